@@ -393,6 +393,15 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
       << log << "\nline: " << Printable(line.substr(dial_from, 600))
       << TrailOf({PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_PPPS, PROCESS_SPG}, seen_from);
   const std::string pc_address = a[1];
+  // The PPP server's side as pppd logs it: our LCP request (the receive
+  // map and PAP), our Reject of its magic number and both compressions,
+  // PAP accepted, the network's DNS server in IPCP.
+  EXPECT_TRUE(std::regex_search(log, std::regex("rcvd \\[LCP ConfReq id=0x[0-9a-f]+ <asyncmap 0xa0000> <auth pap>\\]")))
+      << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("rcvd \\[LCP ConfRej id=0x[0-9a-f]+ <magic 0x[0-9a-f]+> <pcomp> <accomp>\\]")))
+      << log;
+  EXPECT_NE(log.find("PAP authentication succeeded"), std::string::npos) << log;
+  EXPECT_NE(log.find("primary   DNS address 10.45.0.1"), std::string::npos) << log;
   EXPECT_NE(addr.find("inet " + pc_address), std::string::npos) << addr;
   EXPECT_NE(pc->Read("dns.txt").find("nameserver 10.45.0.1"), std::string::npos) << pc->Read("dns.txt") << log;
 

@@ -6,10 +6,13 @@
 // the Gb and GTP capture read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,8 +23,10 @@
 #include "dmm.h"
 #include "gmm0int.h"
 #include "handsetlab.h"
+#include "l1t.h"
 #include "llc.h"
 #include "mac.h"
+#include "mac1rows.h"
 #include "mma0int.h"
 #include "rlu.h"
 #include "sndcp.h"
@@ -83,6 +88,97 @@ void TapNpdus(t_MsgHeader* m) {
       g_Npdus->push_back(Bytes(n->p_NpduPtr + n->v_NpduOffset, n->p_NpduPtr + n->v_NpduOffset + n->v_NpduLength));
   }
   handsetlab::Record(m);
+}
+
+// What the RLC/MAC test reads as it passes: the frame number of each
+// downlink TBF establishment MAC gives the RLC downlink, the RLC downlink's
+// release causes, the uplink LLC frames given to the RLC uplink, and the
+// states MAC was found in.
+struct TbfTap {
+  std::vector<u32> dw_established;                // FN of RAL_DW_TBF_ESTABLISH_IND
+  std::vector<u32> dw_ended;                      // FN of MAC's abort or release confirmation
+  std::vector<std::pair<u8, u32>> dw_releases;    // cause, FN of RAL_DW_TBF_RELEASE_REQ
+  std::vector<Bytes> up_frames;                   // LLC frames to the RLC uplink
+  std::vector<const t_OperationDescriptor*> mac_states;
+  std::string trail;  // MAC's and RR's messages with their frame numbers
+  u32 fn = 0;         // the frame number at the latest message
+};
+TbfTap* g_Tbf = nullptr;
+void TapTbfs(t_MsgHeader* m) {
+  if (g_Tbf != nullptr) {
+    const u8 f = rtk_IdentityProcess(m->s_Transmitter), t = rtk_IdentityProcess(m->s_Receiver);
+    const u32 fn = static_cast<u32>(*p_l1t_FrameNumber);
+    g_Tbf->fn = fn;
+    if (f == PROCESS_MAC && t == PROCESS_RLD && m->v_OperationType == RAL_DW_TBF_ESTABLISH_IND)
+      g_Tbf->dw_established.push_back(fn);
+    if (f == PROCESS_MAC && t == PROCESS_RLD &&
+        (m->v_OperationType == RAL_DW_TBF_ABORT_IND || m->v_OperationType == RAL_DW_TBF_RELEASE_CNF))
+      g_Tbf->dw_ended.push_back(fn);
+    if (f == PROCESS_RLD && t == PROCESS_MAC && m->v_OperationType == RAL_DW_TBF_RELEASE_REQ &&
+        m->v_Length > sizeof(t_MsgHeader))
+      g_Tbf->dw_releases.push_back({*reinterpret_cast<const u8*>(m + 1), fn});
+    if (t == PROCESS_RLU && (m->v_OperationType == GRR_DATA_REQ || m->v_OperationType == GRR_UNITDATA_REQ) &&
+        m->v_Length >= sizeof(t_MsgHeader) + 6) {
+      u32 ptr = 0;
+      std::memcpy(&ptr, m + 1, sizeof ptr);
+      if (ptr != 0) {
+        const u8* b = rtk_U32ToPtr<u8>(ptr);
+        t_rlu_LlcFrameHeader h;
+        std::memcpy(&h, b, sizeof h);
+        g_Tbf->up_frames.push_back(Bytes(b + h.v_Offset, b + h.v_Offset + h.v_Size));
+      }
+    }
+    if (f == PROCESS_MAC || t == PROCESS_MAC || f == PROCESS_RR || t == PROCESS_RR || t == PROCESS_RLU) {
+      char b[40];
+      std::snprintf(b, sizeof b, " %u>%u:%04X@%u", f, t, m->v_OperationType, fn);
+      g_Tbf->trail += b;
+    }
+    const t_OperationDescriptor* s = nullptr;
+    Rtk05_13GetCurrentInstanceState(PROCESS_MAC, 0, &s);
+    if (g_Tbf->mac_states.empty() || g_Tbf->mac_states.back() != s) g_Tbf->mac_states.push_back(s);
+  }
+  TapNpdus(m);
+}
+
+// One RLC/MAC block of the handset's air capture; -1 where the field is
+// absent.
+struct AirBlock {
+  bool up = false;
+  u32 fn = 0;
+  int dl_type = -1, ul_type = -1, sp = -1, rrbp = -1, cv = -1, bsn = -1, ti = -1;
+  u32 tlli = 0;
+  int octets = 0;  // the block's length: 23, 34, 40 or 54 by coding scheme
+};
+std::vector<AirBlock> AirBlocks(const std::string& pcap) {
+  std::istringstream in(rrmlab::Run(
+      "tshark -n -r " + pcap +
+      " -Y 'gsm_rlcmac' -T fields -E separator=/t -E occurrence=f -e gsmtap.uplink -e gsmtap.frame_nr "
+      "-e gsm_rlcmac.dl.message_type -e gsm_rlcmac.ul.message_type -e gsm_rlcmac.s_p -e gsm_rlcmac.rrbp "
+      "-e gsm_rlcmac.ul.cv -e gsm_rlcmac.bsn -e gsm_rlcmac.ti -e gsm_rlcmac.tlli -e gsmtap.hdr_len -e frame.len "
+      "2>/dev/null"));
+  std::vector<AirBlock> out;
+  auto num = [](const std::string& t) { return t.empty() ? -1 : static_cast<int>(std::stol(t, nullptr, 0)); };
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> f;
+    std::istringstream l(line);
+    for (std::string x; std::getline(l, x, '\t');) f.push_back(x);
+    f.resize(12);
+    AirBlock b;
+    b.up = f[0] == "1";
+    b.fn = static_cast<u32>(num(f[1]));
+    b.dl_type = num(f[2]);
+    b.ul_type = num(f[3]);
+    b.sp = num(f[4]);
+    b.rrbp = num(f[5]);
+    b.cv = num(f[6]);
+    b.bsn = num(f[7]);
+    b.ti = num(f[8]);
+    b.tlli = f[9].empty() ? 0 : static_cast<u32>(std::stoul(f[9], nullptr, 16));
+    // The GSMTAP header (hdr_len octets) on Ethernet, IPv4 and UDP.
+    b.octets = num(f[11]) - 42 - std::max(num(f[10]), 0);
+    out.push_back(b);
+  }
+  return out;
 }
 
 u16 InternetChecksum(const u8* p, size_t n) {
@@ -183,16 +279,21 @@ class HandsetLabGprs : public handsetlab::LabHandset {
     rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
     Start(pcap, {PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD, PROCESS_SM, PROCESS_SPG, PROCESS_SN});
     if (HasFatalFailure()) return;
+    if (g_Tbf != nullptr) p_RtkProcessTracePoint2 = TapTbfs;
     ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
     at_switch = seen.size();
     since = WallNow();
     SwitchClass(1);
     ASSERT_TRUE(hs().RunUntil([this] { return Attached(); }, 120 * kSecond)) << GmmTrail();
     // MM's own location updating suspends GPRS; the test goes on once MM
-    // is registered again and GPRS resumed.
+    // has asked RR for its connection, is registered again and GPRS
+    // resumed (MM is still in its updated state when GMM's answer is sent).
     ASSERT_TRUE(hs().RunUntil(
         [this] {
-          return !Sent(PROCESS_GMM, PROCESS_MM, MMGM_LAU_REJ).empty() && State(PROCESS_MM) == s_mm_IdleUpdated &&
+          bool lu = false;
+          for (size_t i = at_switch; i < seen.size() && !lu; ++i)
+            lu = seen[i].from == PROCESS_MM && seen[i].to == PROCESS_RR && seen[i].op == RR_ESTABLISH_REQ;
+          return lu && !Sent(PROCESS_GMM, PROCESS_MM, MMGM_LAU_REJ).empty() && State(PROCESS_MM) == s_mm_IdleUpdated &&
                  v_gmm_LlcSuspended == 0;
         },
         90 * kSecond))
@@ -286,6 +387,7 @@ class HandsetLabGprs : public handsetlab::LabHandset {
   }
   void TearDown() override {
     g_Npdus = nullptr;
+    g_Tbf = nullptr;
     handsetlab::LabHandset::TearDown();
   }
   std::vector<Bytes> npdus;  // what SNDCP gave the IP stack's place
@@ -734,6 +836,278 @@ TEST_F(HandsetLabGprs, ContextStaysUpWhenTheSgsnProposesHeaderCompression) {
   EXPECT_FALSE(GbFields(net.dir + "/air.pcap", since, "sndcp && llcgprs.sapib == 3", "-e frame.number").empty());
   EXPECT_EQ(GbFields(net.dir + "/air.pcap", since, "_ws.malformed", "-e frame.number"), std::vector<std::string>{});
   EXPECT_EQ(LlcFcs(net.dir + "/air.pcap", since).second, 0);
+}
+
+// RLC/MAC on the air and at the packet control unit through an attach, a
+// context, echoes of 56 and 1,400 octets and the release: the downlink
+// TBFs assigned (PACKET DOWNLINK ASSIGNMENT on PACCH beside an uplink TBF,
+// IMMEDIATE ASSIGNMENT on CCCH in idle) reach the RLC downlink, every
+// polled downlink block is answered at its RRBP frame (Packet Downlink
+// Ack/Nack or Packet Control Acknowledgement), the uplink data blocks count
+// down to CV 0 with the TLLI while contention is open, the uplink LLC
+// frames arrive unchanged on Gb, and the PCU's log shows no poll timeout,
+// no N3101/N3103/N3105 expiry and both kinds of TBF ended normally.
+TEST_F(HandsetLabGprs, TbfsOnTheAirAndAtThePcu) {
+  // The PCU's TBF life cycle and polls at info level.
+  rrmlab::Vty(net, "pcu", std::vector<std::string>{"configure terminal", "log stderr", "logging level tbf info",
+                                                   "logging level tbfdl info", "logging level tbful info",
+                                                   "logging level rlcmac info", "end"});
+  const size_t pcu_from = rrmlab::Log(net, "pcu").size();
+  const double started = WallNow();
+  TbfTap tap;
+  g_Tbf = &tap;
+  AttachedFromPowerOn("mac_lab_transfer.pcap");
+  if (HasFatalFailure()) return;
+  g_Npdus = &npdus;
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  const Bytes ggsn = {10, 45, 0, 1};
+  u16 seq = 1;
+  for (size_t size : {size_t{56}, size_t{1400}, size_t{1400}}) {
+    Bytes payload(size);
+    for (size_t i = 0; i < size; ++i) payload[i] = static_cast<u8>(i * 5 + size);
+    const size_t before = npdus.size();
+    SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x4343, seq++, payload));
+    EXPECT_TRUE(hs().RunUntil([&] { return npdus.size() > before; }, 20 * kSecond)) << size;
+  }
+  ReleaseContext(nsapi);
+  // The downlink TBF of the deactivation's accept ends with the final
+  // acknowledgement (release cause 3) once the PCU has no more to send.
+  const size_t releases = tap.dw_releases.size();
+  const bool final_ack = hs().RunUntil(
+      [&] {
+        for (size_t i = releases; i < tap.dw_releases.size(); ++i)
+          if (tap.dw_releases[i].first == 3) return true;
+        return false;
+      },
+      30 * kSecond);
+  EXPECT_TRUE(final_ack) << TrailOf({PROCESS_MAC, PROCESS_RLD}, at_switch);
+  std::string pcu;
+  for (int i = 0; i < 20; ++i) {
+    if (i > 0) hs().RunUntil([] { return false; }, kSecond);
+    pcu = rrmlab::Log(net, "pcu");
+    pcu = pcu.size() > pcu_from ? pcu.substr(pcu_from) : "";
+    if (pcu.find("DIR=DL STATE=WAIT_RELEASE) free") != std::string::npos) break;
+  }
+  g_Tbf = nullptr;
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+  const u32 local_tlli = v_gmm_Tlli;
+
+  // MAC ran a downlink TBF, alone or beside an uplink one.
+  bool dw = false;
+  for (const t_OperationDescriptor* st : tap.mac_states)
+    dw = dw || st == s_mac_DwTbfEstablished || st == s_mac_UpAndDwTbfEstablished;
+  EXPECT_TRUE(dw);
+  ASSERT_FALSE(tap.dw_established.empty());
+  // The capture is whole once the handset has stopped.
+  p_RtkProcessTracePoint2 = handsetlab::g_Previous;
+  handset.reset();
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  const std::string air = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(air), "");
+  const std::vector<AirBlock> blocks = AirBlocks(air);
+  ASSERT_FALSE(blocks.empty());
+  const u32 end_fn = blocks.back().fn;
+
+  // The PCU, for this handset's TLLIs (an earlier handset's TBFs may
+  // time out in the same lines): no poll left unanswered, no counter run
+  // out; TBFs ended normally (the uplink's once its final Ack/Nack was
+  // acknowledged, the downlink's after the final acknowledgement).
+  std::vector<u32> tllis{local_tlli};
+  for (const AirBlock& b : blocks)
+    if (b.ti == 1 && std::find(tllis.begin(), tllis.end(), b.tlli) == tllis.end()) tllis.push_back(b.tlli);
+  std::string faults;
+  std::istringstream lines(pcu);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("poll timeout") == std::string::npos && line.find("exceeded") == std::string::npos) continue;
+    const size_t at = line.find("TLLI=0x");
+    if (at == std::string::npos) continue;
+    const u32 t = static_cast<u32>(std::stoul(line.substr(at + 7, 8), nullptr, 16));
+    if (std::find(tllis.begin(), tllis.end(), t) != tllis.end()) faults += line + "\n";
+  }
+  EXPECT_EQ(faults, "");
+  EXPECT_NE(pcu.find("FINAL_UL_ACK_CONFIRMED"), std::string::npos);
+  EXPECT_NE(pcu.find("DIR=UL STATE=FINISHED) free"), std::string::npos);
+  EXPECT_NE(pcu.find("DIR=DL STATE=WAIT_RELEASE) free"), std::string::npos);
+
+  // Downlink assignments: PACCH's, and CCCH's for a downlink TBF (with
+  // the TLLI); from the latest before each establishment to it, in frames.
+  std::vector<u32> assigned;
+  for (const AirBlock& b : blocks)
+    if (!b.up && b.dl_type == 0x02) assigned.push_back(b.fn);
+  for (const std::string& f : handsetlab::Fields(air, "gsm_a.dtap.msg_rr_type == 0x3f && gsm_a.rr.tlli",
+                                                 {"gsmtap.frame_nr", "gsm_a.rr.dedicated_mode_or_tbf"}))
+    if (f.size() > 2 && (std::stoi(f.substr(f.find('\t') + 1)) & 2) != 0) assigned.push_back(std::stoul(f));
+  std::sort(assigned.begin(), assigned.end());
+  ASSERT_FALSE(assigned.empty());
+  std::string frames;
+  for (u32 e : tap.dw_established) {
+    auto it = std::upper_bound(assigned.begin(), assigned.end(), e);
+    if (it == assigned.begin()) continue;
+    frames += " " + std::to_string(e - *(it - 1));
+  }
+  std::printf("[ figures ] downlink TBF establishment, the PCU's assignment block to RAL_DW_TBF_ESTABLISH_IND, "
+              "frames:%s\n", frames.c_str());
+
+  // Every polled downlink block answered at its RRBP frame.
+  int polls = 0, acknacks = 0, ctrl_acks = 0;
+  std::string unanswered;
+  for (const AirBlock& b : blocks) {
+    if (b.up) {
+      acknacks += b.ul_type == 0x02;
+      ctrl_acks += b.ul_type == 0x01;
+    }
+    if (b.up || b.sp != 1 || b.rrbp < 0 || b.fn + 30 > end_fn) continue;
+    // A polled data block while the handset holds no downlink TBF is the
+    // PCU's for a TBF the handset has left (RR took MAC's TBFs away for
+    // MM's connection, class B): not the handset's to answer.
+    if (b.dl_type < 0) {
+      u32 held = 0, ended = 0;
+      for (u32 e : tap.dw_established)
+        if (e <= b.fn + 30) held = std::max(held, e);
+      for (u32 e : tap.dw_ended)
+        if (e <= b.fn) ended = std::max(ended, e);
+      if (held == 0 || ended > held) continue;
+    }
+    ++polls;
+    static constexpr u32 kEarly[] = {13, 17, 21, 26}, kLate[] = {13, 18, 22, 26};
+    bool answered = false;
+    for (const AirBlock& u : blocks)
+      answered = answered || (u.up && u.ul_type >= 0 && (u.fn == b.fn + kEarly[b.rrbp] || u.fn == b.fn + kLate[b.rrbp]));
+    if (!answered) unanswered += " " + std::to_string(b.fn) + "/" + std::to_string(b.rrbp);
+  }
+  EXPECT_GT(polls, 0);
+  EXPECT_EQ(unanswered, "") << "polled blocks (FN/RRBP) without an answer\nMAC and RR:" << tap.trail;
+  EXPECT_GT(acknacks, 0);
+  EXPECT_GT(ctrl_acks, 0);
+  EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [](const AirBlock& b) { return !b.up && b.dl_type == 0x09; }))
+      << "no Packet Uplink Ack/Nack";
+
+  // Uplink data blocks: each TBF counts down by one a block (one
+  // timeslot) to CV 0, resent blocks keep their CV, the TLLI they carry is
+  // the random one or the P-TMSI's local one.
+  std::string countdown, other_tlli;
+  int last_bsn = -1, last_cv = -1, tbfs = 0, with_tlli = 0;
+  u32 last_fn = 0;
+  std::vector<int> cv_of(128, -1);
+  for (const AirBlock& b : blocks) {
+    if (!b.up || b.ul_type >= 0 || b.cv < 0 || b.bsn < 0) continue;
+    if (b.ti == 1) {
+      ++with_tlli;
+      if (b.tlli >> 27 != 0x0F && b.tlli != local_tlli) other_tlli += " " + std::to_string(b.tlli);
+    }
+    // A new TBF starts at BSN 0 after one that counted down to 0 (blocks
+    // sent again follow at once; a new TBF needs an assignment first).
+    if (b.bsn == 0 && (last_bsn < 0 || (last_cv == 0 && b.fn > last_fn + 13))) {
+      ++tbfs;
+      std::fill(cv_of.begin(), cv_of.end(), -1);
+    } else if (cv_of[b.bsn] >= 0) {
+      if (cv_of[b.bsn] != b.cv) countdown += " resent BSN " + std::to_string(b.bsn) + " at " + std::to_string(b.fn);
+      last_fn = b.fn;
+      continue;
+    } else if (b.bsn != (last_bsn + 1) % 128) {
+      countdown += " BSN " + std::to_string(b.bsn) + " after " + std::to_string(last_bsn) + " at " + std::to_string(b.fn);
+    } else if (last_cv != 15 && b.cv != last_cv - 1) {
+      countdown += " CV " + std::to_string(b.cv) + " after " + std::to_string(last_cv) + " at " + std::to_string(b.fn);
+    }
+    cv_of[b.bsn] = b.cv;
+    last_bsn = b.bsn;
+    last_cv = b.cv;
+    last_fn = b.fn;
+  }
+  EXPECT_GE(tbfs, 3);
+  EXPECT_EQ(last_cv, 0);
+  EXPECT_EQ(countdown, "");
+  EXPECT_GT(with_tlli, 0);
+  EXPECT_EQ(other_tlli, "");
+
+  // The uplink LLC frames as the handset built them reach Gb unchanged.
+  std::vector<std::string> gb;
+  for (int i = 0; i < 10; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
+    gb = GbFields(net.dir + "/air.pcap", started, "bssgp.pdu_type == 0x01", "-e bssgp.llc_data");
+    if (gb.size() >= tap.up_frames.size()) break;
+  }
+  std::string missing;
+  for (const Bytes& f : tap.up_frames)
+    if (std::find(gb.begin(), gb.end(), handsetlab::Hex(f)) == gb.end()) missing += " " + handsetlab::Hex(f);
+  EXPECT_FALSE(tap.up_frames.empty());
+  EXPECT_EQ(missing, "") << gb.size() << " frames on Gb";
+}
+
+// On a network whose PCU is set to one coding scheme (`cs N` and `cs max
+// N`, one network per scheme): with a context active, echoes of 1,400
+// octets go up in data blocks of that scheme only (the RLC uplink builds
+// the blocks the PCU commands) and come back in blocks of it (the RLC
+// downlink reads them). The echoes leave while the context's downlink TBF
+// still runs (the uplink TBF asked for on PACCH).
+TEST_F(HandsetLabGprs, RlcFollowsThePcusCodingScheme) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string config = rrmlab::Vty(net, "pcu", "show running-config");
+  std::smatch m;
+  int cs = 0;
+  if (std::regex_search(config, m, std::regex("\n cs ([1-4])\\s*\n")) &&
+      config.find("\n cs max " + m[1].str()) != std::string::npos)
+    cs = std::stoi(m[1]);
+  if (cs == 0) GTEST_SKIP() << "the network's PCU is not set to one coding scheme";
+  TbfTap tap;
+  g_Tbf = &tap;
+  AttachedFromPowerOn("handset_lab_gprs_cs.pcap");
+  if (HasFatalFailure()) return;
+  g_Npdus = &npdus;
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  const u32 from = tap.fn;
+  const Bytes ggsn = {10, 45, 0, 1};
+  int answered = 0;
+  for (u16 seq = 1; seq <= 3; ++seq) {
+    Bytes payload(1400);
+    for (size_t k = 0; k < payload.size(); ++k) payload[k] = static_cast<u8>(k * 3 + seq);
+    const Bytes want = IcmpEcho(0, ggsn, address, 0x4444, seq, payload);
+    const size_t before = npdus.size();
+    SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x4444, seq, payload));
+    answered += hs().RunUntil(
+        [&] {
+          for (size_t k = before; k < npdus.size(); ++k)
+            if (npdus[k].size() == want.size() && std::equal(npdus[k].begin() + 20, npdus[k].end(), want.begin() + 20))
+              return true;
+          return false;
+        },
+        30 * kSecond);
+  }
+  const u32 to = tap.fn;
+  EXPECT_EQ(answered, 3);
+  ReleaseContext(nsapi);
+  g_Tbf = nullptr;
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+  p_RtkProcessTracePoint2 = handsetlab::g_Previous;
+  handset.reset();
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  const std::string air = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(air), "");
+  // Data blocks of the echoes, both ways, by their length.
+  static constexpr int kOctets[] = {23, 34, 40, 54};
+  std::map<int, int> up, down;
+  for (const AirBlock& b : AirBlocks(air)) {
+    if (b.fn < from || b.fn > to || b.ul_type >= 0 || b.dl_type >= 0 || b.bsn < 0) continue;
+    ++(b.up ? up : down)[b.octets];
+  }
+  std::string seen_up, seen_down;
+  for (const auto& [octets, n] : up) seen_up += " " + std::to_string(octets) + "x" + std::to_string(n);
+  for (const auto& [octets, n] : down) seen_down += " " + std::to_string(octets) + "x" + std::to_string(n);
+  std::printf("[ figures ] CS-%d: uplink data blocks (octets x count)%s; downlink%s\n", cs, seen_up.c_str(),
+              seen_down.c_str());
+  EXPECT_EQ(up.size(), 1u) << seen_up;
+  EXPECT_GT(up[kOctets[cs - 1]], 0) << seen_up;
+  // The PCU may send some downlink blocks in a lower scheme (seen with
+  // CS-4: a few CS-3); those of the set scheme are read.
+  EXPECT_GT(down[kOctets[cs - 1]], 0) << seen_down;
 }
 
 // A context active, the UDP echo service on the GGSN's address

@@ -292,15 +292,20 @@ TEST_F(MacTransfer, TransferRefusalEndsTheEstablishment) {
 
 // A downlink IMMEDIATE ASSIGNMENT on ARFCN 30, timeslot 3, TFI 12, in one
 // CCCH block.
-Bytes DownlinkIa(bool polled = false) {
+// Single: a single downlink block at a starting time instead of a TBF.
+Bytes DownlinkIa(bool polled = false, bool single = false) {
   Bits w(MAC_IA_SIZE);
   w.Put(0x2D, 8).Put(0x06, 8).Put(0x3F, 8).Put(0x30, 8);
   for (u8 b : {0x0B, 0xA0, 30}) w.Put(b, 8);
   w.Put(0x7A1234, 24).Put(17, 8).Put(0, 8);
   w.Seq({1, 1, 0, 1}).Put(kTlli, 32);
-  w.Seq({1}).Put(12, 5).Put(0, 1).Seq({0}).Put(9, 5).Put(polled, 1).Put(1, 1);
+  if (single) {
+    w.Seq({0});
+  } else {
+    w.Seq({1}).Put(12, 5).Put(0, 1).Seq({0}).Put(9, 5).Put(polled, 1).Put(1, 1);
+  }
   w.Seq({0});
-  if (polled) {
+  if (polled || single) {
     w.Seq({1}).Put(0, 5).Put(10, 6).Put(5, 5);  // starting time
   } else {
     w.Seq({0});
@@ -341,6 +346,24 @@ TEST_F(MacTransfer, CcchAssignmentInIdle) {
   EXPECT_TRUE(HasGd(0xD00A0200));
   EXPECT_EQ(State(), s_mac_PacketIdle);
   EXPECT_TRUE(got.empty());
+}
+
+// A single block assigned on CCCH in idle goes to layer 1 at its starting
+// time; no TBF is set up and the RLC downlink hears nothing.
+TEST_F(MacTransfer, CcchSingleBlockIsNoTbf) {
+  SetState(s_mac_PacketIdle);
+  Bytes body = BlockRef(DownlinkIa(false, true));
+  const Bytes none = BlockRef({});
+  body.insert(body.end(), none.begin(), none.end());
+  Inject(RAM_IMMEDIATE_ASSIGN_FOR_DW_REQ, body, PROCESS_RR);
+  const auto sb = Of(MACPH_PACK_DL_SINGLE_BLOCK_REQ);
+  ASSERT_EQ(sb.size(), 1u);
+  const auto r = As<t_l1a_Macph_PackDlSingleBlockReq>(sb[0].body);
+  EXPECT_EQ(r.TimeSlot, 3);
+  EXPECT_NE(r.StartTime, MAC_NO_TIME);
+  EXPECT_TRUE(Of(MACPH_PACK_TRANSFER_REQ).empty());
+  EXPECT_TRUE(Of(RAL_DW_TBF_ESTABLISH_IND).empty());
+  EXPECT_EQ(State(), s_mac_PacketIdle);
 }
 
 TEST_F(MacTransfer, PolledCcchAssignmentIsAnsweredOnItsDownlinkTimeslot) {
