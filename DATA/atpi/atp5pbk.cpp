@@ -62,12 +62,7 @@ void Request(u8 vp_To, t_OperationType vp_Op, T& rp_Record, u16 vp_Length = size
 
 template <class T>
 T Body(t_RtkObject* pp_Object) {
-  T sl_Body{};
-  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return sl_Body;
-  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
-  const u16 n = m->v_Length < sizeof(T) ? m->v_Length : static_cast<u16>(sizeof(T));
-  std::memcpy(&sl_Body, m, n);
-  return sl_Body;
+  return atp_Body<T>(pp_Object);
 }
 
 // The PC is reading or changing the handset's stores.

@@ -26,6 +26,18 @@ void atp_Out(u8 vp_To, t_OperationType vp_Op, const T& rp_Record, u16 vp_Length 
   atp5_350Send(vp_To, vp_Op, al_Buffer, vp_Length);
 }
 
+// A received message's record, as much of it as came (the rest zero);
+// a timer gives an all-zero record.
+template <class T>
+T atp_Body(t_RtkObject* pp_Object) {
+  T sl_Body{};
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return sl_Body;
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  const u16 n = m->v_Length < sizeof(T) ? m->v_Length : static_cast<u16>(sizeof(T));
+  std::memcpy(static_cast<void*>(&sl_Body), m, n);
+  return sl_Body;
+}
+
 u8 atp1_ControlByte();
 const t_OperationDescriptor* atp1_NextState();
 const t_OperationDescriptor* atp1_CollectLine(const u8* pp_Data, u16 vp_Length);
