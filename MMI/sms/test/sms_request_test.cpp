@@ -187,6 +187,25 @@ TEST_F(SmsRequest, FourteenPartsLeaveAsTwelveEachAnnouncingTwelve) {
   EXPECT_EQ(engine.destroyed, 1);
 }
 
+// The packet's coding octet picks the request's alphabet: 0x19 and the
+// other UCS2 and 8-bit codings are kept, anything else goes as GSM text.
+TEST_F(SmsRequest, ThePacketsCodingPicksTheAlphabet) {
+  const struct {
+    u8 dcs, alphabet;
+  } cases[] = {{0x00, UPV_ALPHABET_GSM}, {0x19, UPV_ALPHABET_UCS2}, {0x08, UPV_ALPHABET_UCS2},
+               {0x04, UPV_ALPHABET_8BIT}, {0xF0, UPV_ALPHABET_GSM}};
+  for (const auto& c : cases) {
+    got.clear();
+    engine = {};
+    engine.dcs = c.dcs;
+    engine.Make(1);
+    const auto v = SendAll(1);
+    ASSERT_EQ(v.size(), 1u) << int(c.dcs);
+    EXPECT_EQ(v[0].u_MsgTPDU.s_Submit.s_DCS.v_Alphabet, c.alphabet) << int(c.dcs);
+    EXPECT_EQ(v[0].u_MsgTPDU.s_Submit.s_DCS.v_Class, UPV_NO_CLASS) << int(c.dcs);
+  }
+}
+
 TEST_F(SmsRequest, EachRecipientGetsItsRequestsWithTheReportSetting) {
   for (bool report : {false, true}) {
     got.clear();
@@ -308,6 +327,29 @@ TEST_F(SmsRequest, SendErrorsAreKeptAndResentAfterCallControl) {
   got.clear();
   Bs(BSRP_SMS_SEND_MSG, SMS_SEND_MODIFIED);
   EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ), 0u);
+}
+
+// Call control refused the message (71/11): no message to modify; at the
+// text's place the SIM's alpha identifier or else the error text; the
+// reply is kept.
+TEST_F(SmsRequest, ARefusalByCallControlShowsTheSimsTextOrTheErrorText) {
+  for (bool alpha : {false, true}) {
+    t_spm_AppiSendMsgErr e{};
+    e.v_CauseSelect = 71, e.v_Cause = 11;
+    std::strcpy(e.u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "0800");
+    if (alpha) {
+      e.s_AlphaId.v_Presence = 1;
+      std::strcpy(e.s_AlphaId.a_AlphaId, "Barred by SIM ");
+    }
+    gv_RequestedBySgSMS = true;
+    Reply(BSRP_SMS_SEND_MSG, SMS_RP_ERR, APPI_SMS_SEND_MSG_ERR, e);
+    const std::string want = alpha ? "Barred by SIM" : lk2_13ErrorText(APPI_SMS_SEND_MSG_ERR, 71, 11, SG_SMS);
+    EXPECT_EQ(Entry(1), "<none>") << "no destination or text offered";
+    EXPECT_EQ(Entry(2), want) << alpha;
+    EXPECT_FALSE(gv_RequestedBySgSMS);
+    ASSERT_NE(gs_SendMsgErr, nullptr);
+    EXPECT_EQ(gs_SendMsgErr->v_Cause, 11);
+  }
 }
 
 TEST_F(SmsRequest, OtherSendCausesKeepTheirTextAndOnlyTheLastRecipientEndsTheSend) {
