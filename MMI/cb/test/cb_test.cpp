@@ -679,6 +679,28 @@ TEST_F(Cb, SmallerActionsAndStateConditions) {
   gs_HZInformation.v_Line1ZonalIndicator = 255;
 }
 
+// A deletion on the last line of a scrolled list of level 4 moves the
+// window up a line; other positions and short lists stay.
+TEST_F(Cb, ADeletionAtTheEndOfAScrolledListMovesItsWindowUp) {
+  const u8 s = lk_MenuSet();
+  const struct {
+    u8 max, first, line, first_after;
+  } cases[] = {{8, 3, 4, 2}, {8, 3, 1, 2}, {8, 2, 1, 2}, {5, 1, 3, 1}, {8, 0, 7, 0}};
+  for (const auto& c : cases) {
+    Receive({.id = 50});
+    MaxItem[s][4] = c.max, MenuId[s][4] = c.first, ScrollDspIndex[s][4] = c.line;
+    cb1_DeleteReceived(0);
+    EXPECT_EQ(MenuId[s][4], c.first_after) << int(c.max) << " " << int(c.first) << " " << int(c.line);
+  }
+  // A saved message's deletion does the same.
+  cb2_100CbMsgList_Init(gs_SavedCbMsg.a_Msg, CB_SAVED);
+  gs_SavedCbMsg.a_Msg[0] = {50, 0x11, 0, {0, 'x'}};
+  MaxItem[s][4] = 8, MenuId[s][4] = 3, ScrollDspIndex[s][4] = 4;
+  cb1_DeleteSaved(0);
+  EXPECT_EQ(MenuId[s][4], 2);
+  MaxItem[s][4] = MenuId[s][4] = ScrollDspIndex[s][4] = 0;
+}
+
 // ---------------------------------------------------------------- requests and replies
 
 TEST_F(Cb, RequestsCarryTheChoiceAndTheActiveChannels) {
