@@ -556,6 +556,20 @@ TEST_F(SmsRequest, DeleteListStatusSetReadAndShortRequests) {
   EXPECT_EQ(got[2].bytes.size(), 12u);
 }
 
+// Row k of the awaited replies answers the request code k sends.
+TEST_F(SmsRequest, EachRequestAwaitsItsOwnConfirmationAndError) {
+  engine.Make(1);
+  std::memset(ga_SmsReadBuf, 0xFF, sizeof ga_SmsReadBuf);
+  for (u16 k = 0; k < SMS_NB_CNF_ERR; ++k) {
+    got.clear();
+    Bs(k, k == BSRP_SMS_SAVE_MSG ? u16{SMS_SAVE_COMPOSED} : k == BSRP_SMS_SEND_MSG ? u16{SMS_SEND_COMPOSED} : u16{0});
+    const u16 req = k == BSRP_SMS_READ_MSG ? u16{APPI_SMS_READ_MSG_CNF - 1} : got.empty() ? u16{0} : got.back().op;
+    ASSERT_NE(req, 0) << "code " << k << " sent nothing";
+    EXPECT_EQ(ga_sms_cnf_err_tab[k].v_cnf, req + 1) << k;
+    EXPECT_EQ(ga_sms_cnf_err_tab[k].v_err, req + 2) << k;
+  }
+}
+
 TEST_F(SmsRequest, ParametersAreSavedAndReadBack) {
   const struct {
     const char* name;
