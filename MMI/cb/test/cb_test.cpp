@@ -12,6 +12,8 @@
 #include "dscr.h"
 #include "hfda.h"
 #include "lk4ind.h"
+#include "lk5menu.h"
+#include "lk8nav.h"
 #include "look.h"
 #include "net.h"
 #include "rapi.h"
@@ -137,6 +139,28 @@ class Cb : public spvtest::SpvTest {
     cb2_6CbmiList_init();
     u8 i = 0;
     for (auto [id, flag] : ids) cb2_8CbmiList_IndexingSetAll(i++, id, flag, nullptr);
+  }
+  // The highlighted line of the current menu.
+  static void Highlight(u8 vp_Line) {
+    CurrentMenu = 3;
+    MenuId[lk_MenuSet()][3] = 0;
+    ScrollDspIndex[lk_MenuSet()][3] = vp_Line;
+  }
+  // The lines the module published for a menu.
+  static std::string Published() {
+    const auto* l = static_cast<const t_LookList*>(lk3_8ReadPointer());
+    std::string s;
+    for (u16 i = 0; l != nullptr && i < l->v_NumberOfItems; ++i) s += (i != 0 ? "|" : "") + std::string(l->v_ListItems[i].v_ItemName);
+    return s;
+  }
+  static void SetTitle(u8 vp_Slot, const char* pp_Title) {
+    u8 t[CB_TITLE] = {};
+    std::memcpy(t, pp_Title, std::strlen(pp_Title));
+    cb2_12CbmiList_IndexingSet_title(vp_Slot, t);
+  }
+  static void EditBuffer(const char* pp_Text) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(pp_Text);
   }
   static std::string ChannelIds() {
     std::string s;
@@ -495,6 +519,186 @@ TEST_F(Cb, TheSimsFilterListIsMergedIntoTheChannelList) {
   c.s_LocalCode.v_MsgId = 1234;
   Rp(1, 4, 1, c);
   EXPECT_EQ(Buffer(), "1234");
+}
+
+// ---------------------------------------------------------------- menu conditions and actions
+
+// The channel menu: its lines, the chosen line, the option menu and what
+// each option does to the list.
+TEST_F(Cb, TheChannelMenuActsOnTheHighlightedChannel) {
+  gv_NbMaxMsgIdinSIM = 5;
+  Channels({{50, 1}, {60, 0}});
+  SetTitle(1, "Traffic");
+  Task(0);
+  Task(6, 0);
+  EXPECT_EQ(Published(), "  All|* 50|  Traffic");
+  Highlight(2);
+  Task(14, 0);
+  Task(6, 1);
+  EXPECT_EQ(Published(), "Enable|Delete channel|Edit|Add channel");
+  Highlight(1);
+  Task(15);
+  EXPECT_TRUE(If(6, 1)) << "Delete chosen";
+  EXPECT_FALSE(If(6, 0));
+  Highlight(0);
+  Task(15);
+  EXPECT_TRUE(If(6, 2)) << "Enable chosen";
+  Task(16, 0, 1);
+  EXPECT_EQ(ChannelIds(), "50* 60*");
+  EXPECT_FALSE(If(8));
+  Task(6, 1);
+  EXPECT_EQ(Published(), "Disable|Delete channel|Edit|Add channel");
+  // The identifier and the title of the chosen channel into the editor.
+  Task(17, 4);
+  EXPECT_EQ(Buffer(), "60");
+  Task(17, 0);
+  EXPECT_EQ(Buffer(), "Traffic");
+  // "All": no delete, no edit; all channels switched at once.
+  Highlight(0);
+  Task(14, 0);
+  Task(6, 1);
+  EXPECT_EQ(Published(), "Enable|Add channel");
+  Task(16, 0);
+  EXPECT_TRUE(If(8)) << "All chosen";
+  Task(16, 2);
+  EXPECT_EQ(ChannelIds(), "50 60");
+  Task(16, 1);
+  EXPECT_EQ(ChannelIds(), "50* 60*");
+  // A full list offers no add.
+  Channels({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}});
+  Highlight(1);
+  Task(14, 0);
+  Task(6, 1);
+  EXPECT_EQ(Published(), "Disable|Delete channel|Edit");
+}
+
+TEST_F(Cb, EditingAChannelChangesItOrRestoresItOnCancel) {
+  gv_NbMaxMsgIdinSIM = 5;
+  Channels({{50, 1}, {60, 0}});
+  Highlight(1);
+  Task(14, 0);
+  // A new identifier taken by another channel is refused.
+  EditBuffer("60");
+  Task(2, 4);
+  EXPECT_FALSE(If(7));
+  EditBuffer("55");
+  Task(2, 4);
+  ASSERT_TRUE(If(7));
+  EditBuffer("News");
+  Task(2, 5);
+  EXPECT_EQ(ChannelIds(), "55* 60");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(gs_CbMsgId[0].v_Title)), "News");
+  // The edit takes the channel out while it is typed; cancel puts it back.
+  Task(3, 0);
+  EXPECT_EQ(ChannelIds(), "60");
+  Task(3, 1);
+  EXPECT_EQ(ChannelIds(), "55* 60");
+  // The channel being added goes if the title is refused.
+  EditBuffer("70");
+  Task(1, 6);
+  ASSERT_TRUE(If(7));
+  Task(1, 4);
+  EXPECT_EQ(ChannelIds(), "55* 60 70*");
+  Task(16, 3);
+  Task(1, 8);
+  EXPECT_EQ(ChannelIds(), "55* 60");
+  EXPECT_FALSE(If(7));
+}
+
+// The message lists, the viewer text, cutting addresses, saving and
+// deleting through the actions the menus run.
+TEST_F(Cb, TheMessageMenusShowCutSaveAndDelete) {
+  Channels({{51, 1}});
+  SetTitle(0, "Taxi");
+  Receive({.id = 50, .text = "Plain words", .code = 1});
+  Receive({.id = 51, .text = "Call +44123456 or a@b.org, see www.ab.com", .code = 2});
+  Task(6, 3);
+  EXPECT_EQ(Published(), "[51] Taxi|50");
+  Highlight(1);
+  Task(8, 0);
+  EXPECT_EQ(Buffer(), "Plain words\n***End***");
+  Task(9, 0);
+  EXPECT_TRUE(If(12, 1)) << "no address in it";
+  Highlight(0);
+  Task(8, 0);
+  Task(9, 0);
+  EXPECT_TRUE(If(12, 0));
+  EXPECT_EQ(Published(), "+44123456|a@b.org|www.ab.com");
+  Highlight(2);
+  Task(10);
+  EXPECT_EQ(Buffer(), "www.ab.com");
+  // Saved: the shown message goes to the saved list and can be read there.
+  Task(9, 1);
+  EXPECT_FALSE(If(20));
+  Task(6, 2);
+  EXPECT_EQ(Published(), "[51] Taxi");
+  Highlight(0);
+  Task(7, 0);
+  EXPECT_EQ(Buffer(), "Call +44123456 or a@b.org, see www.ab.com\n***End***");
+  Task(9, 6);
+  EXPECT_TRUE(If(11, 1));
+  // Received: the one shown, then all.
+  Highlight(0);
+  Task(8, 0);
+  Task(9, 2);
+  EXPECT_EQ(Ids(gs_RecvCbMsg, 2), "50/1 -");
+  Task(9, 3);
+  EXPECT_TRUE(If(10, 1));
+}
+
+TEST_F(Cb, SmallerActionsAndStateConditions) {
+  // 4, 5: the typed text back into the editor, the editor emptied.
+  std::memcpy(CbTempBuff, "abc", 4);
+  Task(4);
+  EXPECT_EQ(Buffer(), "abc");
+  Task(5);
+  EXPECT_EQ(Buffer(), "");
+  // 18: the language menu's ticks from the mask.
+  SetMask(0x0042);
+  Task(18);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(ga_MenuIndexImage[i], i == 1 || i == 6 ? 27 : 28) << i;
+  // 21's text (the drawing is the handset test's): the newest message
+  // joined, without the end mark.
+  Receive({.id = 52, .page = 2, .pages = 2, .text = "world"});
+  Receive({.id = 52, .page = 1, .pages = 2, .text = "Hello "});
+  cb1_ShowLatest();
+  EXPECT_STREQ(ga_CBMessageForDisplaying, "Hello world");
+  // 22: the viewing mark.
+  Task(22, 1);
+  EXPECT_EQ(gv_flag_CbViewing, 1);
+  Task(22, 0);
+  EXPECT_EQ(gv_flag_CbViewing, 0);
+  // 14: the MMI's state; 19: area information present.
+  gs_look.v_State = 7;
+  EXPECT_TRUE(If(14, 7));
+  EXPECT_FALSE(If(14, 1));
+  gs_look.v_State = 0;
+  EXPECT_TRUE(If(19, 0));
+  gs_HZInformation.v_Line1ZonalIndicator = 1;
+  EXPECT_TRUE(If(19, 1));
+  gs_HZInformation.v_Line1ZonalIndicator = 255;
+}
+
+// A deletion on the last line of a scrolled list of level 4 moves the
+// window up a line; other positions and short lists stay.
+TEST_F(Cb, ADeletionAtTheEndOfAScrolledListMovesItsWindowUp) {
+  const u8 s = lk_MenuSet();
+  const struct {
+    u8 max, first, line, first_after;
+  } cases[] = {{8, 3, 4, 2}, {8, 3, 1, 2}, {8, 2, 1, 2}, {5, 1, 3, 1}, {8, 0, 7, 0}};
+  for (const auto& c : cases) {
+    Receive({.id = 50});
+    MaxItem[s][4] = c.max, MenuId[s][4] = c.first, ScrollDspIndex[s][4] = c.line;
+    cb1_DeleteReceived(0);
+    EXPECT_EQ(MenuId[s][4], c.first_after) << int(c.max) << " " << int(c.first) << " " << int(c.line);
+  }
+  // A saved message's deletion does the same.
+  cb2_100CbMsgList_Init(gs_SavedCbMsg.a_Msg, CB_SAVED);
+  gs_SavedCbMsg.a_Msg[0] = {50, 0x11, 0, {0, 'x'}};
+  MaxItem[s][4] = 8, MenuId[s][4] = 3, ScrollDspIndex[s][4] = 4;
+  cb1_DeleteSaved(0);
+  EXPECT_EQ(MenuId[s][4], 2);
+  MaxItem[s][4] = MenuId[s][4] = ScrollDspIndex[s][4] = 0;
 }
 
 // ---------------------------------------------------------------- requests and replies

@@ -225,6 +225,8 @@ TEST_F(SmsClass, MessageKindsByPortsIndicationAndContents) {
       {"picture", Deliver(0x44, 0x04, Ud(Ports16(5514))), SMS_TYPE_SMT_PICTURE, false},
       {"icon", Deliver(0x44, 0x04, Ud(Ports16(5515))), SMS_TYPE_SMT_ICON, false},
       {"wap 2948", Deliver(0x44, 0x04, Ud(Ports16(2948))), SMS_TYPE_WAP_PUSH_WITH_DATA, false},
+      {"wap 2692", Deliver(0x44, 0x04, Ud(Ports16(2692))), SMS_TYPE_WAP_PUSH_WITH_DATA, false},
+      {"wap 4445", Deliver(0x44, 0x04, Ud(Ports16(4445))), SMS_TYPE_WAP_PUSH_WITH_DATA, false},
       {"wap 8-bit port", Deliver(0x44, 0x04, Ud(Ports8(0x84))), SMS_TYPE_NORMAL, true},
       {"wcmp", Deliver(0x44, 0x04, Ud({2, 0x09, 0})), SMS_TYPE_WAP_PUSH_WITH_DATA, false},
       {"other port", Deliver(0x44, 0x04, Ud(Ports16(1234))), SMS_TYPE_NORMAL, true},
@@ -282,7 +284,10 @@ TEST_F(SmsClass, CallbackMessagesDecodeFromTheIndex) {
   Put(2, "//CBURL #Mnew tune;");
   Put(3, "just text");
   Put(4, "//CBURL #Mpart;", {9, 2, 1});
-  ASSERT_EQ(gv_NbInboxList, 4);
+  Put(5, "//CBURL #TK");  // types 1, 3 and 7, no message
+  Put(6, "//CBURL #TM");
+  Put(7, "//CBURL #TQ");
+  ASSERT_EQ(gv_NbInboxList, 7);
   char text[SMS_CBURL_TEXT];
   t_SmsCallbackUrlFlag f;
   auto Index = [](u8 vp_Pos) { return sms3_66GetMenuIndexByAbsPosLocationListType(vp_Pos, 0, false); };
@@ -292,7 +297,11 @@ TEST_F(SmsClass, CallbackMessagesDecodeFromTheIndex) {
   EXPECT_STREQ(text, "Callback URL\nnew tune");
   EXPECT_EQ(sms5_14DecodeCallbackUrlData(SMS_LIST_INBOX, Index(3), text, &f), 0);
   EXPECT_STREQ(text, smscburl::kNotCallback);
-  for (const auto& [box, pos] : {std::pair<u8, u16>{SMS_LIST_INBOX, Index(4)}, {SMS_LIST_INBOX, 4}, {5, 0},
+  for (const auto& [pos, kind] : {std::pair<u8, const char*>{5, "Image"}, {6, "Java Game"}, {7, "Callback Contents"}}) {
+    ASSERT_EQ(sms5_14DecodeCallbackUrlData(SMS_LIST_INBOX, Index(pos), text, &f), 1) << kind;
+    EXPECT_EQ(std::string(text), std::string("Callback URL\n") + kind);
+  }
+  for (const auto& [box, pos] : {std::pair<u8, u16>{SMS_LIST_INBOX, Index(4)}, {SMS_LIST_INBOX, 7}, {5, 0},
                                  {SMS_LIST_OUTBOX, 0}}) {
     std::strcpy(text, "old");
     EXPECT_EQ(sms5_14DecodeCallbackUrlData(box, pos, text, &f), 0) << int(box) << " " << pos;

@@ -187,6 +187,25 @@ TEST_F(SmsRequest, FourteenPartsLeaveAsTwelveEachAnnouncingTwelve) {
   EXPECT_EQ(engine.destroyed, 1);
 }
 
+// The packet's coding octet picks the request's alphabet: 0x19 and the
+// other UCS2 and 8-bit codings are kept, anything else goes as GSM text.
+TEST_F(SmsRequest, ThePacketsCodingPicksTheAlphabet) {
+  const struct {
+    u8 dcs, alphabet;
+  } cases[] = {{0x00, UPV_ALPHABET_GSM}, {0x19, UPV_ALPHABET_UCS2}, {0x08, UPV_ALPHABET_UCS2},
+               {0x04, UPV_ALPHABET_8BIT}, {0xF0, UPV_ALPHABET_GSM}};
+  for (const auto& c : cases) {
+    got.clear();
+    engine = {};
+    engine.dcs = c.dcs;
+    engine.Make(1);
+    const auto v = SendAll(1);
+    ASSERT_EQ(v.size(), 1u) << int(c.dcs);
+    EXPECT_EQ(v[0].u_MsgTPDU.s_Submit.s_DCS.v_Alphabet, c.alphabet) << int(c.dcs);
+    EXPECT_EQ(v[0].u_MsgTPDU.s_Submit.s_DCS.v_Class, UPV_NO_CLASS) << int(c.dcs);
+  }
+}
+
 TEST_F(SmsRequest, EachRecipientGetsItsRequestsWithTheReportSetting) {
   for (bool report : {false, true}) {
     got.clear();
@@ -308,6 +327,29 @@ TEST_F(SmsRequest, SendErrorsAreKeptAndResentAfterCallControl) {
   got.clear();
   Bs(BSRP_SMS_SEND_MSG, SMS_SEND_MODIFIED);
   EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SEND_MSG_REQ), 0u);
+}
+
+// Call control refused the message (71/11): no message to modify; at the
+// text's place the SIM's alpha identifier or else the error text; the
+// reply is kept.
+TEST_F(SmsRequest, ARefusalByCallControlShowsTheSimsTextOrTheErrorText) {
+  for (bool alpha : {false, true}) {
+    t_spm_AppiSendMsgErr e{};
+    e.v_CauseSelect = 71, e.v_Cause = 11;
+    std::strcpy(e.u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "0800");
+    if (alpha) {
+      e.s_AlphaId.v_Presence = 1;
+      std::strcpy(e.s_AlphaId.a_AlphaId, "Barred by SIM ");
+    }
+    gv_RequestedBySgSMS = true;
+    Reply(BSRP_SMS_SEND_MSG, SMS_RP_ERR, APPI_SMS_SEND_MSG_ERR, e);
+    const std::string want = alpha ? "Barred by SIM" : lk2_13ErrorText(APPI_SMS_SEND_MSG_ERR, 71, 11, SG_SMS);
+    EXPECT_EQ(Entry(1), "<none>") << "no destination or text offered";
+    EXPECT_EQ(Entry(2), want) << alpha;
+    EXPECT_FALSE(gv_RequestedBySgSMS);
+    ASSERT_NE(gs_SendMsgErr, nullptr);
+    EXPECT_EQ(gs_SendMsgErr->v_Cause, 11);
+  }
 }
 
 TEST_F(SmsRequest, OtherSendCausesKeepTheirTextAndOnlyTheLastRecipientEndsTheSend) {
@@ -512,6 +554,20 @@ TEST_F(SmsRequest, DeleteListStatusSetReadAndShortRequests) {
   EXPECT_EQ(got[1].appi(0), 0);
   EXPECT_EQ(got[2].op, APPI_SMS_ABORT_REQ);
   EXPECT_EQ(got[2].bytes.size(), 12u);
+}
+
+// Row k of the awaited replies answers the request code k sends.
+TEST_F(SmsRequest, EachRequestAwaitsItsOwnConfirmationAndError) {
+  engine.Make(1);
+  std::memset(ga_SmsReadBuf, 0xFF, sizeof ga_SmsReadBuf);
+  for (u16 k = 0; k < SMS_NB_CNF_ERR; ++k) {
+    got.clear();
+    Bs(k, k == BSRP_SMS_SAVE_MSG ? u16{SMS_SAVE_COMPOSED} : k == BSRP_SMS_SEND_MSG ? u16{SMS_SEND_COMPOSED} : u16{0});
+    const u16 req = k == BSRP_SMS_READ_MSG ? u16{APPI_SMS_READ_MSG_CNF - 1} : got.empty() ? u16{0} : got.back().op;
+    ASSERT_NE(req, 0) << "code " << k << " sent nothing";
+    EXPECT_EQ(ga_sms_cnf_err_tab[k].v_cnf, req + 1) << k;
+    EXPECT_EQ(ga_sms_cnf_err_tab[k].v_err, req + 2) << k;
+  }
 }
 
 TEST_F(SmsRequest, ParametersAreSavedAndReadBack) {
