@@ -12,7 +12,7 @@
 #include "din3gd.h"
 #include "hfda.h"
 #include "hkbd.h"
-#include "hostbus.h"
+#include "din5reg.h"
 #include "hsc.h"
 #include "l1a.h"
 #include "settings.h"
@@ -57,8 +57,8 @@ void MainLight(bool vp_On) { atp5_SendMainLight(vp_On); }
 void PartTest(u8 vp_Value) { atp5_SendPartTest(vp_Value); }
 
 void Vibrator(bool vp_On) {
-  const u16 v = hostbus_Read16(REG_VIBRATOR);
-  hostbus_Write16(REG_VIBRATOR, static_cast<u16>(vp_On ? v | VIBRATOR_BIT : v & ~VIBRATOR_BIT));
+  const u16 v = din5_Rd16(REG_VIBRATOR);
+  din5_Wr16(REG_VIBRATOR, static_cast<u16>(vp_On ? v | VIBRATOR_BIT : v & ~VIBRATOR_BIT));
 }
 
 // CR LF, the text, CR LF; ERROR when it does not fit.
@@ -89,7 +89,7 @@ void SaveFlag(u16 vp_Block, u8 vp_Value) {
 }  // namespace
 
 u8 atp5_600KeyCommand() {
-  hostbus_Write16(REG_WATCHDOG, 0x3FFF);
+  din5_Wr16(REG_WATCHDOG, 0x3FFF);
   u32 n;
   const u8 k = Cmd().v_NumberOfParam == 0 ? 0 : static_cast<u8>(Cmd().v_NumberOfParam - 1);
   if (!Digits(k, 2, &n) || Refused(n)) return ATP_ERROR;
