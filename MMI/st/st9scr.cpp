@@ -41,9 +41,11 @@ enum : u16 { K_CLEAR_HELD = 1, K_CLEAR = 2, K_SEND = 8, K_END = 9, K_LSOFT = 14,
 enum : u16 { ED_ST_NUMBER = 37, ED_ST_PASSWORD = 38, ED_ST_UCS2 = 39, ED_ST_8BIT = 40 };
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 constexpr t_mcc Edit(u16 editor) { return I(MCC_EDIT, SG_ST, editor, EDIT_KEYS, TXT_ST_PROMPT_TEXT); }
-// The prompt over a toolkit editor (as the screen's title) and the
-// editor's height (a4 1: by the GET INPUT maximum).
-constexpr t_mcc Prompt() { return I(MCC_DISP_TITLE, 0, TXT_ST_PROMPT_TEXT, 0, 1); }
+// The prompt over a toolkit editor (a text object from the top of the
+// screen to the editor, drawn at once) and the editor's height (a4 1: by
+// the GET INPUT maximum); the height comes first.
+enum : u8 { STYLE_SAT_INPUT = 9 };
+constexpr t_mcc Prompt() { return I(MCC_DISPLAY_TEXT, STYLE_SAT_INPUT, TXT_ST_PROMPT_TEXT, 1); }
 constexpr t_mcc Height(u16 editor, u16 byMax) { return Task(TASK_ST_EDIT_WINDOW_HEIGHT, editor, byMax); }
 // The menu and the list the module published (action 9).
 // Titled with `title` (the level's own title, attribute 0x0200).

@@ -144,6 +144,8 @@ TEST_F(StCard, TextsInkeyAndInputsOfTheFirstItem) {
   ExpectScreen("st-card-input-short");
   handset->RunFor(5 * kSecond);
   EXPECT_EQ(card->Profile().terminalResponses.size(), 3u);
+  // The editor again under its prompt, empty.
+  ExpectScreen("st-card-input-again");
   Keys({Key::k1, Key::k2, Key::k3, Key::k4, Key::kLsk});
   ASSERT_TRUE(Responses(4));
   EXPECT_EQ(Last(), Response(4, 0x23, 0x00, {0x03, 0x01, 0x00, 0x0D, 0x05, 0x04, '1', '2', '3', '4'}));
@@ -151,6 +153,8 @@ TEST_F(StCard, TextsInkeyAndInputsOfTheFirstItem) {
   // The UCS2 editor in multi-tap: one press of 2 is "A".
   Keys({Key::k2});
   handset->RunFor(2 * kSecond);
+  // Four lines of text editor, the card's UCS2 prompt above them.
+  ExpectScreen("st-card-input-ucs2");
   Keys({Key::kLsk});
   ASSERT_TRUE(Responses(5));
   EXPECT_EQ(Last(), Response(5, 0x23, 0x03, {0x03, 0x01, 0x00, 0x0D, 0x03, 0x08, 0x00, 'A'}));
