@@ -6,6 +6,7 @@
 #include "dscr.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
+#include "lk9dsptext.h"
 #include "lk9int.h"
 #include "rtke.h"
 #include "trace.h"
@@ -137,14 +138,15 @@ const t_editor_ext_info k_DialPrepEditorExtInfo = {
     {KRE_FONTSIZE_DIAL_LARGE, 0, 0, KDX_ALIGN_RIGHT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
 
 // The toolkit editors (digits, hidden, UCS2, 8-bit): a framed box that
-// ends above the soft keys, the prompt as the title; the toolkit sets its
-// height (four lines until it does). The text editors scroll.
+// ends above the soft keys, the prompt a text object above it (text style
+// 9); the toolkit sets its height (four lines until it does). The text
+// editors scroll.
 enum : u8 { ED_STK_FIRST = 37, ED_STK_LAST = 40, ED_STK_PASSWORD = 38 };
 enum : u16 { EDIT_BOTTOM = 111, EDIT_LINE = 20, EDIT_MAX_LINES = 4 };
 constexpr t_editor_ext_info StkRecord(u16 vp_Height, u8 vp_Scroll) {
   const u16 y = static_cast<u16>(EDIT_BOTTOM - vp_Height);
-  // The whole screen between the title and the soft keys is cleared.
-  return {{0, 20, 128, EDIT_BOTTOM - 20}, {2, y, 124, vp_Height}, KCP_FRAMESTYLE_BOX, vp_Scroll, KDX_CURSORSTYLE_BAR,
+  // Only the editor's band is cleared: the prompt stays above it.
+  return {{0, y, 128, vp_Height}, {2, y, 124, vp_Height}, KCP_FRAMESTYLE_BOX, vp_Scroll, KDX_CURSORSTYLE_BAR,
           {3, 0, 0, KDX_ALIGN_LEFT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
 }
 t_editor_ext_info a_StkEditorExtInfo[ED_STK_LAST - ED_STK_FIRST + 1] = {
@@ -229,4 +231,5 @@ void lk2_ChangeEditWindowHeight(u8 vp_Editor, u16 vp_Height) {
   if (vp_Height < EDIT_LINE || vp_Height > EDIT_LINE * EDIT_MAX_LINES) return;
   t_editor_ext_info& r = a_StkEditorExtInfo[vp_Editor - ED_STK_FIRST];
   r = StkRecord(vp_Height, r.ScrollType);
+  ga_DspTextExtInfoTable[LK_DSPTEXT_SAT_INPUT].TotalPos.h = r.TotalPos.y;
 }

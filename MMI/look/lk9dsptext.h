@@ -40,7 +40,8 @@ enum : u8 { LK_NB_DSPTEXT_STYLES = 38, LK_DSPTEXT_RANGE = 39, LK_DSPTEXT_NO_STYL
 enum : u16 { KDX_TEXTWRAP_SLIDING_APPLIED = 2048, KDX_TEXTWRAP_SHIFT_APPLIED = 512 };
 enum : u32 { LK_GD_DSPTEXT_TOO_LONG = 0x86030202u };  // a text no pool block holds
 
-extern const t_DspTextExtInfo ga_DspTextExtInfoTable[LK_NB_DSPTEXT_STYLES];
+extern t_DspTextExtInfo ga_DspTextExtInfoTable[LK_NB_DSPTEXT_STYLES];
+enum : u8 { LK_DSPTEXT_SAT_INPUT = 9 };
 // 1 while a text object's sliding text holds strip 16 + index.
 extern u8 fScreenID[LK_NB_SLIDING_SCREENS];
 

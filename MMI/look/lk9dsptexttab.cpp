@@ -2,7 +2,9 @@
 // colour indices), frame, scroll bar, font, alignment, wrap and own number.
 #include "lk9dsptext.h"
 
-const t_DspTextExtInfo ga_DspTextExtInfoTable[LK_NB_DSPTEXT_STYLES] = {
+// Row 9 (the toolkit's prompt over its editors) ends where the editor starts
+// (lk2_ChangeEditWindowHeight).
+t_DspTextExtInfo ga_DspTextExtInfoTable[LK_NB_DSPTEXT_STYLES] = {
     {{0, 20, 128, 91}, 0, 0xFF1F, 0xFF11, 0, 1, {3, 0, 0, 0x100, 0x002, 0}, 0},  // 0 s_NormalDspTextExtInfo
     {{0, 40, 128, 100}, 0, 0xFFFF, 0x0000, 1, 1, {3, 0, 0, 0x100, 0x002, 0}, 1},  // 1 s_Class0DspTextExtInfo
     {{0, 40, 128, 71}, 0, 0x0000, 0xFFFF, 1, 1, {3, 0, 0, 0x100, 0x002, 0}, 1},  // 2 s_Class0DspTextExtInfo2

@@ -41,9 +41,13 @@ enum : u16 { K_CLEAR_HELD = 1, K_CLEAR = 2, K_SEND = 8, K_END = 9, K_LSOFT = 14,
 enum : u16 { ED_ST_NUMBER = 37, ED_ST_PASSWORD = 38, ED_ST_UCS2 = 39, ED_ST_8BIT = 40 };
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 constexpr t_mcc Edit(u16 editor) { return I(MCC_EDIT, SG_ST, editor, EDIT_KEYS, TXT_ST_PROMPT_TEXT); }
-// The prompt over a toolkit editor (as the screen's title) and the
-// editor's height (a4 1: by the GET INPUT maximum).
-constexpr t_mcc Prompt() { return I(MCC_DISP_TITLE, 0, TXT_ST_PROMPT_TEXT, 0, 1); }
+// The prompt over a toolkit editor (a text object from the top of the
+// screen to the editor, drawn at once) and the editor's height (a4 1: by
+// the GET INPUT maximum); the height comes first.
+enum : u8 { STYLE_SAT_INPUT = 9 };
+constexpr t_mcc Prompt() { return I(MCC_DISPLAY_TEXT, STYLE_SAT_INPUT, TXT_ST_PROMPT_TEXT, 1); }
+// The editors' soft keys: accept and back.
+constexpr t_mcc EditKeys() { return I(MCC_SKDISPLAY, SG_ST, 0, SK_OK, SK_BACK, nullptr, 1); }
 constexpr t_mcc Height(u16 editor, u16 byMax) { return Task(TASK_ST_EDIT_WINDOW_HEIGHT, editor, byMax); }
 // The menu and the list the module published (action 9).
 // Titled with `title` (the level's own title, attribute 0x0200).
@@ -268,6 +272,7 @@ ST_SCRIPT(mcc_st_inkey_number) = {
     Task(TASK_ST_WRITE_EB, 0, 0),
     Height(ED_ST_NUMBER, 0),
     Prompt(),
+    EditKeys(),
     Edit(ED_ST_NUMBER),
     Transf(mcc_st_inkey_ok),
 };
@@ -276,12 +281,14 @@ ST_SCRIPT(mcc_st_inkey_alphanum) = {
     If(IF_ST_RESPONSE_ALPHABET, UPV_ALPHABET_UCS2, mcc_st_inkey_alphanum_editor),
     Height(ED_ST_8BIT, 0),
     Prompt(),
+    EditKeys(),
     Edit(ED_ST_8BIT),
     Transf(mcc_st_inkey_ok),
 };
 ST_SCRIPT(mcc_st_inkey_alphanum_editor) = {
     Height(ED_ST_UCS2, 0),
     Prompt(),
+    EditKeys(),
     Edit(ED_ST_UCS2),
     Transf(mcc_st_inkey_ok),
 };
@@ -321,16 +328,24 @@ ST_SCRIPT(mcc_st_input_number) = {
     If(IF_ST_HIDE_ENTRY, 1, mcc_st_pwd_editor),
     Transf(mcc_st_number_editor),
 };
-ST_SCRIPT(mcc_st_number_editor) = {Height(ED_ST_NUMBER, 1), Prompt(), Edit(ED_ST_NUMBER), Transf(mcc_st_input_ok)};
-ST_SCRIPT(mcc_st_pwd_editor) = {Height(ED_ST_PASSWORD, 1), Prompt(), Edit(ED_ST_PASSWORD), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_number_editor) = {
+    Height(ED_ST_NUMBER, 1), Prompt(), EditKeys(), Edit(ED_ST_NUMBER), Transf(mcc_st_input_ok),
+};
+ST_SCRIPT(mcc_st_pwd_editor) = {
+    Height(ED_ST_PASSWORD, 1), Prompt(), EditKeys(), Edit(ED_ST_PASSWORD), Transf(mcc_st_input_ok),
+};
 ST_SCRIPT(mcc_st_input_alphanum) = {
     Task(TASK_ST_WRITE_EB, 0, 1),
     If(IF_ST_HIDE_ENTRY, 1, mcc_st_pwd_editor),
     If(IF_ST_RESPONSE_ALPHABET, UPV_ALPHABET_UCS2, mcc_st_ucs2_editor),
     Transf(mcc_st_8bit_data_editor),
 };
-ST_SCRIPT(mcc_st_8bit_data_editor) = {Height(ED_ST_8BIT, 0), Prompt(), Edit(ED_ST_8BIT), Transf(mcc_st_input_ok)};
-ST_SCRIPT(mcc_st_ucs2_editor) = {Height(ED_ST_UCS2, 0), Prompt(), Edit(ED_ST_UCS2), Transf(mcc_st_input_ok)};
+ST_SCRIPT(mcc_st_8bit_data_editor) = {
+    Height(ED_ST_8BIT, 0), Prompt(), EditKeys(), Edit(ED_ST_8BIT), Transf(mcc_st_input_ok),
+};
+ST_SCRIPT(mcc_st_ucs2_editor) = {
+    Height(ED_ST_UCS2, 0), Prompt(), EditKeys(), Edit(ED_ST_UCS2), Transf(mcc_st_input_ok),
+};
 ST_SCRIPT(mcc_st_input_ok) = {
     If(IF_ST_NO_RESPONSE_TIMEOUT, 1, mcc_st_tr_no_response),
     TakeKey(),

@@ -144,6 +144,8 @@ TEST_F(StCard, TextsInkeyAndInputsOfTheFirstItem) {
   ExpectScreen("st-card-input-short");
   handset->RunFor(5 * kSecond);
   EXPECT_EQ(card->Profile().terminalResponses.size(), 3u);
+  // The editor again under its prompt, empty.
+  ExpectScreen("st-card-input-again");
   Keys({Key::k1, Key::k2, Key::k3, Key::k4, Key::kLsk});
   ASSERT_TRUE(Responses(4));
   EXPECT_EQ(Last(), Response(4, 0x23, 0x00, {0x03, 0x01, 0x00, 0x0D, 0x05, 0x04, '1', '2', '3', '4'}));
@@ -151,6 +153,8 @@ TEST_F(StCard, TextsInkeyAndInputsOfTheFirstItem) {
   // The UCS2 editor in multi-tap: one press of 2 is "A".
   Keys({Key::k2});
   handset->RunFor(2 * kSecond);
+  // Four lines of text editor, the card's UCS2 prompt above them.
+  ExpectScreen("st-card-input-ucs2");
   Keys({Key::kLsk});
   ASSERT_TRUE(Responses(5));
   EXPECT_EQ(Last(), Response(5, 0x23, 0x03, {0x03, 0x01, 0x00, 0x0D, 0x03, 0x08, 0x00, 'A'}));
@@ -318,14 +322,24 @@ TEST_F(StCard, TheServicesItemSmsRefreshUssdSsAndBrowser) {
   EXPECT_TRUE(r[11] == 0x37 || r[11] == 0x20) << int(r[11]);
   EXPECT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x36E2), nullptr);
   EXPECT_NE(Sent(PROCESS_MMI, PROCESS_STK, 0x36D4), nullptr);
-  // SEND SS "*#21#" likewise refused; then LAUNCH BROWSER, taken.
+  // SEND SS "*#21#": the network takes the interrogation of call
+  // forwarding and answers its status (5); the card hears 0x00 with the
+  // result's operation code and parameters. Then LAUNCH BROWSER, taken.
   ASSERT_TRUE(handset->RunUntil([] { return Count(0x05, 0x24) > 2; }, 60 * kSecond));
-  handset->Inject([] { hostair_NetSend(0, 0, {0x05, 0x22, 0x11}); });
+  Bytes reg;
+  ASSERT_TRUE(Exchange({0x05, 0x21}, 0x0B, 0x3B, &reg)) << "no REGISTER";
+  // REGISTER {facility: invoke {id, interrogateSS (14), ...}}.
+  ASSERT_GE(reg.size(), 12u);
+  EXPECT_EQ(Bytes(reg.begin() + 2, reg.begin() + 3), Bytes{0x1C});
+  EXPECT_EQ(reg[11], 0x0E);
+  const u8 ssTi = static_cast<u8>(reg[0] ^ 0x80), id = reg[8];
+  handset->Inject([ssTi, id] {
+    hostair_NetSend(0, 0, {ssTi, 0x2A, 0x1C, 0x0D, 0xA2, 0x0B, 0x02, 0x01, id, 0x30, 0x06, 0x02, 0x01, 0x0E, 0x80, 0x01,
+                           0x05});
+  });
   ASSERT_TRUE(Responses(5, 60 * kSecond));
-  const Bytes& ss = Last();
-  ASSERT_GE(ss.size(), 12u);
-  EXPECT_EQ(Bytes(ss.begin(), ss.begin() + 5), Bytes({0x81, 0x03, 0x0D, 0x11, 0x00}));
-  EXPECT_TRUE(ss[11] == 0x34 || ss[11] == 0x20) << int(ss[11]);
+  EXPECT_EQ(Last(), Response(0x0D, 0x11, 0x00, {0x03, 0x05, 0x00, 0x0E, 0x80, 0x01, 0x05}));
+  EXPECT_NE(Sent(PROCESS_STK, PROCESS_MMI, 0x36E1), nullptr);
   ASSERT_TRUE(Responses(6, 30 * kSecond));
   EXPECT_EQ(Last(), Response(0x0E, 0x15, 0x00, {0x03, 0x01, 0x00}));
   EXPECT_TRUE(Idle());

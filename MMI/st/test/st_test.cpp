@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lk8nav.h"
+#include "lk9dsptext.h"
 #include "look.h"
 #include "spvtest.h"
 #include "stint.h"
@@ -465,6 +466,37 @@ TEST_F(St, ShortInputShowsTheMinimum) {
   g.v_MinLength = 9;
   Ind(IP_ST_GET_INPUT, g);
   EXPECT_TRUE(If(IF_ST_COMMAND_REFUSED)) << "a minimum above the maximum";
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's height (action 13) ends the prompt's text object where the
+// box starts (the box above the soft keys: goldens st-card-input-*).
+TEST_F(St, EditorHeightLeavesThePromptTheScreenAboveIt) {
+  t_stk_AppiGetInputInd g{};
+  g.v_CommandNumber = 2;
+  g.v_MaxLength = 20;
+  g.v_MinLength = 1;
+  g.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
+  std::memcpy(g.s_Text.a_Text, "PIN?", 4);
+  g.s_DefaultText.v_Alphabet = STK_ALPHABET_NONE;
+  Ind(IP_ST_GET_INPUT, g);
+  Task(TASK_ST_WRITE_EB, 0, 1);
+  struct Case {
+    u16 editor, byMax, top;
+  };
+  // 111 less 20 pixels a line: 2 lines for 20 digits, else 4.
+  const Case cases[] = {{ST_EDITOR_NUMBER, 1, 71}, {ST_EDITOR_PASSWORD, 1, 71}, {ST_EDITOR_NUMBER, 0, 31},
+                        {40, 1, 31}, {39, 0, 31}};
+  for (const Case& c : cases) {
+    Task(TASK_ST_EDIT_WINDOW_HEIGHT, c.editor, c.byMax);
+    t_DspTextExtInfo e{};
+    lk_GetDspTextExtInfo(&e, LK_DSPTEXT_SAT_INPUT);
+    EXPECT_EQ(e.TotalPos.y, 0) << c.editor;
+    EXPECT_EQ(e.TotalPos.h, c.top) << c.editor;
+  }
 }
 
 }  // namespace

@@ -217,6 +217,7 @@ const t_OperationDescriptor a_stk_ServiceWait[] = {
     ROW(stk23_11SsAnswer, sps_Err(APPI_SS_INTERROGATION_REQ)),
     ROW(stk23_11SsAnswer, sps_Cnf(APPI_SS_REGISTER_PASSWORD_REQ)),
     ROW(stk23_11SsAnswer, sps_Err(APPI_SS_REGISTER_PASSWORD_REQ)),
+    ROW(stk23_16SsResult, APPI_SS_ASN1_NOTIFY_IND),
     ROW(stk23_12UssdAnswer, sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ)),
     ROW(stk23_12UssdAnswer, sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ)),
     ROW(stk23_13DtmfSent, APPI_CALL_DTMF_SEND_FINISH_IND),

@@ -14,6 +14,7 @@ enum : u32 {
   STK_GD_ENVELOPE_ERR = 0x6C051300,  // | tag low nibble << 4 | SW1 low nibble
   STK_GD_DATA_CUT = 0x6C310100,      // SMS-PP response data beyond 128 bytes
   STK_GD_BAD_REQUEST = 0x6C320100,   // | operation type low byte: a request that does not fit
+  STK_GD_SS_RESULT = 0x6C330100,     // | length: a SEND SS result longer than its message
 };
 
 // Parameter blocks read.
@@ -222,6 +223,7 @@ typedef struct st_stk_ServiceData {
   char a_Text[162];  // SS string, USSD text or DTMF digits
   u8 v_NbFiles;
   u8 a_IndexId[61];  // REFRESH: the SIM file rows named
+  bool v_SsResultAwaited;  // SEND SS confirmed: the network's result follows
 } t_stk_ServiceData;
 extern t_stk_ServiceData s_stk_Service;
 // Checks a notification's or REFRESH's object (the TPDU, SS, USSD or DTMF
@@ -244,7 +246,8 @@ t_stk_Handler stk1_1StartInitReq, stk1_2SwitchOff, stk20_1SimToolkitInd, stk20_2
     stk31_2CBDownload, stk33_1MenuSelectionReq, stk32_1SimControl, stk30_2SimEnvelopeCnf, stk30_1SimEnvelopeErr,
     stk30_9SmartCardAvailableInfoInd, stk30_10SmartCardAvailableInfoCnf, stk5_9SemEvtDefault, stk5_0Ignore,
     stk21_2MmiAnswer, stk21_7CallConnected, stk21_8CallFailed, stk21_10CallStarted, stk21_11CallCleared,
-    stk23_10SmsSent, stk23_11SsAnswer, stk23_12UssdAnswer, stk23_13DtmfSent, stk23_14RefreshAnswer, stk23_15CallEnded;
+    stk23_10SmsSent, stk23_11SsAnswer, stk23_12UssdAnswer, stk23_13DtmfSent, stk23_14RefreshAnswer, stk23_15CallEnded,
+    stk23_16SsResult;
 
 void stk1_5ActivateDefaultPolling();
 void stk5_10ResetPointersAndFlags();

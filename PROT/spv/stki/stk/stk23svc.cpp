@@ -385,14 +385,47 @@ const t_OperationDescriptor* stk23_10SmsSent(t_RtkObject* pp_Object) {
 const t_OperationDescriptor* stk23_11SsAnswer(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = Msg(pp_Object);
   if (s_stk_MmiCommand.v_Type != STK_CMD_SEND_SS) return stk5_9SemEvtDefault(pp_Object);
+  if (s_stk_Service.v_SsResultAwaited) return stk5_9SemEvtDefault(pp_Object);
   if ((m->v_OperationType & 0x03) == 0x01) {
+    // The supervisor sends the network's result (operation code and
+    // parameters) right after: the card gets it with the result.
     SendOutcome(STK_MMI_SEND_SS_CNF, 0, 0);
-    return Respond(STK_RESULT_OK);
+    s_stk_Service.v_SsResultAwaited = true;
+    return a_stk_ServiceWait;
   }
   const auto e = upv_Body<t_sps_SsCommandErr>(m);
   SendOutcome(STK_MMI_SEND_SS_ERR, e.v_CauseSelect, e.v_Cause);
   if (e.v_CauseSelect == SPS_OWN_CAUSE_SELECT) return Respond(STK_RESULT_ME_UNABLE, 0);
   return Respond(RESULT_SS_ERROR, e.v_Cause);
+}
+
+const t_OperationDescriptor* stk23_16SsResult(t_RtkObject* pp_Object) {
+  const t_MsgHeader* m = Msg(pp_Object);
+  if (s_stk_MmiCommand.v_Type != STK_CMD_SEND_SS || !s_stk_Service.v_SsResultAwaited)
+    return stk5_9SemEvtDefault(pp_Object);
+  s_stk_Service.v_SsResultAwaited = false;
+  const auto r = upv_Body<t_sps_AppiAsn1NotifyInd>(m);
+  const u16 carried = m->v_Length > sizeof(t_upv_AppiMsgHeader) + 1u
+                          ? static_cast<u16>(m->v_Length - sizeof(t_upv_AppiMsgHeader) - 1u)
+                          : u16{0};
+  // The service was done: a result that does not fit its message is
+  // reported and the card hears success without it.
+  if (r.v_LengthAsn1 > sizeof r.a_Asn1Data || r.v_LengthAsn1 > carried) {
+    stk_Gd(STK_GD_SS_RESULT | r.v_LengthAsn1);
+    return Respond(STK_RESULT_OK);
+  }
+  // Head (at most 10 bytes) and result: 241 bytes of details always fit.
+  u8 al_Response[255];
+  u16 k = stk20_17FillHead(s_stk_MmiCommand.a_Command, s_stk_MmiCommand.v_Length, al_Response);
+  const u16 n = r.v_LengthAsn1;
+  static_assert(10 + 4 + sizeof r.a_Asn1Data <= sizeof al_Response);
+  al_Response[k++] = stk_Tag(STK_TAG_RESULT);
+  if (n + 1 >= 0x80) al_Response[k++] = 0x81;
+  al_Response[k++] = static_cast<u8>(n + 1);
+  al_Response[k++] = STK_RESULT_OK;
+  std::memcpy(al_Response + k, r.a_Asn1Data, n);
+  stk20_15SendTerminalResponse(al_Response, static_cast<u16>(k + n));
+  return a_stk_SIMWait;
 }
 
 const t_OperationDescriptor* stk23_12UssdAnswer(t_RtkObject* pp_Object) {

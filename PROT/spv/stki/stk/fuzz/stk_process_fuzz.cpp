@@ -63,6 +63,7 @@ constexpr Event ka_Events[] = {
     {PROCESS_ACC, APPI_ACC_REFRESH_CNF},
     {PROCESS_ACC, APPI_ACC_REFRESH_ERR},
     {PROCESS_ACC, APPI_ACC_RESET_CNF},
+    {PROCESS_SPS, APPI_SS_ASN1_NOTIFY_IND},
 };
 constexpr StepOp ka_Steps[] = {{STK_START_INIT_REQ, STK_INIT_ID}};
 
@@ -134,6 +135,16 @@ void WriteSeeds() {
   Put(n, 2, {27}, {0, 0, 0, 0, 5, 0, 0, 0});
   Put(n, 2, {1}, {0x90});
   fuzzkit::WriteSeed("notifications-refresh-browser", n);
+  // SEND SS confirmed, then the network's result for the card.
+  Bytes r;
+  Put(r, 3, {0}, {});
+  Put(r, 2, {0}, {0x0F, 0x00, 0xD0, 0x0D, 0x81, 0x03, 0x01, 0x11, 0x00, 0x82, 0x02, 0x81, 0x83, 0x89, 0x03, 0xFF,
+                  0xBA, 0x12});
+  Put(r, 2, {26}, {0, 0, 0, 0, 1, 0, 0, 0});
+  Put(r, 2, {31}, {0, 0, 0, 0, 0x21});
+  Put(r, 2, {39}, {0, 0, 0, 0, 4, 0x0E, 0x80, 0x01, 0x05});
+  Put(r, 2, {1}, {0x90});
+  fuzzkit::WriteSeed("send-ss-result", r);
 }
 
 }  // namespace

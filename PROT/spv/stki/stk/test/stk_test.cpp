@@ -1038,6 +1038,7 @@ TEST_F(StkMmiTest, NotificationsRunTheirServiceAndAnswerByItsOutcome) {
     Bytes answer;       // the service's answer after the header
     Bytes tail;         // the response after details and devices
     t_OperationType toMmi;  // the screens' outcome (0: none)
+    Bytes result = {};  // SEND SS: the network's result the supervisor sends after its confirmation
   };
   // Packed "Hi" with the DCS made 7-bit: length 14, SC 3 bytes, TPDU.
   const Bytes pdu{0, 0, 14, 3, 0x91, 0x44, 0x21, 0x01, 0x00, 0x02, 0x81, 0x21, 0x00, 0x00, 0x02, 0xC8, 0x34};
@@ -1049,8 +1050,9 @@ TEST_F(StkMmiTest, NotificationsRunTheirServiceAndAnswerByItsOutcome) {
        {3, 0x2A}, {0x03, 0x02, 0x35, 0xAA}, STK_MMI_SEND_SM_ERR},
       {"sms not usable", sms, PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, APPI_SMS_SEND_MSG_PDU_ERR, pdu, {16, 1},
        {0x03, 0x02, 0x20, 0x00}, STK_MMI_SEND_SM_ERR},
+      // interrogateSS (14) answered with ss-Status 5.
       {"ss done", ss, PROCESS_SPS, APPI_SS_INTERROGATION_REQ, sps_Cnf(APPI_SS_INTERROGATION_REQ), {0, 0x21}, {0x21},
-       {0x03, 0x01, 0x00}, STK_MMI_SEND_SS_CNF},
+       {0x03, 0x05, 0x00, 0x0E, 0x80, 0x01, 0x05}, STK_MMI_SEND_SS_CNF, {4, 0x0E, 0x80, 0x01, 0x05}},
       {"ss return error", ss, PROCESS_SPS, APPI_SS_INTERROGATION_REQ, sps_Err(APPI_SS_INTERROGATION_REQ), {0, 0x21},
        {3, 0x0D}, {0x03, 0x02, 0x34, 0x0D}, STK_MMI_SEND_SS_ERR},
       {"ussd answered", ussd, PROCESS_SPS, APPI_SS_UNSTRUCTURED_SEND_REQ, sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ),
@@ -1077,6 +1079,10 @@ TEST_F(StkMmiTest, NotificationsRunTheirServiceAndAnswerByItsOutcome) {
     EXPECT_EQ(r->appi(0, c.requestBody.size()), c.requestBody) << c.what;
     EXPECT_EQ(State(), a_stk_ServiceWait) << c.what;
     AppiToProc(c.answerOp, c.answer, c.server);
+    if (!c.result.empty()) {
+      EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ), 0u) << c.what << ": not before the result";
+      AppiToProc(APPI_SS_ASN1_NOTIFY_IND, c.result, c.server);
+    }
     EXPECT_EQ(Tail(), c.tail) << c.what;
     if (c.toMmi != 0) {
       EXPECT_EQ(Count(PROCESS_MMI, c.toMmi), 1u) << c.what;
@@ -1113,6 +1119,52 @@ TEST_F(StkMmiTest, NotificationsRunTheirServiceAndAnswerByItsOutcome) {
   AppiToProc(STK_MMI_COMMAND_RJT, {1, 18, 16});
   EXPECT_EQ(Tail(), (Bytes{0x03, 0x01, 0x10}));
   EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ), 0u);
+}
+
+// SEND SS done: the network's result (operation code and parameters) goes
+// to the card as the result's additional information.
+TEST_F(StkMmiTest, SendSsResultCarriesTheNetworksDetails) {
+  const Bytes ss = Cmd(0x11, 0x00, Obj(0x89, {0xFF, 0xBA, 0x12, 0xFB}));
+  Bytes longResult{200, 0x0E};
+  for (u8 i = 0; i < 199; ++i) longResult.push_back(i);
+  Bytes longTail{0x03, 0x81, 201, 0x00, 0x0E};
+  longTail.insert(longTail.end(), longResult.begin() + 2, longResult.end());
+  struct Case {
+    const char* what;
+    Bytes result;  // APPI_SS_ASN1_NOTIFY_IND body
+    Bytes tail;
+    std::vector<u32> gd;
+  };
+  const Case cases[] = {
+      {"no result parameters", {0}, {0x03, 0x01, 0x00}, {}},
+      {"long result, two-byte length", longResult, longTail, {}},
+      {"length past its message", {241, 0x0E, 0x80}, {0x03, 0x01, 0x00}, {STK_GD_SS_RESULT | 241}},
+      {"length past its field", {242}, {0x03, 0x01, 0x00}, {STK_GD_SS_RESULT | 242}},
+  };
+  for (const Case& c : cases) {
+    Start();
+    Proactive(ss);
+    AppiToProc(STK_MMI_NOTIFICATION_RSP, {1, 0, 0, 0});
+    AppiToProc(sps_Cnf(APPI_SS_INTERROGATION_REQ), {0x21}, PROCESS_SPS);
+    // A second confirmation changes nothing.
+    AppiToProc(sps_Cnf(APPI_SS_INTERROGATION_REQ), {0x21}, PROCESS_SPS);
+    EXPECT_EQ(State(), a_stk_ServiceWait) << c.what;
+    EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ), 0u) << c.what;
+    din3_GdClearReports();
+    AppiToProc(APPI_SS_ASN1_NOTIFY_IND, c.result, PROCESS_SPS);
+    EXPECT_EQ(Tail(), c.tail) << c.what;
+    EXPECT_EQ(Gd(), c.gd) << c.what;
+    EXPECT_EQ(State(), a_stk_SIMWait) << c.what;
+    ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  }
+  // A result nobody waits for (the SS was refused) is not sent.
+  Start();
+  Proactive(ss);
+  AppiToProc(STK_MMI_NOTIFICATION_RSP, {1, 0, 0, 0});
+  AppiToProc(sps_Err(APPI_SS_INTERROGATION_REQ), {3, 0x0D}, PROCESS_SPS);
+  ToProc(MOBI_SAP_TERMINAL_RESPONSE_CNF, {0x90}, PROCESS_SAP);
+  AppiToProc(APPI_SS_ASN1_NOTIFY_IND, {1, 0x0E}, PROCESS_SPS);
+  EXPECT_EQ(Count(PROCESS_SAP, MOBI_SAP_TERMINAL_RESPONSE_REQ), 1u);
 }
 
 TEST_F(StkMmiTest, NotificationsThatCannotRunAreAnsweredAtOnce) {
