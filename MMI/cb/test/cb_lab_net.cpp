@@ -88,20 +88,8 @@ TEST_F(CbLab, APageFromTheCellReachesTheIdleScreenAndTheViewerText) {
   ASSERT_EQ(sent.find('%'), std::string::npos) << sent;
   if (CbchBlocks(net, 20) == 0) GTEST_SKIP() << "the network sends no CBCH on virtual Um";
 
-  Start("cb_lab.pcap", {PROCESS_SPB});
+  Listening("cb_lab.pcap");
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
-  ASSERT_TRUE(hs().RunUntil([] { return s_spb_InitStatus.v_InitCbmi == SPB_INIT_DONE; }, 60 * kSecond)) << Trail();
-  hs().Inject([] {
-    const u8 on = 1;
-    cb1_3write_eeprom(CB_ITEM_ONOFF, &on);
-    cb1_3write_eeprom(CB_ITEM_ALLCH, &on);
-  });
-  // Listening to every channel, as the reception script asks it.
-  t_spb_AppiOneByte choice{};
-  choice.v_Value = SPB_CHOICE_ALL;
-  const u8* c = reinterpret_cast<const u8*>(&choice);
-  FromMmi(PROCESS_SPB, APPI_CB_ACTIVE_FILTER_REQ, Bytes(c + sizeof(t_MsgHeader), c + sizeof choice));
   ASSERT_TRUE(AwaitIdleText("Hello area", 90 * kSecond)) << Trail();
   hs().RunFor(2 * kSecond);
   EXPECT_EQ(hs().ExpectScreen(std::string(CB_GOLDEN_DIR) + "/cb-lab-idle-hello.png"), "");
