@@ -16,7 +16,7 @@
 #include "obx.h"
 #include "smtpint.h"
 
-extern u16 SMPBTotalRecord;
+extern u16 SMPBTotalRecord, gv_PbSimNb, gv_PbMeNb;  // the phonebook's counts
 // IrMC's answer sink (its header and the framework's name one message
 // alike: declared here).
 void imc1_45SetObexSink(void (*pp_Sink)(const t_obx_SendResponseReq&));
@@ -49,6 +49,22 @@ void PeerOperation(const t_obx_SendOperationReq& r) {
 }
 void PeerDisconnect() {}
 const t_imc_PushPeer kPeer = {PeerConnect, PeerOperation, PeerDisconnect};
+
+// A second handset of this kind: the names of the objects pushed to it, in
+// order (cards "Name.vcf", commands by their text).
+std::vector<std::string> g_PeerNames;
+void SecondHandsetOperation(const t_obx_SendOperationReq& r) {
+  for (u8 i = 0; i < r.v_NbHeaders; ++i)
+    if (r.a_HeadersList[i].v_HeaderId == OBX_HI_NAME) {
+      std::string n;
+      const t_obx_Header& h = r.a_HeadersList[i];
+      for (u16 k = 0; k + 1 < h.v_HeaderValueLength && (h.p_HeaderValue[k] | h.p_HeaderValue[k + 1]) != 0; k += 2)
+        n += static_cast<char>(h.p_HeaderValue[k + 1]);
+      g_PeerNames.push_back(n);
+    }
+  PeerOperation(r);
+}
+const t_imc_PushPeer kSecondHandset = {PeerConnect, SecondHandsetOperation, PeerDisconnect};
 
 // The medium switch's activations asked and answered.
 void (*g_PreviousDispatch)(t_RtkObject*);
@@ -232,6 +248,58 @@ TEST_F(SmtpSend, PhonebookCardSentByKeys) {
   EXPECT_NE(g_PeerBody.find("N:Smith Anna;"), std::string::npos) << g_PeerBody;
   EXPECT_NE(g_PeerBody.find("+4915112345"), std::string::npos) << g_PeerBody;
   EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
+}
+
+// Send-all by keys to a second handset of this kind: the start command,
+// the second handset's start confirmation pushed back into the inbox, then
+// every SIM entry and card merged by name (the counts read first), one
+// connection each, and the end command; the exchange back at rest.
+TEST_F(SmtpSend, SendAllReachesASecondHandset) {
+  ReceiveAndSave("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Berg;Tom\r\nTEL;CELL:0611\r\nEND:VCARD\r\n");
+  ReceiveAndSave("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Zorn;Ida\r\nTEL;CELL:0622\r\nEND:VCARD\r\n");
+  const u16 cards = SMPBTotalRecord;
+  ASSERT_EQ(cards, 2);
+  g_PeerOps.clear();
+  g_PeerNames.clear();
+  handset->Inject([] {
+    imc6_SetPushPeer(&kSecondHandset);
+    mis7_SetShortRangeDriver(true);
+  });
+  PressLit(Key::kLsk);            // main menu
+  PressLit(Key::k2);              // phonebook
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  PressLit(Key::kDown, 6);        // management
+  PressLit(Key::kLsk);
+  handset->RunFor(kSecond);
+  PressLit(Key::kDown, 4);        // send all by IrDA
+  PressLit(Key::kLsk);
+  ASSERT_TRUE(handset->RunUntil([] { return gv_IrdaState == IRDA_ALL_TX_WAIT; }, 10 * kSecond));
+  ASSERT_EQ(g_PeerNames, std::vector<std::string>{"phonebook_send_all_start_req"});
+  const u16 simEntries = gv_PbSimNb;
+  EXPECT_EQ(simEntries, 3);  // Alice, Bob, Voicemail
+  EXPECT_EQ(gv_PbMeNb, cards);
+
+  // The second handset confirms by a command object of its own.
+  Transport();
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
+  std::vector<u8> h;
+  Header(h, OBX_HI_NAME, Ucs2("phonebook_send_all_start_cnf"));
+  const std::string type = "command/send-all";
+  Header(h, OBX_HI_TYPE, std::vector<u8>(type.begin(), type.end() + 1));
+  Header(h, OBX_HI_END_OF_BODY, {});
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_PUT_FINAL, h), OBX_RSP_SUCCESS);
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
+  ASSERT_TRUE(handset->RunUntil([] { return gv_IrdaState == IRDA_NOACTION; }, 60 * kSecond));
+  handset->RunFor(kSecond);
+  imc6_SetPushPeer(nullptr);
+  mis7_SetShortRangeDriver(false);
+
+  ASSERT_GE(g_PeerNames.size(), 4u);
+  EXPECT_EQ(g_PeerNames.back(), "phonebook_send_all_end_req");
+  const std::vector<std::string> sent(g_PeerNames.begin() + 1, g_PeerNames.end() - 1);
+  EXPECT_EQ(sent.size(), cards + simEntries) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent, (std::vector<std::string>{"Alice.vcf", "Berg Tom.vcf", "Bob.vcf", "Voicemail.vcf", "Zorn Ida.vcf"}));
+  EXPECT_EQ(InboxList.size, 0);
 }
 
 }  // namespace
