@@ -189,6 +189,52 @@ TEST_F(SmtpHandset, PushedCardIsShownAndSavedToPhoneMemory) {
   EXPECT_EQ(Operation(OBX_SERVICE_SYNC, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
 }
 
+// The SIM's ADN record holding a name (GSM letters, 0xFF-padded), with its
+// number's digits; -1 when none does.
+int AdnRecordOf(const hostsim::SimCard& c, const std::string& vp_Name, std::string* pp_Digits) {
+  for (const hostsim::SimFile& f : c.Profile().files) {
+    if (f.id != 0x6F3A || f.recordLength < 14) continue;
+    const size_t alpha = f.recordLength - 14u;
+    for (size_t r = 0; (r + 1) * f.recordLength <= f.data.size(); ++r) {
+      const u8* rec = &f.data[r * f.recordLength];
+      std::string n;
+      for (size_t i = 0; i < alpha && rec[i] != 0xFF; ++i) n += static_cast<char>(rec[i]);
+      if (n != vp_Name) continue;
+      pp_Digits->clear();
+      const u8 len = rec[alpha];
+      for (u8 i = 1; i < len && i < 11; ++i)
+        for (u8 d : {static_cast<u8>(rec[alpha + 1 + i] & 0x0F), static_cast<u8>(rec[alpha + 1 + i] >> 4)})
+          if (d < 10) *pp_Digits += static_cast<char>('0' + d);
+      return static_cast<int>(r + 1);
+    }
+  }
+  return -1;
+}
+
+// A pushed card saved to the SIM by keys (SEND, then the right soft key
+// "SIM"): an ADN record holds its name and number.
+TEST_F(SmtpHandset, PushedCardIsSavedToTheSimAndFoundByName) {
+  Transport();
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
+  std::vector<u8> h;
+  Header(h, OBX_HI_NAME, Ucs2("carl.vcf"));
+  const std::string vcard = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Berg;Carl\r\nTEL;CELL:0612345678\r\nEND:VCARD\r\n";
+  Header(h, OBX_HI_END_OF_BODY, std::vector<u8>(vcard.begin(), vcard.end()));
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_PUT_FINAL, h), OBX_RSP_SUCCESS);
+  ASSERT_TRUE(AwaitWait(MCC_DISP_IRDA_SERVER_S));
+  std::string digits;
+  EXPECT_EQ(AdnRecordOf(*card, "Berg Carl", &digits), -1);
+  PressLit(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  PressLit(Key::kRsk);  // SIM
+  handset->RunFor(5 * kSecond);
+  EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
+  EXPECT_EQ(InboxList.size, 0);
+  EXPECT_GT(AdnRecordOf(*card, "Berg Carl", &digits), 3);  // a free record after Alice, Bob, Voicemail
+  EXPECT_EQ(digits, "0612345678");
+  EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
+}
+
 // A full received list, a refused receive-all or a closed folder refuse
 // the connection; the full list says so.
 TEST_F(SmtpHandset, ConnectionsRefusedWhileTheListIsFull) {
