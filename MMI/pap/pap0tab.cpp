@@ -1,6 +1,7 @@
 // Scripts of the power and status module: the status indication with the
 // battery, signal and cipher icons, the low-battery alert, the service
 // profile read and the switch-off.
+#include "at.h"
 #include "papint.h"
 
 namespace {
@@ -120,8 +121,9 @@ const t_mcc mcc_pap_read_csp[] = {I(MCC_BSRP, SG_PAP, PAP_BS_READ_CSP, 0, 0, mcc
 // An accessory plugged in or out: its tone.
 const t_mcc mcc_pap_device_in[] = {I(MCC_IP, SG_PAP, PAP_IP_CONNECTION), k_Exit};
 
-// Switch-off: every sound stopped, then the environment is asked to switch
-// the handset off.
-const t_mcc mcc_pap_switch_off_ind[] = {Call(mcc_pap_power_stopall), Call(mcc_pap_switch_off), k_Exit};
+// Switch-off: a PC on the AT link is let go (the AT side confirms), every
+// sound stopped, then the environment is asked to switch the handset off.
+const t_mcc mcc_pap_switch_off_ind[] = {Call(mcc_at_switch_off_req), Call(mcc_pap_power_stopall),
+                                        Call(mcc_pap_switch_off), k_Exit};
 const t_mcc mcc_pap_power_stopall[] = {I(MCC_STOPMELODY), k_Return};
 const t_mcc mcc_pap_switch_off[] = {I(MCC_BS, SG_PAP, PAP_BS_SWITCH_OFF, 1), k_Return};

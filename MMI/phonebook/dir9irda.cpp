@@ -17,6 +17,14 @@ DIR_SCRIPT(mcc_dir_irda_send_one) = {
     TaskOf(SG_SMTP, SMTP_TASK_STATE, IRDA_ONE_PICK),
     Transf(mcc_dir_total_search_name_script),
 };
+// "Send all by IrDA": the SIM list's and the store's counts read first (the
+// send-all counts the entries from them), then the infrared send-all.
+DIR_SCRIPT(mcc_dir_irda_send_all) = {
+    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    Bsrp(RQ_STATUS, 0, mcc_dir_not_init_error),
+    Bsrp(RQ_CARD_STATUS, 5, mcc_dir_not_init_error),
+    Transf(mcc_smtp_pb_send_all_total),
+};
 // The picked row: a SIM entry or a phone card read, then handed over.
 DIR_SCRIPT(mcc_dir_irda_pick) = {
     If(IF_LINE_IS_SIM, 0, mcc_dir_sim_branch_to_irda),

@@ -61,7 +61,7 @@ DIR_SCRIPT(mcc_dir_mgn) = {
     Item(MCC_NAVIGA, TX_MGN_DELETE_ALL, nullptr),
     Item(MCC_NAVIGA, TX_MGN_MEMORY_STATUS, mcc_dir_mgn_memstatus),
     Item(MCC_NAVIGA, TX_MGN_SEND_BY_IRDA, mcc_dir_irda_send_one),
-    Item(MCC_NAVIGEA, TX_MGN_SEND_ALL_BY_IRDA, mcc_smtp_pb_send_all_total),
+    Item(MCC_NAVIGEA, TX_MGN_SEND_ALL_BY_IRDA, mcc_dir_irda_send_all),
     Transf(mcc_dir_retmenu1),
 };
 DIR_SCRIPT(mcc_dir_mgn_memstatus) = {

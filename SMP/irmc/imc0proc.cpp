@@ -783,7 +783,19 @@ bool InboxAdd(u8 vp_Type, const t_smb_RecordSmartMapi* pp_Record, const u8* pp_D
   e.used = true;
   e.type = vp_Type;
   const t_imc_ObjectName& n = s_imc_ObjectFields.s_Name;
-  e.name.v_Length = imc4_20ShortenName(n.a_Buffer, n.v_Length, e.name.a_Buffer);
+  if (vp_Type == IMC_TYPE_COMMAND) {
+    // A command's text is its name: kept whole (within the field), never shortened.
+    std::memset(e.name.a_Buffer, 0, IMC_NAME_BYTES);
+    u16 l = 0;
+    while (l + 1 < n.v_Length && l + 2 < IMC_NAME_BYTES && (n.a_Buffer[l] | n.a_Buffer[l + 1]) != 0) {
+      e.name.a_Buffer[l] = n.a_Buffer[l];
+      e.name.a_Buffer[l + 1] = n.a_Buffer[l + 1];
+      l = static_cast<u16>(l + 2);
+    }
+    e.name.v_Length = static_cast<u16>(l + 2);
+  } else {
+    e.name.v_Length = imc4_20ShortenName(n.a_Buffer, n.v_Length, e.name.a_Buffer);
+  }
   t_imc_InboxObjectInd ind;
   InboxFill(e, i, &ind);
   To(PROCESS_MMI, MAPI_IRMC_INBOX_OBJECT_IND, ind);
@@ -820,6 +832,10 @@ const t_OperationDescriptor* InboxPut() {
       s_Card.v_LUID = 0;  // a new card for the handset
       if (!InboxAdd(IMC_TYPE_VCARD, &s_Card, nullptr, 0, 0)) c = OBX_RSP_DATABASE_FULL;
     }
+  } else if (TypeIs("command/send-all")) {
+    // A send-all command of a handset of this kind: no body, its text is its name.
+    static const t_smb_RecordSmartMapi s_NoCard{};
+    if (!InboxAdd(IMC_TYPE_COMMAND, &s_NoCard, nullptr, 0, 0)) c = OBX_RSP_DATABASE_FULL;
   } else if (TypeIs("text/x-vCalendar") || NameEnds(".vcs")) {
     c = OBX_RSP_NOT_IMPLEMENTED;  // no organiser store to take it
   } else {

@@ -8,6 +8,7 @@
 #include "call.h"
 #include "calint.h"
 #include "atp.h"
+#include "pap.h"
 #include "look.h"
 #include "lk8nav.h"
 #include "settest.h"
@@ -17,6 +18,7 @@ using namespace settest;
 namespace {
 
 constexpr u32 k_AtCallFlag = 0x00800000, k_TimerFlag = 0x10;
+constexpr u16 MOBI_ENV_SWITCHOFF_REQ = 0x0A11;  // the power module's request to the environment
 
 // A message laid out as the AT side sends it: the header, then the body.
 alignas(8) u8 ga_Msg[512];
@@ -414,6 +416,25 @@ TEST_F(AtTest, SwitchOffOnlyWithAPc) {
   EXPECT_TRUE(Running());
   Deliver(MAPI_ATP_SWITCH_OFF_CNF, LK_MSG_CNF, AtMsg(MAPI_ATP_SWITCH_OFF_CNF, {}));
   EXPECT_EQ(gv_AtState, 0);
+}
+
+// The power module's switch-off lets a PC go first: the environment is asked
+// only once the AT side confirmed; without a PC it is asked at once.
+TEST_F(AtTest, PowerSwitchOffWaitsForTheAtSide) {
+  gv_AtState = 1;
+  Start(mcc_pap_switch_off_ind);
+  ASSERT_EQ(Count(MAPI_ATP_SWITCH_OFF_REQ), 1u);
+  EXPECT_EQ(Count(MOBI_ENV_SWITCHOFF_REQ), 0u);
+  EXPECT_TRUE(Running());
+  Deliver(MAPI_ATP_SWITCH_OFF_CNF, LK_MSG_CNF, AtMsg(MAPI_ATP_SWITCH_OFF_CNF, {}));
+  EXPECT_EQ(Count(MOBI_ENV_SWITCHOFF_REQ), 1u);
+  EXPECT_EQ(gv_AtState, 0);
+  EXPECT_FALSE(Running());
+
+  g_Sent.clear();
+  Start(mcc_pap_switch_off_ind);
+  EXPECT_EQ(Count(MAPI_ATP_SWITCH_OFF_REQ), 0u);
+  EXPECT_EQ(Count(MOBI_ENV_SWITCHOFF_REQ), 1u);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "obx.h"
 #include "smtpint.h"
 
-extern u16 SMPBTotalRecord;
+extern u16 SMPBTotalRecord, gv_PbSimNb, gv_PbMeNb;  // the phonebook's counts
 // IrMC's answer sink (its header and the framework's name one message
 // alike: declared here).
 void imc1_45SetObexSink(void (*pp_Sink)(const t_obx_SendResponseReq&));
@@ -49,6 +49,22 @@ void PeerOperation(const t_obx_SendOperationReq& r) {
 }
 void PeerDisconnect() {}
 const t_imc_PushPeer kPeer = {PeerConnect, PeerOperation, PeerDisconnect};
+
+// A second handset of this kind: the names of the objects pushed to it, in
+// order (cards "Name.vcf", commands by their text).
+std::vector<std::string> g_PeerNames;
+void SecondHandsetOperation(const t_obx_SendOperationReq& r) {
+  for (u8 i = 0; i < r.v_NbHeaders; ++i)
+    if (r.a_HeadersList[i].v_HeaderId == OBX_HI_NAME) {
+      std::string n;
+      const t_obx_Header& h = r.a_HeadersList[i];
+      for (u16 k = 0; k + 1 < h.v_HeaderValueLength && (h.p_HeaderValue[k] | h.p_HeaderValue[k + 1]) != 0; k += 2)
+        n += static_cast<char>(h.p_HeaderValue[k + 1]);
+      g_PeerNames.push_back(n);
+    }
+  PeerOperation(r);
+}
+const t_imc_PushPeer kSecondHandset = {PeerConnect, SecondHandsetOperation, PeerDisconnect};
 
 // The medium switch's activations asked and answered.
 void (*g_PreviousDispatch)(t_RtkObject*);
@@ -173,6 +189,52 @@ TEST_F(SmtpHandset, PushedCardIsShownAndSavedToPhoneMemory) {
   EXPECT_EQ(Operation(OBX_SERVICE_SYNC, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
 }
 
+// The SIM's ADN record holding a name (GSM letters, 0xFF-padded), with its
+// number's digits; -1 when none does.
+int AdnRecordOf(const hostsim::SimCard& c, const std::string& vp_Name, std::string* pp_Digits) {
+  for (const hostsim::SimFile& f : c.Profile().files) {
+    if (f.id != 0x6F3A || f.recordLength < 14) continue;
+    const size_t alpha = f.recordLength - 14u;
+    for (size_t r = 0; (r + 1) * f.recordLength <= f.data.size(); ++r) {
+      const u8* rec = &f.data[r * f.recordLength];
+      std::string n;
+      for (size_t i = 0; i < alpha && rec[i] != 0xFF; ++i) n += static_cast<char>(rec[i]);
+      if (n != vp_Name) continue;
+      pp_Digits->clear();
+      const u8 len = rec[alpha];
+      for (u8 i = 1; i < len && i < 11; ++i)
+        for (u8 d : {static_cast<u8>(rec[alpha + 1 + i] & 0x0F), static_cast<u8>(rec[alpha + 1 + i] >> 4)})
+          if (d < 10) *pp_Digits += static_cast<char>('0' + d);
+      return static_cast<int>(r + 1);
+    }
+  }
+  return -1;
+}
+
+// A pushed card saved to the SIM by keys (SEND, then the right soft key
+// "SIM"): an ADN record holds its name and number.
+TEST_F(SmtpHandset, PushedCardIsSavedToTheSimAndFoundByName) {
+  Transport();
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
+  std::vector<u8> h;
+  Header(h, OBX_HI_NAME, Ucs2("carl.vcf"));
+  const std::string vcard = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Berg;Carl\r\nTEL;CELL:0612345678\r\nEND:VCARD\r\n";
+  Header(h, OBX_HI_END_OF_BODY, std::vector<u8>(vcard.begin(), vcard.end()));
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_PUT_FINAL, h), OBX_RSP_SUCCESS);
+  ASSERT_TRUE(AwaitWait(MCC_DISP_IRDA_SERVER_S));
+  std::string digits;
+  EXPECT_EQ(AdnRecordOf(*card, "Berg Carl", &digits), -1);
+  PressLit(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  PressLit(Key::kRsk);  // SIM
+  handset->RunFor(5 * kSecond);
+  EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
+  EXPECT_EQ(InboxList.size, 0);
+  EXPECT_GT(AdnRecordOf(*card, "Berg Carl", &digits), 3);  // a free record after Alice, Bob, Voicemail
+  EXPECT_EQ(digits, "0612345678");
+  EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
+}
+
 // A full received list, a refused receive-all or a closed folder refuse
 // the connection; the full list says so.
 TEST_F(SmtpHandset, ConnectionsRefusedWhileTheListIsFull) {
@@ -232,6 +294,58 @@ TEST_F(SmtpSend, PhonebookCardSentByKeys) {
   EXPECT_NE(g_PeerBody.find("N:Smith Anna;"), std::string::npos) << g_PeerBody;
   EXPECT_NE(g_PeerBody.find("+4915112345"), std::string::npos) << g_PeerBody;
   EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
+}
+
+// Send-all by keys to a second handset of this kind: the start command,
+// the second handset's start confirmation pushed back into the inbox, then
+// every SIM entry and card merged by name (the counts read first), one
+// connection each, and the end command; the exchange back at rest.
+TEST_F(SmtpSend, SendAllReachesASecondHandset) {
+  ReceiveAndSave("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Berg;Tom\r\nTEL;CELL:0611\r\nEND:VCARD\r\n");
+  ReceiveAndSave("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Zorn;Ida\r\nTEL;CELL:0622\r\nEND:VCARD\r\n");
+  const u16 cards = SMPBTotalRecord;
+  ASSERT_EQ(cards, 2);
+  g_PeerOps.clear();
+  g_PeerNames.clear();
+  handset->Inject([] {
+    imc6_SetPushPeer(&kSecondHandset);
+    mis7_SetShortRangeDriver(true);
+  });
+  PressLit(Key::kLsk);            // main menu
+  PressLit(Key::k2);              // phonebook
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  PressLit(Key::kDown, 6);        // management
+  PressLit(Key::kLsk);
+  handset->RunFor(kSecond);
+  PressLit(Key::kDown, 4);        // send all by IrDA
+  PressLit(Key::kLsk);
+  ASSERT_TRUE(handset->RunUntil([] { return gv_IrdaState == IRDA_ALL_TX_WAIT; }, 10 * kSecond));
+  ASSERT_EQ(g_PeerNames, std::vector<std::string>{"phonebook_send_all_start_req"});
+  const u16 simEntries = gv_PbSimNb;
+  EXPECT_EQ(simEntries, 3);  // Alice, Bob, Voicemail
+  EXPECT_EQ(gv_PbMeNb, cards);
+
+  // The second handset confirms by a command object of its own.
+  Transport();
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
+  std::vector<u8> h;
+  Header(h, OBX_HI_NAME, Ucs2("phonebook_send_all_start_cnf"));
+  const std::string type = "command/send-all";
+  Header(h, OBX_HI_TYPE, std::vector<u8>(type.begin(), type.end() + 1));
+  Header(h, OBX_HI_END_OF_BODY, {});
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_PUT_FINAL, h), OBX_RSP_SUCCESS);
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
+  ASSERT_TRUE(handset->RunUntil([] { return gv_IrdaState == IRDA_NOACTION; }, 60 * kSecond));
+  handset->RunFor(kSecond);
+  imc6_SetPushPeer(nullptr);
+  mis7_SetShortRangeDriver(false);
+
+  ASSERT_GE(g_PeerNames.size(), 4u);
+  EXPECT_EQ(g_PeerNames.back(), "phonebook_send_all_end_req");
+  const std::vector<std::string> sent(g_PeerNames.begin() + 1, g_PeerNames.end() - 1);
+  EXPECT_EQ(sent.size(), cards + simEntries) << ::testing::PrintToString(sent);
+  EXPECT_EQ(sent, (std::vector<std::string>{"Alice.vcf", "Berg Tom.vcf", "Bob.vcf", "Voicemail.vcf", "Zorn Ida.vcf"}));
+  EXPECT_EQ(InboxList.size, 0);
 }
 
 }  // namespace

@@ -469,6 +469,26 @@ TEST_F(InboxTest, APushedCardReachesTheMmiAndStaysUntilDeleted) {
   EXPECT_EQ(imc4_10InboxCount(), 0);
 }
 
+// A send-all command from a handset of this kind: type 3, its long name kept
+// whole (a card's name is shortened to 16 characters); a name longer than
+// the field is refused at its header.
+TEST_F(InboxTest, SendAllCommandsKeepTheirWholeName) {
+  Load();
+  InboxConnect();
+  g_Got.clear();
+  EXPECT_EQ(Push("phonebook_send_all_start_cnf", "command/send-all", ""), OBX_RSP_SUCCESS);
+  EXPECT_EQ(Push(std::string(32, 'x'), "command/send-all", ""), OBX_RSP_SUCCESS);
+  EXPECT_EQ(Push(std::string(40, 'y'), "command/send-all", ""), 0xEE);
+  const auto inds = Of(MAPI_IRMC_INBOX_OBJECT_IND);
+  ASSERT_EQ(inds.size(), 2u);
+  const auto first = inds[0].As<t_imc_InboxObjectInd>();
+  EXPECT_EQ(first.v_ObjectType, IMC_TYPE_COMMAND);
+  EXPECT_EQ(NameOf(first.a_ObjectName), "phonebook_send_all_start_cnf");
+  const auto second = inds[1].As<t_imc_InboxObjectInd>();
+  EXPECT_EQ(NameOf(second.a_ObjectName), std::string(32, 'x'));
+  EXPECT_EQ(imc4_10InboxCount(), 2);
+}
+
 TEST_F(InboxTest, TwentyObjectsFillTheInboxAndFilesAreRefused) {
   Load();
   InboxConnect();
