@@ -105,7 +105,7 @@ TEST_F(BnxMel, HeaderFieldsAndNotes) {
   EXPECT_EQ(d->imy_bklight, 1);
   ASSERT_EQ(d->decoded_len, 5);
   struct {
-    u8 freq, octave, duration, spec;
+    u8 freq, octave, duration, modifier;
   } const want[] = {{2, 5, 3, IMY_SPEC_DOTTED}, {4, 5, 2, IMY_SPEC_DOUBLE}, {0, 5, 1, IMY_SPEC_TRIPLET},
                     {12, 3, 0, 0}, {1, 3, 3, 0}};
   for (int i = 0; i < 5; ++i) {
@@ -113,7 +113,7 @@ TEST_F(BnxMel, HeaderFieldsAndNotes) {
     EXPECT_EQ(n.note_freq, want[i].freq) << i;
     EXPECT_EQ(n.note_octave, want[i].octave) << i;
     EXPECT_EQ(n.note_duration, want[i].duration) << i;
-    EXPECT_EQ(n.note_du_spec, want[i].spec) << i;
+    EXPECT_EQ(n.note_du_spec, want[i].modifier) << i;
     EXPECT_EQ(n.note_style, IMY_STYLE_CONTINUOUS) << i;
   }
   // Flats and sharps over the whole scale, octave 4 by default.
