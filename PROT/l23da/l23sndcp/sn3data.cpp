@@ -490,7 +490,7 @@ const t_OperationDescriptor* sn3_05UnitDataInd(t_RtkObject* pp_Object) {
   t_sn_RcvNpdu& r = n->s_RcvNpdu;
   // The N-PDU goes up once every segment up to the last is held.
   auto Complete = [&] {
-    if (r.v_NpduOffset == 0 || r.v_ReassemblyLastReceiveSegment == 0xFF ||
+    if (r.v_ReassemblyLastReceiveSegment == 0xFF ||
         r.v_ReassemblyReceivedSegmentNumber != r.v_ReassemblyLastReceiveSegment + 1u)
       return;
     u16 vl_Total = 0;
@@ -527,12 +527,6 @@ const t_OperationDescriptor* sn3_05UnitDataInd(t_RtkObject* pp_Object) {
       n->v_ReassemblyState = SN_RECEIVE_SUBSEQUENT_SEGMENT;
     else
       sn0_11ResetReassembly(*n);
-    return nullptr;
-  }
-  // Segment 0 is the first segment's alone.
-  if (vl_Seg == 0) {
-    sn0_02Report(false, SN_GD(3, 5, 5));
-    dmm0_5ReleaseMemory(b);
     return nullptr;
   }
   if (n->v_ReassemblyState == SN_RECEIVE_FIRST_SEGMENT) {

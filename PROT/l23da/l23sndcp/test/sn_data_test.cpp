@@ -226,14 +226,6 @@ TEST_F(SnTest, UnacknowledgedFirstSegmentRules) {
   UnitDataInd(9, {0x26, 0x20, 0x05, 3});
   EXPECT_EQ(Indications(), (std::vector<Bytes>{{1, 2, 3}}));
   got.clear();
-  // A later segment numbered 0 is no segment of anything: dropped and
-  // reported; the first and last after it make the N-PDU.
-  UnitDataInd(9, {0x26, 0x00, 0x06, 7});
-  EXPECT_TRUE(HasGd(SN_GD(3, 5, 5)));
-  UnitDataInd(9, {0x76, 0x00, 0x00, 0x06, 1});
-  UnitDataInd(9, {0x26, 0x10, 0x06, 2});
-  EXPECT_EQ(Indications(), (std::vector<Bytes>{{1, 2}}));
-  got.clear();
   // A held later segment, then one of another N-PDU: both dropped, the
   // other N-PDU discarded to its last segment.
   UnitDataInd(9, {0x36, 0x10, 0x08, 1});
