@@ -488,31 +488,9 @@ const t_OperationDescriptor* sn3_05UnitDataInd(t_RtkObject* pp_Object) {
   const u8 vl_Header = vl_First ? SN_UNITDATA_HEADER_FIRST : SN_UNITDATA_HEADER_LATER;
   const u16 vl_DataAt = static_cast<u16>(vl_Off + vl_Header), vl_DataLgth = static_cast<u16>(vl_Lgth - vl_Header);
   t_sn_RcvNpdu& r = n->s_RcvNpdu;
-  // The N-PDU goes up once every segment up to the last is held.
-  auto Complete = [&] {
-    if (r.v_ReassemblyLastReceiveSegment == 0xFF ||
-        r.v_ReassemblyReceivedSegmentNumber != r.v_ReassemblyLastReceiveSegment + 1u)
-      return;
-    u16 vl_Total = 0;
-    u8 vl_At = 0;
-    u8* pl_Npdu = Reassemble(*n, &vl_Total, &vl_At);
-    if (pl_Npdu != nullptr) Deliver(vl_Nsapi, *n, pl_Npdu, vl_At, vl_Total);
-  };
   if (vl_First) {
     if (n->v_ReassemblyState == SN_RECEIVE_SUBSEQUENT_SEGMENT && r.v_NpduNumber == vl_Number && vl_More) {
-      // Later segments came first (UI frames may pass each other): the
-      // first takes its place; a second copy is dropped.
-      if (r.p_SnPduQueue != nullptr && r.p_SnPduQueue->v_SegmentNumber == 0) {
-        dmm0_5ReleaseMemory(b);
-        return nullptr;
-      }
-      r.v_NpduOffset = vl_DataAt;
-      r.v_Dcomp_Pcomp = b[vl_Off + 1];
-      if (!Keep(*n, b, vl_DataAt, vl_DataLgth, 0)) {
-        sn0_11ResetReassembly(*n);
-        return nullptr;
-      }
-      Complete();
+      dmm0_5ReleaseMemory(b);
       return nullptr;
     }
     sn0_11ResetReassembly(*n);
@@ -530,10 +508,9 @@ const t_OperationDescriptor* sn3_05UnitDataInd(t_RtkObject* pp_Object) {
     return nullptr;
   }
   if (n->v_ReassemblyState == SN_RECEIVE_FIRST_SEGMENT) {
-    // A later segment before its first: held until the first comes.
-    sn0_11ResetReassembly(*n);
-    r.v_NpduNumber = vl_Number;
-    n->v_ReassemblyState = SN_RECEIVE_SUBSEQUENT_SEGMENT;
+    sn0_02Report(false, SN_GD(3, 5, 5));
+    dmm0_5ReleaseMemory(b);
+    return nullptr;
   }
   if (n->v_ReassemblyState == SN_DISCARD || r.v_NpduNumber != vl_Number) {
     // Another N-PDU's segment: dropped with what follows of that N-PDU.
@@ -568,7 +545,13 @@ const t_OperationDescriptor* sn3_05UnitDataInd(t_RtkObject* pp_Object) {
     return nullptr;
   }
   if (!vl_More) r.v_ReassemblyLastReceiveSegment = vl_Seg;
-  Complete();
+  if (r.v_ReassemblyLastReceiveSegment == 0xFF ||
+      r.v_ReassemblyReceivedSegmentNumber != r.v_ReassemblyLastReceiveSegment + 1u)
+    return nullptr;
+  u16 vl_Total = 0;
+  u8 vl_At = 0;
+  u8* pl_Npdu = Reassemble(*n, &vl_Total, &vl_At);
+  if (pl_Npdu != nullptr) Deliver(vl_Nsapi, *n, pl_Npdu, vl_At, vl_Total);
   return nullptr;
 }
 

@@ -218,20 +218,9 @@ TEST_F(SnTest, UnacknowledgedReassembly) {
 
 TEST_F(SnTest, UnacknowledgedFirstSegmentRules) {
   Up(6, 9, 3, 500);
-  // Segments 1, 0, 2 (2 the last) of N-PDU 5: the later one is held until
-  // the first comes; the first twice is kept once.
-  UnitDataInd(9, {0x36, 0x10, 0x05, 2});
-  UnitDataInd(9, {0x76, 0x00, 0x00, 0x05, 1});
-  UnitDataInd(9, {0x76, 0x00, 0x00, 0x05, 9});
-  UnitDataInd(9, {0x26, 0x20, 0x05, 3});
-  EXPECT_EQ(Indications(), (std::vector<Bytes>{{1, 2, 3}}));
-  got.clear();
-  // A held later segment, then one of another N-PDU: both dropped, the
-  // other N-PDU discarded to its last segment.
-  UnitDataInd(9, {0x36, 0x10, 0x08, 1});
-  UnitDataInd(9, {0x26, 0x20, 0x09, 2});
-  UnitDataInd(9, {0x76, 0x00, 0x00, 0x08, 3});
-  EXPECT_TRUE(Indications().empty());
+  // A later segment with nothing started: dropped and reported.
+  UnitDataInd(9, {0x26, 0x11, 0x00, 1});
+  EXPECT_TRUE(HasGd(SN_GD(3, 5, 5)));
   // A whole first segment of the same N-PDU replaces the reassembly.
   UnitDataInd(9, {0x76, 0x00, 0x00, 0x05, 1});
   UnitDataInd(9, {0x66, 0x00, 0x00, 0x05, 2});
