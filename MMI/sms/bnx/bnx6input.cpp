@@ -92,25 +92,21 @@ struct Call {
     } else {
       InsertFrom(0, in.v_Length, 0);
     }
-    if (Bnx_ClientBlockInput(1, vl_Added, in.p_BackupWord, ustrlen(in.p_BackupWord)) != 0) {
-      Reset();
-      return BNX_REFUSED;
-    }
-    gv_BnxOldPrevChar = Before();
-    Reset();
-    return 0;
+    return BlockInput(vl_Added);
   }
   u8 Reactivated() {
     ClientClearText(OldWordLen, 1);
     const u16 n = std::min(in.v_WordLen, in.v_Cursor);
     InsertFrom(in.v_Cursor - n, n, 0);
-    if (Bnx_ClientBlockInput(1, n, in.p_BackupWord, ustrlen(in.p_BackupWord)) != 0) {
-      Reset();
-      return BNX_REFUSED;
-    }
-    gv_BnxOldPrevChar = Before();
+    return BlockInput(n);
+  }
+  // The inserted characters blocked as one input with the backup word.
+  u8 BlockInput(u16 vp_Count) {
+    const u8 vl_Result =
+        Bnx_ClientBlockInput(1, vp_Count, in.p_BackupWord, ustrlen(in.p_BackupWord)) != 0 ? BNX_REFUSED : 0;
+    if (vl_Result == 0) gv_BnxOldPrevChar = Before();
     Reset();
-    return 0;
+    return vl_Result;
   }
   u8 DeleteAll() {
     if (Empty()) return BNX_REFUSED;
