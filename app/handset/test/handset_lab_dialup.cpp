@@ -229,6 +229,13 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     Serve(ns, [&] { return std::regex_search(line.substr(from), kFinal); });
     return line.substr(from);
   }
+  // Why a wait ended early: the handset's power, watchdog resets and
+  // switch-offs, and the virtual seconds since `from`.
+  std::string Machine(u64 from) {
+    return "\npowered " + std::to_string(hs().Powered()) + " resets " + std::to_string(hs().Resets()) +
+           " switch-offs " + std::to_string(hs().SwitchOffs()) + " after " +
+           std::to_string((hs().Now() - from) / kSecond) + " s";
+  }
   // The messages of these processes from the nth seen on, with their
   // virtual time, for a failure's message.
   std::string TrailOf(std::initializer_list<u8> processes, size_t from) const {
@@ -381,7 +388,9 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
       << pc->Read("chat.log") << pc->Read("pppd.log") << pc->Read("guest.log");
   const std::string dial = line.substr(dial_from);
   EXPECT_NE(dial.find("\r\nCONNECT"), std::string::npos) << dial.substr(0, 200);
-  ASSERT_TRUE(Serve(1500 * kSecond, [&] { return pc->Finished(); })) << pc->Read("guest.log") << Flow();
+  const u64 served_from = hs().Now();
+  ASSERT_TRUE(Serve(1500 * kSecond, [&] { return pc->Finished(); }))
+      << pc->Read("guest.log") << Flow() << Machine(served_from);
   // The hang-up: NO CARRIER after pppd's end.
   Serve(10 * kSecond, [&] { return line.find("NO CARRIER", dial_from) != std::string::npos; });
   guest = false;
