@@ -281,6 +281,34 @@ TEST_F(LinkHandset, MastersRequestForAnUnknownCallIsRefusedBySupervisor) {
   }
 }
 
+// The master's debug-screen request is answered with the screen's 152
+// bytes, and its band request with the band set.
+TEST_F(LinkHandset, MastersDebugScreenAndBandRequestsAreAnswered) {
+  hostdpram::Master& m = handset->Master();
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  handset->RunFor(20 * S);
+  auto ask = [&](u8 type, u8 param, u16 code) {
+    m.TakeReceived();
+    m.Send(Link(5001, {3, type, param, 0}));
+    std::vector<u8> got;
+    handset->RunUntil(
+        [&] {
+          for (const auto& r : m.TakeReceived())
+            if (got.empty() && r.IpcCode() == code) got = r.bytes;
+          return !got.empty();
+        },
+        5 * S);
+    return got;
+  };
+  const std::vector<u8> screen = ask(4, 0, 5003);
+  EXPECT_EQ(screen.size(), hostdpram::LinkLength(5003));
+  EXPECT_EQ(screen.size(), 152u);
+  const std::vector<u8> band = ask(5, 0, 5002);
+  ASSERT_EQ(band.size(), hostdpram::LinkLength(5002));
+  EXPECT_EQ(band[4 + 12], 3);
+  EXPECT_EQ(band[4 + 13], 5);
+}
+
 // The master's debug request 3 stops this side until the chip's watchdog
 // restarts it.
 TEST_F(LinkHandset, MastersWatchdogResetRestartsThisSide) {
