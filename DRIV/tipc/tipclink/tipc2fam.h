@@ -119,6 +119,11 @@ u8 Tipc5_02SmsSendToModule(const u8* pp_Ipc, u16 vp_Len);
 // The next record of the replay that a status list indication started
 // (the expiry of its one-tick timer).
 const t_OperationDescriptor* Tipc5_04SmsReplayTim(t_RtkObject* pp_Object);
+// The SMS filter's entries to the master (3081), one message each to the
+// link process: the first call only entries with a number, later calls
+// all ten (v_tipc_BlocklistSent set after the first).
+void Tipc5_05SendSmsBlocklist();
+extern bool v_tipc_BlocklistSent;
 extern const t_tipc_FamilyRow a_tipc_SmsRows[];
 extern const u16 v_tipc_NbSmsRows;
 enum : t_OperationType { TIPC_SMS_BLOCKLIST_UPDATE_IND = 0x5773 };

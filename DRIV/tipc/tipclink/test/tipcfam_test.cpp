@@ -1124,6 +1124,40 @@ TEST_F(Family, SaveConfirmationSendsItsRecordFirst) {
   EXPECT_TRUE(g_Direct.empty());
 }
 
+// This side's entries to the master: the first time those with a number,
+// then all ten, each as one 3081 of the link process, from the MMI.
+TEST_F(Family, BlockedNumbersGoToTheMasterAsRecords) {
+  std::memset(ga_SmsFilteringNumber, 0, sizeof ga_SmsFilteringNumber);
+  v_tipc_BlocklistSent = false;
+  ga_SmsFilteringNumber[2] = {true, "Spam", "1002"};
+  std::memset(ga_SmsFilteringNumber[7].a_SmsPhonebookName, 'n', SMS_FILTER_NAME);
+  std::memset(ga_SmsFilteringNumber[7].a_SmsPhonebookPhoneNum, '9', SMS_FILTER_NUMBER);
+  for (size_t want : {2u, 10u}) {
+    got.clear();
+    Tipc5_05SendSmsBlocklist();
+    std::vector<Bytes> sent;
+    for (const spvtest::Received& r : got)
+      if (r.process() == PROCESS_TIPC && r.op == TIPC_SMS_BLOCKLIST_UPDATE_IND) {
+        EXPECT_EQ(rtk_IdentityProcess(r.from), PROCESS_MMI);
+        sent.push_back(EncodeMsg(r.bytes));
+      }
+    ASSERT_EQ(sent.size(), want);
+    const Bytes& spam = sent[want == 2 ? 0 : 2];
+    ASSERT_EQ(spam.size(), 84u);
+    EXPECT_EQ(Be(spam, 10), 3081);
+    EXPECT_EQ(spam[4 + 12], 1);
+    EXPECT_EQ(spam[4 + 13], 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&spam[4 + 14]), "Spam");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&spam[4 + 57]), "1002");
+    // A full entry is ended within its fields.
+    const Bytes& full = sent[want == 2 ? 1 : 7];
+    EXPECT_EQ(full[4 + 13], 7);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(&full[4 + 14])), SMS_FILTER_NAME - 1u);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(&full[4 + 57])), SMS_FILTER_NUMBER - 1u);
+  }
+  std::memset(ga_SmsFilteringNumber, 0, sizeof ga_SmsFilteringNumber);
+}
+
 TEST_F(Family, MasterWritesBlockedNumbersByIndex) {
   auto block = [](u8 index, const char* number, u16 len = 80) {
     Bytes b = Ipc(3081, 80);
