@@ -1625,6 +1625,27 @@ TEST_F(Family, MmsSettingsAndMessagesFromTheMaster) {
   EXPECT_EQ(Decode(Ipc(6049, 32)), 0);
 }
 
+// The key test's routine (outside the chain): the key press to the MMI;
+// the chain itself does not take 60002.
+TEST_F(Family, KeyTestPressesAKeyOfTheMmi) {
+  Bytes b = Ipc(60002, 16);
+  b[12] = 0x23, b[13] = 5;
+  g_Kicks = 0;
+  EXPECT_EQ(Tipc9_02KeyTestSendToModule(b.data(), static_cast<u16>(b.size())), 1);
+  const spvtest::Received* r = Last(PROCESS_MMI, 0x375B);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC);
+  EXPECT_EQ(r->bytes.size(), 14u);
+  EXPECT_EQ(r->appi(0, 2), Bytes({0x23, 5}));
+  EXPECT_EQ(g_Kicks, 1);
+  got.clear();
+  din3_GdClearReports();
+  EXPECT_EQ(Tipc9_02KeyTestSendToModule(b.data(), 13), 1);
+  EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_SHORT_IPC});
+  EXPECT_EQ(Tipc9_02KeyTestSendToModule(Ipc(8000, 16).data(), 16), 0);
+  EXPECT_TRUE(got.empty());
+}
+
 TEST_F(Family, BluetoothAudioPath) {
   for (auto [byte, organ, flag] : {std::tuple{1, 0, 1}, std::tuple{0, 2, 0}, std::tuple{2, 2, 0}}) {
     got.clear();
