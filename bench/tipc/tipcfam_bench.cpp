@@ -129,7 +129,9 @@ BENCHMARK(BM_SmsReplay100)->Unit(benchmark::kMicrosecond);
 // Closing note (release, loaded shared machine): the set-up request's 23
 // fields decode in about 80 ns and the confirmation encodes, block taken
 // and released, in about 80 ns; the whole phonebook list (one 16,320-byte
-// copy and eight 2,068-byte frames) in about 2.4 us of host time. The
+// copy and eight 2,068-byte frames) in about 2.4 us of host time (in the
+// handset test on the master model, 2044 to the last frame, about 80 us of
+// virtual time, set by the model's 10 us reaction per frame). The
 // 122,880-byte block goes out in its 60 frames in about 3.5 us (some
 // 30 GB/s of host time; in the handset test on the master model, 1.2 ms of
 // virtual time, about 100 MB/s, set by the model's 10 us reaction). The

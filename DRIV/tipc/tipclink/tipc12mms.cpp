@@ -1,6 +1,6 @@
 // MMS family: the MMS controller's messages and data to the master, large
 // data as blocks; the master's MMS settings and messages to the MMS module.
-// The Bluetooth family's audio path.
+// The Bluetooth family's audio path; the key test's receive routine.
 #include <cstring>
 
 #include "din3gd.h"
@@ -17,6 +17,14 @@ constexpr u16 k_Profile = 9212, k_SendingOption = 9213, k_RetrievingOption = 921
 constexpr u16 k_Ind = 20, k_DataMsg = 2072, k_DataAt = 20;
 constexpr u16 k_BtAudioPath = 8000;
 constexpr u8 k_OrganHeadset = 0, k_OrganDefault = 2;
+constexpr u16 k_KeyTest = 60002;
+constexpr t_OperationType k_KeyPressedInd = 0x375B;  // APPI_EDP_KEY_PRESSED_IND
+// The editor's key-pressed body: key and digit after the 12-byte header.
+struct t_KeyPressedInd {
+  t_MsgHeader s_Header;
+  u8 a_Rfu[4];
+  u8 v_KeyInfo, v_DigitValue;
+};
 
 bool IsDataCode(u16 vp_Code) {
   for (u16 c : k_DataCodes)
@@ -128,6 +136,21 @@ u8 Tipc12_02MmsSendToModule(const u8* pp_Ipc, u16 vp_Len) {
   const u16 vl_Size = Be16(pp_Ipc + 14);
   if (vl_Size > TIPC_MMS_FRAME || Short(vp_Len, static_cast<u16>(k_DataAt + vl_Size))) return 0;
   return mms18_73IpcMsgToModule(vl_Code, 0, Be16(pp_Ipc + 16), Be16(pp_Ipc + 18), vl_Size, pp_Ipc + k_DataAt);
+}
+
+u8 Tipc9_02KeyTestSendToModule(const u8* pp_Ipc, u16 vp_Len) {
+  u8 vl_Taken = 0;
+  if (tipc_IpcCode(pp_Ipc, vp_Len) == k_KeyTest) {
+    vl_Taken = 1;
+    if (!Short(vp_Len, 14)) {
+      t_KeyPressedInd sl_Ind{};
+      sl_Ind.v_KeyInfo = pp_Ipc[12];
+      sl_Ind.v_DigitValue = pp_Ipc[13];
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_TIPC), rtk_MakeIdentity(0, PROCESS_MMI), k_KeyPressedInd, sl_Ind, 14);
+    }
+  }
+  tipc_KickWatchdog();
+  return vl_Taken;
 }
 
 u8 Tipc11_02BtSendToModule(const u8* pp_Ipc, u16 vp_Len) {

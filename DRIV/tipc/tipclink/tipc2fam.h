@@ -119,6 +119,11 @@ u8 Tipc5_02SmsSendToModule(const u8* pp_Ipc, u16 vp_Len);
 // The next record of the replay that a status list indication started
 // (the expiry of its one-tick timer).
 const t_OperationDescriptor* Tipc5_04SmsReplayTim(t_RtkObject* pp_Object);
+// The SMS filter's entries to the master (3081), one message each to the
+// link process: the first call only entries with a number, later calls
+// all ten (v_tipc_BlocklistSent set after the first).
+void Tipc5_05SendSmsBlocklist();
+extern bool v_tipc_BlocklistSent;
 extern const t_tipc_FamilyRow a_tipc_SmsRows[];
 extern const u16 v_tipc_NbSmsRows;
 enum : t_OperationType { TIPC_SMS_BLOCKLIST_UPDATE_IND = 0x5773 };
@@ -190,6 +195,9 @@ u8 Tipc12_03MmsProfileSendToModule(const u8* pp_Ipc, u16 vp_Len);
 u8 Tipc12_04MmsSendingOptionToModule(const u8* pp_Ipc, u16 vp_Len);
 u8 Tipc12_05MmsRetrievingOptionToModule(const u8* pp_Ipc, u16 vp_Len);
 u8 Tipc11_02BtSendToModule(const u8* pp_Ipc, u16 vp_Len);
+// Key test 60002: the key and digit (IPC bytes 12, 13) to the MMI as a key
+// press. Not in the decoder chain.
+u8 Tipc9_02KeyTestSendToModule(const u8* pp_Ipc, u16 vp_Len);
 extern u8 gv_audiopath;  // 1: the master's audio path is on the headset organ
 // The MMS controller's message to the master: process code, status, frame
 // numbers, sizes and the data (a kernel address).

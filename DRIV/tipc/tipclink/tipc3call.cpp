@@ -59,7 +59,10 @@ void Tipc3_03CallControl(const u8* pp_Ipc, u16 vp_Len) {
   const u16 vl_Kind = static_cast<u16>(pp_Ipc[14] << 8 | pp_Ipc[15]);
   if (vl_Kind == 0) {
     if (vl_Select <= 11) {
-      cal4_240SlaveSendDtmf(vl_Select, vl_Value);
+      // The master names the key (0-9, 10 star, 11 hash); the tone table
+      // runs 1-9, 0, star, hash.
+      const u8 vl_Index = vl_Select == 0 ? 9 : vl_Select <= 9 ? static_cast<u8>(vl_Select - 1) : vl_Select;
+      cal4_240SlaveSendDtmf(vl_Index, vl_Value);
       return;
     }
     static void (*const k_Tones[])(u8) = {

@@ -1,10 +1,11 @@
 // SMS family: the SMS supervisor's interface between the processors, the
 // first octet's flag block, the master's answers to the stored requester,
 // the SIM's records replayed to the master and the blocked numbers it
-// writes.
+// writes, and this side's blocked numbers sent to the master.
 #include <cstring>
 
 #include "din3gd.h"
+#include "rtke.h"
 #include "rtktimer.h"
 #include "sms.h"
 #include "spm0int.h"
@@ -95,7 +96,40 @@ void BlocklistUpdate(const u8* pp_Ipc, u16 vp_Len) {
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, TIPC_GD_BLOCKLIST_INDEX);
 }
 
+// A filter entry as the link process takes it: the 3081 record.
+struct t_BlocklistInd {
+  t_MsgHeader s_Header;
+  u8 a_Rfu[4];
+  u8 v_Flag;
+  u8 v_Index;
+  char a_Name[SMS_FILTER_NAME];
+  char a_Number[SMS_FILTER_NUMBER];
+};
+static_assert(sizeof(t_BlocklistInd) == TIPC_SMS_BLOCKLIST_LOCAL, "the 3081 record");
+
 }  // namespace
+
+bool v_tipc_BlocklistSent;
+
+void Tipc5_05SendSmsBlocklist() {
+  for (u8 i = 0; i < SMS_NB_FILTERING; ++i) {
+    t_BlocklistInd sl_Ind{};
+    // The link process writes entries under the same lock.
+    const u32 vl_Status = mc_rtk_save_disable_int();
+    const t_SmsPhoneNumber& e = ga_SmsFilteringNumber[i];
+    sl_Ind.v_Flag = e.v_SmsPhonebook ? 1 : 0;
+    std::memcpy(sl_Ind.a_Name, e.a_SmsPhonebookName, SMS_FILTER_NAME);
+    std::memcpy(sl_Ind.a_Number, e.a_SmsPhonebookPhoneNum, SMS_FILTER_NUMBER);
+    mc_rtk_restore_int(vl_Status);
+    if (!v_tipc_BlocklistSent && sl_Ind.a_Number[0] == 0) continue;
+    sl_Ind.v_Index = i;
+    sl_Ind.a_Name[SMS_FILTER_NAME - 1] = 0;
+    sl_Ind.a_Number[SMS_FILTER_NUMBER - 1] = 0;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_TIPC), TIPC_SMS_BLOCKLIST_UPDATE_IND,
+                sl_Ind);
+  }
+  v_tipc_BlocklistSent = true;
+}
 
 u8 tipc_SmsKindOfStatus(u8 vp_Status) {
   if (vp_Status == SPM_READ || vp_Status == SPM_TO_BE_READ) return TIPC_SMS_RECEIVED;

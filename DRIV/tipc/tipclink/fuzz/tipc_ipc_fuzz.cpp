@@ -1,8 +1,9 @@
 // IPC messages from the master through the decoder chain, the supervisors
 // and the MMI replaced by recorders. Input: messages, each a selector (0
 // call codes, 1 phonebook codes, 2 SMS, 3 network, 4 services, 5 system,
-// 6 MMS codes, 7 the Bluetooth code, 0xFE a supervisor message of list B
-// offered to the MMI's forwarding filter, else the raw word), a code word, a
+// 6 MMS codes, 7 the Bluetooth code, 0xFD the key test's routine, 0xFE a
+// supervisor message of list B offered to the MMI's forwarding filter,
+// else the raw word), a code word, a
 // length word (modulo 512) and that many bytes after the code (for 0xFE:
 // after the kernel header). Every delivered message has its family's local
 // size, list frames their link length, a multislot class set is one that
@@ -40,7 +41,8 @@ bool SizeOfARow(u16 vp_Op, u16 vp_Length) {
                                         {MATMAN_DO_ACTION_REQ, sizeof(t_tatman_DoActionReq)},
                                         {MATMAN_ACTION_OVR_RSP, sizeof(t_tatman_ActionOvr_Cnf)},
                                         {MATMAN_ACTION_REFRESH_IND, sizeof(t_tatman_ActionOvr_Cnf)},
-                                        {MOBI_HAU_SET_DEFAULT_ORGAN_REQ, sizeof(t_tipc_OrganReq)}};
+                                        {MOBI_HAU_SET_DEFAULT_ORGAN_REQ, sizeof(t_tipc_OrganReq)},
+                                        {0x375B, 14}};  // the key test's key press
   for (const auto& [op, length] : others)
     if (op == vp_Op && length == vp_Length) return true;
   const std::pair<const t_tipc_FamilyRow*, u16> families[] = {
@@ -144,7 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!body.empty()) std::memcpy(&b[8], body.data(), body.size());
     // The watchdog reset halts the processor: not replayed.
     if (vl_Code == 5001 && b.size() > 13 && b[12] == 3 && b[13] == 3) b[13] = 0;
-    Tipc2_02MakeMmiRxMsg(b.data(), static_cast<u16>(b.size()));
+    if (vl_Sel == 0xFD) {
+      // The key test's routine sits outside the chain.
+      b[6] = static_cast<u8>(60002 >> 8);
+      b[7] = static_cast<u8>(60002 & 0xFF);
+      Tipc9_02KeyTestSendToModule(b.data(), static_cast<u16>(b.size()));
+    } else {
+      Tipc2_02MakeMmiRxMsg(b.data(), static_cast<u16>(b.size()));
+    }
   }
   for (const t_SmsPhoneNumber& e : ga_SmsFilteringNumber) {
     FUZZ_CHECK(strnlen(e.a_SmsPhonebookName, SMS_FILTER_NAME) < SMS_FILTER_NAME, "a name not ended in its field");

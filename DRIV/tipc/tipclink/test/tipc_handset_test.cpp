@@ -4,16 +4,23 @@
 // side's indications at their link lengths, and blocks both ways.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "din3gd.h"
 #include "harness.h"
 #include "hfda.h"
 #include "tipc.h"
 #include "hostdpram.h"
+#include "hostdsp.h"
 #include "hostsim.h"
 #include "sms.h"
+#include "spvdiri.h"
 #include "tipc2fam.h"
 
 namespace {
@@ -192,6 +199,172 @@ TEST_F(LinkHandset, MastersSmsRequestIsAnsweredToTheMaster) {
     return false;
   };
   ASSERT_TRUE(handset->RunUntil(answered, 10 * S));
+}
+
+// The master fetches the card's abbreviated-dialling list: 2040 names the
+// list, 2043 says it is held, 2044 brings frame 0 and each 2046 the next;
+// eight frames, the last of 1,984 bytes, then nothing. The rows hold the
+// card's ADN records as the phonebook supervisor has them.
+TEST_F(LinkHandset, MasterFetchesTheCardsPhonebookInEightFrames) {
+  hostdpram::Master& m = handset->Master();
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  handset->RunFor(20 * S);
+  m.TakeReceived();
+  auto next = [&](u16 code) {
+    std::vector<u8> got;
+    handset->RunUntil(
+        [&] {
+          for (const auto& r : m.TakeReceived())
+            if (got.empty() && r.IpcCode() == code) got = r.bytes;
+          return !got.empty();
+        },
+        5 * S);
+    return got;
+  };
+  m.Send(Link(2040, {0x00, SPD_CODE_ADN, 0, 0}));
+  const std::vector<u8> held = next(2043);
+  ASSERT_EQ(held.size(), 16u);
+  ASSERT_EQ(held[0] << 8 | held[1], hostdpram::LinkLength(2043));
+
+  const u64 t0 = handset->Now();
+  std::vector<u8> list;
+  for (u16 f = 0; f < 8; ++f) {
+    m.Send(Link(f == 0 ? 2044 : 2046));
+    const std::vector<u8> frame = next(2045);
+    ASSERT_EQ(frame.size(), hostdpram::LinkLength(2045)) << f;
+    const u8* ipc = frame.data() + 4;
+    EXPECT_EQ(ipc[12] << 8 | ipc[13], f);
+    const u16 size = static_cast<u16>(ipc[2062] << 8 | ipc[2063]);
+    ASSERT_EQ(size, f < 7 ? 2048 : 1984) << f;
+    list.insert(list.end(), ipc + 14, ipc + 14 + size);
+  }
+  const u64 elapsed = handset->Now() - t0;
+  m.Send(Link(2046));
+  EXPECT_TRUE(next(2045).empty()) << "a frame after the last";
+  ASSERT_EQ(list.size(), 16320u);
+  auto text = [&](size_t at, size_t n) {
+    return std::string(reinterpret_cast<const char*>(&list[at]), strnlen(reinterpret_cast<const char*>(&list[at]), n));
+  };
+  const std::pair<const char*, const char*> cards[] = {{"Alice", "0123456789"}, {"Bob", "447900112233"},
+                                                       {"Voicemail", "123"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(text(i * 64, 21), cards[i].first) << i;
+    EXPECT_EQ(text(i * 64 + 21, 43), cards[i].second) << i;
+  }
+  EXPECT_EQ(std::vector<u8>(list.begin() + 3 * 64, list.end()), std::vector<u8>(list.size() - 3 * 64, 0));
+  std::printf("phonebook list: %llu us virtual\n", static_cast<unsigned long long>(elapsed / 1000));
+}
+
+// The master holds a call this side does not have (its identity minus 7:
+// 0, or beyond the table): the real call supervisor answers "unknown
+// identity" and the answer goes back to the master.
+TEST_F(LinkHandset, MastersRequestForAnUnknownCallIsRefusedBySupervisor) {
+  hostdpram::Master& m = handset->Master();
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  handset->RunFor(20 * S);
+  for (u8 id : {7, 3, 13}) {
+    m.TakeReceived();
+    m.Send(Link(1033, {id, 0, 0, 0}));
+    std::vector<u8> err;
+    handset->RunUntil(
+        [&] {
+          for (const auto& r : m.TakeReceived())
+            if (r.IpcCode() == 1036 || r.IpcCode() == 1034) err = r.bytes;
+          return !err.empty();
+        },
+        5 * S);
+    ASSERT_EQ(err.size(), hostdpram::LinkLength(1036)) << int(id);
+    const u8* ipc = err.data() + 4;
+    EXPECT_EQ(ipc[6] << 8 | ipc[7], 1036) << int(id);
+    EXPECT_EQ(ipc[12], 16) << int(id);
+    EXPECT_EQ(ipc[13], 25) << int(id);
+  }
+}
+
+// The master's debug-screen request is answered with the screen's 152
+// bytes, and its band request with the band set.
+TEST_F(LinkHandset, MastersDebugScreenAndBandRequestsAreAnswered) {
+  hostdpram::Master& m = handset->Master();
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  handset->RunFor(20 * S);
+  auto ask = [&](u8 type, u8 param, u16 code) {
+    m.TakeReceived();
+    m.Send(Link(5001, {3, type, param, 0}));
+    std::vector<u8> got;
+    handset->RunUntil(
+        [&] {
+          for (const auto& r : m.TakeReceived())
+            if (got.empty() && r.IpcCode() == code) got = r.bytes;
+          return !got.empty();
+        },
+        5 * S);
+    return got;
+  };
+  const std::vector<u8> screen = ask(4, 0, 5003);
+  EXPECT_EQ(screen.size(), hostdpram::LinkLength(5003));
+  EXPECT_EQ(screen.size(), 152u);
+  const std::vector<u8> band = ask(5, 0, 5002);
+  ASSERT_EQ(band.size(), hostdpram::LinkLength(5002));
+  EXPECT_EQ(band[4 + 12], 3);
+  EXPECT_EQ(band[4 + 13], 5);
+}
+
+// The master's debug request 3 stops this side until the chip's watchdog
+// restarts it.
+TEST_F(LinkHandset, MastersWatchdogResetRestartsThisSide) {
+  hostdpram::Master& m = handset->Master();
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  handset->RunFor(5 * S);
+  ASSERT_EQ(handset->Resets(), 0u);
+  m.Send(Link(5001, {3, 3, 0, 0}));
+  EXPECT_TRUE(handset->RunUntil([&] { return handset->Resets() == 1; }, 5 * S));
+}
+
+// A program's whole output; empty when it could not run.
+std::string Output(const std::string& vp_Command) {
+  std::string out;
+  if (FILE* f = popen((vp_Command + " 2>&1").c_str(), "r")) {
+    char b[256];
+    while (size_t n = fread(b, 1, sizeof b, f)) out.append(b, n);
+    pclose(f);
+  }
+  return out;
+}
+
+// The master's key tones (1088, kind 0, keys 0-11): the tone generator's
+// audio, as an 8 kHz WAV, decoded by multimon-ng.
+TEST_F(LinkHandset, MastersDtmfToneDecodesWithARealProgram) {
+  if (Output("command -v sox && command -v multimon-ng").find("multimon-ng") == std::string::npos)
+    GTEST_SKIP() << "sox or multimon-ng is not installed";
+  hostdpram::Master& m = handset->Master();
+  ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
+  handset->RunFor(20 * S);
+  const size_t from = hostdsp_ToneAudio().size();
+  for (u8 key = 0; key <= 11; ++key) {
+    m.Send(Link(1088, {key, 2, 0, 0}));  // level 2, kind 0
+    handset->RunFor(3 * S / 10);
+  }
+  const std::vector<s16>& a = hostdsp_ToneAudio();
+  ASSERT_GT(a.size(), from + 800) << "no tone rendered";
+  const std::string base = "/tmp/tipc_tone_" + std::to_string(getpid());
+  {
+    const u32 n = static_cast<u32>(a.size() - from) * 2;
+    std::ofstream f(base + ".wav", std::ios::binary);
+    auto le = [&f](u32 v, int bytes) {
+      for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(v >> (8 * i)));
+    };
+    f.write("RIFF", 4), le(36 + n, 4), f.write("WAVEfmt ", 8), le(16, 4), le(1, 2), le(1, 2), le(8000, 4);
+    le(16000, 4), le(2, 2), le(16, 2), f.write("data", 4), le(n, 4);
+    for (size_t i = from; i < a.size(); ++i) le(static_cast<u16>(a[i]), 2);
+  }
+  const std::string decoded = Output("sox " + base + ".wav -t raw -r 22050 -e signed -b 16 -c 1 " + base +
+                                     ".raw && multimon-ng -q -a DTMF -t raw " + base + ".raw");
+  std::remove((base + ".wav").c_str());
+  std::remove((base + ".raw").c_str());
+  std::string digits;
+  for (size_t at = decoded.find("DTMF: "); at != std::string::npos; at = decoded.find("DTMF: ", at + 6))
+    digits += decoded[at + 6];
+  EXPECT_EQ(digits, "0123456789*#") << decoded;
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(TipcLab, BlockedSenderIsNeitherShownNorStored) {
 
 // The master calls 1002 (1040); a second handset process answers. The
 // master gets the set-up confirmation, proceeding, alerting and connect
-// with this side's call identity and clears the call (1019, the identity
+// with this side's call identity, the communication start, and clears the call (1019, the identity
 // +7 as the master numbers this side's calls); the call is the master's
 // throughout: this side's call table and screens never see it.
 TEST_F(TipcLab, MasterCallTo1002StaysOffThisSidesScreens) {
@@ -191,7 +191,7 @@ TEST_F(TipcLab, MasterCallTo1002StaysOffThisSidesScreens) {
     in_call_seen = in_call_seen || cal4_4AreAnyCallsPresent() || (gs_look.v_flag & FL_INCALL) != 0;
   };
   std::vector<u16> codes;
-  Bytes cnf, connect;
+  Bytes cnf, connect, proceed, alert;
   hs().RunUntil(
       [&] {
         watch();
@@ -199,6 +199,8 @@ TEST_F(TipcLab, MasterCallTo1002StaysOffThisSidesScreens) {
           codes.push_back(r.IpcCode());
           if (r.IpcCode() == 1041) cnf.assign(r.bytes.begin() + 4, r.bytes.end());
           if (r.IpcCode() == 1038) connect.assign(r.bytes.begin() + 4, r.bytes.end());
+          if (r.IpcCode() == 1039) proceed.assign(r.bytes.begin() + 4, r.bytes.end());
+          if (r.IpcCode() == 1037) alert.assign(r.bytes.begin() + 4, r.bytes.end());
         }
         return !connect.empty() || std::find(codes.begin(), codes.end(), 1005) != codes.end() ||
                std::find(codes.begin(), codes.end(), 1043) != codes.end();
@@ -211,9 +213,21 @@ TEST_F(TipcLab, MasterCallTo1002StaysOffThisSidesScreens) {
   const u8 id = cnf[12];
   EXPECT_TRUE(id >= 1 && id <= 7) << int(id);
   EXPECT_EQ(connect[12], id);
-  EXPECT_NE(std::find(codes.begin(), codes.end(), 1039), codes.end()) << "proceeding";
-  EXPECT_NE(std::find(codes.begin(), codes.end(), 1037), codes.end()) << "alerting";
+  ASSERT_EQ(proceed.size(), 52u) << "proceeding";
+  EXPECT_EQ(proceed[48], id);
+  ASSERT_EQ(alert.size(), 16u) << "alerting";
+  EXPECT_EQ(alert[12], id);
+  ASSERT_EQ(cnf.size(), 284u);
   ASSERT_TRUE(peer.WaitFor("active", 10)) << peer.Progress();
+  // The communication start, through the router, reaches the master too.
+  hs().RunUntil(
+      [&] {
+        watch();
+        for (const auto& r : hs().Master().TakeReceived()) codes.push_back(r.IpcCode());
+        return std::find(codes.begin(), codes.end(), 1010) != codes.end();
+      },
+      5 * kSecond);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), 1010), codes.end()) << "communication start";
 
   Bytes disc(88, 0);
   disc[12] = static_cast<u8>(id + 7);

@@ -234,11 +234,13 @@ TEST_F(Family, FilterCopiesListsAAndBAndSkipsOnlyListB) {
   EXPECT_EQ(Tipc2_03TransferMsg2Ipc(&own), 0);
   EXPECT_TRUE(got.empty());
   RtkReleaseMemory(m);
-  t_RtkObject timer{};
-  timer.v_TypeOfObj = RTK_OBJ_TIMER;
-  got.clear();
-  EXPECT_EQ(Tipc2_03TransferMsg2Ipc(&timer), 0);
-  EXPECT_TRUE(got.empty());
+  for (u8 kind : {RTK_OBJ_TIMER, RTK_OBJ_USER_EVENT}) {
+    t_RtkObject other{};
+    other.v_TypeOfObj = kind;
+    got.clear();
+    EXPECT_EQ(Tipc2_03TransferMsg2Ipc(&other), 0);
+    EXPECT_TRUE(got.empty());
+  }
 }
 
 // A supervisor call message offered to the filter: whether the MMI skips it
@@ -408,6 +410,7 @@ TEST_F(Family, EveryRowFitsItsLinkLengthAndLocalSize) {
 
 TEST_F(Family, LinkLengthsAreTheMastersOnes) {
   const std::pair<const t_tipc_FamilyRow*, u16> families[] = {
+      {a_tipc_CallRows, v_tipc_NbCallRows}, {a_tipc_DirRows, v_tipc_NbDirRows},
       {a_tipc_SmsRows, v_tipc_NbSmsRows}, {a_tipc_NetRows, v_tipc_NbNetRows}, {a_tipc_SysRows, v_tipc_NbSysRows},
       {a_tipc_BulkRows, v_tipc_NbBulkRows}, {a_tipc_SsRows, v_tipc_NbSsRows}};
   for (const auto& [rows, count] : families)
@@ -522,6 +525,19 @@ TEST_F(Family, LocalConfirmationsAreEncodedWithTheirLinkLengthAndOffsets) {
   EXPECT_TRUE(Encode(0x5708, {}).empty());
 }
 
+// The call, phonebook, SMS, system, services and Bluetooth decoders kick
+// the watchdog whether they take the code or not; the network, bulk and
+// MMS decoders do not. A code counts the kicks of the decoders up to its own.
+TEST_F(Family, DecodersAlongTheChainKickTheWatchdog) {
+  const std::pair<u16, int> cases[] = {{1040, 1}, {2014, 2}, {3034, 3}, {4006, 3}, {5004, 4},
+                                       {7004, 4}, {6013, 5}, {8000, 6}, {9999, 6}};
+  for (const auto& [code, kicks] : cases) {
+    g_Kicks = 0;
+    Decode(Ipc(code, 400));
+    EXPECT_EQ(g_Kicks, kicks) << code;
+  }
+}
+
 TEST_F(Family, ShortMessagesAreRefusedWithAReportAndDeliverNothing) {
   for (u16 code : {1040, 1075, 1019, 2019, 2014}) {
     got.clear();
@@ -547,7 +563,8 @@ TEST_F(Family, AudioControlAndTonesForTheMaster) {
       {1086, 0, 1, 0, {WHISPER, 1}},      {1086, 1, 0, 0, {MUTE, 0}},
       {1086, 2, 1, 0, {LOUDSPK, 15}},     {1086, 2, 0, 0, {LOUDSPK, 9}},
       {1086, 3, 5, 0, {VOLUME, 5}},       {1086, 4, 5, 0, {}},
-      {1088, 5, 7, 0, {DTMF, 5, 7}},      {1088, 15, 3, 0, {CONGESTION, 3}},
+      {1088, 5, 7, 0, {DTMF, 4, 7}},      {1088, 0, 7, 0, {DTMF, 9, 7}},
+      {1088, 11, 2, 0, {DTMF, 11, 2}},    {1088, 15, 3, 0, {CONGESTION, 3}},
       {1088, 22, 4, 0, {MIN_REMINDER_CALL, 4}}, {1088, 23, 0, 0, {}},
       {1088, 9, 0, 1, {STOP_MELODY, 9}},  {1088, 0x32, 1, 2, {SILENT, 1}},
       {1088, 0x31, 1, 2, {}},             {1088, 1, 1, 3, {}},
@@ -612,9 +629,16 @@ TEST_F(Family, NameSearchSettingsFollowTheSharedRecord) {
   EXPECT_EQ(Decode(Ipc(2037, 12)), 0);
   EXPECT_EQ(g_FdnInfo, 1);
   EXPECT_EQ(StrokeORPinyin, 2);
-  EXPECT_EQ(Decode(Ipc(2040, 12)), 1);
+  Bytes q = Ipc(2040, 16);
+  q[13] = SPD_CODE_FDN;
+  EXPECT_EQ(Decode(q), 1);
   EXPECT_EQ(StrokeORPinyin, 7);
-  EXPECT_NE(Last(PROCESS_SPD, APPI_DIR_LIST_DATA_READ_REQ), nullptr);
+  // The list request names its list.
+  const spvtest::Received* r = Last(PROCESS_SPD, APPI_DIR_LIST_DATA_READ_REQ);
+  ASSERT_NE(r, nullptr);
+  t_spd_AppiListStatusReq l;
+  std::memcpy(&l, r->bytes.data(), sizeof l);
+  EXPECT_EQ(l.v_ListTypeOnAppi, SPD_CODE_FDN);
 }
 
 TEST_F(Family, ListTransferSendsEightFramesAndNothingAfter) {
@@ -1100,6 +1124,40 @@ TEST_F(Family, SaveConfirmationSendsItsRecordFirst) {
   EXPECT_TRUE(g_Direct.empty());
 }
 
+// This side's entries to the master: the first time those with a number,
+// then all ten, each as one 3081 of the link process, from the MMI.
+TEST_F(Family, BlockedNumbersGoToTheMasterAsRecords) {
+  std::memset(ga_SmsFilteringNumber, 0, sizeof ga_SmsFilteringNumber);
+  v_tipc_BlocklistSent = false;
+  ga_SmsFilteringNumber[2] = {true, "Spam", "1002"};
+  std::memset(ga_SmsFilteringNumber[7].a_SmsPhonebookName, 'n', SMS_FILTER_NAME);
+  std::memset(ga_SmsFilteringNumber[7].a_SmsPhonebookPhoneNum, '9', SMS_FILTER_NUMBER);
+  for (size_t want : {2u, 10u}) {
+    got.clear();
+    Tipc5_05SendSmsBlocklist();
+    std::vector<Bytes> sent;
+    for (const spvtest::Received& r : got)
+      if (r.process() == PROCESS_TIPC && r.op == TIPC_SMS_BLOCKLIST_UPDATE_IND) {
+        EXPECT_EQ(rtk_IdentityProcess(r.from), PROCESS_MMI);
+        sent.push_back(EncodeMsg(r.bytes));
+      }
+    ASSERT_EQ(sent.size(), want);
+    const Bytes& spam = sent[want == 2 ? 0 : 2];
+    ASSERT_EQ(spam.size(), 84u);
+    EXPECT_EQ(Be(spam, 10), 3081);
+    EXPECT_EQ(spam[4 + 12], 1);
+    EXPECT_EQ(spam[4 + 13], 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&spam[4 + 14]), "Spam");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&spam[4 + 57]), "1002");
+    // A full entry is ended within its fields.
+    const Bytes& full = sent[want == 2 ? 1 : 7];
+    EXPECT_EQ(full[4 + 13], 7);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(&full[4 + 14])), SMS_FILTER_NAME - 1u);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(&full[4 + 57])), SMS_FILTER_NUMBER - 1u);
+  }
+  std::memset(ga_SmsFilteringNumber, 0, sizeof ga_SmsFilteringNumber);
+}
+
 TEST_F(Family, MasterWritesBlockedNumbersByIndex) {
   auto block = [](u8 index, const char* number, u16 len = 80) {
     Bytes b = Ipc(3081, 80);
@@ -1394,6 +1452,11 @@ TEST_F(Family, DebugRequestsAnswerTheMaster) {
   v_din_RamDumpOn = 0;
   EXPECT_EQ(Decode(b), 1);
   EXPECT_TRUE(Gd().empty());
+  v_din_RamDumpOn = 1;
+  EXPECT_EQ(Decode(b), 1);
+  EXPECT_EQ(Gd(), std::vector<u32>{0xF0CEDEAD});
+  EXPECT_EQ(GdLevels(), std::vector<u8>{DIN_GD_BLOCKING});
+  v_din_RamDumpOn = 0;
 }
 
 TEST_F(Family, TestLineAudioAndTuningRequests) {
@@ -1560,6 +1623,27 @@ TEST_F(Family, MmsSettingsAndMessagesFromTheMaster) {
   EXPECT_TRUE(g_Mms.empty());
   // A code the MMS module does not know either is refused.
   EXPECT_EQ(Decode(Ipc(6049, 32)), 0);
+}
+
+// The key test's routine (outside the chain): the key press to the MMI;
+// the chain itself does not take 60002.
+TEST_F(Family, KeyTestPressesAKeyOfTheMmi) {
+  Bytes b = Ipc(60002, 16);
+  b[12] = 0x23, b[13] = 5;
+  g_Kicks = 0;
+  EXPECT_EQ(Tipc9_02KeyTestSendToModule(b.data(), static_cast<u16>(b.size())), 1);
+  const spvtest::Received* r = Last(PROCESS_MMI, 0x375B);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(rtk_IdentityProcess(r->from), PROCESS_TIPC);
+  EXPECT_EQ(r->bytes.size(), 14u);
+  EXPECT_EQ(r->appi(0, 2), Bytes({0x23, 5}));
+  EXPECT_EQ(g_Kicks, 1);
+  got.clear();
+  din3_GdClearReports();
+  EXPECT_EQ(Tipc9_02KeyTestSendToModule(b.data(), 13), 1);
+  EXPECT_EQ(Gd(), std::vector<u32>{TIPC_GD_SHORT_IPC});
+  EXPECT_EQ(Tipc9_02KeyTestSendToModule(Ipc(8000, 16).data(), 16), 0);
+  EXPECT_TRUE(got.empty());
 }
 
 TEST_F(Family, BluetoothAudioPath) {
