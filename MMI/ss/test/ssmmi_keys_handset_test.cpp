@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,37 @@ TEST_F(SsKeys, UssdStringShowsTheNetworksAnswer) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
+// "*#99#" SEND: the network refuses the USSD with a return error; its text
+// is shown.
+TEST_F(SsKeys, UssdRefusedByTheNetworkShowsTheError) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(Dial("*#99#", &reg));
+  const auto inv = std::find(reg.begin() + 2, reg.end(), 0xA1);
+  ASSERT_NE(inv, reg.end());
+  ASSERT_GE(reg.end() - inv, 5);
+  // Return error: unexpectedDataValue (36).
+  const Bytes re = Tlv(0xA3, {0x02, 0x01, inv[4], 0x02, 0x01, 0x24});
+  Bytes down = {static_cast<u8>(PD_SS | 0x80 | (reg[0] & 0x70)), SS_RELEASE_COMPLETE};
+  const Bytes fac = Tlv(0x1C, re);
+  down.insert(down.end(), fac.begin(), fac.end());
+  handset->Inject([down] { hostair_NetSend(0, 0, down); });
+  ASSERT_TRUE(AwaitSent(PROCESS_SPS, PROCESS_MMI, 0x2B32)) << "no USSD error to the MMI";
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 10 * kSecond)) << "no error page, state " << int(gs_look.s_me.v_State);
+  // The text of the supervisor's cause, as the module's error table gives it.
+  const handsetcell::Seen* err = Sent(PROCESS_SPS, PROCESS_MMI, 0x2B32);
+  constexpr size_t at = offsetof(t_sps_SsCommandErr, v_CauseSelect) - sizeof(t_MsgHeader);
+  ASSERT_GT(err->body.size(), at + 1);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), lk2_13ErrorText(0x2B32, err->body[at], err->body[at + 1], SG_SS));
+  // No rejection of a network request went out for it.
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPS, APPI_SS_UNSTRUCTURED_RJT), nullptr);
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-ussd-error");
+  ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
 // "*#21#" SEND: an interrogation of unconditional forwarding; the
 // network's list of voice (to 1002), data and synchronous data active,
 // with fax, comes as three pages in turn (fax is never paged).
@@ -180,6 +212,27 @@ TEST_F(SsKeys, ForwardingInterrogationShowsAPageByService) {
     ASSERT_TRUE(Press(Key::kEnd));
   }
   EXPECT_EQ(gv_NumOfDsp_PopUp, 3);
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
+// "*#31#" SEND interrogates CLIR; the network's generic service info
+// (provisioned, temporary mode allowed by default) reads "Send Number" on
+// the CLIR page and the subscription is stored.
+TEST_F(SsKeys, ClirInterrogationShowsSendNumber) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(Dial("*#31#", &reg));
+  const Bytes invoke = {0x02, 0x01, OP_INTERROGATE};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), invoke.begin(), invoke.end()), reg.end());
+  const Bytes clir = {0x04, 0x01, 0x12};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), clir.begin(), clir.end()), reg.end());
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, OP_INTERROGATE, Tlv(0xA4, {0x04, 0x01, 0x04, 0x0A, 0x01, 0x02})));
+  ASSERT_TRUE(Showing(MCC_REPORT_S)) << "no CLIR page";
+  EXPECT_EQ(Entry(1) + "|" + Entry(4), "Send Number|CLIR");
+  EXPECT_EQ(gv_SSClirSubscription, 1u);
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-clir-page");
+  ASSERT_TRUE(Press(Key::kEnd));
   EXPECT_TRUE(Idle(30 * kSecond));
 }
 
