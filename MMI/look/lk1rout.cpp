@@ -340,9 +340,11 @@ u8 Message() {
   const bool vl_StkOutcome = vl_Op == 0x36D9 || vl_Op == 0x36DA || vl_Op == 0x36E1 || vl_Op == 0x36E2;
   if (vl_StkOutcome && Vstate_of_SavedContext == MCC_BSRP_S && lk_CheckBsrpMsg(&s_mes, s_MeSave.p_mcc))
     return 2;
-  // A USSD send error is the reply of a parked user wait that names it;
-  // routed, it would be taken for a network request's rejection.
-  if (vl_Op == 0x2B32 && Vstate_of_SavedContext == MCC_USER_EVENT_WAIT_S && UserWaitNames(s_MeSave.p_mcc, vl_Op))
+  // A USSD send error or the dialogue's end is the reply of a parked user
+  // wait that names it; routed, the error would be taken for a network
+  // request's rejection and the wait would run out.
+  if ((vl_Op == 0x2B32 || vl_Op == 0x2B83) && Vstate_of_SavedContext == MCC_USER_EVENT_WAIT_S &&
+      UserWaitNames(s_MeSave.p_mcc, vl_Op))
     return 2;
   for (const t_RoutRow& r : ka_RoutRun)
     if (r.v_Op == vl_Op) {

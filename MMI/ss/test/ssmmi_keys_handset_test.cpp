@@ -14,6 +14,7 @@
 #include "din0state.h"
 #include "fixture.h"
 #include "handsetkeys.h"
+#include "hostcpu.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8report.h"
@@ -29,6 +30,7 @@ using harness::Key;
 enum : u8 { PD_SS = 0x0B, PD_MM = 0x05, PD_RR = 0x06 };
 enum : u8 { SS_REGISTER = 0x3B, SS_FACILITY = 0x3A, SS_RELEASE_COMPLETE = 0x2A, MM_CM_SERVICE_REQUEST = 0x24,
             MM_CM_SERVICE_ACCEPT = 0x21 };
+enum : u8 { RR_PAGING_RESPONSE = 0x27, OP_USSD_REQUEST = 0x3C };
 enum : u8 { OP_USSD = 0x3B, OP_INTERROGATE = 0x0E, OP_ACTIVATE = 0x0C, OP_GET_PASSWORD = 0x12 };
 
 std::string Golden(const char* name) { return std::string(SS_GOLDEN_DIR) + "/" + name + ".png"; }
@@ -105,6 +107,20 @@ class SsKeys : public handsetkeys::OnIdle {
     return t != nullptr ? t : "";
   }
   size_t requests = 0;
+  // PAGING REQUEST TYPE 1 for the TMSI the scripted network gave, in the
+  // paging blocks of the next eight multiframes.
+  void Page() {
+    handset->Inject([] {
+      const t_air_Cell* c = hostair_Cell(0);
+      Bytes page = {0x25, PD_RR, 0x21, 0x00, 0x05, 0xF4};
+      page.insert(page.end(), handsetcell::kTmsi.begin(), handsetcell::kTmsi.end());
+      page.resize(AIR_BLOCK, 0x2B);
+      const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
+      for (u32 mf = 1; mf <= 8; ++mf)
+        for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
+          hostair_Page(0, hostair_CcchBlockFn(now + 51 * mf, b), page);
+    });
+  }
   // RELEASE COMPLETE for the handset's transaction with a return result of
   // the operation; then the channel released.
   void Answer(const Bytes& reg, u8 op, const Bytes& result) {
@@ -181,6 +197,51 @@ TEST_F(SsKeys, UssdRefusedByTheNetworkShowsTheError) {
   ExpectScreen("ss-keys-ussd-error");
   ASSERT_TRUE(Press(Key::kEnd));
   EXPECT_TRUE(Idle(30 * kSecond));
+}
+
+// The network's own USSD request (paged, REGISTER with
+// processUnstructuredSS-Request): its text shown, Reply opens the editor,
+// the typed answer goes up as the invoke's result; the network ends the
+// dialogue.
+TEST_F(SsKeys, NetworkUssdRequestIsShownAndAnswered) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Page();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  const std::string text = "Reply 1 or 2";
+  const Bytes inv = Tlv(0xA1, Cat({{0x02, 0x01, 0x05, 0x02, 0x01, OP_USSD_REQUEST},
+                                   Tlv(0x30, Cat({{0x04, 0x01, 0x0F}, Tlv(0x04, Pack7(text))}))}));
+  Bytes reg = {PD_SS, SS_REGISTER};
+  const Bytes fac = Tlv(0x1C, inv);
+  reg.insert(reg.end(), fac.begin(), fac.end());
+  handset->Inject([reg] { hostair_NetSend(0, 0, reg); });
+  ASSERT_TRUE(Showing(MCC_CONFIRM_S, 10 * kSecond)) << "no request shown, state " << int(gs_look.s_me.v_State);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), text.c_str());
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-net-ussd-request");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no reply editor";
+  Type("1");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return Count(PD_SS, SS_FACILITY) > 0; }, 15 * kSecond)) << "no answer";
+  Bytes up;
+  Last(PD_SS, SS_FACILITY, &up);
+  // FACILITY (TI flag set): a return result of invoke 5 with the packed "1".
+  const Bytes result = {0xA2, 0x10, 0x02, 0x01, 0x05, 0x30, 0x0B, 0x02, 0x01, OP_USSD_REQUEST,
+                        0x30, 0x06, 0x04, 0x01, 0x0F, 0x04, 0x01, 0x31};
+  EXPECT_EQ(up, Cat({{0x8B, SS_FACILITY, 0x12}, result}));
+  EXPECT_EQ(Count(PD_SS, SS_RELEASE_COMPLETE), 0u);
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_SS, SS_RELEASE_COMPLETE}); });
+  handset->RunFor(kSecond / 5);
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  // The network's end: "Done" at once, no clear request after it.
+  ASSERT_TRUE(AwaitSent(PROCESS_SPS, PROCESS_MMI, APPI_SS_SESSION_COMPLETE_IND));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 5 * kSecond));
+  EXPECT_STREQ(ReportStr, "Done");
+  ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(Idle(10 * kSecond));
+  handset->RunFor(70 * kSecond);
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPS, APPI_SS_CLEAR_REQ), nullptr);
 }
 
 // "*#21#" SEND: an interrogation of unconditional forwarding; the
