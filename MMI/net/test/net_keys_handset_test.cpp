@@ -346,6 +346,28 @@ TEST_F(NetKeys, FolderCancelsAndTheIdleSearchQuestion) {
   EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_CANCEL_MANUAL_REGISTER_REQ));
   ASSERT_TRUE(Idle());
 
+  // The folder closed while the menu's search, then its registration,
+  // waits: the cancel goes out.
+  seen.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(0));
+  ASSERT_TRUE(InMenu());
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Waiting());
+  handset->Folder(true);
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_CANCEL_MANUAL_SEARCH_REQ));
+  EXPECT_EQ(gv_ManualSelect_FromMenu, 0);
+  handset->Folder(false);
+  handset->RunFor(5 * kSecond);
+  ASSERT_NO_FATAL_FAILURE(ManualList());
+  ASSERT_NO_FATAL_FAILURE(Choose("Telekom"));
+  ASSERT_TRUE(Waiting());
+  seen.clear();
+  handset->Folder(true);
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_CANCEL_MANUAL_REGISTER_REQ));
+  handset->Folder(false);
+  handset->RunFor(5 * kSecond);
+  ASSERT_TRUE(Idle(30 * kSecond));
+
   handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_net_confirm_scan_network, nullptr); });
   ASSERT_TRUE(Confirming());
   ASSERT_TRUE(Press(Key::kRsk));

@@ -244,6 +244,20 @@ TEST_F(SsKeys, NetworkUssdRequestIsShownAndAnswered) {
   EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPS, APPI_SS_CLEAR_REQ), nullptr);
 }
 
+// The folder closed while "*#100#" waits for the network: the dialogue is
+// cleared.
+TEST_F(SsKeys, FolderClosedDuringAUssdRequestClearsIt) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(Dial("*#100#", &reg));
+  ASSERT_TRUE(Showing(MCC_USER_EVENT_WAIT_S));
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPS, APPI_SS_CLEAR_REQ), nullptr);
+  handset->Folder(true);
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPS, APPI_SS_CLEAR_REQ));
+  handset->Folder(false);
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
 // "*#21#" SEND: an interrogation of unconditional forwarding; the
 // network's list of voice (to 1002), data and synchronous data active,
 // with fax, comes as three pages in turn (fax is never paged).
