@@ -317,11 +317,14 @@ void lk1_3root_fsm() {
 u8 lk_KeyReleaseInd(t_me* pp_Me, t_me* pp_MeSave, bool* pp_Restore) {
   // A digit key's DTMF tone in a call stops at its release.
   if (InCall()) lk2_ChaeckStartDTMF();
+  // The folder's position before the editor module takes the release (it
+  // records the folder key's new position).
+  const u8 vl_Before = FolderCloseId;
   lk2_12start_menu_edit_fsm(mcc_ed_key_released_ind, nullptr);
   if ((gs_look.v_flag & LK_FLAG_DATA_CALL) != 0) return 1;
   // The keyboard driver's flip position (1 open) against the one last handled.
   const u8 vl_Closed = Flip_On_Off_Flag == 0 ? 1 : 0;
-  const bool vl_Moved = vl_Closed != FolderCloseId;
+  const bool vl_Moved = vl_Closed != vl_Before;
   FolderCloseId = vl_Closed;
   const bool vl_Charging = gv_StartUpCause == LK_START_CHARGING;
   const bool vl_Alarm = lk_IsAlarmOrTimeoutState();
@@ -343,9 +346,16 @@ u8 lk_KeyReleaseInd(t_me* pp_Me, t_me* pp_MeSave, bool* pp_Restore) {
     RtkStopTimer(lk_TimerId(TIMER_SMS_ALERT));
     RtkStopTimer(lk_TimerId(TIMER_MMS_ALERT));
     lk_StopSlidingTimers();
-    if (rl_Saved.v_State == MCC_BSRP_S && rl_Saved.p_mcc != nullptr) {
+    // The request awaited: a reply wait's, or a user wait's whose reply
+    // instruction follows it.
+    const t_mcc* pl_Req = nullptr;
+    if (rl_Saved.v_State == MCC_BSRP_S) pl_Req = rl_Saved.p_mcc;
+    if (rl_Saved.v_State == MCC_USER_EVENT_WAIT_S && rl_Saved.p_mcc != nullptr &&
+        rl_Saved.p_mcc[1].v_ctrl_code == MCC_RSP)
+      pl_Req = &rl_Saved.p_mcc[1];
+    if (pl_Req != nullptr) {
       for (const t_lk_folderoff_list* r = ga_folder_off_mcc; r->ExecuteMCC != nullptr; ++r)
-        if (r->CurrentSG == rl_Saved.p_mcc->v_attrib1 && r->CurrentBSRP == rl_Saved.p_mcc->v_attrib2) {
+        if (r->CurrentSG == pl_Req->v_attrib1 && r->CurrentBSRP == pl_Req->v_attrib2) {
           Start(r->ExecuteMCC);
           break;
         }

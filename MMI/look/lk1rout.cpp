@@ -320,6 +320,14 @@ u8 Filter() {
   return 1;
 }
 
+// The user wait at pp_Wait lists the message vp_Op among its events.
+bool UserWaitNames(const t_mcc* pp_Wait, u16 vp_Op) {
+  if (pp_Wait == nullptr) return false;
+  for (const t_mcc* p = pp_Wait - 1; p->v_ctrl_code != MCC_USER_EVENT_START && p->v_ctrl_code != MCC_ZERO_S; --p)
+    if (p->v_ctrl_code == MCC_USER_EVENT && p->v_attrib2 == vp_Op) return true;
+  return false;
+}
+
 u8 Message() {
   const u16 vl_Op = s_mes.v_OperationType;
   const u8 vl_From = rtk_IdentityProcess(s_mes.s_Transmitter);
@@ -331,6 +339,12 @@ u8 Message() {
   // A toolkit outcome a parked script waits for is that script's reply.
   const bool vl_StkOutcome = vl_Op == 0x36D9 || vl_Op == 0x36DA || vl_Op == 0x36E1 || vl_Op == 0x36E2;
   if (vl_StkOutcome && Vstate_of_SavedContext == MCC_BSRP_S && lk_CheckBsrpMsg(&s_mes, s_MeSave.p_mcc))
+    return 2;
+  // A USSD send error or the dialogue's end is the reply of a parked user
+  // wait that names it; routed, the error would be taken for a network
+  // request's rejection and the wait would run out.
+  if ((vl_Op == 0x2B32 || vl_Op == 0x2B83) && Vstate_of_SavedContext == MCC_USER_EVENT_WAIT_S &&
+      UserWaitNames(s_MeSave.p_mcc, vl_Op))
     return 2;
   for (const t_RoutRow& r : ka_RoutRun)
     if (r.v_Op == vl_Op) {

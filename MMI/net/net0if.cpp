@@ -2,6 +2,7 @@
 // settings it reads and writes, and the band choice.
 #include <cstring>
 
+#include "din0state.h"
 #include "henmsg.h"
 #include "lk8screen.h"
 #include "netint.h"
@@ -238,7 +239,7 @@ bool net0_4if(u32, const t_mcc* pp_Mcc) {
       return false;
     case 13: return FolderState() == 1;
     case 14: return !CheckIdleState();
-    case 15: return false;  // the framework tells no display or light state yet
+    case 15: return (v_din_LcdState == 0 || din0_11LcdlightState() == 2) && FolderCloseId == 0;
     case 16: return (Get_Lock_Flag() & LOCK_FLAG_MASK) != 0;
     case 17: return (GetLookFlag() & LOOK_FLAG_BIT3) != 0;
     case 18: return net1_14CurrentBand() == a3;

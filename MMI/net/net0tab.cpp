@@ -102,7 +102,8 @@ extern const t_mcc mcc_net_main_menu_als[], mcc_net_main_menu_no_als[], mcc_net_
     mcc_net_menu_1900_band[], mcc_net_menu_tri_band[], mcc_net_disp_selected[], mcc_net_menu_restart[],
     mcc_cancel_scan_net_from_idle[], mcc_net_exit[], mcc_net_retmenu1[], mcc_net_automatic_wait[],
     mcc_net_manual_search_wait[], mcc_net_manual_reregister_wait[], mcc_net_manual_search_from_idle_wait[],
-    mcc_net_manual_reregister_from_idle_wait[];
+    mcc_net_manual_reregister_from_idle_wait[], mcc_net_menu_manual_search_restart[],
+    mcc_net_manual_search_restart_from_idle[];
 
 // ---------------------------------------------------------------- menus
 
@@ -165,18 +166,22 @@ NET_SCRIPT(mcc_net_register_error) = {Call(mcc_net_disp_plmn), Report(EDIT_BUFFE
 // ---------------------------------------------------------------- manual search
 
 // From the menu: the notice, the search with its cancels, then the PNN
-// names of every network found and the list. The idle search is the same
-// with the idle-search flag set and the idle screen at its ends.
-#define NET_SEARCH(start, flag_task, flag, wait, cancel, timeout, result, err, none, read, disp, reregister, \
-                   reg_wait, reg_cancel, reg_timeout, reg_error, reg_result, leave)                        \
+// names of every network found and the list. A failed search is run again
+// twice (condition 21) unless the supervisor said there is no point. The
+// idle search is the same with the idle-search flag set and the idle
+// screen at its ends.
+#define NET_SEARCH(start, restart, flag_task, flag, wait, cancel, timeout, result, err, none, read, disp,      \
+                   reregister, reg_wait, reg_cancel, reg_timeout, reg_error, reg_result, leave)               \
   NET_SCRIPT(start) = {                                                                                     \
-      flag_task, Notice(TXT_SCANNING), LightOn(), Bs(RQ_SEARCH), Transf(wait),                    \
+      flag_task, Task(13), Notice(TXT_SCANNING), LightOn(), Transf(restart),                                \
   };                                                                                                        \
+  NET_SCRIPT(restart) = {Bs(RQ_SEARCH), Transf(wait)};                                                      \
   NET_WAIT(wait, RQ_SEARCH, APPI_NET_AVAILABLE_PLMN_CNF, APPI_NET_AVAILABLE_PLMN_ERR, SEARCH_SECONDS, err,  \
            result, cancel, timeout);                                                                        \
   NET_SCRIPT(cancel) = {Bs(RQ_CANCEL_SEARCH), Task(flag, 0), leave};                                        \
   NET_SCRIPT(timeout) = {Bs(RQ_CANCEL_SEARCH), Task(flag, 0), Report(TXT_ERROR, REPORT_ERROR), leave};      \
-  NET_SCRIPT(err) = {Task(flag, 0), Report(EDIT_BUFFER_TEXT, REPORT_ERROR), leave};                         \
+  NET_SCRIPT(err) = {If(21, err + 2), Transf(restart), Task(flag, 0), Report(EDIT_BUFFER_TEXT, REPORT_ERROR), \
+                     leave};                                                                                \
   NET_SCRIPT(none) = {Task(flag, 0), Report(TXT_NO_NETWORK, REPORT_WARNING), leave};                        \
   NET_SCRIPT(result) = {If(0, none, 0), Task(11), Transf(read)};                                            \
   NET_SCRIPT(read) = {If(20, read + 3), Task(1, 3), Transf(disp), Bsrp(RQ_PNN, read), Transf(read)};        \
@@ -199,13 +204,13 @@ NET_SCRIPT(mcc_net_register_error) = {Call(mcc_net_disp_plmn), Report(EDIT_BUFFE
       Report(EDIT_BUFFER_TEXT), k_Exit,                                                                     \
   }
 
-NET_SEARCH(mcc_net_menu_manual_search, Task(5, 1), 5, mcc_net_manual_search_wait, mcc_net_cancel_manual_search,
-           mcc_net_search_timeout, mcc_net_menu_manual_search_result, mcc_net_available_plmn_err,
+NET_SEARCH(mcc_net_menu_manual_search, mcc_net_menu_manual_search_restart, Task(5, 1), 5,
+           mcc_net_manual_search_wait, mcc_net_cancel_manual_search, mcc_net_search_timeout, mcc_net_menu_manual_search_result, mcc_net_available_plmn_err,
            mcc_net_disp_no_available_plmn, mcc_net_read_pnn_list_from_sim, mcc_net_disp_avail_plmn,
            mcc_net_manual_reregister, mcc_net_manual_reregister_wait, mcc_net_cancel_manual_register,
            mcc_net_register_timeout, mcc_net_re_register_error, mcc_net_disp_result_manual, k_RetMenu);
-NET_SEARCH(mcc_net_manual_search_from_idle, Task(6, 1), 6, mcc_net_manual_search_from_idle_wait,
-           mcc_net_cancel_manual_search_from_idle, mcc_net_search_timeout_from_idle,
+NET_SEARCH(mcc_net_manual_search_from_idle, mcc_net_manual_search_restart_from_idle, Task(6, 1), 6,
+           mcc_net_manual_search_from_idle_wait, mcc_net_cancel_manual_search_from_idle, mcc_net_search_timeout_from_idle,
            mcc_net_manual_search_result_from_idle, mcc_net_available_plmn_err_from_idle,
            mcc_net_disp_no_available_plmn_from_idle, mcc_net_read_pnn_list_from_sim_in_idle_mode,
            mcc_net_disp_avail_plmn_from_idle, mcc_net_manual_reregister_from_idle,

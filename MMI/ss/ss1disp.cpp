@@ -94,7 +94,9 @@ void PageNumber(u8 vp_Code, const t_sps_FeatureStruct& f, char* pp_Out) {
   std::memcpy(al_Num, f.s_LimitedPhoneNumber.a_PhoneNumber, n);
   al_Num[n] = 0;
   const u8 t = f.v_NoReplyCondTime;
-  if ((vp_Code == 0x2A || vp_Code == 0x28) && t != 0) ss1_FormatNumberTime(al_Num, t, pp_Out, SS_PAGE_NUM_BYTES);
+  // 0xFF: the network gave no time.
+  if ((vp_Code == 0x2A || vp_Code == 0x28) && t != 0 && t != SS_NO_TIME)
+    ss1_FormatNumberTime(al_Num, t, pp_Out, SS_PAGE_NUM_BYTES);
   else std::snprintf(pp_Out, SS_PAGE_NUM_BYTES, "%s", al_Num);
 }
 

@@ -129,7 +129,7 @@ extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[
     mcc_ss_bar_status_menu[], mcc_ns_set_callerid_default[], mcc_ns_set_callerid_hidenumber[],
     mcc_ns_set_callerid_sendnumber[], mcc_ss_active_line_not_supported[], mcc_ss_set_active_line_1[],
     mcc_ss_set_active_line_2[], mcc_ss_unawaited_rsp[], mcc_ss_feature_ind_update[],
-    mcc_ss_mt_ussd_end[], mcc_ss_notify_rjt[], mcc_ss_information[],
+    mcc_ss_mt_ussd_end[], mcc_ss_notify_rjt[], mcc_ss_information[], mcc_ss_session_done[],
     mcc_ss_user_abort[], mcc_ss_activation_wait[], mcc_ss_deactivation_wait[], mcc_ss_registration_wait[],
     mcc_ss_erasure_wait[], mcc_ss_interrogation_wait[], mcc_ss_register_password_wait[],
     mcc_ss_unstructured_send_wait[], mcc_ss_unstructured_rsp_wait[], mcc_ss_unstructured_rsp[],
@@ -861,9 +861,20 @@ SS_WAIT_PW(mcc_ss_bar_cancel_all_wait, BSRP_SS_DEACTIVATION, APPI_SS_DEACTIVATIO
         mcc_ss_bar_all_cancelled, mcc_ss_sending_timeout);
 SS_WAIT_PW(mcc_ss_bar_password_wait, BSRP_SS_REGISTER_PASSWORD, APPI_SS_REGISTER_PASSWORD_REQ, mcc_ss_bar_err,
         mcc_ss_bar_password_changed, mcc_ss_sending_timeout);
-// The network's next answer to a reply comes as the send's confirmation.
-SS_WAIT(mcc_ss_unstructured_rsp_wait, BSRP_SS_UNSTRUCTURED_RSP, APPI_SS_UNSTRUCTURED_SEND_REQ,
-        mcc_ss_unstructured_err, mcc_ss_unstructured_rsp, mcc_ss_unstructured_sending_timeout);
+// The network's next answer to a reply comes as the send's confirmation;
+// or the network ends the dialogue.
+SS_SCRIPT(mcc_ss_unstructured_rsp_wait) = {
+    I(MCC_USER_EVENT_START),
+    I(MCC_USER_EVENT, 6, sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ), 0, 0, mcc_ss_unstructured_rsp_wait + 8),
+    I(MCC_USER_EVENT, 6, sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ), 0, 0, mcc_ss_unstructured_rsp_wait + 8),
+    I(MCC_USER_EVENT, 6, APPI_SS_SESSION_COMPLETE_IND, 0, 0, mcc_ss_session_done),
+    I(MCC_USER_KEY, 6, K_RSOFT, 0, 0, mcc_ss_user_abort),
+    I(MCC_USER_KEY, 6, K_END, 0, 0, mcc_ss_user_abort),
+    I(MCC_USER_TIMER, 6, k_UserWaitHigh, k_UserWaitLow, 0, mcc_ss_unstructured_sending_timeout),
+    I(MCC_USER_EVENT_WAIT, 4, 0, SS_WAIT_SECONDS),
+    I(MCC_RSP, SG_SS, BSRP_SS_UNSTRUCTURED_RSP, 0, 0, mcc_ss_unstructured_err),
+    Transf(mcc_ss_unstructured_rsp),
+};
 
 // ---------------------------------------------------------------- the framework's entries
 

@@ -346,6 +346,28 @@ TEST_F(NetKeys, FolderCancelsAndTheIdleSearchQuestion) {
   EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_CANCEL_MANUAL_REGISTER_REQ));
   ASSERT_TRUE(Idle());
 
+  // The folder closed while the menu's search, then its registration,
+  // waits: the cancel goes out.
+  seen.clear();
+  ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(0));
+  ASSERT_TRUE(InMenu());
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Waiting());
+  handset->Folder(true);
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_CANCEL_MANUAL_SEARCH_REQ));
+  EXPECT_EQ(gv_ManualSelect_FromMenu, 0);
+  handset->Folder(false);
+  handset->RunFor(5 * kSecond);
+  ASSERT_NO_FATAL_FAILURE(ManualList());
+  ASSERT_NO_FATAL_FAILURE(Choose("Telekom"));
+  ASSERT_TRUE(Waiting());
+  seen.clear();
+  handset->Folder(true);
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_CANCEL_MANUAL_REGISTER_REQ));
+  handset->Folder(false);
+  handset->RunFor(5 * kSecond);
+  ASSERT_TRUE(Idle(30 * kSecond));
+
   handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_net_confirm_scan_network, nullptr); });
   ASSERT_TRUE(Confirming());
   ASSERT_TRUE(Press(Key::kRsk));
@@ -365,8 +387,23 @@ TEST_F(NetKeys, FolderCancelsAndTheIdleSearchQuestion) {
   EXPECT_EQ(gv_NowIn_IdleManualSearch, 0);
 }
 
+// The supervisor's answer op: an error's select, cause and state, or an
+// empty list.
+void SendAnswer(u16 vp_Op, u8 vp_Select, u8 vp_Cause, u8 vp_State) {
+  struct Answer {
+    t_upv_AppiMsgHeader s_Header;
+    u8 a_Body[8];
+  };
+  const u16 length = vp_Op == APPI_NET_AVAILABLE_PLMN_CNF ? sizeof(t_spn_AppiAvailPlmnCnf) : sizeof(Answer);
+  auto* m = rtk_NewMsg<Answer>(length);
+  std::memset(reinterpret_cast<u8*>(m) + sizeof(t_upv_AppiMsgHeader), 0, length - sizeof(t_upv_AppiMsgHeader));
+  m->a_Body[0] = vp_Select, m->a_Body[1] = vp_Cause, m->a_Body[2] = vp_State;
+  rap1_01SendAppiMessage(PROCESS_SPN, 0, PROCESS_MMI, 0, vp_Op, &m->s_Header.s_FsmHeader);
+}
+
 // Answers the cells cannot give, sent in the supervisor's place while the
-// menu waits: a refused search, a search that found nothing, a registration
+// menu waits: a refused search (shown at once), a failed search (searched
+// twice more, then shown), a search that found nothing, a registration
 // error that keeps the previous network, no answer in time.
 TEST_F(NetKeys, SupervisorAnswersTheCellsCannotGive) {
   struct Case {
@@ -376,8 +413,10 @@ TEST_F(NetKeys, SupervisorAnswersTheCellsCannotGive) {
     u8 select, cause, state;  // an error's; the count of a confirmation
     const char* report;       // the text shown, or null for the error text
     u8 report_type;
+    int answers = 1;  // answers before the report
   } cases[] = {
       {"search refused", false, APPI_NET_AVAILABLE_PLMN_ERR, 0x41, 0x20, 0, nullptr, 6},
+      {"search failed", false, APPI_NET_AVAILABLE_PLMN_ERR, 0x41, 0x21, 0, nullptr, 6, 3},
       {"nothing found", false, APPI_NET_AVAILABLE_PLMN_CNF, 0, 0, 0, "No network found", 5},
       {"previous kept", true, APPI_NET_REGISTRATION_ERR, 0, 0, 2, nullptr, 6},
       // No answer in time (the wait's timer sent at once): the cancel, "Error".
@@ -409,17 +448,15 @@ TEST_F(NetKeys, SupervisorAnswersTheCellsCannotGive) {
       EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN,
                             c.register_stage ? APPI_NET_CANCEL_MANUAL_REGISTER_REQ : APPI_NET_CANCEL_MANUAL_SEARCH_REQ));
     } else {
-      handset->Inject([&c] {
-        struct Answer {
-          t_upv_AppiMsgHeader s_Header;
-          u8 a_Body[8];
-        };
-        const u16 length = c.op == APPI_NET_AVAILABLE_PLMN_CNF ? sizeof(t_spn_AppiAvailPlmnCnf) : sizeof(Answer);
-        auto* m = rtk_NewMsg<Answer>(length);
-        std::memset(reinterpret_cast<u8*>(m) + sizeof(t_upv_AppiMsgHeader), 0, length - sizeof(t_upv_AppiMsgHeader));
-        m->a_Body[0] = c.select, m->a_Body[1] = c.cause, m->a_Body[2] = c.state;
-        rap1_01SendAppiMessage(PROCESS_SPN, 0, PROCESS_MMI, 0, c.op, &m->s_Header.s_FsmHeader);
-      });
+      for (int k = 1; k < c.answers; ++k) {
+        const size_t searches = Of(APPI_NET_AVAILABLE_PLMN_REQ).size();
+        handset->Inject([&c] { SendAnswer(c.op, c.select, c.cause, c.state); });
+        ASSERT_TRUE(handset->RunUntil([&] { return Of(APPI_NET_AVAILABLE_PLMN_REQ).size() > searches; },
+                                      10 * kSecond))
+            << "no search again after answer " << k;
+        ASSERT_TRUE(Waiting());
+      }
+      handset->Inject([&c] { SendAnswer(c.op, c.select, c.cause, c.state); });
     }
     ASSERT_TRUE(Reporting());
     EXPECT_EQ(ReportType, c.report_type);
@@ -430,6 +467,9 @@ TEST_F(NetKeys, SupervisorAnswersTheCellsCannotGive) {
       lk3_1SetEditBufferPosition(1);
       EXPECT_STREQ(ReportStr, lk3_3ReadEditBuffer());
       EXPECT_NE(std::string(ReportStr), "");
+    }
+    if (c.op == APPI_NET_AVAILABLE_PLMN_ERR) {
+      EXPECT_EQ(Of(APPI_NET_AVAILABLE_PLMN_REQ).size(), static_cast<size_t>(c.answers));
     }
     if (c.op == APPI_NET_REGISTRATION_ERR) {
       EXPECT_EQ(gv_MccValue, 0x00F1) << "the network before the attempt";

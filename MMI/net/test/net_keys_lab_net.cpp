@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "din0state.h"
 #include "handsetlab.h"
@@ -45,11 +46,21 @@ class NetKeysLab : public handsetlab::LabHandset {
 
 TEST_F(NetKeysLab, ManualSelectionRegistersOnTheTestNetworkAndAutomaticReturns) {
   ASSERT_TRUE(net.Ready()) << net.Error();
-  Start("net_keys_lab.pcap", {PROCESS_SPN});
+  // The card updated in the cell's area: the start is an IMSI attach, which
+  // the MSC follows with MM INFORMATION.
+  hostsim::SimProfile card;
+  hostsim::ProfileError err;
+  ASSERT_TRUE(hostsim::DefaultProfileWith({{"data FFFFFFFF 00F110FFFE 00 01", "data FFFFFFFF 00F1100001 00 00"}},
+                                          card, err))
+      << err.line << ": " << err.text;
+  Start("net_keys_lab.pcap", {PROCESS_SPN}, std::move(card));
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
   ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
   ASSERT_TRUE(RunUntilIdle(60 * kSecond));
+  // The idle line's name by the tables (the card's SPN shows by its display
+  // condition; the idle screen's golden is the framework's lab test's).
+  EXPECT_TRUE(hs().RunUntil([] { return std::string(ga_PLMNString) == "TEST"; }, 30 * kSecond)) << ga_PLMNString;
 
   ASSERT_NO_FATAL_FAILURE(PlmnMode());
   ASSERT_TRUE(Press(Key::kLsk));  // "Manual", the item not chosen
@@ -84,6 +95,12 @@ TEST_F(NetKeysLab, ManualSelectionRegistersOnTheTestNetworkAndAutomaticReturns) 
   EXPECT_EQ(rrmlab::Malformed(file), "");
   EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U Location Updating Request", "D Location Updating Accept"}),
             "");
+  // The MSC names itself in an MM INFORMATION (its configured short and
+  // long name, "NetLab"); the idle line does not take it (the card's and
+  // the tables' rules name the network).
+  const std::string names = rrmlab::Run("tshark -n -r " + file +
+                                          " -Y 'gsm_a.dtap.msg_mm_type == 0x32' -T fields -e gsm_a.dtap.text_string 2>/dev/null");
+  EXPECT_NE(names.find("NetLab"), std::string::npos) << names;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cb.h"
+#include "din0state.h"
 #include "henmsg.h"
 #include "nettest.h"
 
@@ -297,6 +298,16 @@ TEST_F(NetModuleTest, ConditionsFollowTheState) {
   const u8 gprs[] = {1};
   Ind(3, Msg(0, gprs, 1));
   EXPECT_TRUE(If(7, 1));
+  // Display off or its light dimmed, with the folder open.
+  const struct {
+    u8 lcd, light, folder;
+    bool want;
+  } displays[] = {{0, 4, 0, true}, {1, 2, 0, true}, {1, 1, 0, false}, {0, 4, 1, false}};
+  for (const auto& d : displays) {
+    v_din_LcdState = d.lcd, v_din_LcdlightOn = d.light, FolderCloseId = d.folder;
+    EXPECT_EQ(If(15), d.want) << int{d.lcd} << " " << int{d.light} << " " << int{d.folder};
+  }
+  v_din_LcdState = 1, v_din_LcdlightOn = 1, FolderCloseId = 0;
 }
 
 TEST_F(NetModuleTest, BrowsingWrapsAtBothEnds) {

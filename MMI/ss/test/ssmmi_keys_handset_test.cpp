@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "din0state.h"
 #include "fixture.h"
 #include "handsetkeys.h"
+#include "hostcpu.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8report.h"
@@ -28,6 +30,7 @@ using harness::Key;
 enum : u8 { PD_SS = 0x0B, PD_MM = 0x05, PD_RR = 0x06 };
 enum : u8 { SS_REGISTER = 0x3B, SS_FACILITY = 0x3A, SS_RELEASE_COMPLETE = 0x2A, MM_CM_SERVICE_REQUEST = 0x24,
             MM_CM_SERVICE_ACCEPT = 0x21 };
+enum : u8 { RR_PAGING_RESPONSE = 0x27, OP_USSD_REQUEST = 0x3C };
 enum : u8 { OP_USSD = 0x3B, OP_INTERROGATE = 0x0E, OP_ACTIVATE = 0x0C, OP_GET_PASSWORD = 0x12 };
 
 std::string Golden(const char* name) { return std::string(SS_GOLDEN_DIR) + "/" + name + ".png"; }
@@ -104,6 +107,20 @@ class SsKeys : public handsetkeys::OnIdle {
     return t != nullptr ? t : "";
   }
   size_t requests = 0;
+  // PAGING REQUEST TYPE 1 for the TMSI the scripted network gave, in the
+  // paging blocks of the next eight multiframes.
+  void Page() {
+    handset->Inject([] {
+      const t_air_Cell* c = hostair_Cell(0);
+      Bytes page = {0x25, PD_RR, 0x21, 0x00, 0x05, 0xF4};
+      page.insert(page.end(), handsetcell::kTmsi.begin(), handsetcell::kTmsi.end());
+      page.resize(AIR_BLOCK, 0x2B);
+      const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
+      for (u32 mf = 1; mf <= 8; ++mf)
+        for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
+          hostair_Page(0, hostair_CcchBlockFn(now + 51 * mf, b), page);
+    });
+  }
   // RELEASE COMPLETE for the handset's transaction with a return result of
   // the operation; then the channel released.
   void Answer(const Bytes& reg, u8 op, const Bytes& result) {
@@ -151,6 +168,96 @@ TEST_F(SsKeys, UssdStringShowsTheNetworksAnswer) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
+// "*#99#" SEND: the network refuses the USSD with a return error; its text
+// is shown.
+TEST_F(SsKeys, UssdRefusedByTheNetworkShowsTheError) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(Dial("*#99#", &reg));
+  const auto inv = std::find(reg.begin() + 2, reg.end(), 0xA1);
+  ASSERT_NE(inv, reg.end());
+  ASSERT_GE(reg.end() - inv, 5);
+  // Return error: unexpectedDataValue (36).
+  const Bytes re = Tlv(0xA3, {0x02, 0x01, inv[4], 0x02, 0x01, 0x24});
+  Bytes down = {static_cast<u8>(PD_SS | 0x80 | (reg[0] & 0x70)), SS_RELEASE_COMPLETE};
+  const Bytes fac = Tlv(0x1C, re);
+  down.insert(down.end(), fac.begin(), fac.end());
+  handset->Inject([down] { hostair_NetSend(0, 0, down); });
+  ASSERT_TRUE(AwaitSent(PROCESS_SPS, PROCESS_MMI, 0x2B32)) << "no USSD error to the MMI";
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 10 * kSecond)) << "no error page, state " << int(gs_look.s_me.v_State);
+  // The text of the supervisor's cause, as the module's error table gives it.
+  const handsetcell::Seen* err = Sent(PROCESS_SPS, PROCESS_MMI, 0x2B32);
+  constexpr size_t at = offsetof(t_sps_SsCommandErr, v_CauseSelect) - sizeof(t_MsgHeader);
+  ASSERT_GT(err->body.size(), at + 1);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), lk2_13ErrorText(0x2B32, err->body[at], err->body[at + 1], SG_SS));
+  // No rejection of a network request went out for it.
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPS, APPI_SS_UNSTRUCTURED_RJT), nullptr);
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-ussd-error");
+  ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
+// The network's own USSD request (paged, REGISTER with
+// processUnstructuredSS-Request): its text shown, Reply opens the editor,
+// the typed answer goes up as the invoke's result; the network ends the
+// dialogue.
+TEST_F(SsKeys, NetworkUssdRequestIsShownAndAnswered) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Page();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  const std::string text = "Reply 1 or 2";
+  const Bytes inv = Tlv(0xA1, Cat({{0x02, 0x01, 0x05, 0x02, 0x01, OP_USSD_REQUEST},
+                                   Tlv(0x30, Cat({{0x04, 0x01, 0x0F}, Tlv(0x04, Pack7(text))}))}));
+  Bytes reg = {PD_SS, SS_REGISTER};
+  const Bytes fac = Tlv(0x1C, inv);
+  reg.insert(reg.end(), fac.begin(), fac.end());
+  handset->Inject([reg] { hostair_NetSend(0, 0, reg); });
+  ASSERT_TRUE(Showing(MCC_CONFIRM_S, 10 * kSecond)) << "no request shown, state " << int(gs_look.s_me.v_State);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), text.c_str());
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-net-ussd-request");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no reply editor";
+  Type("1");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return Count(PD_SS, SS_FACILITY) > 0; }, 15 * kSecond)) << "no answer";
+  Bytes up;
+  Last(PD_SS, SS_FACILITY, &up);
+  // FACILITY (TI flag set): a return result of invoke 5 with the packed "1".
+  const Bytes result = {0xA2, 0x10, 0x02, 0x01, 0x05, 0x30, 0x0B, 0x02, 0x01, OP_USSD_REQUEST,
+                        0x30, 0x06, 0x04, 0x01, 0x0F, 0x04, 0x01, 0x31};
+  EXPECT_EQ(up, Cat({{0x8B, SS_FACILITY, 0x12}, result}));
+  EXPECT_EQ(Count(PD_SS, SS_RELEASE_COMPLETE), 0u);
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_SS, SS_RELEASE_COMPLETE}); });
+  handset->RunFor(kSecond / 5);
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  // The network's end: "Done" at once, no clear request after it.
+  ASSERT_TRUE(AwaitSent(PROCESS_SPS, PROCESS_MMI, APPI_SS_SESSION_COMPLETE_IND));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 5 * kSecond));
+  EXPECT_STREQ(ReportStr, "Done");
+  ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(Idle(10 * kSecond));
+  handset->RunFor(70 * kSecond);
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPS, APPI_SS_CLEAR_REQ), nullptr);
+}
+
+// The folder closed while "*#100#" waits for the network: the dialogue is
+// cleared.
+TEST_F(SsKeys, FolderClosedDuringAUssdRequestClearsIt) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(Dial("*#100#", &reg));
+  ASSERT_TRUE(Showing(MCC_USER_EVENT_WAIT_S));
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPS, APPI_SS_CLEAR_REQ), nullptr);
+  handset->Folder(true);
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPS, APPI_SS_CLEAR_REQ));
+  handset->Folder(false);
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
 // "*#21#" SEND: an interrogation of unconditional forwarding; the
 // network's list of voice (to 1002), data and synchronous data active,
 // with fax, comes as three pages in turn (fax is never paged).
@@ -180,6 +287,27 @@ TEST_F(SsKeys, ForwardingInterrogationShowsAPageByService) {
     ASSERT_TRUE(Press(Key::kEnd));
   }
   EXPECT_EQ(gv_NumOfDsp_PopUp, 3);
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
+// "*#31#" SEND interrogates CLIR; the network's generic service info
+// (provisioned, temporary mode allowed by default) reads "Send Number" on
+// the CLIR page and the subscription is stored.
+TEST_F(SsKeys, ClirInterrogationShowsSendNumber) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(Dial("*#31#", &reg));
+  const Bytes invoke = {0x02, 0x01, OP_INTERROGATE};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), invoke.begin(), invoke.end()), reg.end());
+  const Bytes clir = {0x04, 0x01, 0x12};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), clir.begin(), clir.end()), reg.end());
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, OP_INTERROGATE, Tlv(0xA4, {0x04, 0x01, 0x04, 0x0A, 0x01, 0x02})));
+  ASSERT_TRUE(Showing(MCC_REPORT_S)) << "no CLIR page";
+  EXPECT_EQ(Entry(1) + "|" + Entry(4), "Send Number|CLIR");
+  EXPECT_EQ(gv_SSClirSubscription, 1u);
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("ss-keys-clir-page");
+  ASSERT_TRUE(Press(Key::kEnd));
   EXPECT_TRUE(Idle(30 * kSecond));
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,6 +76,46 @@ TEST_F(SsKeysLab, UssdStringByKeysShowsTheOwnNumber) {
                                                             "U Register", "D Release Complete"}),
             "");
   EXPECT_EQ(cmlab::Text(cmlab::Facilities(file)), "U 1 59 *#100#\nD 2 59 Your extension is 1001\n");
+}
+
+// "*#99#" SEND, a code the network does not serve: the MSC's answer reaches
+// the screen as the error text of the supervisor's cause.
+TEST_F(SsKeysLab, UnknownUssdCodeShowsTheNetworksError) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Start("ssmmi_keys_lab_unknown.pcap", {PROCESS_SPS});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+
+  Keys("*#99#");
+  if (HasFatalFailure()) return;
+  hs().RunFor(kSecond / 2);
+  hs().Inject([] { v_din_LcdState = 1; });
+  ASSERT_TRUE(hs().PressKey(harness::Key::kSend));
+  const t_OperationType err = sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ);
+  ASSERT_TRUE(hs().RunUntil([&] { return ToMmi(sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ)) || ToMmi(err); },
+                            70 * kSecond))
+      << Trail();
+  const auto e = Sent(kAny, PROCESS_MMI, err);
+  ASSERT_EQ(e.size(), 1u) << "the network answered the unknown code";
+  constexpr size_t at = offsetof(t_sps_SsCommandErr, v_CauseSelect) - sizeof(t_MsgHeader);
+  ASSERT_GT(e[0].body.size(), at + 1);
+  std::printf("cause select 0x%02X, cause 0x%02X\n", e[0].body[at], e[0].body[at + 1]);
+  ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 10 * kSecond)) << Trail();
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), lk2_13ErrorText(err, e[0].body[at], e[0].body[at + 1], SG_SS));
+  EXPECT_TRUE(Sent(PROCESS_MMI, kAny, APPI_SS_UNSTRUCTURED_RJT).empty());
+  EXPECT_EQ(hs().ExpectScreen(std::string(SS_GOLDEN_DIR) + "/ss-keys-lab-ussd-unknown.png"), "");
+
+  hs().Inject([] { v_din_LcdState = 1; });
+  ASSERT_TRUE(hs().PressKey(harness::Key::kEnd));
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  const std::string file = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(file), "");
+  EXPECT_EQ(rrmlab::MissingInOrder(rrmlab::Messages(file), {"U CM Service Request", "D CM Service Accept",
+                                                            "U Register", "D Release Complete"}),
+            "");
+  std::printf("%s", cmlab::Text(cmlab::Facilities(file)).c_str());
 }
 
 // Menu, Network services, Call barring, Cancel all with the password typed:

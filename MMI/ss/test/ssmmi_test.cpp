@@ -24,6 +24,8 @@ using namespace caltest;
 
 extern const t_mcc mcc_call_mo_setup[], mcc_ss_cf_always_status_check[], mcc_ss_cw_status[], mcc_ns_caller_id[];
 
+extern const t_mcc mcc_ss_unstructured_rsp_wait[];
+
 namespace {
 
 enum : u8 { KIND_CNF = 1, KIND_ERR = 2 };
@@ -360,7 +362,7 @@ TEST_F(Ss, InterrogationPages) {
   gv_RequestedBySgSS = true;
   gv_What_SSrequest = SPS_OP_INTERROGATE;
   Rp(BSRP_SS_INTERROGATION, KIND_CNF, 0x2B21,
-     Result(0x2A, {{11, 1, 20, "1002"}, {13, 1, 0, "555"}, {20, 1, 0xFF, ""}, {24, 1, 0, "77"}}));
+     Result(0x2A, {{11, 1, 20, "1002"}, {13, 1, 0, "555"}, {20, 1, 0xFF, ""}, {24, 1, 0xFF, "77"}}));
   EXPECT_EQ(gv_NumOfDsp_PopUp, 3);
   EXPECT_EQ(Title, 1747);
   EXPECT_STREQ(temp_num_for_interr[0], "1002 (20 sec.)");
@@ -432,6 +434,10 @@ TEST_F(Ss, MenuInterrogationClassifiesByService) {
   // The pre-fill: the number with its time, the phonebook's pick first.
   Act(TASK_WRITE_CF_NUM_INTO_EBUF, 11, 1);
   EXPECT_EQ(Entry(1), "222 (15 sec.)");
+  a_cf_voice_noreplytime = SS_NO_TIME;  // no time given: no suffix
+  Act(TASK_WRITE_CF_NUM_INTO_EBUF, 11, 1);
+  EXPECT_EQ(Entry(1), "222");
+  a_cf_voice_noreplytime = 15;
   std::strcpy(CfPbPhoneNum, "999");
   Act(TASK_WRITE_CF_NUM_INTO_EBUF, 11, 1);
   EXPECT_EQ(Entry(1), "999");
@@ -549,6 +555,21 @@ TEST_F(Ss, UnansweredRequestsTimeOutOrAreAbandoned) {
   EXPECT_EQ(ToSps(APPI_SS_CLEAR_REQ), 1u);
   EXPECT_TRUE(gv_AbortedByUser);
   EXPECT_TRUE(Ended());
+
+  // The reply to a network request: unanswered, "Not allowed" after a
+  // clear request; the network's end of the dialogue gives "Done".
+  Start(mcc_ss_unstructured_rsp_wait);
+  lk1_0dispatch(&o);
+  EXPECT_EQ(ToSps(APPI_SS_CLEAR_REQ), 2u);
+  EXPECT_EQ(lkflow::Shown(), "Not allowed");
+  lkflow::ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  Start(mcc_ss_unstructured_rsp_wait);
+  Answer(APPI_SS_SESSION_COMPLETE_IND, u8{0});
+  EXPECT_EQ(lkflow::Shown(), "Done");
+  lkflow::ReportTimesOut();
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(ToSps(APPI_SS_CLEAR_REQ), 2u);
 }
 
 // The menus: a forwarding status check with its page and the

@@ -289,12 +289,14 @@ void SendPassword(const char* pp_Password) {
   FacilityRsp(p, sizeof p);
 }
 
-// The USSD answer of an application or an empty one: {component, operation, text}.
+// The USSD answer of an application or an empty one: {component, operation,
+// scheme, text, no password}.
 void UssdRsp(u8 vp_Component, u8 vp_OperationOrCause, u8 vp_Alphabet, u8 vp_Scheme, const char* pp_Text) {
   u8 p[2 + 3 + 160 + 1] = {vp_Component, vp_OperationOrCause};
   u16 n = 0;
   if (!sps2_104FormatUssd(vp_Scheme, vp_Alphabet, pp_Text, p + 2, &n)) return;
-  FacilityRsp(p, static_cast<u16>(2 + n));
+  p[2 + n] = 0;  // no password: the entity reads every parameter of the answer
+  FacilityRsp(p, static_cast<u16>(2 + n + 1));
 }
 
 // ---------------------------------------------------------------- results

@@ -259,7 +259,7 @@ TEST_F(SpsTest, NetworkUssdIsAnsweredOnlyWhileAwaited) {
   AppiToProc(APPI_SS_UNSTRUCTURED_RSP, {1, 0, '2', 0}, PROCESS_MMI);
   const auto* r = Last(PROCESS_CMR, CAPI_SS_FACILITY_RSP);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(Bytes(r->bytes.begin() + 8, r->bytes.end()), (Bytes{162, 60, 1, 0x44, 1, '2'}));
+  EXPECT_EQ(Bytes(r->bytes.begin() + 8, r->bytes.end()), (Bytes{162, 60, 1, 0x44, 1, '2', 0}));
   AppiToProc(APPI_SS_UNSTRUCTURED_RJT, {16, 1});
   EXPECT_EQ(Count(PROCESS_CMR, CAPI_SS_FACILITY_RSP), 1u);
   ToProc(CAPI_SS_FACILITY_COMPLETE_IND, {}, PROCESS_CMR);
