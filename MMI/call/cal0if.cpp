@@ -531,6 +531,9 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       // The in-call string starts with the digit of the key that opened it
       // (empty when no digit key did).
       cal_EditBuffer(KeyDigit() != 0 ? lk2_40DigitToString(KeyDigit()) : "");
+      // Its echo is the digit's tone, as for the digits typed after it
+      // (the key wait that took it gave the plain key tone).
+      if (KeyDigit() != 0) generate_key_tone(static_cast<u8>(LK_TONE_DIGIT + KeyDigit()));
       break;
     case 76: SendDtmfStart(a3); break;
     case 77: AdvanceDtmfDisplay(); break;
