@@ -140,6 +140,32 @@ TEST_F(CallShift, LongNumberGetsItsGapAndMovesOneDigitPerStep) {
   EXPECT_EQ(std::string(ga_Call_ShiftNumber), "01234567890123456789  ") << "a whole turn";
 }
 
+// Bit 0 of the flag draws each step on the caller's line; without it the
+// buffers turn and nothing is drawn. The outer display's text turns in its
+// narrower area: a 14-digit number only there.
+TEST_F(CallShift, StepsAreDrawnOnlyWithBitZeroAndTheOuterAreaIsNarrower) {
+  const u16 k_Old = 0x1234;
+  Ringing("", "01234567890123456789");
+  std::fill(vScreenMem, vScreenMem + 128 * 128, k_Old);
+  cal0_7TaskCalShiftText(0);
+  EXPECT_EQ(std::string(ga_Call_ShiftNumber), "1234567890123456789  0");
+  EXPECT_EQ(Other(0, 128, k_Old), 0) << "nothing drawn";
+  cal0_7TaskCalShiftText(1);
+  EXPECT_EQ(std::string(ga_Call_ShiftNumber), "234567890123456789  01");
+  EXPECT_GT(Other(85, 16, k_Old), 0) << "the caller's line";
+  EXPECT_EQ(Other(0, 85, k_Old) + Other(101, 27, k_Old), 0) << "only that line";
+
+  g_Timers.clear();
+  Ringing("", "01234567890123");
+  ASSERT_LE(kreGetTextWidth(3, 0, reinterpret_cast<const u8*>(ga_Call_ShiftNumber), 0, 0), 120u);
+  ASSERT_GT(kreGetTextWidth(3, 0, reinterpret_cast<const u8*>(ga_Call_SubShiftNumber), 0, 0), 96u);
+  EXPECT_EQ(std::string(ga_Call_SubShiftNumber), "01234567890123  ");
+  cal0_7TaskCalShiftText(0);
+  EXPECT_EQ(std::string(ga_Call_ShiftNumber), "01234567890123") << "fits the main line";
+  EXPECT_EQ(std::string(ga_Call_SubShiftNumber), "1234567890123  0");
+  EXPECT_EQ(Timers(), 1u) << "something moved";
+}
+
 TEST_F(CallShift, ShortNumberStaysAndTheTimerStops) {
   Ringing("", "0123456789");
   EXPECT_EQ(std::string(ga_Call_ShiftNumber), "0123456789");
