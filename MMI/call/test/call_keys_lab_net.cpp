@@ -152,8 +152,8 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
   const std::string pcap = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(pcap), "");
   const std::vector<std::string> cc = CallControl(pcap);
-  EXPECT_TRUE(InOrder(cc, {"U CM Service Request", "U Setup", "D Connect", "U Connect Acknowledge", "U Disconnect",
-                           "D Release", "U Release Complete"}))
+  EXPECT_TRUE(InOrder(cc, {"U CM Service Request", "U Setup", "D Call Proceeding", "D Alerting", "D Connect",
+                           "U Connect Acknowledge", "U Disconnect", "D Release", "U Release Complete"}))
       << Listed(cc);
   EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
 }
