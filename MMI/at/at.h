@@ -76,4 +76,5 @@ extern const t_mcc mcc_at_back_to_at_screen[];
 // Entered by the call module and the power module.
 extern const t_mcc mcc_at_connecting_screen[], mcc_at_com_noinfo_ind_new[], mcc_at_reject_incoming[],
     mcc_at_finish_current_csd[], mcc_at_switch_off_req[], mcc_at_set_state_mt_no_cable[],
-    mcc_at_set_state_mt_cable[], mcc_at_check_accept_mt_call[], mcc_at_kill_com_req[], mcc_at_outgoing_csd_getkey[];
+    mcc_at_set_state_mt_cable[], mcc_at_check_accept_mt_call[], mcc_at_kill_com_req[], mcc_at_outgoing_csd_getkey[],
+    mcc_at_state_after_end[];

@@ -355,25 +355,52 @@ void OptionMenu(u16 a3, u16 a4) {
 // The text of the call in front for the call screens (action 1): a
 // multiparty of one member shows that member, of more "Multiparty"; an
 // active call beside a held one carries its identity.
-void CallDisplay(u8 vp_State) {
-  char al_Text[CALL_NUMBER_SIZE + 8];
+// The text of the call in front for state vp_State and the call it names
+// (*pp_Id, none for a multiparty's text).
+enum CallTextKind { TEXT_MPTY, TEXT_LONE, TEXT_WITH_ID };
+CallTextKind CallText(u8 vp_State, char* pp_Text, size_t n, u8* pp_Id) {
+  *pp_Id = 0;
   const u8 vl_Mpty = vp_State == CALL_ACTIVE_STATE ? CALL_MPTYACTIVE_STATE
                      : vp_State == CALL_ONHOLD_STATE ? CALL_MPTYONHOLD_STATE : CALL_IDLE_STATE;
   if (vl_Mpty != CALL_IDLE_STATE && cal4_3IsCallInState(vl_Mpty)) {
-    u8 n = 0;
-    for (const t_CallTrackElement& c : ga_CallTrack) n += c.v_State == vl_Mpty;
-    cal_EditBuffer(n == 1 ? cal_NameOrNumber(FirstIn(vl_Mpty)) : "Multiparty");
-    return;
+    u8 k = 0;
+    for (const t_CallTrackElement& c : ga_CallTrack) k += c.v_State == vl_Mpty;
+    std::snprintf(pp_Text, n, "%s", k == 1 ? cal_NameOrNumber(FirstIn(vl_Mpty)) : "Multiparty");
+    return TEXT_MPTY;
   }
-  gv_OperCallId = cal4_2GetCallId(vp_State);
-  const t_CallTrackElement& c = ga_CallTrack[gv_OperCallId];
+  *pp_Id = cal4_2GetCallId(vp_State);
+  const t_CallTrackElement& c = ga_CallTrack[*pp_Id];
   const bool vl_HeldToo = cal4_3IsCallInState(CALL_ONHOLD_STATE) || cal4_3IsCallInState(CALL_MPTYONHOLD_STATE);
   if (vp_State == CALL_ACTIVE_STATE && vl_HeldToo) {
-    std::snprintf(al_Text, sizeof al_Text, "%u> %s", static_cast<unsigned>(gv_OperCallId), cal_NameOrNumber(c));
-    cal_EditBuffer(al_Text);
-  } else {
-    cal_EditBuffer(cal_NameOrNumber(c));
+    std::snprintf(pp_Text, n, "%u> %s", static_cast<unsigned>(*pp_Id), cal_NameOrNumber(c));
+    return TEXT_WITH_ID;
   }
+  std::snprintf(pp_Text, n, "%s", cal_NameOrNumber(c));
+  return TEXT_LONE;
+}
+
+// Action 1: the text of the call in front, which becomes the operated call.
+void CallDisplay(u8 vp_State) {
+  char al_Text[CALL_NUMBER_SIZE + 8];
+  u8 vl_Id = 0;
+  if (CallText(vp_State, al_Text, sizeof al_Text, &vl_Id) != TEXT_MPTY) gv_OperCallId = vl_Id;
+  cal_EditBuffer(al_Text);
+}
+
+// Action 2: the same text cut to its line; the operated call stays.
+void CallDisplayCut(u8 vp_State) {
+  char al_Text[CALL_NUMBER_SIZE + 8];
+  u8 vl_Id = 0;
+  const bool vl_Lone = CallText(vp_State, al_Text, sizeof al_Text, &vl_Id) == TEXT_LONE;
+  const size_t vl_Len = std::strlen(al_Text);
+  cal_CutToLine(al_Text);
+  if (vl_Lone && std::strlen(al_Text) != vl_Len) {
+    char al_Masked[CALL_NUMBER_SIZE];
+    cal_MaskNumber(al_Masked, al_Text);
+    cal_EditBuffer(al_Masked);
+    return;
+  }
+  cal_EditBuffer(al_Text);
 }
 
 void SetAocCallId(u16 a3) {
@@ -487,6 +514,13 @@ void cal0_5task(const t_mcc* pp_Mcc) {
   switch (pp_Mcc->v_attrib2) {
     case TASK_CAL_PARSE: gv_CalParseVal = cal4_13ParseInCallSS(EditBufferEntry1()); break;
     case 1: CallDisplay(b3); break;
+    case 2: CallDisplayCut(b3); break;
+    case 32: cal11_AtCli(); break;
+    case 33: cal11_AtCliDisplay(); break;
+    case 43: cal11_NameOrNumberTask(false, a3); break;
+    case 44: cal11_NameOrNumberTask(true, a3); break;
+    case 68: cal11_AlsLineInfo(a3); break;
+    case 73: cal11_CallerBlock(); break;
     case 37:
       // The member menu: names (or numbers) of the first a4 members.
       cal5_7GetMptyInfo();
@@ -497,6 +531,9 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       // The in-call string starts with the digit of the key that opened it
       // (empty when no digit key did).
       cal_EditBuffer(KeyDigit() != 0 ? lk2_40DigitToString(KeyDigit()) : "");
+      // Its echo is the digit's tone, as for the digits typed after it
+      // (the key wait that took it gave the plain key tone).
+      if (KeyDigit() != 0) generate_key_tone(static_cast<u8>(LK_TONE_DIGIT + KeyDigit()));
       break;
     case 76: SendDtmfStart(a3); break;
     case 77: AdvanceDtmfDisplay(); break;

@@ -6,6 +6,8 @@
 
 #include "at.h"
 #include "calint.h"
+#include "dirint.h"
+#include "lk8screen.h"
 #include "dsc0mmi.h"
 #include "lk8report.h"
 #include "look.h"
@@ -14,6 +16,8 @@
 char ga_Call_ShiftName[CAL_SHIFT_MAIN], ga_Call_ShiftNumber[CAL_SHIFT_MAIN];
 char ga_Call_SubShiftName[CAL_SHIFT_SUB], ga_Call_SubShiftNumber[CAL_SHIFT_SUB];
 char ga_Call_SubName[CAL_SHIFT_SUB], ga_Call_SubNumber[CAL_SHIFT_SUB];
+char ga_call_disp_at[CAL_DISP_AT];
+extern u8 gv_ALS_ActiveLine;  // the settings' active line
 
 namespace {
 
@@ -36,12 +40,20 @@ void Gap(char* s, size_t n) {
 
 void Copy(char* d, size_t n, const char* s) { std::snprintf(d, n, "%.*s", static_cast<int>(k_Text), s); }
 
+// Name line, number line under a name, the caller block.
+enum : s16 { NAME_Y = 76, NUMBER_Y = 94, BLOCK_Y = 74, BLOCK_H = 37 };
+
+// s on the line at y in the call text format (left-aligned when wider).
+void Write(s16 x, s16 y, const char* s) {
+  s16 w = 0;
+  const u16 f = lk8_PresentPosFormat(x, CAL_TEXT_FORMAT, FONT_LINE, s, &w);
+  lk4_10WriteWindow1(x, y, w, LINE_H, FONT_LINE, s, static_cast<int>(std::strlen(s)), f, 1, 0, 0, 0);
+}
+
 // The caller's line redrawn as the screen drew it.
 void Draw(const char* s) {
   FillBoxColorInvalid(0, LINE_Y, 128, LINE_H, SKIN);
-  s16 w = 0;
-  const u16 f = lk8_PresentPosFormat(LINE_X, CAL_TEXT_FORMAT, FONT_LINE, s, &w);
-  lk4_10WriteWindow1(LINE_X, LINE_Y, w, LINE_H, FONT_LINE, s, static_cast<int>(std::strlen(s)), f, 1, 0, 0, 0);
+  Write(LINE_X, LINE_Y, s);
   lk4_9LcdInvalidate(0, LINE_Y, 128, LINE_H, 0, 0);
 }
 
@@ -52,6 +64,70 @@ const t_CallTrackElement* ShiftCall() {
 }
 
 }  // namespace
+
+void cal_CutToLine(char* s) {
+  if (Width(s) > MAIN_WIDTH) CountImagLimitPhb(s, 128, FONT_LINE);
+}
+
+void cal_MaskNumber(char* pp_Dst, const char* pp_Number) {
+  // Never more than the number holds: the mask copies the length it is given.
+  const size_t n = strnlen(pp_Number, CALL_NUMBER_SIZE - 1);
+  ui_AnalyseEntry(reinterpret_cast<u8*>(pp_Dst), reinterpret_cast<const u8*>(pp_Number), static_cast<u16>(n));
+}
+
+void cal11_NameOrNumberTask(bool vp_Number, u16 vp_Mark) {
+  const t_CallTrackElement* c = ShiftCall();
+  if (c == nullptr) {
+    cal_EditBuffer("");
+    return;
+  }
+  char al_Text[CALL_NUMBER_SIZE];
+  if (vp_Number)
+    cal_MaskNumber(al_Text, c->a_PhoneNumber);
+  else
+    Copy(al_Text, sizeof al_Text, c->a_CallerName);
+  char al_Marked[CAL_SHIFT_SUB] = "";
+  if (vp_Mark == 1 && gv_AlsLine_info != 0) cal0_8utilDspwithAlsLineInfo(al_Marked, al_Text);
+  cal_EditBuffer(al_Marked[0] != 0 ? al_Marked : al_Text);
+}
+
+void cal11_AtCli() {
+  ga_call_disp_at[0] = 0;
+  const u8 vl_Id = cal4_2GetCallId(CALL_ACTIVE_STATE);
+  if (ga_CallTrack[vl_Id].v_State != CALL_ACTIVE_STATE) return;
+  Copy(ga_call_disp_at, sizeof ga_call_disp_at, cal_NameOrNumber(ga_CallTrack[vl_Id]));
+  cal_CutToLine(ga_call_disp_at);
+}
+
+void cal11_AtCliDisplay() {
+  FillBoxColorInvalid(0, NAME_Y, 128, LINE_H, SKIN);
+  Write(0, NAME_Y, ga_call_disp_at);
+  lk4_9LcdInvalidate(0, NAME_Y, 128, LINE_H, 0, 0);
+}
+
+void cal11_AlsLineInfo(u16 a3) {
+  if (a3 == 1) {
+    gv_AlsLine_info = gv_ALS_ActiveLine;
+  } else {
+    const t_CallTrackElement* c = ShiftCall();
+    gv_AlsLine_info = c != nullptr ? c->v_LineId : 0;
+  }
+  if (gv_AlsLine_info == 1 || gv_AlsLine_info == 2)
+    Reg_Draw_Image(nullptr, 3, gv_AlsLine_info == 1 ? 32 : 33, 0xFFFF, 7, 0);
+}
+
+void cal11_CallerBlock() {
+  FillBoxColorInvalid(0, BLOCK_Y, 128, BLOCK_H, SKIN);
+  char al_Number[CALL_NUMBER_SIZE];
+  cal_MaskNumber(al_Number, ga_Call_ShiftNumber);
+  if (ga_Call_ShiftName[0] != 0) {
+    Write(LINE_X, NAME_Y, ga_Call_ShiftName);
+    Write(LINE_X, NUMBER_Y, al_Number);
+  } else {
+    Write(LINE_X, LINE_Y, al_Number);
+  }
+  lk4_9LcdInvalidate(0, BLOCK_Y, 128, BLOCK_H, 0, 0);
+}
 
 bool cal_RotateText(char* s) {
   u8 n = 0;

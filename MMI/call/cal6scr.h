@@ -137,6 +137,8 @@ constexpr u16 k_EditorStateCnf = 0x3721;
 constexpr t_mcc KeyPressed() { return {MCC_USER_EVENT, 5, k_KeyPressedInd, 0, 0, nullptr, 0}; }
 constexpr t_mcc EditorStateCnf() { return {MCC_USER_EVENT, 5, k_EditorStateCnf, 0, 0, nullptr, 0}; }
 constexpr t_mcc KeysWait(u16 vp_Seconds = 0) { return {MCC_USER_EVENT_WAIT, 3, 0, vp_Seconds, 0, nullptr, 0}; }
+// A key wait whose unlisted keys go on to the next record.
+constexpr t_mcc AnyKeysWait() { return {MCC_USER_EVENT_WAIT, 3, 0xFFFF, 0, 0, nullptr, 0}; }
 
 }  // namespace calscr
 

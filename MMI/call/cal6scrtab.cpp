@@ -25,7 +25,8 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_disp_incoming_call[], mcc_call_mo_alert_ind_collision[], mcc_call_waiting[],
     mcc_call_accept_wait_put_one_hold[], mcc_call_accept_wait_put_mpty_hold[], mcc_call_redial_again[],
     mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[],
-    mcc_call_set_call_id_mt_waiting[], mcc_call_restore_setup_or_none[];
+    mcc_call_set_call_id_mt_waiting[], mcc_call_restore_setup_or_none[], mcc_call_incoming_keyhandling_anykey[],
+    mcc_call_incoming_call_keyhandling_not_anykey[];
 
 // ---------------------------------------------------------------- common
 
@@ -482,7 +483,13 @@ CAL_SCRIPT(mcc_call_show_incoming_call) = {
 
 // Keys of a ringing call: send and the earphone key answer, end rejects
 // with user busy, the side keys set the ringer volume.
+// The ringing call's keys, by the settings' any-key answer.
+constexpr u16 SET_IF_ANYKEY_ANSWER = 23;
 CAL_SCRIPT(mcc_call_incoming_call_handling) = {
+    I(MCC_IF, SG_SET, SET_IF_ANYKEY_ANSWER, 1, 0, mcc_call_incoming_keyhandling_anykey),
+    Transf(mcc_call_incoming_call_keyhandling_not_anykey),
+};
+CAL_SCRIPT(mcc_call_incoming_call_keyhandling_not_anykey) = {
     KeysStart(),
     Key(LK_K_SEND, mcc_call_accept_incoming_screen),
     Key(LK_K_EAR, mcc_call_accept_incoming_screen),
@@ -495,6 +502,19 @@ CAL_SCRIPT(mcc_call_incoming_call_handling) = {
     EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_incoming_call_handling),
+};
+// Any key answers but the end key and the right soft key (rejecting) and
+// the side keys.
+CAL_SCRIPT(mcc_call_incoming_keyhandling_anykey) = {
+    KeysStart(),
+    Key(LK_K_END, mcc_call_end_mt_alert),
+    Key(LK_K_RSOFT, mcc_call_end_mt_alert),
+    Key(LK_K_VOL_UP, mcc_call_incoming_call_handling),
+    Key(LK_K_VOL_DOWN, mcc_call_incoming_call_handling),
+    KeyPressed(),
+    EditorStateCnf(),
+    AnyKeysWait(),
+    Transf(mcc_call_accept_incoming_screen),
 };
 
 CAL_SCRIPT(mcc_call_accept_incoming_screen) = {

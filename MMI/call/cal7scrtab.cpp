@@ -1,6 +1,7 @@
 // Call scripts: the in-call screens and keys, the in-call strings and
 // options menu, the call operations and the release of calls.
 #include "aoc.h"
+#include "at.h"
 #include "cal6scr.h"
 #include "phonebook.h"
 #include "sms.h"
@@ -8,7 +9,7 @@
 
 using namespace calscr;
 
-extern const t_mcc mcc_call_notification_without_text[], mcc_call_notification_no_call[], mcc_call_show_SOS_call[], mcc_call_actions_SKR_menu[], mcc_call_callcontrol_by_earphone[],
+extern const t_mcc mcc_call_disconnect_ind_data[], mcc_call_notification_without_text[], mcc_call_notification_no_call[], mcc_call_show_SOS_call[], mcc_call_actions_SKR_menu[], mcc_call_callcontrol_by_earphone[],
     mcc_call_send[], mcc_call_0send[], mcc_call_1send[], mcc_call_1xsend[], mcc_call_2send[], mcc_call_2xsend[],
     mcc_call_3send[], mcc_call_4send[], mcc_call_check_gsm_string[], mcc_call_invalid_ss_string_in_wating_call[],
     mcc_call_end_active_for_1send[], mcc_call_end_mpty_bsrp[], mcc_call_disconnect_req[], mcc_call_disconnect_err[],
@@ -633,12 +634,24 @@ CAL_SCRIPT(mcc_call_disconnect_rsp) = {
 // Released by the network.
 CAL_SCRIPT(mcc_call_disconnect_ind) = {
     Ip(IP_CAL_DISCONNECT),
+    If(IF_LAST_CAL_TYPE, CALL_INFO_DATA, mcc_call_disconnect_ind_data),
+    If(IF_LAST_CAL_TYPE, CALL_INFO_FAX, mcc_call_disconnect_ind_data),
     Transf(mcc_call_disc_ind_continue),
 };
 CAL_SCRIPT(mcc_call_async_disconnect_ind) = {
     Ip(IP_CAL_ASYNC_DISCONNECT),
     If(IF_CAL_RETRY_NEED, 1, mcc_call_prepare_retry_outgoing_call),
+    If(IF_LAST_CAL_TYPE, CALL_INFO_DATA, mcc_call_disconnect_ind_data),
+    If(IF_LAST_CAL_TYPE, CALL_INFO_FAX, mcc_call_disconnect_ind_data),
     Transf(mcc_call_disc_ind_continue),
+};
+// A data or fax call released by the network: the AT side's state as its
+// end sets it (2 or 0 give 0, anything else 1), then the AT prompt's end of
+// the connection (its flag and timers, the release result).
+CAL_SCRIPT(mcc_call_disconnect_ind_data) = {
+    Call(mcc_call_stop_melody),
+    Call(mcc_at_state_after_end),
+    Transf(mcc_at_com_noinfo_ind_new),
 };
 CAL_SCRIPT(mcc_call_async_disconnect_ind_switchoff) = {
     Ip(IP_CAL_ASYNC_DISCONNECT),

@@ -92,6 +92,26 @@ void cal_ShiftBackup();
 void cal0_7TaskCalShiftText(u8 vp_Flag);
 // Action 99: the data connection's byte counts on the AT connected screen.
 void cal11_AtCallDisplay();
+// The caller's text of a call set up by the AT interpreter (actions 32, 33).
+enum : u8 { CAL_DISP_AT = 43 };
+extern char ga_call_disp_at[CAL_DISP_AT];
+// s cut to the 128 pixels of a line (font 7) when wider than 120.
+void cal_CutToLine(char* s);
+// The number with its supplementary-service fields masked (CALL_NUMBER_SIZE).
+void cal_MaskNumber(char* pp_Dst, const char* pp_Number);
+// Actions 43 and 44: the shifted call's name or masked number in the edit
+// buffer, with the line mark when vp_Mark is 1 and a line is shown.
+void cal11_NameOrNumberTask(bool vp_Number, u16 vp_Mark);
+// Action 32: the active call's name or number for the AT call screen;
+// action 33 writes it on the name line.
+void cal11_AtCli();
+void cal11_AtCliDisplay();
+// Action 68: the line to mark (the active line with a3 1, else the shifted
+// call's) and its image.
+void cal11_AlsLineInfo(u16 a3);
+// Action 73: the caller block: the name and the masked number under it, or
+// the number alone.
+void cal11_CallerBlock();
 // Action 84: voice clarity on the audio process (MOBI_HAU_CHANGE_AURISEL_REQ).
 void cal_SetVoiceClarity(u32 vp_Request);
 // The tone for a release with this cause (only network causes are looked at).

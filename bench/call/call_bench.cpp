@@ -1,4 +1,4 @@
-// The call module's two busiest paths: an incoming APPI_CALL_SETUP_IND
+// The call module's busiest paths: an incoming APPI_CALL_SETUP_IND
 // through the indication entry into the table (the entry is freed again
 // each round), and a dial string checked and sent as APPI_CALL_MO_SETUP_REQ
 // (a task in the call supervisor's place takes each request).
@@ -70,6 +70,29 @@ void BM_DialStringToSetupRequest(benchmark::State& state) {
   if (g_Requests != n) state.SkipWithError("requests lost");
 }
 BENCHMARK(BM_DialStringToSetupRequest);
+
+// One shift step of a ringing call's 40-character UTF-8 name, redrawn (the
+// name line filled, written and invalidated); the timer restarted.
+void BM_ShiftStepWithRedraw(benchmark::State& state) {
+  if (!Start()) state.SkipWithError("kernel");
+  t_CallTrackElement& c = ga_CallTrack[3];
+  c.v_State = CALL_MT_ALERT_STATE;
+  c.v_CallInfo = CALL_INFO_SPEECH;
+  // 40 characters, one of two bytes: the most the name's field holds.
+  std::strcpy(c.a_CallerName, "\xC3\x84rger Gesellschaft mbH Nordwest 12345678");
+  std::strcpy(c.a_PhoneNumber, "+441234567890");
+  gv_Call_TextShiftCallState = CALL_MT_ALERT_STATE;
+  cal_ShiftBackup();
+  gv_CallTextShiftTimerStarted = 1;
+  for (auto _ : state) {
+    cal0_7TaskCalShiftText(1);
+    benchmark::DoNotOptimize(ga_Call_ShiftName[0]);
+  }
+  if (std::strlen(ga_Call_ShiftName) < 40) state.SkipWithError("name not shifted");
+  RtkStopTimer(lk_TimerId(0x2B));
+  cal4_0InitCallInfo(3);
+}
+BENCHMARK(BM_ShiftStepWithRedraw);
 
 // The screen and melody drivers' tasks take the framework's requests.
 void DriverTasks() {

@@ -11,6 +11,7 @@
 #include "call.h"
 #include "calint.h"
 #include "handsetkeys.h"
+#include "hfda.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using harness::Key;
 enum : u8 { PD_CC = 0x03, PD_MM = 0x05 };
 enum : u8 {
   CC_ALERTING = 0x01, CC_CALL_PROCEEDING = 0x02, CC_CONNECT = 0x07, CC_CONNECT_ACK = 0x0F, CC_SETUP = 0x05,
-  CC_DISCONNECT = 0x25, CC_RELEASE = 0x2D, CC_RELEASE_COMPLETE = 0x2A, MM_CM_SERVICE_REQUEST = 0x24,
+  CC_DISCONNECT = 0x25, CC_RELEASE = 0x2D, CC_RELEASE_COMPLETE = 0x2A, CC_FACILITY = 0x3A, MM_CM_SERVICE_REQUEST = 0x24,
   MM_CM_SERVICE_ACCEPT = 0x21,
 };
 
@@ -86,6 +87,59 @@ TEST_F(AocCall, TheCardIsReadOnceTheFirstCallIsConnected) {
   handset->RunFor(2 * kSecond);
   EXPECT_EQ(gv_AcmMaxCost, 7u);
   ASSERT_NO_FATAL_FAILURE(Release());
+}
+
+u32 Stored(u16 vp_Block) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  return p != nullptr ? rtk_GetBe32(p) : 0xFFFFFFFFu;
+}
+
+// forwardChargeAdvice (AoC-C, invoke 1) in a FACILITY of the network: one
+// initial unit, then one a second at scaling 1.00 (e1 10, e2 10, e3 100,
+// e4 10).
+Bytes ChargeAdvice() {
+  const Bytes info = {0x81, 0x01, 10, 0x82, 0x01, 10, 0x83, 0x01, 100, 0x84, 0x01, 10};
+  Bytes arg = {0x80, 0x01, 0x72, 0xA1, static_cast<u8>(info.size())};
+  arg.insert(arg.end(), info.begin(), info.end());
+  Bytes invoke = {0x02, 0x01, 0x01, 0x02, 0x01, 0x7D, 0x30, static_cast<u8>(arg.size())};
+  invoke.insert(invoke.end(), arg.begin(), arg.end());
+  Bytes m = {static_cast<u8>(PD_CC | 0x80), CC_FACILITY, static_cast<u8>(invoke.size() + 2), 0xA1,
+             static_cast<u8>(invoke.size())};
+  m.insert(m.end(), invoke.begin(), invoke.end());
+  return m;
+}
+
+// Three calls of 3, 5 and 2 seconds, each given the network's charge
+// advice (acknowledged with a return result): each one's time is the last
+// call's, the outgoing total of line 1 their sum; a power cycle keeps
+// both.
+TEST_F(AocCall, ThreeChargedCallsAddUpInTheStoredTimers) {
+  ASSERT_NO_FATAL_FAILURE(BootWithAoc());
+  u32 times = 0;
+  for (const u64 seconds : {3u, 5u, 2u}) {
+    ASSERT_NO_FATAL_FAILURE(Connected());
+    Bytes up;
+    ASSERT_TRUE(Exchange(ChargeAdvice(), PD_CC, CC_FACILITY, &up));
+    ASSERT_GE(up.size(), 2u);
+    up[1] &= 0x3F;  // the send sequence bit
+    EXPECT_EQ(up, (Bytes{PD_CC, CC_FACILITY, 0x05, 0xA2, 0x03, 0x02, 0x01, 0x01})) << "the return result";
+    handset->RunFor(seconds * kSecond);
+    ASSERT_NO_FATAL_FAILURE(Release());
+    const u32 t = Stored(0x0F12);
+    EXPECT_GE(t, seconds);
+    EXPECT_LE(t, seconds + 2);
+    times += t;
+    EXPECT_EQ(Stored(0x0F0E), times);
+  }
+  EXPECT_EQ(Stored(0x0F0C), 0u) << "no incoming call";
+  const u32 last = Stored(0x0F12);
+  handset->RunFor(5 * kSecond);  // the parameter store writes behind
+  handset->CutPowerAtFlashOp(0);
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(handset->PowerOn());
+  handset->RunFor(3 * kSecond);
+  EXPECT_EQ(Stored(0x0F0E), times);
+  EXPECT_EQ(Stored(0x0F12), last);
 }
 
 }  // namespace

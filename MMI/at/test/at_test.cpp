@@ -375,6 +375,55 @@ TEST_F(AtTest, AnsweringAnotherCallEndsTheDataCallFirst) {
   EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 1u);
 }
 
+// The network releases a data or fax call: the call module ends the AT
+// side's call as its end would (2 or 0 give 0, anything else 1; the flags
+// and the start state cleared), the entry freed; a speech call's release
+// leaves the AT side alone.
+TEST_F(AtTest, TheNetworksReleaseOfADataCallEndsTheAtSidesCall) {
+  struct Case {
+    u16 op;
+    u8 info, before, after;
+    bool ended;
+  };
+  const Case k[] = {
+      {APPI_CALL_ASYNC_DISCONNECT_IND, CALL_INFO_DATA, AT_STATE_MT_CABLE, AT_STATE_IDLE, true},
+      {APPI_CALL_ASYNC_DISCONNECT_IND, CALL_INFO_FAX, AT_STATE_MT_NO_CABLE, AT_STATE_INACTIVE, true},
+      {APPI_CALL_DISCONNECT_IND, CALL_INFO_DATA, AT_STATE_CONNECTED, AT_STATE_IDLE, true},
+      {APPI_CALL_ASYNC_DISCONNECT_IND, CALL_INFO_SPEECH, AT_STATE_IDLE, AT_STATE_IDLE, false},
+  };
+  for (const Case& c : k) {
+    lk2_11init_menu_edit_fsm();
+    cal0_0init();
+    ga_CallTrack[1].v_State = c.before == AT_STATE_CONNECTED ? CALL_ACTIVE_STATE : CALL_MT_ALERT_STATE;
+    ga_CallTrack[1].v_CallInfo = c.info;
+    gv_AtState = c.before;
+    gv_ComType = AT_COM_CSD;
+    gv_timer_start_state = 1;
+    gs_look.v_flag = c.ended ? k_AtCallFlag | k_TimerFlag : 0;
+    Bytes body;
+    if (c.op == APPI_CALL_DISCONNECT_IND) {
+      t_spc_AppiDisconnectCnf m{};  // the router's copy of the confirmation
+      m.v_CallId = 1;
+      const u8* b = reinterpret_cast<const u8*>(&m);
+      body.assign(b + sizeof(t_MsgHeader), b + sizeof m);
+    } else {
+      t_spc_AppiAsyncDisconnectInd m{};
+      m.v_CallId = 1;
+      m.v_CauseSelect = 0x43;
+      m.v_Cause = 16;
+      const u8* b = reinterpret_cast<const u8*>(&m);
+      body.assign(b + sizeof(t_MsgHeader), b + sizeof m);
+    }
+    Start(c.op == APPI_CALL_DISCONNECT_IND ? mcc_call_disconnect_ind : mcc_call_async_disconnect_ind, c.op,
+          AtMsg(c.op, body));
+    EXPECT_EQ(gv_AtState, c.after) << int(c.info) << "/" << int(c.before);
+    EXPECT_EQ(ga_CallTrack[1].v_State, CALL_IDLE_STATE);
+    EXPECT_EQ(gs_look.v_flag & (k_AtCallFlag | k_TimerFlag), 0u) << int(c.info) << "/" << int(c.before);
+    EXPECT_EQ(gv_timer_start_state, c.ended ? 0 : 1) << int(c.info) << "/" << int(c.before);
+    EXPECT_EQ(gv_ComType, c.ended ? AT_COM_NONE : AT_COM_CSD) << int(c.info) << "/" << int(c.before);
+  }
+}
+
 // A call the PC set up, by its bearer: data and fax take the outgoing data
 // screen (state 4, the flag, timer start 2) unless no PC is on the link;
 // speech keeps the call screen.

@@ -15,7 +15,8 @@ extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_sen
     mcc_call_send_start_star[], mcc_call_send_stop_star[], mcc_call_send_start_hash[], mcc_call_send_stop_hash[],
     mcc_call_mpty_split2[], mcc_call_mpty_clear_comp1[], mcc_call_mpty_split_menu_screen[], mcc_call_menu_function[],
     mcc_call_prepare_retry_outgoing_call[], mcc_call_mo_setup_sos[], mcc_call_toggle_voiceclarity[],
-    mcc_call_dtmf_screen[], mcc_call_prev_send_dtmf_screen[], mcc_stk_call_hold[], mcc_stk_call_mpty_hold[];
+    mcc_call_dtmf_screen[], mcc_call_prev_send_dtmf_screen[], mcc_stk_call_hold[], mcc_stk_call_mpty_hold[],
+    mcc_call_incoming_call_keyhandling_not_anykey[], mcc_call_incoming_keyhandling_anykey[];
 
 namespace {
 
@@ -263,11 +264,11 @@ TEST_F(CallFlow, AnIncomingCallRingsAndIsAnsweredOrRejected) {
   a.v_CallId = 1;
   Indicate(mcc_call_user_alert_ind, APPI_CALL_USER_ALERT_IND, a);
   EXPECT_EQ(ga_CallTrack[1].v_State, CALL_MT_ALERT_STATE);
-  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_handling));
+  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_keyhandling_not_anykey));
   EXPECT_EQ(Entry(1), "1002");
 
   Press(LK_K_VOL_UP);
-  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_handling)) << "side keys keep it ringing";
+  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_keyhandling_not_anykey)) << "side keys keep it ringing";
   got.clear();
   Press(LK_K_SEND);
   ASSERT_EQ(Sent(APPI_CALL_ANSWER_REQ), 1u);
@@ -319,7 +320,7 @@ TEST_F(CallFlow, OnlyAnUnknownBearerIsRejectedAndACollidingDialIsReleased) {
   Indicate(mcc_call_user_alert_ind, APPI_CALL_USER_ALERT_IND, a);
   ASSERT_EQ(Sent(APPI_CALL_DISCONNECT_REQ), 1u);
   EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_CallId, 1);
-  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_handling));
+  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_keyhandling_not_anykey));
 }
 
 TEST_F(CallFlow, AReleaseOfAnAnnouncedCallShowsNothingAndARingingOneIsMissed) {

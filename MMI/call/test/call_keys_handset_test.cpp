@@ -16,8 +16,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "call.h"
 #include "calint.h"
@@ -26,6 +29,9 @@
 #include "hfda.h"
 #include "hostcpu.h"
 #include "hostdpram.h"
+#include "hostdsp.h"
+#include "rtkproc.h"
+#include "settings.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8report.h"
@@ -93,6 +99,10 @@ class CallKeys : public handsetkeys::OnIdle {
   // "1002" SEND, the network's set-up to connect: an active call.
   void Connected() {
     Type("1002");
+    ConnectTyped();
+  }
+  // SEND on the number typed, the network's set-up to connect.
+  void ConnectTyped() {
     ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
     ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
     handset->Inject([] {
@@ -641,6 +651,129 @@ TEST_F(CallKeys, TheOptionsNewCallHoldsDialsOrTakesTheCallBack) {
   EXPECT_EQ(Uplink(first), (std::vector<std::string>{"3/18", "3/1C", "3/18", "5/24", "3/05"}));
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+// The audio the tone generator rendered from sample vp_From on, as an 8 kHz
+// mono 16-bit WAV file.
+void WriteWav(const std::string& vp_Path, size_t vp_From) {
+  const std::vector<s16>& a = hostdsp_ToneAudio();
+  const u32 n = static_cast<u32>(a.size() - vp_From) * 2;
+  std::ofstream f(vp_Path, std::ios::binary);
+  auto le = [&f](u32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(v >> (8 * i)));
+  };
+  f.write("RIFF", 4), le(36 + n, 4), f.write("WAVEfmt ", 8), le(16, 4), le(1, 2), le(1, 2), le(8000, 4);
+  le(16000, 4), le(2, 2), le(16, 2), f.write("data", 4), le(n, 4);
+  for (size_t i = vp_From; i < a.size(); ++i) le(static_cast<u16>(a[i]), 2);
+}
+
+// The connect reaching the MMI and the DTMF requests it sends, with their
+// times ("+1": start of 1, "-1": its stop).
+struct DtmfStamp {
+  u64 at;
+  std::string what;
+};
+std::vector<DtmfStamp>* g_DtmfStamps = nullptr;
+void (*g_PreviousTrace)(t_MsgHeader*) = nullptr;
+void RecordDtmf(t_MsgHeader* m) {
+  const u8 to = rtk_IdentityProcess(m->s_Receiver);
+  if (g_DtmfStamps != nullptr) {
+    if (to == PROCESS_SPC && m->v_OperationType == APPI_CALL_DTMF_REQ && m->v_Length >= sizeof(t_spc_AppiDtmfReq)) {
+      const auto* r = reinterpret_cast<const t_spc_AppiDtmfReq*>(m);
+      g_DtmfStamps->push_back({hostcpu_Now(), std::string(r->v_TransmitType != 0 ? "+" : "-") + r->v_Digit});
+    } else if (to == PROCESS_MMI && m->v_OperationType == APPI_CALL_MO_CONNECT_IND) {
+      g_DtmfStamps->push_back({hostcpu_Now(), "connect"});
+    }
+  }
+  if (g_PreviousTrace != nullptr) g_PreviousTrace(m);
+}
+
+// "1002P12P34" dialled, 1002 alone in the set-up: once connected the
+// stored digits go out 2.5 s and the leading pause of 3 s after the
+// connect, each tone 300 ms, 3 s for the second pause, on the air as START
+// and STOP DTMF with their digits; then the keys "1" and "#" in the call.
+// With the DTMF tones setting on, the key tones echoing all six decode as
+// those digits with sox and multimon-ng.
+TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Inject([] {
+    gv_DtmfSet = 1;
+    gv_keytone_alert = 2;  // key tones as tones
+    // In-call volume 3 (bits 2 to 4 of the settings word): the echo's level.
+    if (u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01)) rtk_PutBe32(p, (rtk_GetBe32(p) & ~(7u << 2)) | 3u << 2);
+  });
+  std::vector<DtmfStamp> stamps;
+  handset->Inject([&stamps] {
+    g_DtmfStamps = &stamps;
+    g_PreviousTrace = p_RtkProcessTracePoint2;
+    p_RtkProcessTracePoint2 = RecordDtmf;
+  });
+  const auto Star = [this] {
+    Key k;
+    ASSERT_TRUE(harness::KeyByName("*", &k));
+    handset->Inject([] { v_din_LcdState = 1; });
+    ASSERT_TRUE(handset->PressKey(k, 2 * kSecond));  // held: the pause
+  };
+  Type("1002");
+  Star();
+  Type("12");
+  Star();
+  Type("34");
+  handset->RunFor(kSecond / 2);
+  ASSERT_STREQ(lk3_3ReadEditBuffer(), "1002P12P34");
+  ASSERT_NO_FATAL_FAILURE(ConnectTyped());
+  Bytes setup;
+  Last(PD_CC, CC_SETUP, &setup);
+  const Bytes called = {0x5E, 0x03, 0x81, 0x01, 0x20};  // 1002 alone
+  EXPECT_NE(std::search(setup.begin(), setup.end(), called.begin(), called.end()), setup.end());
+  const size_t audio = hostdsp_ToneAudio().size();
+
+  std::string keyed;
+  for (char d : std::string("1234")) {
+    const size_t n = Count(PD_CC, CC_START_DTMF);
+    ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_START_DTMF) > n; }, 10 * kSecond)) << d;
+    Bytes up;
+    Last(PD_CC, CC_START_DTMF, &up);
+    if (up.size() >= 4 && up[2] == 0x2C) keyed += static_cast<char>(up[3]);
+    ASSERT_TRUE(Exchange(CcTi(0, CC_START_DTMF_ACK, {0x2C, static_cast<u8>(d)}), PD_CC, CC_STOP_DTMF)) << d;
+    handset->Inject([] { hostair_NetSend(0, 0, CcTi(0, CC_STOP_DTMF_ACK)); });
+  }
+  EXPECT_EQ(keyed, "1234");
+  handset->RunFor(kSecond);
+  EXPECT_FALSE(lk_DtmfLeftToSend());
+
+  // The MMI's requests: the Part's gaps in the booted handset's time.
+  std::string order;
+  for (const DtmfStamp& t : stamps) order += t.what + " ";
+  ASSERT_EQ(order, "connect +1 -1 +2 -2 +3 -3 +4 -4 ");
+  const auto Ms = [&stamps](size_t a, size_t b) { return static_cast<double>(stamps[b].at - stamps[a].at) / 1e6; };
+  EXPECT_NEAR(Ms(0, 1), 5500, 50) << "2.5 s and the leading pause";
+  EXPECT_NEAR(Ms(1, 2), 300, 20);
+  EXPECT_NEAR(Ms(2, 3), 0, 20) << "the next digit with the stop";
+  EXPECT_NEAR(Ms(3, 4), 300, 20);
+  EXPECT_NEAR(Ms(4, 5), 3000, 50) << "the second pause";
+  EXPECT_NEAR(Ms(5, 6), 300, 20);
+  EXPECT_NEAR(Ms(7, 8), 300, 20);
+  handset->Inject([] {
+    p_RtkProcessTracePoint2 = g_PreviousTrace;
+    g_DtmfStamps = nullptr;
+  });
+
+  ASSERT_NO_FATAL_FAILURE(DigitInCall('1', 0));
+  ASSERT_NO_FATAL_FAILURE(DigitInCall('#', 0));
+  EXPECT_EQ(Count(PD_CC, CC_START_DTMF), 6u);
+
+  if (!fixture::Have("sox") || !fixture::Have("multimon-ng")) GTEST_SKIP() << "sox or multimon-ng not installed";
+  const std::string base = "/tmp/call_keys_dtmf_" + std::to_string(getpid());
+  WriteWav(base + ".wav", audio);
+  const std::string decoded = fixture::Shell("sox " + base + ".wav -t raw -r 22050 -e signed -b 16 -c 1 " + base +
+                                             ".raw && multimon-ng -q -a DTMF -t raw " + base + ".raw 2>&1");
+  std::string digits;
+  for (size_t at = decoded.find("DTMF: "); at != std::string::npos; at = decoded.find("DTMF: ", at + 6))
+    digits += decoded[at + 6];
+  EXPECT_EQ(digits, "12341#") << decoded << " (" << hostdsp_ToneAudio().size() - audio << " samples)";
+  std::remove((base + ".wav").c_str());
+  std::remove((base + ".raw").c_str());
 }
 
 // "Send DTMF" of the options (the eighth item of an active call's menu):

@@ -7,7 +7,9 @@
 // messages in the capture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,13 +29,50 @@ using handsetlab::kSecond;
 
 class CallKeysLab : public handsetlab::LabHandset {
  protected:
+  // "*P" is the star key held: the dial editor's pause.
   void Keys(std::initializer_list<const char*> keys) {
     for (const char* k : keys) {
       hs().Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
+      const bool held = std::string(k) == "*P";
       harness::Key key;
-      ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
-      ASSERT_TRUE(hs().PressKey(key));
+      ASSERT_TRUE(harness::KeyByName(held ? "*" : k, &key)) << k;
+      ASSERT_TRUE(hs().PressKey(key, held ? 2 * kSecond : harness::kKeyPressNs));
     }
+  }
+  // The second handset answers; the booted one dials `keys` and SEND until
+  // the connect reaches the MMI. Skipped when the BTS did not bring the
+  // call to the second handset.
+  void DialToConnect(cmlab::Peer& peer, const char* pcap, std::initializer_list<const char*> keys,
+                     const char* typed) {
+    ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_SECONDS=300", "CMLAB_PEER_CONNECT_MS=2000"}));
+    ASSERT_TRUE(peer.WaitFor("registered", 150)) << "the second handset did not register: " << peer.Progress();
+    Start(pcap, {PROCESS_SPC});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+    ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+    Keys(keys);
+    if (HasFatalFailure()) return;
+    hs().RunFor(kSecond / 2);
+    ASSERT_STREQ(lk3_3ReadEditBuffer(), typed);
+    Keys({"SEND"});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(hs().RunUntil(
+        [this] { return ToMmi(APPI_CALL_MO_CONNECT_IND) || ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND); }, 60 * kSecond))
+        << "neither connected nor cleared; the second handset: " << peer.Progress() << Trail();
+    if (!ToMmi(APPI_CALL_MO_CONNECT_IND) && peer.Progress().find("setup") == std::string::npos)
+      GTEST_SKIP() << "the BTS did not bring the call to the second handset: " << peer.Progress();
+    ASSERT_TRUE(ToMmi(APPI_CALL_MO_CONNECT_IND)) << "cleared; the second handset: " << peer.Progress();
+    ASSERT_TRUE(peer.WaitFor("active", 10)) << peer.Progress();
+  }
+  void EndCall(cmlab::Peer& peer) {
+    Keys({"END"});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_DISCONNECT_CNF); }, 30 * kSecond)) << Trail();
+    EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+    EXPECT_TRUE(hs().RunUntil([] { return !cal4_4AreAnyCallsPresent() && (gs_look.v_flag & FL_INCALL) == 0; },
+                              30 * kSecond));
+    EXPECT_TRUE(peer.WaitFor("idle", 40)) << peer.Progress();
+    EXPECT_EQ(GdAtLevel(1), "");
   }
   bool ToMmi(t_OperationType op) const { return !Sent(kAny, PROCESS_MMI, op).empty(); }
   // The capture's call control messages, "U name" or "D name", in order.
@@ -41,6 +80,14 @@ class CallKeysLab : public handsetlab::LabHandset {
     std::vector<std::string> v;
     for (const rrmlab::Message& m : rrmlab::Messages(pcap)) v.push_back((m.up ? "U " : "D ") + m.name);
     return v;
+  }
+  // A recorded body as its message (the kernel header in front zeroed).
+  template <typename T>
+  static T As(const handsetlab::Seen& m) {
+    T t{};
+    const size_t n = std::min(m.body.size(), sizeof t - sizeof(t_MsgHeader));
+    std::memcpy(reinterpret_cast<u8*>(&t) + sizeof(t_MsgHeader), m.body.data(), n);
+    return t;
   }
   // True when `want` appears in `all` in that order (others between).
   static std::string Listed(const std::vector<std::string>& v) {
@@ -105,8 +152,8 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
   const std::string pcap = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(pcap), "");
   const std::vector<std::string> cc = CallControl(pcap);
-  EXPECT_TRUE(InOrder(cc, {"U CM Service Request", "U Setup", "D Connect", "U Connect Acknowledge", "U Disconnect",
-                           "D Release", "U Release Complete"}))
+  EXPECT_TRUE(InOrder(cc, {"U CM Service Request", "U Setup", "D Call Proceeding", "D Alerting", "D Connect",
+                           "U Connect Acknowledge", "U Disconnect", "D Release", "U Release Complete"}))
       << Listed(cc);
   EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
 }
@@ -155,6 +202,56 @@ TEST_F(CallKeysLab, IncomingCallRingsIsAnsweredWithSendAndClearedByTheCaller) {
                            "D Connect Acknowledge", "D Disconnect", "U Release", "D Release Complete"}))
       << Listed(cc);
   EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.clg_party_bcd_num"), "1002\n");
+}
+
+// "*31#" before the number: the set-up asks the network to show the
+// caller (CLIR suppression) and calls 1002 alone.
+TEST_F(CallKeysLab, ClirPrefixSendsTheSetUpWithClirSuppression) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  cmlab::Peer peer;
+  DialToConnect(peer, "call_keys_lab_clir.pcap", {"*", "3", "1", "#", "1", "0", "0", "2"}, "*31#1002");
+  if (HasFatalFailure() || IsSkipped()) return;
+  const std::vector<handsetlab::Seen> req = Sent(PROCESS_MMI, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  const auto r = As<t_spc_AppiMoSetupReq>(req[0]);
+  EXPECT_STREQ(r.s_CalledNumber.a_PhoneNumber, "1002");
+  EXPECT_EQ(r.v_ClirSelect, 0xA1);
+  EndCall(peer);
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: the capture not read";
+  const std::string pcap = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(pcap), "");
+  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
+  const std::string setup = rrmlab::Run("tshark -n -r " + pcap + " -Y 'gsm_a.dtap.msg_cc_type == 0x05' -V 2>/dev/null");
+  EXPECT_NE(setup.find("CLIR Suppression"), std::string::npos) << setup;
+  EXPECT_EQ(setup.find("CLIR Invocation"), std::string::npos) << setup;
+}
+
+// "1002P45": the set-up calls 1002 alone; once connected the stored digits
+// go to the supervisor as start and stop of 4 and 5, and on the air as
+// START DTMF 4 and 5.
+TEST_F(CallKeysLab, StoredDigitsAfterAPauseGoAsDtmfOnceConnected) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  cmlab::Peer peer;
+  DialToConnect(peer, "call_keys_lab_dtmf.pcap", {"1", "0", "0", "2", "*P", "4", "5"}, "1002P45");
+  if (HasFatalFailure() || IsSkipped()) return;
+  // 2.5 s, the leading pause of 3 s, 300 ms a digit.
+  hs().RunFor(9 * kSecond);
+  const std::vector<handsetlab::Seen> dtmf = Sent(PROCESS_MMI, PROCESS_SPC, APPI_CALL_DTMF_REQ);
+  std::string sent;
+  for (const handsetlab::Seen& d : dtmf)
+    sent += std::string(As<t_spc_AppiDtmfReq>(d).v_TransmitType != 0 ? "+" : "-") + As<t_spc_AppiDtmfReq>(d).v_Digit;
+  EXPECT_EQ(sent, "+4-4+5-5");
+  EndCall(peer);
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: the capture not read";
+  const std::string pcap = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(pcap), "");
+  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
+  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x35", "gsm_a.dtap.keypad_information"), "'4'\n'5'\n");
+  // The test network refuses DTMF (START DTMF REJECT): no STOP follows then.
+  const std::vector<std::string> cc = CallControl(pcap);
+  EXPECT_TRUE(InOrder(cc, {"U Connect Acknowledge", "U Start DTMF", "U Start DTMF", "U Disconnect"})) << Listed(cc);
 }
 
 }  // namespace

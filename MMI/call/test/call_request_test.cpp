@@ -252,6 +252,31 @@ TEST_F(CallRequest, ErrorRepliesCheckTheIdentityAndAnUnknownCallIsCleared) {
   }
 }
 
+TEST_F(CallRequest, ConfirmationsWithAnIdentityOutsideTheTableAreReportedAndChangeNothing) {
+  const struct {
+    u16 code, op;
+    u32 gd;
+  } cases[] = {
+      {BSRP_CAL_ANSWER, APPI_CALL_ANSWER_CNF, 0x82010600},
+      {BSRP_CAL_DISCONNECT, APPI_CALL_DISCONNECT_CNF, 0x82010900},
+  };
+  for (const auto& c : cases) {
+    cal0_0init();
+    din3_GdClearReports();
+    Put(2, CALL_MT_ALERT_STATE, CALL_INFO_SPEECH, "0123");
+    const t_CallTrackElement before = ga_CallTrack[2];
+    gv_OperCallId = 2;
+    Bsrp(c.code);
+    t_spc_AppiDisconnectCnf cnf{};  // the call identity where both replies carry it
+    static_assert(offsetof(t_spc_AppiDisconnectCnf, v_CallId) == offsetof(t_spc_AppiCallCnf, v_CallId));
+    cnf.v_CallId = 8;
+    Reply(c.op, cnf);
+    EXPECT_EQ(Gd(), std::vector<u32>{c.gd}) << std::hex << c.op;
+    EXPECT_EQ(std::memcmp(&before, &ga_CallTrack[2], sizeof before), 0) << std::hex << c.op;
+    EXPECT_EQ(gs_LastMsg.v_MsgType, 0) << std::hex << c.op;
+  }
+}
+
 TEST_F(CallRequest, ASetUpErrorShowsItsTextAndClearsTheDialledCall) {
   ASSERT_TRUE(Dial("0123"));
   t_spc_AppiMoSetupErr e{};
