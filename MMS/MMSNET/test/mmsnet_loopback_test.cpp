@@ -26,8 +26,20 @@
 #include "ipstack.h"
 #include "mmsnet0int.h"
 #include "rtkmsgtest.h"
+#include "shell.h"
 
 namespace {
+// What crossed each connection, for tshark: the request, then the answer.
+struct Wire {
+  int fd;
+  std::string out, in;
+};
+std::vector<Wire> g_Wire;
+Wire* WireOf(u32 s) {
+  for (auto w = g_Wire.rbegin(); w != g_Wire.rend(); ++w)
+    if (w->fd == (int)s) return &*w;
+  return nullptr;
+}
 s32 g_LastError;
 s32 Fail(int e) {
   g_LastError = (e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS) ? 201 : e == ECONNREFUSED ? 217 : 299;
@@ -38,6 +50,7 @@ s32 Fail(int e) {
 s32 bsd_socket(u32, u32, u32, u32) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd >= 0) ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  if (fd >= 0) g_Wire.push_back({fd, {}, {}});
   return fd;
 }
 s32 bsd_ioctl(u32, u32, u32*) { return 0; }
@@ -50,13 +63,18 @@ s32 bsd_connect(u32 s, const bsd_sockaddr* name, s32) {
 }
 s32 bsd_send(u32 s, const void* buf, s32 len, s32) {
   const ssize_t n = ::send((int)s, buf, len, MSG_NOSIGNAL);
+  if (n > 0 && WireOf(s) != nullptr) WireOf(s)->out.append((const char*)buf, n);
   return n >= 0 ? (s32)n : Fail(errno);
 }
 s32 bsd_recv(u32 s, void* buf, s32 len, s32) {
   const ssize_t n = ::recv((int)s, buf, len, 0);
+  if (n > 0 && WireOf(s) != nullptr) WireOf(s)->in.append((const char*)buf, n);
   return n >= 0 ? (s32)n : Fail(errno);
 }
-s32 bsd_close(u32 s) { return ::close((int)s); }
+s32 bsd_close(u32 s) {
+  if (Wire* w = WireOf(s)) w->fd = -1;
+  return ::close((int)s);
+}
 s32 bsd_shutdown(u32 s, s32) { return ::shutdown((int)s, SHUT_RDWR); }
 s32 _bsd_getlasterror(u32) { return g_LastError; }
 u32 bsd_inet_addr(const char* cp) {
@@ -117,9 +135,21 @@ MInt32 DeviceRequestPostData(MDword, MByte* buf, MInt32 size, MInt32) {
 }
 
 namespace {
+std::string Uintvar(size_t n) {
+  std::string out(1, (char)(n & 0x7F));
+  for (n >>= 7; n != 0; n >>= 7) out.insert(out.begin(), (char)(0x80 | (n & 0x7F)));
+  return out;
+}
+
+// The server's stored PDU (mmsc_loopback.py): a 30,000-byte m-send-req,
+// one text part filling what the header leaves.
 std::string Stored() {
-  std::string b(30000, '\0');
-  for (size_t i = 0; i < b.size(); ++i) b[i] = (char)((i * 7) & 0xFF);
+  static const char k_Head[] = "\x8c\x80\x98T1\0\x8d\x90\x89\x01\x81\x97+1002/TYPE=PLMN\0\x96Hello\0\x84\xa3\x01\x01";
+  std::string b(k_Head, sizeof k_Head - 1);
+  size_t n = 30000 - b.size() - 1;
+  n -= Uintvar(n).size();
+  b += Uintvar(n) + "\x83";
+  for (size_t i = 0; i < n; ++i) b += (char)('a' + i % 26);
   return b;
 }
 
@@ -249,13 +279,121 @@ TEST_F(Loopback, RefusedConnectionFailsTheStart) {
   EXPECT_EQ(g_R.statuses.back(), V3_ESocketConnRefused);
 }
 
-// ---- Against the project's test MMSC ----------------------------------------
-
-std::string Uintvar(size_t n) {
-  std::string out(1, (char)(n & 0x7F));
-  for (n >>= 7; n != 0; n >>= 7) out.insert(out.begin(), (char)(0x80 | (n & 0x7F)));
+// The connections so far as a text2pcap dump, one packet per direction of
+// each (the port pair fixed, so tshark takes every packet as HTTP).
+std::string CaptureText() {
+  std::string out;
+  char cell[24];
+  for (const Wire& w : g_Wire)
+    for (const std::string* d : {&w.out, &w.in}) {
+      if (d->empty()) continue;
+      for (size_t i = 0; i < d->size(); i += 16) {
+        std::snprintf(cell, sizeof cell, "%06zx", i);
+        out += cell;
+        for (size_t k = i; k < std::min(d->size(), i + 16); ++k) {
+          std::snprintf(cell, sizeof cell, " %02x", (u8)(*d)[k]);
+          out += cell;
+        }
+        out += "\n";
+      }
+      out += "\n";
+    }
   return out;
 }
+
+// tshark's rows for the HTTP messages of a dump: fields joined by "|".
+std::vector<std::string> TsharkRows(const std::string& text, const std::string& fields) {
+  char dir[] = "/tmp/mmsnet_tshark_XXXXXX";
+  if (::mkdtemp(dir) == nullptr) return {};
+  const std::string txt = std::string(dir) + "/c.txt", pcap = std::string(dir) + "/c.pcap";
+  if (FILE* f = std::fopen(txt.c_str(), "w")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  const std::string out = fixture::Shell("text2pcap -q -T 40000,80 " + txt + " " + pcap +
+                                         " >/dev/null 2>&1 && tshark -r " + pcap +
+                                         " -Y http -T fields -E 'separator=|' -E occurrence=f " + fields + " 2>/dev/null");
+  std::system((std::string("rm -rf ") + dir).c_str());
+  std::vector<std::string> rows;
+  for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) rows.push_back(out.substr(at, nl - at));
+  return rows;
+}
+
+// What went over loopback, read by tshark: each request as HTTP, the
+// m-send-req posted and served (by length and chunked) and the m-send-conf
+// decoded as MMSE, nothing malformed.
+TEST_F(Loopback, ExchangesReadAsHttpWithMmseBodiesInTshark) {
+  for (const char* p : {"tshark", "text2pcap"})
+    if (!fixture::Have(p)) GTEST_SKIP() << p << " not installed";
+  g_Wire.clear();
+  for (const char* path : {"/len", "/chunked"}) {
+    g_R = Result{};
+    MDword h = 0;
+    ASSERT_EQ(HTTP_GetRequest(&h, Url(path).c_str()), V3_ENoError);
+    Pump();
+    ASSERT_EQ(g_R.body, Stored()) << path;
+  }
+  g_R = Result{};
+  g_Post = Stored();
+  MDword h = 0;
+  ASSERT_EQ(HTTP_PostRequest(&h, Url("/mmsc").c_str(), "application/vnd.wap.mms-message", (MDword)g_Post.size()),
+            V3_ENoError);
+  Pump();
+  ASSERT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+  const std::vector<std::string> rows =
+      TsharkRows(CaptureText(), "-e _ws.malformed -e http.request.method -e http.request.uri -e http.response.code "
+                                "-e mmse.message_type -e mmse.transaction_id -e mmse.to -e mmse.subject");
+  const std::string send = "|0x80|T1|+1002/TYPE=PLMN|Hello";
+  const std::vector<std::string> want = {
+      "|GET|/len|||||",     "|||200" + send, "|GET|/chunked|||||", "|||200" + send,
+      "|POST|/mmsc|" + send, "|||200|0x81|abc||",
+  };
+  EXPECT_EQ(rows, want);
+}
+
+// A server that takes the request and never answers, in the running
+// process's virtual time: the linger timer (120 s since the last socket
+// send) ends the wait first, with the socket's time-out, before the HTTP
+// client's own 130 s response timer would.
+TEST_F(Loopback, SilentServerTimesOutInVirtualTime) {
+  rtktest_HostProcess(PROCESS_MMSNET, s_mmsnet_ACTIVATED);
+  ASSERT_EQ(rtktest_SpawnTask(32, 108, [] {
+              mmsnet0_0Init();
+              Rtk05_1RunProcess(rtktest_TaskDescriptor(32));
+            }),
+            RTK_OK);
+  rtktest_RunFor(1'000'000);
+  gv_MmsnetObject.vState = MMSNET_ACTIVATED;
+  MDword h = 0;
+  ASSERT_EQ(HTTP_GetRequest(&h, Url("/silent").c_str()), V3_ENoError);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (g_R.kinds.empty() && std::chrono::steady_clock::now() < end) {
+    MSocket* ps = gp_MmsnetSock;
+    ASSERT_NE(ps, nullptr);
+    pollfd p{ps->s, POLLOUT, 0};
+    ::poll(&p, 1, 5);
+    if ((ps->nState & MSOCK_CONNECTED) == 0) {
+      if (p.revents & POLLOUT) {
+        ps->nState = MSOCK_CONNECTED;
+        ps->pfnNotify(SOCKETNOTIFICATION_CONNECT, V3_ESocketSucc, ps->pUserData);
+      }
+    } else {
+      Q7_DeviceSocketHeartBeat(ps);
+    }
+  }
+  ASSERT_EQ(g_R.kinds, std::vector<char>{'S'}) << "the request has left";
+  static_assert(MMSNET_LINGER_TICKS < mmsnet_MsToTicks(HTTP_RESPONSE_TIMEOUT_MS));
+  Tick(MMSNET_LINGER_TICKS - 2);
+  rtktest_RunFor(1'000'000);
+  EXPECT_FALSE(g_R.ended) << "still waiting just before 120 s";
+  Tick(4);
+  rtktest_RunFor(1'000'000);
+  ASSERT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.kinds, (std::vector<char>{'S', 'E'}));
+  EXPECT_EQ(g_R.statuses.back(), V3_ESocketTimedout);
+}
+
+// ---- Against the project's test MMSC ----------------------------------------
 
 // An m-send-req from an insert-address sender to 1002: one text part of n bytes.
 std::string SendReq(size_t n) {
