@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dalrun.h"
+#include "dcmi.h"
 #include "dnr.h"
 #include "ipstack.h"
 #include "mmsnet0int.h"
@@ -351,46 +352,95 @@ TEST_F(Loopback, ExchangesReadAsHttpWithMmseBodiesInTshark) {
   EXPECT_EQ(rows, want);
 }
 
-// A server that takes the request and never answers, in the running
-// process's virtual time: the linger timer (120 s since the last socket
-// send) ends the wait first, with the socket's time-out, before the HTTP
-// client's own 130 s response timer would.
-TEST_F(Loopback, SilentServerTimesOutInVirtualTime) {
-  rtktest_HostProcess(PROCESS_MMSNET, s_mmsnet_ACTIVATED);
-  ASSERT_EQ(rtktest_SpawnTask(32, 108, [] {
-              mmsnet0_0Init();
-              Rtk05_1RunProcess(rtktest_TaskDescriptor(32));
-            }),
-            RTK_OK);
-  rtktest_RunFor(1'000'000);
-  gv_MmsnetObject.vState = MMSNET_ACTIVATED;
-  MDword h = 0;
-  ASSERT_EQ(HTTP_GetRequest(&h, Url("/silent").c_str()), V3_ENoError);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (g_R.kinds.empty() && std::chrono::steady_clock::now() < end) {
-    MSocket* ps = gp_MmsnetSock;
-    ASSERT_NE(ps, nullptr);
-    pollfd p{ps->s, POLLOUT, 0};
-    ::poll(&p, 1, 5);
-    if ((ps->nState & MSOCK_CONNECTED) == 0) {
-      if (p.revents & POLLOUT) {
-        ps->nState = MSOCK_CONNECTED;
-        ps->pfnNotify(SOCKETNOTIFICATION_CONNECT, V3_ESocketSucc, ps->pUserData);
+// The network process running in task 32 (activated) with a recorder in
+// the connection manager's place, and a GET to a server that takes the
+// request and never answers, sent until it has left.
+std::vector<t_OperationType> g_ToDcm;
+const t_OperationDescriptor* RecordDcm(t_RtkObject* pp_Object) {
+  if (pp_Object->v_TypeOfObj == RTK_OBJ_MESSAGE) g_ToDcm.push_back(pp_Object->u_ReceivedObj.p_MessageAddress->v_OperationType);
+  return nullptr;
+}
+
+class Silent : public Loopback {
+ protected:
+  void SetUp() override {
+    Loopback::SetUp();
+    g_ToDcm.clear();
+    rtktest_HostFunction(PROCESS_DCM, RecordDcm);
+    const u8 vl_DcmTask = Rtk06_3DetermineTaskNumber(PROCESS_DCM);
+    ASSERT_EQ(rtktest_SpawnTask(vl_DcmTask, 90, [vl_DcmTask] { Rtk05_1RunProcess(rtktest_TaskDescriptor(vl_DcmTask)); }),
+              RTK_OK);
+    rtktest_HostProcess(PROCESS_MMSNET, s_mmsnet_ACTIVATED);
+    ASSERT_EQ(rtktest_SpawnTask(32, 108, [] {
+                mmsnet0_0Init();
+                Rtk05_1RunProcess(rtktest_TaskDescriptor(32));
+              }),
+              RTK_OK);
+    rtktest_RunFor(1'000'000);
+    gv_MmsnetObject.vState = MMSNET_ACTIVATED;
+    MDword h = 0;
+    ASSERT_EQ(HTTP_GetRequest(&h, Url("/silent").c_str()), V3_ENoError);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (g_R.kinds.empty() && std::chrono::steady_clock::now() < end) {
+      MSocket* ps = gp_MmsnetSock;
+      ASSERT_NE(ps, nullptr);
+      pollfd p{ps->s, POLLOUT, 0};
+      ::poll(&p, 1, 5);
+      if ((ps->nState & MSOCK_CONNECTED) == 0) {
+        if (p.revents & POLLOUT) {
+          ps->nState = MSOCK_CONNECTED;
+          ps->pfnNotify(SOCKETNOTIFICATION_CONNECT, V3_ESocketSucc, ps->pUserData);
+        }
+      } else {
+        Q7_DeviceSocketHeartBeat(ps);
       }
-    } else {
-      Q7_DeviceSocketHeartBeat(ps);
     }
+    ASSERT_EQ(g_R.kinds, std::vector<char>{'S'}) << "the request has left";
   }
-  ASSERT_EQ(g_R.kinds, std::vector<char>{'S'}) << "the request has left";
-  static_assert(MMSNET_LINGER_TICKS < mmsnet_MsToTicks(HTTP_RESPONSE_TIMEOUT_MS));
-  Tick(MMSNET_LINGER_TICKS - 2);
+  static void Ticks(u32 n) {
+    Tick(n);
+    rtktest_RunFor(1'000'000);
+  }
+  static void ExpectTimedOut() {
+    ASSERT_TRUE(g_R.ended);
+    EXPECT_EQ(g_R.kinds, (std::vector<char>{'S', 'E'}));
+    EXPECT_EQ(g_R.statuses.back(), V3_ESocketTimedout);
+  }
+};
+
+// In virtual time: the linger timer (120 s since the last socket send or
+// receive) ends the wait with the socket's time-out; a receive restarts it,
+// and then the HTTP client's 130 s response timer ends the wait, with the
+// same time-out.
+class SilentTimers : public Silent, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SilentTimers, EndTheWaitInVirtualTime) {
+  constexpr u32 k_Response = mmsnet_MsToTicks(HTTP_RESPONSE_TIMEOUT_MS);
+  static_assert(MMSNET_LINGER_TICKS < k_Response);
+  const bool received = GetParam();
+  Ticks(MMSNET_LINGER_TICKS - 100);
+  if (received) {
+    MByte buf[16];
+    MInt16 n = sizeof buf;
+    EXPECT_EQ(Q7_DeviceSocketRecv(gp_MmsnetSock, buf, &n), V3_ESocketNoData);
+  }
+  const u32 k_End = received ? k_Response : MMSNET_LINGER_TICKS;
+  Ticks(k_End - (MMSNET_LINGER_TICKS - 100) - 3);
+  EXPECT_FALSE(g_R.ended) << "still waiting just before the end";
+  Ticks(6);
+  ExpectTimedOut();
+  EXPECT_TRUE(g_ToDcm.empty()) << "the context stays";
+}
+INSTANTIATE_TEST_SUITE_P(NoReceiveOrAReceiveAt119s, SilentTimers, ::testing::Bool());
+
+// The context lost during the transaction: the loss is acknowledged and the
+// socket's owner gets the time-out at once.
+TEST_F(Silent, ContextLostDuringTheTransactionTimesOutItsSocket) {
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_DCM), rtk_MakeIdentity(0, PROCESS_MMSNET), MAPI_DCM_ASYNC_STOP_TRANSACTION_IND,
+              t_dcm_MapiTransactionErr{});
   rtktest_RunFor(1'000'000);
-  EXPECT_FALSE(g_R.ended) << "still waiting just before 120 s";
-  Tick(4);
-  rtktest_RunFor(1'000'000);
-  ASSERT_TRUE(g_R.ended);
-  EXPECT_EQ(g_R.kinds, (std::vector<char>{'S', 'E'}));
-  EXPECT_EQ(g_R.statuses.back(), V3_ESocketTimedout);
+  ExpectTimedOut();
+  EXPECT_EQ(g_ToDcm, std::vector<t_OperationType>{MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP});
 }
 
 // ---- Against the project's test MMSC ----------------------------------------
