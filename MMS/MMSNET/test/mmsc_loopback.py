@@ -25,6 +25,7 @@ def send_req(total):
 
 
 BODY = send_req(30000)
+BIG = send_req(100000)
 POST_ORDER = ["Host", "Accept", "Content-Type", "Content-Length", "x-wap-profile", "User-Agent"]
 
 
@@ -51,6 +52,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"%x\r\n" % n + BODY[at:at + n] + b"\r\n")
                 at += n
             self.wfile.write(b"0\r\n\r\n")
+        elif self.path == "/big":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/vnd.wap.mms-message")
+            self.send_header("Content-Length", str(len(BIG)))
+            self.end_headers()
+            self.wfile.write(BIG)
         elif self.path == "/silent":
             self.rfile.read(1)  # until the client closes
         else:
@@ -64,7 +71,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         names = [k for k in self.headers.keys()]
         length = int(self.headers["Content-Length"])
         data = self.rfile.read(length)
-        ok = names == POST_ORDER and data == BODY
+        ok = names == POST_ORDER and data == (BIG if self.path == "/big" else BODY)
         answer = b"\x8c\x81\x98abc\x00" if ok else b"bad"
         self.send_response(200 if ok else 400)
         self.send_header("Content-Type", "application/vnd.wap.mms-message")

@@ -361,7 +361,7 @@ const t_OperationDescriptor* RecordDcm(t_RtkObject* pp_Object) {
   return nullptr;
 }
 
-class Silent : public Loopback {
+class Hosted : public Loopback {
  protected:
   void SetUp() override {
     Loopback::SetUp();
@@ -378,6 +378,81 @@ class Silent : public Loopback {
               RTK_OK);
     rtktest_RunFor(1'000'000);
     gv_MmsnetObject.vState = MMSNET_ACTIVATED;
+  }
+  static void Ticks(u32 n) {
+    Tick(n);
+    rtktest_RunFor(1'000'000);
+  }
+  // The IP stack's notification of a socket event to the process.
+  static void StackEvent(u32 socket, u8 event) {
+    t_tcpip_SockNotificationInd m{};
+    m.v_SocketId = socket;
+    m.v_Event = event;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_DCM), rtk_MakeIdentity(0, PROCESS_MMSNET), MMSNET_IPSTACK_NOTIFICATION_IND, m);
+    rtktest_RunFor(1'000'000);
+  }
+  // Runs the transaction in virtual time, the network taken as instant:
+  // what Linux reports is raised as the stack's events (connected 5, data
+  // 4, closed 7) at once; a tick passes only when nothing is pending. The
+  // ticks it took.
+  static u32 RunInVirtualTime(u32 limit) {
+    u32 ticks = 0;
+    while (!g_R.ended && ticks < limit) {
+      MSocket* ps = gp_MmsnetSock;
+      if (ps != nullptr) {
+        // Connected with nothing queued, only the server can move: wait for it.
+        const bool connected = (ps->nState & MSOCK_CONNECTED) != 0;
+        pollfd p{ps->s, (short)(connected ? POLLIN : POLLOUT), 0};
+        ::poll(&p, 1, connected && !ps->q[0].v_Filled ? 50 : 0);
+        if (!connected && (p.revents & POLLOUT)) {
+          StackEvent(ps->s, 5);
+          continue;
+        }
+        if (connected && (p.revents & POLLIN)) {
+          StackEvent(ps->s, enip_tcph_sock_available(ps->s) > 0 ? 4 : 7);
+          continue;
+        }
+      }
+      Ticks(1);
+      ++ticks;
+    }
+    return ticks;
+  }
+};
+
+// Paced by the heartbeat (400 ms here): a 100 KB POST goes out one
+// 1,360-byte block per beat, the request text of a GET likewise, while
+// the answer is read as the stack delivers it.
+TEST_F(Hosted, HeartbeatPacesWhatIsSentNotWhatIsReceived) {
+  const u32 k_Beat = mmsnet_MsToTicks(400);
+  MDword h = 0;
+  ASSERT_EQ(HTTP_GetRequest(&h, Url("/big").c_str()), V3_ENoError);
+  const u32 get = RunInVirtualTime(60'000);
+  ASSERT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+  EXPECT_EQ(g_R.body.size(), 100000u);
+  EXPECT_LE(get, 3 * k_Beat) << "the request is one block";
+
+  g_Post = g_R.body;  // the server's 100,000-byte PDU goes back
+  g_PostAt = 0;
+  g_R = Result{};
+  ASSERT_EQ(HTTP_PostRequest(&h, Url("/big").c_str(), "application/vnd.wap.mms-message", (MDword)g_Post.size()),
+            V3_ENoError);
+  const u32 post = RunInVirtualTime(60'000);
+  ASSERT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+  EXPECT_EQ(g_R.body, std::string("\x8c\x81\x98" "abc\0", 7)) << "the server took the whole PDU";
+  const u32 blocks = (100000 + 1359) / 1360;  // the body; the request text is one more
+  EXPECT_GE(post, blocks * k_Beat);
+  EXPECT_LE(post, (blocks + 5) * k_Beat);
+  RecordProperty("get_100k_virtual_ms", std::to_string(get * 4615 * 2 / 1000));
+  RecordProperty("post_100k_virtual_ms", std::to_string(post * 4615 * 2 / 1000));
+}
+
+class Silent : public Hosted {
+ protected:
+  void SetUp() override {
+    Hosted::SetUp();
     MDword h = 0;
     ASSERT_EQ(HTTP_GetRequest(&h, Url("/silent").c_str()), V3_ENoError);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -396,10 +471,6 @@ class Silent : public Loopback {
       }
     }
     ASSERT_EQ(g_R.kinds, std::vector<char>{'S'}) << "the request has left";
-  }
-  static void Ticks(u32 n) {
-    Tick(n);
-    rtktest_RunFor(1'000'000);
   }
   static void ExpectTimedOut() {
     ASSERT_TRUE(g_R.ended);
