@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "mm1test.h"
@@ -46,21 +47,24 @@ Bytes FromHex(const std::string& hex) {
 // The m-notification-ind of the pushes for one recipient, from the spool
 // files written since `seen` (the SMS user data as hex): the segments'
 // payloads joined in order, the WSP push header dropped.
-Bytes TakePush(const std::string& dir, size_t* seen) {
+Bytes TakePush(const std::string& dir, const std::string& msisdn, std::set<std::string>* seen) {
   std::vector<std::string> names;
   if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (std::strstr(e->d_name, ".ud") != nullptr && std::strstr(e->d_name, ".tmp") == nullptr) names.push_back(e->d_name);
+    while (dirent* e = ::readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.rfind(msisdn + "-", 0) == 0 && n.find(".ud") != std::string::npos && n.find(".tmp") == std::string::npos &&
+          seen->insert(n).second)
+        names.push_back(n);
+    }
     ::closedir(d);
   }
   std::sort(names.begin(), names.end());
   Bytes wsp;
-  for (size_t i = *seen; i < names.size(); ++i) {
-    const Bytes ud = FromHex(ReadFile(dir + "/" + names[i]));
+  for (const std::string& n : names) {
+    const Bytes ud = FromHex(ReadFile(dir + "/" + n));
     if (ud.empty() || ud.size() < 1u + ud[0]) return {};
     wsp.insert(wsp.end(), ud.begin() + 1 + ud[0], ud.end());
   }
-  *seen = names.size();
   // transaction id, PDU type push (0x06), header length, headers, the PDU.
   if (wsp.size() < 3 || wsp[1] != 0x06 || wsp.size() < 3u + wsp[2]) return {};
   return Bytes(wsp.begin() + 3 + wsp[2], wsp.end());
@@ -82,7 +86,9 @@ std::string Field(const Bytes& pdu, u8 code) {
 
 class AgainstTheMmsc : public mm1test::Engine {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { Start({"--chunks", "1,1359,1360,1361"}); }
+  // The MMSC with these options, its pushes in a spool folder.
+  static void Start(const std::vector<std::string>& options) {
     char dir[] = "/tmp/tm_mmsc_XXXXXX";
     s_Dir = ::mkdtemp(dir) != nullptr ? dir : "";
     int out[2];
@@ -90,8 +96,13 @@ class AgainstTheMmsc : public mm1test::Engine {
     s_Server = ::fork();
     if (s_Server == 0) {
       ::dup2(out[1], 1);
-      ::execlp("python3", "python3", MMSC_TOOL, "--listen", "127.0.0.1:0", "--spool", s_Dir.c_str(), "--log",
-               (s_Dir + "/log").c_str(), static_cast<char*>(nullptr));
+      std::vector<std::string> args = {"python3", MMSC_TOOL, "--listen", "127.0.0.1:0", "--spool", s_Dir, "--log",
+                                       s_Dir + "/log"};
+      args.insert(args.end(), options.begin(), options.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
       ::_exit(127);
     }
     ::close(out[1]);
@@ -107,6 +118,7 @@ class AgainstTheMmsc : public mm1test::Engine {
       ::waitpid(s_Server, nullptr, 0);
     }
     if (!s_Dir.empty()) std::system(("rm -rf " + s_Dir).c_str());
+    s_Seen.clear();
   }
   void SetUp() override {
     if (!fixture::Have("python3")) GTEST_SKIP() << "python3 not installed";
@@ -178,12 +190,12 @@ class AgainstTheMmsc : public mm1test::Engine {
   static std::string s_Dir;
   static pid_t s_Server;
   static int s_Port;
-  static size_t s_Seen;
+  static std::set<std::string> s_Seen;
 };
 std::string AgainstTheMmsc::s_Dir;
 pid_t AgainstTheMmsc::s_Server;
 int AgainstTheMmsc::s_Port;
-size_t AgainstTheMmsc::s_Seen;
+std::set<std::string> AgainstTheMmsc::s_Seen;
 
 // Sent, confirmed with the MMSC's Message-ID, pushed and fetched at once
 // (m-notifyresp-ind Retrieved); sent again, pushed, deferred (Deferred),
@@ -199,6 +211,7 @@ TEST_F(AgainstTheMmsc, SendPushAndRetrieveImmediateAndDeferred) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject);
     Bytes body;
+    Net().set.deliverReport = c.decision == EMmsImmediateDownload;
     const MM_MESSAGE_ID sent = SendText(c.subject, c.size, &body);
     ASSERT_EQ(Ends().size(), 1u);
     EXPECT_EQ(Ends()[0].id, V3_EBNX_NetworkOpDone);
@@ -207,7 +220,7 @@ TEST_F(AgainstTheMmsc, SendPushAndRetrieveImmediateAndDeferred) {
     EXPECT_EQ(Header(sent, &serverId).sentStatus, ESsSentOk);
     EXPECT_EQ(serverId.size(), 8u) << "the MMSC's Message-ID";
 
-    const Bytes noti = TakePush(s_Dir, &s_Seen);
+    const Bytes noti = TakePush(s_Dir, "1002", &s_Seen);
     ASSERT_GE(noti.size(), 2u) << "the MMSC pushed to 1002";
     ASSERT_EQ(noti[1], 0x82);
     std::string url = Field(noti, 0x83);
@@ -259,6 +272,25 @@ TEST_F(AgainstTheMmsc, SendPushAndRetrieveImmediateAndDeferred) {
     if (!now) {
       EXPECT_NE(log.find("m-acknowledge-ind for " + conf), std::string::npos) << log;
     }
+    // The report the MMSC then pushes to the sender (1000 for an
+    // insert-address) marks the sent message delivered to 1002.
+    const Bytes report = TakePush(s_Dir, "1000", &s_Seen);
+    if (!Net().set.deliverReport) {
+      EXPECT_TRUE(report.empty()) << "no report asked for";
+      continue;
+    }
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[1], 0x86);
+    // The recipient is another handset: its copy (which holds the same
+    // Message-ID here) goes first.
+    spy_.got.clear();
+    ASSERT_EQ(MM_DeleteMessageAsync(&spy_.evt, got), V3_ENoError);
+    mmsdevtest::Pump();
+    Net().device.clear();
+    ASSERT_EQ(Push(report), V3_ENoError);
+    mmsdevtest::RunAll();
+    EXPECT_TRUE(Header(sent).delivered);
+    EXPECT_EQ(Net().device, std::vector<std::string>{"Delivered " + std::to_string(sent) + " 129"});
   }
   EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
 
@@ -275,7 +307,7 @@ TEST_F(AgainstTheMmsc, SendPushAndRetrieveImmediateAndDeferred) {
   std::vector<std::string> rows;
   for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) rows.push_back(out.substr(at, nl - at));
   const std::vector<std::string> want = {
-      "|0x80|1.0|<insert address>|+1002/TYPE=PLMN|Holiday||",  // m-send-req
+      "|0x80|1.0|<insert address>|+1002/TYPE=PLMN|Holiday||",  // m-send-req, delivery report asked
       "|0x81|1.0||||0x80|",                                     // m-send-conf Ok
       "|0x84|1.0|+1000/TYPE=PLMN|+1002/TYPE=PLMN|Holiday||",   // m-retrieve-conf
       "|0x83|1.0|||||0x81",                                     // m-notifyresp-ind Retrieved
@@ -286,6 +318,30 @@ TEST_F(AgainstTheMmsc, SendPushAndRetrieveImmediateAndDeferred) {
       "|0x85|1.0|||||",                                         // m-acknowledge-ind
   };
   EXPECT_EQ(rows, want);
+}
+
+}  // namespace
+
+namespace {
+
+// The MMSC answers every send with Response-Status 0xC5 (transient, network
+// problem): the send fails with the mapped status and stores nothing more.
+class RefusingMmsc : public AgainstTheMmsc {
+ protected:
+  static void SetUpTestSuite() { Start({"--send-status", "0xc5"}); }
+};
+
+TEST_F(RefusingMmsc, ASendAnsweredTransientFailureFails) {
+  Bytes body;
+  const MM_MESSAGE_ID sent = SendText("No", 500, &body);
+  ASSERT_EQ(Ends().size(), 1u);
+  EXPECT_EQ(Ends()[0].id, V3_EBNX_OpError);
+  EXPECT_EQ(Ends()[0].param, static_cast<MESSAGE_PARAM>(V3_ESendMMSFailTransientFailure) + 0x1400000);
+  std::string serverId;
+  EXPECT_EQ(Header(sent, &serverId).sentStatus, ESsSendFailed);
+  EXPECT_EQ(serverId, "");
+  EXPECT_TRUE(TakePush(s_Dir, "1002", &s_Seen).empty()) << "nothing pushed";
+  EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
 }
 
 }  // namespace
