@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "mm1test.h"
+#include "pptest.h"
 #include "shell.h"
 #include "tm5int.h"
 
@@ -138,6 +139,14 @@ class AgainstTheMmsc : public mm1test::Engine {
     body->push_back(0x83);
     body->insert(body->end(), text.begin(), text.end());
     const MM_MESSAGE_ID id = Store(EMlOutbox, "+1002", subject.c_str(), *body);
+    spy_.got.clear();
+    EXPECT_EQ(TM_SendMessageAsync(&spy_.evt, id), V3_ENoError);
+    mmsdevtest::RunAll();
+    return id;
+  }
+  // A stored message to 1002 whose body is `body` (the stored form), sent.
+  MM_MESSAGE_ID SendBody(const Bytes& body) {
+    const MM_MESSAGE_ID id = Store(EMlOutbox, "+1002", "Corpus", body);
     spy_.got.clear();
     EXPECT_EQ(TM_SendMessageAsync(&spy_.evt, id), V3_ENoError);
     mmsdevtest::RunAll();
@@ -341,6 +350,91 @@ TEST_F(RefusingMmsc, ASendAnsweredTransientFailureFails) {
   EXPECT_EQ(Header(sent, &serverId).sentStatus, ESsSendFailed);
   EXPECT_EQ(serverId, "");
   EXPECT_TRUE(TakePush(s_Dir, "1002", &s_Seen).empty()) << "nothing pushed";
+  EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Split(const std::string& s, char c) {
+  std::vector<std::string> v;
+  std::string t;
+  std::istringstream in(s);
+  while (std::getline(in, t, c)) v.push_back(t);
+  return v;
+}
+
+std::string HexOf(const std::string& s) {
+  static const char d[] = "0123456789abcdef";
+  std::string h;
+  for (unsigned char c : s) h += std::string{d[c >> 4], d[c & 15]};
+  return h;
+}
+
+// A message of the MIME corpus (Python's email, tools/mimebin) sent through
+// the MMSC, pushed and fetched at once: the stored body is the corpus body
+// octet for octet and opens to the parts email gave (type and content).
+TEST_F(AgainstTheMmsc, ACorpusMessageComesBackAndOpensToTheEmailParts) {
+  char dir[] = "/tmp/tm_mmsc_corpus_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  int st = 0;
+  fixture::Shell(std::string("python3 ") + MIMEBIN + " corpus --count 40 --no-tshark --out " + dir + " >/dev/null", &st);
+  ASSERT_EQ(st, 0) << "the corpus generator failed";
+  // The largest message under the receive limit.
+  std::string base;
+  Bytes corpus;
+  for (int i = 0; i < 40; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%03d", i);
+    const std::string b = ReadFile(std::string(dir) + "/" + name + ".bin");
+    if (b.size() < 90000 && b.size() > corpus.size()) {
+      corpus.assign(b.begin(), b.end());
+      base = std::string(dir) + "/" + name;
+    }
+  }
+  ASSERT_GT(corpus.size(), 10000u);
+  const std::vector<std::string> want = Split(ReadFile(base + ".parts"), '\n');
+  std::system((std::string("rm -rf ") + dir).c_str());
+
+  const MM_MESSAGE_ID sent = SendBody(corpus);
+  ASSERT_EQ(Ends().size(), 1u);
+  EXPECT_EQ(Ends()[0].id, V3_EBNX_NetworkOpDone);
+  const Bytes noti = TakePush(s_Dir, "1002", &s_Seen);
+  ASSERT_GE(noti.size(), 2u);
+  std::string url = Field(noti, 0x83);
+  ASSERT_FALSE(url.empty());
+  url.pop_back();
+  Net().decision = EMmsImmediateDownload;
+  ASSERT_EQ(Push(noti), V3_ENoError);
+  mmsdevtest::RunAll();
+  MM_S_MMS_MSG_HDR m{};
+  const MM_MESSAGE_ID got = Entry(url, &m);
+  ASSERT_NE(got, MM_ID_NOT_FOUND);
+  ASSERT_NE(got, sent);
+  const Bytes body = Body(got);
+  ASSERT_EQ(body, corpus) << "stored as the corpus has it";
+
+  Mime_Initialize();
+  std::vector<size_t> cuts;
+  for (size_t c = MM_BODY_PART_BYTES; c < body.size(); c += MM_BODY_PART_BYTES) cuts.push_back(c);
+  PP_MESSAGE_HANDLE h = 0;
+  ASSERT_EQ(Mime_OpenParserSession(pptest::Message(body, cuts), &h), V3_ENoError);
+  const auto objs = pptest::Objects(h);
+  ASSERT_EQ(objs.size(), want.size());
+  for (size_t k = 0; k < objs.size(); ++k) {
+    const std::vector<std::string> w = Split(want[k], '\t');
+    ASSERT_EQ(w.size(), 7u) << want[k];
+    EXPECT_EQ(objs[k]->contType.eContTypeEnum, GetEnumByContTypeString(w[0].c_str())) << "part " << k << " " << w[0];
+    PP_S_OBJECT_DATA* d = nullptr;
+    ASSERT_EQ(Mime_GetObjectByID(h, objs[k]->objId, &d), V3_ENoError);
+    const std::string data = d->dataType == EPPText ? mmsdevtest::Utf8(d->objData.pUcsData)
+                                                    : std::string(d->objData.pByteData, d->objData.pByteData + d->lObjectDataSize);
+    d->oms.freeFunc(d);
+    EXPECT_EQ(HexOf(data), w[6]) << "part " << k << " " << w[0];
+  }
+  Mime_CloseParseSession(h);
+  Mime_UnInitialize();
   EXPECT_EQ(Q7_GetNextObject(ptmArena, nullptr), nullptr);
 }
 
