@@ -272,8 +272,9 @@ void DeviceBeginRetrieval(MDword aMessageId) { Note("BeginRetrieval", aMessageId
 void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndRetrieval", aMessageId, aStatus); }
 void DeviceBeginAck(MDword aMessageId) { Note("BeginAck", aMessageId); }
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndAck", aMessageId, aStatus); }
-void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2*, u8 aResponseStatus) {
+void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2* apText, u8 aResponseStatus) {
   Note("Retrieved", aMessageId, static_cast<V3_ESTATUS>(aResponseStatus));
+  if (apText != nullptr) g_Net.device.back() += " " + mmsdevtest::Utf8(apText);
 }
 u8 DeviceCheckMmsRetrievalCondition(MDword aMessageId, u32 aSize, u8, const UCS2*) {
   Note("Decide", aMessageId, static_cast<V3_ESTATUS>(aSize));
