@@ -2,6 +2,7 @@
 // Linux loopback: the bsd_* calls are mapped onto Linux sockets here (test
 // fixture, not firmware) and the stack's events are raised by polling.
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -24,6 +25,8 @@
 #include "dalrun.h"
 #include "dcmi.h"
 #include "dnr.h"
+#include "hfda.h"
+#include "mmscommon.h"
 #include "ipstack.h"
 #include "mmsnet0int.h"
 #include "rtkmsgtest.h"
@@ -91,9 +94,24 @@ void enip_tcph_set_mms_wnd_sock(u16) {}
 u16 enip_tcph_get_mss_data() { return 1360; }
 u16 enip_tcph_get_mms_wnd_size() { return 0; }
 PacketFlags enip_get_tcp_packets_flag(u32) { return 0; }
-void _bsd_enip_get_DNS_IP(u8*, u8*) {}
+// The link's name servers: any, the lookups below never leave the host.
+void _bsd_enip_get_DNS_IP(u8* dns1, u8*) { std::memcpy(dns1, "\x7f\x00\x00\x35", 4); }
 void dnr_SetDnsAddress(u16, const u8*, const u8*) {}
-s32 bsd_gethostbyname(const char*, bsd_hostent*, s32*, u16, u32) { return 7; }
+// The resolver answered by Linux (getaddrinfo), at once.
+s32 bsd_gethostbyname(const char* name, bsd_hostent* host, s32*, u16, u32) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* res = nullptr;
+  if (::getaddrinfo(name, nullptr, &hints, &res) != 0 || res == nullptr) return DNR_FAILED;
+  TDNRHostent he{};
+  he.itsNbAddr = 1;
+  he.itsAddr[0] = ntohl(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr);
+  ::freeaddrinfo(res);
+  he.itsNamesLen = static_cast<u16>(std::min<size_t>(std::strlen(name) + 1, sizeof he.itsNames));
+  std::memcpy(he.itsNames, name, he.itsNamesLen);
+  dnr_fill_user_buffer(&he, host);
+  return DNR_DONE;
+}
 V3_ESTATUS DVT_TracePostMessage(V3_EVENT_ID id, V3_EVENT_TYPE type, MESSAGE_PARAM param, EVT_HANDLE h, int,
                                 const char*) {
   if (h != nullptr && h->handler != nullptr) h->handler(id, type, param, h);
@@ -263,6 +281,29 @@ TEST_F(Loopback, PostArrivesByteExactWithItsHeadersInOrder) {
   EXPECT_EQ(g_R.kinds, (std::vector<char>{'S', 'E'}));
   EXPECT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
   EXPECT_EQ(g_R.body, std::string("\x8c\x81\x98" "abc\0", 7));  // the server's checks passed
+}
+
+// A host name goes through the resolver (Linux's answer in its place).
+TEST_F(Loopback, HostNamesAreResolvedBeforeTheConnection) {
+  // The profile's name server (the profile's, as no proxy is used).
+  u8* pl_Wap = hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_PROFILE0 + gv_MmsnetObject.vCurrentProxy);
+  ASSERT_NE(pl_Wap, nullptr);
+  u8 a_Kept[4];
+  std::memcpy(a_Kept, pl_Wap + WAP_GPRS_DNS1, 4);
+  std::memcpy(pl_Wap + WAP_GPRS_DNS1, "\x7f\x00\x00\x35", 4);
+  MDword h = 0;
+  ASSERT_EQ(HTTP_GetRequest(&h, ("http://localhost:" + std::to_string(s_Port) + "/len").c_str()), V3_ENoError);
+  Pump();
+  ASSERT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+  EXPECT_TRUE(g_R.body == Stored());
+  g_R = Result{};
+  ASSERT_EQ(HTTP_GetRequest(&h, "http://no-such-host.invalid/len"), V3_ENoError);
+  Pump();
+  EXPECT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.kinds, std::vector<char>{'S'});
+  EXPECT_EQ(g_R.statuses, std::vector<MDword>{V3_ESocketNetUnreach});
+  std::memcpy(pl_Wap + WAP_GPRS_DNS1, a_Kept, 4);
 }
 
 TEST_F(Loopback, RefusedConnectionFailsTheStart) {
