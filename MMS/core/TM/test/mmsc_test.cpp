@@ -379,7 +379,7 @@ TEST_F(AgainstTheMmsc, ACorpusMessageComesBackAndOpensToTheEmailParts) {
   char dir[] = "/tmp/tm_mmsc_corpus_XXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
   int st = 0;
-  fixture::Shell(std::string("python3 ") + MIMEBIN + " corpus --count 40 --no-tshark --out " + dir + " >/dev/null", &st);
+  fixture::Shell(std::string("python3 ") + MIMEBIN + " corpus --count 40 --budget 90000 --no-tshark --out " + dir + " >/dev/null", &st);
   ASSERT_EQ(st, 0) << "the corpus generator failed";
   // The largest message under the receive limit.
   std::string base;
@@ -393,7 +393,7 @@ TEST_F(AgainstTheMmsc, ACorpusMessageComesBackAndOpensToTheEmailParts) {
       base = std::string(dir) + "/" + name;
     }
   }
-  ASSERT_GT(corpus.size(), 10000u);
+  ASSERT_GT(corpus.size(), 60000u) << "a message with a large picture";
   const std::vector<std::string> want = Split(ReadFile(base + ".parts"), '\n');
   std::system((std::string("rm -rf ") + dir).c_str());
 
