@@ -67,7 +67,18 @@ MMSNET_HANDLER(mmsnet1_23SemDnrNotification);
 MMSNET_HANDLER(mmsnet1_18SemPPPNotification);
 MMSNET_HANDLER(mmsnet1_41SemHeartbeat);
 MMSNET_HANDLER(mmsnet1_42SemPrivateTimer);
+// The last written socket's owner hears V3_ESocketTimedout, through the
+// deferred callback below (none written: a non-blocking report).
 void mmsnet2_39SocketTimeout();
+// A socket callback run later by the process (MMSNET_CALL_CALLBACK_FUNC_IND).
+typedef struct st_mmsnet_CallCallbackInd {
+  t_MsgHeader s_Header;
+  s16 v_Notification;
+  u16 v_SocketId;
+  u32 v_Status;
+} t_mmsnet_CallCallbackInd;
+void mmsnet2_39CallSocketCallback(s16 vp_Notification, u16 vp_SocketId, u32 vp_Status);
+MMSNET_HANDLER(mmsnet1_40SemCallCallbackFunc);
 // Empties the socket table (process start).
 void mmsnet2_1SocketReset();
 // Forgets a pending lookup (process start).

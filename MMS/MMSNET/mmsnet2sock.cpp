@@ -314,12 +314,31 @@ MDword Q7_DeviceSocketGetMaxSendPacketSize() {
 // The socket written last hears a time-out (linger, loss); with none a
 // level-2 report.
 void mmsnet2_39SocketTimeout() {
-  MSocket* ps = LastWritten();
+  const MSocket* ps = LastWritten();
   if (ps == nullptr) {
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMSNET_GD_NO_SOCKET);
     return;
   }
-  Notify(ps, SOCKETNOTIFICATION_ERROR, V3_ESocketTimedout);
+  mmsnet2_39CallSocketCallback(SOCKETNOTIFICATION_ERROR, static_cast<u16>(ps->s), V3_ESocketTimedout);
+}
+
+void mmsnet2_39CallSocketCallback(s16 vp_Notification, u16 vp_SocketId, u32 vp_Status) {
+  t_mmsnet_CallCallbackInd sl_Ind{};
+  sl_Ind.v_Notification = vp_Notification;
+  sl_Ind.v_SocketId = vp_SocketId;
+  sl_Ind.v_Status = vp_Status;
+  const t_ProcessIdentity vl_Self = rtk_MakeIdentity(0, PROCESS_MMSNET);
+  rtk_SendMsg(vl_Self, vl_Self, MMSNET_CALL_CALLBACK_FUNC_IND, sl_Ind);
+}
+
+// The deferred callback: to the socket's owner when the socket is still in
+// the table (a socket closed meanwhile hears nothing).
+MMSNET_HANDLER(mmsnet1_40SemCallCallbackFunc) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg == nullptr || pl_Msg->v_Length < sizeof(t_mmsnet_CallCallbackInd)) return nullptr;
+  const auto* m = reinterpret_cast<const t_mmsnet_CallCallbackInd*>(pl_Msg);
+  Notify(Find(m->v_SocketId), static_cast<u8>(m->v_Notification), m->v_Status);
+  return nullptr;
 }
 
 MMSNET_HANDLER(mmsnet1_18SemPPPNotification) {

@@ -99,6 +99,8 @@ void BM_Send100K(benchmark::State& state) {
   const MM_MESSAGE_ID id = StoreMessage(100 * 1024);
   Requester r{{Seen, nullptr, nullptr, 0}};
   const MDword before = MMS_MemMgr_TotalAvailableMemory();
+  const MDword inUse = MMS_MemMgr_BytesInUse();
+  MMS_MemMgr_PeakBytesInUse(MTrue);
   size_t events = 0;
   for (auto _ : state) {
     r.done = 0;
@@ -111,6 +113,7 @@ void BM_Send100K(benchmark::State& state) {
   }
   state.counters["events"] = static_cast<double>(events) / static_cast<double>(state.iterations());
   state.counters["heap_peak_bytes"] = static_cast<double>(before - r.lowest);
+  state.counters["heap_peak_exact"] = static_cast<double>(MMS_MemMgr_PeakBytesInUse(MFalse) - inUse);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 100 * 1024);
   DAL_ApplicationUnInitialise();
 }
@@ -136,6 +139,8 @@ void BM_PushRetrieve60K(benchmark::State& state) {
   for (MDword i = 0; i < 60 * 1024; ++i) conf.push_back(static_cast<u8>(i * 7));
   net.reply.body = conf;
   const MDword before = MMS_MemMgr_TotalAvailableMemory();
+  const MDword inUse = MMS_MemMgr_BytesInUse();
+  MMS_MemMgr_PeakBytesInUse(MTrue);
   MDword lowest = before;
   size_t events = 0;
   int n = 0;
@@ -168,6 +173,7 @@ void BM_PushRetrieve60K(benchmark::State& state) {
   }
   state.counters["events"] = static_cast<double>(events) / static_cast<double>(state.iterations());
   state.counters["heap_peak_bytes"] = static_cast<double>(before - std::min(lowest, before));
+  state.counters["heap_peak_exact"] = static_cast<double>(MMS_MemMgr_PeakBytesInUse(MFalse) - inUse);
   DAL_ApplicationUnInitialise();
 }
 BENCHMARK(BM_PushRetrieve60K)->Unit(benchmark::kMicrosecond);

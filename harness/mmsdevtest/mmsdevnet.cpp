@@ -1,6 +1,14 @@
 // The test device layer's MM1 transport and MMS settings (test support).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "mmsdevtest.h"
@@ -95,14 +103,80 @@ std::string Capture() {
   return out;
 }
 
+namespace {
+
+// One blocking HTTP/1.1 exchange with the peer (Connection: close); the
+// status code (0 when the exchange failed) and the body, de-chunked.
+int Exchange(const std::string& peer, bool post, const std::string& path, const std::vector<u8>& pdu,
+             std::vector<u8>* body) {
+  const size_t colon = peer.rfind(':');
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<u16>(std::atoi(peer.c_str() + colon + 1)));
+  if (colon == std::string::npos || inet_pton(AF_INET, peer.substr(0, colon).c_str(), &a.sin_addr) != 1) return 0;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  timeval tv{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string req = std::string(post ? "POST " : "GET ") + path + " HTTP/1.1\r\nHost: " + peer + "\r\n";
+  if (post)
+    req += "Content-Type: application/vnd.wap.mms-message\r\nContent-Length: " + std::to_string(pdu.size()) + "\r\n";
+  req += "Connection: close\r\n\r\n";
+  req.append(pdu.begin(), pdu.end());
+  std::string in;
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  for (size_t at = 0; ok && at < req.size();) {
+    const ssize_t n = ::send(fd, req.data() + at, req.size() - at, MSG_NOSIGNAL);
+    ok = n > 0;
+    at += ok ? static_cast<size_t>(n) : 0;
+  }
+  char buf[8192];
+  for (ssize_t n; ok && (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) in.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  const size_t end = in.find("\r\n\r\n");
+  if (!ok || in.compare(0, 5, "HTTP/") != 0 || end == std::string::npos) return 0;
+  std::string head = in.substr(0, end);
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string rest = in.substr(end + 4);
+  if (head.find("transfer-encoding: chunked") != std::string::npos) {
+    std::string plain;
+    for (size_t at = 0;;) {
+      const size_t nl = rest.find("\r\n", at);
+      if (nl == std::string::npos) return 0;
+      const size_t size = std::strtoul(rest.c_str() + at, nullptr, 16);
+      if (size == 0) break;
+      if (nl + 2 + size > rest.size()) return 0;
+      plain += rest.substr(nl + 2, size);
+      at = nl + 2 + size + 2;
+    }
+    rest = plain;
+  } else if (const size_t cl = head.find("content-length:"); cl != std::string::npos) {
+    rest = rest.substr(0, std::strtoul(head.c_str() + cl + 15, nullptr, 10));
+  }
+  body->assign(rest.begin(), rest.end());
+  return std::atoi(in.c_str() + in.find(' ') + 1);
+}
+
+}  // namespace
+
 int Serve() {
   int n = 0;
   for (size_t i = 0; i < g_Net.requests.size(); ++i) {
     if (g_Net.requests[i].served || g_Net.requests[i].cancelled) continue;
     g_Net.requests[i].served = true;
     const MDword h = g_Net.requests[i].handle;
-    if (g_Net.requests[i].post) PullPdu(h, g_Net.reply.room);
-    Answer(h, g_Net.reply.start, g_Net.reply.body, g_Net.reply.piece);
+    const bool post = g_Net.requests[i].post;
+    const std::string url = g_Net.requests[i].url;
+    std::vector<u8> pdu;
+    if (post) pdu = PullPdu(h, g_Net.reply.room);
+    if (g_Net.peer.empty()) {
+      Answer(h, g_Net.reply.start, g_Net.reply.body, g_Net.reply.piece);
+    } else {
+      std::vector<u8> body;
+      const int code = Exchange(g_Net.peer, post, Path(url), pdu, &body);
+      const V3_ESTATUS start = code == 200 ? V3_ENoError : code == 404 ? V3_EWAPMessageNotFound : V3_EWAPServerError;
+      Answer(h, start, start == V3_ENoError ? body : std::vector<u8>{}, g_Net.reply.piece);
+    }
     ++n;
   }
   return n;
@@ -198,8 +272,9 @@ void DeviceBeginRetrieval(MDword aMessageId) { Note("BeginRetrieval", aMessageId
 void DeviceEndRetrieval(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndRetrieval", aMessageId, aStatus); }
 void DeviceBeginAck(MDword aMessageId) { Note("BeginAck", aMessageId); }
 void DeviceEndAck(MDword aMessageId, V3_ESTATUS aStatus) { Note("EndAck", aMessageId, aStatus); }
-void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2*, u8 aResponseStatus) {
+void DeviceNotifyMMSRetrieved(MDword aMessageId, const UCS2* apText, u8 aResponseStatus) {
   Note("Retrieved", aMessageId, static_cast<V3_ESTATUS>(aResponseStatus));
+  if (apText != nullptr) g_Net.device.back() += " " + mmsdevtest::Utf8(apText);
 }
 u8 DeviceCheckMmsRetrievalCondition(MDword aMessageId, u32 aSize, u8, const UCS2*) {
   Note("Decide", aMessageId, static_cast<V3_ESTATUS>(aSize));

@@ -209,6 +209,11 @@ struct Net {
   std::vector<std::string> device;    // "BeginRetrieval 5", "EndAck 5 0", ...
   std::vector<std::pair<u8, u8>> postErrors;  // DevicePostError
   MDword nextHandle = 0x100;
+  // "address:port" of an HTTP server on loopback: Serve forwards each
+  // request there (POST with the pulled PDU, GET of the URL's path) and
+  // answers with what it sent back (200 → 0, 404 → V3_EWAPMessageNotFound,
+  // anything else V3_EWAPServerError). Empty: Serve answers with `reply`.
+  std::string peer;
 };
 Net& Network();
 NetRequest* Request(MDword handle);

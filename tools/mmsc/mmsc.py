@@ -37,7 +37,10 @@ STATUS, SUBJECT, TO, TRANSACTION_ID = 0x95, 0x96, 0x97, 0x98
 
 # Message types.
 SEND_REQ, SEND_CONF, NOTIFICATION_IND, NOTIFYRESP_IND = 0x80, 0x81, 0x82, 0x83
-RETRIEVE_CONF, ACKNOWLEDGE_IND = 0x84, 0x85
+RETRIEVE_CONF, ACKNOWLEDGE_IND, DELIVERY_IND = 0x84, 0x85, 0x86
+# X-Mms-Status values.
+STATUS_RETRIEVED = 0x81
+YES = 0x80
 
 # Response statuses (version 1.0 values).
 OK, ERROR_UNSPECIFIED, ERROR_FORMAT_CORRUPT, ERROR_ADDRESS_UNRESOLVED = 0x80, 0x81, 0x83, 0x84
@@ -242,6 +245,13 @@ def retrieve_conf(msg):
     return out + msg.body
 
 
+def delivery_ind(msg, to, status=STATUS_RETRIEVED):
+    """The sender's delivery report: `to` has the message (`status`)."""
+    out = bytes([MESSAGE_TYPE, DELIVERY_IND, MMS_VERSION, VERSION_1_0, MESSAGE_ID]) + _txt(msg.id)
+    out += bytes([TO]) + _txt(to) + bytes([DATE]) + _long(int(time.time()))
+    return out + bytes([STATUS, status])
+
+
 def wap_push(pdu, tid=0):
     """Connectionless WSP push of an MMS PDU to the MMS user agent."""
     hdr = bytes([0x80 | 0x3E, 0xAF, 0x84])  # application/vnd.wap.mms-message, app id mms.ua
@@ -385,10 +395,12 @@ class Message:
 class Mmsc:
     """The store and the rules; the HTTP side is in Handler."""
 
-    def __init__(self, url_base, delivery, default_sender="+1000/TYPE=PLMN"):
+    def __init__(self, url_base, delivery, default_sender="+1000/TYPE=PLMN", send_status=OK, chunks=()):
         self.url_base = url_base.rstrip("/")
         self.delivery = delivery
         self.default_sender = default_sender
+        self.send_status = send_status  # of every well-formed m-send-req; not OK: nothing stored
+        self.chunks = tuple(chunks)  # GET answers chunked in these sizes (cycled); empty: by length
         self.messages = {}
         self.received = []  # (message type, transaction id) of every PDU taken
         self._ids = itertools.count(1)
@@ -410,6 +422,9 @@ class Mmsc:
             self.received.append((kind[0] if kind else None, tid))
         if kind in (bytes([NOTIFYRESP_IND]), bytes([ACKNOWLEDGE_IND])):
             log.info("%s for %r", "m-notifyresp-ind" if kind[0] == NOTIFYRESP_IND else "m-acknowledge-ind", tid)
+            status = header(headers, STATUS)
+            if kind[0] == ACKNOWLEDGE_IND or status == bytes([STATUS_RETRIEVED]):
+                self._report(tid)
             return 200, b""
         if kind != bytes([SEND_REQ]) or tid is None:
             log.warning("PDU of type %r taken for no transaction", kind)
@@ -429,6 +444,9 @@ class Mmsc:
         if not phones:
             log.warning("m-send-req %r: no phone-number recipient in %r", tid, msg_recipients)
             return 200, send_conf(tid, ERROR_ADDRESS_UNRESOLVED)
+        if self.send_status != OK:
+            log.info("m-send-req %r answered with status 0x%02x", tid, self.send_status)
+            return 200, send_conf(tid, self.send_status)
         with self._lock:
             mid = "%08d" % next(self._ids)
             msg = Message(mid, headers, body, bytes(pdu), sender, msg_recipients)
@@ -443,6 +461,26 @@ class Mmsc:
                     log.error("push to %s not delivered: %s", to, e)
                     break
         return 200, send_conf(tid, OK, mid)
+
+    def _report(self, tid):
+        """A delivery report to the sender when the message asked for one:
+        the recipient's answer names it by the notification's or the
+        m-retrieve-conf's transaction id ("N" or "R" and the message id)."""
+        m = re.fullmatch(rb"[NR]([0-9]{8})\0", tid or b"")
+        msg = self.messages.get(m.group(1).decode()) if m else None
+        if msg is None or header(msg.headers, DELIVERY_REPORT) != bytes([YES]) or msisdn(msg.sender) is None:
+            return
+        to = next((r for r in msg.recipients if msisdn(r)), None)
+        if to is None:
+            return
+        push = wap_push(delivery_ind(msg, to), tid=int(msg.id) & 0xFF)
+        for ud in sms_segments(push):
+            try:
+                self.delivery.deliver(msisdn(msg.sender), ud)
+            except (OSError, ValueError) as e:
+                log.error("delivery report to %s not delivered: %s", msg.sender, e)
+                return
+        log.info("delivery report for %s to %s", msg.id, msg.sender)
 
     def fetch(self, path):
         """(HTTP status, m-retrieve-conf) for a GET path."""
@@ -471,7 +509,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
-        self._answer(*self.mmsc.fetch(self.path.split("?", 1)[0]))
+        status, body = self.mmsc.fetch(self.path.split("?", 1)[0])
+        if status != 200 or not self.mmsc.chunks:
+            return self._answer(status, body)
+        self.send_response(status)
+        self.send_header("Content-Type", MMS_TYPE)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        at, k = 0, 0
+        while at < len(body):
+            piece = body[at:at + self.mmsc.chunks[k % len(self.mmsc.chunks)]]
+            self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+            at, k = at + len(piece), k + 1
+        self.wfile.write(b"0\r\n\r\n")
 
     def do_POST(self):
         ctype = (self.headers.get("Content-Type") or "").split(";", 1)[0].strip().lower()
@@ -496,11 +546,12 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
 
-def serve(host="127.0.0.1", port=0, url_base=None, delivery=None):
+def serve(host="127.0.0.1", port=0, url_base=None, delivery=None, send_status=OK, chunks=()):
     """A started server (in a thread) and its Mmsc."""
     server = Server((host, port), Handler)
     real = server.server_address
-    mmsc = Mmsc(url_base or "http://%s:%d" % (real[0], real[1]), delivery or Handoff())
+    mmsc = Mmsc(url_base or "http://%s:%d" % (real[0], real[1]), delivery or Handoff(), send_status=send_status,
+                chunks=chunks)
     server.RequestHandlerClass = type("BoundHandler", (Handler,), {"mmsc": mmsc})
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, mmsc
@@ -515,7 +566,13 @@ def main(argv=None):
     p.add_argument("--smpp-system-id", default="mmsc")
     p.add_argument("--smpp-source", default="1000")
     p.add_argument("--log", help="log file (default stderr)")
+    p.add_argument("--send-status", type=lambda v: int(v, 0), default=OK,
+                   help="Response-Status of every well-formed m-send-req (default 0x80 Ok; others store nothing)")
+    p.add_argument("--chunks", type=lambda v: [int(n) for n in v.split(",")], default=[],
+                   help="serve messages chunked in these sizes, cycled (e.g. 1,1359,1360,1361)")
     a = p.parse_args(argv)
+    if not 0x80 <= a.send_status <= 0xFF or any(n < 1 for n in a.chunks):
+        p.error("--send-status is an octet from 0x80; chunk sizes are positive")
     logging.basicConfig(filename=a.log, level=logging.INFO, format="%(asctime)s %(levelname)s %(message)s")
     host, _, port = a.listen.rpartition(":")
     if a.smpp:
@@ -525,7 +582,7 @@ def main(argv=None):
         if a.spool:
             os.makedirs(a.spool, exist_ok=True)
         delivery = Handoff(spool=a.spool)
-    server, _ = serve(host, int(port), a.url_base, delivery)
+    server, _ = serve(host, int(port), a.url_base, delivery, a.send_status, a.chunks)
     print(server.server_address[1], flush=True)
     try:
         threading.Event().wait()

@@ -113,6 +113,31 @@ class Loopback(unittest.TestCase):
         self.assertEqual(self.mmsc.messages, {})
         self.assertEqual(self.mmsc.delivery.sent, [])
 
+    def test_chosen_status_chunks_and_delivery_report(self):
+        self.mmsc.send_status = 0xC5
+        f, _ = fields(self.request("POST", "/mms", send_req())[1])
+        self.assertEqual((f[mmsc.RESPONSE_STATUS], mmsc.MESSAGE_ID in f), (b"\xc5", False))
+        self.assertEqual((self.mmsc.messages, self.mmsc.delivery.sent), ({}, []))
+        self.mmsc.send_status = mmsc.OK
+        # Delivery-Report yes; sent from 1001.
+        posted = send_req(sender=b"\x11\x80+1001/TYPE=PLMN\0", subject=b"hi\0\x86\x80")
+        mid = fields(self.request("POST", "/mms", posted)[1])[0][mmsc.MESSAGE_ID][:-1].decode()
+        self.mmsc.chunks = (1, 1359, 1360, 1361)
+        c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        c.request("GET", "/m/" + mid)
+        r = c.getresponse()
+        self.assertEqual(r.getheader("Transfer-Encoding"), "chunked")
+        self.assertEqual(fields(r.read())[1], BODY)
+        c.close()
+        self.assertEqual(self.request("POST", "/mms", b"\x8c\x83\x98N" + mid.encode() + b"\0\x8d\x90\x95\x83")[0], 200)
+        self.assertEqual([to for to, _ in self.mmsc.delivery.sent], ["1002"], "deferred: no report")
+        self.request("POST", "/mms", b"\x8c\x85\x98R" + mid.encode() + b"\0\x8d\x90")
+        to, ud = self.mmsc.delivery.sent[-1]
+        self.assertEqual(to, "1001")
+        d, _ = fields(ud[1 + ud[0]:][6:])
+        self.assertEqual((d[mmsc.MESSAGE_TYPE], d[mmsc.MESSAGE_ID]), (b"\x86", mid.encode() + b"\0"))
+        self.assertEqual((d[mmsc.TO], d[mmsc.STATUS]), (b"+1002/TYPE=PLMN\0", b"\x81"))
+
     def test_oversized_post_and_unknown_paths(self):
         status, _ = self.request("POST", "/mms", b"x", headers={"Content-Length": str(mmsc.MAX_PDU + 1)})
         self.assertEqual(status, 413)

@@ -1,10 +1,31 @@
-"""A small MMS server on loopback for the HTTP client's test: stored
-messages by length and chunked, error statuses, and a POST whose header
-lines are checked in order and whose body is answered with its length."""
+"""A small MMS server on loopback for the HTTP client's test: a stored
+30,000-byte m-send-req served by length and chunked, error statuses, a
+path that never answers, and a POST whose header lines are checked in
+order and whose body must equal the stored PDU."""
 import http.server
 import sys
 
-BODY = bytes((i * 7) & 0xFF for i in range(30000))
+
+def uintvar(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+
+
+def send_req(total):
+    """An m-send-req of `total` bytes: one text/plain part filling the rest."""
+    head = (b"\x8c\x80\x98T1\x00\x8d\x90\x89\x01\x81\x97+1002/TYPE=PLMN\x00"
+            b"\x96Hello\x00\x84\xa3\x01\x01")
+    n = total - len(head) - 1
+    n -= len(uintvar(n))
+    return head + uintvar(n) + b"\x83" + bytes(ord("a") + i % 26 for i in range(n))
+
+
+BODY = send_req(30000)
+BIG = send_req(100000)
 POST_ORDER = ["Host", "Accept", "Content-Type", "Content-Length", "x-wap-profile", "User-Agent"]
 
 
@@ -23,6 +44,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(BODY)
         elif self.path == "/chunked":
             self.send_response(200)
+            self.send_header("Content-Type", "application/vnd.wap.mms-message")
             self.send_header("Transfer-Encoding", "chunked")
             self.end_headers()
             at = 0
@@ -30,6 +52,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"%x\r\n" % n + BODY[at:at + n] + b"\r\n")
                 at += n
             self.wfile.write(b"0\r\n\r\n")
+        elif self.path == "/big":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/vnd.wap.mms-message")
+            self.send_header("Content-Length", str(len(BIG)))
+            self.end_headers()
+            self.wfile.write(BIG)
+        elif self.path == "/silent":
+            self.rfile.read(1)  # until the client closes
         else:
             code = {"/404": 404, "/500": 500, "/503": 503}.get(self.path, 404)
             self.send_response(code)
@@ -41,15 +71,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         names = [k for k in self.headers.keys()]
         length = int(self.headers["Content-Length"])
         data = self.rfile.read(length)
-        ok = names == POST_ORDER and data == BODY[:length]
+        ok = names == POST_ORDER and data == (BIG if self.path == "/big" else BODY)
         answer = b"\x8c\x81\x98abc\x00" if ok else b"bad"
         self.send_response(200 if ok else 400)
+        self.send_header("Content-Type", "application/vnd.wap.mms-message")
         self.send_header("Content-Length", str(len(answer)))
         self.end_headers()
         self.wfile.write(answer)
         self.close_connection = True
 
 
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 print(server.server_address[1], flush=True)
 server.serve_forever()

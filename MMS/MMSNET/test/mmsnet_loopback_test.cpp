@@ -2,6 +2,7 @@
 // Linux loopback: the bsd_* calls are mapped onto Linux sockets here (test
 // fixture, not firmware) and the stack's events are raised by polling.
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -22,12 +23,27 @@
 #include <vector>
 
 #include "dalrun.h"
+#include "dcmi.h"
 #include "dnr.h"
+#include "hfda.h"
+#include "mmscommon.h"
 #include "ipstack.h"
 #include "mmsnet0int.h"
 #include "rtkmsgtest.h"
+#include "shell.h"
 
 namespace {
+// What crossed each connection, for tshark: the request, then the answer.
+struct Wire {
+  int fd;
+  std::string out, in;
+};
+std::vector<Wire> g_Wire;
+Wire* WireOf(u32 s) {
+  for (auto w = g_Wire.rbegin(); w != g_Wire.rend(); ++w)
+    if (w->fd == (int)s) return &*w;
+  return nullptr;
+}
 s32 g_LastError;
 s32 Fail(int e) {
   g_LastError = (e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS) ? 201 : e == ECONNREFUSED ? 217 : 299;
@@ -38,6 +54,7 @@ s32 Fail(int e) {
 s32 bsd_socket(u32, u32, u32, u32) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd >= 0) ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  if (fd >= 0) g_Wire.push_back({fd, {}, {}});
   return fd;
 }
 s32 bsd_ioctl(u32, u32, u32*) { return 0; }
@@ -50,13 +67,18 @@ s32 bsd_connect(u32 s, const bsd_sockaddr* name, s32) {
 }
 s32 bsd_send(u32 s, const void* buf, s32 len, s32) {
   const ssize_t n = ::send((int)s, buf, len, MSG_NOSIGNAL);
+  if (n > 0 && WireOf(s) != nullptr) WireOf(s)->out.append((const char*)buf, n);
   return n >= 0 ? (s32)n : Fail(errno);
 }
 s32 bsd_recv(u32 s, void* buf, s32 len, s32) {
   const ssize_t n = ::recv((int)s, buf, len, 0);
+  if (n > 0 && WireOf(s) != nullptr) WireOf(s)->in.append((const char*)buf, n);
   return n >= 0 ? (s32)n : Fail(errno);
 }
-s32 bsd_close(u32 s) { return ::close((int)s); }
+s32 bsd_close(u32 s) {
+  if (Wire* w = WireOf(s)) w->fd = -1;
+  return ::close((int)s);
+}
 s32 bsd_shutdown(u32 s, s32) { return ::shutdown((int)s, SHUT_RDWR); }
 s32 _bsd_getlasterror(u32) { return g_LastError; }
 u32 bsd_inet_addr(const char* cp) {
@@ -72,9 +94,24 @@ void enip_tcph_set_mms_wnd_sock(u16) {}
 u16 enip_tcph_get_mss_data() { return 1360; }
 u16 enip_tcph_get_mms_wnd_size() { return 0; }
 PacketFlags enip_get_tcp_packets_flag(u32) { return 0; }
-void _bsd_enip_get_DNS_IP(u8*, u8*) {}
+// The link's name servers: any, the lookups below never leave the host.
+void _bsd_enip_get_DNS_IP(u8* dns1, u8*) { std::memcpy(dns1, "\x7f\x00\x00\x35", 4); }
 void dnr_SetDnsAddress(u16, const u8*, const u8*) {}
-s32 bsd_gethostbyname(const char*, bsd_hostent*, s32*, u16, u32) { return 7; }
+// The resolver answered by Linux (getaddrinfo), at once.
+s32 bsd_gethostbyname(const char* name, bsd_hostent* host, s32*, u16, u32) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* res = nullptr;
+  if (::getaddrinfo(name, nullptr, &hints, &res) != 0 || res == nullptr) return DNR_FAILED;
+  TDNRHostent he{};
+  he.itsNbAddr = 1;
+  he.itsAddr[0] = ntohl(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr);
+  ::freeaddrinfo(res);
+  he.itsNamesLen = static_cast<u16>(std::min<size_t>(std::strlen(name) + 1, sizeof he.itsNames));
+  std::memcpy(he.itsNames, name, he.itsNamesLen);
+  dnr_fill_user_buffer(&he, host);
+  return DNR_DONE;
+}
 V3_ESTATUS DVT_TracePostMessage(V3_EVENT_ID id, V3_EVENT_TYPE type, MESSAGE_PARAM param, EVT_HANDLE h, int,
                                 const char*) {
   if (h != nullptr && h->handler != nullptr) h->handler(id, type, param, h);
@@ -117,9 +154,21 @@ MInt32 DeviceRequestPostData(MDword, MByte* buf, MInt32 size, MInt32) {
 }
 
 namespace {
+std::string Uintvar(size_t n) {
+  std::string out(1, (char)(n & 0x7F));
+  for (n >>= 7; n != 0; n >>= 7) out.insert(out.begin(), (char)(0x80 | (n & 0x7F)));
+  return out;
+}
+
+// The server's stored PDU (mmsc_loopback.py): a 30,000-byte m-send-req,
+// one text part filling what the header leaves.
 std::string Stored() {
-  std::string b(30000, '\0');
-  for (size_t i = 0; i < b.size(); ++i) b[i] = (char)((i * 7) & 0xFF);
+  static const char k_Head[] = "\x8c\x80\x98T1\0\x8d\x90\x89\x01\x81\x97+1002/TYPE=PLMN\0\x96Hello\0\x84\xa3\x01\x01";
+  std::string b(k_Head, sizeof k_Head - 1);
+  size_t n = 30000 - b.size() - 1;
+  n -= Uintvar(n).size();
+  b += Uintvar(n) + "\x83";
+  for (size_t i = 0; i < n; ++i) b += (char)('a' + i % 26);
   return b;
 }
 
@@ -234,6 +283,29 @@ TEST_F(Loopback, PostArrivesByteExactWithItsHeadersInOrder) {
   EXPECT_EQ(g_R.body, std::string("\x8c\x81\x98" "abc\0", 7));  // the server's checks passed
 }
 
+// A host name goes through the resolver (Linux's answer in its place).
+TEST_F(Loopback, HostNamesAreResolvedBeforeTheConnection) {
+  // The profile's name server (the profile's, as no proxy is used).
+  u8* pl_Wap = hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_PROFILE0 + gv_MmsnetObject.vCurrentProxy);
+  ASSERT_NE(pl_Wap, nullptr);
+  u8 a_Kept[4];
+  std::memcpy(a_Kept, pl_Wap + WAP_GPRS_DNS1, 4);
+  std::memcpy(pl_Wap + WAP_GPRS_DNS1, "\x7f\x00\x00\x35", 4);
+  MDword h = 0;
+  ASSERT_EQ(HTTP_GetRequest(&h, ("http://localhost:" + std::to_string(s_Port) + "/len").c_str()), V3_ENoError);
+  Pump();
+  ASSERT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+  EXPECT_TRUE(g_R.body == Stored());
+  g_R = Result{};
+  ASSERT_EQ(HTTP_GetRequest(&h, "http://no-such-host.invalid/len"), V3_ENoError);
+  Pump();
+  EXPECT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.kinds, std::vector<char>{'S'});
+  EXPECT_EQ(g_R.statuses, std::vector<MDword>{V3_ESocketNetUnreach});
+  std::memcpy(pl_Wap + WAP_GPRS_DNS1, a_Kept, 4);
+}
+
 TEST_F(Loopback, RefusedConnectionFailsTheStart) {
   MDword h = 0;
   ASSERT_EQ(HTTP_GetRequest(&h, "http://127.0.0.1:1/x"), V3_ENoError);
@@ -249,13 +321,241 @@ TEST_F(Loopback, RefusedConnectionFailsTheStart) {
   EXPECT_EQ(g_R.statuses.back(), V3_ESocketConnRefused);
 }
 
-// ---- Against the project's test MMSC ----------------------------------------
-
-std::string Uintvar(size_t n) {
-  std::string out(1, (char)(n & 0x7F));
-  for (n >>= 7; n != 0; n >>= 7) out.insert(out.begin(), (char)(0x80 | (n & 0x7F)));
+// The connections so far as a text2pcap dump, one packet per direction of
+// each (the port pair fixed, so tshark takes every packet as HTTP).
+std::string CaptureText() {
+  std::string out;
+  char cell[24];
+  for (const Wire& w : g_Wire)
+    for (const std::string* d : {&w.out, &w.in}) {
+      if (d->empty()) continue;
+      for (size_t i = 0; i < d->size(); i += 16) {
+        std::snprintf(cell, sizeof cell, "%06zx", i);
+        out += cell;
+        for (size_t k = i; k < std::min(d->size(), i + 16); ++k) {
+          std::snprintf(cell, sizeof cell, " %02x", (u8)(*d)[k]);
+          out += cell;
+        }
+        out += "\n";
+      }
+      out += "\n";
+    }
   return out;
 }
+
+// tshark's rows for the HTTP messages of a dump: fields joined by "|".
+std::vector<std::string> TsharkRows(const std::string& text, const std::string& fields) {
+  char dir[] = "/tmp/mmsnet_tshark_XXXXXX";
+  if (::mkdtemp(dir) == nullptr) return {};
+  const std::string txt = std::string(dir) + "/c.txt", pcap = std::string(dir) + "/c.pcap";
+  if (FILE* f = std::fopen(txt.c_str(), "w")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  const std::string out = fixture::Shell("text2pcap -q -T 40000,80 " + txt + " " + pcap +
+                                         " >/dev/null 2>&1 && tshark -r " + pcap +
+                                         " -Y http -T fields -E 'separator=|' -E occurrence=f " + fields + " 2>/dev/null");
+  std::system((std::string("rm -rf ") + dir).c_str());
+  std::vector<std::string> rows;
+  for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) rows.push_back(out.substr(at, nl - at));
+  return rows;
+}
+
+// What went over loopback, read by tshark: each request as HTTP, the
+// m-send-req posted and served (by length and chunked) and the m-send-conf
+// decoded as MMSE, nothing malformed.
+TEST_F(Loopback, ExchangesReadAsHttpWithMmseBodiesInTshark) {
+  for (const char* p : {"tshark", "text2pcap"})
+    if (!fixture::Have(p)) GTEST_SKIP() << p << " not installed";
+  g_Wire.clear();
+  for (const char* path : {"/len", "/chunked"}) {
+    g_R = Result{};
+    MDword h = 0;
+    ASSERT_EQ(HTTP_GetRequest(&h, Url(path).c_str()), V3_ENoError);
+    Pump();
+    ASSERT_EQ(g_R.body, Stored()) << path;
+  }
+  g_R = Result{};
+  g_Post = Stored();
+  MDword h = 0;
+  ASSERT_EQ(HTTP_PostRequest(&h, Url("/mmsc").c_str(), "application/vnd.wap.mms-message", (MDword)g_Post.size()),
+            V3_ENoError);
+  Pump();
+  ASSERT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+  const std::vector<std::string> rows =
+      TsharkRows(CaptureText(), "-e _ws.malformed -e http.request.method -e http.request.uri -e http.response.code "
+                                "-e mmse.message_type -e mmse.transaction_id -e mmse.to -e mmse.subject");
+  const std::string send = "|0x80|T1|+1002/TYPE=PLMN|Hello";
+  const std::vector<std::string> want = {
+      "|GET|/len|||||",     "|||200" + send, "|GET|/chunked|||||", "|||200" + send,
+      "|POST|/mmsc|" + send, "|||200|0x81|abc||",
+  };
+  EXPECT_EQ(rows, want);
+}
+
+// The network process running in task 32 (activated) with a recorder in
+// the connection manager's place, and a GET to a server that takes the
+// request and never answers, sent until it has left.
+std::vector<t_OperationType> g_ToDcm;
+const t_OperationDescriptor* RecordDcm(t_RtkObject* pp_Object) {
+  if (pp_Object->v_TypeOfObj == RTK_OBJ_MESSAGE) g_ToDcm.push_back(pp_Object->u_ReceivedObj.p_MessageAddress->v_OperationType);
+  return nullptr;
+}
+
+class Hosted : public Loopback {
+ protected:
+  void SetUp() override {
+    Loopback::SetUp();
+    g_ToDcm.clear();
+    rtktest_HostFunction(PROCESS_DCM, RecordDcm);
+    const u8 vl_DcmTask = Rtk06_3DetermineTaskNumber(PROCESS_DCM);
+    ASSERT_EQ(rtktest_SpawnTask(vl_DcmTask, 90, [vl_DcmTask] { Rtk05_1RunProcess(rtktest_TaskDescriptor(vl_DcmTask)); }),
+              RTK_OK);
+    rtktest_HostProcess(PROCESS_MMSNET, s_mmsnet_ACTIVATED);
+    ASSERT_EQ(rtktest_SpawnTask(32, 108, [] {
+                mmsnet0_0Init();
+                Rtk05_1RunProcess(rtktest_TaskDescriptor(32));
+              }),
+              RTK_OK);
+    rtktest_RunFor(1'000'000);
+    gv_MmsnetObject.vState = MMSNET_ACTIVATED;
+  }
+  static void Ticks(u32 n) {
+    Tick(n);
+    rtktest_RunFor(1'000'000);
+  }
+  // The IP stack's notification of a socket event to the process.
+  static void StackEvent(u32 socket, u8 event) {
+    t_tcpip_SockNotificationInd m{};
+    m.v_SocketId = socket;
+    m.v_Event = event;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_DCM), rtk_MakeIdentity(0, PROCESS_MMSNET), MMSNET_IPSTACK_NOTIFICATION_IND, m);
+    rtktest_RunFor(1'000'000);
+  }
+  // Runs the transaction in virtual time, the network taken as instant:
+  // what Linux reports is raised as the stack's events (connected 5, data
+  // 4, closed 7) at once; a tick passes only when nothing is pending. The
+  // ticks it took.
+  static u32 RunInVirtualTime(u32 limit) {
+    u32 ticks = 0;
+    while (!g_R.ended && ticks < limit) {
+      MSocket* ps = gp_MmsnetSock;
+      if (ps != nullptr) {
+        // Connected with nothing queued, only the server can move: wait for it.
+        const bool connected = (ps->nState & MSOCK_CONNECTED) != 0;
+        pollfd p{ps->s, (short)(connected ? POLLIN : POLLOUT), 0};
+        ::poll(&p, 1, connected && !ps->q[0].v_Filled ? 50 : 0);
+        if (!connected && (p.revents & POLLOUT)) {
+          StackEvent(ps->s, 5);
+          continue;
+        }
+        if (connected && (p.revents & POLLIN)) {
+          StackEvent(ps->s, enip_tcph_sock_available(ps->s) > 0 ? 4 : 7);
+          continue;
+        }
+      }
+      Ticks(1);
+      ++ticks;
+    }
+    return ticks;
+  }
+};
+
+// Paced by the heartbeat (400 ms here): a 100 KB POST goes out one
+// 1,360-byte block per beat, the request text of a GET likewise, while
+// the answer is read as the stack delivers it.
+TEST_F(Hosted, HeartbeatPacesWhatIsSentNotWhatIsReceived) {
+  const u32 k_Beat = mmsnet_MsToTicks(400);
+  MDword h = 0;
+  ASSERT_EQ(HTTP_GetRequest(&h, Url("/big").c_str()), V3_ENoError);
+  const u32 get = RunInVirtualTime(60'000);
+  ASSERT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+  EXPECT_EQ(g_R.body.size(), 100000u);
+  EXPECT_LE(get, 3 * k_Beat) << "the request is one block";
+
+  g_Post = g_R.body;  // the server's 100,000-byte PDU goes back
+  g_PostAt = 0;
+  g_R = Result{};
+  ASSERT_EQ(HTTP_PostRequest(&h, Url("/big").c_str(), "application/vnd.wap.mms-message", (MDword)g_Post.size()),
+            V3_ENoError);
+  const u32 post = RunInVirtualTime(60'000);
+  ASSERT_TRUE(g_R.ended);
+  EXPECT_EQ(g_R.statuses, (std::vector<MDword>{V3_ENoError, V3_ENoError}));
+  EXPECT_EQ(g_R.body, std::string("\x8c\x81\x98" "abc\0", 7)) << "the server took the whole PDU";
+  const u32 blocks = (100000 + 1359) / 1360;  // the body; the request text is one more
+  EXPECT_GE(post, blocks * k_Beat);
+  EXPECT_LE(post, (blocks + 5) * k_Beat);
+  RecordProperty("get_100k_virtual_ms", std::to_string(get * 4615 * 2 / 1000));
+  RecordProperty("post_100k_virtual_ms", std::to_string(post * 4615 * 2 / 1000));
+}
+
+class Silent : public Hosted {
+ protected:
+  void SetUp() override {
+    Hosted::SetUp();
+    MDword h = 0;
+    ASSERT_EQ(HTTP_GetRequest(&h, Url("/silent").c_str()), V3_ENoError);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (g_R.kinds.empty() && std::chrono::steady_clock::now() < end) {
+      MSocket* ps = gp_MmsnetSock;
+      ASSERT_NE(ps, nullptr);
+      pollfd p{ps->s, POLLOUT, 0};
+      ::poll(&p, 1, 5);
+      if ((ps->nState & MSOCK_CONNECTED) == 0) {
+        if (p.revents & POLLOUT) {
+          ps->nState = MSOCK_CONNECTED;
+          ps->pfnNotify(SOCKETNOTIFICATION_CONNECT, V3_ESocketSucc, ps->pUserData);
+        }
+      } else {
+        Q7_DeviceSocketHeartBeat(ps);
+      }
+    }
+    ASSERT_EQ(g_R.kinds, std::vector<char>{'S'}) << "the request has left";
+  }
+  static void ExpectTimedOut() {
+    ASSERT_TRUE(g_R.ended);
+    EXPECT_EQ(g_R.kinds, (std::vector<char>{'S', 'E'}));
+    EXPECT_EQ(g_R.statuses.back(), V3_ESocketTimedout);
+  }
+};
+
+// In virtual time: the linger timer (120 s since the last socket send or
+// receive) ends the wait with the socket's time-out; a receive restarts it,
+// and then the HTTP client's 130 s response timer ends the wait, with the
+// same time-out.
+class SilentTimers : public Silent, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SilentTimers, EndTheWaitInVirtualTime) {
+  constexpr u32 k_Response = mmsnet_MsToTicks(HTTP_RESPONSE_TIMEOUT_MS);
+  static_assert(MMSNET_LINGER_TICKS < k_Response);
+  const bool received = GetParam();
+  Ticks(MMSNET_LINGER_TICKS - 100);
+  if (received) {
+    MByte buf[16];
+    MInt16 n = sizeof buf;
+    EXPECT_EQ(Q7_DeviceSocketRecv(gp_MmsnetSock, buf, &n), V3_ESocketNoData);
+  }
+  const u32 k_End = received ? k_Response : MMSNET_LINGER_TICKS;
+  Ticks(k_End - (MMSNET_LINGER_TICKS - 100) - 3);
+  EXPECT_FALSE(g_R.ended) << "still waiting just before the end";
+  Ticks(6);
+  ExpectTimedOut();
+  EXPECT_TRUE(g_ToDcm.empty()) << "the context stays";
+}
+INSTANTIATE_TEST_SUITE_P(NoReceiveOrAReceiveAt119s, SilentTimers, ::testing::Bool());
+
+// The context lost during the transaction: the loss is acknowledged and the
+// socket's owner gets the time-out at once.
+TEST_F(Silent, ContextLostDuringTheTransactionTimesOutItsSocket) {
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_DCM), rtk_MakeIdentity(0, PROCESS_MMSNET), MAPI_DCM_ASYNC_STOP_TRANSACTION_IND,
+              t_dcm_MapiTransactionErr{});
+  rtktest_RunFor(1'000'000);
+  ExpectTimedOut();
+  EXPECT_EQ(g_ToDcm, std::vector<t_OperationType>{MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP});
+}
+
+// ---- Against the project's test MMSC ----------------------------------------
 
 // An m-send-req from an insert-address sender to 1002: one text part of n bytes.
 std::string SendReq(size_t n) {

@@ -34,6 +34,10 @@ void* mms_realloc_or_free(void* apOldBytes, MDword adwNewBytes);
 // hole; both take the engine lock (the device layer asks from other tasks).
 MDword MMS_MemMgr_TotalAvailableMemory();
 MDword MMS_MemMgr_LargestAvailableMemory();
+// Bytes of the allocated blocks (heads included), and their highest count
+// since the start or the last restart (which sets it to the present count).
+MDword MMS_MemMgr_BytesInUse();
+MDword MMS_MemMgr_PeakBytesInUse(MBool abRestart);
 
 // Allocator pair of the image codecs (chosen at engine start).
 extern void* (*g_fpCodecAllocate)(MDword adwBytes);

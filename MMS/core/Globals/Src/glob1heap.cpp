@@ -252,6 +252,18 @@ MDword MMS_MemMgr_TotalAvailableMemory() {
   return vl_Sum;
 }
 
+MDword MMS_MemMgr_BytesInUse() {
+  glob_EngineLock l(__LINE__, __FILE__);
+  return fhBlocks.uBytesInUse;
+}
+
+MDword MMS_MemMgr_PeakBytesInUse(MBool abRestart) {
+  glob_EngineLock l(__LINE__, __FILE__);
+  const MDword vl_Peak = uPeakMemoryUsed;
+  if (abRestart) uPeakMemoryUsed = fhBlocks.uBytesInUse;
+  return vl_Peak;
+}
+
 MDword MMS_MemMgr_LargestAvailableMemory() {
   glob_EngineLock l(__LINE__, __FILE__);
   MDword vl_Max = 0;

@@ -40,6 +40,22 @@ TEST_F(EngineHeap, InitialiseRefusesBadAreasAndLeavesOneHole) {
   EXPECT_EQ(MMS_MemMgr_TotalAvailableMemory(), 984u);
 }
 
+TEST_F(EngineHeap, PeakKeepsTheHighestUseUntilRestarted) {
+  Start(20000);
+  void* a = MMS_MemMgr_Allocate(1000);
+  void* b = MMS_MemMgr_Allocate(3000);
+  const MDword both = MMS_MemMgr_BytesInUse();
+  EXPECT_GE(both, 4000u + 16);  // heads included
+  MMS_MemMgr_Deallocate(b);
+  const MDword one = MMS_MemMgr_BytesInUse();
+  EXPECT_LT(one, both);
+  EXPECT_EQ(MMS_MemMgr_PeakBytesInUse(MTrue), both);
+  EXPECT_EQ(MMS_MemMgr_PeakBytesInUse(MFalse), one) << "restarted at the present use";
+  MMS_MemMgr_Deallocate(a);
+  EXPECT_EQ(MMS_MemMgr_BytesInUse(), 0u);
+  EXPECT_EQ(MMS_MemMgr_PeakBytesInUse(MFalse), one);
+}
+
 TEST_F(EngineHeap, SmallBlocksComeFromTheTopOfTheBestHoleLargeFromTheBottomOfTheHighest) {
   Start(20000);
   // One-byte request: a 16-byte block at the top of the only hole.

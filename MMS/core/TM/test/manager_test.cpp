@@ -62,6 +62,10 @@ TEST_F(TransactionManager, ASendRunsItsStatesAndCompletesWithOne) {
 TEST_F(TransactionManager, ARetrievalCompletesWithZeroAndTellsTheDeviceLayer) {
   const MM_MESSAGE_ID id = Inbox(Notification);
   Net().reply.body = mm1test::RetrieveConf(Pattern(6000));
+  // Retrieve-Text after Retrieve-Status: both reach the device layer.
+  const u8 k_Status[] = {0x99, 0x80};
+  auto at = std::search(Net().reply.body.begin(), Net().reply.body.end(), k_Status, k_Status + 2) + 2;
+  Net().reply.body.insert(at, {0x9A, 'F', 'i', 'n', 'e', 0});
   ASSERT_EQ(TM_GetMessageAsync(&spy_.evt, id), V3_ENoError);
   EXPECT_EQ(tmFindContext(id)->eEventState, ERxReceivingBody);
   EXPECT_EQ(tmFindContext(id)->msgSize, 2000u);
@@ -77,7 +81,7 @@ TEST_F(TransactionManager, ARetrievalCompletesWithZeroAndTellsTheDeviceLayer) {
   EXPECT_EQ(Ends()[0].id, V3_EBNX_NetworkOpDone);
   EXPECT_EQ(Ends()[0].param, 0u);
   const std::string s = std::to_string(id);
-  EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval " + s, "Retrieved " + s + " 128",
+  EXPECT_EQ(Net().device, std::vector<std::string>({"BeginRetrieval " + s, "Retrieved " + s + " 128 Fine",
                                                     "EndRetrieval " + s + " 0", "BeginAck " + s,
                                                     "EndAck " + s + " 0"}));
   // The body is stored from the Content-Type on, the header from the response.
