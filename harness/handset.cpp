@@ -312,9 +312,10 @@ bool Handset::OnIdle() {
   u64 next = 0;
   if (hostcpu_NextEventTime(&next) && next <= h->deadline_) return false;
   // Nothing happens before the deadline: the clock moves there (in real
-  // time, as the wall clock does).
+  // time, as the wall clock does). In real time an outside event can end
+  // the wait first: the firmware takes it and the wait goes on.
   hostcpu_IdleUntil(h->deadline_);
-  return true;
+  return hostcpu_Now() >= h->deadline_ || (h->condition_ && h->condition_());
 }
 
 void Handset::OnPowerCut() {
