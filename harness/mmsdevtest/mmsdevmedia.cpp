@@ -73,6 +73,7 @@ MUint DeviceGetMaxFilenameLength() { return 30; }
 void DeviceMMSGetClientRect(V3_MRect* apRect) { *apRect = Rec().clientRect; }
 u8 DeviceConfigDefaultFitAttribute() { return Rec().defaultFit; }
 MBool DeviceConfigLayoutInPixels() { return Rec().layoutInPixels ? MTrue : MFalse; }
+u16 DeviceConfigMaxPvxUrlLength() { return Rec().maxPvxUrlLength; }
 void DeviceSetBackgroundColour(COLOR aColour) { Rec().backgrounds.push_back(aColour); }
 
 V3_ESTATUS OM_GetAttrib(MDword aObjectId, Q7_S_OBJECT_ATTRIB** appAttrib) {

@@ -100,6 +100,8 @@ struct Record {
   // SMIL presentations.
   bool layoutInPixels = true;  // DeviceConfigLayoutInPixels
   std::vector<COLOR> backgrounds;  // DeviceSetBackgroundColour
+  // Extractable items.
+  u16 maxPvxUrlLength = 100;  // DeviceConfigMaxPvxUrlLength
 };
 
 // Forgets everything recorded.

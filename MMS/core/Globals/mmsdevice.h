@@ -165,3 +165,8 @@ V3_ESTATUS DeviceNetworkDeactivateAsync(MDword aMessageId, EVT_HANDLE aHandle);
 MBool DeviceConfigLayoutInPixels();
 // Remembers a presentation's background colour for the display.
 void DeviceSetBackgroundColour(COLOR aColour);
+
+// ---- Extractable items -----------------------------------------------------------
+
+// Longest URL, in characters, looked at for a PVX file name.
+u16 DeviceConfigMaxPvxUrlLength();
