@@ -23,26 +23,47 @@ u32 DropTrailingDots(const UCS2* buf, u32 first, u32 end) {
 
 }  // namespace
 
-MBool GetMailId(const UCS2* apBuf, u16 len, u16* upIndex) {
-  const u32 start = *upIndex;
-  if (apBuf == nullptr || start >= len) return MFalse;
-  if (apBuf[start] == '.' || apBuf[start] == '@') return MFalse;
+namespace {
+
+// The e-mail scan from start. When it fails, *noneBefore is where it stopped
+// if no start before that position can match either (the same characters
+// stop it without an address); otherwise start + 1.
+bool ScanMail(const UCS2* buf, u32 len, u32 start, u32* end, u32* noneBefore) {
+  *noneBefore = start + 1;
+  if (buf[start] == '.' || buf[start] == '@') return false;
   u32 at = 0, dot = 0;  // positions + 1, 0: not met
   u32 i = start;
-  for (; i < len && !IsWhiteSpace(apBuf[i]); ++i) {
-    const UCS2 c = apBuf[i];
+  bool secondAt = false;
+  for (; i < len && !IsWhiteSpace(buf[i]); ++i) {
+    const UCS2 c = buf[i];
     if (!IsMailChar(c)) break;
     if (c == '@') {
-      if (at != 0) break;
+      if (at != 0) {
+        secondAt = true;
+        break;
+      }
       at = i + 1;
     } else if (c == '.' && at != 0 && dot == 0) {
       dot = i + 1;
     }
   }
-  if (at == 0 || dot == 0) return MFalse;
   // One character at least between the @ and the full stop, and after it.
-  if (dot - 1 < at + 1 || dot >= i) return MFalse;
-  *upIndex = static_cast<u16>(DropTrailingDots(apBuf, start, i - 1));
+  if (at == 0 || dot == 0 || dot - 1 < at + 1 || dot >= i) {
+    if (!secondAt) *noneBefore = i > start ? i : start + 1;
+    return false;
+  }
+  *end = DropTrailingDots(buf, start, i - 1);
+  return true;
+}
+
+}  // namespace
+
+MBool GetMailId(const UCS2* apBuf, u16 len, u16* upIndex) {
+  const u32 start = *upIndex;
+  if (apBuf == nullptr || start >= len) return MFalse;
+  u32 end = 0, unused = 0;
+  if (!ScanMail(apBuf, len, start, &end, &unused)) return MFalse;
+  *upIndex = static_cast<u16>(end);
   return MTrue;
 }
 
@@ -75,10 +96,11 @@ MBool GetIpAddress(const UCS2* apBuf, u16 len, u16* upIndex, u16* /*upBeginOfTex
   u32 dots = 0, group = 0, i = start;
   for (; i < len; ++i) {
     const UCS2 c = apBuf[i];
+    // A fourth digit in a group or a sixth dot decides the failure.
     if (IsDigit(c)) {
-      ++group;
+      if (++group > 3) break;
     } else if (c == '.' && group >= 1 && group <= 3) {
-      ++dots;
+      if (++dots > 5) break;
       group = 0;
     } else {
       break;
@@ -147,11 +169,16 @@ V3_ESTATUS GetTextObj(const UCS2* apBuf, u16 len, EV_S_TEXT_INFO* info) {
   if (apBuf == nullptr || len == 0) return V3_ENoError;
   info->pTextObj[0] = {apBuf, len, EFull};
   info->NumOfObjects = 1;
+  u32 mailNoneBefore = 0;
   for (u32 i = 0; i + 1 < len;) {
     u16 end = static_cast<u16>(i);
     EV_E_TEXT_OBJ_TYPE kind = ENoText;
     u16 unused = 0;
-    if (GetMailId(apBuf, len, &end)) {
+    u32 mailEnd = 0;
+    // A failed e-mail scan tells how far no later start can match: long
+    // words are not scanned again from each of their characters.
+    if (i >= mailNoneBefore && ScanMail(apBuf, len, i, &mailEnd, &mailNoneBefore)) {
+      end = static_cast<u16>(mailEnd);
       kind = EMail;
     } else if (GetUrl(apBuf, len, &end)) {
       kind = IsPvx(apBuf, i, end) ? EPVXFile : EUrl;

@@ -62,6 +62,7 @@ TEST_F(TextObjTest, RecognisersFindTheirObjectsInText) {
       {"john_doe@x.org", {{"doe@x.org", EMail}}},
       {"a@b.c d@e.", {{"a@b.c", EMail}}},  // nothing after the full stop
       {"a@.b x@y", {}},
+      {"a@b@c.de", {{"b@c.de", EMail}}},  // the second @ starts over
       {"@a.b", {}},
       // URLs and PVX files.
       {"see WWW.Example.com now", {{"WWW.Example.com", EUrl}}},
