@@ -74,6 +74,14 @@ void DeviceMMSGetClientRect(V3_MRect* apRect) { *apRect = Rec().clientRect; }
 u8 DeviceConfigDefaultFitAttribute() { return Rec().defaultFit; }
 MBool DeviceConfigLayoutInPixels() { return Rec().layoutInPixels ? MTrue : MFalse; }
 u16 DeviceConfigMaxPvxUrlLength() { return Rec().maxPvxUrlLength; }
+void DeviceMMSTextMeasure(const UCS2* apText, MUint aCount, u8 aStyle, MUint* apWidth, MUint* apHeight) {
+  if (apText == nullptr || aCount == 0) return;
+  ++Rec().textMeasures;
+  MUint w = 0;
+  for (MUint i = 0; i < aCount; ++i) w += Rec().charWidth(apText[i], aStyle);
+  if (apWidth != nullptr) *apWidth = w;
+  if (apHeight != nullptr) *apHeight = Rec().lineHeight;
+}
 void DeviceSetBackgroundColour(COLOR aColour) { Rec().backgrounds.push_back(aColour); }
 
 V3_ESTATUS OM_GetAttrib(MDword aObjectId, Q7_S_OBJECT_ATTRIB** appAttrib) {

@@ -102,6 +102,10 @@ struct Record {
   std::vector<COLOR> backgrounds;  // DeviceSetBackgroundColour
   // Extractable items.
   u16 maxPvxUrlLength = 100;  // DeviceConfigMaxPvxUrlLength
+  // Text measuring: widths add up character by character.
+  std::function<MUint(UCS2 c, u8 style)> charWidth = [](UCS2, u8) -> MUint { return 6; };
+  MUint lineHeight = 12;
+  int textMeasures = 0;
 };
 
 // Forgets everything recorded.

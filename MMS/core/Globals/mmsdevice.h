@@ -170,3 +170,9 @@ void DeviceSetBackgroundColour(COLOR aColour);
 
 // Longest URL, in characters, looked at for a PVX file name.
 u16 DeviceConfigMaxPvxUrlLength();
+
+// ---- Slide display -------------------------------------------------------------
+
+// Width and height in pixels of aCount characters drawn in the style;
+// nothing for a null text or a zero count.
+void DeviceMMSTextMeasure(const UCS2* apText, MUint aCount, u8 aStyle, MUint* apWidth, MUint* apHeight);
