@@ -1,12 +1,14 @@
-// Extractable items: the list of a 20-slide message whose slides each hold
-// 2,000 characters of text (addresses, URLs, numbers among words), and the
-// text-object scan of one such text.
+// Event/view manager: the extractable list of a 20-slide message whose
+// slides each hold 2,000 characters of text (addresses, URLs, numbers among
+// words), the text-object scan of one such text, and its display lines in a
+// 128-pixel region (characters of the test device layer, 6 pixels wide).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "evextract.h"
+#include "evlines.h"
 #include "mmsdevtest.h"
 
 namespace {
@@ -104,6 +106,23 @@ void BM_TextObjectsLongWords(benchmark::State& state) {
   MMS_MemMgr_Terminate();
 }
 BENCHMARK(BM_TextObjectsLongWords)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_TextLines2000Chars(benchmark::State& state) {
+  Start();
+  const std::string t = SlideText(5);
+  std::vector<UCS2> text(t.begin(), t.end());
+  const V3_MRegion region{{0, 21}, 90, 128};
+  DM_S_TEXT_LINES lines{};
+  for (auto _ : state) {
+    if (DM_SetTextNode(text.data(), static_cast<u16>(text.size()), 0, &lines, 128, &region) != V3_ENoError)
+      state.SkipWithError("layout failed");
+    DM_SetTextBoundary(&lines, ETextTop, &region, 0, 90, 21);
+  }
+  state.counters["lines"] = lines.totalNumOfLines;
+  DM_FreeTextLines(&lines);
+  MMS_MemMgr_Terminate();
+}
+BENCHMARK(BM_TextLines2000Chars)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
