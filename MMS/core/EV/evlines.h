@@ -18,6 +18,14 @@ struct DM_S_TEXT_POINT {
   MInt32 nY;
 };
 
+// A highlighted part of a segment (y 32 bits as the segment's).
+struct DM_S_TEXT_REGION {
+  MInt16 uX;
+  MInt32 nY;
+  u16 uHeight;
+  u16 uWidth;
+};
+
 // One display line segment (a node of the display-line list).
 struct S_DISPLAY_TEXTDATA {
   const UCS2* pBuf;  // into the slide's text
@@ -28,7 +36,7 @@ struct S_DISPLAY_TEXTDATA {
   MBool bNewLineCharPresent;
   DM_S_TEXT_POINT topLeft;
   u32 lineNum;  // 1-based
-  V3_MRegion highlightRegion;
+  DM_S_TEXT_REGION highlightRegion;
   E_HIGHLIGHT_TEXT highlightFlag;
   V3_MRegion predictiveRegion;
   u8 charDirection;
@@ -62,3 +70,35 @@ void DM_FreeTextLines(DM_S_TEXT_LINES* apLines);
 void DM_SetTextBoundary(DM_S_TEXT_LINES* apLines, E_LAYOUT_TYPE aLayout, const V3_MRegion* apTextRegion,
                         MInt32 aScrollPosition, MUint aScreenHeight, MUint aLayoutTop);
 MBool DM_IsTextVisible(const DM_S_TEXT_LINES* apLines);
+
+// ---- Cursor and selection --------------------------------------------------------
+// Offsets count the text's characters, line feeds included; they are 32
+// bits wide, as a text may hold 65,535 characters.
+
+// The editing cursor: a one-pixel bar of one line's height.
+struct DM_S_CURSOR {
+  DM_S_TEXT_POINT lineTop, lineBottom;
+  u32 lineNum;      // 1-based
+  u32 prevLineNum;  // before the last placement
+};
+enum DM_E_FOCUS : u8 { EDMFocusText = 0, EDMFocusImage = 1, EDMFocusSound = 2 };
+
+// Places the cursor at the offset after the event (the cursor keys, start
+// and end of line; select start and cancel leave it).
+void DM_SetDisplayCursorPosition(const DM_S_TEXT_LINES* apLines, DM_S_CURSOR* apCursor, const V3_MRegion* apTextRegion,
+                                 u8 aStyle, MInt32 aOffset, V3_EVENT_ID aEvent);
+// The offset on the line below (above) nearest the cursor's x; -1 on the
+// last (first) line, without lines or with the focus on an image, 0 with
+// the focus on a sound.
+MInt32 DM_GetNewCursorPositionDown(const DM_S_TEXT_LINES* apLines, const DM_S_CURSOR* apCursor, DM_E_FOCUS aFocus,
+                                   u8 aStyle);
+MInt32 DM_GetNewCursorPositionUp(const DM_S_TEXT_LINES* apLines, const DM_S_CURSOR* apCursor, DM_E_FOCUS aFocus,
+                                 u8 aStyle);
+// The offset of the start (V3_EBNX_StartOfLine) or end (V3_EBNX_EndOfLine)
+// of the cursor's line; -1 with the cursor above the first segment's line.
+MInt32 SetCursorToBeginOrEndOfLine(const DM_S_TEXT_LINES* apLines, const DM_S_CURSOR* apCursor, V3_EVENT_ID aEvent);
+// Marks the characters between the two offsets in the segments holding
+// them (highlightFlag and highlightRegion); nothing when they are equal.
+V3_ESTATUS DM_HighlightRegion(DM_S_TEXT_LINES* apLines, MInt32 aCursorOffset, MInt32 aAnchorOffset, u8 aStyle);
+// Clears every segment's highlight.
+void DM_ClearHighlight(DM_S_TEXT_LINES* apLines);

@@ -1,7 +1,7 @@
 // Slide texts of any content (control characters, no-break spaces, CR LF
 // runs, long words) laid out in regions 13 to 128 pixels wide with
 // characters of varied widths, then the visible lines at any scroll
-// position: the segments, with the line feeds between paragraphs, give the
+// position, and cursor walks over them: the segments, with the line feeds between paragraphs, give the
 // text back in order, each fits its line unless it is one character, lines
 // and rows only grow, and the engine heap gets back all it lent.
 #include <vector>
@@ -76,6 +76,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DM_SetTextBoundary(&lines, layout, &region, scroll, 90, 21);
   if (DM_IsTextVisible(&lines))
     FUZZ_CHECK(lines.startLineNum <= lines.endLineNum && lines.endLineNum <= lines.totalNumOfLines, "visible lines");
+  // Cursor walks: placements at offsets, then lines up and down, the start
+  // and end of the line and a selection, all within the text.
+  static const V3_EVENT_ID kEvents[] = {V3_EBNX_CursorLeft, V3_EBNX_CursorRight, V3_EBNX_CursorUp,
+                                        V3_EBNX_CursorDown, V3_EBNX_StartOfLine, V3_EBNX_EndOfLine,
+                                        V3_EBNX_Character};
+  DM_S_CURSOR cursor{};
+  MInt32 offset = 0;
+  for (int step = 0; step < 24; ++step) {
+    const u8 b = step < 12 ? static_cast<u8>(scroll >> (step % 8)) : static_cast<u8>(step * 37 + n);
+    const V3_EVENT_ID ev = kEvents[b % 7];
+    MInt32 next = offset;
+    if (ev == V3_EBNX_CursorUp) next = DM_GetNewCursorPositionUp(&lines, &cursor, EDMFocusText, 0);
+    else if (ev == V3_EBNX_CursorDown) next = DM_GetNewCursorPositionDown(&lines, &cursor, EDMFocusText, 0);
+    else if (ev == V3_EBNX_StartOfLine || ev == V3_EBNX_EndOfLine) next = SetCursorToBeginOrEndOfLine(&lines, &cursor, ev);
+    else next = static_cast<MInt32>((offset + b) % (n + 1));
+    FUZZ_CHECK(next >= -1 && next <= n, "cursor offset outside the text");
+    if (next < 0) continue;
+    offset = next;
+    DM_SetDisplayCursorPosition(&lines, &cursor, &region, 0, offset, ev);
+    FUZZ_CHECK(cursor.lineNum >= 1 && (lines.totalNumOfLines == 0 || cursor.lineNum <= lines.totalNumOfLines),
+               "cursor line");
+    FUZZ_CHECK(cursor.lineTop.uX >= left && cursor.lineTop.uX <= left + static_cast<MInt32>(width), "cursor x");
+  }
+  FUZZ_CHECK(DM_HighlightRegion(&lines, offset, static_cast<MInt32>(n / 2), 0) == V3_ENoError, "highlight");
   DM_FreeTextLines(&lines);
   FUZZ_CHECK(MMS_MemMgr_TotalAvailableMemory() == before, "engine memory kept");
   return 0;

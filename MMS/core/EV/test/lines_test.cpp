@@ -158,3 +158,100 @@ TEST_F(LinesTest, StyleByte) {
 }
 
 }  // namespace
+
+namespace {
+
+class CursorTest : public LinesTest {
+ protected:
+  void Lay(const std::u16string& s, MUint width) { Layout(s, width, region_ = {{0, 21}, 90, static_cast<u16>(width)}); }
+  std::string At(MInt32 offset, V3_EVENT_ID event) {
+    DM_SetDisplayCursorPosition(&lines_, &cursor_, &region_, 0, offset, event);
+    return Where();
+  }
+  std::string Where() const {
+    return std::to_string(cursor_.lineNum) + ":" + std::to_string(cursor_.lineTop.uX) + "," +
+           std::to_string(cursor_.lineTop.nY) + "-" + std::to_string(cursor_.lineBottom.nY);
+  }
+  V3_MRegion region_{};
+  DM_S_CURSOR cursor_{};
+};
+
+TEST_F(CursorTest, LinesUpAndDownStartAndEnd) {
+  // Lines: "abcd ef", "^xy", "^" (empty), "^last"; offsets 0-7, 8-10, 11, 12-16.
+  Lay(u"abcd ef\nxy\n\nlast", 60);
+  ASSERT_EQ(lines_.totalNumOfLines, 4u);
+  const V3_EVENT_ID kOther = V3_EBNX_CursorLeft;
+  EXPECT_EQ(At(0, kOther), "1:0,21-32");
+  EXPECT_EQ(At(3, kOther), "1:18,21-32");
+  EXPECT_EQ(DM_GetNewCursorPositionUp(&lines_, &cursor_, EDMFocusText, 0), -1);
+  EXPECT_EQ(DM_GetNewCursorPositionDown(&lines_, &cursor_, EDMFocusText, 0), 10);  // nearest to x 18: after "xy"
+  EXPECT_EQ(DM_GetNewCursorPositionDown(&lines_, &cursor_, EDMFocusImage, 0), -1);
+  EXPECT_EQ(DM_GetNewCursorPositionDown(&lines_, &cursor_, EDMFocusSound, 0), 0);
+  EXPECT_EQ(SetCursorToBeginOrEndOfLine(&lines_, &cursor_, V3_EBNX_StartOfLine), 0);
+  EXPECT_EQ(SetCursorToBeginOrEndOfLine(&lines_, &cursor_, V3_EBNX_EndOfLine), 7);
+  EXPECT_EQ(At(10, V3_EBNX_CursorDown), "2:12,33-44");
+  EXPECT_EQ(SetCursorToBeginOrEndOfLine(&lines_, &cursor_, V3_EBNX_StartOfLine), 8);
+  EXPECT_EQ(SetCursorToBeginOrEndOfLine(&lines_, &cursor_, V3_EBNX_EndOfLine), 10);
+  EXPECT_EQ(DM_GetNewCursorPositionDown(&lines_, &cursor_, EDMFocusText, 0), 11);  // the empty line
+  EXPECT_EQ(At(11, V3_EBNX_CursorDown), "3:0,45-56");
+  EXPECT_EQ(DM_GetNewCursorPositionDown(&lines_, &cursor_, EDMFocusText, 0), 12);
+  EXPECT_EQ(At(16, V3_EBNX_CursorDown), "4:24,57-68");
+  // Down from the last line: nothing, the cursor stays.
+  EXPECT_EQ(DM_GetNewCursorPositionDown(&lines_, &cursor_, EDMFocusText, 0), -1);
+  EXPECT_EQ(At(3, V3_EBNX_CursorDown), "4:24,57-68");
+  EXPECT_EQ(DM_GetNewCursorPositionUp(&lines_, &cursor_, EDMFocusText, 0), 11);
+  // Select start and cancel leave the cursor.
+  EXPECT_EQ(At(0, V3_EBNX_EditSelectStart), "4:24,57-68");
+  // A cursor above the first segment's line has no start or end.
+  Lay(u"\nab", 60);
+  EXPECT_EQ(At(0, kOther), "1:0,21-32");
+  EXPECT_EQ(SetCursorToBeginOrEndOfLine(&lines_, &cursor_, V3_EBNX_EndOfLine), -1);
+  EXPECT_EQ(DM_GetNewCursorPositionDown(&lines_, &cursor_, EDMFocusText, 0), 1);
+}
+
+TEST_F(CursorTest, OffsetBetweenWrappedLines) {
+  // "abcd" then " ef" on the next line: offset 4 ends one and starts the other.
+  Lay(u"abcd ef", 30);
+  const struct {
+    V3_EVENT_ID event;
+    u32 prevLine;
+    const char* at;
+  } cases[] = {
+      {V3_EBNX_CursorRight, 1, "2:0,33-44"},  {V3_EBNX_CursorLeft, 2, "2:0,33-44"},
+      {V3_EBNX_CursorDown, 1, "2:0,33-44"},   // line 1 is the cursor's own: not next to it
+      {V3_EBNX_CursorUp, 2, "1:24,21-32"},    // line 1 next to line 2: its end
+      {V3_EBNX_EndOfLine, 1, "1:24,21-32"},   {V3_EBNX_StartOfLine, 2, "2:0,33-44"},
+      {V3_EBNX_Character, 2, "1:24,21-32"},
+  };
+  for (const auto& c : cases) {
+    cursor_.lineNum = cursor_.prevLineNum = c.prevLine;
+    EXPECT_EQ(At(4, c.event), c.at) << std::hex << c.event;
+  }
+  // At the region's right edge + 1 the bar is pulled back a pixel.
+  Lay(u"abcde", 30);
+  EXPECT_EQ(At(5, V3_EBNX_Character), "1:29,21-32");
+}
+
+TEST_F(CursorTest, SelectionHighlightBetweenAnchorAndCursor) {
+  Lay(u"abcd ef", 30);
+  const auto seg = [&](int k) {
+    PP_S_LINK_LIST_NODE* p = lines_.pDispLines;
+    while (k-- > 0) p = p->next;
+    const auto* d = static_cast<const S_DISPLAY_TEXTDATA*>(p->pData);
+    if (d->highlightFlag != EEVHighlight) return std::string("-");
+    const DM_S_TEXT_REGION& r = d->highlightRegion;
+    return std::to_string(r.uX) + "," + std::to_string(r.nY) + " " + std::to_string(r.uWidth) + "x" +
+           std::to_string(r.uHeight);
+  };
+  EXPECT_EQ(DM_HighlightRegion(&lines_, 3, 3, 0), V3_ENoError);
+  EXPECT_EQ(seg(0), "-");
+  EXPECT_EQ(DM_HighlightRegion(&lines_, 6, 2, 0), V3_ENoError);
+  EXPECT_EQ(seg(0), "12,21 12x12");
+  EXPECT_EQ(seg(1), "0,33 12x12");
+  DM_ClearHighlight(&lines_);
+  EXPECT_EQ(DM_HighlightRegion(&lines_, 1, 3, 0), V3_ENoError);  // the cursor before the anchor
+  EXPECT_EQ(seg(0), "6,21 12x12");
+  EXPECT_EQ(seg(1), "-");
+}
+
+}  // namespace
