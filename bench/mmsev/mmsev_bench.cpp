@@ -19,8 +19,12 @@ std::string SlideText(int slide) {
   std::string s;
   for (int k = 0; s.size() < 2000; ++k) {
     switch (k % 6) {
-      case 0: s += "Meet at the usual place, then call +4412345" + std::to_string(slide) + " or write to ann@example.com. "; break;
-      case 1: s += "Pictures at www.example.org/album" + std::to_string(k) + " and http://h.com/v/clip.pvx today. "; break;
+      case 0:
+        s += "Meet at the usual place, then call +4412345" + std::to_string(slide) + " or write to ann@example.com. ";
+        break;
+      case 1:
+        s += "Pictures at www.example.org/album" + std::to_string(k) + " and http://h.com/v/clip.pvx today. ";
+        break;
       case 2: s += "The server is 10.0.0." + std::to_string(k % 250) + " behind the gate; code *#06# works. "; break;
       default: s += "Nothing to take out of this sentence, only plain words of a message. "; break;
     }

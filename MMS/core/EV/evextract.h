@@ -3,6 +3,7 @@
 // each slide's image and sound and the attachments with their names.
 #pragma once
 
+#include "evlines.h"
 #include "mmsglobals.h"
 #include "mmstypes.h"
 #include "ppmime.h"
@@ -114,6 +115,56 @@ struct EV_S_EXTRACT_SOURCE {
 // any other failure releases everything built and is returned.
 V3_ESTATUS ExtractableList(const EV_S_EXTRACT_SOURCE* apSource, EV_E_EXTRACT_RANGE aExtractRange,
                            EV_S_EXTRACTABLE_IN_MESSAGE* apExtractableInMessage);
+
+// ---- Highlighting text objects in the viewer ----------------------------------
+
+// The text on the screen as offsets into the displayed slide's text.
+struct S_SCREEN_INFO {
+  u16 startScrcursorOffsetBase;       // first visible character
+  u16 endScrcursorOffsetBase;         // last visible character
+  u16 endoffirstLncursorOffsetBase;   // last character of the first visible line
+  u16 startodlastLncursorOffsetBase;  // first character of the last visible line
+};
+
+struct EV_S_HIGHLIGHT_INFO {
+  u16 uScreenStart, uScreenEnd, uFirstLineEnd, uLastLineStart;
+  u8 bIsForward;       // 1: moving down
+  u16 uCursorPos;      // first highlighted character
+  u16 uLenOfTxtObj;    // 0: nothing highlighted
+  u16 uObjIndex;       // into pTextObj, 0: none
+  u16 nAnchorOffset, nCursorOffset;
+};
+
+// The displayed slide as the highlight sees it.
+struct EV_S_HIGHLIGHT_VIEW {
+  MBool bViewerMode;
+  u8 eHighlightExtractableText;  // kinds highlighted (EV_E_TEXT_OBJ_TYPE bits)
+  const UCS2* pText;             // the displayed slide's text
+  u16 numOfChars;
+  const DM_S_TEXT_LINES* pLines;
+  MInt32 scrollPosition;
+  MUint layoutTop, screenHeight;
+};
+
+// Line numbers of the first and last segments wholly in the view (0: none).
+u32 getFirstVisibleLine(const EV_S_HIGHLIGHT_VIEW* apView);
+u32 getLastVisibleLine(const EV_S_HIGHLIGHT_VIEW* apView);
+// A new record (engine heap) of the visible text, all zero without visible
+// lines; null when out of memory.
+S_SCREEN_INFO* DM_GetVisibleScreenInfo(const EV_S_HIGHLIGHT_VIEW* apView);
+// The first text object on a newly shown screen (any kind), into the
+// highlight record; the slide record gets the slide's text objects.
+// V3_EInvalidState outside viewer mode.
+V3_ESTATUS IdentifyExtractableItem(const EV_S_HIGHLIGHT_VIEW* apView, EV_S_EXTRACTABLE_IN_SLIDE* apExtrInSlide,
+                                   EV_S_HIGHLIGHT_INFO* apHighlightInfo);
+// The next (bIsForward) or previous enabled text object on the screen from
+// the current one, or the current one while it is on the screen.
+V3_ESTATUS ExtractCursorMovement(const EV_S_HIGHLIGHT_VIEW* apView, const EV_S_EXTRACTABLE_IN_SLIDE* apExtrInSlide,
+                                 EV_S_HIGHLIGHT_INFO* apHighlightInfo);
+// Finds the item to highlight on the screen (on a slide change the first of
+// any kind, else the first enabled one) and stores it in apStored.
+V3_ESTATUS DM_GetExtractObjList(const EV_S_HIGHLIGHT_VIEW* apView, EV_S_EXTRACTABLE_IN_SLIDE* apExtrInSlide,
+                                EV_S_HIGHLIGHT_INFO* apStored, MBool bSlideChange);
 
 // ---- Release functions (take the engine lock) ----------------------------
 void FreeTextInfo(void* pBlock);

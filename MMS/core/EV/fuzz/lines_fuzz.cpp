@@ -1,18 +1,22 @@
 // Slide texts of any content (control characters, no-break spaces, CR LF
 // runs, long words) laid out in regions 13 to 128 pixels wide with
 // characters of varied widths, then the visible lines at any scroll
-// position, and cursor walks over them: the segments, with the line feeds between paragraphs, give the
-// text back in order, each fits its line unless it is one character, lines
-// and rows only grow, and the engine heap gets back all it lent.
+// position, cursor walks and the viewer's text-object highlight over them:
+// the segments, with the line feeds between paragraphs, give the text back
+// in order, each fits its line unless it is one character, lines and rows
+// only grow, offsets and items stay inside the text, and the engine heap
+// gets back all it lent.
 #include <vector>
 
+#include "evextract.h"
 #include "evlines.h"
 #include "fuzzkit.h"
 #include "mmsdevtest.h"
 
 namespace {
 
-const UCS2 kChars[] = {'a', 'b', 'W', 'i', ' ', ' ', '\n', '\r', '\t', 0x00A0, 0x2011, 0xFEFF, '.', '-', 0x4E2D, 0};
+const UCS2 kChars[] = {'a', 'b', 'W', 'i', ' ', ' ', '\n', '\r', '\t', 0x00A0, 0x2011,
+                       0xFEFF, '.', '-', 0x4E2D, 0, '1', '@', '+', 'w'};
 
 alignas(16) u8 g_Area[1 << 20];
 
@@ -89,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MInt32 next = offset;
     if (ev == V3_EBNX_CursorUp) next = DM_GetNewCursorPositionUp(&lines, &cursor, EDMFocusText, 0);
     else if (ev == V3_EBNX_CursorDown) next = DM_GetNewCursorPositionDown(&lines, &cursor, EDMFocusText, 0);
-    else if (ev == V3_EBNX_StartOfLine || ev == V3_EBNX_EndOfLine) next = SetCursorToBeginOrEndOfLine(&lines, &cursor, ev);
+    else if (ev == V3_EBNX_StartOfLine || ev == V3_EBNX_EndOfLine)
+      next = SetCursorToBeginOrEndOfLine(&lines, &cursor, ev);
     else next = static_cast<MInt32>((offset + b) % (n + 1));
     FUZZ_CHECK(next >= -1 && next <= n, "cursor offset outside the text");
     if (next < 0) continue;
@@ -100,6 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(cursor.lineTop.uX >= left && cursor.lineTop.uX <= left + static_cast<MInt32>(width), "cursor x");
   }
   FUZZ_CHECK(DM_HighlightRegion(&lines, offset, static_cast<MInt32>(n / 2), 0) == V3_ENoError, "highlight");
+  // The viewer's highlight of text objects on this screen, then moves.
+  EV_S_HIGHLIGHT_VIEW view{MTrue, static_cast<u8>(scroll), n != 0 ? text.data() : nullptr, n, &lines, scroll, 21, 90};
+  EV_S_EXTRACTABLE_IN_SLIDE slide{};
+  EV_S_HIGHLIGHT_INFO h{};
+  FUZZ_CHECK(DM_GetExtractObjList(&view, &slide, &h, MTrue) == V3_ENoError, "first item");
+  for (int step = 0; step < 6; ++step) {
+    FUZZ_CHECK(h.uLenOfTxtObj == 0 || static_cast<u32>(h.uCursorPos) + h.uLenOfTxtObj <= n, "item outside the text");
+    FUZZ_CHECK(slide.pTextInfo == nullptr || h.uObjIndex < slide.pTextInfo->NumOfObjects || h.uLenOfTxtObj == 0,
+               "item index");
+    h.bIsForward = static_cast<u8>(step < 3);
+    FUZZ_CHECK(ExtractCursorMovement(&view, &slide, &h) == V3_ENoError, "move");
+  }
+  FreeExtractableInSlide(&slide);
   DM_FreeTextLines(&lines);
   FUZZ_CHECK(MMS_MemMgr_TotalAvailableMemory() == before, "engine memory kept");
   return 0;
