@@ -74,6 +74,12 @@ void DeviceMMSGetClientRect(V3_MRect* apRect) { *apRect = Rec().clientRect; }
 u8 DeviceConfigDefaultFitAttribute() { return Rec().defaultFit; }
 MBool DeviceConfigLayoutInPixels() { return Rec().layoutInPixels ? MTrue : MFalse; }
 u16 DeviceConfigMaxPvxUrlLength() { return Rec().maxPvxUrlLength; }
+void DeviceHighlightRegion(const V3_MRegion* apRegion, u8) {
+  if (apRegion != nullptr) Rec().highlights.push_back(*apRegion);
+}
+void DeviceMMSFocusChange(EV_S_EXTRACTABLE_IN_SLIDE** appSlide, u8 aFocusedObj, u16 aIndex) {
+  Rec().focus.push_back({appSlide != nullptr, aFocusedObj, aIndex});
+}
 void DeviceMMSTextMeasure(const UCS2* apText, MUint aCount, u8 aStyle, MUint* apWidth, MUint* apHeight) {
   if (apText == nullptr || aCount == 0) return;
   ++Rec().textMeasures;

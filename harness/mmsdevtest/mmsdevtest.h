@@ -106,6 +106,13 @@ struct Record {
   std::function<MUint(UCS2 c, u8 style)> charWidth = [](UCS2, u8) -> MUint { return 6; };
   MUint lineHeight = 12;
   int textMeasures = 0;
+  std::vector<V3_MRegion> highlights;  // DeviceHighlightRegion
+  struct Focus {
+    bool slide;  // a slide's items given
+    u8 object;
+    u16 index;
+  };
+  std::vector<Focus> focus;  // DeviceMMSFocusChange
 };
 
 // Forgets everything recorded.

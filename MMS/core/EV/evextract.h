@@ -18,6 +18,13 @@ enum EV_E_TEXT_OBJ_TYPE : u8 {
   EPVXFile = 32,
 };
 enum EV_E_EXTRACT_RANGE : u8 { EAllMessage = 0, ECurrentPage = 1 };
+enum EV_E_FOCUSED_OBJECT : u8 {
+  EEVTextObj = 0,
+  EEVImageObj = 1,
+  EEVSoundObj = 2,
+  EEVColocatedImageAndSound = 3,
+  EEVNoFocusedObj = 4,
+};
 
 struct EV_S_TEXT_OBJ_DESC {
   const UCS2* StartOfObj;  // inside the slide's text, not a copy
@@ -165,6 +172,16 @@ V3_ESTATUS ExtractCursorMovement(const EV_S_HIGHLIGHT_VIEW* apView, const EV_S_E
 // any kind, else the first enabled one) and stores it in apStored.
 V3_ESTATUS DM_GetExtractObjList(const EV_S_HIGHLIGHT_VIEW* apView, EV_S_EXTRACTABLE_IN_SLIDE* apExtrInSlide,
                                 EV_S_HIGHLIGHT_INFO* apStored, MBool bSlideChange);
+
+// Marks the span between the offsets in the display lines, highlights each
+// marked segment on the screen (shifted up by the scroll position) and gives
+// the device the focus (the item's index in apExtSlide's text objects).
+V3_ESTATUS DM_HighlightExtractObject(const EV_S_HIGHLIGHT_VIEW* apView, DM_S_TEXT_LINES* apLines,
+                                     EV_S_EXTRACTABLE_IN_SLIDE** appExtSlide, MInt32 aAnchorOffset,
+                                     MInt32 aCursorOffset, u16 aObjIndex);
+// Takes every segment's highlight back and tells the device no item has the
+// focus.
+void DM_DeHighlightExtractObject(const EV_S_HIGHLIGHT_VIEW* apView, DM_S_TEXT_LINES* apLines);
 
 // ---- Release functions (take the engine lock) ----------------------------
 void FreeTextInfo(void* pBlock);

@@ -176,3 +176,10 @@ u16 DeviceConfigMaxPvxUrlLength();
 // Width and height in pixels of aCount characters drawn in the style;
 // nothing for a null text or a zero count.
 void DeviceMMSTextMeasure(const UCS2* apText, MUint aCount, u8 aStyle, MUint* apWidth, MUint* apHeight);
+// Marks a screen region in a highlight style (1: block); a second call on the
+// same region takes the mark back.
+void DeviceHighlightRegion(const V3_MRegion* apRegion, u8 aStyle);
+// Tells the application which extractable item has the focus (the slide's
+// items, the kind of item, its index); null and 4 (no item) when none.
+struct EV_S_EXTRACTABLE_IN_SLIDE;
+void DeviceMMSFocusChange(EV_S_EXTRACTABLE_IN_SLIDE** appSlide, u8 aFocusedObj, u16 aIndex);

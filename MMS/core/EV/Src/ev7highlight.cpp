@@ -211,3 +211,44 @@ V3_ESTATUS DM_GetExtractObjList(const EV_S_HIGHLIGHT_VIEW* v, EV_S_EXTRACTABLE_I
   MMS_MemMgr_Deallocate(scr);
   return r;
 }
+
+namespace {
+
+V3_MRegion OnScreen(const DM_S_TEXT_REGION& r, MInt32 scroll) {
+  const s64 y = static_cast<s64>(r.nY) - scroll;
+  V3_MRegion out{};
+  out.pTopLeft.uX = r.uX;
+  out.pTopLeft.uY = static_cast<MInt16>(y < -0x8000 ? -0x8000 : y > 0x7FFF ? 0x7FFF : y);
+  out.uHeight = r.uHeight;
+  out.uWidth = r.uWidth;
+  return out;
+}
+
+}  // namespace
+
+V3_ESTATUS DM_HighlightExtractObject(const EV_S_HIGHLIGHT_VIEW* v, DM_S_TEXT_LINES* lines,
+                                     EV_S_EXTRACTABLE_IN_SLIDE** extSlide, MInt32 anchor, MInt32 cursor, u16 index) {
+  if (v == nullptr || lines == nullptr) return V3_EBadArgument;
+  const V3_ESTATUS r = DM_HighlightRegion(lines, cursor, anchor, 0);
+  if (r != V3_ENoError) return r;
+  for (const PP_S_LINK_LIST_NODE* p = lines->pDispLines; p != nullptr; p = p->next) {
+    if (Seg(p)->highlightFlag != EEVHighlight) continue;
+    const V3_MRegion region = OnScreen(Seg(p)->highlightRegion, v->scrollPosition);
+    DeviceHighlightRegion(&region, 1);
+    DeviceMMSFocusChange(extSlide, EEVTextObj, index);
+  }
+  return V3_ENoError;
+}
+
+void DM_DeHighlightExtractObject(const EV_S_HIGHLIGHT_VIEW* v, DM_S_TEXT_LINES* lines) {
+  if (v == nullptr || lines == nullptr) return;
+  for (PP_S_LINK_LIST_NODE* p = lines->pDispLines; p != nullptr; p = p->next) {
+    auto* d = static_cast<S_DISPLAY_TEXTDATA*>(p->pData);
+    if (d->highlightFlag != EEVHighlight) continue;
+    const V3_MRegion region = OnScreen(d->highlightRegion, v->scrollPosition);
+    DeviceHighlightRegion(&region, 1);
+    d->highlightFlag = EEVNoHighlight;
+    d->highlightRegion = DM_S_TEXT_REGION{};
+  }
+  DeviceMMSFocusChange(nullptr, EEVNoFocusedObj, 0);
+}

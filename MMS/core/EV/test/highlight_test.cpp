@@ -127,3 +127,40 @@ TEST_F(HighlightTest, SlidesWithoutObjectsAndShortOfMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HighlightTest, HighlightDrawnAndTakenBack) {
+  // The URL wrapped over two lines of a narrow region, scrolled by 12.
+  DM_FreeTextLines(&lines_);
+  const std::u16string s = u"see www.abc.de";
+  text_.assign(s.begin(), s.end());
+  const V3_MRegion region{{0, 21}, 90, 48};
+  ASSERT_EQ(DM_SetTextNode(text_.data(), static_cast<u16>(text_.size()), 0, &lines_, 48, &region), V3_ENoError);
+  ASSERT_EQ(lines_.totalNumOfLines, 3u);  // "see", " www.abc", ".de"
+  view_.scrollPosition = 12;
+  EV_S_EXTRACTABLE_IN_SLIDE* ext = &slide_;
+  auto& rec = mmsdevtest::Rec();
+  ASSERT_EQ(DM_HighlightExtractObject(&view_, &lines_, &ext, 14, 4, 1), V3_ENoError);
+  ASSERT_EQ(rec.highlights.size(), 2u);
+  EXPECT_EQ(rec.highlights[0].pTopLeft.uX, 6);  // after the leading space
+  EXPECT_EQ(rec.highlights[0].pTopLeft.uY, 33 - 12);
+  EXPECT_EQ(rec.highlights[0].uWidth, 42);
+  EXPECT_EQ(rec.highlights[1].pTopLeft.uY, 45 - 12);
+  EXPECT_EQ(rec.highlights[1].uWidth, 18);
+  ASSERT_EQ(rec.focus.size(), 2u);
+  EXPECT_TRUE(rec.focus[0].slide);
+  EXPECT_EQ(rec.focus[0].object, EEVTextObj);
+  EXPECT_EQ(rec.focus[0].index, 1);
+  DM_DeHighlightExtractObject(&view_, &lines_);
+  ASSERT_EQ(rec.highlights.size(), 4u);  // the same regions again
+  EXPECT_EQ(rec.highlights[2].pTopLeft.uY, rec.highlights[0].pTopLeft.uY);
+  EXPECT_EQ(rec.highlights[3].uWidth, rec.highlights[1].uWidth);
+  ASSERT_EQ(rec.focus.size(), 3u);
+  EXPECT_FALSE(rec.focus[2].slide);
+  EXPECT_EQ(rec.focus[2].object, EEVNoFocusedObj);
+  for (const PP_S_LINK_LIST_NODE* p = lines_.pDispLines; p != nullptr; p = p->next)
+    EXPECT_EQ(static_cast<const S_DISPLAY_TEXTDATA*>(p->pData)->highlightFlag, EEVNoHighlight);
+}
+
+}  // namespace
