@@ -113,6 +113,9 @@ struct Record {
     u16 index;
   };
   std::vector<Focus> focus;  // DeviceMMSFocusChange
+  // Placeholder bitmaps (DeviceGetResource) 2, 3, 4: 16, 20, 24 pixels
+  // square; a cleared entry is missing.
+  bool placeholder[5] = {false, false, true, true, true};
 };
 
 // Forgets everything recorded.
