@@ -52,6 +52,7 @@ u8 DeviceConfigAckOmaVersion() { return mmsnet3_19UtilTranslateDeviceOmaVersion(
 E_TRANSACTION_ID_RULE DeviceConfigTransactionIdRule() { return EIncrement; }
 u8 DeviceConfigDefaultFitAttribute() { return 2; }  // hidden
 MBool DeviceConfigLayoutInPixels() { return 1; }
+u16 DeviceConfigMaxPvxUrlLength() { return 100; }
 MDword DeviceMaxReceivedMMSMessageSize() { return 100352; }
 MUint DeviceGetMaxFilenameLength() { return 30; }
 

@@ -1,6 +1,7 @@
 // Content types, file names, screen geometry and the object manager of the
 // test device layer. The object manager reads a file of the media
 // directory only when the engine retrieves its bytes.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "mmscodecs.h"
 #include "mmsdevice.h"
 #include "mmsdevtab.h"
 #include "mmsdevtest.h"
@@ -73,6 +75,62 @@ MUint DeviceGetMaxFilenameLength() { return 30; }
 void DeviceMMSGetClientRect(V3_MRect* apRect) { *apRect = Rec().clientRect; }
 u8 DeviceConfigDefaultFitAttribute() { return Rec().defaultFit; }
 MBool DeviceConfigLayoutInPixels() { return Rec().layoutInPixels ? MTrue : MFalse; }
+u16 DeviceConfigMaxPvxUrlLength() { return Rec().maxPvxUrlLength; }
+V3_ESTATUS DeviceImageGetParameters(const MByte* apData, Q7_E_OBJECT_TYPE aType, V3_MSize* apSize, u16* apDisposal,
+                                    u16* apFrames, u16* apRepeat, MDword aObjectSize) {
+  if (apData == nullptr) return V3_EBadArgument;
+  switch (aType) {
+    case EMtMimeJpeg: return JPEGImageGetParameters(apData, aType, apSize, apDisposal, apFrames, apRepeat, aObjectSize);
+    case EMtMimeGif: return GIFImageGetParameters(apData, aType, apSize, apDisposal, apFrames, apRepeat, aObjectSize);
+    case EMtMimeWbmp: return WBMPImageGetParameters(apData, aType, apSize, apDisposal, apFrames, apRepeat, aObjectSize);
+    case EMtMimePng: return PNGImageGetParameters(apData, aType, apSize, apDisposal, apFrames, apRepeat, aObjectSize);
+    case EMtMimeBmp: return BMPImageGetParameters(apData, aType, apSize, apDisposal, apFrames, apRepeat, aObjectSize);
+    default: return V3_ENotSupported;
+  }
+}
+V3_ESTATUS DeviceImageGetScaledSize(const MByte* apData, Q7_E_OBJECT_TYPE aType, V3_MSize aBox, V3_MSize* apSize,
+                                    MDword aObjectSize) {
+  V3_MSize s{};
+  const V3_ESTATUS r = DeviceImageGetParameters(apData, aType, &s, nullptr, nullptr, nullptr, aObjectSize);
+  if (r != V3_ENoError) return r;
+  if (s.uWidth == 0 || s.uHeight == 0 || aBox.uWidth == 0 || aBox.uHeight == 0) return V3_EBadArgument;
+  // Kept in proportion, made smaller only.
+  if (s.uWidth > aBox.uWidth || s.uHeight > aBox.uHeight) {
+    const u64 byWidth = static_cast<u64>(aBox.uWidth) * s.uHeight;  // compare w/W and h/H
+    const u64 byHeight = static_cast<u64>(aBox.uHeight) * s.uWidth;
+    if (byWidth <= byHeight) {
+      s.uHeight = static_cast<u16>(std::max<u64>(1, static_cast<u64>(s.uHeight) * aBox.uWidth / s.uWidth));
+      s.uWidth = aBox.uWidth;
+    } else {
+      s.uWidth = static_cast<u16>(std::max<u64>(1, static_cast<u64>(s.uWidth) * aBox.uHeight / s.uHeight));
+      s.uHeight = aBox.uHeight;
+    }
+  }
+  *apSize = s;
+  return V3_ENoError;
+}
+const V3_M_MMS_BitStruct* DeviceGetResource(u16 aId) {
+  static MByte pixels[24 * 24 * 2] = {};
+  static V3_M_MMS_BitStruct bits[5] = {};
+  if (aId < 2 || aId > 4 || !Rec().placeholder[aId]) return nullptr;
+  const u16 side = static_cast<u16>(8 + 4 * aId);
+  bits[aId] = {CODEC_SIGNATURE, 16, 1, static_cast<u16>(side * 2), side, side, 0, 0, pixels};
+  return &bits[aId];
+}
+void DeviceHighlightRegion(const V3_MRegion* apRegion, u8) {
+  if (apRegion != nullptr) Rec().highlights.push_back(*apRegion);
+}
+void DeviceMMSFocusChange(EV_S_EXTRACTABLE_IN_SLIDE** appSlide, u8 aFocusedObj, u16 aIndex) {
+  Rec().focus.push_back({appSlide != nullptr, aFocusedObj, aIndex});
+}
+void DeviceMMSTextMeasure(const UCS2* apText, MUint aCount, u8 aStyle, MUint* apWidth, MUint* apHeight) {
+  if (apText == nullptr || aCount == 0) return;
+  ++Rec().textMeasures;
+  MUint w = 0;
+  for (MUint i = 0; i < aCount; ++i) w += Rec().charWidth(apText[i], aStyle);
+  if (apWidth != nullptr) *apWidth = w;
+  if (apHeight != nullptr) *apHeight = Rec().lineHeight;
+}
 void DeviceSetBackgroundColour(COLOR aColour) { Rec().backgrounds.push_back(aColour); }
 
 V3_ESTATUS OM_GetAttrib(MDword aObjectId, Q7_S_OBJECT_ATTRIB** appAttrib) {

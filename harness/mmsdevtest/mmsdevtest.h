@@ -100,6 +100,22 @@ struct Record {
   // SMIL presentations.
   bool layoutInPixels = true;  // DeviceConfigLayoutInPixels
   std::vector<COLOR> backgrounds;  // DeviceSetBackgroundColour
+  // Extractable items.
+  u16 maxPvxUrlLength = 100;  // DeviceConfigMaxPvxUrlLength
+  // Text measuring: widths add up character by character.
+  std::function<MUint(UCS2 c, u8 style)> charWidth = [](UCS2, u8) -> MUint { return 6; };
+  MUint lineHeight = 12;
+  int textMeasures = 0;
+  std::vector<V3_MRegion> highlights;  // DeviceHighlightRegion
+  struct Focus {
+    bool slide;  // a slide's items given
+    u8 object;
+    u16 index;
+  };
+  std::vector<Focus> focus;  // DeviceMMSFocusChange
+  // Placeholder bitmaps (DeviceGetResource) 2, 3, 4: 16, 20, 24 pixels
+  // square; a cleared entry is missing.
+  bool placeholder[5] = {false, false, true, true, true};
 };
 
 // Forgets everything recorded.

@@ -165,3 +165,31 @@ V3_ESTATUS DeviceNetworkDeactivateAsync(MDword aMessageId, EVT_HANDLE aHandle);
 MBool DeviceConfigLayoutInPixels();
 // Remembers a presentation's background colour for the display.
 void DeviceSetBackgroundColour(COLOR aColour);
+
+// ---- Extractable items -----------------------------------------------------------
+
+// Longest URL, in characters, looked at for a PVX file name.
+u16 DeviceConfigMaxPvxUrlLength();
+
+// ---- Slide display -------------------------------------------------------------
+
+// Width and height in pixels of aCount characters drawn in the style;
+// nothing for a null text or a zero count.
+void DeviceMMSTextMeasure(const UCS2* apText, MUint aCount, u8 aStyle, MUint* apWidth, MUint* apHeight);
+// Marks a screen region in a highlight style (1: block); a second call on the
+// same region takes the mark back.
+void DeviceHighlightRegion(const V3_MRegion* apRegion, u8 aStyle);
+// Tells the application which extractable item has the focus (the slide's
+// items, the kind of item, its index); null and 4 (no item) when none.
+struct EV_S_EXTRACTABLE_IN_SLIDE;
+// Size, and for a GIF its frames, first disposal and repeat count, of an
+// image of the type; V3_EBadArgument for null data, a failure otherwise.
+V3_ESTATUS DeviceImageGetParameters(const MByte* apData, Q7_E_OBJECT_TYPE aType, V3_MSize* apSize, u16* apDisposal,
+                                    u16* apFrames, u16* apRepeat, MDword aObjectSize);
+// The size the image takes scaled into the box (height, width).
+V3_ESTATUS DeviceImageGetScaledSize(const MByte* apData, Q7_E_OBJECT_TYPE aType, V3_MSize aBox, V3_MSize* apSize,
+                                    MDword aObjectSize);
+// Placeholder bitmaps 2 (protected), 3 (not shown), 4 (corrupt); null when
+// the device has none.
+const V3_M_MMS_BitStruct* DeviceGetResource(u16 aId);
+void DeviceMMSFocusChange(EV_S_EXTRACTABLE_IN_SLIDE** appSlide, u8 aFocusedObj, u16 aIndex);
