@@ -25,3 +25,13 @@ void DeviceReleasePredefinedObject(OBJECTTYPE type, MEDIADATA* media);
 EDataCodingScheme DeviceGetDataCodingScheme();
 // True when a message of `paraCount` paragraphs may take no more.
 MBool DeviceLimitParagraphs(MUint paraCount);
+
+// Display hooks of the client entry (the host keeps one client area per
+// editing mode; coordinates are relative to its top-left corner).
+struct MRect;
+void DeviceGetClientRect(MRect* rect);
+void DeviceClearOffscreenBuffer();
+void DeviceRefreshScreen();
+void DeviceDrawScrollbarUpdate(MByte event);
+// In place: GSM 7-bit codes, a space for a character without one.
+void DeviceConvertToGSM7(UCS2* text, MUint n);

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "emsdevice.h"
+#include "emsnav.h"
 #include "hostcpu.h"
 
 namespace emshost {
@@ -45,9 +46,9 @@ bool WriteFile(const MByte* base, u32 size) {
   return ok && std::rename(tmp.c_str(), g_Rec.storeFile.c_str()) == 0;
 }
 
-void Hand(u32 id, u32 type, u32 param) {
+ESTATUS Hand(u32 id, u32 type, u32 param) {
   g_Rec.events.push_back({id, type, param});
-  if (g_Client) g_Client(id, type, param);
+  return g_Client ? g_Client(id, type, param) : ENoError;
 }
 
 }  // namespace
@@ -204,7 +205,26 @@ EDataCodingScheme DeviceGetDataCodingScheme() { return g_Rec.dcs; }
 
 MBool DeviceLimitParagraphs(MUint paraCount) { return paraCount > 150; }
 
-ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param) {
-  emshost::Hand(eventId, eventType, param);
-  return ENoError;
+ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param) { return emshost::Hand(eventId, eventType, param); }
+
+// The client entry's display hooks, weak: a test that links the whole
+// handset gets its device layer's.
+[[gnu::weak]] void DeviceGetClientRect(MRect* rect) {
+  const auto& c = g_Rec.client;
+  *rect = MRect{c[0], c[1], c[2], c[3]};
+}
+[[gnu::weak]] void DeviceClearOffscreenBuffer() { g_Rec.clears++; }
+[[gnu::weak]] void DeviceRefreshScreen() { g_Rec.refreshes++; }
+[[gnu::weak]] void DeviceDrawScrollbarUpdate(MByte event) { g_Rec.scrollbar.push_back(event); }
+[[gnu::weak]] void DeviceConvertToGSM7(UCS2* text, MUint n) {
+  for (MUint k = 0; k < n; k++) {
+    if (text[k] == 0) continue;
+    UCS2 code = 32;
+    for (UCS2 g = 0; g < 128; g++)
+      if (GSMLookup[g] == text[k] && g != 0x1B) {
+        code = g;
+        break;
+      }
+    text[k] = code;
+  }
 }

@@ -39,6 +39,11 @@ struct Record {
   EDataCodingScheme dcs = EAuto;
   int sounds = 10, anims = 15;
   int released = 0;  // predefined objects released after copying
+  // The display: the client area (left, top, right, bottom), the screen
+  // clears and refreshes, and the scroll-bar updates asked for.
+  s16 client[4] = {0, 0, 127, 111};
+  int clears = 0, refreshes = 0;
+  std::vector<MByte> scrollbar;
 };
 
 // Forgets everything (store file name included) and clears both areas.

@@ -125,16 +125,17 @@ u32 DeviceQueryClipboard() { return 0; }
 u32 DeviceCopyToClipboard(const UCS2*, u32) { return 0; }
 void DeviceDisableNumericOnlyEntry() {}
 void DeviceEnableUpperCaseEntry() {}
-void DeviceSetNewMessageIndication(MBool) {}
-void DeviceReleaseDisplay() {}
-void DeviceRequestDisplay() {}
+// The display and soft-key answers are weak: a host may draw its own.
+[[gnu::weak]] void DeviceSetNewMessageIndication(MBool) {}
+[[gnu::weak]] void DeviceReleaseDisplay() {}
+[[gnu::weak]] void DeviceRequestDisplay() {}
 void DevicePlayNote(u32) {}
 void DeviceCancelNote() {}
 void DeviceUpdateLogo(const MByte*, u32) {}
-void DeviceDrawSoftKey(u32, const UCS2*) {}
-void DeviceSetSoftKeyState(u32, MBool) {}
+[[gnu::weak]] void DeviceDrawSoftKey(const SoftkeyAttr*) {}
+[[gnu::weak]] void DeviceSetSoftKeyState(const SoftkeyAttr*, MBool) {}
 void DevicePredTextRelease() {}
-void DeviceNotify(u32) {}
+[[gnu::weak]] void DeviceNotify(u32) {}
 void DL_DrawOldMessageScrollBar() {}
 void DeviceDashRegion(const void*) {}
 void DeviceFocusChange(MBool) {}

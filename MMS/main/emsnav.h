@@ -1,0 +1,208 @@
+// The EMS user-interface layer's client entry, its nodes and navigator: a
+// stack of screen nodes, each with a table of operations; every client
+// event goes to the foreground node's procedure through the engine state.
+#pragma once
+
+#include <cstdint>
+
+#include "emsui.h"
+
+// Client events (ids) the entry and the navigator use.
+enum : u8 {
+  EBNX_TimerComplete = 0,
+  EBNX_StoreContext = 1,
+  EBNX_RestoreContext = 2,
+  EBNX_ExitApplication = 3,
+  MU_PlayMessage = 20,
+  MU_ModifyMsg = 27,
+  MU_Create = 28,
+  MU_HasUPI = 40,
+  MU_ClientActive = 42,
+  EBNX_OK = 52,
+  EBNX_Cancel = 53,
+  EBNX_CancelLong = 54,
+  EBNX_InvokeMenu = 65,
+};
+// Event types posted with EBNX_ClientEvent.
+enum : u8 {
+  EBNX_Type_Initialise = 16,
+  EBNX_Type_Terminate = 17,
+  EBNX_Type_Activate = 18,
+  EBNX_Type_Deactivate = 19,
+};
+enum : MByte { FORCE_UPDATE_SCROLLBAR = 3 };
+
+// A parameter: a pointer to the event's record or a plain value.
+typedef uintptr_t MPARAM;
+
+#pragma pack(push, 4)
+
+struct Node;
+typedef ESTATUS (*ActionFn)(Node* node, u32 p1, u32 p2, u32 p3);
+struct Action {
+  ActionFn function;
+  u32 param[3];
+};
+struct Softkey {
+  MByte position;  // 0 none, 1 left, 2 middle, 3 right
+  u32 textId;      // 23: empty label
+  MByte action;
+  MBool enabled;
+};
+// What the host draws a soft key from.
+struct SoftkeyAttr {
+  u32 x, width;
+  MByte zero[4];
+  MByte middle;
+  MByte zero2;
+  u32 all;
+  const UCS2* text;
+  MByte style, style2, place;
+};
+
+struct Node {
+  u32 id;
+  MByte kind;
+  u32 subtype;
+  Softkey softkeys[3];
+  Action action;
+  Node* previous;
+  MByte engineState;
+  u16 popCount;
+  MByte phase;
+  void (*Delete)(Node* node);
+  ESTATUS (*Load)(Node* node, u32 id);
+  ESTATUS (*Initialise)(Node* node, MPARAM p1, MPARAM p2);
+  ESTATUS (*Terminate)(Node* node);
+  ESTATUS (*Draw)(Node* node);
+  ESTATUS (*Procedure)(Node* node, u32 eventId, u32 eventType, MPARAM param);
+};
+
+// The parameter of MU_PlayMessage and MU_ModifyMsg, and of MU_HasUPI.
+struct PLAYMSG {
+  SMS_PACKET** ppTpdu;
+  MUint Total;
+};
+struct UPIMSG {
+  PLAYMSG msg;
+  MBool upi;
+};
+// Handed to the editor node: word 1 holds the message.
+struct Envelope {
+  uintptr_t word[5];
+};
+struct MRect {
+  s16 left, top, right, bottom;
+};
+
+#pragma pack(pop)
+
+// Node kinds (constructor index of a row).
+enum : MByte {
+  NK_NONE = 0,
+  NK_PORTAL = 1,
+  NK_PROXY = 2,
+  NK_MENU = 3,
+  NK_DIALOG = 4,
+  NK_TEXTBOX = 5,
+  NK_EDITOR = 6,
+  NK_GALLERY = 7,
+  NK_ADDRESSBOOK = 8,
+  NK_PROGRESS = 9,
+  NK_PREVIEW = 10,
+  NK_MAILBOX = 11,
+  NK_KINDS = 12,
+};
+enum : u32 { NODE_ROWS = 47, NODE_VIEWER = 24, NODE_EDITOR = 25 };
+
+typedef ESTATUS (*NodeNewFn)(Node** out);
+typedef ESTATUS (*NodeInitFn)(Node* node, MPARAM p1, MPARAM p2);
+struct NodeResource {
+  MByte constructor;
+  u32 subtype;
+  struct {
+    u32 textId;
+    MByte action;
+  } keys[3];
+  ActionFn action;
+  u32 actionParam;
+  u16 popCount;
+  NodeInitFn initialise;
+};
+extern const NodeResource nrNodes[NODE_ROWS];
+// Constructors by kind; a kind not built yet has none (its push fails with
+// ECriticalError). Tests put kinds of their own here.
+extern NodeNewFn Node_News[NK_KINDS];
+
+// Static data.
+extern MByte gNodeRedrawAllowed;
+extern MByte gEngineState;
+extern MByte gLastError;
+extern u32 LastKeyID;
+extern u32 g_dwSystemFlags;
+extern u32 g_dwRuntimeFlags;
+extern MRect AvailableRect;
+extern EMSTagOps* ptag_info;
+extern Envelope MUEnvelope;
+
+// Client entry.
+ESTATUS ClientInitApplication(u32 a0, u32 a1, u32 a2, u32 a3, u32 heapSize, void* heapArea);
+ESTATUS ClientProcessMessage(u32 eventId, u32 eventType, MPARAM param);
+
+// Navigator and controller (0 nobody, 1 host, 2 client).
+void Navigator_Initialise();
+ESTATUS Navigator_Push(u32 id, MPARAM p1, MPARAM p2);
+ESTATUS Navigator_Pop(u32 count);
+ESTATUS Navigator_PopTo(u32 id);
+Node* Navigator_Foreground();
+void Navigator_SetController(MByte value);
+MByte Navigator_GetController();
+MByte GetController();
+MBool Navigator_IsClientActive();
+
+// Nodes.
+ESTATUS Node_Push(Node* node, u32 id, u32 p1, u32 p2);
+ESTATUS Node_Pop(Node* node, u32 count);
+ESTATUS Node_PopTo(Node* node, u32 id);
+ESTATUS Node_CancelLong();
+ESTATUS Node_Exit(Node* node, u32 param);
+ESTATUS Node_StoreContext(Node* node);
+ESTATUS Node_RestoreContext();
+ESTATUS Node_Draw(Node* node);
+void Node_Preset(Node* node);
+ESTATUS Node_Load(Node* node, u32 id);
+Softkey* Node_GetSoftkey(Node* node, MUint position);
+ESTATUS Node_SetSoftkey(Node* node, MUint position, u32 textId, MByte action);
+ESTATUS Node_NoAction(Node* node, u32 p1, u32 p2, u32 p3);
+void Node_NoDelete(Node* node);
+ESTATUS Node_NoLoad(Node* node, u32 id);
+ESTATUS Node_NoInitialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS Node_NoTerminate(Node* node);
+ESTATUS Node_NoDraw(Node* node);
+ESTATUS Node_NoProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+
+void Action_Reset(Action* action);
+void* Action_Set(Action* action, ActionFn function, u32 p1, u32 p2, u32 p3);
+
+// Soft keys.
+void Softkey_Reset(Softkey* key);
+ESTATUS Softkey_Set(Softkey* key, MByte position, u32 textId, MByte action);
+void Softkey_Enable(Softkey* key);
+void Softkey_Disable(Softkey* key);
+ESTATUS Softkey_Draw(const Softkey* key);
+
+// Static data and the error state.
+void InitialiseStaticData();
+void ResetStatics();
+MBool DetermineNewMessageIndicator();
+MBool CheckNewMessageArrived();
+void SetNextState(u32 eventId, u32 param);
+ESTATUS HandleEngineError(u32 eventId, u32 eventType);
+
+// Tag queues.
+ESTATUS TagQueue_Create(EMSTagOps** out);
+void TagQueue_Destroy(EMSTagOps* ops);
+
+// Draw layer: the screen cleared and the available rectangle taken again.
+s16 DL_Reset();
+void DL_ClearDisplay();
