@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "emsdraw.h"
 #include "emsui.h"
 
 // Client events (ids) the entry and the navigator use.
@@ -91,9 +92,6 @@ struct UPIMSG {
 struct Envelope {
   uintptr_t word[5];
 };
-struct MRect {
-  s16 left, top, right, bottom;
-};
 
 #pragma pack(pop)
 
@@ -141,7 +139,6 @@ extern MByte gLastError;
 extern u32 LastKeyID;
 extern u32 g_dwSystemFlags;
 extern u32 g_dwRuntimeFlags;
-extern MRect AvailableRect;
 extern EMSTagOps* ptag_info;
 extern Envelope MUEnvelope;
 
@@ -202,7 +199,3 @@ ESTATUS HandleEngineError(u32 eventId, u32 eventType);
 // Tag queues.
 ESTATUS TagQueue_Create(EMSTagOps** out);
 void TagQueue_Destroy(EMSTagOps* ops);
-
-// Draw layer: the screen cleared and the available rectangle taken again.
-s16 DL_Reset();
-void DL_ClearDisplay();

@@ -1,6 +1,8 @@
 #include "emshost.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -211,9 +213,74 @@ ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param) { return emshos
 // handset gets its device layer's.
 [[gnu::weak]] void DeviceGetClientRect(MRect* rect) {
   const auto& c = g_Rec.client;
-  *rect = MRect{c[0], c[1], c[2], c[3]};
+  *rect = MRect{{c[0], c[1]}, {c[2], c[3]}};
 }
-[[gnu::weak]] void DeviceClearOffscreenBuffer() { g_Rec.clears++; }
+
+namespace {
+// Client coordinates to the screen, clipped to the client area.
+MByte* At(int x, int y) {
+  const auto& c = g_Rec.client;
+  x += c[0];
+  y += c[1];
+  if (x < c[0] || x > c[2] || y < c[1] || y > c[3] || x >= 128 || y >= 128) return nullptr;
+  return &g_Rec.screen[(size_t)y * 128 + (size_t)x];
+}
+void Fill(const MRegion* g, int value) {
+  for (int y = g->pTopLeft.uY; y < g->pTopLeft.uY + g->uHeight; y++)
+    for (int x = g->pTopLeft.uX; x < g->pTopLeft.uX + g->uWidth; x++)
+      if (MByte* p = At(x, y)) *p = value < 0 ? (MByte)!*p : (MByte)value;
+}
+}  // namespace
+
+MByte emshost::Pixel(int x, int y) {
+  const MByte* p = At(x, y);
+  return p != nullptr ? *p : 0;
+}
+
+[[gnu::weak]] void DeviceClearOffscreenBuffer() {
+  g_Rec.clears++;
+  const auto& c = g_Rec.client;
+  const MRegion all{{0, 0}, (u16)(c[3] - c[1] + 1), (u16)(c[2] - c[0] + 1)};
+  Fill(&all, 0);
+}
+[[gnu::weak]] void DeviceClearRegion(const MRegion* region, MByte style) { Fill(region, style == 1 ? 1 : 0); }
+[[gnu::weak]] void DeviceInvertRegion(const MRegion* region) { Fill(region, -1); }
+[[gnu::weak]] void DeviceTextMeasure(const UCS2* text, MUint n, u16 font, MUint* width, MUint* height) {
+  g_Rec.measures++;
+  MUint w = 0;
+  for (MUint k = 0; k < n; k++) w += text[k] >= 0x4E00 && text[k] <= 0x9FAF ? emshost::TEXT_CJK_WIDTH : emshost::TEXT_WIDTH;
+  *width = w;
+  *height = 8 + (font & 12);
+}
+[[gnu::weak]] void DeviceDrawText(const MPoint* point, const UCS2* text, MUint n, u16 font) {
+  g_Rec.texts.push_back({point->uX, point->uY, font, std::u16string(reinterpret_cast<const char16_t*>(text), n)});
+}
+[[gnu::weak]] void DeviceDrawLine(const MPoint* a, const MPoint* b) {
+  g_Rec.lines.push_back({a->uX, a->uY, b->uX, b->uY});
+  const int n = std::max(std::abs(b->uX - a->uX), std::abs(b->uY - a->uY));
+  for (int k = 0; k <= n; k++) {
+    const int x = a->uX + (n == 0 ? 0 : (b->uX - a->uX) * k / n), y = a->uY + (n == 0 ? 0 : (b->uY - a->uY) * k / n);
+    if (MByte* p = At(x, y)) *p = 1;
+  }
+}
+[[gnu::weak]] void DeviceDrawRawBits(const MPoint* point, const MBitStruct* bits) {
+  if (bits->uBitsPerPixel != 1 || bits->pBytes == nullptr) return;
+  const MUint w = bits->uSize.uWidth, h = bits->uSize.uHeight;
+  for (MUint y = 0; y < h; y++)
+    for (MUint x = 0; x < w; x++) {
+      const MUint bit = y * w + x;
+      if (MByte* p = At(point->uX + (int)x, point->uY + (int)y)) *p = (bits->pBytes[bit >> 3] >> (7 - (bit & 7))) & 1;
+    }
+}
+[[gnu::weak]] void DeviceDrawGUIComponent(MByte type, void*) { g_Rec.components.push_back(type); }
+[[gnu::weak]] MUint DeviceGetMaxBitsPerPixel() { return g_Rec.maxBits; }
+[[gnu::weak]] bool DeviceIsBreakChar(const UCS2* c) { return *c == 10 || *c == 13 || *c == 32 || *c == 45; }
+[[gnu::weak]] u32 DeviceCreateTimer(u32 period, MBool) {
+  g_Rec.timerPeriod = period;
+  g_Rec.timerCreated++;
+  return 25;
+}
+[[gnu::weak]] void DeviceKillTimer(u32) { g_Rec.timerKilled++; }
 [[gnu::weak]] void DeviceRefreshScreen() { g_Rec.refreshes++; }
 [[gnu::weak]] void DeviceDrawScrollbarUpdate(MByte event) { g_Rec.scrollbar.push_back(event); }
 [[gnu::weak]] void DeviceConvertToGSM7(UCS2* text, MUint n) {

@@ -148,7 +148,7 @@ TEST_F(EmsNav, PlayMessageParsesAndPushesTheViewer) {
   ASSERT_EQ(Message(), ptag_info);
   EXPECT_EQ(VText(ptag_info), T("Hello world"));
   EXPECT_EQ(Ptr(gHeadTOp.VanillaText), nullptr);  // the queue owns the text now
-  EXPECT_EQ(AvailableRect.right, 99);
+  EXPECT_EQ(AvailableRect.bottomRight.uX, 99);
   EXPECT_EQ(emshost::Rec().clears, 1);
   EXPECT_EQ(emshost::Rec().refreshes, 1);
   EXPECT_EQ(emshost::Rec().scrollbar, std::vector<MByte>{FORCE_UPDATE_SCROLLBAR});
@@ -311,7 +311,7 @@ TEST_F(EmsNav, ContextGoesToTheHostAndBack) {
   emshost::Rec().client[3] = 80;
   Node_RestoreContext();
   EXPECT_EQ(GetController(), 2);
-  EXPECT_EQ(AvailableRect.bottom, 80);
+  EXPECT_EQ(AvailableRect.bottomRight.uY, 80);
   EXPECT_EQ(g_Log, std::vector<std::string>{"1:44/18/0"});
   Navigator_SetController(7);
   EXPECT_EQ(GetController(), 0);

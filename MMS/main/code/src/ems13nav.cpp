@@ -9,7 +9,6 @@ MByte gLastError;
 u32 LastKeyID = 0xFFFF;
 u32 g_dwSystemFlags;
 u32 g_dwRuntimeFlags;
-MRect AvailableRect;
 EMSTagOps* ptag_info;
 Envelope MUEnvelope;
 
@@ -519,16 +518,4 @@ void TagQueue_Destroy(EMSTagOps* ops) {
   MemMgr_Deallocate(ops->VanillaText);
   DestroyTList(ops->EMSInfoList);
   MemMgr_Deallocate(ops);
-}
-
-// ---- Draw layer: the screen -----------------------------------------------------------
-
-s16 DL_Reset() {
-  DeviceGetClientRect(&AvailableRect);
-  return AvailableRect.right;
-}
-
-void DL_ClearDisplay() {
-  DeviceClearOffscreenBuffer();
-  (void)DL_Reset();
 }

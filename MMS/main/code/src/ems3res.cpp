@@ -98,8 +98,8 @@ MBool DeviceUpdateRingToneMelody(const MByte*, u32) { return 0; }
 MBool DeviceUpdateRingToneNotes(const MByte*, u32) { return 0; }
 u32 DeviceGetGSMVersion() { return 0; }
 u32 DeviceGetNextMsgRef() { return 0; }
-u32 DeviceGetKeyTimerInterval() { return 0; }
-UCS2 DeviceGetNextChar(UCS2, u32) { return 0; }
+[[gnu::weak]] u32 DeviceGetKeyTimerInterval() { return 0; }
+[[gnu::weak]] UCS2 DeviceGetNextChar(UCS2, u32) { return 0; }
 const MByte* DeviceGetGlyph(u32) { return nullptr; }
 const UCS2* DeviceGetResourceString(u32) { return nullptr; }
 u32 DevicePhoneBook() { return 5; }
