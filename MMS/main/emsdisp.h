@@ -1,0 +1,93 @@
+// The display manager of the EMS editor: the editor's tag list laid out, a
+// line at a time and only as far as it is read, into a display list of
+// positioned elements (text runs, pictures, icons).
+#pragma once
+
+#include "emsdraw.h"
+#include "emsui.h"
+
+#pragma pack(push, 4)
+
+enum : MByte {
+  DE_OTHER = 1,
+  DE_START = 2,
+  DE_END = 3,
+  DE_TEXT = 4,
+  DE_PICTURE = 5,
+  DE_MELODY = 6,
+  DE_VCARD = 7,
+  DE_VCAL = 8,
+  DE_BINARY = 9,
+};
+struct DisplayElement {
+  MByte type;
+  MByte valid;
+  u16 line, x, yOffset, height, width;
+  u16 firstChar, charCount;  // text runs
+  MByte lineBreak;           // the run is only a paragraph end
+  MByte highlight;           // 0 none, 1 inverted selection, 2 one-pixel frame
+  TInfo* tag;
+};
+enum : MByte { DI_NOTHING = 1, DI_START = 2, DI_END = 3, DI_TEXT = 4, DI_PICTURE = 5 };
+struct DisplayItem {
+  MByte kind;
+  u16 element, line, x, yOffset, width, height;
+  // text
+  const UCS2* text;
+  u16 chars;  // 0 for a line-break element
+  u16 font;
+  // picture or icon
+  MBitStruct bits;
+  MByte frames;
+  u16 duration;
+  MByte repeat;
+  MELODY_FORMAT melodyFormat;
+  const MByte* melody;
+  u32 melodyLength;
+  DisplayElement* el;
+};
+// Where the cursor stands in the display list.
+struct DisplayPosition {
+  DisplayElement* element;
+  u16 character;
+  u16 line;
+};
+// The view state of the editor the display manager works on.
+struct DisplayView {
+  MByte mode;  // 1 view, 2 edit
+  TMEditor* editor;
+  DisplayElement* cursorElement;
+  u16 cursorChar, cursorLine;
+  u16 viewWidth, viewHeight;
+  DisplayElement* list;
+  DisplayElement* readPos;
+  u16 capacity;
+  MByte readForward;
+  // A selection of selCount characters ending at offset selEnd of selTag.
+  const TInfo* selTag;
+  u16 selEnd, selCount;
+};
+
+#pragma pack(pop)
+
+enum : u16 { DM_GROWTH = 20 };
+
+void DisplayPosition_Preset(DisplayPosition* pos);
+void DisplayMgr_Preset(DisplayView* v);
+ESTATUS DisplayMgr_Set(DisplayView* v);
+void DisplayMgr_Reset(DisplayView* v);
+int DisplayMgr_SetAtLineStart(DisplayView* v, u16 line);
+int DisplayMgr_SetAtLineEnd(DisplayView* v, u16 line);
+int DisplayMgr_SetAtCursor(DisplayView* v);
+void DisplayMgr_SetReadForward(DisplayView* v);
+void DisplayMgr_SetReadBackward(DisplayView* v);
+ESTATUS DisplayMgr_Read(DisplayView* v, DisplayItem* item);
+ESTATUS DisplayMgr_GetLineHeight(DisplayView* v, u16 line, u16* height);
+ESTATUS DisplayMgr_GetLinePosition(DisplayView* v, u16 line, u32* y);
+ESTATUS DisplayMgr_GetDisplayInfo(DisplayView* v, const TMCursor* cursor, DisplayPosition* pos);
+void DisplayMgr_Invalidate(DisplayView* v, const TInfo* tag);
+void DisplayMgr_InvalidateLine(DisplayView* v, u16 line);
+u16 DisplayMgr_HighlightText(DisplayView* v, DisplayElement* element, u16 firstChar);
+ESTATUS BuildList(DisplayView* v, DisplayElement** pos);
+void ExtractElement(const DisplayElement* list, const DisplayElement* element, DisplayItem* item);
+bool EndOfList(const DisplayView* v, const DisplayElement* element);

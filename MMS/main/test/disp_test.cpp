@@ -1,0 +1,235 @@
+// The display manager: messages in editor form laid out into display lines
+// and read back, with the test host's 6-pixel characters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "emsdisp.h"
+#include "emshost.h"
+#include "emsmsgkit.h"
+#include "emsnav.h"
+
+using namespace emskit;
+
+namespace {
+
+class EmsDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emshost::Reset();
+    ASSERT_EQ(ClientInitApplication(0, 0, 0, 0, emshost::HEAP_SIZE, emshost::HeapArea()), ENoError);
+    ASSERT_EQ(TagQueue_Create(&ops_), ENoError);
+    ed_ = TMEditor{ops_, {nullptr, 0}, FMT_DEFAULT, FMT_DEFAULT, 1};
+    v_ = DisplayView{};
+    v_.mode = 1;
+    v_.editor = &ed_;
+    v_.viewWidth = 122;
+    v_.viewHeight = 100;
+    DisplayMgr_Preset(&v_);
+    ASSERT_EQ(DisplayMgr_Set(&v_), ENoError);
+  }
+  void TearDown() override {
+    DisplayMgr_Reset(&v_);
+    TagQueue_Destroy(ops_);
+  }
+  TInfo* Run(const char* s, MByte format = FMT_DEFAULT, bool paragraphEnd = false) {
+    TInfo* t = TextRun(T(s), format);
+    t->u.FText.boLineBreak = paragraphEnd;
+    Append(ops_, t);
+    return t;
+  }
+  // Every item from the start to the end of the message.
+  std::vector<DisplayItem> ReadAll() {
+    std::vector<DisplayItem> items;
+    v_.readPos = v_.list;
+    DisplayMgr_SetReadForward(&v_);
+    for (int k = 0; k < 500; k++) {
+      DisplayItem it{};
+      EXPECT_EQ(DisplayMgr_Read(&v_, &it), ENoError);
+      items.push_back(it);
+      if (it.kind == DI_END) break;
+    }
+    return items;
+  }
+  // "line:text" for text items, "line:kind" for others.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> out;
+    for (const DisplayItem& it : ReadAll()) {
+      std::string s = std::to_string(it.line) + ":";
+      if (it.kind == DI_TEXT)
+        s += it.chars == 0 ? std::string("LB") : Chars(it.text, it.chars);
+      else
+        s += std::to_string(it.kind);
+      out.push_back(s);
+    }
+    return out;
+  }
+  EMSTagOps* ops_ = nullptr;
+  TMEditor ed_{};
+  DisplayView v_{};
+};
+
+TEST_F(EmsDisplay, AnEmptyMessageIsItsStartAndEndEightPixelsHigh) {
+  const std::vector<DisplayItem> items = ReadAll();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].kind, DI_START);
+  EXPECT_EQ(items[1].kind, DI_END);
+  EXPECT_EQ(items[0].height, 8);
+  EXPECT_EQ(items[1].height, 8);
+  // After the end read forward the position stands before it; reading
+  // backward stops at the start.
+  EXPECT_EQ(Ptr(v_.readPos), Ptr(v_.list));
+  DisplayItem it{};
+  ASSERT_EQ(DisplayMgr_Read(&v_, &it), ENoError);
+  EXPECT_EQ(it.kind, DI_START);
+  DisplayMgr_SetReadBackward(&v_);
+  for (MByte kind : {DI_END, DI_START, DI_START}) {
+    ASSERT_EQ(DisplayMgr_Read(&v_, &it), ENoError);
+    EXPECT_EQ(it.kind, kind);
+  }
+  u16 h = 0;
+  EXPECT_EQ(DisplayMgr_GetLineHeight(&v_, 0, &h), ENoError);
+  EXPECT_EQ(h, 10);
+  EXPECT_EQ(DisplayMgr_GetLineHeight(&v_, 1, &h), EBadArgument);
+}
+
+TEST_F(EmsDisplay, ParagraphBreaksAtALineStartAreZeroWidthElements) {
+  // A message starting with a break: line 0 holds the start only.
+  Run("\n", FMT_DEFAULT, true);
+  Run("ab\n", FMT_DEFAULT, true);
+  Run("cd");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"0:2", "1:LB", "1:ab", "2:LB", "2:cd", "2:3"}));
+  const std::vector<DisplayItem> items = ReadAll();
+  EXPECT_EQ(items[1].width, 0);
+  EXPECT_EQ(items[2].width, 12);  // the break character is not drawn
+  EXPECT_EQ(items[2].x, 2);       // after the empty run, 2 pixels back
+  u16 h = 0;
+  ASSERT_EQ(DisplayMgr_GetLineHeight(&v_, 1, &h), ENoError);
+  EXPECT_EQ(h, 10);
+  u32 y = 0;
+  ASSERT_EQ(DisplayMgr_GetLinePosition(&v_, 2, &y), ENoError);
+  EXPECT_EQ(y, 20u);
+}
+
+TEST_F(EmsDisplay, AWordAcrossTwoFormatsMovesDownWhole) {
+  v_.viewWidth = 64;  // 10 characters after the margins
+  Run("aaaa bbb");
+  Run("ccc dd", FMT_DEFAULT | FMT_BOLD);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"0:2", "0:aaaa ", "1:bbb", "1:ccc dd", "1:3"}));
+  // Runs join without a gap.
+  const std::vector<DisplayItem> items = ReadAll();
+  EXPECT_EQ(items[3].x, items[2].x + items[2].width);
+}
+
+TEST_F(EmsDisplay, LongTextWrapsAtBreaksAndObjectsTakeTheirPlaces) {
+  v_.viewWidth = 64;
+  Run("one two three");
+  Append(ops_, Picture(16, 12, 1));
+  TInfo* m = CreateTInfo();
+  m->BaseType = BT_PREDEFSOUND;
+  m->Type = IEI_PREDEFSOUND;
+  m->u.Sound.SoundNo = 254;
+  Append(ops_, m);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"0:2", "0:one two ", "1:three", "1:5", "1:5", "1:3"}));
+  const std::vector<DisplayItem> items = ReadAll();
+  const DisplayItem& pic = items[3];
+  EXPECT_EQ(pic.width, 16);
+  EXPECT_EQ(pic.x, 2 + 30 + 2);
+  EXPECT_EQ(pic.yOffset, 14 - 12);  // line height 12 + 2, sitting on the bottom
+  EXPECT_EQ(items[2].yOffset, 14 - 8);
+  EXPECT_EQ(items[4].x, 34 + 16 + 2);
+  EXPECT_EQ(Ptr(items[4].bits.pBytes), Ptr(InvalidMusicNote.AnimData));
+  // One more icon passes the width: the next line.
+  Append(ops_, Blob(BT_VCARD, 10));
+  DisplayMgr_Invalidate(&v_, nullptr);
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(lines[lines.size() - 2], "2:" + std::to_string(DI_PICTURE));
+}
+
+TEST_F(EmsDisplay, MelodyIconsByTheirSoundNumber) {
+  struct Case {
+    MByte number, type;
+    bool invalid;
+  };
+  for (const Case& c : {Case{254, IEI_PREDEFSOUND, true}, Case{12, IEI_PREDEFSOUND, true}, Case{12, IEI_EXTOBJ, true},
+                        Case{12, IEI_USERSOUND, false}, Case{255, IEI_PREDEFSOUND, false}, Case{3, IEI_PREDEFSOUND, false}}) {
+    TInfo* t = CreateTInfo();
+    t->BaseType = BT_PREDEFSOUND;
+    t->Type = c.type;
+    t->u.Sound.SoundNo = c.number;
+    DisplayElement e{DE_MELODY, 1, 0, 0, 0, 8, 8, 0, 0, 0, 0, t};
+    DisplayItem it{};
+    ExtractElement(&e, &e, &it);
+    EXPECT_EQ(it.kind, DI_PICTURE);
+    EXPECT_EQ(Ptr(it.bits.pBytes), Ptr((c.invalid ? InvalidMusicNote : MusicNote).AnimData)) << (int)c.number;
+    DestroyTInfo(t);
+  }
+}
+
+TEST_F(EmsDisplay, TheListGrowsByTwentyAndItsPointersMoveWithIt) {
+  v_.viewWidth = 30;  // one 16-pixel picture a line
+  for (int k = 0; k < 24; k++) Append(ops_, Picture(16, 8, 1));
+  // Lay out the first lines, put the cursor on element 5.
+  DisplayItem it{};
+  for (int k = 0; k < 7; k++) ASSERT_EQ(DisplayMgr_Read(&v_, &it), ENoError);
+  v_.cursorElement = v_.list + 5;
+  const TInfo* cursorTag = v_.cursorElement->tag;
+  EXPECT_EQ(v_.capacity, 20);
+  std::vector<DisplayItem> items = ReadAll();
+  ASSERT_EQ(items.size(), 26u);
+  EXPECT_EQ(v_.capacity, 40);
+  EXPECT_EQ(Ptr(v_.cursorElement), Ptr(v_.list + 5));
+  EXPECT_EQ(Ptr(v_.cursorElement->tag), Ptr(cursorTag));
+  EXPECT_EQ(items[21].line, 20);
+
+  // Out of memory: the list keeps what it had.
+  for (int k = 0; k < 30; k++) Append(ops_, Picture(16, 8, 1));
+  DisplayMgr_Invalidate(&v_, nullptr);
+  std::vector<void*> hold;
+  while (void* p = MemMgr_Allocate(32)) hold.push_back(p);
+  v_.readPos = v_.list;
+  ESTATUS r = ENoError;
+  for (int k = 0; k < 60 && r == ENoError; k++) r = DisplayMgr_Read(&v_, &it);
+  EXPECT_EQ(r, EOutOfMemory);
+  EXPECT_EQ(v_.capacity, 40);
+  EXPECT_EQ(v_.list[39].valid, 1);
+  for (void* p : hold) MemMgr_Deallocate(p);
+}
+
+TEST_F(EmsDisplay, AlignmentCentresAndRightAlignsALine) {
+  TInfo* t = Run("abcd", 1);  // centred
+  std::vector<DisplayItem> items = ReadAll();
+  // free = viewWidth - x + 4 with x = 2 + 24 + 2.
+  EXPECT_EQ(items[1].x, (122 - 28 + 4) / 2);
+  EXPECT_EQ(v_.list[0].x, items[1].x);  // the start element takes the first line's place
+  TagAccessor_SetTextAlignment(t, 2);
+  DisplayMgr_Invalidate(&v_, t);
+  items = ReadAll();
+  EXPECT_EQ(items[1].x, 122 - 28 + 4 - 2);
+}
+
+TEST_F(EmsDisplay, CursorPositionsAndSelectionsSplitRuns) {
+  v_.viewWidth = 64;
+  TInfo* a = Run("one two three");
+  DisplayPosition pos;
+  DisplayPosition_Preset(&pos);
+  TMCursor c{a, 9};
+  ASSERT_EQ(DisplayMgr_GetDisplayInfo(&v_, &c, &pos), ENoError);
+  EXPECT_EQ(pos.line, 1);
+  EXPECT_EQ(pos.character, 1);  // "three" from 8
+  c.tag = nullptr;
+  ASSERT_EQ(DisplayMgr_GetDisplayInfo(&v_, &c, &pos), ENoError);
+  EXPECT_EQ(Ptr(pos.element), Ptr(v_.list));
+  // A selection of "two" in edit mode is a run of its own, highlighted.
+  v_.mode = 2;
+  v_.selTag = a;
+  v_.selEnd = 7;
+  v_.selCount = 3;
+  DisplayMgr_Invalidate(&v_, nullptr);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"0:2", "0:one ", "0:two", "0: ", "1:three", "1:3"}));
+  EXPECT_EQ(v_.list[2].highlight, 1);
+  EXPECT_EQ(v_.list[1].highlight, 0);
+}
+
+}  // namespace
