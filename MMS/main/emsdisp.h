@@ -66,6 +66,14 @@ struct DisplayView {
   // A selection of selCount characters ending at offset selEnd of selTag.
   const TInfo* selTag;
   u16 selEnd, selCount;
+  // The window over the lines.
+  MByte cursorMode;  // 0 none, 1 caret, 2 focus box, 3 selecting
+  u32 topLineY;
+  u16 scrollStep;
+  u16 firstLine, lastLine, linesOnScreen;
+  u16 firstVisibleLine, firstLineOffset, firstLineHeight, lastVisibleLine;
+  u16 overflow;
+  u16 horizontalAim;
 };
 
 #pragma pack(pop)
@@ -91,3 +99,14 @@ u16 DisplayMgr_HighlightText(DisplayView* v, DisplayElement* element, u16 firstC
 ESTATUS BuildList(DisplayView* v, DisplayElement** pos);
 void ExtractElement(const DisplayElement* list, const DisplayElement* element, DisplayItem* item);
 bool EndOfList(const DisplayView* v, const DisplayElement* element);
+
+// The window over the display list: whole lines, a line taller than the
+// view in steps of a fifth of its height.
+void View_Preset(DisplayView* v);
+ESTATUS View_Update(DisplayView* v);
+void View_UpdateCursor(DisplayView* v);
+ESTATUS View_ScrollDown(DisplayView* v, MBool* scrolled);
+ESTATUS View_ScrollUp(DisplayView* v, MBool* scrolled);
+bool View_ScrollUpRequired(const DisplayView* v);
+bool View_ScrollDownRequired(const DisplayView* v);
+bool View_PartialScrollDownRequired(const DisplayView* v);

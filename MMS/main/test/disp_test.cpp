@@ -233,3 +233,97 @@ TEST_F(EmsDisplay, CursorPositionsAndSelectionsSplitRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+class EmsView : public EmsDisplay {
+ protected:
+  // A 39-pixel picture on line 0 and a text line: the view is 20 high.
+  void TallMessage() {
+    Append(ops_, Picture(16, 39, 1));
+    Run("\n", FMT_DEFAULT, true);
+    Run("ab");
+    v_.viewHeight = 20;
+    v_.scrollStep = 4;
+    v_.firstLine = 0;
+    v_.lastLine = 0xFFFF;
+    v_.firstVisibleLine = 0;
+    v_.firstLineOffset = 0;
+    v_.cursorLine = 0xFFFF;
+    ASSERT_EQ(View_Update(&v_), ENoError);
+  }
+};
+
+TEST_F(EmsView, PresetTakesTheAvailableRectangle) {
+  View_Preset(&v_);
+  EXPECT_EQ(v_.viewWidth, 122);
+  EXPECT_EQ(v_.viewHeight, 112);
+  EXPECT_EQ(v_.scrollStep, 22);
+  EXPECT_EQ(v_.firstVisibleLine, 0xFFFF);
+  EXPECT_EQ(v_.lastLine, 0xFFFF);
+}
+
+TEST_F(EmsView, ATallLineScrollsInFifthsAndTheLastStepByTheOverflow) {
+  TallMessage();
+  EXPECT_EQ(v_.firstLineHeight, 43);
+  EXPECT_EQ(v_.overflow, 41 - 20 + 2);
+  std::vector<int> offsets;
+  MBool scrolled = 1;
+  for (int k = 0; k < 20; k++) {
+    ASSERT_EQ(View_ScrollDown(&v_, &scrolled), ENoError);
+    if (!scrolled) break;
+    offsets.push_back(v_.firstLineOffset);
+  }
+  EXPECT_EQ(offsets, (std::vector<int>{4, 8, 12, 16, 20, 23, 27, 31, 33}));
+  // At the last line with nothing hidden: nothing scrolls.
+  EXPECT_EQ(scrolled, 0);
+  EXPECT_EQ(v_.lastVisibleLine, 1);
+  EXPECT_EQ(v_.lastLine, 1);
+  EXPECT_EQ(v_.overflow, 0);
+}
+
+TEST_F(EmsView, ScrollingUpIntoATallLineShowsItsBottom) {
+  TallMessage();
+  v_.firstVisibleLine = 1;
+  ASSERT_EQ(View_Update(&v_), ENoError);
+  EXPECT_EQ(v_.topLineY, 41u);
+  MBool scrolled = 0;
+  ASSERT_EQ(View_ScrollUp(&v_, &scrolled), ENoError);
+  EXPECT_EQ(scrolled, 1);
+  EXPECT_EQ(v_.firstVisibleLine, 0);
+  EXPECT_EQ(v_.firstLineOffset, 41 - 4);
+  // Up again: in steps within the line, then nothing at the top.
+  ASSERT_EQ(View_ScrollUp(&v_, &scrolled), ENoError);
+  EXPECT_EQ(v_.firstLineOffset, 33);
+  v_.firstLineOffset = 3;
+  ASSERT_EQ(View_ScrollUp(&v_, &scrolled), ENoError);
+  EXPECT_EQ(v_.firstLineOffset, 0);
+  ASSERT_EQ(View_ScrollUp(&v_, &scrolled), ENoError);
+  EXPECT_EQ(scrolled, 0);
+}
+
+TEST_F(EmsView, TheCursorIsShownOnlyOnAVisibleLine) {
+  for (int k = 0; k < 12; k++) Run("line\n", FMT_DEFAULT, true);
+  v_.viewHeight = 40;  // four 10-pixel lines
+  v_.scrollStep = 8;
+  v_.firstVisibleLine = 0;
+  v_.lastLine = 0xFFFF;
+  v_.mode = 2;
+  v_.cursorLine = 2;
+  ASSERT_EQ(View_Update(&v_), ENoError);
+  EXPECT_EQ(v_.lastVisibleLine, 3);
+  EXPECT_EQ(v_.linesOnScreen, 4);
+  EXPECT_EQ(v_.cursorMode, 1);
+  EXPECT_FALSE(View_ScrollDownRequired(&v_));
+  v_.cursorLine = 6;
+  EXPECT_TRUE(View_ScrollDownRequired(&v_));
+  ASSERT_EQ(View_Update(&v_), ENoError);
+  EXPECT_EQ(v_.cursorMode, 0);
+  MBool scrolled = 0;
+  for (int k = 0; k < 3; k++) ASSERT_EQ(View_ScrollDown(&v_, &scrolled), ENoError);
+  EXPECT_EQ(v_.firstVisibleLine, 3);
+  EXPECT_EQ(v_.cursorMode, 1);
+  EXPECT_TRUE(View_ScrollUpRequired(&v_) == false);
+}
+
+}  // namespace
