@@ -110,3 +110,9 @@ ESTATUS View_ScrollUp(DisplayView* v, MBool* scrolled);
 bool View_ScrollUpRequired(const DisplayView* v);
 bool View_ScrollDownRequired(const DisplayView* v);
 bool View_PartialScrollDownRequired(const DisplayView* v);
+
+// Rendering: the visible lines drawn item by item. Screen flags: bit 0
+// something lies above, bit 3 something lies below.
+enum : u16 { SF_ABOVE = 1u << 0, SF_BELOW = 1u << 3 };
+ESTATUS Render_WholeScreen(DisplayView* v, u16* screenFlags);
+ESTATUS Render_Object(const DisplayItem* item, DisplayView* v, int lineY);

@@ -327,3 +327,64 @@ TEST_F(EmsView, TheCursorIsShownOnlyOnAVisibleLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmsView, TheWholeScreenShowsTheLinesTheLayoutGives) {
+  View_Preset(&v_);
+  Run("Hello world");
+  TInfo* pic = Picture(8, 8, 1);
+  Append(ops_, pic);
+  Run("\n", FMT_DEFAULT, true);
+  TInfo* second = Run("second");
+  v_.firstVisibleLine = 0;
+  ASSERT_EQ(View_Update(&v_), ENoError);
+  u16 flags = 99;
+  ASSERT_EQ(Render_WholeScreen(&v_, &flags), ENoError);
+  EXPECT_EQ(flags, 0);
+  const auto& t = emshost::Rec().texts;
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].text, u"Hello world");
+  EXPECT_EQ(t[0].x, 2);
+  EXPECT_EQ(t[0].y, 2);  // a 10-pixel line, the text on its bottom
+  EXPECT_EQ(t[1].text, u"second");
+  EXPECT_EQ(t[1].y, 12);
+  EXPECT_EQ(t[1].x, 2);  // after the line-break element
+  // The picture, bit for bit, after the text.
+  const MByte* bits = pic->u.Anim.AnimData;
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++)
+      ASSERT_EQ(emshost::Pixel(70 + x, 2 + y), (bits[y] >> (7 - x)) & 1) << x << "," << y;
+
+  // A selection run is inverted.
+  v_.mode = 2;
+  v_.selTag = second;
+  v_.selEnd = 3;
+  v_.selCount = 3;
+  DisplayMgr_Invalidate(&v_, nullptr);
+  ASSERT_EQ(Render_WholeScreen(&v_, &flags), ENoError);
+  EXPECT_EQ(emshost::Pixel(2, 12), 1);
+  EXPECT_EQ(emshost::Pixel(2 + 17, 19), 1);
+  EXPECT_EQ(emshost::Pixel(2 + 18, 19), 0);
+}
+
+TEST_F(EmsView, AScreenStopsAtItsBottomAndFlagsWhatLiesAroundIt) {
+  View_Preset(&v_);
+  v_.viewHeight = 40;
+  for (int k = 0; k < 12; k++) Run("line\n", FMT_DEFAULT, true);
+  v_.firstVisibleLine = 0;
+  ASSERT_EQ(View_Update(&v_), ENoError);
+  u16 flags = 0;
+  ASSERT_EQ(Render_WholeScreen(&v_, &flags), ENoError);
+  EXPECT_EQ(flags, SF_BELOW);
+  for (const auto& t : emshost::Rec().texts) EXPECT_LE(t.y + 8, 40);
+  MBool scrolled = 0;
+  ASSERT_EQ(View_ScrollDown(&v_, &scrolled), ENoError);
+  emshost::Rec().texts.clear();
+  ASSERT_EQ(Render_WholeScreen(&v_, &flags), ENoError);
+  EXPECT_EQ(flags, SF_ABOVE | SF_BELOW);
+  ASSERT_FALSE(emshost::Rec().texts.empty());
+  EXPECT_EQ(emshost::Rec().texts[0].y, 2);
+}
+
+}  // namespace

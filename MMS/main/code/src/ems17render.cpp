@@ -1,0 +1,67 @@
+// Rendering of the visible lines of the display list.
+#include "ems0int.h"
+#include "emsdisp.h"
+
+ESTATUS Render_Object(const DisplayItem* item, DisplayView*, int lineY) {
+  const int top = item->yOffset + lineY;
+  if (item->yOffset == 0 || top < 0 || top + item->height + 1 > DL_RectHeight(&AvailableRect)) return ENoError;
+  const MPoint at{(u16)(AvailableRect.topLeft.uX + item->x), (u16)(AvailableRect.topLeft.uY + top)};
+  switch (item->kind) {
+    case DI_TEXT: {
+      if (item->chars == 0) return ENoError;
+      DeviceDrawText(&at, item->text, item->chars, item->font);
+      const MByte hl = item->el != nullptr ? item->el->highlight : 0;
+      if (hl == 1) {
+        const MRegion g{at, item->height, item->width};
+        DL_InvertRegion(&g);
+      } else if (hl == 2 && item->width > 0 && item->height > 0) {
+        const MRegion edges[4] = {{at, 1, item->width},
+                                  {{at.uX, (u16)(at.uY + item->height - 1)}, 1, item->width},
+                                  {{at.uX, (u16)(at.uY + 1)}, (u16)(item->height > 2 ? item->height - 2 : 0), 1},
+                                  {{(u16)(at.uX + item->width - 1), (u16)(at.uY + 1)},
+                                   (u16)(item->height > 2 ? item->height - 2 : 0), 1}};
+        for (const MRegion& g : edges) DL_InvertRegion(&g);
+      }
+      return ENoError;
+    }
+    case DI_PICTURE:
+      return DL_DrawPicture(&at, &item->bits);
+    default:
+      return ENoError;
+  }
+}
+
+ESTATUS Render_WholeScreen(DisplayView* v, u16* screenFlags) {
+  DL_ClearDisplay();
+  u16 flags = v->firstVisibleLine != 0 || v->firstLineOffset != 0 ? SF_ABOVE : 0;
+  DisplayMgr_SetAtLineStart(v, v->firstVisibleLine);
+  DisplayMgr_SetReadForward(v);
+  int y = 0;
+  u16 line = v->firstVisibleLine;
+  u16 tallW = 0, tallZ = 0;
+  ESTATUS r = ENoError;
+  for (int guard = 0; guard < 0xFFFF; guard++) {
+    DisplayItem it{};
+    if ((r = DisplayMgr_Read(v, &it)) != ENoError) break;
+    if (it.kind == DI_END) {
+      y += tallW + 2;
+    } else if (it.line != line) {
+      y += (tallW != 0 ? tallW : tallZ) + 2;
+      tallW = tallZ = 0;
+      line = it.line;
+    }
+    if (it.width > 0) {
+      if (it.height > tallW) tallW = it.height;
+    } else if (it.height > tallZ) {
+      tallZ = it.height;
+    }
+    if (y - v->firstLineOffset + 2 > v->viewHeight) {
+      flags |= SF_BELOW;
+      break;
+    }
+    if (it.kind == DI_END) break;
+    if ((r = Render_Object(&it, v, y - v->firstLineOffset)) != ENoError) break;
+  }
+  if (screenFlags != nullptr) *screenFlags = flags;
+  return r;
+}
