@@ -25,31 +25,3 @@ void DeviceReleasePredefinedObject(OBJECTTYPE type, MEDIADATA* media);
 EDataCodingScheme DeviceGetDataCodingScheme();
 // True when a message of `paraCount` paragraphs may take no more.
 MBool DeviceLimitParagraphs(MUint paraCount);
-
-// Display hooks (coordinates relative to the client area's top-left corner;
-// the host keeps one client area per editing mode).
-struct MRect;
-struct MPoint;
-struct MRegion;
-struct MBitStruct;
-void DeviceGetClientRect(MRect* rect);
-void DeviceClearOffscreenBuffer();
-void DeviceRefreshScreen();
-void DeviceDrawScrollbarUpdate(MByte event);
-// In place: GSM 7-bit codes, a space for a character without one.
-void DeviceConvertToGSM7(UCS2* text, MUint n);
-// Style 0 the background colour, 1 the text colour.
-void DeviceClearRegion(const MRegion* region, MByte style);
-void DeviceInvertRegion(const MRegion* region);
-// Width additive over the characters; height the font's.
-void DeviceTextMeasure(const UCS2* text, MUint n, u16 font, MUint* width, MUint* height);
-void DeviceDrawText(const MPoint* point, const UCS2* text, MUint n, u16 font);
-void DeviceDrawLine(const MPoint* p1, const MPoint* p2);
-void DeviceDrawRawBits(const MPoint* point, const MBitStruct* bits);
-void DeviceDrawGUIComponent(MByte type, void* attr);
-MUint DeviceGetMaxBitsPerPixel();
-// LF, CR, space and hyphen.
-bool DeviceIsBreakChar(const UCS2* c);
-// The one UI timer (handle 25); its expiry comes as EBNX_TimerComplete.
-u32 DeviceCreateTimer(u32 period, MBool periodic);
-void DeviceKillTimer(u32 id);

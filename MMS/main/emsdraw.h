@@ -78,6 +78,30 @@ struct PopupBox {
 
 #pragma pack(pop)
 
+// Display hooks of the SMS application (coordinates relative to the client area's top-left corner;
+// the host keeps one client area per editing mode).
+void DeviceGetClientRect(MRect* rect);
+void DeviceClearOffscreenBuffer();
+void DeviceRefreshScreen();
+void DeviceDrawScrollbarUpdate(MByte event);
+// In place: GSM 7-bit codes, a space for a character without one.
+void DeviceConvertToGSM7(UCS2* text, MUint n);
+// Style 0 the background colour, 1 the text colour.
+void DeviceClearRegion(const MRegion* region, MByte style);
+void DeviceInvertRegion(const MRegion* region);
+// Width additive over the characters; height the font's.
+void DeviceTextMeasure(const UCS2* text, MUint n, u16 font, MUint* width, MUint* height);
+void DeviceDrawText(const MPoint* point, const UCS2* text, MUint n, u16 font);
+void DeviceDrawLine(const MPoint* p1, const MPoint* p2);
+void DeviceDrawRawBits(const MPoint* point, const MBitStruct* bits);
+void DeviceDrawGUIComponent(MByte type, const void* attr);
+MByte DeviceGetMaxBitsPerPixel();
+// LF, CR, space and hyphen.
+bool DeviceIsBreakChar(const UCS2* c);
+// The one UI timer (handle 25); its expiry comes as EBNX_TimerComplete.
+u32 DeviceCreateTimer(u32 period, MBool periodic);
+void DeviceKillTimer(u32 id);
+
 enum : MUint { DL_MAX_LINES = 20, DL_SCROLLBAR_ROOM = 6 };
 
 extern MRect AvailableRect;

@@ -272,8 +272,8 @@ MByte emshost::Pixel(int x, int y) {
       if (MByte* p = At(point->uX + (int)x, point->uY + (int)y)) *p = (bits->pBytes[bit >> 3] >> (7 - (bit & 7))) & 1;
     }
 }
-[[gnu::weak]] void DeviceDrawGUIComponent(MByte type, void*) { g_Rec.components.push_back(type); }
-[[gnu::weak]] MUint DeviceGetMaxBitsPerPixel() { return g_Rec.maxBits; }
+[[gnu::weak]] void DeviceDrawGUIComponent(MByte type, const void*) { g_Rec.components.push_back(type); }
+[[gnu::weak]] MByte DeviceGetMaxBitsPerPixel() { return (MByte)g_Rec.maxBits; }
 [[gnu::weak]] bool DeviceIsBreakChar(const UCS2* c) { return *c == 10 || *c == 13 || *c == 32 || *c == 45; }
 [[gnu::weak]] u32 DeviceCreateTimer(u32 period, MBool) {
   g_Rec.timerPeriod = period;
