@@ -22,7 +22,9 @@ enum : u8 {
   EBNX_OK = 52,
   EBNX_Cancel = 53,
   EBNX_CancelLong = 54,
+  EBNX_SMSReceived = 45,
   EBNX_InvokeMenu = 65,
+  EBNX_ChangeControl = 66,
 };
 // Event types posted with EBNX_ClientEvent.
 enum : u8 {
@@ -199,3 +201,42 @@ ESTATUS HandleEngineError(u32 eventId, u32 eventType);
 // Tag queues.
 ESTATUS TagQueue_Create(EMSTagOps** out);
 void TagQueue_Destroy(EMSTagOps* ops);
+
+// ---- Portal and proxy ------------------------------------------------------------
+// The portal's start record (EBNX_ClientEvent / EBNX_Type_Initialise).
+struct PortalStart {
+  void* heapArea;
+  u32 heapSize;
+  void* storeArea;
+  u32 storeSize;
+  u32 storeReserved;
+};
+// A received SMS (EBNX_SMSReceived): centre address and TPDU with lengths.
+struct SMSReceived {
+  const MByte* raw[2];
+  u32 rawLen[2];
+};
+#pragma pack(push, 4)
+// A control record between the host and the proxy.
+struct CCD {
+  MByte kind;
+  u16 value;
+  void* pointer;
+  u32 word;
+};
+struct ProxyNode {
+  Node node;
+  CCD request, reply, incoming, result;
+};
+#pragma pack(pop)
+enum : MByte { ENGINE_PORTAL_START = 1, ENGINE_PORTAL = 2, ENGINE_PROXY = 3 };
+
+ESTATUS Portal_New(Node** out);
+void Portal_Reset();
+ESTATUS Portal_InitialiseProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Portal_ExitProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Proxy_New(Node** out);
+void CCD_Reset(CCD* ccd);
+ESTATUS Proxy_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Proxy_ControlChange(ProxyNode* proxy, const CCD* ccd);
+void Proxy_GoHost(const CCD* ccd);

@@ -194,7 +194,7 @@ struct SoftkeyAttr;
 void DeviceDrawSoftKey(const SoftkeyAttr* attr);
 void DeviceSetSoftKeyState(const SoftkeyAttr* attr, MBool enabled);
 void DevicePredTextRelease();
-void DeviceNotify(u32 what);
+void DeviceNotify(const void* record);
 void DL_DrawOldMessageScrollBar();
 void DeviceDashRegion(const void* region);
 void DeviceFocusChange(MBool focus);

@@ -110,7 +110,7 @@ class EmsNav : public ::testing::Test {
     Navigator_Pop(100);
     Node_News[NK_EDITOR] = nullptr;
     Node_News[NK_DIALOG] = nullptr;
-    Node_News[NK_PROXY] = nullptr;
+    Node_News[NK_PROXY] = Proxy_New;
     emshost::SetClient(nullptr);
   }
   EMSTagOps* Message() { return reinterpret_cast<EMSTagOps*>(MUEnvelope.word[1]); }
@@ -397,7 +397,116 @@ TEST_F(EmsNav, TheErrorStateAndTheNextState) {
   gEngineState = 0;
 }
 
+// ---- Portal and proxy ---------------------------------------------------------------
+
+std::vector<const void*> g_Notified;
+
+class EmsPortal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emshost::Reset();
+    g_Notified.clear();
+    ASSERT_EQ(ClientInitApplication(0, 0, 0, 0, emshost::HEAP_SIZE, emshost::HeapArea()), ENoError);
+    emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
+    start_ = PortalStart{emshost::HeapArea(), emshost::HEAP_SIZE, emshost::StoreArea(), emshost::STORE_SIZE, 0};
+  }
+  void TearDown() override {
+    Navigator_Pop(100);
+    Node_News[NK_MENU] = nullptr;
+    emshost::SetClient(nullptr);
+  }
+  // The portal pushed and started; the proxy over it.
+  void Start() {
+    ASSERT_EQ(Navigator_Push(1, 0, 0), ENoError);
+    EXPECT_EQ(gEngineState, ENGINE_PORTAL_START);
+    ASSERT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Initialise, reinterpret_cast<MPARAM>(&start_)),
+              EAsyncPending);
+    ASSERT_EQ(emshost::Settle(), 1);  // the first read (no store file: it fails, the store is blanked)
+    ASSERT_NE(Navigator_Foreground(), nullptr);
+    ASSERT_EQ(Navigator_Foreground()->kind, NK_PROXY);
+    EXPECT_EQ(gEngineState, ENGINE_PROXY);
+    EXPECT_EQ(Navigator_Foreground()->previous->engineState, ENGINE_PORTAL);
+  }
+  PortalStart start_{};
+};
+
+TEST_F(EmsPortal, StartBringsTheStoreUpAndExitTakesItDown) {
+  Start();
+  EXPECT_EQ(GetController(), 2);  // the proxy of subtype 1 keeps the display
+  EXPECT_EQ(FS_HowManyFiles(FS_TYPE_SMS, 3), 0);
+  const int persists = emshost::Rec().persists;
+  EXPECT_EQ(ClientProcessMessage(EBNX_ExitApplication, 0, 0), ENoError);
+  // The blanked store is written at exit: the portal waits for that write.
+  ASSERT_EQ(emshost::Rec().persists, persists + 1);
+  ASSERT_NE(Navigator_Foreground(), nullptr);
+  EXPECT_EQ(Navigator_Foreground()->kind, NK_PORTAL);
+  EXPECT_EQ(emshost::Settle(), 1);
+  EXPECT_EQ(Navigator_Foreground(), nullptr);
+  EXPECT_EQ(gEngineState, 0);
+  EXPECT_EQ(ClientProcessMessage(9, 0, 0), EInvalidState);
+}
+
+TEST_F(EmsPortal, ExitBeforeTheStartTerminatesAndABadStartIsCritical) {
+  ASSERT_EQ(Navigator_Push(1, 0, 0), ENoError);
+  EXPECT_EQ(ClientProcessMessage(EBNX_ExitApplication, 0, 0), EClientTerminated);
+  PortalStart bad = start_;
+  bad.storeSize = 3;
+  EXPECT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Initialise, reinterpret_cast<MPARAM>(&bad)),
+            ECriticalError);
+  bad = start_;
+  bad.heapSize = 7;
+  EXPECT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Initialise, reinterpret_cast<MPARAM>(&bad)),
+            ECriticalError);
+  // A completion with no read under way.
+  EXPECT_EQ(ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0), ECriticalError);
+}
+
+TEST_F(EmsPortal, TheProxyStoresReceivedMessagesAndHandsControlOver) {
+  Start();
+  // A received DELIVER goes to the inbox.
+  const std::vector<MByte> sca = {7, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50};
+  std::vector<MByte> tpdu = {0x04, 12, 0x91, 0x44, 0x21, 0x43, 0x65, 0x87, 0x09, 0x00, 0x04,
+                             0x62, 0x21, 0x51, 0x32, 0x54, 0x00, 0x00, 2, 'h', 'i'};
+  SMSReceived m{{sca.data(), tpdu.data()}, {(u32)sca.size(), (u32)tpdu.size()}};
+  ASSERT_EQ(ClientProcessMessage(EBNX_SMSReceived, 0, reinterpret_cast<MPARAM>(&m)), ENoError);
+  u16 n = 0;
+  FileInfo* list = nullptr;
+  ASSERT_EQ(FS_ListSMS(1, &n, &list), ENoError);
+  EXPECT_EQ(n, 1);
+  MemMgr_Deallocate(list);
+  tpdu.resize(12);  // cut short: refused
+  m.rawLen[1] = (u32)tpdu.size();
+  EXPECT_EQ(ClientProcessMessage(EBNX_SMSReceived, 0, reinterpret_cast<MPARAM>(&m)), EBadPDU);
+
+  // Kind 3 opens the first menu with the incoming and result records.
+  Node_News[NK_MENU] = ProbeNew;
+  g_Log.clear();
+  g_NextTag = 5;
+  CCD change{3, 9, nullptr, 0};
+  ASSERT_EQ(ClientProcessMessage(EBNX_ChangeControl, 0, reinterpret_cast<MPARAM>(&change)), ENoError);
+  EXPECT_EQ(Navigator_Foreground()->id, 5u);
+  auto* proxy = reinterpret_cast<ProxyNode*>(Navigator_Foreground()->previous);
+  EXPECT_EQ(g_InitP1, reinterpret_cast<MPARAM>(&proxy->incoming));
+  EXPECT_EQ(proxy->incoming.value, 9);
+  EXPECT_EQ(proxy->result.kind, 6);
+  // Back from the menu: the proxy gives the display to the host with its result.
+  Navigator_Pop(1);
+  EXPECT_EQ(GetController(), 1);
+  ASSERT_FALSE(g_Notified.empty());
+  EXPECT_EQ(g_Notified.back(), &proxy->result);
+  // The reply slot's kind takes the display back and pops the proxy.
+  u32 target = 0, source = 0xABCD;
+  proxy->reply.pointer = &target;
+  CCD reply{2, 4, &source, 77};
+  ASSERT_EQ(ClientProcessMessage(EBNX_ChangeControl, 0, reinterpret_cast<MPARAM>(&reply)), ENoError);
+  EXPECT_EQ(GetController(), 2);
+  EXPECT_EQ(Navigator_Foreground()->kind, NK_PORTAL);
+  EXPECT_EQ(target, 0xABCDu);
+}
+
 }  // namespace
+
+void DeviceNotify(const void* record) { g_Notified.push_back(record); }
 
 void DeviceDrawSoftKey(const SoftkeyAttr* attr) { g_Keys.push_back({*attr, g_Enabled}); }
 void DeviceSetSoftKeyState(const SoftkeyAttr*, MBool enabled) { g_Enabled = enabled; }

@@ -13,7 +13,7 @@ EMSTagOps* ptag_info;
 Envelope MUEnvelope;
 
 // Kinds built so far; the others have no constructor yet.
-NodeNewFn Node_News[NK_KINDS] = {};
+NodeNewFn Node_News[NK_KINDS] = {nullptr, Portal_New, Proxy_New};
 
 #define KEYS(a, b, c, d, e, f) {{a, b}, {c, d}, {e, f}}
 #define NONE_ROW {NK_NONE, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 0, Node_NoInitialise}

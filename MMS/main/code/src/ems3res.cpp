@@ -135,7 +135,7 @@ void DeviceUpdateLogo(const MByte*, u32) {}
 [[gnu::weak]] void DeviceDrawSoftKey(const SoftkeyAttr*) {}
 [[gnu::weak]] void DeviceSetSoftKeyState(const SoftkeyAttr*, MBool) {}
 void DevicePredTextRelease() {}
-[[gnu::weak]] void DeviceNotify(u32) {}
+[[gnu::weak]] void DeviceNotify(const void*) {}
 void DL_DrawOldMessageScrollBar() {}
 void DeviceDashRegion(const void*) {}
 void DeviceFocusChange(MBool) {}
