@@ -240,3 +240,86 @@ void CCD_Reset(CCD* ccd);
 ESTATUS Proxy_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 ESTATUS Proxy_ControlChange(ProxyNode* proxy, const CCD* ccd);
 void Proxy_GoHost(const CCD* ccd);
+
+// ---- Dialogs --------------------------------------------------------------------
+enum : MByte { DLG_ACKNOWLEDGE = 1, DLG_ERROR = 3, DLG_CONFIRM = 4 };
+enum : MByte { DLG_YES = 4, DLG_NO = 5 };
+enum : u8 { EBNX_Softkey = 51 };
+#pragma pack(push, 4)
+struct DialogLineBlock {
+  u32 word;
+  u32 glyph;  // prefix glyph word
+  UCS2* text;
+};
+// An element of a line array (heap blocks are 4-byte aligned).
+struct DialogLinePtr {
+  DialogLineBlock* line;
+};
+// Initialise parameter 1 of a dialog; parameter 2 is the result byte.
+struct DialogParams {
+  MByte type;
+  UCS2* text;
+  DialogLinePtr* lines;
+  u16 count;
+  MByte ownsLines, ownsText;
+};
+struct DialogNode {
+  Node node;
+  MByte type;
+  const void* classMarker;
+  UCS2* text;
+  u16 lineCount, lineCapacity;
+  DialogLinePtr* lines;
+  MByte ownsLines, ownsText;
+  MByte* result;
+};
+#pragma pack(pop)
+
+ESTATUS Dialog_New(Node** out);
+ESTATUS Dialog_Initialise(Node* node, MPARAM params, MPARAM result);
+ESTATUS Dialog_InstanceOf(const Node* node);
+ESTATUS Dialog_AssignLineArray(DialogNode* d, DialogLinePtr* lines, MByte owns, u16 capacity, u16 count);
+void Dialog_DestroyAllLinesAndPointerArray(DialogNode* d);
+void Dialog_SetupSoftKeys(DialogNode* d);
+ESTATUS Dialog_Draw(Node* node);
+ESTATUS Dialog_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+DialogLineBlock* DialogLineBlock_New(u32 glyph, const UCS2* text);
+void DialogLineBlock_Delete(DialogLineBlock* line);
+DialogLineBlock* DialogLineBlock_GetSaticDialogLineBlocks(MUint i);
+
+ESTATUS BnxDialog(u32 titleId, u32 textId, MByte* result, MByte type, MBool withNumber, u16 number);
+ESTATUS BnxConfirm(u32 titleId, u32 textId, MByte* result, MBool withNumber);
+ESTATUS BnxAcknowledge(u32 titleId, u32 textId, MBool withNumber, u16 number);
+ESTATUS BnxDialogContainingInfo(u32 titleId, u32 textId, MByte* result, MByte type, const UCS2* number);
+ESTATUS ErrorHandler(u32 code);
+
+ESTATUS DeletePictureConfirm(MByte* result);
+ESTATUS DeleteAnimationConfirm(MByte* result);
+ESTATUS DeleteMelodyConfirm(MByte* result);
+ESTATUS DiscardODIMediaConfirm(MByte* result);
+ESTATUS OverwritePictureConfirm(MByte* result);
+ESTATUS OverwriteAnimationConfirm(MByte* result);
+ESTATUS OverwriteMelodyConfirm(MByte* result);
+ESTATUS DeleteMessageConfirm(MByte* result, u16 number);
+ESTATUS DeletePictureAcknowledge();
+ESTATUS DeleteAnimationAcknowledge();
+ESTATUS DeleteMelodyAcknowledge();
+ESTATUS SavePictureAcknowledge();
+ESTATUS SaveAnimationAcknowledge();
+ESTATUS SaveMelodyAcknowledge();
+ESTATUS SendMessageAcknowledge(u16 segments);
+ESTATUS SendMessageAcknowledgeFailure();
+ESTATUS SendMessageOutOfMemory();
+ESTATUS StoreDraftAcknowledge(u16 number);
+ESTATUS StoreDraftAcknowledgeFailure();
+ESTATUS StoreMessageOutOfMemory();
+ESTATUS DeleteMessageAcknowledge();
+ESTATUS SaveVCardAcknowledge();
+ESTATUS SaveVCalendarAcknowledge();
+ESTATUS UPISaveRingtoneAcknowledge();
+ESTATUS UPIMelodyDiscardedAcknowledge();
+ESTATUS UPISavePictureLogoAcknowledge();
+ESTATUS UPIPictureDiscardedAcknowledge();
+ESTATUS UPISaveAnimationLogoAcknowledge();
+ESTATUS UPIAnimationDiscardedAcknowledge();
+ESTATUS EmptyMailBoxDialog(MByte box);

@@ -287,7 +287,7 @@ TEST(UiResources, LocalesGlyphsAndBuiltInAnswers) {
   EXPECT_EQ(Locale_GetMnemonic(2), nullptr);
   EXPECT_EQ(GetGlyph(0), &GlyphResources[0][3]);
   EXPECT_EQ(GetGlyph(16), nullptr);
-  EXPECT_EQ(GetErrorString(15), nullptr);
+  EXPECT_EQ(Narrow(GetErrorString(15)), "Message format not supported");  // the layer's own text
   EXPECT_EQ(GetErrorString(200), nullptr);
   EXPECT_EQ(SLUT[72], 2);
   EXPECT_EQ(SLUT[59], 22);

@@ -109,7 +109,7 @@ class EmsNav : public ::testing::Test {
   void TearDown() override {
     Navigator_Pop(100);
     Node_News[NK_EDITOR] = nullptr;
-    Node_News[NK_DIALOG] = nullptr;
+    Node_News[NK_DIALOG] = Dialog_New;
     Node_News[NK_PROXY] = Proxy_New;
     emshost::SetClient(nullptr);
   }
@@ -502,6 +502,143 @@ TEST_F(EmsPortal, TheProxyStoresReceivedMessagesAndHandsControlOver) {
   EXPECT_EQ(GetController(), 2);
   EXPECT_EQ(Navigator_Foreground()->kind, NK_PORTAL);
   EXPECT_EQ(target, 0xABCDu);
+}
+
+// ---- Dialogs ---------------------------------------------------------------------------
+
+std::string Narrow(const UCS2* s) {
+  std::string r;
+  for (; s != nullptr && *s; s++) r += (char)*s;
+  return r;
+}
+
+class EmsDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emshost::Reset();
+    ASSERT_EQ(ClientInitApplication(0, 0, 0, 0, emshost::HEAP_SIZE, emshost::HeapArea()), ENoError);
+    emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
+    g_Keys.clear();
+    start_ = MemMgr_BytesInBlocks();
+  }
+  void TearDown() override {
+    Navigator_Pop(100);
+    emshost::SetClient(nullptr);
+  }
+  DialogNode* Top() {
+    Node* n = Navigator_Foreground();
+    return n != nullptr && Dialog_InstanceOf(n) == ENoError ? reinterpret_cast<DialogNode*>(n) : nullptr;
+  }
+  u32 start_ = 0;
+};
+
+TEST_F(EmsDialog, AConfirmationWritesTheClosingKeysActionAndPopsItself) {
+  for (u32 key : {0u, 2u}) {
+    MByte result = 0;
+    ASSERT_EQ(DeleteMessageConfirm(&result, 12), ENoError);
+    DialogNode* d = Top();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(gEngineState, 5);
+    EXPECT_EQ(Narrow(d->text), "Delete message(12)");
+    ASSERT_EQ(d->lineCount, 1);
+    EXPECT_EQ(Narrow(d->lines[0].line->text), "Delete?");
+    // Drawn on activation: the title and the line.
+    ASSERT_GE(emshost::Rec().texts.size(), 2u);
+    EXPECT_EQ(emshost::Rec().texts[0].text, u"Delete message(12)");
+    // Nothing goes over a dialog.
+    EXPECT_EQ(SavePictureAcknowledge(), ECriticalError);
+    EXPECT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 3), ENullsForbidden);
+    ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, key), ENoError);
+    EXPECT_EQ(result, key == 0 ? DLG_YES : DLG_NO);
+    EXPECT_EQ(Navigator_Foreground(), nullptr);
+    EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
+    emshost::Rec().texts.clear();
+  }
+}
+
+TEST_F(EmsDialog, SoftKeysByType) {
+  struct Case {
+    MByte type;
+    u32 leftText;
+    MByte leftAction;
+    bool leftOn;
+    u32 rightText;
+    MByte rightAction;
+  };
+  // The dialog row's keys are empty (23/0) until the type sets them.
+  for (const Case& c : {Case{1, 23, 0, false, 25, 4}, Case{3, 23, 0, false, 25, 4}, Case{5, 23, 0, false, 25, 4},
+                        Case{4, 25, 4, true, 24, 5}, Case{6, 26, 1, true, 32, 13}, Case{7, 23, 0, false, 23, 0}}) {
+    MByte result = 0;
+    ASSERT_EQ(BnxDialog(146, 147, &result, c.type, 0, 0), ENoError);
+    const Node* n = Navigator_Foreground();
+    EXPECT_EQ(n->softkeys[0].textId, c.leftText) << (int)c.type;
+    EXPECT_EQ(n->softkeys[0].action, c.leftAction) << (int)c.type;
+    EXPECT_EQ(n->softkeys[0].enabled, c.leftOn ? 1 : 0) << (int)c.type;
+    EXPECT_EQ(n->softkeys[2].textId, c.rightText) << (int)c.type;
+    EXPECT_EQ(n->softkeys[2].action, c.rightAction) << (int)c.type;
+    // A disabled key closes nothing.
+    if (!c.leftOn) {
+      ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 0), ENoError);
+      EXPECT_NE(Navigator_Foreground(), nullptr);
+    }
+    Navigator_Pop(1);
+  }
+  EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
+}
+
+TEST_F(EmsDialog, AcknowledgementsAndTheErrorDialogFromTheirTexts) {
+  ASSERT_EQ(SendMessageAcknowledge(3), ENoError);
+  EXPECT_EQ(Narrow(Top()->text), "Send(3)");
+  EXPECT_EQ(Narrow(Top()->lines[0].line->text), "Message sent");
+  Navigator_Pop(1);
+  ASSERT_EQ(EmptyMailBoxDialog(9), ENoError);
+  EXPECT_EQ(Narrow(Top()->text), "Drafts");
+  EXPECT_EQ(Narrow(Top()->lines[0].line->text), "No drafts");
+  Navigator_Pop(1);
+  const UCS2 number[] = {'+', '4', '4', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1', '2',
+                         '3', '4', '5', '6', '7', '8', '9', '9', '9', 0};
+  MByte result = 0;
+  ASSERT_EQ(BnxDialogContainingInfo(148, 117, &result, DLG_CONFIRM, number), ENoError);
+  ASSERT_EQ(Top()->lineCount, 2);
+  EXPECT_EQ(Narrow(Top()->lines[0].line->text).size(), 21u);
+  EXPECT_EQ(Top()->lines[0].line->glyph, 0x00010005u);
+  Navigator_Pop(1);
+  EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
+  // The error dialog is static: nothing of it is freed.
+  ASSERT_EQ(ErrorHandler(15), ENoError);
+  EXPECT_EQ(Narrow(Top()->text), "Error");
+  EXPECT_EQ(Narrow(Top()->lines[0].line->text), "Message format not supported");
+  EXPECT_EQ(Top()->lines[0].line->glyph, 0x00010007u);
+  ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+  EXPECT_EQ(Navigator_Foreground(), nullptr);
+  EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
+  EXPECT_EQ(Narrow(GetResourceString(25)), "OK");
+  EXPECT_EQ(GetResourceString(9999), nullptr);
+}
+
+TEST_F(EmsDialog, AllocationFailuresFreeWhatWasMade) {
+  std::vector<void*> hold;
+  while (void* p = MemMgr_Allocate(8)) hold.push_back(p);
+  // Free room for some of the pieces only, step by step.
+  int refused = 0;
+  for (size_t give = 0; give < 12 && !hold.empty(); give++) {
+    MByte result = 0;
+    const u32 before = MemMgr_BytesInBlocks();
+    const ESTATUS r = DeleteMessageConfirm(&result, 7);
+    if (r == ENoError) {
+      Navigator_Pop(1);
+      break;
+    }
+    EXPECT_EQ(r, EOutOfMemory);
+    refused++;
+    EXPECT_EQ(Navigator_Foreground(), nullptr);
+    EXPECT_EQ(MemMgr_BytesInBlocks(), before) << give;
+    MemMgr_Deallocate(hold.back());
+    hold.pop_back();
+  }
+  EXPECT_GE(refused, 3);  // title, array, line and node each refused in turn
+  for (void* p : hold) MemMgr_Deallocate(p);
+  EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
 }
 
 }  // namespace

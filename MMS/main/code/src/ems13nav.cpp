@@ -13,7 +13,7 @@ EMSTagOps* ptag_info;
 Envelope MUEnvelope;
 
 // Kinds built so far; the others have no constructor yet.
-NodeNewFn Node_News[NK_KINDS] = {nullptr, Portal_New, Proxy_New};
+NodeNewFn Node_News[NK_KINDS] = {nullptr, Portal_New, Proxy_New, nullptr, Dialog_New};
 
 #define KEYS(a, b, c, d, e, f) {{a, b}, {c, d}, {e, f}}
 #define NONE_ROW {NK_NONE, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 0, Node_NoInitialise}
@@ -25,7 +25,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
     NONE_ROW,
     {NK_PORTAL, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
     {NK_PROXY, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
-    {NK_DIALOG, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
+    {NK_DIALOG, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, Dialog_Initialise},
     {NK_TEXTBOX, 1, KEYS(24, 5, 27, 2, 33, 14), Node_NoAction, 39, 1, nullptr},
     MENU_ROW(1),
     MENU_ROW(2),

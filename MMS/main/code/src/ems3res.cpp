@@ -2,8 +2,6 @@
 // layer answers itself.
 #include "ems0int.h"
 
-const UCS2* GetResourceString(u32 id) { return DeviceGetResourceString(id); }
-
 const UCS2* GetErrorString(u32 code) {
   if (code >= SLUT_SIZE) return nullptr;
   return GetResourceString(SLUT[code]);
