@@ -323,3 +323,37 @@ ESTATUS UPIPictureDiscardedAcknowledge();
 ESTATUS UPISaveAnimationLogoAcknowledge();
 ESTATUS UPIAnimationDiscardedAcknowledge();
 ESTATUS EmptyMailBoxDialog(MByte box);
+
+// ---- Progress: the TPDUs of a message submitted one by one -----------------------
+#pragma pack(push, 4)
+struct ProgressDataIn {
+  SMS_PACKET_LIST* list;
+  SMS_PACKET_LIST* next;
+  MByte* number;  // 8-bit digits, may start with "+"
+  u16 count, sent;
+  MByte ownedByNode, freeList, freeNumber;
+  MByte* buffer;
+  MByte length;
+};
+struct ProgressNode {
+  Node node;
+  const void* classMarker;
+  UCS2* title;
+  MByte titleOwned;
+  ProgressDataIn* data;
+  MByte* result;
+  MByte suspended;
+  u32 guardTimer;
+};
+#pragma pack(pop)
+enum : u32 { PROGRESS_ROW = 40, PROGRESS_GUARD_MS = 20000 };
+
+ProgressDataIn* ProgressDataIn_New(SMS_PACKET_LIST* list, MByte* number, MByte ownedByNode, MByte freeList,
+                                   MByte freeNumber);
+void ProgressDataIn_Delete(ProgressDataIn* data);
+ESTATUS ProgressDataIn_SubmitNextSmsTpdu(ProgressDataIn* data);
+ESTATUS Progress_New(Node** out);
+ESTATUS Progress_Initialise(Node* node, MPARAM data, MPARAM result);
+ESTATUS Progress_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Progress_SubmitNextTpdu(ProgressNode* p);
+ESTATUS Progress_Draw(Node* node);

@@ -42,6 +42,7 @@ enum ESTATUS : u8 {
   EFSCorrupt = 75,
   EInvalidMailbox = 77,
   EInvalidMediaType = 78,
+  ESendSMSFail = 79,
   EInvalidState = 82,
 };
 
@@ -178,7 +179,6 @@ MBool DevicePhoneBookFindFirstNumber(UCS2* out, u32 n);
 MBool DevicePhoneBookFindFirstName(UCS2* out, u32 n);
 MBool DeviceLaunchPhoneBook();
 MBool DevicePhoneBookFindNext(UCS2* out, u32 n);
-MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length);
 u32 DeviceCopyFromClipboard(UCS2* out, u32 n);
 u32 DeviceQueryClipboard();
 u32 DeviceCopyToClipboard(const UCS2* text, u32 n);

@@ -281,6 +281,11 @@ MByte emshost::Pixel(int x, int y) {
   return 25;
 }
 [[gnu::weak]] void DeviceKillTimer(u32) { g_Rec.timerKilled++; }
+MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
+  if (g_Rec.refuseSubmit) return 0;
+  g_Rec.submitted.emplace_back(buffer, buffer + length);
+  return 1;
+}
 [[gnu::weak]] void DeviceRefreshScreen() { g_Rec.refreshes++; }
 [[gnu::weak]] void DeviceDrawScrollbarUpdate(MByte event) { g_Rec.scrollbar.push_back(event); }
 [[gnu::weak]] void DeviceConvertToGSM7(UCS2* text, MUint n) {

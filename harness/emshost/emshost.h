@@ -61,6 +61,9 @@ struct Record {
   int measures = 0;
   MUint maxBits = 1;
   u32 timerPeriod = 0, timerCreated = 0, timerKilled = 0;
+  // TPDUs handed to DeviceSubmitSmsTpdu, and its answer.
+  std::vector<std::vector<MByte>> submitted;
+  bool refuseSubmit = false;
 };
 // Pixel of the screen at client coordinates.
 MByte Pixel(int x, int y);

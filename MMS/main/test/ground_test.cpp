@@ -302,7 +302,6 @@ TEST(UiResources, LocalesGlyphsAndBuiltInAnswers) {
   EXPECT_EQ(DevicePhoneBookFindNext(nullptr, 0), 0);
   EXPECT_EQ(DeviceLaunchPhoneBook(), 1);
   EXPECT_EQ(DeviceReadMemory(nullptr, 0), 1);
-  EXPECT_EQ(DeviceSubmitSmsTpdu(nullptr, 0), 0);
   EXPECT_EQ(DeviceGetNextChar('2', 1), 0);
 }
 

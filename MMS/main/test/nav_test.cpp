@@ -2,6 +2,7 @@
 // the test's own in the editor's and the dialog's constructor slots.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -639,6 +640,96 @@ TEST_F(EmsDialog, AllocationFailuresFreeWhatWasMade) {
   EXPECT_GE(refused, 3);  // title, array, line and node each refused in turn
   for (void* p : hold) MemMgr_Deallocate(p);
   EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
+}
+
+// ---- Progress ----------------------------------------------------------------------------
+
+class EmsProgress : public EmsDialog {
+ protected:
+  // A chain of n SUBMIT packets of one character each.
+  SMS_PACKET_LIST* Chain(int n) {
+    SMS_PACKET_LIST* head = nullptr;
+    for (int k = n - 1; k >= 0; k--) {
+      auto* l = static_cast<SMS_PACKET_LIST*>(MemMgr_Allocate(sizeof(SMS_PACKET_LIST)));
+      InitialiseSMS_PACKET(&l->SmsPacket);
+      l->SmsPacket.TPDUData.iHeaderByte1 = 0x01;
+      l->SmsPacket.TPDUData.iUserDataLength = 1;
+      l->SmsPacket.TPDUData.iUserData[0] = (MByte)('a' + k);
+      l->next = head;
+      head = l;
+    }
+    return head;
+  }
+  ESTATUS Send(const char* number, int parts) {
+    const size_t n = std::strlen(number) + 1;
+    auto* num = static_cast<MByte*>(MemMgr_Allocate((u32)n));
+    std::memcpy(num, number, n);
+    data_ = ProgressDataIn_New(Chain(parts), num, 1, 1, 1);
+    result_ = 9;
+    return Navigator_Push(PROGRESS_ROW, reinterpret_cast<MPARAM>(data_), reinterpret_cast<MPARAM>(&result_));
+  }
+  ProgressDataIn* data_ = nullptr;
+  MByte result_ = 0;
+};
+
+TEST_F(EmsProgress, ThreePartsEachConfirmedGiveResultOne) {
+  ASSERT_EQ(Send("+1234567", 3), ENoError);
+  auto& sub = emshost::Rec().submitted;
+  ASSERT_EQ(sub.size(), 1u);  // the first on activation
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(emshost::Rec().timerPeriod, 20000u);
+  for (int k = 1; k < 3; k++) ASSERT_EQ(ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0), ENoError);
+  ASSERT_EQ(sub.size(), 3u);
+  for (size_t k = 0; k < 3; k++) {
+    // SUBMIT: first octet, reference, address length 7, type 145, "1234567".
+    ASSERT_GE(sub[k].size(), 8u);
+    EXPECT_EQ(sub[k][2], 7);
+    EXPECT_EQ(sub[k][3], 145);
+    EXPECT_EQ(sub[k][4], 0x21);
+    EXPECT_EQ(sub[k][7], 0xF7);
+  }
+  EXPECT_NE(Navigator_Foreground(), nullptr);
+  ASSERT_EQ(ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0), ENoError);
+  EXPECT_EQ(result_, 1);
+  EXPECT_EQ(Navigator_Foreground(), nullptr);
+  EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
+}
+
+TEST_F(EmsProgress, FailuresSilenceAndBadNumbersEndWithResultZero) {
+  // A refused confirmation.
+  ASSERT_EQ(Send("1002", 2), ENoError);
+  EXPECT_EQ(emshost::Rec().submitted.back()[3], 129);
+  EXPECT_EQ(ClientProcessMessage(EBNX_OpCompleteFail, 0, 0), ESendSMSFail);
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(Navigator_Foreground(), nullptr);
+  // No confirmation within the guard.
+  ASSERT_EQ(Send("1002", 2), ENoError);
+  EXPECT_EQ(ClientProcessMessage(EBNX_TimerComplete, 0, 24), ENoError);  // another timer
+  EXPECT_NE(Navigator_Foreground(), nullptr);
+  EXPECT_EQ(ClientProcessMessage(EBNX_TimerComplete, 0, 25), ENoError);
+  EXPECT_EQ(result_, 0);
+  EXPECT_EQ(Navigator_Foreground(), nullptr);
+  // A host that does not take the TPDU, and numbers that do not fit.
+  emshost::Rec().refuseSubmit = true;
+  ASSERT_EQ(Send("1002", 1), ENoError);
+  EXPECT_EQ(Navigator_Foreground(), nullptr);
+  EXPECT_EQ(result_, 0);
+  emshost::Rec().refuseSubmit = false;
+  const size_t before = emshost::Rec().submitted.size();
+  for (const char* bad : {"+123456789012345678901", "12a4", "+", ""}) {
+    ASSERT_EQ(Send(bad, 1), ENoError);
+    EXPECT_EQ(Navigator_Foreground(), nullptr) << bad;
+    EXPECT_EQ(result_, 0);
+  }
+  EXPECT_EQ(emshost::Rec().submitted.size(), before);
+  EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
+  // Twenty digits fit.
+  ProgressDataIn* d = ProgressDataIn_New(Chain(1), nullptr, 0, 1, 0);
+  MByte twenty[] = "+12345678901234567890";
+  d->number = twenty;
+  EXPECT_EQ(ProgressDataIn_SubmitNextSmsTpdu(d), ENoError);
+  EXPECT_EQ(ProgressDataIn_SubmitNextSmsTpdu(d), EBadCommand);  // no packet left
+  ProgressDataIn_Delete(d);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ EMSTagOps* ptag_info;
 Envelope MUEnvelope;
 
 // Kinds built so far; the others have no constructor yet.
-NodeNewFn Node_News[NK_KINDS] = {nullptr, Portal_New, Proxy_New, nullptr, Dialog_New};
+NodeNewFn Node_News[NK_KINDS] = {nullptr, Portal_New, Proxy_New, nullptr,      Dialog_New, nullptr,
+                                 nullptr, nullptr,    nullptr,   Progress_New};
 
 #define KEYS(a, b, c, d, e, f) {{a, b}, {c, d}, {e, f}}
 #define NONE_ROW {NK_NONE, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 0, Node_NoInitialise}
@@ -43,7 +44,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
     GALLERY_ROW(8, 29, 3), GALLERY_ROW(9, 29, 3), GALLERY_ROW(10, 29, 3), GALLERY_ROW(11, 29, 3),
     GALLERY_ROW(12, 29, 3), GALLERY_ROW(13, 29, 3),
     {NK_ADDRESSBOOK, 1, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, nullptr},
-    {NK_PROGRESS, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
+    {NK_PROGRESS, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, Progress_Initialise},
     {NK_PREVIEW, 1, KEYS(26, 1, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
     {NK_PREVIEW, 2, KEYS(26, 1, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
     {NK_PREVIEW, 3, KEYS(26, 1, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},

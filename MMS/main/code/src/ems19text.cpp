@@ -93,6 +93,7 @@ const Text kTexts[] = {
     {166, u"No drafts"},
     {167, u"Protected content"},
     {168, u"Protected objects will be removed. Go on?"},
+    {172, u"Sending"},
 };
 
 }  // namespace

@@ -117,7 +117,6 @@ MBool DevicePhoneBookFindFirstNumber(UCS2*, u32) { return 1; }
 MBool DevicePhoneBookFindFirstName(UCS2*, u32) { return 1; }
 MBool DeviceLaunchPhoneBook() { return 1; }
 MBool DevicePhoneBookFindNext(UCS2*, u32) { return 0; }
-MBool DeviceSubmitSmsTpdu(const MByte*, u32) { return 0; }
 u32 DeviceCopyFromClipboard(UCS2*, u32) { return 0; }
 u32 DeviceQueryClipboard() { return 0; }
 u32 DeviceCopyToClipboard(const UCS2*, u32) { return 0; }
