@@ -116,3 +116,20 @@ bool View_PartialScrollDownRequired(const DisplayView* v);
 enum : u16 { SF_ABOVE = 1u << 0, SF_BELOW = 1u << 3 };
 ESTATUS Render_WholeScreen(DisplayView* v, u16* screenFlags);
 ESTATUS Render_Object(const DisplayItem* item, DisplayView* v, int lineY);
+
+// Focus in view mode: one focusable object at a time; nothing in focus when
+// the cursor element is the list's start. Page keys work in view mode only.
+enum : MByte { FOCUS_MARK = 0x40 };
+bool View_NothingIsInFocus(const DisplayView* v);
+void View_ResetFocus(DisplayView* v);
+bool View_IsCursorItemVisibleOnScreen(const DisplayView* v);
+void View_SetDisplayReadPos(DisplayView* v, MBool forward);
+MBool View_QueryMoveFocus(DisplayView* v, const DisplayItem* previous, const DisplayItem* item);
+void View_MoveFocus(DisplayView* v, const DisplayItem* item);
+void View_UpdateFocusableItemIfNotVisibleOnScreen(DisplayView* v);
+ESTATUS View_FocusForward(DisplayView* v, MBool* moved, MBool anyLine);
+ESTATUS View_FocusBackward(DisplayView* v, MBool* moved, MBool anyLine);
+ESTATUS View_PageDown(DisplayView* v);
+ESTATUS View_PageUp(DisplayView* v);
+ESTATUS View_TopOfMessage(DisplayView* v);
+ESTATUS View_BottomOfMessage(DisplayView* v);

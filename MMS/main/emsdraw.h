@@ -98,6 +98,8 @@ void DeviceDrawGUIComponent(MByte type, const void* attr);
 MByte DeviceGetMaxBitsPerPixel();
 // LF, CR, space and hyphen.
 bool DeviceIsBreakChar(const UCS2* c);
+// Key feedback: 1 a valid key, 0 a move that could not be made.
+s8 DeviceEmsKeyTone(MBool keyValid);
 // The one UI timer (handle 25); its expiry comes as EBNX_TimerComplete.
 u32 DeviceCreateTimer(u32 period, MBool periodic);
 void DeviceKillTimer(u32 id);

@@ -281,6 +281,11 @@ MByte emshost::Pixel(int x, int y) {
   return 25;
 }
 [[gnu::weak]] void DeviceKillTimer(u32) { g_Rec.timerKilled++; }
+[[gnu::weak]] s8 DeviceEmsKeyTone(MBool keyValid) {
+  g_Rec.tones.push_back(keyValid);
+  return 0;
+}
+void DeviceFocusChange(MBool focus) { g_Rec.focus.push_back(focus); }
 MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
   if (g_Rec.refuseSubmit) return 0;
   g_Rec.submitted.emplace_back(buffer, buffer + length);

@@ -64,6 +64,8 @@ struct Record {
   // TPDUs handed to DeviceSubmitSmsTpdu, and its answer.
   std::vector<std::vector<MByte>> submitted;
   bool refuseSubmit = false;
+  std::vector<int> tones;  // DeviceEmsKeyTone: 1 valid, 0 not
+  std::vector<int> focus;  // DeviceFocusChange
 };
 // Pixel of the screen at client coordinates.
 MByte Pixel(int x, int y);

@@ -388,3 +388,81 @@ TEST_F(EmsView, AScreenStopsAtItsBottomAndFlagsWhatLiesAroundIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class EmsFocus : public EmsView {
+ protected:
+  // Eight lines of "aa" and a picture, three lines in the view.
+  void Pages(int textOnlyFrom = 8) {
+    for (int k = 0; k < 8; k++) {
+      if (k > 0) Run("\n", FMT_DEFAULT, true);
+      Run("aa");
+      if (k < textOnlyFrom) pics_.push_back(Picture(16, 8, 1)), Append(ops_, pics_.back());
+    }
+    v_.viewHeight = 30;
+    v_.scrollStep = 6;
+    v_.firstLine = 0;
+    v_.lastLine = 0xFFFF;
+    v_.firstVisibleLine = 0;
+    v_.firstLineOffset = 0;
+    ASSERT_EQ(View_Update(&v_), ENoError);
+  }
+  const TInfo* Focused() { return View_NothingIsInFocus(&v_) ? nullptr : v_.cursorElement->tag; }
+  std::vector<TInfo*> pics_;
+};
+
+TEST_F(EmsFocus, PagesLeaveTheFocusOnAVisibleItem) {
+  Pages();
+  ASSERT_EQ(View_TopOfMessage(&v_), ENoError);
+  EXPECT_EQ(Focused(), pics_[0]);
+  EXPECT_EQ(v_.cursorMode, 2);
+  ASSERT_EQ(View_PageDown(&v_), ENoError);
+  EXPECT_EQ(v_.firstVisibleLine, 2);
+  EXPECT_EQ(Focused(), pics_[2]);
+  EXPECT_TRUE(View_IsCursorItemVisibleOnScreen(&v_));
+  EXPECT_EQ(emshost::Rec().tones.back(), 1);
+  ASSERT_EQ(View_PageUp(&v_), ENoError);
+  EXPECT_EQ(v_.firstVisibleLine, 0);
+  EXPECT_EQ(Focused(), pics_[0]);
+  // At the top nothing scrolls: the invalid-key tone.
+  ASSERT_EQ(View_PageUp(&v_), ENoError);
+  EXPECT_EQ(emshost::Rec().tones.back(), 0);
+  ASSERT_EQ(View_BottomOfMessage(&v_), ENoError);
+  EXPECT_EQ(Focused(), pics_[7]);
+  EXPECT_EQ(v_.lastVisibleLine, 7);
+}
+
+TEST_F(EmsFocus, APageWithoutFocusableItemsFocusesNothing) {
+  Pages(2);  // pictures on lines 0 and 1 only
+  ASSERT_EQ(View_TopOfMessage(&v_), ENoError);
+  EXPECT_EQ(Focused(), pics_[0]);
+  ASSERT_EQ(View_PageDown(&v_), ENoError);
+  EXPECT_GE(v_.firstVisibleLine, 2);
+  EXPECT_TRUE(View_NothingIsInFocus(&v_));
+  // Focus moves over the whole message find what is off screen.
+  MBool moved = 0;
+  ASSERT_EQ(View_FocusBackward(&v_, &moved, 1), ENoError);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(Focused(), pics_[1]);
+}
+
+TEST_F(EmsFocus, FocusSkipsTheFocusedTagAndPagesNeedViewMode) {
+  Pages();
+  ASSERT_EQ(View_TopOfMessage(&v_), ENoError);
+  DisplayItem same{};
+  same.el = v_.cursorElement;
+  EXPECT_EQ(View_QueryMoveFocus(&v_, nullptr, &same), 0);
+  MBool moved = 0;
+  ASSERT_EQ(View_FocusForward(&v_, &moved, 0), ENoError);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(Focused(), pics_[1]);
+  v_.mode = 2;
+  EXPECT_EQ(View_PageDown(&v_), ENotSupported);
+  EXPECT_EQ(View_PageUp(&v_), ENotSupported);
+  v_.mode = 0;
+  EXPECT_EQ(View_PageDown(&v_), ECriticalError);
+  EXPECT_EQ(View_TopOfMessage(&v_), ECriticalError);
+}
+
+}  // namespace

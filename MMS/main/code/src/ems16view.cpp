@@ -100,3 +100,200 @@ bool View_ScrollDownRequired(const DisplayView* v) {
 bool View_PartialScrollDownRequired(const DisplayView* v) {
   return v->cursorLine == v->lastVisibleLine && v->overflow != 0;
 }
+
+// ---- Focus in view mode ---------------------------------------------------------
+
+namespace {
+
+bool ModeValid(const DisplayView* v) { return v->mode == 1 || v->mode == 2; }
+
+void Mark(TInfo* tag, bool on) {
+  if (tag == nullptr || TagAccessor_GetBaseType(tag) != BT_TEXT) return;
+  if (on)
+    tag->u.FText.Format |= FOCUS_MARK;
+  else
+    tag->u.FText.Format &= (MByte)~FOCUS_MARK;
+}
+
+void Nothing(DisplayView* v) {
+  v->cursorElement = v->list;
+  v->cursorChar = 0;
+  v->cursorLine = 0;
+}
+
+}  // namespace
+
+bool View_NothingIsInFocus(const DisplayView* v) { return v->cursorElement == nullptr || v->cursorElement == v->list; }
+
+void View_ResetFocus(DisplayView* v) {
+  if (!View_NothingIsInFocus(v)) Mark(v->cursorElement->tag, false);
+  Nothing(v);
+}
+
+bool View_IsCursorItemVisibleOnScreen(const DisplayView* v) {
+  return !View_NothingIsInFocus(v) && v->firstVisibleLine != 0xFFFF && v->cursorLine >= v->firstVisibleLine &&
+         v->cursorLine <= v->lastVisibleLine;
+}
+
+void View_SetDisplayReadPos(DisplayView* v, MBool forward) {
+  if (!View_NothingIsInFocus(v))
+    v->readPos = v->cursorElement;
+  else if (forward)
+    DisplayMgr_SetAtLineStart(v, v->firstVisibleLine);
+  else
+    DisplayMgr_SetAtLineEnd(v, v->lastVisibleLine);
+  v->readForward = forward;
+}
+
+MBool View_QueryMoveFocus(DisplayView* v, const DisplayItem*, const DisplayItem* item) {
+  TInfo* tag = item->el != nullptr ? item->el->tag : nullptr;
+  TInfo* focused = View_NothingIsInFocus(v) ? nullptr : v->cursorElement->tag;
+  if (tag == nullptr || tag == focused || !TagAccessor_IsFocusableTag(tag)) return 0;
+  Mark(focused, false);
+  Mark(tag, true);
+  return 1;
+}
+
+void View_MoveFocus(DisplayView* v, const DisplayItem* item) {
+  v->cursorMode = 2;
+  v->cursorElement = item->el;
+  v->cursorChar = 0;
+  v->cursorLine = item->line;
+  DeviceFocusChange(TagAccessor_IsExtractableTag(item->el->tag));
+}
+
+void View_UpdateFocusableItemIfNotVisibleOnScreen(DisplayView* v) {
+  if (View_NothingIsInFocus(v)) return;
+  const TInfo* tag = v->cursorElement->tag;
+  for (MUint k = 1; k < v->capacity && v->list[k].valid; k++)
+    if (v->list[k].tag == tag && v->list[k].line >= v->firstVisibleLine && v->list[k].line <= v->lastVisibleLine)
+      return;
+  View_ResetFocus(v);
+  DeviceFocusChange(0);
+}
+
+namespace {
+
+ESTATUS FocusSearch(DisplayView* v, MBool* moved, MBool anyLine, MBool forward) {
+  *moved = 0;
+  const bool had = !View_NothingIsInFocus(v);
+  View_SetDisplayReadPos(v, forward);
+  DisplayItem it{}, previous{};
+  ESTATUS r = ENoError;
+  if (had && (r = DisplayMgr_Read(v, &it)) != ENoError) return r;  // the focused item itself
+  for (int guard = 0; guard < 0xFFFF; guard++) {
+    previous = it;
+    if ((r = DisplayMgr_Read(v, &it)) != ENoError) return r;
+    if (forward && it.kind == DI_END) break;
+    if (!forward && it.kind == DI_START) break;
+    if (!anyLine) {
+      if (forward && (it.line > v->lastVisibleLine ||
+                      (it.line == v->lastVisibleLine && v->overflow != 0 && v->lastVisibleLine != v->firstVisibleLine)))
+        break;
+      if (!forward && (it.line < v->firstVisibleLine || (it.line == v->firstVisibleLine && v->firstLineOffset != 0 &&
+                                                          v->firstVisibleLine != v->lastVisibleLine)))
+        break;
+    }
+    if (View_QueryMoveFocus(v, &previous, &it)) {
+      View_MoveFocus(v, &it);
+      *moved = 1;
+      break;
+    }
+  }
+  if (!anyLine) View_UpdateFocusableItemIfNotVisibleOnScreen(v);
+  return ENoError;
+}
+
+// Focus forward until it rests on a visible item, or on nothing.
+ESTATUS FocusOnScreen(DisplayView* v) {
+  MBool moved = 1;
+  for (int guard = 0; guard < 0xFFFF && moved && !View_IsCursorItemVisibleOnScreen(v); guard++) {
+    const ESTATUS r = View_FocusForward(v, &moved, 0);
+    if (r != ENoError) return r;
+  }
+  return ENoError;
+}
+
+}  // namespace
+
+ESTATUS View_FocusForward(DisplayView* v, MBool* moved, MBool anyLine) { return FocusSearch(v, moved, anyLine, 1); }
+ESTATUS View_FocusBackward(DisplayView* v, MBool* moved, MBool anyLine) { return FocusSearch(v, moved, anyLine, 0); }
+
+ESTATUS View_PageDown(DisplayView* v) {
+  if (!ModeValid(v)) return ECriticalError;
+  if (v->mode != 1) return ENotSupported;
+  const u16 target =
+      (u16)(v->lastVisibleLine - (v->overflow != 0 && v->lastVisibleLine != 0 && v->lastVisibleLine != 0xFFFF ? 1 : 0));
+  bool any = false, last = true;
+  ESTATUS r = ENoError;
+  MBool s = 0;
+  while (r == ENoError && v->firstVisibleLine < target && target != 0xFFFF) {
+    r = View_ScrollDown(v, &s);
+    any |= s != 0;
+    last = s != 0;
+    if (!s) break;
+  }
+  if (r == ENoError && last && v->firstLineOffset == 0) {
+    r = View_ScrollDown(v, &s);
+    any |= s != 0;
+  }
+  if (r == ENoError) r = FocusOnScreen(v);
+  (void)DeviceEmsKeyTone(any);
+  return r;
+}
+
+ESTATUS View_PageUp(DisplayView* v) {
+  if (!ModeValid(v)) return ECriticalError;
+  if (v->mode != 1) return ENotSupported;
+  const u16 last =
+      (u16)(v->lastVisibleLine - (v->overflow != 0 && v->lastVisibleLine != 0 && v->lastVisibleLine != 0xFFFF ? 1 : 0));
+  const u16 target = (u16)(v->firstVisibleLine + (v->firstLineOffset != 0 && last > v->firstVisibleLine ? 1 : 0));
+  bool any = false, lastStep = true;
+  ESTATUS r = ENoError;
+  MBool s = 0;
+  while (r == ENoError && v->lastVisibleLine > target && v->lastVisibleLine != 0xFFFF) {
+    r = View_ScrollUp(v, &s);
+    any |= s != 0;
+    lastStep = s != 0;
+    if (!s) break;
+  }
+  if (r == ENoError && lastStep && v->overflow == 0) {
+    r = View_ScrollUp(v, &s);
+    any |= s != 0;
+  }
+  View_ResetFocus(v);
+  if (r == ENoError) r = FocusOnScreen(v);
+  (void)DeviceEmsKeyTone(any);
+  return r;
+}
+
+ESTATUS View_TopOfMessage(DisplayView* v) {
+  if (!ModeValid(v)) return ECriticalError;
+  v->firstVisibleLine = v->firstLine;
+  v->firstLineOffset = 0;
+  View_ResetFocus(v);
+  ESTATUS r = View_Update(v);
+  if (r != ENoError || v->mode != 1) return r;
+  MBool moved = 0;
+  return View_FocusForward(v, &moved, 0);
+}
+
+ESTATUS View_BottomOfMessage(DisplayView* v) {
+  if (!ModeValid(v)) return ECriticalError;
+  View_ResetFocus(v);
+  MBool s = 1;
+  ESTATUS r = ENoError;
+  for (int guard = 0; guard < 0xFFFF && s && r == ENoError; guard++) r = View_ScrollDown(v, &s);
+  if (r != ENoError || v->mode != 1) return r;
+  DisplayMgr_SetAtLineEnd(v, v->lastVisibleLine);
+  DisplayMgr_SetReadBackward(v);
+  DisplayItem end{};
+  if ((r = DisplayMgr_Read(v, &end)) != ENoError) return r;
+  v->cursorElement = end.kind == DI_END ? end.el : v->list;
+  v->cursorChar = 0;
+  v->cursorLine = end.line;
+  MBool moved = 0;
+  r = View_FocusBackward(v, &moved, 0);
+  if (!moved) View_ResetFocus(v);
+  return r;
+}

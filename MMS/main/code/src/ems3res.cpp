@@ -135,7 +135,7 @@ void DevicePredTextRelease() {}
 [[gnu::weak]] void DeviceNotify(const void*) {}
 void DL_DrawOldMessageScrollBar() {}
 void DeviceDashRegion(const void*) {}
-void DeviceFocusChange(MBool) {}
+[[gnu::weak]] void DeviceFocusChange(MBool) {}
 
 MUint DeviceGetMaxPredefSounds() { return 30; }
 MUint DeviceGetMaxPredefAnimations() { return 30; }
