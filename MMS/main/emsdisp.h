@@ -133,3 +133,13 @@ ESTATUS View_PageDown(DisplayView* v);
 ESTATUS View_PageUp(DisplayView* v);
 ESTATUS View_TopOfMessage(DisplayView* v);
 ESTATUS View_BottomOfMessage(DisplayView* v);
+
+// The sizes the host's scroll bar asks for (MU_Scrollbar): with quick set
+// the walk stops at what is not laid out yet or below the screen.
+#pragma pack(push, 4)
+struct SCROLLBAR {
+  u32 max, viewtop, viewbottom;
+  MByte quick;
+};
+#pragma pack(pop)
+ESTATUS Render_Size(DisplayView* v, SCROLLBAR* sb);

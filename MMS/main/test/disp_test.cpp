@@ -466,3 +466,31 @@ TEST_F(EmsFocus, FocusSkipsTheFocusedTagAndPagesNeedViewMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmsFocus, TheScrollBarSizesOfAMessage) {
+  View_Preset(&v_);
+  Pages();
+  // Exact: eight 10-pixel lines, the last without its spacing.
+  SCROLLBAR sb{0, 0, 0, 0};
+  ASSERT_EQ(Render_Size(&v_, &sb), ENoError);
+  EXPECT_EQ(sb.quick, 0);
+  EXPECT_EQ(sb.max, 7u * 10 + 8);
+  EXPECT_EQ(sb.viewtop, 0u);
+  EXPECT_EQ(sb.viewbottom, 78u);  // all of it fits the client height
+  // Scrolled down two lines: the view starts at line 2.
+  MBool s = 0;
+  View_ScrollDown(&v_, &s);
+  View_ScrollDown(&v_, &s);
+  ASSERT_EQ(Render_Size(&v_, &sb), ENoError);
+  EXPECT_EQ(sb.viewtop, 18u);
+  // Quick: the walk stops below the screen and the maximum is not known.
+  SCROLLBAR q{0, 0, 0, 1};
+  ASSERT_EQ(Render_Size(&v_, &q), ENoError);
+  EXPECT_EQ(q.quick, 1);
+  EXPECT_EQ(q.max, 0u);
+  EXPECT_EQ(q.viewtop, 18u);
+}
+
+}  // namespace

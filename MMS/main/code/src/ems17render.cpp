@@ -65,3 +65,52 @@ ESTATUS Render_WholeScreen(DisplayView* v, u16* screenFlags) {
   if (screenFlags != nullptr) *screenFlags = flags;
   return r;
 }
+
+ESTATUS Render_Size(DisplayView* v, SCROLLBAR* sb) {
+  const bool quick = sb->quick != 0;
+  DisplayMgr_SetAtLineStart(v, 0);
+  DisplayMgr_SetReadForward(v);
+  s32 total = 0;
+  u16 line = 0, tallest = 0;
+  bool topSet = false, known = false;
+  sb->viewtop = 0;
+  for (int guard = 0; guard < 0xFFFF; guard++) {
+    if (quick && (EndOfList(v, v->readPos) || !v->readPos->valid)) break;
+    DisplayItem it{};
+    const ESTATUS r = DisplayMgr_Read(v, &it);
+    if (r != ENoError) return r;
+    if (it.kind == DI_START) continue;
+    u16 itLine = it.line;
+    // A paragraph break opening the message belongs to line 0.
+    if (it.kind == DI_TEXT && it.text != nullptr && (it.text[0] == 10 || it.text[0] == 13) && it.line == 1 &&
+        !EndOfList(v, it.el + 1) && it.el[1].valid && it.el[1].line == 1 && it.element == 1)
+      itLine = 0;
+    if (itLine != line) {
+      total += tallest + 2;
+      tallest = 0;
+      line = itLine;
+      if (quick && v->lastVisibleLine != 0xFFFF && line > v->lastVisibleLine) break;
+    }
+    if (!topSet && line >= v->firstVisibleLine) {
+      sb->viewtop = (u32)(total - 2 > 0 ? total - 2 : 0);
+      topSet = true;
+    }
+    if (it.kind == DI_END) {
+      total += tallest;
+      if (line == v->firstVisibleLine) sb->viewtop = (u32)total;
+      sb->max = (u32)total;
+      sb->quick = 0;
+      known = true;
+      break;
+    }
+    if (it.height > tallest) tallest = it.height;
+  }
+  if (!known) {
+    sb->max = 0;
+    sb->quick = 1;
+  }
+  u16 cw = 0, ch = 0;
+  DL_GetClientMetrics(&cw, &ch);
+  sb->viewbottom = known && (u32)total <= ch ? sb->viewtop + (u32)total : sb->viewtop + DL_RectHeight(&AvailableRect);
+  return ENoError;
+}
