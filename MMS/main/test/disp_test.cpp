@@ -494,3 +494,28 @@ TEST_F(EmsFocus, TheScrollBarSizesOfAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmsFocus, TheCursorLineIsScrolledIntoView) {
+  Pages();
+  v_.mode = 2;
+  struct Case {
+    u16 from, cursor, first, last;
+  };
+  // Three 10-pixel lines in 30 pixels: the third is partly hidden (2 pixels).
+  for (const Case& c : {Case{0, 6, 5, 7}, Case{5, 1, 1, 3}, Case{0, 1, 0, 2}, Case{0, 2, 1, 3}}) {
+    v_.firstVisibleLine = c.from;
+    v_.firstLineOffset = 0;
+    ASSERT_EQ(View_Update(&v_), ENoError);
+    v_.cursorLine = c.cursor;
+    MBool scrolled = 0;
+    ASSERT_EQ(View_ScrollCursorIntoView(&v_, &scrolled), ENoError);
+    EXPECT_EQ(v_.firstVisibleLine, c.first) << c.from << "->" << c.cursor;
+    EXPECT_EQ(v_.lastVisibleLine, c.last) << c.from << "->" << c.cursor;
+    EXPECT_GE(v_.cursorLine, v_.firstVisibleLine);
+    EXPECT_LE(v_.cursorLine, v_.lastVisibleLine);
+  }
+}
+
+}  // namespace

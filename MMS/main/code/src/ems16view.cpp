@@ -297,3 +297,64 @@ ESTATUS View_BottomOfMessage(DisplayView* v) {
   if (!moved) View_ResetFocus(v);
   return r;
 }
+
+// ---- The cursor's line into view -------------------------------------------------
+
+ESTATUS View_ScrollCursorIntoView(DisplayView* v, MBool* scrolled) {
+  enum { NONE, UP, DOWN } dir = NONE;
+  bool finished = false;
+  ESTATUS status = ENoError;
+  *scrolled = 0;
+  for (int guard = 0; guard < 0xFFFF && !finished && status == ENoError; guard++) {
+    MBool s = 0;
+    if (dir == UP) {
+      if (!View_ScrollUpRequired(v))
+        finished = true;
+      else
+        status = View_ScrollUp(v, &s);
+    } else if (dir == DOWN) {
+      if (!View_ScrollDownRequired(v))
+        finished = true;
+      else
+        status = View_ScrollDown(v, &s);
+    } else if (View_ScrollUpRequired(v)) {
+      dir = UP;
+      status = View_ScrollUp(v, &s);
+    } else if (View_ScrollDownRequired(v)) {
+      dir = DOWN;
+      status = View_ScrollDown(v, &s);
+    } else {
+      finished = true;
+    }
+    *scrolled = s;
+    if (status != ENoError) return status;
+    // Within a tall first line the direction is given up.
+    if (v->firstLineHeight > v->viewHeight &&
+        ((int)v->firstLineHeight - (int)v->viewHeight < (int)v->firstLineOffset - 1 ||
+         (v->overflow > 1 && v->cursorLine == v->firstVisibleLine)))
+      dir = NONE;
+    if (dir == UP) continue;
+    finished = false;
+    if (View_PartialScrollDownRequired(v)) {
+      status = View_ScrollDown(v, &s);
+      *scrolled = s;
+      finished = v->mode == 1 || v->overflow == 0 || !s;
+    } else if (v->cursorLine == v->firstVisibleLine && v->firstLineOffset != 0) {
+      status = View_ScrollUp(v, &s);
+      *scrolled = s;
+      if (v->mode == 1 || !s) {
+        finished = true;
+      } else {
+        if (View_PartialScrollDownRequired(v)) {
+          status = View_ScrollDown(v, &s);
+          *scrolled = s;
+          finished = true;
+        }
+        if (v->firstLineOffset == 0) finished = true;
+      }
+    } else if (!View_ScrollDownRequired(v)) {
+      finished = true;
+    }
+  }
+  return status;
+}
