@@ -130,6 +130,8 @@ void View_UpdateFocusableItemIfNotVisibleOnScreen(DisplayView* v);
 ESTATUS View_FocusForward(DisplayView* v, MBool* moved, MBool anyLine);
 ESTATUS View_FocusBackward(DisplayView* v, MBool* moved, MBool anyLine);
 ESTATUS View_ScrollCursorIntoView(DisplayView* v, MBool* scrolled);
+ESTATUS View_FocusLeft(DisplayView* v);
+ESTATUS View_FocusRight(DisplayView* v);
 ESTATUS View_PageDown(DisplayView* v);
 ESTATUS View_PageUp(DisplayView* v);
 ESTATUS View_TopOfMessage(DisplayView* v);

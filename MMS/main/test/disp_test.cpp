@@ -519,3 +519,28 @@ TEST_F(EmsFocus, TheCursorLineIsScrolledIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmsFocus, LeftAndRightFocusAcrossTheMessageAndBringItIntoView) {
+  Pages(2);  // pictures on lines 0 and 1, text below
+  pics_.push_back(Picture(16, 8, 1));  // and one on the last line
+  Append(ops_, pics_.back());
+  ASSERT_EQ(View_TopOfMessage(&v_), ENoError);
+  ASSERT_EQ(View_FocusRight(&v_), ENoError);
+  EXPECT_EQ(Focused(), pics_[1]);
+  ASSERT_EQ(View_FocusRight(&v_), ENoError);
+  EXPECT_EQ(Focused(), pics_.back());
+  EXPECT_TRUE(View_IsCursorItemVisibleOnScreen(&v_));
+  EXPECT_EQ(v_.lastVisibleLine, 7);
+  EXPECT_EQ(emshost::Rec().tones.back(), 1);
+  // Nothing further: the focus stays, the invalid-key tone.
+  ASSERT_EQ(View_FocusRight(&v_), ENoError);
+  EXPECT_EQ(Focused(), pics_.back());
+  EXPECT_EQ(emshost::Rec().tones.back(), 0);
+  ASSERT_EQ(View_FocusLeft(&v_), ENoError);
+  EXPECT_EQ(Focused(), pics_[1]);
+  EXPECT_TRUE(View_IsCursorItemVisibleOnScreen(&v_));
+}
+
+}  // namespace

@@ -358,3 +358,23 @@ ESTATUS View_ScrollCursorIntoView(DisplayView* v, MBool* scrolled) {
   }
   return status;
 }
+
+// ---- Focus over the whole message (view mode) -------------------------------------
+
+namespace {
+
+ESTATUS FocusAnywhere(DisplayView* v, MBool forward) {
+  if (!ModeValid(v)) return ECriticalError;
+  MBool moved = 0, scrolled = 1;
+  ESTATUS r = forward ? View_FocusForward(v, &moved, 1) : View_FocusBackward(v, &moved, 1);
+  for (int guard = 0; r == ENoError && moved && scrolled && guard < 0xFFFF; guard++)
+    r = View_ScrollCursorIntoView(v, &scrolled);
+  (void)DeviceEmsKeyTone(moved);
+  View_UpdateFocusableItemIfNotVisibleOnScreen(v);
+  return r;
+}
+
+}  // namespace
+
+ESTATUS View_FocusLeft(DisplayView* v) { return FocusAnywhere(v, 0); }
+ESTATUS View_FocusRight(DisplayView* v) { return FocusAnywhere(v, 1); }
