@@ -74,6 +74,13 @@ struct DisplayView {
   u16 firstVisibleLine, firstLineOffset, firstLineHeight, lastVisibleLine;
   u16 overflow;
   u16 horizontalAim;
+  // The item under the cursor and the focused object's media.
+  DisplayItem focusItem;
+  u16 cursorX;
+  s16 cursorY;
+  u16 frameIndex, repeatsLeft;
+  u32 animationTimer;
+  u32 melodyId;
 };
 
 #pragma pack(pop)
@@ -146,3 +153,11 @@ struct SCROLLBAR {
 };
 #pragma pack(pop)
 ESTATUS Render_Size(DisplayView* v, SCROLLBAR* sb);
+
+// The cursor's item (the focus item), its character and its y on screen
+// (-1 above the first visible line); the answer is its line, -1 without one.
+int DisplayMgr_GetCursor(DisplayView* v, DisplayItem* item, u16* cursorChar);
+// Media of the focused object: frames on the animation timer, its melody.
+ESTATUS Render_StartMediaPlaying(DisplayView* v);
+void Render_StopMediaPlaying(DisplayView* v);
+ESTATUS Render_NextFrame(DisplayView* v);

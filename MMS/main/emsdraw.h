@@ -98,6 +98,10 @@ void DeviceDrawGUIComponent(MByte type, const void* attr);
 MByte DeviceGetMaxBitsPerPixel();
 // LF, CR, space and hyphen.
 bool DeviceIsBreakChar(const UCS2* c);
+// Plays a melody (format 2 iMelody text, 3 a predefined sound by its first
+// byte); the answer is the handle. The cancel stops whatever plays.
+u8 DevicePlayMelody(MELODY_FORMAT format, const MByte* data, u32 length);
+void DeviceCancelMelody();
 // Key feedback: 1 a valid key, 0 a move that could not be made.
 s8 DeviceEmsKeyTone(MBool keyValid);
 // The one UI timer (handle 25); its expiry comes as EBNX_TimerComplete.

@@ -286,6 +286,11 @@ MByte emshost::Pixel(int x, int y) {
   return 0;
 }
 void DeviceFocusChange(MBool focus) { g_Rec.focus.push_back(focus); }
+[[gnu::weak]] u8 DevicePlayMelody(MELODY_FORMAT format, const MByte*, u32) {
+  g_Rec.melodies.push_back(format);
+  return 1;
+}
+[[gnu::weak]] void DeviceCancelMelody() { g_Rec.melodies.push_back(-1); }
 MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
   if (g_Rec.refuseSubmit) return 0;
   g_Rec.submitted.emplace_back(buffer, buffer + length);

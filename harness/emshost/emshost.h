@@ -66,6 +66,7 @@ struct Record {
   bool refuseSubmit = false;
   std::vector<int> tones;  // DeviceEmsKeyTone: 1 valid, 0 not
   std::vector<int> focus;  // DeviceFocusChange
+  std::vector<int> melodies;  // formats played; -1 for a cancel
 };
 // Pixel of the screen at client coordinates.
 MByte Pixel(int x, int y);

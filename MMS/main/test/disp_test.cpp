@@ -544,3 +544,60 @@ TEST_F(EmsFocus, LeftAndRightFocusAcrossTheMessageAndBringItIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmsFocus, AnimationsRepeatAsToldAndMelodiesPlayInFocus) {
+  View_Preset(&v_);
+  struct Case {
+    MByte repeat;
+    std::vector<int> frames;  // frame after each timer expiry
+    bool stops;
+  };
+  for (const Case& c : {Case{1, {1, 2, 3}, true}, Case{2, {1, 2, 3, 0, 1, 2, 3}, true}, Case{0, {1, 2, 3, 0, 1}, false}}) {
+    TInfo* anim = Picture(8, 8, 1, 4, 100, c.repeat);
+    Append(ops_, anim);
+    DisplayMgr_Invalidate(&v_, nullptr);
+    v_.firstVisibleLine = 0;
+    ASSERT_EQ(View_TopOfMessage(&v_), ENoError);
+    ASSERT_EQ(Ptr(v_.cursorElement->tag), Ptr(anim));
+    DisplayItem it{};
+    ASSERT_EQ(DisplayMgr_GetCursor(&v_, &it, nullptr), 0);
+    EXPECT_EQ(v_.cursorY, 0);
+    ASSERT_EQ(Render_StartMediaPlaying(&v_), ENoError);
+    EXPECT_EQ(emshost::Rec().timerPeriod, 100u);
+    std::vector<int> frames;
+    u32 created = emshost::Rec().timerCreated;
+    bool stopped = false;
+    for (size_t k = 0; k < c.frames.size() + 2 && !stopped; k++) {
+      ASSERT_EQ(Render_NextFrame(&v_), ENoError);
+      frames.push_back(v_.frameIndex);
+      stopped = emshost::Rec().timerCreated == created;  // no new timer
+      created = emshost::Rec().timerCreated;
+    }
+    if (c.stops) {
+      EXPECT_EQ(frames, c.frames) << (int)c.repeat;
+      EXPECT_TRUE(stopped);
+    } else {
+      EXPECT_FALSE(stopped);
+      frames.resize(c.frames.size());
+      EXPECT_EQ(frames, c.frames);
+    }
+    Render_StopMediaPlaying(&v_);
+    EXPECT_EQ(v_.frameIndex, 0);
+    TagManager_RemoveTagFromList(anim, ops_, 1);
+  }
+  // A melody in focus plays; stopping cancels it.
+  TInfo* m = Melody(40);
+  Append(ops_, m);
+  DisplayMgr_Invalidate(&v_, nullptr);
+  ASSERT_EQ(View_TopOfMessage(&v_), ENoError);
+  DisplayItem it{};
+  DisplayMgr_GetCursor(&v_, &it, nullptr);
+  ASSERT_EQ(Render_StartMediaPlaying(&v_), ENoError);
+  EXPECT_EQ(emshost::Rec().melodies, std::vector<int>{EMelodyiMelody});
+  Render_StopMediaPlaying(&v_);
+  EXPECT_EQ(emshost::Rec().melodies.back(), -1);
+}
+
+}  // namespace

@@ -114,3 +114,76 @@ ESTATUS Render_Size(DisplayView* v, SCROLLBAR* sb) {
   sb->viewbottom = known && (u32)total <= ch ? sb->viewtop + (u32)total : sb->viewtop + DL_RectHeight(&AvailableRect);
   return ENoError;
 }
+
+// ---- The cursor's item and the focused object's media ----------------------------
+
+int DisplayMgr_GetCursor(DisplayView* v, DisplayItem* item, u16* cursorChar) {
+  DisplayElement* e = v->cursorElement;
+  if (e == nullptr || EndOfList(v, e) || !e->valid) {
+    *item = DisplayItem{};
+    item->kind = DI_END;
+    v->focusItem = *item;
+    v->cursorX = 0;
+    v->cursorY = -1;
+    return -1;
+  }
+  ExtractElement(v->list, e, item);
+  v->focusItem = *item;
+  if (cursorChar != nullptr) *cursorChar = v->cursorChar;
+  v->cursorX = v->cursorChar;
+  u32 at = 0, top = 0;
+  if (v->cursorLine < v->firstVisibleLine || DisplayMgr_GetLinePosition(v, v->cursorLine, &at) != ENoError ||
+      DisplayMgr_GetLinePosition(v, v->firstVisibleLine, &top) != ENoError)
+    v->cursorY = -1;
+  else
+    v->cursorY = (s16)(at - top);
+  return item->line;
+}
+
+void Render_StopMediaPlaying(DisplayView* v) {
+  if (v->animationTimer != 0) DeviceKillTimer(v->animationTimer);
+  v->animationTimer = 0;
+  v->frameIndex = 0;
+  if (v->melodyId != 0) DeviceCancelMelody();
+  v->melodyId = 0;
+}
+
+ESTATUS Render_StartMediaPlaying(DisplayView* v) {
+  if ((v->cursorMode != 1 && v->cursorMode != 2) || v->focusItem.kind != DI_PICTURE) return ENoError;
+  const DisplayItem& it = v->focusItem;
+  v->repeatsLeft = it.repeat;
+  v->frameIndex = 0;
+  if (it.frames > 1) {
+    if (v->animationTimer != 0) DeviceKillTimer(v->animationTimer);
+    v->animationTimer = DeviceCreateTimer(it.duration, 0);
+  }
+  if (it.melodyFormat != EMelodyNone && it.melody != nullptr) {
+    if (v->melodyId != 0) DeviceCancelMelody();
+    v->melodyId = DevicePlayMelody(it.melodyFormat, it.melody, it.melodyLength);
+  }
+  return ENoError;
+}
+
+ESTATUS Render_NextFrame(DisplayView* v) {
+  const DisplayItem& it = v->focusItem;
+  if (it.kind != DI_PICTURE || it.frames == 0) return ENoError;
+  v->frameIndex++;
+  bool stop = false;
+  if (v->frameIndex == it.frames - 1) {
+    if (v->repeatsLeft == 1)
+      stop = true;  // stays on its last frame
+    else if (v->repeatsLeft != 0)
+      v->repeatsLeft--;
+  }
+  if (v->frameIndex >= it.frames) v->frameIndex = 0;
+  if (!stop) v->animationTimer = DeviceCreateTimer(it.duration, 0);
+  // The focused item again, at its frame.
+  const u32 frameBytes = ((u32)it.bits.uSize.uHeight * it.bits.uSize.uWidth * it.bits.uBitsPerPixel + 7) / 8;
+  DisplayItem frame = it;
+  frame.bits.pBytes = it.bits.pBytes != nullptr ? it.bits.pBytes + (u32)v->frameIndex * frameBytes : nullptr;
+  u32 lineTop = 0, top = 0;
+  if (DisplayMgr_GetLinePosition(v, it.line, &lineTop) != ENoError ||
+      DisplayMgr_GetLinePosition(v, v->firstVisibleLine, &top) != ENoError || lineTop < top)
+    return ENoError;
+  return Render_Object(&frame, v, (int)(lineTop - top) - v->firstLineOffset);
+}
