@@ -81,7 +81,13 @@ struct DisplayView {
   u16 frameIndex, repeatsLeft;
   u32 animationTimer;
   u32 melodyId;
+  MByte renderRequest;  // 1 whole screen, 2 refresh, 3 blink, 4 next frame
+  MByte blinkPhase;
+  u32 blinkTimer;
+  u16 screenFlags;
 };
+enum : MByte { RR_WHOLE = 1, RR_REFRESH = 2, RR_BLINK = 3, RR_FRAME = 4 };
+enum : u32 { BLINK_MS = 500 };
 
 #pragma pack(pop)
 
@@ -161,3 +167,10 @@ int DisplayMgr_GetCursor(DisplayView* v, DisplayItem* item, u16* cursorChar);
 ESTATUS Render_StartMediaPlaying(DisplayView* v);
 void Render_StopMediaPlaying(DisplayView* v);
 ESTATUS Render_NextFrame(DisplayView* v);
+
+// The cursor, drawn by inversion (a second call takes it away): a caret in
+// edit mode, a box round the focused object in view mode.
+void Render_ToggleCursor(DisplayView* v);
+void Render_StartCursorBlinking(DisplayView* v);
+void Render_StopCursorBlinking(DisplayView* v);
+ESTATUS Render_Display(DisplayView* v);

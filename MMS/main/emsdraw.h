@@ -102,6 +102,9 @@ bool DeviceIsBreakChar(const UCS2* c);
 // byte); the answer is the handle. The cancel stops whatever plays.
 u8 DevicePlayMelody(MELODY_FORMAT format, const MByte* data, u32 length);
 void DeviceCancelMelody();
+// A one-pixel rectangle outline between the corners, in the text colour.
+void DeviceDrawFocusLine(const MPoint* topLeft, const MPoint* bottomRight);
+MByte DeviceGetCursorWidth();
 // Key feedback: 1 a valid key, 0 a move that could not be made.
 s8 DeviceEmsKeyTone(MBool keyValid);
 // The one UI timer (handle 25); its expiry comes as EBNX_TimerComplete.

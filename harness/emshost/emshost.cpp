@@ -291,6 +291,15 @@ void DeviceFocusChange(MBool focus) { g_Rec.focus.push_back(focus); }
   return 1;
 }
 [[gnu::weak]] void DeviceCancelMelody() { g_Rec.melodies.push_back(-1); }
+[[gnu::weak]] MByte DeviceGetCursorWidth() { return 1; }
+[[gnu::weak]] void DeviceDrawFocusLine(const MPoint* a, const MPoint* b) {
+  for (int x = a->uX; x <= b->uX; x++)
+    for (int y : {(int)a->uY, (int)b->uY})
+      if (MByte* p = At(x, y)) *p = 1;
+  for (int y = a->uY; y <= b->uY; y++)
+    for (int x : {(int)a->uX, (int)b->uX})
+      if (MByte* p = At(x, y)) *p = 1;
+}
 MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
   if (g_Rec.refuseSubmit) return 0;
   g_Rec.submitted.emplace_back(buffer, buffer + length);

@@ -601,3 +601,50 @@ TEST_F(EmsFocus, AnimationsRepeatAsToldAndMelodiesPlayInFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmsFocus, TheScreenWithItsFocusBoxOrItsBlinkingCaret) {
+  View_Preset(&v_);
+  Run("ab");
+  TInfo* pic = Picture(8, 8, 1);
+  Append(ops_, pic);
+  v_.firstVisibleLine = 0;
+  ASSERT_EQ(View_TopOfMessage(&v_), ENoError);
+  ASSERT_EQ(Ptr(v_.cursorElement->tag), Ptr(pic));
+  v_.renderRequest = RR_WHOLE;
+  const int refreshes = emshost::Rec().refreshes;
+  ASSERT_EQ(Render_Display(&v_), ENoError);
+  EXPECT_EQ(emshost::Rec().refreshes, refreshes + 1);
+  EXPECT_EQ(emshost::Rec().components.back(), 0);  // the scroll bar
+  // The box one pixel outside the picture (x 16, line 10 high: top 2).
+  const DisplayElement* e = v_.cursorElement;
+  ASSERT_EQ(e->x, 16);
+  ASSERT_EQ(e->yOffset, 2);
+  for (int k = 15; k <= 24; k++) {
+    EXPECT_EQ(emshost::Pixel(k, 1), 1) << k;
+    EXPECT_EQ(emshost::Pixel(k, 10), 1) << k;
+  }
+  EXPECT_EQ(emshost::Pixel(15, 5), 1);
+  EXPECT_EQ(emshost::Pixel(24, 5), 1);
+
+  // Edit mode: the caret after the cursor's character, blinking.
+  v_.mode = 2;
+  v_.cursorMode = 1;
+  v_.cursorElement = v_.list + 1;  // "ab"
+  v_.cursorChar = 0;
+  v_.cursorLine = 0;
+  ASSERT_EQ(Render_Display(&v_), ENoError);
+  EXPECT_EQ(emshost::Rec().timerPeriod, (u32)BLINK_MS);
+  const int x = 2 + 6 - 1;
+  EXPECT_EQ(emshost::Pixel(x, 2), 1);
+  EXPECT_EQ(emshost::Pixel(x, 9), 1);
+  EXPECT_EQ(emshost::Pixel(x, 10), 0);
+  v_.renderRequest = RR_BLINK;
+  ASSERT_EQ(Render_Display(&v_), ENoError);
+  EXPECT_EQ(emshost::Pixel(x, 2), 0);
+  ASSERT_EQ(Render_Display(&v_), ENoError);
+  EXPECT_EQ(emshost::Pixel(x, 2), 1);
+}
+
+}  // namespace

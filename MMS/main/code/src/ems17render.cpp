@@ -1,6 +1,7 @@
 // Rendering of the visible lines of the display list.
 #include "ems0int.h"
 #include "emsdisp.h"
+#include "emsnav.h"
 
 ESTATUS Render_Object(const DisplayItem* item, DisplayView*, int lineY) {
   const int top = item->yOffset + lineY;
@@ -186,4 +187,144 @@ ESTATUS Render_NextFrame(DisplayView* v) {
       DisplayMgr_GetLinePosition(v, v->firstVisibleLine, &top) != ENoError || lineTop < top)
     return ENoError;
   return Render_Object(&frame, v, (int)(lineTop - top) - v->firstLineOffset);
+}
+
+// ---- The cursor and the display by request ------------------------------------------
+
+namespace {
+
+void InvertedLine(int x1, int y1, int x2, int y2) {
+  if (x2 < x1 || y2 < y1 || x1 < 0 || y1 < 0) return;
+  const MRegion g{{(u16)x1, (u16)y1}, (u16)(y2 - y1 + 1), (u16)(x2 - x1 + 1)};
+  DL_InvertRegion(&g);
+}
+
+void StartOfFileCaret(DisplayView* v) {
+  const DisplayElement& first = v->list[0];
+  const MUint h = DL_GetFontHeight(v->editor != nullptr ? v->editor->format : 0);
+  const int x = first.x > 0 ? first.x - 1 : 0;
+  const int y = first.yOffset - v->firstLineOffset;
+  InvertedLine(x, y, x + DeviceGetCursorWidth() - 1, y + (int)h - 1);
+}
+
+void TextCaret(DisplayView* v) {
+  const DisplayItem& it = v->focusItem;
+  const DisplayElement* e = it.el;
+  MUint w = 0;
+  if (it.chars > 0) {
+    const MUint upTo = v->cursorChar + 1u < it.chars ? v->cursorChar + 1u : it.chars;
+    MUint h = 0;
+    DeviceTextMeasure(it.text, upTo, it.font, &w, &h);
+    if (upTo < it.chars && it.text[upTo] == ' ') w++;
+    if (upTo == it.chars && e != nullptr && !EndOfList(v, e + 1) &&
+        (!e[1].valid || e[1].line != e->line || e[1].type != DE_TEXT))
+      w++;
+  }
+  int x = it.x + (int)w - 1;
+  if (x > AvailableRect.bottomRight.uX) x = AvailableRect.bottomRight.uX;
+  if (x < 0) x = 0;
+  const int y = it.yOffset + v->cursorY - v->firstLineOffset;
+  InvertedLine(x, y, x + DeviceGetCursorWidth() - 1, y + DL_GetFontHeight((u16)(it.font & 12)) - 1);
+}
+
+void NonTextCaret(DisplayView* v) {
+  const DisplayItem& it = v->focusItem;
+  const int x = it.x + it.width + 1;
+  const int top = it.yOffset + v->cursorY - v->firstLineOffset;
+  InvertedLine(x, top > 0 ? top - 1 : 0, x + DeviceGetCursorWidth() - 1, top + it.height + 1);
+}
+
+void FocusBox(DisplayView* v) {
+  const DisplayItem& it = v->focusItem;
+  if (v->cursorY < 0) return;
+  const int left = it.x - 1, top = it.yOffset + v->cursorY - v->firstLineOffset - 1;
+  const int right = it.x + it.width, bottom = it.yOffset + v->cursorY - v->firstLineOffset + it.height;
+  if (left < 0 || top < 0 || right > AvailableRect.bottomRight.uX - AvailableRect.topLeft.uX ||
+      bottom > AvailableRect.bottomRight.uY - AvailableRect.topLeft.uY)
+    return;
+  const MPoint a{(u16)left, (u16)top}, b{(u16)right, (u16)bottom};
+  DeviceDrawFocusLine(&a, &b);
+}
+
+void DrawScroll(u16 flags) { DL_DrawScrollBar(flags); }
+
+}  // namespace
+
+void Render_ToggleCursor(DisplayView* v) {
+  switch (v->cursorMode) {
+    case 1:
+      if (v->cursorElement == v->list || v->focusItem.kind == DI_START)
+        StartOfFileCaret(v);
+      else if (v->focusItem.kind == DI_TEXT)
+        TextCaret(v);
+      else
+        NonTextCaret(v);
+      break;
+    case 2:
+      if (!View_NothingIsInFocus(v)) FocusBox(v);
+      break;
+    case 3:
+      if (v->selCount == 0 && v->firstVisibleLine == 0 && v->firstLineOffset == 0) StartOfFileCaret(v);
+      break;
+    default:
+      break;
+  }
+  v->blinkPhase ^= 1;
+}
+
+void Render_StopCursorBlinking(DisplayView* v) {
+  if (v->blinkTimer != 0) DeviceKillTimer(v->blinkTimer);
+  v->blinkTimer = 0;
+}
+
+void Render_StartCursorBlinking(DisplayView* v) {
+  Render_StopCursorBlinking(v);
+  if (v->cursorMode == 1) v->blinkTimer = DeviceCreateTimer(BLINK_MS, 0);
+}
+
+ESTATUS Render_Display(DisplayView* v) {
+  switch (v->renderRequest) {
+    case RR_WHOLE: {
+      const u16 before = v->focusItem.element;
+      DisplayItem it{};
+      (void)DisplayMgr_GetCursor(v, &it, nullptr);
+      const bool changed = it.element != before;
+      if (changed) {
+        v->frameIndex = 0;
+        Render_StopMediaPlaying(v);
+      }
+      if (v->cursorMode == 0) Render_StopMediaPlaying(v);
+      ESTATUS r = Render_WholeScreen(v, &v->screenFlags);
+      if (r == ENoError) {
+        v->blinkPhase &= (MByte)~1;
+        Render_ToggleCursor(v);
+        if (changed) r = Render_StartMediaPlaying(v);
+        Render_StartCursorBlinking(v);
+      }
+      if (Navigator_IsClientActive()) DrawScroll(v->screenFlags);
+      if (r == ENoError) DL_RefreshDisplay();
+      return r;
+    }
+    case RR_BLINK:
+      if (v->cursorMode == 1) {
+        Render_ToggleCursor(v);
+        Render_StartCursorBlinking(v);
+      }
+      DL_RefreshDisplay();
+      return ENoError;
+    case RR_FRAME: {
+      v->animationTimer = 0;
+      if (v->focusItem.kind != DI_PICTURE) {
+        DrawScroll(v->screenFlags);
+        return ENoError;
+      }
+      const ESTATUS r = Render_NextFrame(v);
+      DrawScroll(v->screenFlags);
+      if (r == ENoError) DL_RefreshDisplay();
+      return r;
+    }
+    default:
+      DL_RefreshDisplay();
+      return ENoError;
+  }
 }
