@@ -25,3 +25,7 @@ void DeviceReleasePredefinedObject(OBJECTTYPE type, MEDIADATA* media);
 EDataCodingScheme DeviceGetDataCodingScheme();
 // True when a message of `paraCount` paragraphs may take no more.
 MBool DeviceLimitParagraphs(MUint paraCount);
+// Hands one serialised SMS-SUBMIT TPDU to the network side: true when it was
+// taken; the application then tells the client EBNX_OpCompleteSuccess or
+// EBNX_OpCompleteFail.
+MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length);

@@ -19,6 +19,7 @@ enum ESTATUS : u8 {
   ENoError = 0,
   EOutOfMemory = 1,
   ENullsForbidden = 2,
+  EBadCommand = 5,
   EUnableToParseTagStream = 4,
   EInvalidDataType = 11,
   EBadPDU = 15,
@@ -32,12 +33,17 @@ enum ESTATUS : u8 {
   EFSReadError = 57,
   EFSWriteError = 58,
   ECriticalError = 61,
+  ENotSupported = 62,
   EFSEraseError = 65,
   EAsyncPending = 69,
+  EErrorDialogDismissed = 70,
   ENotEnoughSpaceForSMS = 72,
+  EClientTerminated = 73,
   EFSCorrupt = 75,
   EInvalidMailbox = 77,
   EInvalidMediaType = 78,
+  ESendSMSFail = 79,
+  EInvalidState = 82,
 };
 
 // Client events of the layer that this ground posts or receives.
@@ -173,7 +179,6 @@ MBool DevicePhoneBookFindFirstNumber(UCS2* out, u32 n);
 MBool DevicePhoneBookFindFirstName(UCS2* out, u32 n);
 MBool DeviceLaunchPhoneBook();
 MBool DevicePhoneBookFindNext(UCS2* out, u32 n);
-MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length);
 u32 DeviceCopyFromClipboard(UCS2* out, u32 n);
 u32 DeviceQueryClipboard();
 u32 DeviceCopyToClipboard(const UCS2* text, u32 n);
@@ -185,10 +190,11 @@ void DeviceRequestDisplay();
 void DevicePlayNote(u32 note);
 void DeviceCancelNote();
 void DeviceUpdateLogo(const MByte* data, u32 length);
-void DeviceDrawSoftKey(u32 position, const UCS2* text);
-void DeviceSetSoftKeyState(u32 position, MBool enabled);
+struct SoftkeyAttr;
+void DeviceDrawSoftKey(const SoftkeyAttr* attr);
+void DeviceSetSoftKeyState(const SoftkeyAttr* attr, MBool enabled);
 void DevicePredTextRelease();
-void DeviceNotify(u32 what);
+void DeviceNotify(const void* record);
 void DL_DrawOldMessageScrollBar();
 void DeviceDashRegion(const void* region);
 void DeviceFocusChange(MBool focus);

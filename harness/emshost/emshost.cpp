@@ -1,10 +1,13 @@
 #include "emshost.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
 #include "emsdevice.h"
+#include "emsnav.h"
 #include "hostcpu.h"
 
 namespace emshost {
@@ -45,9 +48,9 @@ bool WriteFile(const MByte* base, u32 size) {
   return ok && std::rename(tmp.c_str(), g_Rec.storeFile.c_str()) == 0;
 }
 
-void Hand(u32 id, u32 type, u32 param) {
+ESTATUS Hand(u32 id, u32 type, u32 param) {
   g_Rec.events.push_back({id, type, param});
-  if (g_Client) g_Client(id, type, param);
+  return g_Client ? g_Client(id, type, param) : ENoError;
 }
 
 }  // namespace
@@ -204,7 +207,115 @@ EDataCodingScheme DeviceGetDataCodingScheme() { return g_Rec.dcs; }
 
 MBool DeviceLimitParagraphs(MUint paraCount) { return paraCount > 150; }
 
-ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param) {
-  emshost::Hand(eventId, eventType, param);
-  return ENoError;
+ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param) { return emshost::Hand(eventId, eventType, param); }
+
+// The client entry's display hooks, weak: a test that links the whole
+// handset gets its device layer's.
+[[gnu::weak]] void DeviceGetClientRect(MRect* rect) {
+  const auto& c = g_Rec.client;
+  *rect = MRect{{c[0], c[1]}, {c[2], c[3]}};
+}
+
+namespace {
+// Client coordinates to the screen, clipped to the client area.
+MByte* At(int x, int y) {
+  const auto& c = g_Rec.client;
+  x += c[0];
+  y += c[1];
+  if (x < c[0] || x > c[2] || y < c[1] || y > c[3] || x >= 128 || y >= 128) return nullptr;
+  return &g_Rec.screen[(size_t)y * 128 + (size_t)x];
+}
+void Fill(const MRegion* g, int value) {
+  for (int y = g->pTopLeft.uY; y < g->pTopLeft.uY + g->uHeight; y++)
+    for (int x = g->pTopLeft.uX; x < g->pTopLeft.uX + g->uWidth; x++)
+      if (MByte* p = At(x, y)) *p = value < 0 ? (MByte)!*p : (MByte)value;
+}
+}  // namespace
+
+MByte emshost::Pixel(int x, int y) {
+  const MByte* p = At(x, y);
+  return p != nullptr ? *p : 0;
+}
+
+[[gnu::weak]] void DeviceClearOffscreenBuffer() {
+  g_Rec.clears++;
+  const auto& c = g_Rec.client;
+  const MRegion all{{0, 0}, (u16)(c[3] - c[1] + 1), (u16)(c[2] - c[0] + 1)};
+  Fill(&all, 0);
+}
+[[gnu::weak]] void DeviceClearRegion(const MRegion* region, MByte style) { Fill(region, style == 1 ? 1 : 0); }
+[[gnu::weak]] void DeviceInvertRegion(const MRegion* region) { Fill(region, -1); }
+[[gnu::weak]] void DeviceTextMeasure(const UCS2* text, MUint n, u16 font, MUint* width, MUint* height) {
+  g_Rec.measures++;
+  MUint w = 0;
+  for (MUint k = 0; k < n; k++) w += text[k] >= 0x4E00 && text[k] <= 0x9FAF ? emshost::TEXT_CJK_WIDTH : emshost::TEXT_WIDTH;
+  *width = w;
+  *height = 8 + (font & 12);
+}
+[[gnu::weak]] void DeviceDrawText(const MPoint* point, const UCS2* text, MUint n, u16 font) {
+  g_Rec.texts.push_back({point->uX, point->uY, font, std::u16string(reinterpret_cast<const char16_t*>(text), n)});
+}
+[[gnu::weak]] void DeviceDrawLine(const MPoint* a, const MPoint* b) {
+  g_Rec.lines.push_back({a->uX, a->uY, b->uX, b->uY});
+  const int n = std::max(std::abs(b->uX - a->uX), std::abs(b->uY - a->uY));
+  for (int k = 0; k <= n; k++) {
+    const int x = a->uX + (n == 0 ? 0 : (b->uX - a->uX) * k / n), y = a->uY + (n == 0 ? 0 : (b->uY - a->uY) * k / n);
+    if (MByte* p = At(x, y)) *p = 1;
+  }
+}
+[[gnu::weak]] void DeviceDrawRawBits(const MPoint* point, const MBitStruct* bits) {
+  if (bits->uBitsPerPixel != 1 || bits->pBytes == nullptr) return;
+  const MUint w = bits->uSize.uWidth, h = bits->uSize.uHeight;
+  for (MUint y = 0; y < h; y++)
+    for (MUint x = 0; x < w; x++) {
+      const MUint bit = y * w + x;
+      if (MByte* p = At(point->uX + (int)x, point->uY + (int)y)) *p = (bits->pBytes[bit >> 3] >> (7 - (bit & 7))) & 1;
+    }
+}
+[[gnu::weak]] void DeviceDrawGUIComponent(MByte type, const void*) { g_Rec.components.push_back(type); }
+[[gnu::weak]] MByte DeviceGetMaxBitsPerPixel() { return (MByte)g_Rec.maxBits; }
+[[gnu::weak]] bool DeviceIsBreakChar(const UCS2* c) { return *c == 10 || *c == 13 || *c == 32 || *c == 45; }
+[[gnu::weak]] u32 DeviceCreateTimer(u32 period, MBool) {
+  g_Rec.timerPeriod = period;
+  g_Rec.timerCreated++;
+  return 25;
+}
+[[gnu::weak]] void DeviceKillTimer(u32) { g_Rec.timerKilled++; }
+[[gnu::weak]] s8 DeviceEmsKeyTone(MBool keyValid) {
+  g_Rec.tones.push_back(keyValid);
+  return 0;
+}
+void DeviceFocusChange(MBool focus) { g_Rec.focus.push_back(focus); }
+[[gnu::weak]] u8 DevicePlayMelody(MELODY_FORMAT format, const MByte*, u32) {
+  g_Rec.melodies.push_back(format);
+  return 1;
+}
+[[gnu::weak]] void DeviceCancelMelody() { g_Rec.melodies.push_back(-1); }
+[[gnu::weak]] MByte DeviceGetCursorWidth() { return 1; }
+[[gnu::weak]] void DeviceDrawFocusLine(const MPoint* a, const MPoint* b) {
+  for (int x = a->uX; x <= b->uX; x++)
+    for (int y : {(int)a->uY, (int)b->uY})
+      if (MByte* p = At(x, y)) *p = 1;
+  for (int y = a->uY; y <= b->uY; y++)
+    for (int x : {(int)a->uX, (int)b->uX})
+      if (MByte* p = At(x, y)) *p = 1;
+}
+MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
+  if (g_Rec.refuseSubmit) return 0;
+  g_Rec.submitted.emplace_back(buffer, buffer + length);
+  return 1;
+}
+[[gnu::weak]] void DeviceRefreshScreen() { g_Rec.refreshes++; }
+[[gnu::weak]] void DeviceDrawScrollbarUpdate(MByte event) { g_Rec.scrollbar.push_back(event); }
+[[gnu::weak]] void DeviceConvertToGSM7(UCS2* text, MUint n) {
+  for (MUint k = 0; k < n; k++) {
+    if (text[k] == 0) continue;
+    UCS2 code = 32;
+    for (UCS2 g = 0; g < 128; g++)
+      if (GSMLookup[g] == text[k] && g != 0x1B) {
+        code = g;
+        break;
+      }
+    text[k] = code;
+  }
 }

@@ -39,7 +39,39 @@ struct Record {
   EDataCodingScheme dcs = EAuto;
   int sounds = 10, anims = 15;
   int released = 0;  // predefined objects released after copying
+  // The display: the client area (left, top, right, bottom), the screen
+  // clears and refreshes, and the scroll-bar updates asked for.
+  u16 client[4] = {0, 0, 127, 111};
+  int clears = 0, refreshes = 0;
+  std::vector<MByte> scrollbar;
+  // A 1-bit 128 x 128 screen (1 = text colour), the texts drawn, lines,
+  // components, the measures asked and the one UI timer.
+  std::vector<MByte> screen = std::vector<MByte>(128 * 128, 0);
+  struct Text {
+    int x, y;
+    u16 font;
+    std::u16string text;
+  };
+  std::vector<Text> texts;
+  struct Line {
+    int x1, y1, x2, y2;
+  };
+  std::vector<Line> lines;
+  std::vector<MByte> components;
+  int measures = 0;
+  MUint maxBits = 1;
+  u32 timerPeriod = 0, timerCreated = 0, timerKilled = 0;
+  // TPDUs handed to DeviceSubmitSmsTpdu, and its answer.
+  std::vector<std::vector<MByte>> submitted;
+  bool refuseSubmit = false;
+  std::vector<int> tones;  // DeviceEmsKeyTone: 1 valid, 0 not
+  std::vector<int> focus;  // DeviceFocusChange
+  std::vector<int> melodies;  // formats played; -1 for a cancel
 };
+// Pixel of the screen at client coordinates.
+MByte Pixel(int x, int y);
+// Characters: 6 pixels wide (U+4E00 to U+9FAF 16), 8 + (font & 12) high.
+enum : MUint { TEXT_WIDTH = 6, TEXT_CJK_WIDTH = 16 };
 
 // Forgets everything (store file name included) and clears both areas.
 void Reset();

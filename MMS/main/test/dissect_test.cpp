@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emshost.h"
+#include "emsnav.h"
 #include "emsui.h"
 #include "l3dissect.h"
 
@@ -121,6 +122,54 @@ TEST_F(UiDissected, SubmitsAndDeliversAsBuilt) {
     ASSERT_EQ(BytestreamToSms(tpdus[i].data(), (u32)tpdus[i].size(), 0, &back), ENoError) << i;
     EXPECT_EQ(Stream(back), tpdus[i]) << i;
   }
+}
+
+// An EMS message (a bold run and a 16 x 16 picture) packed and sent to
+// "+1234567" by the progress node, each part confirmed by the host.
+TEST_F(UiDissected, TheProgressNodesSubmitsCarryTheMessage) {
+  ASSERT_EQ(ClientInitApplication(0, 0, 0, 0, emshost::HEAP_SIZE, emshost::HeapArea()), ENoError);
+  emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
+  EMSTagOps* ops = nullptr;
+  ASSERT_EQ(TagQueue_Create(&ops), ENoError);
+  ops->boEditorFormat = 1;
+  std::u16string text(200, u'x');
+  TInfo* bold = TagManager_CreateFormattedTextTag((const UCS2*)text.data(), 200, FMT_DEFAULT | FMT_BOLD);
+  TagManager_InsertTagIntoList(ops, nullptr, bold);
+  TInfo* pic = CreateTInfo();
+  pic->BaseType = BT_PICTURE;
+  pic->u.Anim = ANIM{0, 1, 1, 16, 16, 1, 0, nullptr, 0, 0};
+  MByte* bits = static_cast<MByte*>(MemMgr_Allocate(32));
+  for (int i = 0; i < 32; i++) bits[i] = (MByte)(i * 5);
+  pic->u.Anim.AnimData = bits;
+  TagManager_InsertTagIntoList(ops, bold, pic);
+  SMS_PACKET_LIST* chain = nullptr;
+  ASSERT_EQ(EMS_Packer(ops, &chain, 0), ENoError);
+  static MByte number[] = "+1234567";
+  ProgressDataIn* data = ProgressDataIn_New(chain, number, 1, 1, 0);
+  ASSERT_GE(data->count, 2);
+  MByte result = 9;
+  ASSERT_EQ(Navigator_Push(PROGRESS_ROW, reinterpret_cast<MPARAM>(data), reinterpret_cast<MPARAM>(&result)),
+            ENoError);
+  for (int guard = 0; guard < 10 && Navigator_Foreground() != nullptr; guard++)
+    ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0);
+  EXPECT_EQ(result, 1);
+  std::vector<Bytes> tpdus;
+  for (const auto& t : emshost::Rec().submitted) tpdus.push_back(t);
+  const std::vector<std::string> frames = Dissect(tpdus);
+  ASSERT_EQ(frames.size(), tpdus.size());
+  bool formatting = false, picture = false;
+  for (const std::string& f : frames) {
+    EXPECT_EQ(f.find("Malformed"), std::string::npos) << f;
+    EXPECT_NE(f.find("SMS-SUBMIT"), std::string::npos) << f;
+    EXPECT_NE(f.find("TP-DA Digits: 1234567"), std::string::npos) << f;
+    EXPECT_NE(f.find("Type of number: International (1)"), std::string::npos) << f;
+    formatting |= f.find("IE: Text Formatting") != std::string::npos && f.find("Style bold: On") != std::string::npos;
+    picture |= f.find("IE: Small Picture") != std::string::npos || f.find("IE: Small picture") != std::string::npos;
+  }
+  EXPECT_TRUE(formatting) << frames[0];
+  EXPECT_TRUE(picture) << frames.back();
+  TagQueue_Destroy(ops);
+  emshost::SetClient(nullptr);
 }
 
 }  // namespace

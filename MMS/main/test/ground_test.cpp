@@ -287,7 +287,7 @@ TEST(UiResources, LocalesGlyphsAndBuiltInAnswers) {
   EXPECT_EQ(Locale_GetMnemonic(2), nullptr);
   EXPECT_EQ(GetGlyph(0), &GlyphResources[0][3]);
   EXPECT_EQ(GetGlyph(16), nullptr);
-  EXPECT_EQ(GetErrorString(15), nullptr);
+  EXPECT_EQ(Narrow(GetErrorString(15)), "Message format not supported");  // the layer's own text
   EXPECT_EQ(GetErrorString(200), nullptr);
   EXPECT_EQ(SLUT[72], 2);
   EXPECT_EQ(SLUT[59], 22);
@@ -302,7 +302,6 @@ TEST(UiResources, LocalesGlyphsAndBuiltInAnswers) {
   EXPECT_EQ(DevicePhoneBookFindNext(nullptr, 0), 0);
   EXPECT_EQ(DeviceLaunchPhoneBook(), 1);
   EXPECT_EQ(DeviceReadMemory(nullptr, 0), 1);
-  EXPECT_EQ(DeviceSubmitSmsTpdu(nullptr, 0), 0);
   EXPECT_EQ(DeviceGetNextChar('2', 1), 0);
 }
 

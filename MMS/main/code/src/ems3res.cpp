@@ -2,8 +2,6 @@
 // layer answers itself.
 #include "ems0int.h"
 
-const UCS2* GetResourceString(u32 id) { return DeviceGetResourceString(id); }
-
 const UCS2* GetErrorString(u32 code) {
   if (code >= SLUT_SIZE) return nullptr;
   return GetResourceString(SLUT[code]);
@@ -98,8 +96,8 @@ MBool DeviceUpdateRingToneMelody(const MByte*, u32) { return 0; }
 MBool DeviceUpdateRingToneNotes(const MByte*, u32) { return 0; }
 u32 DeviceGetGSMVersion() { return 0; }
 u32 DeviceGetNextMsgRef() { return 0; }
-u32 DeviceGetKeyTimerInterval() { return 0; }
-UCS2 DeviceGetNextChar(UCS2, u32) { return 0; }
+[[gnu::weak]] u32 DeviceGetKeyTimerInterval() { return 0; }
+[[gnu::weak]] UCS2 DeviceGetNextChar(UCS2, u32) { return 0; }
 const MByte* DeviceGetGlyph(u32) { return nullptr; }
 const UCS2* DeviceGetResourceString(u32) { return nullptr; }
 u32 DevicePhoneBook() { return 5; }
@@ -119,25 +117,25 @@ MBool DevicePhoneBookFindFirstNumber(UCS2*, u32) { return 1; }
 MBool DevicePhoneBookFindFirstName(UCS2*, u32) { return 1; }
 MBool DeviceLaunchPhoneBook() { return 1; }
 MBool DevicePhoneBookFindNext(UCS2*, u32) { return 0; }
-MBool DeviceSubmitSmsTpdu(const MByte*, u32) { return 0; }
 u32 DeviceCopyFromClipboard(UCS2*, u32) { return 0; }
 u32 DeviceQueryClipboard() { return 0; }
 u32 DeviceCopyToClipboard(const UCS2*, u32) { return 0; }
 void DeviceDisableNumericOnlyEntry() {}
 void DeviceEnableUpperCaseEntry() {}
-void DeviceSetNewMessageIndication(MBool) {}
-void DeviceReleaseDisplay() {}
-void DeviceRequestDisplay() {}
+// The display and soft-key answers are weak: a host may draw its own.
+[[gnu::weak]] void DeviceSetNewMessageIndication(MBool) {}
+[[gnu::weak]] void DeviceReleaseDisplay() {}
+[[gnu::weak]] void DeviceRequestDisplay() {}
 void DevicePlayNote(u32) {}
 void DeviceCancelNote() {}
 void DeviceUpdateLogo(const MByte*, u32) {}
-void DeviceDrawSoftKey(u32, const UCS2*) {}
-void DeviceSetSoftKeyState(u32, MBool) {}
+[[gnu::weak]] void DeviceDrawSoftKey(const SoftkeyAttr*) {}
+[[gnu::weak]] void DeviceSetSoftKeyState(const SoftkeyAttr*, MBool) {}
 void DevicePredTextRelease() {}
-void DeviceNotify(u32) {}
+[[gnu::weak]] void DeviceNotify(const void*) {}
 void DL_DrawOldMessageScrollBar() {}
 void DeviceDashRegion(const void*) {}
-void DeviceFocusChange(MBool) {}
+[[gnu::weak]] void DeviceFocusChange(MBool) {}
 
 MUint DeviceGetMaxPredefSounds() { return 30; }
 MUint DeviceGetMaxPredefAnimations() { return 30; }

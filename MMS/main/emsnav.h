@@ -1,0 +1,359 @@
+// The EMS user-interface layer's client entry, its nodes and navigator: a
+// stack of screen nodes, each with a table of operations; every client
+// event goes to the foreground node's procedure through the engine state.
+#pragma once
+
+#include <cstdint>
+
+#include "emsdraw.h"
+#include "emsui.h"
+
+// Client events (ids) the entry and the navigator use.
+enum : u8 {
+  EBNX_TimerComplete = 0,
+  EBNX_StoreContext = 1,
+  EBNX_RestoreContext = 2,
+  EBNX_ExitApplication = 3,
+  MU_PlayMessage = 20,
+  MU_ModifyMsg = 27,
+  MU_Create = 28,
+  MU_HasUPI = 40,
+  MU_ClientActive = 42,
+  EBNX_OK = 52,
+  EBNX_Cancel = 53,
+  EBNX_CancelLong = 54,
+  EBNX_SMSReceived = 45,
+  EBNX_InvokeMenu = 65,
+  EBNX_ChangeControl = 66,
+};
+// Event types posted with EBNX_ClientEvent.
+enum : u8 {
+  EBNX_Type_Initialise = 16,
+  EBNX_Type_Terminate = 17,
+  EBNX_Type_Activate = 18,
+  EBNX_Type_Deactivate = 19,
+};
+enum : MByte { FORCE_UPDATE_SCROLLBAR = 3 };
+
+// A parameter: a pointer to the event's record or a plain value.
+typedef uintptr_t MPARAM;
+
+#pragma pack(push, 4)
+
+struct Node;
+typedef ESTATUS (*ActionFn)(Node* node, u32 p1, u32 p2, u32 p3);
+struct Action {
+  ActionFn function;
+  u32 param[3];
+};
+struct Softkey {
+  MByte position;  // 0 none, 1 left, 2 middle, 3 right
+  u32 textId;      // 23: empty label
+  MByte action;
+  MBool enabled;
+};
+// What the host draws a soft key from.
+struct SoftkeyAttr {
+  u32 x, width;
+  MByte zero[4];
+  MByte middle;
+  MByte zero2;
+  u32 all;
+  const UCS2* text;
+  MByte style, style2, place;
+};
+
+struct Node {
+  u32 id;
+  MByte kind;
+  u32 subtype;
+  Softkey softkeys[3];
+  Action action;
+  Node* previous;
+  MByte engineState;
+  u16 popCount;
+  MByte phase;
+  void (*Delete)(Node* node);
+  ESTATUS (*Load)(Node* node, u32 id);
+  ESTATUS (*Initialise)(Node* node, MPARAM p1, MPARAM p2);
+  ESTATUS (*Terminate)(Node* node);
+  ESTATUS (*Draw)(Node* node);
+  ESTATUS (*Procedure)(Node* node, u32 eventId, u32 eventType, MPARAM param);
+};
+
+// The parameter of MU_PlayMessage and MU_ModifyMsg, and of MU_HasUPI.
+struct PLAYMSG {
+  SMS_PACKET** ppTpdu;
+  MUint Total;
+};
+struct UPIMSG {
+  PLAYMSG msg;
+  MBool upi;
+};
+// Handed to the editor node: word 1 holds the message.
+struct Envelope {
+  uintptr_t word[5];
+};
+
+#pragma pack(pop)
+
+// Node kinds (constructor index of a row).
+enum : MByte {
+  NK_NONE = 0,
+  NK_PORTAL = 1,
+  NK_PROXY = 2,
+  NK_MENU = 3,
+  NK_DIALOG = 4,
+  NK_TEXTBOX = 5,
+  NK_EDITOR = 6,
+  NK_GALLERY = 7,
+  NK_ADDRESSBOOK = 8,
+  NK_PROGRESS = 9,
+  NK_PREVIEW = 10,
+  NK_MAILBOX = 11,
+  NK_KINDS = 12,
+};
+enum : u32 { NODE_ROWS = 47, NODE_VIEWER = 24, NODE_EDITOR = 25 };
+
+typedef ESTATUS (*NodeNewFn)(Node** out);
+typedef ESTATUS (*NodeInitFn)(Node* node, MPARAM p1, MPARAM p2);
+struct NodeResource {
+  MByte constructor;
+  u32 subtype;
+  struct {
+    u32 textId;
+    MByte action;
+  } keys[3];
+  ActionFn action;
+  u32 actionParam;
+  u16 popCount;
+  NodeInitFn initialise;
+};
+extern const NodeResource nrNodes[NODE_ROWS];
+// Constructors by kind; a kind not built yet has none (its push fails with
+// ECriticalError). Tests put kinds of their own here.
+extern NodeNewFn Node_News[NK_KINDS];
+
+// Static data.
+extern MByte gNodeRedrawAllowed;
+extern MByte gEngineState;
+extern MByte gLastError;
+extern u32 LastKeyID;
+extern u32 g_dwSystemFlags;
+extern u32 g_dwRuntimeFlags;
+extern EMSTagOps* ptag_info;
+extern Envelope MUEnvelope;
+
+// Client entry.
+ESTATUS ClientInitApplication(u32 a0, u32 a1, u32 a2, u32 a3, u32 heapSize, void* heapArea);
+ESTATUS ClientProcessMessage(u32 eventId, u32 eventType, MPARAM param);
+
+// Navigator and controller (0 nobody, 1 host, 2 client).
+void Navigator_Initialise();
+ESTATUS Navigator_Push(u32 id, MPARAM p1, MPARAM p2);
+ESTATUS Navigator_Pop(u32 count);
+ESTATUS Navigator_PopTo(u32 id);
+Node* Navigator_Foreground();
+void Navigator_SetController(MByte value);
+MByte Navigator_GetController();
+MByte GetController();
+MBool Navigator_IsClientActive();
+
+// Nodes.
+ESTATUS Node_Push(Node* node, u32 id, u32 p1, u32 p2);
+ESTATUS Node_Pop(Node* node, u32 count);
+ESTATUS Node_PopTo(Node* node, u32 id);
+ESTATUS Node_CancelLong();
+ESTATUS Node_Exit(Node* node, u32 param);
+ESTATUS Node_StoreContext(Node* node);
+ESTATUS Node_RestoreContext();
+ESTATUS Node_Draw(Node* node);
+void Node_Preset(Node* node);
+ESTATUS Node_Load(Node* node, u32 id);
+Softkey* Node_GetSoftkey(Node* node, MUint position);
+ESTATUS Node_SetSoftkey(Node* node, MUint position, u32 textId, MByte action);
+ESTATUS Node_NoAction(Node* node, u32 p1, u32 p2, u32 p3);
+void Node_NoDelete(Node* node);
+ESTATUS Node_NoLoad(Node* node, u32 id);
+ESTATUS Node_NoInitialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS Node_NoTerminate(Node* node);
+ESTATUS Node_NoDraw(Node* node);
+ESTATUS Node_NoProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+
+void Action_Reset(Action* action);
+void* Action_Set(Action* action, ActionFn function, u32 p1, u32 p2, u32 p3);
+
+// Soft keys.
+void Softkey_Reset(Softkey* key);
+ESTATUS Softkey_Set(Softkey* key, MByte position, u32 textId, MByte action);
+void Softkey_Enable(Softkey* key);
+void Softkey_Disable(Softkey* key);
+ESTATUS Softkey_Draw(const Softkey* key);
+
+// Static data and the error state.
+void InitialiseStaticData();
+void ResetStatics();
+MBool DetermineNewMessageIndicator();
+MBool CheckNewMessageArrived();
+void SetNextState(u32 eventId, u32 param);
+ESTATUS HandleEngineError(u32 eventId, u32 eventType);
+
+// Tag queues.
+ESTATUS TagQueue_Create(EMSTagOps** out);
+void TagQueue_Destroy(EMSTagOps* ops);
+
+// ---- Portal and proxy ------------------------------------------------------------
+// The portal's start record (EBNX_ClientEvent / EBNX_Type_Initialise).
+struct PortalStart {
+  void* heapArea;
+  u32 heapSize;
+  void* storeArea;
+  u32 storeSize;
+  u32 storeReserved;
+};
+// A received SMS (EBNX_SMSReceived): centre address and TPDU with lengths.
+struct SMSReceived {
+  const MByte* raw[2];
+  u32 rawLen[2];
+};
+#pragma pack(push, 4)
+// A control record between the host and the proxy.
+struct CCD {
+  MByte kind;
+  u16 value;
+  void* pointer;
+  u32 word;
+};
+struct ProxyNode {
+  Node node;
+  CCD request, reply, incoming, result;
+};
+#pragma pack(pop)
+enum : MByte { ENGINE_PORTAL_START = 1, ENGINE_PORTAL = 2, ENGINE_PROXY = 3 };
+
+ESTATUS Portal_New(Node** out);
+void Portal_Reset();
+ESTATUS Portal_InitialiseProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Portal_ExitProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Proxy_New(Node** out);
+void CCD_Reset(CCD* ccd);
+ESTATUS Proxy_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Proxy_ControlChange(ProxyNode* proxy, const CCD* ccd);
+void Proxy_GoHost(const CCD* ccd);
+
+// ---- Dialogs --------------------------------------------------------------------
+enum : MByte { DLG_ACKNOWLEDGE = 1, DLG_ERROR = 3, DLG_CONFIRM = 4 };
+enum : MByte { DLG_YES = 4, DLG_NO = 5 };
+enum : u8 { EBNX_Softkey = 51 };
+#pragma pack(push, 4)
+struct DialogLineBlock {
+  u32 word;
+  u32 glyph;  // prefix glyph word
+  UCS2* text;
+};
+// An element of a line array (heap blocks are 4-byte aligned).
+struct DialogLinePtr {
+  DialogLineBlock* line;
+};
+// Initialise parameter 1 of a dialog; parameter 2 is the result byte.
+struct DialogParams {
+  MByte type;
+  UCS2* text;
+  DialogLinePtr* lines;
+  u16 count;
+  MByte ownsLines, ownsText;
+};
+struct DialogNode {
+  Node node;
+  MByte type;
+  const void* classMarker;
+  UCS2* text;
+  u16 lineCount, lineCapacity;
+  DialogLinePtr* lines;
+  MByte ownsLines, ownsText;
+  MByte* result;
+};
+#pragma pack(pop)
+
+ESTATUS Dialog_New(Node** out);
+ESTATUS Dialog_Initialise(Node* node, MPARAM params, MPARAM result);
+ESTATUS Dialog_InstanceOf(const Node* node);
+ESTATUS Dialog_AssignLineArray(DialogNode* d, DialogLinePtr* lines, MByte owns, u16 capacity, u16 count);
+void Dialog_DestroyAllLinesAndPointerArray(DialogNode* d);
+void Dialog_SetupSoftKeys(DialogNode* d);
+ESTATUS Dialog_Draw(Node* node);
+ESTATUS Dialog_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+DialogLineBlock* DialogLineBlock_New(u32 glyph, const UCS2* text);
+void DialogLineBlock_Delete(DialogLineBlock* line);
+DialogLineBlock* DialogLineBlock_GetSaticDialogLineBlocks(MUint i);
+
+ESTATUS BnxDialog(u32 titleId, u32 textId, MByte* result, MByte type, MBool withNumber, u16 number);
+ESTATUS BnxConfirm(u32 titleId, u32 textId, MByte* result, MBool withNumber);
+ESTATUS BnxAcknowledge(u32 titleId, u32 textId, MBool withNumber, u16 number);
+ESTATUS BnxDialogContainingInfo(u32 titleId, u32 textId, MByte* result, MByte type, const UCS2* number);
+ESTATUS ErrorHandler(u32 code);
+
+ESTATUS DeletePictureConfirm(MByte* result);
+ESTATUS DeleteAnimationConfirm(MByte* result);
+ESTATUS DeleteMelodyConfirm(MByte* result);
+ESTATUS DiscardODIMediaConfirm(MByte* result);
+ESTATUS OverwritePictureConfirm(MByte* result);
+ESTATUS OverwriteAnimationConfirm(MByte* result);
+ESTATUS OverwriteMelodyConfirm(MByte* result);
+ESTATUS DeleteMessageConfirm(MByte* result, u16 number);
+ESTATUS DeletePictureAcknowledge();
+ESTATUS DeleteAnimationAcknowledge();
+ESTATUS DeleteMelodyAcknowledge();
+ESTATUS SavePictureAcknowledge();
+ESTATUS SaveAnimationAcknowledge();
+ESTATUS SaveMelodyAcknowledge();
+ESTATUS SendMessageAcknowledge(u16 segments);
+ESTATUS SendMessageAcknowledgeFailure();
+ESTATUS SendMessageOutOfMemory();
+ESTATUS StoreDraftAcknowledge(u16 number);
+ESTATUS StoreDraftAcknowledgeFailure();
+ESTATUS StoreMessageOutOfMemory();
+ESTATUS DeleteMessageAcknowledge();
+ESTATUS SaveVCardAcknowledge();
+ESTATUS SaveVCalendarAcknowledge();
+ESTATUS UPISaveRingtoneAcknowledge();
+ESTATUS UPIMelodyDiscardedAcknowledge();
+ESTATUS UPISavePictureLogoAcknowledge();
+ESTATUS UPIPictureDiscardedAcknowledge();
+ESTATUS UPISaveAnimationLogoAcknowledge();
+ESTATUS UPIAnimationDiscardedAcknowledge();
+ESTATUS EmptyMailBoxDialog(MByte box);
+
+// ---- Progress: the TPDUs of a message submitted one by one -----------------------
+#pragma pack(push, 4)
+struct ProgressDataIn {
+  SMS_PACKET_LIST* list;
+  SMS_PACKET_LIST* next;
+  MByte* number;  // 8-bit digits, may start with "+"
+  u16 count, sent;
+  MByte ownedByNode, freeList, freeNumber;
+  MByte* buffer;
+  MByte length;
+};
+struct ProgressNode {
+  Node node;
+  const void* classMarker;
+  UCS2* title;
+  MByte titleOwned;
+  ProgressDataIn* data;
+  MByte* result;
+  MByte suspended;
+  u32 guardTimer;
+};
+#pragma pack(pop)
+enum : u32 { PROGRESS_ROW = 40, PROGRESS_GUARD_MS = 20000 };
+
+ProgressDataIn* ProgressDataIn_New(SMS_PACKET_LIST* list, MByte* number, MByte ownedByNode, MByte freeList,
+                                   MByte freeNumber);
+void ProgressDataIn_Delete(ProgressDataIn* data);
+ESTATUS ProgressDataIn_SubmitNextSmsTpdu(ProgressDataIn* data);
+ESTATUS Progress_New(Node** out);
+ESTATUS Progress_Initialise(Node* node, MPARAM data, MPARAM result);
+ESTATUS Progress_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Progress_SubmitNextTpdu(ProgressNode* p);
+ESTATUS Progress_Draw(Node* node);
