@@ -361,3 +361,16 @@ void mmsctr2_20ClearQueueMNoti();
 // an index rebuild, while the task waits for WAP, or while switching off).
 void MmsHandlePushMsg(const MByte* pp_Buf, MInt32 vp_Size);
 enum : u16 { MMS_MAX_STORED_MESSAGES = 30 };
+
+// ---- Image types of the MMS screens ------------------------------------------------------------
+enum t_MmsCompressedImageType : u8 {
+  MMS_IMAGE_TYPE_JPG = 0,
+  MMS_IMAGE_TYPE_GIF = 1,
+  MMS_IMAGE_TYPE_WBMP = 2,
+  MMS_IMAGE_TYPE_PNG = 3,
+  MMS_IMAGE_TYPE_BMP = 4,
+};
+// The engine's object type of an image type (8, 9, 23, 24, 201; 0 for none).
+Q7_E_OBJECT_TYPE mmsdal5_4ObjectTypeOfImage(u8 vp_Type);
+// Measures a picture of vp_Size bytes by its header: true with its size.
+bool mmsda5_0AnalyzeImageHeader(u8 vp_Type, const u8* pp_Data, u32 vp_Size, V3_MSize* pp_Size);
