@@ -374,3 +374,14 @@ enum t_MmsCompressedImageType : u8 {
 Q7_E_OBJECT_TYPE mmsdal5_4ObjectTypeOfImage(u8 vp_Type);
 // Measures a picture of vp_Size bytes by its header: true with its size.
 bool mmsda5_0AnalyzeImageHeader(u8 vp_Type, const u8* pp_Data, u32 vp_Size, V3_MSize* pp_Size);
+
+// ---- Media types -------------------------------------------------------------------------------
+// The class of a type (1 image, 2 video, 3 sound, 4 text, 5 multipart, 0 none).
+u8 DeviceGetObjectClass(Q7_E_OBJECT_TYPE aeType);
+// The type of a file name by its extension after the last "." (any case);
+// 0 without a dot or a known extension.
+Q7_E_OBJECT_TYPE mmsdal1_36GetObjectFileType(const char* pp_Name);
+Q7_E_OBJECT_TYPE GetObjectFileType(const char* pp_Name);
+// The type's extension with its dot into pp_Out (7 bytes); its length, 0 for none.
+u8 mmsdal1_37GetFileExtension(Q7_E_OBJECT_TYPE vp_Type, char* pp_Out);
+u8 GetFileExtName(Q7_E_OBJECT_TYPE vp_Type, char* pp_Out);
