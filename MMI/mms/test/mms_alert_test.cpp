@@ -1,0 +1,255 @@
+// The MMS alert on the kernel's timers (melody starts recorded, the
+// vibrator register's steps with their tick), the status-bar indicators,
+// look flags and sizes in KB; the status parts and settings set by the test.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hostbus.h"
+#include "lk4ind.h"
+#include "lk5menu.h"
+#include "look.h"
+#include "mms.h"
+#include "mmsalert.h"
+#include "mmsbox.h"
+#include "mmscommon.h"
+#include "rtkmsgtest.h"
+#include "settings.h"
+
+namespace {
+struct Melody {
+  u8 id, level, priority;
+  bool operator==(const Melody&) const = default;
+};
+std::vector<Melody> g_Melodies;
+u8 g_Full, g_QuietVibMute, g_RingVolume = 4, g_IdlePopUp = 1;
+bool g_Retrieving, g_Sending;
+u8 g_Setting[MMS_EEPROM_END];
+}  // namespace
+
+u8 mms3_75IsMemoryFull() { return g_Full; }
+bool mms3_13GetRetrievingStatus() { return g_Retrieving; }
+bool mms3_220GetSendingStatus() { return g_Sending; }
+u8 mmssm2_52IsIdlePopUp() { return g_IdlePopUp; }
+u8 mms4_0read_eeprom(u8 id) { return id < MMS_EEPROM_END ? g_Setting[id] : 0; }
+void mms4_1write_eeprom(u8 id, const u8* v) {
+  if (id < MMS_EEPROM_END) g_Setting[id] = *v;
+}
+void hmel1_20SendStartMessage(u8 id, u8 level, u8 priority, u8, u32, u8) { g_Melodies.push_back({id, level, priority}); }
+u8* set1_0read_eeprom(u8 id) {
+  static u8 v;
+  v = id == SET_ITEM_RING_VOLUME ? g_RingVolume : id == SET_ITEM_QUIET_VIBMUTE ? g_QuietVibMute : 0;
+  return &v;
+}
+
+namespace {
+
+struct Step {
+  bool on;
+  u32 tick;
+};
+std::vector<Step> g_Steps;
+u16 g_Gpio;
+u32 g_Now;
+const t_hostbus_Device k_Gpio = {"gpio", nullptr, nullptr, [](u32) { return g_Gpio; },
+                                 [](u32, u16 v) {
+                                   if (((v ^ g_Gpio) & 0x8) != 0) g_Steps.push_back({(v & 0x8) != 0, g_Now});
+                                   g_Gpio = v;
+                                 },
+                                 nullptr, nullptr, nullptr};
+
+void Alert(u8 tone, u8 type, u8 repetition) {
+  g_Setting[MMS_EEPROM_TONE] = tone;
+  g_Setting[MMS_EEPROM_ALERT_TYPE] = type;
+  g_Setting[MMS_EEPROM_REPETITION] = repetition;
+}
+u32 Left(u8 timer) { return RtkTimerExtractValue(lk_TimerId(timer)); }
+
+class MmsAlert : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    ASSERT_TRUE(hostbus_Attach(&k_Gpio, 0xFFFF840A, 0xFFFF840B));
+    Reset();
+  }
+  void Reset() {
+    RtkStopTimer(lk_TimerId(TIMER_MMS_ALERT));
+    RtkStopTimer(lk_TimerId(TIMER_MMS_VIB));
+    g_Melodies.clear(), g_Steps.clear();
+    g_Gpio = 0x0100;
+    g_Now = 0;
+    g_Full = 0;
+    g_Retrieving = g_Sending = false;
+    gv_UnreadMessageNumber = 1;
+    gv_GeneralInformation = 0;
+    g_QuietVibMute = 0;
+    g_IdlePopUp = 1;
+    Alert(2, 1, 1);
+    gs_look.v_flag = gs_look.v_flag2 = 0;
+    gv_AlertsOnCall = 1;
+    gv_MmsAlertInCallFlag = false;
+    mmi_quiet_mode_onoff = 0;
+    smafplaying2 = 0;
+    mms3_92ResetAlertParam();
+    lk_InitIndicator();
+  }
+  void TearDown() override {
+    RtkStopTimer(lk_TimerId(TIMER_MMS_ALERT));
+    RtkStopTimer(lk_TimerId(TIMER_MMS_VIB));
+    hostbus_Reset();
+  }
+  // Ticks to the step timer's expiry, then the expiry as the router gives it.
+  bool NextStep() {
+    if (Left(TIMER_MMS_VIB) == 0) return false;
+    while (Left(TIMER_MMS_VIB) != 0) Tick(), ++g_Now;
+    mms3_93ControlAlert(1);
+    return true;
+  }
+  int Steps() {
+    int n = 0;
+    while (NextStep() && n < 100) ++n;
+    return n;
+  }
+};
+
+TEST_F(MmsAlert, VibrateThenRingSixPulsesOfSeventeenTicksThenTheMelody) {
+  RtkStartTimer(lk_TimerId(TIMER_TEST), LK_MMI_TASK, 17, RTK_TIMER_ONE_SHOT, 1);
+  u32 period = 0;
+  while (Left(TIMER_TEST) != 0) Tick(), ++period;
+  Alert(3, 3, 1);
+  mms3_93ControlAlert(0);
+  EXPECT_TRUE(g_Melodies.empty());
+  EXPECT_EQ(Steps(), 12);  // the 13th step plays the melody and starts no step timer
+  ASSERT_EQ(g_Steps.size(), 12u);
+  for (size_t i = 0; i < g_Steps.size(); ++i) {
+    EXPECT_EQ(g_Steps[i].on, i % 2 == 0) << i;
+    EXPECT_EQ(g_Steps[i].tick, period * i) << i;
+  }
+  EXPECT_EQ(g_Melodies, (std::vector<Melody>{{110, 4, 133}}));
+  EXPECT_EQ(g_Gpio, 0x0100);
+  EXPECT_EQ(Left(TIMER_MMS_VIB), 0u);
+  // Repeated every 13,002 ticks while something is pending, counters reset.
+  EXPECT_NE(Left(TIMER_MMS_ALERT), 0u);
+  while (Left(TIMER_MMS_ALERT) != 0) Tick(), ++g_Now;
+  g_Steps.clear();
+  g_Melodies.clear();
+  mms3_AlertRepeatTimerExpired();
+  Steps();
+  EXPECT_EQ(g_Steps.size(), 12u);
+  EXPECT_EQ(g_Melodies.size(), 1u);
+  // Nothing pending: the repetition stops.
+  gv_UnreadMessageNumber = 0;
+  mms3_93ControlAlert(0);
+  EXPECT_EQ(Left(TIMER_MMS_ALERT), 0u);
+}
+
+TEST_F(MmsAlert, SoundByStateAndSetting) {
+  struct Case {
+    const char* what;
+    u8 full, type;
+    u16 unread;
+    u8 info;
+    u32 flag;
+    u8 quiet, vibmute, busy;
+    std::vector<Melody> melodies;
+    bool vibrates;
+  } const cases[] = {
+      {"ring, unread", 0, 1, 1, 0, 0, 0, 0, 0, {{109, 4, 133}}, false},
+      {"ring, memory full", 1, 1, 1, 0, 0, 0, 0, 0, {{133, 4, 5}}, false},
+      {"vibration", 0, 2, 1, 0, 0, 0, 0, 0, {}, true},
+      {"second retrieved while one is unread", 0, 1, 2, 1, 0, 0, 0, 0, {}, false},
+      {"first retrieved", 0, 1, 1, 1, 0, 0, 0, 0, {{109, 4, 133}}, false},
+      {"in a call", 0, 1, 1, 0, 1u << 2, 0, 0, 0, {{82, 3, 2}}, false},
+      {"quiet: vibration", 0, 1, 1, 0, 0, 1, 0, 0, {}, true},
+      {"quiet, muted", 0, 1, 1, 0, 0, 1, 1, 0, {}, false},
+      {"player busy", 0, 1, 1, 0, 0, 0, 0, 1, {}, false},
+      {"other alert type", 0, 0, 1, 0, 0, 0, 0, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    g_Full = c.full;
+    Alert(2, c.type, 1);
+    gv_UnreadMessageNumber = c.unread;
+    gv_GeneralInformation = c.info;
+    gs_look.v_flag = c.flag;
+    mmi_quiet_mode_onoff = c.quiet;
+    g_QuietVibMute = c.vibmute;
+    smafplaying2 = c.busy;
+    mms3_93ControlAlert(0);
+    EXPECT_EQ(g_Melodies, c.melodies);
+    EXPECT_EQ(!g_Steps.empty() && g_Steps[0].on, c.vibrates);
+    EXPECT_NE(Left(TIMER_MMS_ALERT), 0u);
+  }
+  // In a call the beep is given once.
+  Reset();
+  gs_look.v_flag = 1u << 2;
+  mms3_93ControlAlert(0);
+  mms3_93ControlAlert(0);
+  EXPECT_EQ(g_Melodies, (std::vector<Melody>{{82, 3, 2}}));
+  smafplaying2 = 0;
+  mmi_quiet_mode_onoff = 0;
+}
+
+TEST_F(MmsAlert, IndicatorsAndLookFlags) {
+  struct Case {
+    u8 full;
+    u16 unread;
+    bool retrieving, sending;
+    u8 mms, automatic, send;
+  } const cases[] = {
+      {0, 0, false, false, LK_IND_STATE_OFF, LK_IND_STATE_OFF, LK_IND_STATE_OFF},
+      {0, 3, false, false, LK_IND_STATE_ON, LK_IND_STATE_OFF, LK_IND_STATE_OFF},
+      {1, 3, false, false, LK_IND_STATE_FLASH, LK_IND_STATE_OFF, LK_IND_STATE_OFF},  // full and unread: 2
+      {0, 0, true, true, LK_IND_STATE_OFF, LK_IND_STATE_ON, LK_IND_STATE_ON},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    g_Full = c.full;
+    gv_UnreadMessageNumber = c.unread;
+    g_Retrieving = c.retrieving;
+    g_Sending = c.sending;
+    mms3_95ControlIcon();
+    EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), c.mms);
+    EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS_AUTO), c.automatic);
+    EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS_SEND), c.send);
+    mms3_96ControlLookFlag();
+    EXPECT_EQ((GetLookFlag2() & MMS_LOOK_FLAG_FULL) != 0, c.full != 0);
+    EXPECT_EQ((GetLookFlag2() & MMS_LOOK_FLAG_UNREAD) != 0, c.unread != 0);
+  }
+  // The repetition stops when nothing is pending.
+  mms3_94ControlAlertRepetition(1);
+  EXPECT_NE(Left(TIMER_MMS_ALERT), 0u);
+  Reset();
+  gv_UnreadMessageNumber = 0;
+  mms3_94ControlAlertRepetition(1);
+  mms3_95ControlIcon();
+  EXPECT_EQ(Left(TIMER_MMS_ALERT), 0u);
+  // Without the idle pop-up the unread flag is left as it is.
+  g_IdlePopUp = 0;
+  gv_UnreadMessageNumber = 2;
+  mms3_96ControlLookFlag();
+  EXPECT_EQ(GetLookFlag2() & MMS_LOOK_FLAG_UNREAD, 0u);
+}
+
+TEST_F(MmsAlert, SavingTheSettingsFollowsARunningRepetition) {
+  mms3_91SaveAlertInfo(MMS_EEPROM_TONE, 7);
+  EXPECT_EQ(g_Setting[MMS_EEPROM_TONE], 7);
+  EXPECT_EQ(Left(TIMER_MMS_ALERT), 0u);
+  mms3_94ControlAlertRepetition(1);
+  Tick(100);
+  mms3_91SaveAlertInfo(MMS_EEPROM_TONE, 3);
+  EXPECT_GT(Left(TIMER_MMS_ALERT), 13002u - 50);
+  mms3_91SaveAlertInfo(MMS_EEPROM_ALERT_TYPE, 0);
+  EXPECT_EQ(Left(TIMER_MMS_ALERT), 0u);
+  mms3_91SaveAlertInfo(9, 1);  // no such item
+  mms3_85FailBy2ndCall();
+  EXPECT_EQ(gv_GeneralInformation, 61);
+}
+
+TEST(MmsSize, KilobytesRoundedUp) {
+  for (auto [bytes, kb] : {std::pair<u32, u16>{0, 0}, {1, 1}, {600, 1}, {1024, 1}, {1025, 2}, {245760, 240}})
+    EXPECT_EQ(mms3_62GetUsedSizeInKB(bytes), kb) << bytes;
+}
+
+}  // namespace
