@@ -3,6 +3,8 @@
 // look flags and sizes in KB; the status parts and settings set by the test.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "hostbus.h"
@@ -250,6 +252,64 @@ TEST_F(MmsAlert, SavingTheSettingsFollowsARunningRepetition) {
 TEST(MmsSize, KilobytesRoundedUp) {
   for (auto [bytes, kb] : {std::pair<u32, u16>{0, 0}, {1, 1}, {600, 1}, {1024, 1}, {1025, 2}, {245760, 240}})
     EXPECT_EQ(mms3_62GetUsedSizeInKB(bytes), kb) << bytes;
+}
+
+}  // namespace
+
+// ---- Texts of the MMS screens ------------------------------------------------------------------
+
+#include "mmstext.h"
+
+namespace {
+
+std::string DateText(const MM_S_TIME_STAMP& stamp, const MM_S_TIME_STAMP& now, u8 date, u8 time) {
+  DateFormat = date;
+  TimeFormat = time;
+  char out[MMS_DATE_TIME_CHARS + 1] = {};
+  mms1_20ComputeDateAndTimeToString(out, &stamp, &now);
+  DateFormat = TimeFormat = 0;
+  return std::string(out, strnlen(out, sizeof out));
+}
+
+TEST(MmsText, DatesClocksAndRelativeStamps) {
+  const MM_S_TIME_STAMP now{ETimestampAbsolute, 2024, 12, 31, 23, 0, 0};
+  struct Case {
+    u8 hour, min, time;
+    const char* text;
+  } cases[] = {
+      {0, 5, 1, "07.03.2025 12:05A"}, {12, 0, 1, "07.03.2025 12:00P"}, {23, 59, 1, "07.03.2025 11:59P"},
+      {9, 30, 1, "07.03.2025 09:30A"}, {23, 59, 0, "07.03.2025 23:59"},  {13, 1, 2, "07.03.2025 "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DateText({ETimestampAbsolute, 2025, 3, 7, c.hour, c.min, 0}, now, 0, c.time), c.text);
+  EXPECT_EQ(DateText({ETimestampAbsolute, 2025, 3, 7, 8, 0, 0}, now, 1, 0), "2025.03.07 08:00");
+  // One day from 31 December 23:00: 1 January of the next year.
+  EXPECT_EQ(DateText({ETimestampRelative, 1970, 1, 2, 0, 0, 0}, now, 0, 0), "01.01.2025 23:00");
+  EXPECT_EQ(DateText({ETimestampRelative, 1970, 2, 1, 2, 30, 0}, now, 0, 0), "01.02.2025 01:30");
+  // A relative stamp no period can hold is shown as it is, never added.
+  EXPECT_EQ(DateText({ETimestampRelative, 1970, 13, 40, 99, 99, 0}, now, 0, 0), "40.13.1970 99:99");
+}
+
+TEST(MmsText, MemoryPercentagesAndSizes) {
+  struct Case {
+    u32 free;
+    u16 used;
+    u8 user, system;
+  } cases[] = {{214, 0, 100, 0}, {215, 1, 50, 0}, {0, 0, 100, 100}, {0, 500, 100, 100}, {107, 3, 100, 50},
+               {1214, 1000, 50, 0}};
+  for (const Case& c : cases) {
+    u8 user = 0, system = 0;
+    mms1_2_1MemoryStatusPercent(c.free, c.used, &user, &system);
+    EXPECT_EQ(user, c.user) << c.free << " " << c.used;
+    EXPECT_EQ(system, c.system) << c.free << " " << c.used;
+  }
+  char s[16];
+  mms1_3_1SizeText(600, s, sizeof s);
+  EXPECT_STREQ(s, "600 B");
+  mms1_3_1SizeText(1025, s, sizeof s);
+  EXPECT_STREQ(s, "2 KB");
+  mms1_3_1SizeText(1024, s, sizeof s);
+  EXPECT_STREQ(s, "1 KB");
 }
 
 }  // namespace
