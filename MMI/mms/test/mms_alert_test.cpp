@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,82 @@ TEST(MmsText, MemoryPercentagesAndSizes) {
   EXPECT_STREQ(s, "2 KB");
   mms1_3_1SizeText(1024, s, sizeof s);
   EXPECT_STREQ(s, "1 KB");
+}
+
+}  // namespace
+
+// ---- The icon lists' window ---------------------------------------------------------------------
+
+#include "mmsiconlist.h"
+
+namespace {
+
+struct Window {
+  u16 c, s;
+  u8 row, code;
+  bool operator==(const Window&) const = default;
+};
+Window Of(const t_MmsIconListMenu& l) {
+  return {l.v_MmsListItemCurrentIndex, l.v_MmsListScreenStartIndex, l.v_MmsListScreenSelectedIndex,
+          l.v_IsListScreenChanged};
+}
+std::ostream& operator<<(std::ostream& o, const Window& w) {
+  return o << "c" << w.c << " s" << w.s << " row" << int(w.row) << " code" << int(w.code);
+}
+
+TEST(MmsIconList, ScrollingWrapsAndTheWindowFollows) {
+  t_MmsIconListMenu l{};
+  mms1_24IconListMenuInit(&l, 0, 10, 5, 1, 1, 0, 0, 0);
+  EXPECT_EQ(Of(l), (Window{0, 0, 0, 0}));
+  EXPECT_EQ(l.v_MmsListScreenMaxNum, 5);
+  mms1_22IconListMenuScrollUp(&l);  // 0 -> 9: window 5..9, cursor in the last row
+  EXPECT_EQ(Of(l), (Window{9, 5, 4, MMS_LIST_JUMPED}));
+  mms1_23IconListMenuScrollDown(&l);  // 9 -> 0: window at 0
+  EXPECT_EQ(Of(l), (Window{0, 0, 0, MMS_LIST_JUMPED}));
+  for (int i = 0; i < 5; ++i) mms1_23IconListMenuScrollDown(&l);  // 5: moved down by one
+  EXPECT_EQ(Of(l), (Window{5, 1, 4, MMS_LIST_MOVED_DOWN}));
+  for (int i = 0; i < 5; ++i) mms1_22IconListMenuScrollUp(&l);  // 0: moved up to it
+  EXPECT_EQ(Of(l), (Window{0, 0, 0, MMS_LIST_MOVED_UP}));
+  mms1_23IconListMenuScrollDown(&l);
+  EXPECT_EQ(Of(l), (Window{1, 0, 1, MMS_LIST_STAYED}));
+  // Fewer items than rows: always from 0.
+  mms1_24IconListMenuInit(&l, 0, 3, 5, 0, 0, 0, 0, 2);
+  EXPECT_EQ(Of(l), (Window{2, 0, 2, 0}));
+  EXPECT_EQ(l.v_MmsListScreenMaxNum, 3);
+  mms1_23IconListMenuScrollDown(&l);
+  EXPECT_EQ(Of(l), (Window{0, 0, 0, 0}));
+  // An index past the end stands on the last item; no items, no move.
+  mms1_24IconListMenuInit(&l, 0, 10, 5, 0, 0, 0, 0, 40);
+  EXPECT_EQ(Of(l), (Window{9, 5, 4, 0}));
+  mms1_24IconListMenuInit(&l, 0, 0, 5, 0, 0, 0, 0, 0);
+  mms1_22IconListMenuScrollUp(&l);
+  EXPECT_EQ(Of(l), (Window{0, 0, 0, 0}));
+}
+
+TEST(MmsIconList, ReloadKeepsTheRowAndGeometry) {
+  t_MmsIconListMenu l{};
+  mms1_24IconListMenuInit(&l, 0, 12, 5, 1, 0, 1, 0, 11);
+  EXPECT_EQ(Of(l), (Window{11, 7, 4, 0}));
+  l.v_MmsListNewItemCurrentIndex = 11;
+  mms1_49IconListMenuInitReload(&l, 0, 12, 5, 1, 0, 1, 0);
+  EXPECT_EQ(Of(l), (Window{11, 7, 4, MMS_LIST_JUMPED}));  // window 7..11
+  mms1_49IconListMenuInitReload(&l, 0, 11, 5, 1, 0, 1, 0);  // one deleted: the last is 10
+  EXPECT_EQ(Of(l), (Window{10, 6, 4, MMS_LIST_JUMPED}));
+  l.v_MmsListNewItemCurrentIndex = 2;
+  mms1_49IconListMenuInitReload(&l, 0, 4, 5, 1, 0, 1, 0);
+  EXPECT_EQ(Of(l), (Window{2, 0, 2, MMS_LIST_JUMPED}));
+  EXPECT_EQ(l.v_MmsListScreenMaxNum, 4);
+
+  mms1_24IconListMenuInit(gp_MmsMsgBoxList, 0, 30, 5, 1, 1, 1, 0, 0);
+  mms1_25IconListMenuSetData(gp_MmsMsgBoxList, MMS_LIST_MSGBOX);
+  EXPECT_EQ(gp_MmsMsgBoxList->v_ScrollbarX, 124);
+  EXPECT_EQ(gp_MmsMsgBoxList->v_ScrollbarH, 90);
+  EXPECT_EQ(gp_MmsMsgBoxList->v_ListRowH, 18);
+  mms1_24IconListMenuInit(gp_MmsPictureList, 0, 8, 3, 1, 0, 0, 0, 0);
+  mms1_25IconListMenuSetData(gp_MmsPictureList, MMS_LIST_PICTURE);
+  EXPECT_EQ(gp_MmsPictureList->v_ListRowH, 30);
+  mms1_25IconListMenuSetData(gp_MmsPictureList, MMS_LIST_PICTURE_PREVIEW);
+  EXPECT_EQ(gp_MmsPictureList->v_WorkScreenW, 128);
 }
 
 }  // namespace
