@@ -219,6 +219,10 @@ enum : t_OperationType {
   MAPI_MMSDAL_BEGIN_ACK_IND = 0x4DA3,
   MAPI_MMSDAL_END_ACK_IND = 0x4DAB,
   MAPI_MMSDAL_DELETENOTI_IND = 0x4DCB,
+  MAPI_MMSDAL_NOTSUPPORT_SOUNDFILE_IND = 0x4DE3,
+};
+struct t_mms_notsupport_soundfile_ind {
+  t_MsgHeader s_MsgHeader;
 };
 struct t_mms_notify_ind {
   t_MsgHeader s_MsgHeader;
@@ -385,3 +389,14 @@ Q7_E_OBJECT_TYPE GetObjectFileType(const char* pp_Name);
 // The type's extension with its dot into pp_Out (7 bytes); its length, 0 for none.
 u8 mmsdal1_37GetFileExtension(Q7_E_OBJECT_TYPE vp_Type, char* pp_Out);
 u8 GetFileExtName(Q7_E_OBJECT_TYPE vp_Type, char* pp_Out);
+
+// ---- Melodies ----------------------------------------------------------------------------------
+// A melody is being played for the engine.
+extern bool gv_MmsMelodyIsPlaying;
+// Hands the sound to the MMS media process (the format found in the data
+// replaces the engine's for iMelody, AMR, MIDI and SMAF); a sound other
+// than MIDI in a confirmed play tells the MMI once. The melody id: 1 to
+// 255 in turn. The data stay the engine's until the termination event.
+u8 DeviceMMSPlayMelody(Q7_E_OBJECT_TYPE aeType, const MByte* apData, MDword adwSize, EVT_HANDLE ahEvt);
+void DeviceMMSCancelMelody(u8 vp_Id);
+MBool DeviceStopMelody();

@@ -3,6 +3,7 @@
 // iMelody conversion into the driver's note words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "lk8screen.h"
 #include "look.h"
 #include "melody.h"
+#include "mmsdal.h"
 #include "mmsmedia.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -31,6 +33,9 @@ V3_ESTATUS DVT_TracePostMessage(V3_EVENT_ID aeId, V3_EVENT_TYPE, MESSAGE_PARAM, 
   return V3_ENoError;
 }
 
+// The controller's play confirmation (set by the test).
+u8 gv_MmsPlayMessageConfirmed;
+
 namespace {
 
 struct Req {
@@ -47,6 +52,8 @@ const t_OperationDescriptor* Record(t_RtkObject* pp_Object) {
   if (m->v_OperationType == MOBI_MEL_MULTIPOLY_MELODY_REQ) {
     const auto* r = reinterpret_cast<const t_hm_MultiPolyMelodyReq*>(m);
     g_Mel.push_back({m->v_OperationType, r->v_Command, r->v_MelodyId, r->v_VolumeLevel, r->v_PlayMode, r->p_MelodyData});
+  } else if (m->v_OperationType == MAPI_MMSDAL_NOTSUPPORT_SOUNDFILE_IND) {
+    g_Mel.push_back({m->v_OperationType, 0, 0, 0, 0, nullptr});
   } else if (m->v_OperationType == MOBI_MEL_MELODY_REQ) {
     const auto* r = reinterpret_cast<const t_hm_StopMelodyReq*>(m);
     g_Mel.push_back({m->v_OperationType, r->v_Command, r->v_MelodyId, r->v_StopType, 0, nullptr});
@@ -64,11 +71,13 @@ class MediaProcess : public rtkmsgtest::KernelTest {
     g_Mel.clear();
     mmi_quiet_mode_onoff = 0;
     mel_vol = 4;
-    for (u8 p : {PROCESS_MEL, PROCESS_HAU}) {
+    std::vector<u8> vl_Tasks;
+    for (u8 p : {PROCESS_MEL, PROCESS_HAU, PROCESS_MMI}) {
       rtktest_HostFunction(p, Record);
       const u8 t = Rtk06_3DetermineTaskNumber(p);
-      if (p == PROCESS_HAU && t == Rtk06_3DetermineTaskNumber(PROCESS_MEL)) continue;
-      ASSERT_EQ(rtktest_SpawnTask(t, 90, [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); }), RTK_OK);
+      if (std::find(vl_Tasks.begin(), vl_Tasks.end(), t) != vl_Tasks.end()) continue;
+      vl_Tasks.push_back(t);
+      ASSERT_EQ(rtktest_SpawnTask(t, static_cast<u8>(89 + vl_Tasks.size()), [t] { Rtk05_1RunProcess(rtktest_TaskDescriptor(t)); }), RTK_OK);
     }
     rtktest_HostProcess(PROCESS_MMSMEDIA, a_mmsmedia_Idle);
     ASSERT_EQ(rtktest_SpawnTask(28, 100, [] {
@@ -231,6 +240,49 @@ TEST_F(MediaProcess, TheMmisSoundsPlayInTheirModesAndTellTheEngineNothing) {
   EXPECT_TRUE(Starts().empty());
   EXPECT_EQ(mmi_melody_level, mel_vol);
   EXPECT_EQ(Terminations(), 0u);
+}
+
+TEST_F(MediaProcess, TheEnginesMelodiesGoThroughTheProcess) {
+  size_t (*NotSupported)() = [] {
+    return static_cast<size_t>(std::count_if(g_Mel.begin(), g_Mel.end(), [](const Req& r) {
+      return r.op == MAPI_MMSDAL_NOTSUPPORT_SOUNDFILE_IND;
+    }));
+  };
+  const std::string amr = "#!AMR\n-amr-frames";
+  gv_MmsPlayMessageConfirmed = 1;
+  // AMR announced as MIDI: the data decide, one indication per confirmed play.
+  const u8 id1 = DeviceMMSPlayMelody(EMtMimeMidi, reinterpret_cast<const u8*>(amr.data()), u32(amr.size()), &g_Handle);
+  rtktest_RunFor(1'000'000);
+  const u8 id2 = DeviceMMSPlayMelody(EMtMimeAmr, reinterpret_cast<const u8*>(amr.data()), u32(amr.size()), &g_Handle);
+  rtktest_RunFor(1'000'000);
+  EXPECT_EQ(NotSupported(), 1u);
+  EXPECT_EQ(gv_MmsPlayMessageConfirmed, 0);
+  EXPECT_EQ(id2, static_cast<u8>(id1 == 255 ? 1 : id1 + 1));
+  EXPECT_EQ(vl_CurrentMelodyFormat, MMSMEDIA_FORMAT_AMR);
+  EXPECT_TRUE(Starts().empty());
+  EXPECT_EQ(Terminations(), 2u);  // neither started: each ends at once
+  // MIDI is played as given; a cancel stops it once.
+  g_Mel.clear();
+  gv_MmsPlayMessageConfirmed = 1;
+  DeviceMMSPlayMelody(EMtMimeMidi, reinterpret_cast<const u8*>(k_Midi.data()), u32(k_Midi.size()), &g_Handle);
+  rtktest_RunFor(1'000'000);
+  ASSERT_EQ(Starts().size(), 1u);
+  EXPECT_EQ(Starts()[0].data, reinterpret_cast<const u8*>(k_Midi.data()));
+  EXPECT_EQ(NotSupported(), 0u);
+  EXPECT_TRUE(gv_MmsMelodyIsPlaying);
+  DeviceMMSCancelMelody(0);
+  DeviceMMSCancelMelody(0);
+  rtktest_RunFor(1'000'000);
+  EXPECT_FALSE(gv_MmsMelodyIsPlaying);
+  EXPECT_EQ(Terminations(), 3u);
+  // The ids run 1 to 255 and round again.
+  std::vector<u8> ids;
+  for (int i = 0; i < 256; ++i) {
+    ids.push_back(DeviceMMSPlayMelody(EMtMimeMidi, nullptr, 0, nullptr));
+    rtktest_RunFor(100'000);
+  }
+  EXPECT_EQ(ids[255], ids[0]);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 0), 0);
 }
 
 // ---- iMelody --------------------------------------------------------------
