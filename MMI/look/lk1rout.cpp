@@ -12,6 +12,7 @@
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "mms.h"
+#include "mmsalert.h"
 #include "phonebook.h"
 #include "rtke.h"
 #include "sms.h"
@@ -142,6 +143,8 @@ u8 Timer(u32 vp_Id) {
     case TIMER_VIB: lk_VibTimer(); break;
     case TIMER_SMS_ALERT: sms2_RepeatTimerExpired(); break;
     case TIMER_SMS_VIB: sms2_47CtrlSmsAlert(1); break;
+    case TIMER_MMS_ALERT: mms3_AlertRepeatTimerExpired(); break;
+    case TIMER_MMS_VIB: mms3_93ControlAlert(1); break;
     case TIMER_BRENIX:
       if (gp_lk_BnxTimer != nullptr) gp_lk_BnxTimer();
       break;

@@ -235,7 +235,7 @@ bool HeapTooSmall(u32 vp_Need) {
   return gv_TotalAvailableMemory < vp_Need + MMS_SESSION_HEAP * vl_Sessions;
 }
 // The object type of the saved-media sound in view.
-u8 CutSoundType() { return gs_CutMedia.a_SoundObjectType[gs_CutMedia.v_CurrentIndex % 10]; }
+u16 CutSoundType() { return gs_CutMedia.a_SoundObjectType[gs_CutMedia.v_CurrentIndex % 10]; }
 
 u32 Capped(u32 vp_Size) { return vp_Size < MMS_MSG_SIZE_MAX ? vp_Size : MMS_MSG_SIZE_MAX; }
 

@@ -28,7 +28,6 @@ s32 mmsdal1_17ConvertImageToLcd(const u8*, u8*, u16, u8, u32, u16*, u16*, u16*, 
 // What the session scheduler reads and calls: no box shown, no icons yet.
 u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
 void mms3_90UpdateMsgBoxIcon() {}
-void mms3_95ControlIcon() {}
 // No editor model yet: an opened message has nothing to fill.
 void mms3_9ExtractInfosInMessage() {}
 u16 gv_SlaveError;

@@ -91,13 +91,13 @@ struct t_MmsCutMedia {
   bool v_IsChangedName;
   char a_ChangedName[44];
   u8 v_NumberOfPicture;
-  u8 a_PictureObjectType[10];
+  u16 a_PictureObjectType[10];  // Q7_E_OBJECT_TYPE (up to 416)
   char a_PictureName[10][44];
   u32 a_PictureSize[10];
   u8* p_PictureData[10];
   u8 v_PictureDRMFlag[10];
   u8 v_NumberOfSound;
-  u8 a_SoundObjectType[10];
+  u16 a_SoundObjectType[10];
   char a_SoundName[10][44];
   u32 a_SoundSize[10];
   u8* p_SoundData[10];

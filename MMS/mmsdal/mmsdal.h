@@ -219,6 +219,10 @@ enum : t_OperationType {
   MAPI_MMSDAL_BEGIN_ACK_IND = 0x4DA3,
   MAPI_MMSDAL_END_ACK_IND = 0x4DAB,
   MAPI_MMSDAL_DELETENOTI_IND = 0x4DCB,
+  MAPI_MMSDAL_NOTSUPPORT_SOUNDFILE_IND = 0x4DE3,
+};
+struct t_mms_notsupport_soundfile_ind {
+  t_MsgHeader s_MsgHeader;
 };
 struct t_mms_notify_ind {
   t_MsgHeader s_MsgHeader;
@@ -361,3 +365,38 @@ void mmsctr2_20ClearQueueMNoti();
 // an index rebuild, while the task waits for WAP, or while switching off).
 void MmsHandlePushMsg(const MByte* pp_Buf, MInt32 vp_Size);
 enum : u16 { MMS_MAX_STORED_MESSAGES = 30 };
+
+// ---- Image types of the MMS screens ------------------------------------------------------------
+enum t_MmsCompressedImageType : u8 {
+  MMS_IMAGE_TYPE_JPG = 0,
+  MMS_IMAGE_TYPE_GIF = 1,
+  MMS_IMAGE_TYPE_WBMP = 2,
+  MMS_IMAGE_TYPE_PNG = 3,
+  MMS_IMAGE_TYPE_BMP = 4,
+};
+// The engine's object type of an image type (8, 9, 23, 24, 201; 0 for none).
+Q7_E_OBJECT_TYPE mmsdal5_4ObjectTypeOfImage(u8 vp_Type);
+// Measures a picture of vp_Size bytes by its header: true with its size.
+bool mmsda5_0AnalyzeImageHeader(u8 vp_Type, const u8* pp_Data, u32 vp_Size, V3_MSize* pp_Size);
+
+// ---- Media types -------------------------------------------------------------------------------
+// The class of a type (1 image, 2 video, 3 sound, 4 text, 5 multipart, 0 none).
+u8 DeviceGetObjectClass(Q7_E_OBJECT_TYPE aeType);
+// The type of a file name by its extension after the last "." (any case);
+// 0 without a dot or a known extension.
+Q7_E_OBJECT_TYPE mmsdal1_36GetObjectFileType(const char* pp_Name);
+Q7_E_OBJECT_TYPE GetObjectFileType(const char* pp_Name);
+// The type's extension with its dot into pp_Out (7 bytes); its length, 0 for none.
+u8 mmsdal1_37GetFileExtension(Q7_E_OBJECT_TYPE vp_Type, char* pp_Out);
+u8 GetFileExtName(Q7_E_OBJECT_TYPE vp_Type, char* pp_Out);
+
+// ---- Melodies ----------------------------------------------------------------------------------
+// A melody is being played for the engine.
+extern bool gv_MmsMelodyIsPlaying;
+// Hands the sound to the MMS media process (the format found in the data
+// replaces the engine's for iMelody, AMR, MIDI and SMAF); a sound other
+// than MIDI in a confirmed play tells the MMI once. The melody id: 1 to
+// 255 in turn. The data stay the engine's until the termination event.
+u8 DeviceMMSPlayMelody(Q7_E_OBJECT_TYPE aeType, const MByte* apData, MDword adwSize, EVT_HANDLE ahEvt);
+void DeviceMMSCancelMelody(u8 vp_Id);
+MBool DeviceStopMelody();

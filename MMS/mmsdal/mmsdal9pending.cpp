@@ -15,7 +15,6 @@ const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16*, const u16*, const
   static const MIME_S_CONT_TYPE_TABLE k_None = {0xFF, 0, ""};
   return &k_None;
 }
-const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE) { return nullptr; }
 void DeviceMMSGetClientRect(V3_MRect* apRect) {
   if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {127, 110}};
 }

@@ -25,10 +25,18 @@ u8 a_Body[k_Size];
 // to the link whose data is not the caller's own bytes.
 u64 v_Messages;
 u32 v_Copied;
+// The whole import as the MMI gets it (the block is then the MMI's).
+MDword v_Imported;
+MByte* p_Imported;
 const t_OperationDescriptor* Take(t_RtkObject* pp_Object) {
   if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
   const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
   ++v_Messages;
+  if (m->v_OperationType == mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ)) {
+    const auto* c = reinterpret_cast<const t_mms_mm_msg_cnf*>(m);
+    v_Imported = c->v_DataSize;
+    p_Imported = c->p_DataBuffer;
+  }
   if (m->v_OperationType != MAPI_MMSCTR_MM_IPC_MSG_IND) return nullptr;
   const auto* i = reinterpret_cast<const t_mms_mm_ipc_msg*>(m);
   const u8* d = rtk_U32ToPtr<const u8>(i->p_DataBuffer);
@@ -51,6 +59,8 @@ void Start() {
 void BM_Import30KInFrames(benchmark::State& state) {
   Start();
   for (auto _ : state) {
+    v_Imported = 0;
+    p_Imported = nullptr;
     for (u16 f = 1; f <= k_Frames; ++f) {
       const u32 at = (f - 1u) * MMS_IPC_FRAME;
       const u32 n = f == k_Frames ? k_Size - at : MMS_IPC_FRAME;
@@ -58,8 +68,9 @@ void BM_Import30KInFrames(benchmark::State& state) {
     }
     rtktest_RunUntilIdle();
     v_Messages += k_Frames;  // the master's frames
-    if (gs_ImportBodySafeData.size != k_Size) state.SkipWithError("import incomplete");
-    mms18_103SafeDataFree(&gs_ImportBodySafeData);
+    if (v_Imported != k_Size || p_Imported == nullptr || std::memcmp(p_Imported, a_Body, k_Size) != 0)
+      state.SkipWithError("import incomplete");
+    if (p_Imported != nullptr) RtkReleaseMemory(p_Imported);
   }
   state.counters["link_msgs_per_KB"] =
       benchmark::Counter(static_cast<double>(v_Messages) / (30.0 * static_cast<double>(state.iterations())));

@@ -1,0 +1,332 @@
+// Recipient lists, own-number removal, subject cut, address and media
+// checks, UCS-2 string helpers.
+#include <cstdio>
+#include <cstring>
+
+#include "mms.h"
+#include "mmsdal.h"
+#include "mmshook.h"
+#include "mmsvalid.h"
+
+namespace {
+
+// The module's trace lines (copied to the master while it asks for them).
+template <typename... A>
+void Trace(const char* pp_Format, A... vp_Args) {
+  char al_Text[96];
+  const int n = std::snprintf(al_Text, sizeof al_Text, pp_Format, vp_Args...);
+  if (n > 0) mms18_208S2M_Trace(static_cast<u16>(std::strlen(al_Text)), al_Text);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+u8 Utf8Len(UCS2 u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : 3; }
+u8 Utf8(UCS2 u, char* o) {
+  if (u < 0x80) {
+    o[0] = static_cast<char>(u);
+  } else if (u < 0x800) {
+    o[0] = static_cast<char>(0xC0 | u >> 6);
+    o[1] = static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    o[0] = static_cast<char>(0xE0 | u >> 12);
+    o[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    o[2] = static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return Utf8Len(u);
+}
+
+bool TypeAt(const UCS2* p) {
+  static const char k_Type[] = "/TYPE";
+  for (u8 i = 0; i < sizeof k_Type - 1; ++i)
+    if (p[i] != static_cast<u8>(k_Type[i])) return false;
+  return true;
+}
+
+// Stores [pp_From, pp_To) as UTF-8 in the next free slot from vp_Slot;
+// false when no slot is left. Too long an address is skipped.
+bool Store(const UCS2* pp_From, const UCS2* pp_To, u8 vp_Type, u8* pp_Slot) {
+  while (pp_From < pp_To && *pp_From < 0x21) ++pp_From;
+  if (pp_From == pp_To) return true;
+  u16 n = 0;
+  for (const UCS2* p = pp_From; p < pp_To; ++p) n = static_cast<u16>(n + Utf8Len(*p));
+  if (n > MMS_ADDRESS_LEN - 1) {
+    Trace("mms3_45GetToListInMessage() : address of %u bytes skipped", static_cast<unsigned>(n));
+    return true;
+  }
+  while (*pp_Slot < MMS_MAX_RECIPIENTS && gs_Recipients.v_IsStored[*pp_Slot]) ++*pp_Slot;
+  if (*pp_Slot >= MMS_MAX_RECIPIENTS) return false;
+  char* o = gs_Recipients.s_RecipientsAddress[*pp_Slot];
+  std::memset(o, 0, MMS_ADDRESS_LEN);
+  u16 k = 0;
+  for (const UCS2* p = pp_From; p < pp_To; ++p) k = static_cast<u16>(k + Utf8(*p, o + k));
+  gs_Recipients.v_IsStored[*pp_Slot] = true;
+  gs_Recipients.v_RecipientsAddressType[*pp_Slot] = vp_Type;
+  ++*pp_Slot;
+  return true;
+}
+
+// Every character of [p, end) passes the test; at least one.
+template <typename F>
+bool All(const char* p, const char* end, F f) {
+  if (p >= end) return false;
+  for (; p < end; ++p)
+    if (!f(*p)) return false;
+  return true;
+}
+
+bool GlobalPhone(const char* p, const char* end) {
+  if (p < end && *p == '+') ++p;
+  return All(p, end, [](char c) { return IsDigit(c) || c == '-' || c == '.'; });
+}
+bool Escape(const char* p, const char* end) {
+  return All(p, end, [](char c) { return IsLetter(c) || IsDigit(c) || std::strchr("+-.%_", c) != nullptr; });
+}
+// Groups of vp_Min to vp_Max characters passing f, vp_Groups of them
+// separated by vp_Sep, at the start of [p, end).
+template <typename F>
+bool Groups(const char* p, const char* end, u8 vp_Groups, char vp_Sep, u8 vp_Min, u8 vp_Max, F f) {
+  for (u8 g = 0; g < vp_Groups; ++g) {
+    if (g != 0) {
+      if (p >= end || *p != vp_Sep) return false;
+      ++p;
+    }
+    u8 n = 0;
+    while (p < end && n < vp_Max && f(*p)) ++p, ++n;
+    if (n < vp_Min) return false;
+  }
+  return true;
+}
+bool IPv4(const char* p, const char* end) { return Groups(p, end, 4, '.', 1, 3, IsDigit); }
+bool IPv6(const char* p, const char* end) { return Groups(p, end, 8, ':', 4, 4, IsHex); }
+
+}  // namespace
+
+u8 mms3_45GetToListInMessage(const UCS2* pp_List, u8 vp_Type) {
+  if (pp_List == nullptr || *pp_List == 0) return 0;
+  u8 vl_Slot = 0;
+  while (vl_Slot < MMS_MAX_RECIPIENTS && gs_Recipients.v_IsStored[vl_Slot]) ++vl_Slot;
+  const u8 vl_First = vl_Slot;
+  const UCS2* s = pp_List;
+  const UCS2* p = pp_List;
+  u8 vl_Filled = 0;
+  while (*p != 0) {
+    if (TypeAt(p)) {
+      if (!Store(s, p, vp_Type, &vl_Slot)) break;
+      while (*p != 0 && *p != ',') ++p;
+      if (*p == 0) break;
+      s = ++p;
+    } else if (*p == ',') {
+      if (!Store(s, p, vp_Type, &vl_Slot)) break;
+      s = ++p;
+    } else if (p[1] == 0) {
+      Store(s, p + 1, vp_Type, &vl_Slot);
+      break;
+    } else {
+      ++p;
+    }
+  }
+  for (u8 i = vl_First; i < MMS_MAX_RECIPIENTS && i < vl_Slot; ++i) vl_Filled += gs_Recipients.v_IsStored[i];
+  return vl_Filled;
+}
+
+u8 mms3_47CheckAddressType(t_MmsAddress* pp_Address) {
+  const char* d = pp_Address->a_Data;
+  const size_t n = strnlen(d, sizeof pp_Address->a_Data);
+  if (std::memchr(d, '@', n) != nullptr) {
+    pp_Address->v_Type = MMS_ADDRESS_EMAIL;
+  } else if (n != 0 && All(d, d + n, [](char c) { return IsDigit(c) || c == '+'; })) {
+    pp_Address->v_Type = MMS_ADDRESS_PHONE;
+  } else {
+    pp_Address->v_Type = MMS_ADDRESS_OTHER;
+  }
+  return pp_Address->v_Type;
+}
+
+void mms3_150CheckMmsReplyAllOwnNum() {
+  enum : u8 { MATCHED_DIGITS = 7 };
+  size_t vl_Own = strnlen(gs_FromData.a_From, sizeof gs_FromData.a_From);
+  if (gs_FromData.v_Length < vl_Own) vl_Own = gs_FromData.v_Length;
+  if (vl_Own != 0) {
+    const size_t m = vl_Own < MATCHED_DIGITS ? vl_Own : MATCHED_DIGITS;
+    const char* pl_Tail = gs_FromData.a_From + vl_Own - m;
+    for (u8 i = 0; i < MMS_MAX_RECIPIENTS; ++i) {
+      if (!gs_Recipients.v_IsStored[i]) continue;
+      const char* a = gs_Recipients.s_RecipientsAddress[i];
+      const size_t n = strnlen(a, MMS_ADDRESS_LEN);
+      if (n < m || std::memcmp(a + n - m, pl_Tail, m) != 0) continue;
+      Trace("%s", "mms3_246CheckMmsReplyAllOwnNum() : matched");
+      std::memset(gs_Recipients.s_RecipientsAddress[i], 0, MMS_ADDRESS_LEN);
+      std::memset(gs_Recipients.s_RecipientsName[i], 0, MMS_ADDRESS_LEN);
+      gs_Recipients.v_RecipientsAddressType[i] = 0;
+      gs_Recipients.v_IsStored[i] = false;
+    }
+  }
+  u8 k = 0;
+  for (u8 i = 0; i < MMS_MAX_RECIPIENTS; ++i) {
+    if (!gs_Recipients.v_IsStored[i]) continue;
+    if (i != k) {
+      std::memcpy(gs_Recipients.s_RecipientsAddress[k], gs_Recipients.s_RecipientsAddress[i], MMS_ADDRESS_LEN);
+      std::memcpy(gs_Recipients.s_RecipientsName[k], gs_Recipients.s_RecipientsName[i], MMS_ADDRESS_LEN);
+      gs_Recipients.v_RecipientsAddressType[k] = gs_Recipients.v_RecipientsAddressType[i];
+      gs_Recipients.v_IsStored[k] = true;
+      std::memset(gs_Recipients.s_RecipientsAddress[i], 0, MMS_ADDRESS_LEN);
+      std::memset(gs_Recipients.s_RecipientsName[i], 0, MMS_ADDRESS_LEN);
+      gs_Recipients.v_RecipientsAddressType[i] = 0;
+      gs_Recipients.v_IsStored[i] = false;
+    }
+    ++k;
+  }
+}
+
+void mms3_213CutSubjectByLength(const char* pp_Prefix, char* pp_Subject, u16 vp_Max) {
+  const size_t vl_Prefix = pp_Prefix != nullptr ? std::strlen(pp_Prefix) : 0;
+  const size_t vl_Subject = strnlen(pp_Subject, MMS_SUBJECT_LEN + 1);
+  if (vl_Prefix + vl_Subject <= vp_Max) {
+    if (vl_Subject > MMS_SUBJECT_LEN) pp_Subject[MMS_SUBJECT_LEN] = 0;
+    return;
+  }
+  const size_t vl_Room = vp_Max > vl_Prefix ? vp_Max - vl_Prefix : 0;
+  size_t i = 0;
+  while (i < vl_Subject) {
+    const u8 c = static_cast<u8>(pp_Subject[i]);
+    size_t w = 1;
+    if (c >= 0x80 && !(c & 0x20)) {
+      w = 2;
+    } else if (c >= 0x80 && !(c & 0x10)) {
+      w = 3;
+    } else if (c >= 0x80) {
+      Trace("Unknown UTF8 type i=%d", static_cast<int>(i));
+    }
+    if (i + w > vl_Room || i + w > vl_Subject) break;
+    i += w;
+  }
+  char al_Kept[MMS_SUBJECT_LEN + 1] = {};
+  std::memcpy(al_Kept, pp_Subject, i < MMS_SUBJECT_LEN ? i : MMS_SUBJECT_LEN);
+  std::memcpy(pp_Subject, al_Kept, sizeof al_Kept);
+}
+
+bool mms3_303ValidateEmailFormat(const char* a) {
+  if (a == nullptr) return false;
+  const size_t n = std::strlen(a);
+  const char* at = std::strchr(a, '@');
+  if (at == nullptr || at == a || at[1] == 0) return false;
+  const char* end = a + n;
+  if (std::memchr(at + 1, '.', static_cast<size_t>(end - at - 1)) == nullptr) return false;
+  if (a[0] == '.' || at[-1] == '.' || at[1] == '.' || end[-1] == '.') return false;
+  if (std::strstr(a, "..") != nullptr) return false;
+  if (!All(a, at, [](char c) {
+        const u8 u = static_cast<u8>(c);
+        return u >= 0x21 && u <= 0x7E && std::strchr("()<>[]@,;:\\\"", c) == nullptr;
+      }))
+    return false;
+  return All(at + 1, end, [](char c) { return IsLetter(c) || IsDigit(c) || c == '.' || c == '-'; });
+}
+
+bool mms3_304ValidateDeviceAddressFormat(const char* a) {
+  if (a == nullptr) return false;
+  const char* end = a + std::strlen(a);
+  struct Kind {
+    const char* suffix;
+    bool (*check)(const char*, const char*);
+  };
+  static const Kind k_Kinds[] = {
+      {"/TYPE=PLMN", [](const char* p, const char* e) { return GlobalPhone(p, e); }},
+      {"/TYPE=IPv4", [](const char* p, const char* e) { return IPv4(p, e); }},
+      {"/TYPE=IPv6", [](const char* p, const char* e) { return IPv6(p, e); }},
+  };
+  for (const Kind& k : k_Kinds) {
+    const char* s = std::strstr(a, k.suffix);
+    if (s == nullptr) continue;
+    return s + std::strlen(k.suffix) == end && k.check(a, s);
+  }
+  const char* s = std::strstr(a, "/TYPE=");
+  if (s == nullptr) return false;
+  return All(s + 6, end, [](char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }) && Escape(a, s);
+}
+
+bool mms3_305ValidateAlphaNumShortCodeFormat(const char* a) {
+  return a != nullptr && All(a, a + std::strlen(a), [](char c) { return IsLetter(c) || IsDigit(c); });
+}
+
+bool mms3_306ValidateNumShortCodeFormat(const char* a) {
+  if (a == nullptr) return false;
+  if (*a != 0 && std::strchr("+*#", *a) != nullptr) ++a;
+  return All(a, a + std::strlen(a), IsDigit);
+}
+
+bool mms3_307ValidateGlobalPhoneNumber(const char* a) { return a != nullptr && GlobalPhone(a, a + std::strlen(a)); }
+bool mms3_308ValidateIPv4(const char* a) { return a != nullptr && IPv4(a, a + std::strlen(a)); }
+bool mms3_309ValidateIPv6(const char* a) { return a != nullptr && IPv6(a, a + std::strlen(a)); }
+bool mms3_310ValidateEscapeValue(const char* a) { return a != nullptr && Escape(a, a + std::strlen(a)); }
+
+bool mms3_302ValidateMMSAddress(const char* a) {
+  return mms3_303ValidateEmailFormat(a) || mms3_304ValidateDeviceAddressFormat(a) ||
+         mms3_305ValidateAlphaNumShortCodeFormat(a) || mms3_306ValidateNumShortCodeFormat(a) ||
+         mms3_307ValidateGlobalPhoneNumber(a);
+}
+
+bool mms3_321ValidateMedia(u16 vp_Type, const u8* pp_Data, u32 vp_Size) {
+  u8 vl_Image;
+  switch (vp_Type) {
+    case EMtMimeMidi: return true;
+    case EMtMimeJpeg: vl_Image = MMS_IMAGE_TYPE_JPG; break;
+    case EMtMimeGif: vl_Image = MMS_IMAGE_TYPE_GIF; break;
+    case EMtMimeWbmp: vl_Image = MMS_IMAGE_TYPE_WBMP; break;
+    case EMtMimePng: vl_Image = MMS_IMAGE_TYPE_PNG; break;
+    case EMtMimeBmp: vl_Image = MMS_IMAGE_TYPE_BMP; break;
+    default: return false;
+  }
+  V3_MSize sl_Size{};
+  return mmsda5_0AnalyzeImageHeader(vl_Image, pp_Data, vp_Size, &sl_Size) && sl_Size.uWidth <= MMS_MEDIA_MAX_WIDTH &&
+         sl_Size.uHeight <= MMS_MEDIA_MAX_HEIGHT;
+}
+
+u16 mms3_200StrlenUCS2(const UCS2* s) {
+  u16 n = 0;
+  while (s != nullptr && s[n] != 0 && n < 0xFFFF) ++n;
+  return n;
+}
+
+UCS2* mms3_202StrcpyUCS2(UCS2* d, const UCS2* s) {
+  if (d == nullptr || s == nullptr) return nullptr;
+  u32 i = 0;
+  for (; s[i] != 0; ++i) d[i] = s[i];
+  d[i] = 0;
+  return d;
+}
+
+UCS2* mms3_203StrcatUCS2(UCS2* d, const UCS2* s) {
+  if (d == nullptr || s == nullptr) return d;
+  mms3_202StrcpyUCS2(d + mms3_200StrlenUCS2(d), s);
+  return d;
+}
+
+s32 mms3_204StrCmpUcs2(const UCS2* a, const UCS2* b) {
+  if (a == nullptr && b == nullptr) return 0;
+  if (a == nullptr) return -1;
+  if (b == nullptr) return 1;
+  for (; *a != 0 && *a == *b; ++a, ++b) {
+  }
+  return static_cast<s32>(*a) - static_cast<s32>(*b);
+}
+
+namespace {
+int Fold(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : static_cast<u8>(c); }
+}  // namespace
+
+s32 mms3_201StriCmp(const char* a, const char* b) {
+  for (; *a != 0 && Fold(*a) == Fold(*b); ++a, ++b) {
+  }
+  return Fold(*a) - Fold(*b);
+}
+
+s16 mms3_240StriNCmp(const char* a, const char* b, u16 n) {
+  if (n == 0) n = 1;
+  for (u16 i = 0; i < n; ++i) {
+    const int d = Fold(a[i]) - Fold(b[i]);
+    if (d != 0 || a[i] == 0) return static_cast<s16>(d);
+  }
+  return 0;
+}

@@ -1,0 +1,27 @@
+// New-message alerts, status-bar indicators, look flags and message sizes
+// of the MMS module.
+#pragma once
+
+#include "rtkgener.h"
+
+enum : u8 { MMS_STATUS_FULL = 1, MMS_STATUS_UNREAD = 2, MMS_STATUS_RETRIEVING = 4, MMS_STATUS_SENDING = 8 };
+enum : u32 { MMS_LOOK_FLAG_UNREAD = 0x100, MMS_LOOK_FLAG_FULL = 0x200 };
+
+extern bool gv_MmsAlertInCallFlag;
+
+// Alert items: the settings MMS_EEPROM_REPETITION, _ALERT_TYPE, _TONE.
+// Bit 0 memory full, 1 unread messages, 2 a retrieval runs, 3 a send runs.
+u8 mms3_97CheckMemoryStatus();
+void mms3_95ControlIcon();
+void mms3_96ControlLookFlag();
+void mms3_116ControlMemoryFullIcon();
+// One step of the alert (vp_Force 1: the vibration step timer's).
+void mms3_93ControlAlert(u8 vp_Force);
+void mms3_94ControlAlertRepetition(u8 vp_Start);
+void mms3_91SaveAlertInfo(u8 vp_Item, u8 vp_Value);
+void mms3_92ResetAlertParam();
+void mms3_85FailBy2ndCall();
+// The repetition timer's expiry.
+void mms3_AlertRepeatTimerExpired();
+// Bytes rounded up to kilobytes.
+u16 mms3_62GetUsedSizeInKB(u32 vp_Bytes);

@@ -1,0 +1,49 @@
+// Recipients of the message being written: address lists parsed into the
+// table, the own number removed for a reply to all, subjects cut to fit,
+// the address and media checks before sending, and UCS-2 string helpers.
+#pragma once
+
+#include "mmstypes.h"
+#include "rtkgener.h"
+
+enum : u8 { MMS_RECIPIENT_TO = 1, MMS_RECIPIENT_CC = 2, MMS_RECIPIENT_BCC = 3 };
+enum : u8 { MMS_ADDRESS_OTHER = 2, MMS_ADDRESS_EMAIL = 4, MMS_ADDRESS_PHONE = 8 };
+enum : u16 { MMS_SUBJECT_LEN = 40, MMS_MEDIA_MAX_WIDTH = 320, MMS_MEDIA_MAX_HEIGHT = 240 };
+
+struct t_MmsAddress {
+  u8 v_Type;
+  char a_Data[52];
+};
+
+// Parses a UCS-2 address list ("a@b.c, +4412/TYPE=PLMN,0612") into the
+// free slots of gs_Recipients with the type; an address longer than its
+// slot is skipped. The slots filled.
+u8 mms3_45GetToListInMessage(const UCS2* pp_List, u8 vp_Type);
+// 4 with an "@", 8 for digits and "+" only, else 2.
+u8 mms3_47CheckAddressType(t_MmsAddress* pp_Address);
+// Removes the recipients whose address ends as the own number's last seven
+// characters, the others moved down in order.
+void mms3_150CheckMmsReplyAllOwnNum();
+// Shortens pp_Subject (a 41-byte field) to whole UTF-8 characters so that
+// prefix and subject fit vp_Max bytes.
+void mms3_213CutSubjectByLength(const char* pp_Prefix, char* pp_Subject, u16 vp_Max);
+
+bool mms3_302ValidateMMSAddress(const char* pp_Address);
+bool mms3_303ValidateEmailFormat(const char* pp_Address);
+bool mms3_304ValidateDeviceAddressFormat(const char* pp_Address);
+bool mms3_305ValidateAlphaNumShortCodeFormat(const char* pp_Address);
+bool mms3_306ValidateNumShortCodeFormat(const char* pp_Address);
+bool mms3_307ValidateGlobalPhoneNumber(const char* pp_Address);
+bool mms3_308ValidateIPv4(const char* pp_Address);
+bool mms3_309ValidateIPv6(const char* pp_Address);
+bool mms3_310ValidateEscapeValue(const char* pp_Address);
+// MIDI always; JPEG, GIF, WBMP, PNG, BMP when their header reads and the
+// picture is at most 320 x 240; nothing else.
+bool mms3_321ValidateMedia(u16 vp_Type, const u8* pp_Data, u32 vp_Size);
+
+u16 mms3_200StrlenUCS2(const UCS2* pp_S);
+UCS2* mms3_202StrcpyUCS2(UCS2* pp_Dst, const UCS2* pp_Src);
+UCS2* mms3_203StrcatUCS2(UCS2* pp_Dst, const UCS2* pp_Src);
+s32 mms3_204StrCmpUcs2(const UCS2* pp_A, const UCS2* pp_B);
+s32 mms3_201StriCmp(const char* pp_A, const char* pp_B);
+s16 mms3_240StriNCmp(const char* pp_A, const char* pp_B, u16 vp_N);
