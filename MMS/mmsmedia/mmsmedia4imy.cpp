@@ -224,7 +224,7 @@ u16 mmsmedia3_Copy2Composer(const t_mmsmedia_IMelody* pp_Decoded, u16 vp_Count, 
     const u16 vl_Note = vl_Tone ? static_cast<u16>(110 + (n.note_octave - 1) * 12 + (n.note_freq - 1)) : 0;
     const u8 vl_Dur = n.note_duration < 6 ? k_NoteDuration[n.note_duration] : 0;
     const u8 vl_Spec = n.note_du_spec < 4 ? k_DuSpec[n.note_du_spec] : 12;
-    // ms x (duration / 8) x (spec / 12), in units of 20 ms.
+    // ms x (duration / 8) x (specifier / 12), in units of 20 ms.
     const u32 vl_Units = vl_Ms * vl_Dur * vl_Spec / (8 * 12 * 20);
     const u16 vl_Duration = static_cast<u16>(vl_Units * 20 > 0xFFFF ? 0xFFFF / 20 * 20 : vl_Units * 20);
     pp_Out[k++] = {vl_Note, vl_Duration};

@@ -309,14 +309,14 @@ TEST(MediaImelody, HeaderFieldsNotesOctavesAndModifiers) {
   EXPECT_EQ(g_Imy.imy_bklight, 1);
   ASSERT_EQ(g_Imy.decoded_len, 7);
   struct N {
-    u8 freq, octave, duration, spec;
+    u8 freq, octave, duration, specifier;
   } want[] = {{1, 4, 2, 0}, {4, 4, 3, 1}, {4, 4, 1, 2}, {12, 6, 0, 3}, {0, 6, 4, 0}, {6, 2, 5, 0}, {8, 2, 3, 0}};
   for (u16 i = 0; i < 7; ++i) {
     const t_mmsmedia_Inote& n = g_Imy.imy_note[i];
     EXPECT_EQ(n.note_freq, want[i].freq) << i;
     EXPECT_EQ(n.note_octave, want[i].octave) << i;
     EXPECT_EQ(n.note_duration, want[i].duration) << i;
-    EXPECT_EQ(n.note_du_spec, want[i].spec) << i;
+    EXPECT_EQ(n.note_du_spec, want[i].specifier) << i;
     EXPECT_EQ(n.note_style, '2') << i;
   }
 }
