@@ -308,14 +308,17 @@ void Handset::OnWatchdog() {
 bool Handset::OnIdle() {
   Handset* h = g_current;
   if (!h) return false;
-  if (h->condition_ && h->condition_()) return true;
-  u64 next = 0;
-  if (hostcpu_NextEventTime(&next) && next <= h->deadline_) return false;
-  // Nothing happens before the deadline: the clock moves there (in real
-  // time, as the wall clock does). In real time an outside event can end
-  // the wait first: the firmware takes it and the wait goes on.
-  hostcpu_IdleUntil(h->deadline_);
-  return hostcpu_Now() >= h->deadline_ || (h->condition_ && h->condition_());
+  for (;;) {
+    if (h->condition_ && h->condition_()) return true;
+    u64 next = 0;
+    if (hostcpu_NextEventTime(&next) && next <= h->deadline_) return false;
+    // Nothing happens before the deadline: the clock moves there (in real
+    // time, as the wall clock does).
+    hostcpu_IdleUntil(h->deadline_);
+    if (hostcpu_Now() >= h->deadline_) return true;
+    // Real time: outside input came first. It runs, and the wait goes on.
+    hostcpu_DeliveryPoint();
+  }
 }
 
 void Handset::OnPowerCut() {

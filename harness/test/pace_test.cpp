@@ -2,9 +2,12 @@
 // one way only, so a slow machine cannot fail it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "harness.h"
+#include "hostcpu.h"
 
 namespace {
 
@@ -39,6 +42,32 @@ TEST(RunFor, EndsExactlyAtItsDeadline) {
     h.RunFor(step);
     EXPECT_EQ(h.Now(), before + step);
   }
+}
+
+// Input posted from another thread while the idle handset waits in real
+// time (as a network's frames or a PC's line arrive) is taken, and the wait
+// goes on to its deadline.
+TEST(RealTime, PostedInputDoesNotEndAWaitEarly) {
+  harness::Options options;
+  options.real_time = true;
+  harness::Handset h(options);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(1'000'000'000);  // the clock catches up with the wall clock after the start
+  std::atomic<bool> stop{false};
+  std::atomic<u32> taken{0};
+  std::thread poster([&] {
+    while (!stop) {
+      hostcpu_Post([](void* p) { static_cast<std::atomic<u32>*>(p)->fetch_add(1); }, &taken);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  const u64 before = h.Now();
+  const bool met = h.RunUntil([] { return false; }, 60'000'000);
+  stop = true;
+  poster.join();
+  EXPECT_FALSE(met);
+  EXPECT_GE(h.Now(), before + 60'000'000);
+  EXPECT_GT(taken.load(), 0u);
 }
 
 }  // namespace
