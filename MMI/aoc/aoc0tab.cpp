@@ -46,8 +46,8 @@ extern const t_mcc mcc_aoc_return[], mcc_aoc_exit[], mcc_aoc_start_timer_for_mo_
     mcc_aoc_time_diplay_on_main_active[], mcc_aoc_time_diplay_on_main_active_with_cost[],
     mcc_aoc_time_diplay_on_main_active_without_cost[], mcc_aoc_time_diplay_on_main_held[],
     mcc_aoc_cost_display_on_main[], mcc_aoc_update_data_call_time[], mcc_aoc_last_call_no_restart[],
-    mcc_aoc_check_aoc_info_acitve[], mcc_aoc_cost_ind_in_call[], mcc_aoc_time_display_on_sub[], mcc_aoc_read_sim_values[],
-    mcc_aoc_read_sim_acmmax[], mcc_aoc_read_sim_puct[];
+    mcc_aoc_check_aoc_info_acitve[], mcc_aoc_cost_ind_in_call[], mcc_aoc_time_display_on_sub[],
+    mcc_aoc_read_sim_values[], mcc_aoc_read_sim_acmmax[], mcc_aoc_read_sim_puct[];
 // The call module's redraw of the cost strip and its calls' screen.
 extern const t_mcc mcc_call_update_call_show_active_with_cost[], mcc_call_check_restore_context[];
 

@@ -372,7 +372,8 @@ Bytes CallControlChargeAdvice(u8 vp_ServiceCode) {
 TEST_F(SpcProcessTest, CallControlChargeAdviceSetsTheChargingParameters) {
   const Bytes fac = CallControlChargeAdvice(0x72);
   ASSERT_GE(fac.size(), 7u);
-  EXPECT_EQ(Bytes(fac.begin(), fac.begin() + 7), (Bytes{0xA1, 125, 1, 0x72, 0, 0, 13})) << "the block's layout";
+  EXPECT_EQ(Bytes(fac.begin(), fac.begin() + 7), (Bytes{0xA1, 125, 1, 0x72, 0, 0, 13}))
+      << "the block's layout";
   StartUp(0, 1000);
   ActiveMoCall("1002", 1);
   Info(1, 32, 0, fac);
