@@ -46,10 +46,10 @@ extern const t_mcc mcc_aoc_return[], mcc_aoc_exit[], mcc_aoc_start_timer_for_mo_
     mcc_aoc_time_diplay_on_main_active[], mcc_aoc_time_diplay_on_main_active_with_cost[],
     mcc_aoc_time_diplay_on_main_active_without_cost[], mcc_aoc_time_diplay_on_main_held[],
     mcc_aoc_cost_display_on_main[], mcc_aoc_update_data_call_time[], mcc_aoc_last_call_no_restart[],
-    mcc_aoc_check_aoc_info_acitve[], mcc_aoc_time_display_on_sub[], mcc_aoc_read_sim_values[],
-    mcc_aoc_read_sim_acmmax[], mcc_aoc_read_sim_puct[];
-// The call module's redraw of the cost strip.
-extern const t_mcc mcc_call_update_call_show_active_with_cost[];
+    mcc_aoc_check_aoc_info_acitve[], mcc_aoc_cost_ind_in_call[], mcc_aoc_time_display_on_sub[],
+    mcc_aoc_read_sim_values[], mcc_aoc_read_sim_acmmax[], mcc_aoc_read_sim_puct[];
+// The call module's redraw of the cost strip and its calls' screen.
+extern const t_mcc mcc_call_update_call_show_active_with_cost[], mcc_call_check_restore_context[];
 
 const t_mcc mcc_aoc_return[] = {k_Return};
 
@@ -180,15 +180,21 @@ const t_mcc mcc_aoc_calltimer_reset[] = {Task(26, 1), Task(2), Task(26, 2), Task
 
 // ---------------------------------------------------------------- indications
 
+// The indication's script replaces the running screen: during a call the
+// calls' screen is put back.
 const t_mcc mcc_aoc_call_cost_ind[] = {
     Ip(AOC_IP_COST),
-    If(IF_ACTIVE, 0, mcc_aoc_check_aoc_info_acitve),
+    IfCal(CAL_IF_PRESENT, 1, mcc_aoc_cost_ind_in_call),
     k_Exit,
+};
+const t_mcc mcc_aoc_cost_ind_in_call[] = {
+    If(IF_ACTIVE, 0, mcc_aoc_check_aoc_info_acitve),
+    Transf(mcc_call_check_restore_context),
 };
 // The shown call's credit redrawn with the new cost.
 const t_mcc mcc_aoc_check_aoc_info_acitve[] = {
     IfThen(IF_COST_INFO, 0, mcc_call_update_call_show_active_with_cost),
-    k_Exit,
+    Transf(mcc_call_check_restore_context),
 };
 // The card's offer is kept. Its ACM, ACMmax and price are read when first
 // needed: the cost menus read them each time, a call's start reads them

@@ -111,11 +111,13 @@ Bytes ChargeAdvice() {
 
 // Three calls of 3, 5 and 2 seconds, each given the network's charge
 // advice (acknowledged with a return result): each one's time is the last
-// call's, the outgoing total of line 1 their sum; a power cycle keeps
-// both.
+// call's, the outgoing total of line 1 their sum; each call is charged (its
+// cost the last call's, ACM up by it) and the call screen stays for END
+// through the cost indications; a power cycle keeps the timers.
 TEST_F(AocCall, ThreeChargedCallsAddUpInTheStoredTimers) {
   ASSERT_NO_FATAL_FAILURE(BootWithAoc());
   u32 times = 0;
+  u32 acm = 10;  // the card's
   for (const u64 seconds : {3u, 5u, 2u}) {
     ASSERT_NO_FATAL_FAILURE(Connected());
     Bytes up;
@@ -130,6 +132,12 @@ TEST_F(AocCall, ThreeChargedCallsAddUpInTheStoredTimers) {
     EXPECT_LE(t, seconds + 2);
     times += t;
     EXPECT_EQ(Stored(0x0F0E), times);
+    // One initial unit, then one a second.
+    const u32 cost = Stored(0x0F14);
+    EXPECT_GE(cost, seconds + 1) << "the last call's cost";
+    EXPECT_LE(cost, seconds + 3) << "the last call's cost";
+    EXPECT_EQ(gv_AcmTotalCost, acm + cost) << "ACM";
+    acm = gv_AcmTotalCost;
   }
   EXPECT_EQ(Stored(0x0F0C), 0u) << "no incoming call";
   const u32 last = Stored(0x0F12);

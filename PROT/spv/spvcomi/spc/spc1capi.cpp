@@ -604,7 +604,8 @@ void EctInfo(u8 i, const u8* pp_Arg, u8 vp_Length) {
 
 }  // namespace
 
-// {length, component, error, service-code LV, status LV, argument LV}.
+// {length, component, error, service-code LV, status LV, argument LV,
+// charging group}.
 bool spc1_17DecodeFacility(u8 i, const u8* pp_Param) {
   const u8* e = pp_Param + 1 + pp_Param[0];
   const u8* p = pp_Param + 1;
@@ -623,6 +624,14 @@ bool spc1_17DecodeFacility(u8 i, const u8* pp_Param) {
     return din3_0GeneralDefense(DIN_GD_NON_BLOCKING, GD_BAD_FACILITY), false;
   const u8 vl_ArgLength = *p;
   const u8* pl_Arg = p + 1;
+  // Call control's charge advice leaves the argument (notification) absent
+  // and follows it with the charging group: {length, e1 LV .. e7 LV}.
+  const u8* pl_Charging = nullptr;
+  u8 vl_ChargingLength = 0;
+  if (vl_ArgLength == 0 && pl_Arg < e && *pl_Arg != 0 && pl_Arg + 1 + *pl_Arg <= e) {
+    vl_ChargingLength = *pl_Arg;
+    pl_Charging = pl_Arg + 1;
+  }
   t_spc_Call* c = p_spc_Call[i];
   const bool vl_Invoke = vl_Component == COMPONENT_INVOKE;
   if (!vl_Invoke && s_spc_Indicators.v_MptyIndicator != SPC_NO_MPTY_OPERATION && c->v_MptyState != SPC_NOT_MPTY)
@@ -643,6 +652,8 @@ bool spc1_17DecodeFacility(u8 i, const u8* pp_Param) {
     DecodeNotification(i, pl_Arg);
   } else if (vl_ArgLength > 0 && pl_Arg[0] != 0) {
     spc1_14DecodeChargingInfo(i, pl_Arg, vl_ArgLength, vl_Code);
+  } else if (pl_Charging != nullptr && pl_Charging[0] != 0) {
+    spc1_14DecodeChargingInfo(i, pl_Charging, vl_ChargingLength, vl_Code);
   } else if (vl_ArgLength >= 2 && (pl_Arg[1] == 1 || pl_Arg[1] == 2) && vl_ArgLength >= 2 + pl_Arg[1]) {
     if (auto* m = spc_New<t_spc_AppiCugInfoInd>()) {
       m->v_CugIndex = pl_Arg[1] == 1 ? pl_Arg[2] : static_cast<u16>(pl_Arg[2] << 8 | pl_Arg[3]);

@@ -67,9 +67,16 @@ void WriteSeeds() {
   spvrig::Put(call, 2, {0}, {1, 0, 0});
   spvrig::Put(call, 2, {3}, {1, 8, 64, 0});
   spvrig::Put(call, 2, {2}, {1, 0, 0});
+  Bytes advice = call;
   spvrig::Put(call, 2, {3}, {1, 32, 0, 20, 161, 0, 1, 0x72, 0, 14, 1, 10, 1, 10, 1, 100, 1, 1, 1, 0, 1, 0, 1, 0});
   spvrig::Put(call, 2, {6}, {1, 67, 17});
   fuzzkit::WriteSeed("mo-call-charged", call);
+  // The same call given the charge advice as call control lays it out: the
+  // notification absent before the charging group.
+  spvrig::Put(advice, 2, {3}, {1, 32, 0, 24, 161, 125, 1, 0x72, 0, 0, 13, 1, 10, 2, 0, 10, 1, 100, 1, 10,
+                               0, 0, 1, 0, 0, 0, 0, 0});
+  spvrig::Put(advice, 2, {6}, {1, 67, 17});
+  fuzzkit::WriteSeed("mo-call-charge-advice", advice);
   Bytes mt;
   spvrig::Put(mt, 2, {1}, {5, 3, 1, 1, 0xA0, 1, 1, 4, 0x01, 0x91, 0x21, 0x43, 0, 0, 0, 0, 0, 0, 0, 0});
   spvrig::Put(mt, 2, {18}, {0, 0, 0, 0, 1, 1});

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "accessi.h"
+#include "guf.h"
 #include "hau.h"
 #include "henmsg.h"
 #include "sapi.h"
@@ -350,6 +351,44 @@ TEST_F(SpcProcessTest, AcmMaxReachedReleasesChargedCalls) {
   EXPECT_EQ(rel.B(2), 68);
   Release(1, 67, 68);
   EXPECT_EQ(Pair(PROCESS_MMI, APPI_CALL_ASYNC_DISCONNECT_IND), std::make_pair(u8{SPC_SELECT_OWN}, u8{SPC_CAUSE_ACMMAX}));
+}
+
+// forwardChargeAdvice as call control's facility decoding hands it on: the
+// notification absent before the charging group.
+Bytes CallControlChargeAdvice(u8 vp_ServiceCode) {
+  // e1 1 unit, e2 30 s (two octets), e3 1.00, e4 3 units, e7 0.5 s.
+  const Bytes info = {0x81, 0x01, 10, 0x82, 0x02, 0x01, 0x2C, 0x83, 0x01, 100, 0x84, 0x01, 30, 0x87, 0x01, 5};
+  Bytes arg = {0x80, 0x01, vp_ServiceCode, 0xA1, static_cast<u8>(info.size())};
+  arg.insert(arg.end(), info.begin(), info.end());
+  Bytes c = {0xA1, 0, 0x02, 0x01, 0x01, 0x02, 0x01, 0x7D, 0x30, static_cast<u8>(arg.size())};
+  c.insert(c.end(), arg.begin(), arg.end());
+  c[1] = static_cast<u8>(c.size() - 2);
+  u8 length = static_cast<u8>(c.size());
+  v_uaf_ss_result = GUF_FAC_ACCEPTED;
+  if (guf1_6Asn1ScanFacilityComponent(c.data(), &length, GUF_FAC_MODE_CC) != GUF_FAC_INVOKE_LISTED) return {};
+  return Bytes(a_cm_formatbuf, a_cm_formatbuf + v_cm_facility_length);
+}
+
+TEST_F(SpcProcessTest, CallControlChargeAdviceSetsTheChargingParameters) {
+  const Bytes fac = CallControlChargeAdvice(0x72);
+  ASSERT_GE(fac.size(), 7u);
+  EXPECT_EQ(Bytes(fac.begin(), fac.begin() + 7), (Bytes{0xA1, 125, 1, 0x72, 0, 0, 13}))
+      << "the block's layout";
+  StartUp(0, 1000);
+  ActiveMoCall("1002", 1);
+  Info(1, 32, 0, fac);
+  const auto* a = static_cast<const t_spc_AocParameter*>(p_spc_Call[0]->p_Aoc);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ((std::vector<u16>{a->v_e1, a->v_e2, a->v_e3, a->v_e4, a->v_memorized_e7}),
+            (std::vector<u16>{10, 300, 100, 30, 5}));
+  EXPECT_EQ(p_spc_Call[0]->v_AocState, SPC_AOC_CHARGING);
+  EXPECT_EQ(g_spc.v_SimAcm, 3u) << "the initial units";
+  EXPECT_NE(Last(PROCESS_MMI, APPI_CALL_COST_IND), nullptr);
+  // A charging group that runs past the block is not read.
+  const size_t before = got.size();
+  Info(1, 32, 0, Bytes(fac.begin(), fac.begin() + 9));
+  EXPECT_EQ(got.size(), before);
+  EXPECT_EQ(g_spc.v_SimAcm, 3u);
 }
 
 TEST_F(SpcProcessTest, UnusableChargingChargesNothing) {
