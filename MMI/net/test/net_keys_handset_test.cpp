@@ -285,9 +285,10 @@ TEST_F(NetKeys, OfflineModeWarnsBeforeTheNetworkMenus) {
 }
 
 // The band marked is the stored one; another is asked for (1900 with the
-// Americas warning first), stored, and the handset restarts through the
-// supervisor and the environment's ordered switch-off, no crash record.
-// The two 850 lines store the 900/1800/1900 setting.
+// Americas warning first), stored, and the handset goes down through the
+// supervisor's restart and the environment's ordered switch-off. No blocking
+// report but the environment's own end of a switch-off the master did not
+// order. The two 850 lines store the 900/1800/1900 setting.
 TEST_F(NetKeys, BandsAreConfirmedStoredAndRestartTheHandset) {
   struct Case {
     u8 start;       // band stored before
