@@ -55,7 +55,7 @@ enum : u16 {
   TXT_AUTOMATIC = 727, TXT_MANUAL = 728, TXT_SCANNING = 729,
   TXT_REGISTERING = 730, TXT_NO_NETWORK = 731, TXT_SCAN_QUESTION = 732,
   TXT_BAND_900_1800 = 737, TXT_BAND_1900 = 738, TXT_BAND_TRI = 739, TXT_AMERICAS_ONLY = 740,
-  TXT_OFFLINE_WARNING = 741, TXT_SELECTED = 742, TXT_BAND_REBOOT = 745,
+  TXT_OFFLINE_WARNING = 741, TXT_SELECTED = 742, TXT_BAND_850 = 743, TXT_BAND_850_1900 = 744, TXT_BAND_REBOOT = 745,
   // the network-services menu's items, consecutive
   TXT_NS_FIRST = 746,
 };
@@ -99,7 +99,8 @@ extern const t_mcc mcc_net_main_menu_als[], mcc_net_main_menu_no_als[], mcc_net_
     mcc_net_manual_reregister[], mcc_net_manual_reregister_from_idle[], mcc_net_re_register_error[],
     mcc_net_re_register_error_from_idle[], mcc_net_register_error[], mcc_net_disp_result_manual[],
     mcc_net_disp_result_manual_from_idle[], mcc_net_disp_result[], mcc_net_menu_1800_band[],
-    mcc_net_menu_1900_band[], mcc_net_menu_tri_band[], mcc_net_disp_selected[], mcc_net_menu_restart[],
+    mcc_net_menu_1900_band[], mcc_net_menu_850_band[], mcc_net_menu_850_1900_band[], mcc_net_menu_tri_band[],
+    mcc_net_disp_selected[], mcc_net_menu_restart[],
     mcc_cancel_scan_net_from_idle[], mcc_net_exit[], mcc_net_retmenu1[], mcc_net_automatic_wait[],
     mcc_net_manual_search_wait[], mcc_net_manual_reregister_wait[], mcc_net_manual_search_from_idle_wait[],
     mcc_net_manual_reregister_from_idle_wait[], mcc_net_menu_manual_search_restart[],
@@ -234,12 +235,15 @@ NET_SCRIPT(mcc_net_confirm_scan) = {
 // ---------------------------------------------------------------- bands
 
 // The band marked is the stored one (condition 18). A change is confirmed,
-// stored, and the handset restarts.
+// stored, and the handset restarts. The two 850 choices store the
+// 900/1800/1900 setting (codes 3 and 4); no stored band reads as theirs.
 NET_SCRIPT(mcc_net_band_menu) = {
     OfflineCheck(),
-    Menu(TXT_BAND_900_1800, 3, DIGITS | SETTING | 2),
+    Menu(TXT_BAND_900_1800, 5, DIGITS | SETTING | 2),
     SetItem(MCC_ENAVIGSA, 18, 0, TXT_BAND_900_1800, mcc_net_menu_1800_band),
     SetItem(MCC_ENAVIGA, 18, 1, TXT_BAND_1900, mcc_net_menu_1900_band),
+    SetItem(MCC_ENAVIGA, 18, 3, TXT_BAND_850, mcc_net_menu_850_band),
+    SetItem(MCC_ENAVIGA, 18, 4, TXT_BAND_850_1900, mcc_net_menu_850_1900_band),
     SetItem(MCC_ENAVIGEA, 18, 2, TXT_BAND_TRI, mcc_net_menu_tri_band),
     k_RetMenu,
 };
@@ -252,6 +256,8 @@ NET_SCRIPT(mcc_net_disp_selected) = {Report(TXT_SELECTED), k_RetMenu};
 NET_BAND_CONFIRM(mcc_net_band_confirm_0, 0);
 NET_BAND_CONFIRM(mcc_net_band_confirm_1, 1);
 NET_BAND_CONFIRM(mcc_net_band_confirm_2, 2);
+NET_BAND_CONFIRM(mcc_net_band_confirm_3, 3);
+NET_BAND_CONFIRM(mcc_net_band_confirm_4, 4);
 NET_SCRIPT(mcc_net_menu_1800_band) = {If(18, mcc_net_disp_selected, 0), Transf(mcc_net_band_confirm_0)};
 NET_SCRIPT(mcc_net_menu_1900_band) = {
     If(18, mcc_net_disp_selected, 1),
@@ -260,6 +266,8 @@ NET_SCRIPT(mcc_net_menu_1900_band) = {
     OnKey(K_LSOFT, mcc_net_band_confirm_1),
     k_RetMenu,
 };
+NET_SCRIPT(mcc_net_menu_850_band) = {If(18, mcc_net_disp_selected, 3), Transf(mcc_net_band_confirm_3)};
+NET_SCRIPT(mcc_net_menu_850_1900_band) = {If(18, mcc_net_disp_selected, 4), Transf(mcc_net_band_confirm_4)};
 NET_SCRIPT(mcc_net_menu_tri_band) = {If(18, mcc_net_disp_selected, 2), Transf(mcc_net_band_confirm_2)};
 // The supervisor restarts, then the handset (ordered switch-off).
 NET_SCRIPT(mcc_net_menu_restart) = {

@@ -653,6 +653,8 @@ TEXTS = {
     740: ("This band may not operate outside the Americas.", "此频段在美洲以外可能无法使用。"),
     741: ("Change from Offline mode to access network services", "请退出离线模式以使用网络服务"),
     742: ("Selected", "已选择"),
+    743: ("850", "850频段"),
+    744: ("850/1900", "850/1900频段"),
     # the network-services menu and the forwarding menu (consecutive items)
     746: ("Network selection", "网络选择"),
     747: ("Band selection", "频段选择"),

@@ -285,38 +285,50 @@ TEST_F(NetKeys, OfflineModeWarnsBeforeTheNetworkMenus) {
 }
 
 // The band marked is the stored one; another is asked for (1900 with the
-// Americas warning first), stored, and the handset restarts through the
-// supervisor and the environment's ordered switch-off, no crash record.
+// Americas warning first), stored, and the handset goes down through the
+// supervisor's restart and the environment's ordered switch-off. No blocking
+// report but the environment's own end of a switch-off the master did not
+// order. The two 850 lines store the 900/1800/1900 setting.
 TEST_F(NetKeys, BandsAreConfirmedStoredAndRestartTheHandset) {
   struct Case {
-    u8 band;        // list line and band code
+    u8 start;       // band stored before
+    u8 line;        // list line chosen
     bool yes;       // the restart question answered
     u8 stored;      // band after
     bool restart;
   } cases[] = {
-      {0, true, 0, true},   // 900/1800
-      {1, false, 2, false}, // 1900 refused at the restart question
-      {1, true, 1, true},
-      {2, true, 2, false},  // the band in use: "Selected"
+      {2, 0, true, 0, true},   // 900/1800
+      {2, 1, false, 2, false}, // 1900 refused at the restart question
+      {2, 1, true, 1, true},
+      {0, 2, true, 2, true},   // 850
+      {1, 3, true, 2, true},   // 850/1900
+      {2, 4, true, 2, false},  // the band in use: "Selected"
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.band) * 10 + c.yes);
+    SCOPED_TRACE(int(c.line) * 10 + c.yes);
     TearDown();
     seen.clear();
     ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
-    handset->Inject([] { net1_13BandSelection(2); });
+    const u8 start = c.start;
+    handset->Inject([start] { net1_13BandSelection(start); });
     ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(1));
     ASSERT_TRUE(InMenu());
-    ASSERT_EQ(MaxItemMenu, 3);
-    EXPECT_EQ(std::string(MenuString[2]).rfind("* ", 0), 0u) << MenuString[2];
-    // A longer setting list opens on its marked line.
-    for (u8 i = c.band; i < 2; ++i) ASSERT_TRUE(Press(Key::kUp));
+    ASSERT_EQ(MaxItemMenu, 5);
+    EXPECT_STREQ(MenuString[2] + 2, "850");
+    EXPECT_STREQ(MenuString[3] + 2, "850/1900");
+    // A setting list opens on its marked line.
+    const int marked = c.start == 2 ? 4 : c.start;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(std::string(MenuString[i]).rfind("* ", 0) == 0, i == marked) << MenuString[i];
+    for (int i = marked; i > c.line; --i) ASSERT_TRUE(Press(Key::kUp));
+    for (int i = marked; i < c.line; ++i) ASSERT_TRUE(Press(Key::kDown));
+    if (c.line == 2) ExpectScreen("net-keys-band-menu");
     ASSERT_TRUE(Press(Key::kLsk));
-    if (c.band == 2) {
+    if (c.line == 4) {
       ASSERT_TRUE(Reporting());
       EXPECT_STREQ(ReportStr, "Selected");
     } else {
-      if (c.band == 1) {
+      if (c.line == 1) {
         ASSERT_TRUE(Confirming()) << "the Americas warning";
         ASSERT_TRUE(Press(Key::kLsk));
       }
