@@ -389,6 +389,7 @@ class Mmsc:
         self.url_base = url_base.rstrip("/")
         self.delivery = delivery
         self.default_sender = default_sender
+        self.post_status = None  # an HTTP status every POST gets instead, for failure tests
         self.messages = {}
         self.received = []  # (message type, transaction id) of every PDU taken
         self._ids = itertools.count(1)
@@ -489,6 +490,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if ctype != MMS_TYPE:
             return self._answer(415, b"")
+        if self.mmsc.post_status is not None:
+            log.info("POST of %d octets answered %d", n, self.mmsc.post_status)
+            return self._answer(self.mmsc.post_status, b"")
         self._answer(*self.mmsc.take(data))
 
 
@@ -496,11 +500,12 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
 
-def serve(host="127.0.0.1", port=0, url_base=None, delivery=None):
+def serve(host="127.0.0.1", port=0, url_base=None, delivery=None, post_status=None):
     """A started server (in a thread) and its Mmsc."""
     server = Server((host, port), Handler)
     real = server.server_address
     mmsc = Mmsc(url_base or "http://%s:%d" % (real[0], real[1]), delivery or Handoff())
+    mmsc.post_status = post_status
     server.RequestHandlerClass = type("BoundHandler", (Handler,), {"mmsc": mmsc})
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, mmsc
@@ -515,7 +520,10 @@ def main(argv=None):
     p.add_argument("--smpp-system-id", default="mmsc")
     p.add_argument("--smpp-source", default="1000")
     p.add_argument("--log", help="log file (default stderr)")
+    p.add_argument("--post-status", type=int, help="answer every POST with this HTTP status and no body")
     a = p.parse_args(argv)
+    if a.post_status is not None and not 100 <= a.post_status <= 599:
+        p.error("--post-status must be an HTTP status (100 to 599)")
     logging.basicConfig(filename=a.log, level=logging.INFO, format="%(asctime)s %(levelname)s %(message)s")
     host, _, port = a.listen.rpartition(":")
     if a.smpp:
@@ -525,7 +533,7 @@ def main(argv=None):
         if a.spool:
             os.makedirs(a.spool, exist_ok=True)
         delivery = Handoff(spool=a.spool)
-    server, _ = serve(host, int(port), a.url_base, delivery)
+    server, _ = serve(host, int(port), a.url_base, delivery, a.post_status)
     print(server.server_address[1], flush=True)
     try:
         threading.Event().wait()

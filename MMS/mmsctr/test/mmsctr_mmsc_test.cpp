@@ -31,6 +31,7 @@
 #include "shell.h"
 #include "ipstack.h"
 #include "mmsctr.h"
+#include "mms.h"
 #include "mmsdal.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
@@ -123,7 +124,7 @@ struct Mmsc {
   u16 port = 0;
   std::string spool;
 
-  bool Start() {
+  bool Start(const char* post_status = nullptr) {
     char dir[] = "/tmp/mmscspoolXXXXXX";
     if (::mkdtemp(dir) == nullptr) return false;
     spool = dir;
@@ -133,7 +134,11 @@ struct Mmsc {
     if (pid == 0) {
       ::dup2(out[1], 1);
       const std::string log = spool + "/log";
-      ::execlp("python3", "python3", MMSC_TOOL, "--spool", spool.c_str(), "--log", log.c_str(), (char*)nullptr);
+      if (post_status != nullptr)
+        ::execlp("python3", "python3", MMSC_TOOL, "--spool", spool.c_str(), "--log", log.c_str(), "--post-status",
+                 post_status, (char*)nullptr);
+      else
+        ::execlp("python3", "python3", MMSC_TOOL, "--spool", spool.c_str(), "--log", log.c_str(), (char*)nullptr);
       ::_exit(127);
     }
     ::close(out[1]);
@@ -421,6 +426,34 @@ TEST(MmsToTheMmsc, TheBootedHandsetsSendReachesTheMmscAndIsPushedTo1002) {
   ASSERT_EQ(pushes.size(), 1u) << log;
   EXPECT_EQ(pushes[0].substr(0, 7), std::string("\x06\x05\x04\x0b\x84\x23\xf0", 7));
 
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(10'000'000);
+  ExpectNoBlockingReport(h);
+}
+
+// The MMSC answers the send's POST with HTTP 500: the send ends in an
+// error and the MMS module keeps the user information of its status.
+TEST(MmsToTheMmsc, ASendAnswered500EndsInTheUserInformationOfItsStatus) {
+  Mmsc mmsc;
+  ASSERT_TRUE(mmsc.Start("500")) << "the test MMSC did not start";
+  harness::Handset h;
+  t_mmsctr_TmEventCnf c{};
+  ASSERT_TRUE(SendFromA(h, mmsc, &c)) << "no end of the send\n" << Trail() << mmsc.Log();
+  EXPECT_EQ(c.v_EventId, V3_EBNX_OpError) << "param " << c.v_MessageParam << "\n" << Trail() << mmsc.Log();
+  // The engine's status rides in the event's parameter.
+  const auto status = static_cast<u16>(c.v_MessageParam & 0x7FF);  // the status bits of an error event
+  EXPECT_EQ(status, 910) << "server error";
+  EXPECT_NE(mmsc.Log().find("answered 500"), std::string::npos) << mmsc.Log();
+  EXPECT_TRUE(mmsc.Pushes().empty()) << "nothing stored, nothing pushed";
+  const u8 expected = 27;  // unable to process the request
+  EXPECT_EQ(mms3_118GetMmsGeneralInformation(status), expected);
+  ASSERT_TRUE(h.RunUntil([] { return Find(MAPI_MMSCTR_GENERAL_INFORMATION_IND, PROCESS_MMI) != nullptr; },
+                         5'000'000'000ull))
+      << Trail();
+  t_mms_general_information_ind info{};
+  std::memcpy(&info, Find(MAPI_MMSCTR_GENERAL_INFORMATION_IND, PROCESS_MMI)->bytes.data(), sizeof info);
+  EXPECT_EQ(info.v_GeneralInformationType, expected) << "status " << status;
+  EXPECT_EQ(info.v_MessageId, g_Id);
   h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   h.RunFor(10'000'000);
   ExpectNoBlockingReport(h);
