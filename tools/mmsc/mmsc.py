@@ -434,7 +434,13 @@ class Mmsc:
             mid = "%08d" % next(self._ids)
             msg = Message(mid, headers, body, bytes(pdu), sender, msg_recipients)
             self.messages[mid] = msg
-        log.info("m-send-req %r stored as %s: %d octets, from %s to %s", tid, mid, len(pdu), sender, phones)
+        subject = header(headers, SUBJECT)
+        try:
+            subject = _encoded_string(subject) if subject else ""
+        except (PduError, IndexError):
+            subject = repr(subject)
+        log.info("m-send-req %r stored as %s: %d octets, from %s to %s, subject %r", tid, mid, len(pdu), sender, phones,
+                 subject)
         push = wap_push(notification_ind(msg, self.location(mid)), tid=int(mid) & 0xFF)
         for to in phones:
             for ud in sms_segments(push):
@@ -462,6 +468,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, fmt, *args):
         log.debug("%s " + fmt, self.client_address[0], *args)
+
+    # Each connection's start and end (monotonic seconds), for tests that
+    # check that a client posts one connection after the other.
+    def setup(self):
+        super().setup()
+        log.info("connection %s:%d opened at %.6f", self.client_address[0], self.client_address[1], time.monotonic())
+
+    def finish(self):
+        try:
+            super().finish()
+        finally:
+            log.info("connection %s:%d closed at %.6f", self.client_address[0], self.client_address[1],
+                     time.monotonic())
 
     def _answer(self, status, body):
         self.send_response(status)
