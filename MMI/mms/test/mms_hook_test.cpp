@@ -3,6 +3,7 @@
 // flash file system, the engine's restart and the user melody's header.
 #include <cstring>
 
+#include "hfda.h"
 #include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmshook.h"
@@ -127,6 +128,27 @@ TEST_F(Hooks, RequestCodesSendTheirRequest) {
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_GET_MESSAGE].v_cnf, MAPI_MMSCTR_GET_MESSAGE_CNF);
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_READ_OWNNUMBER].v_err, APPI_DIR_READ_ERR);
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_CHANGED_PARAMETER_ASER].v_cnf, 0u);
+}
+
+// The own number of the active line: record 2 only when line 2 is active
+// (bits 10 to 12 of the first word of settings block 0x0F05).
+TEST_F(Hooks, TheOwnNumberReadAsksTheRecordOfTheActiveLine) {
+  u8* image = hfd2_30ReadBlockNameInRamImage(0x0F05);
+  ASSERT_NE(image, nullptr);
+  const u32 kept = rtk_GetBe32(image);
+  for (const auto& [line, record] : {std::pair<u32, u16>{0, 1}, {1, 1}, {2, 2}, {3, 1}, {6, 1}}) {
+    SCOPED_TRACE(line);
+    rtk_PutBe32(image, (kept & ~(7u << 10)) | line << 10);
+    g_Got.clear();
+    const t_mcc m = Instruction(MCC_BSRP, BSRP_MMS_READ_OWNNUMBER);
+    InTask([&m] { mms0_1bs(&m); });
+    ASSERT_EQ(g_Got.size(), 1u);
+    const auto r = g_Got[0].As<t_spd_AppiReadReq>();
+    EXPECT_EQ(r.v_ListTypeOnAppi, 4);
+    EXPECT_EQ(r.v_ResearchType, 11);
+    EXPECT_EQ(r.v_RecordId, record);
+  }
+  rtk_PutBe32(image, kept);
 }
 
 TEST_F(Hooks, UnknownCodesAndIndicationsStopTheHandset) {
