@@ -119,6 +119,16 @@ void mms2_9MapiMmsctrDalPostMsg(u16 vp_Event, u16 vp_Param1, u32 vp_Param2, void
   Post(MAPI_MMSCTR_DAL_POST_MSG, sl_Msg);
 }
 
+void mms2_12MapiMmsctrEVCreateDocReq(t_MMIEventStruct* pp_Handle) {
+  PostHandle(MAPI_MMSCTR_EV_CREATE_DOC_REQ, Prepare(pp_Handle, MMI_EV_CREATE_MSG));
+}
+void mms2_14MapiMmsctrEVOpenDocReq(t_MMIEventStruct* pp_Handle) {
+  PostHandle(MAPI_MMSCTR_EV_OPEN_DOC_REQ, Prepare(pp_Handle, MMI_EV_OPEN_MSG));
+}
+void mms2_18MapiMmsctrEVPlayMessageReq(t_MMIEventStruct* pp_Handle) {
+  PostHandle(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, Prepare(pp_Handle, MMI_EV_PLAY_MSG));
+}
+
 void mms2_24MapiMmsctrMMDeleteMessageReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ, Prepare(pp_Handle, MMI_MM_DELETE_MSG));
 }

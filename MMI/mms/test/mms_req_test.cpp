@@ -69,6 +69,22 @@ TEST_F(Requests, PostedAtOnceWhileTheEngineIsFree) {
     EXPECT_EQ(g_ToMms, std::vector<t_OperationType>{MAPI_MMSCTR_TM_SEND_MESSAGE_REQ});
     EXPECT_EQ(handle.v_MMIEventType, MMI_TM_SEND_MSG);
     EXPECT_EQ(handle.s_EventHandle.userFlag, 0);
+    // The document requests: each with its operation and the handle's type.
+    struct Doc {
+      void (*send)(t_MMIEventStruct*);
+      t_OperationType op;
+      u8 type;
+    };
+    for (const Doc d : {Doc{mms2_12MapiMmsctrEVCreateDocReq, MAPI_MMSCTR_EV_CREATE_DOC_REQ, MMI_EV_CREATE_MSG},
+                        Doc{mms2_14MapiMmsctrEVOpenDocReq, MAPI_MMSCTR_EV_OPEN_DOC_REQ, MMI_EV_OPEN_MSG},
+                        Doc{mms2_18MapiMmsctrEVPlayMessageReq, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, MMI_EV_PLAY_MSG}}) {
+      g_ToMms.clear();
+      handle.s_EventHandle.userFlag = 5;
+      Mmi([&handle, d] { d.send(&handle); });
+      EXPECT_EQ(g_ToMms, std::vector<t_OperationType>{d.op});
+      EXPECT_EQ(handle.v_MMIEventType, d.type);
+      EXPECT_EQ(handle.s_EventHandle.userFlag, 0);
+    }
     EXPECT_EQ(gv_MmsMmiSendPending, 0u);
     EXPECT_EQ(a_SemDescTable[MMS_SEM_MMI].v_CurrentValue, 0);
     EXPECT_EQ(a_SemDescTable[MMS_SEM_MMI].p_FirstEnv, nullptr);
