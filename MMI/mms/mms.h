@@ -247,6 +247,10 @@ void mms2_4MapiMmsAddTemplatesReq();
 void mms2_5MapiMmsDeleteTemplatesReq();
 void mms2_6MapiMmsctrTerminateReq();
 void mms2_9MapiMmsctrDalPostMsg(u16 vp_Event, u16 vp_Param1, u32 vp_Param2, void* pp_Handle);
+// The editor and viewer's document requests: create, open, play.
+void mms2_12MapiMmsctrEVCreateDocReq(t_MMIEventStruct* pp_Handle);
+void mms2_14MapiMmsctrEVOpenDocReq(t_MMIEventStruct* pp_Handle);
+void mms2_18MapiMmsctrEVPlayMessageReq(t_MMIEventStruct* pp_Handle);
 void mms2_24MapiMmsctrMMDeleteMessageReq(t_MMIEventStruct* pp_Handle);
 void mms2_77MapiMmsctrMMDeleteNotiReq(t_MMIEventStruct* pp_Handle, u32 vp_MessageId);
 void mms2_25MapiMmsctrMMBeginUpdateHeaderReq(u32 vp_MessageId);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "hfda.h"
 #include "look.h"
 #include "lk5menu.h"  // gv_ImageListIndex
 #include "mmsbox.h"
@@ -35,6 +36,8 @@ void TraceCode(const char* pp_Format, u16 vp_Code) {
 }
 
 constexpr u16 k_OwnNumberList = 4;  // the SIM's own numbers
+constexpr u8 k_ReadByRecord = 11;    // research type of a read by record number
+constexpr u16 k_LineBlock = 0x0F05;  // settings block holding the active line
 
 void GetMessage() {
   gv_MmsEditorMode = MMS_EDITOR_RETRIEVING;
@@ -190,10 +193,15 @@ void mms2_78ReadOwnNumberStatusReq() {
   ToPhonebook(APPI_DIR_LIST_STATUS_REQ, sl_Req);
 }
 
+// Record 2 when line 2 is the active line (bits 10 to 12 of the first word
+// of the settings block 0x0F05), else record 1.
 void mms2_79ReadOwnNumberReq() {
   t_spd_AppiReadReq sl_Req{};
   sl_Req.v_ListTypeOnAppi = k_OwnNumberList;
-  sl_Req.v_RecordId = 1;
+  sl_Req.v_ResearchType = k_ReadByRecord;
+  const u8* pl_Line = hfd2_30ReadBlockNameInRamImage(k_LineBlock);
+  const u32 vl_Line = pl_Line != nullptr ? (rtk_GetBe32(pl_Line) >> 10 & 7) : 0;
+  sl_Req.v_RecordId = vl_Line == 2 ? 2 : 1;
   ToPhonebook(APPI_DIR_READ_REQ, sl_Req);
 }
 

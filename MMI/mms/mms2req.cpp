@@ -1,9 +1,16 @@
 // MMS module: requests to the MMS controller and the wait rule that keeps
 // the MMI task from posting while another task holds the engine.
+#include <cstdio>
+#include <cstring>
+
 #include "din3gd.h"
 #include "mmsbox.h"
 #include "mmsreply.h"
 #include "rtke.h"
+#include "rtkpool.h"
+#include "mmshook.h"
+#include "mmstask.h"
+#include "tfsapp.h"
 
 u8 v_TaskGetSem;
 u8 gv_MmsWapMmsTaskPending;
@@ -112,6 +119,16 @@ void mms2_9MapiMmsctrDalPostMsg(u16 vp_Event, u16 vp_Param1, u32 vp_Param2, void
   Post(MAPI_MMSCTR_DAL_POST_MSG, sl_Msg);
 }
 
+void mms2_12MapiMmsctrEVCreateDocReq(t_MMIEventStruct* pp_Handle) {
+  PostHandle(MAPI_MMSCTR_EV_CREATE_DOC_REQ, Prepare(pp_Handle, MMI_EV_CREATE_MSG));
+}
+void mms2_14MapiMmsctrEVOpenDocReq(t_MMIEventStruct* pp_Handle) {
+  PostHandle(MAPI_MMSCTR_EV_OPEN_DOC_REQ, Prepare(pp_Handle, MMI_EV_OPEN_MSG));
+}
+void mms2_18MapiMmsctrEVPlayMessageReq(t_MMIEventStruct* pp_Handle) {
+  PostHandle(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, Prepare(pp_Handle, MMI_EV_PLAY_MSG));
+}
+
 void mms2_24MapiMmsctrMMDeleteMessageReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ, Prepare(pp_Handle, MMI_MM_DELETE_MSG));
 }
@@ -180,3 +197,89 @@ void mms2_30MapiMmsctrMMUtilSetHeaderArgumentFieldReq(u32 vp_MessageId, u8 vp_Fi
   Post(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ, sl_Req);
 }
 
+
+// ---- Picture slots ------------------------------------------------------------------------------
+
+namespace {
+enum : u32 { MMS_THUMBNAIL_BYTES = 3120, MMS_GD_PREVIEW_MEMORY = 0x7E023D00 };
+constexpr u16 k_PicturePool = 26;
+// Each slot's buffer as allocated here and its room: a buffer put in a
+// slot elsewhere has no known room.
+struct t_mms_SlotRoom {
+  const u8* p_Buffer;
+  u32 v_Room;
+};
+t_mms_SlotRoom sa_PictureRoom[MMS_PICTURE_SLOTS];
+
+// Name and size of file vp_Index of vp_Folder into the slot's entries.
+TFS_ERROR SlotEntry(u8 vp_Folder, u32 vp_Index, u8 vp_Slot, u32* pp_Size) {
+  char al_Name[TFS_ENTRY_NAME] = {};
+  const TFS_ERROR vl_Error = mmscommon0_35TFSGetAsciiFileName(vp_Folder, vp_Index, al_Name);
+  if (vl_Error != TFS_SUCCESS) return vl_Error;
+  std::snprintf(ga_MmsDefaultPictureName[vp_Slot], sizeof ga_MmsDefaultPictureName[0], "%s", al_Name);
+  const TFS_ERROR vl_SizeError = mmscommon0_34TFSGetFileSize(vp_Folder, vp_Index, pp_Size);
+  if (vl_SizeError != TFS_SUCCESS) return vl_SizeError;
+  gv_MmsDefaultPictureSize[vp_Slot] = *pp_Size;
+  return TFS_SUCCESS;
+}
+
+void Widen(const char* pp_Text, u16* pp_Out, size_t vp_Room) {
+  size_t i = 0;
+  for (; i + 1 < vp_Room && pp_Text[i] != 0; ++i) pp_Out[i] = static_cast<u8>(pp_Text[i]);
+  pp_Out[i] = 0;
+}
+
+// The slot's buffer with room for vp_Room bytes: a held one is kept, and
+// grown when it is smaller than that.
+u8* SlotBuffer(u8 vp_Slot, u32 vp_Room) {
+  u8*& rp_Buffer = ga_MmsDefaultPicture[vp_Slot];
+  t_mms_SlotRoom& rp_Room = sa_PictureRoom[vp_Slot];
+  if (rp_Buffer != nullptr && rp_Room.p_Buffer == rp_Buffer && rp_Room.v_Room >= vp_Room) return rp_Buffer;
+  void* pl_New = rp_Buffer == nullptr ? Rtk50_11GetDynMemory(k_PicturePool | RTK_DYN_NO_TRAP, vp_Room)
+                                      : Rtk50_12DynReallocBlock(rp_Buffer, vp_Room, 0);
+  if (pl_New == nullptr) return nullptr;
+  rp_Buffer = static_cast<u8*>(pl_New);
+  rp_Room = {rp_Buffer, vp_Room};
+  return rp_Buffer;
+}
+}  // namespace
+
+TFS_ERROR mms2_60MmsmediaReadPictureThumbnail(u8 vp_Folder, u8 vp_ThumbFolder, u32 vp_Index, u8 vp_Slot) {
+  if (vp_Slot >= MMS_PICTURE_SLOTS) return TFS_ERROR_ANY;
+  u32 vl_Size = 0;
+  const TFS_ERROR vl_Error = SlotEntry(vp_Folder, vp_Index, vp_Slot, &vl_Size);
+  if (vl_Error != TFS_SUCCESS) return vl_Error;
+  // The thumbnail: the picture's name without its extension, ".bmp".
+  char al_Thumb[TFS_ENTRY_NAME + 8];
+  std::snprintf(al_Thumb, sizeof al_Thumb, "%s", ga_MmsDefaultPictureName[vp_Slot]);
+  if (char* pl_Dot = std::strrchr(al_Thumb, '.')) *pl_Dot = 0;
+  std::strcat(al_Thumb, ".bmp");
+  u16 al_Wide[sizeof al_Thumb];
+  Widen(al_Thumb, al_Wide, sizeof al_Thumb);
+  u8* pl_Buffer = SlotBuffer(vp_Slot, MMS_THUMBNAIL_BYTES + 1);
+  if (pl_Buffer == nullptr) return TFS_ERROR_ANY;
+  const TFS_ERROR vl_Read = mmscommon0_1TFSReadFile(vp_ThumbFolder, al_Wide, pl_Buffer, MMS_THUMBNAIL_BYTES,
+                                                    MMS_THUMBNAIL_BYTES);
+  gv_MmsDefaultPictureDRM[vp_Slot] = mmscommon0_53TFSDRMCheck(vp_ThumbFolder, al_Wide);
+  return vl_Read;
+}
+
+TFS_ERROR mms2_61MmsmediaReadPicturePreview(u8 vp_Folder, u32 vp_Index, u8 vp_Slot) {
+  if (vp_Slot >= MMS_PICTURE_SLOTS) return TFS_ERROR_ANY;
+  u32 vl_Size = 0;
+  const TFS_ERROR vl_Error = SlotEntry(vp_Folder, vp_Index, vp_Slot, &vl_Size);
+  if (vl_Error != TFS_SUCCESS) return vl_Error;
+  u16 al_Wide[TFS_ENTRY_NAME];
+  Widen(ga_MmsDefaultPictureName[vp_Slot], al_Wide, TFS_ENTRY_NAME);
+  const bool vl_Empty = ga_MmsDefaultPicture[vp_Slot] == nullptr;
+  u8* pl_Buffer = SlotBuffer(vp_Slot, vl_Size + 1);
+  if (pl_Buffer == nullptr) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, MMS_GD_PREVIEW_MEMORY);
+    return TFS_ERROR_ANY;
+  }
+  if (vl_Empty) std::memset(pl_Buffer, 0xFF, vl_Size + 1);
+  const TFS_ERROR vl_Read = mmscommon0_1TFSReadFile(vp_Folder, al_Wide, pl_Buffer, static_cast<s32>(vl_Size),
+                                                    static_cast<s32>(vl_Size));
+  gv_MmsDefaultPictureDRM[vp_Slot] = mmscommon0_53TFSDRMCheck(vp_Folder, al_Wide);
+  return vl_Read;
+}

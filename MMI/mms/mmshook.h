@@ -4,6 +4,7 @@
 
 #include "mmscommon.h"  // gv_MmsCurrentBearer
 #include "mmsreply.h"
+#include "tfsapp.h"  // TFS_ERROR
 
 // ---- The editor model (present only while a message is composed) -----------------------------
 
@@ -200,3 +201,9 @@ void mms2_79ReadOwnNumberReq();
 // Inserts an object of the image or sound folder into the edited message.
 void mms2_17MapiMmsctrEVInsertObjectByNameReq(const char* pp_Name);
 void mms2_73MapiMmsctrEVInsertSoundObjectByNameReq(const char* pp_Name);
+// Picture slots of the chooser: the thumbnail (<name without extension>.bmp
+// of the thumbnail folder, 3,120 bytes) or the whole picture of file
+// vp_Index of vp_Folder, with its name, size and DRM flag. The file
+// helpers' error, 0 when read.
+TFS_ERROR mms2_60MmsmediaReadPictureThumbnail(u8 vp_Folder, u8 vp_ThumbFolder, u32 vp_Index, u8 vp_Slot);
+TFS_ERROR mms2_61MmsmediaReadPicturePreview(u8 vp_Folder, u32 vp_Index, u8 vp_Slot);

@@ -64,6 +64,7 @@ MMSNET_HANDLER(mmsnet1_19SemAbortConnection);
 MMSNET_HANDLER(mmsnet1_20SemNothing);
 MMSNET_HANDLER(mmsnet1_21SemStoreRegistrationStay);
 MMSNET_HANDLER(mmsnet1_23SemDnrNotification);
+MMSNET_HANDLER(mmsnet1_24SemActivationWhileStopping);
 MMSNET_HANDLER(mmsnet1_18SemPPPNotification);
 MMSNET_HANDLER(mmsnet1_41SemHeartbeat);
 MMSNET_HANDLER(mmsnet1_42SemPrivateTimer);

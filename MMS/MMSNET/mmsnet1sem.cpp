@@ -81,6 +81,9 @@ const t_OperationDescriptor* State() {
   return pl_State;
 }
 
+// An activation came while the context was stopping.
+bool sv_ActivationWhileStopping;
+
 void StopAndDeactivate() {
   SendToDcm(MAPI_DCM_STOP_TRANSACTION_REQ);
   gv_MmsnetObject.vState = MMSNET_DEACTIVATED;
@@ -149,6 +152,7 @@ MMSNET_HANDLER(mmsnet1_2SemActivationInitial) {
 }
 
 MMSNET_HANDLER(mmsnet1_10SemStartTxnReq) {
+  sv_ActivationWhileStopping = false;
   Stop(MMSNET_GPRS_PDP_ACT_RETRY_TIMER);
   gv_MmsnetObject.vDcmInstance = 0;
   t_dcm_MapiStartTransactionReq sl_Req{};
@@ -215,6 +219,18 @@ MMSNET_HANDLER(mmsnet1_14SemStopTxnCnf) {
     mms18_67S2MGPRSInd(2);
     gv_MmsnetObject.vGprsIconSwitch = false;
   }
+  // An activation asked while the context was stopping starts once it is
+  // stopped (dropped, its transaction never ended).
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg->v_OperationType == MAPI_DCM_STOP_TRANSACTION_CNF_OP && sv_ActivationWhileStopping) {
+    sv_ActivationWhileStopping = false;
+    if (mmsnet3_2UtilSelectDeactivateDataByAge(nullptr) > 0) rtk_SendMsg(ks_Self, ks_Self, MMSNET_ACTIVATION_ASER_IND);
+  }
+  return nullptr;
+}
+
+MMSNET_HANDLER(mmsnet1_24SemActivationWhileStopping) {
+  sv_ActivationWhileStopping = true;
   return nullptr;
 }
 

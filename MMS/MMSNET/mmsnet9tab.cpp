@@ -63,7 +63,7 @@ const t_OperationDescriptor s_mmsnet_DEACTIVATING[] = {
     ROW_TO(MAPI_DCM_STOP_TRANSACTION_CNF_OP, mmsnet1_14SemStopTxnCnf, s_mmsnet_DEACTIVATED),
     ROW(MAPI_DCM_STOP_TRANSACTION_ERR_OP, mmsnet1_14SemStopTxnCnf),
     ROW_TO(MMSNET_DEACTIVATION_ASER_IND, mmsnet1_20SemNothing, s_mmsnet_DEACTIVATED),
-    ROW(MMSNET_ACTIVATION_ASER_IND, mmsnet1_20SemNothing),
+    ROW(MMSNET_ACTIVATION_ASER_IND, mmsnet1_24SemActivationWhileStopping),
     ROW(MMSNET_DCM_STOP_COUNTER_IND, mmsnet1_20SemNothing),
     ROW_FROM(MMSNET_IPSTACK_NOTIFICATION_IND, mmsnet1_18SemPPPNotification),
     ROW(MMSNET_CALL_CALLBACK_FUNC_IND, mmsnet1_40SemCallCallbackFunc),

@@ -401,6 +401,7 @@ class Mmsc:
         self.default_sender = default_sender
         self.send_status = send_status  # of every well-formed m-send-req; not OK: nothing stored
         self.chunks = tuple(chunks)  # GET answers chunked in these sizes (cycled); empty: by length
+        self.post_status = None  # an HTTP status every POST gets instead, for failure tests
         self.messages = {}
         self.received = []  # (message type, transaction id) of every PDU taken
         self._ids = itertools.count(1)
@@ -451,7 +452,13 @@ class Mmsc:
             mid = "%08d" % next(self._ids)
             msg = Message(mid, headers, body, bytes(pdu), sender, msg_recipients)
             self.messages[mid] = msg
-        log.info("m-send-req %r stored as %s: %d octets, from %s to %s", tid, mid, len(pdu), sender, phones)
+        subject = header(headers, SUBJECT)
+        try:
+            subject = _encoded_string(subject) if subject else ""
+        except (PduError, IndexError):
+            subject = repr(subject)
+        log.info("m-send-req %r stored as %s: %d octets, from %s to %s, subject %r", tid, mid, len(pdu), sender, phones,
+                 subject)
         push = wap_push(notification_ind(msg, self.location(mid)), tid=int(mid) & 0xFF)
         for to in phones:
             for ud in sms_segments(push):
@@ -500,6 +507,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):
         log.debug("%s " + fmt, self.client_address[0], *args)
 
+    # Each connection's start and end (monotonic seconds), for tests that
+    # check that a client posts one connection after the other.
+    def setup(self):
+        super().setup()
+        log.info("connection %s:%d opened at %.6f", self.client_address[0], self.client_address[1], time.monotonic())
+
+    def finish(self):
+        try:
+            super().finish()
+        finally:
+            log.info("connection %s:%d closed at %.6f", self.client_address[0], self.client_address[1],
+                     time.monotonic())
+
     def _answer(self, status, body):
         self.send_response(status)
         if body:
@@ -539,6 +559,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if ctype != MMS_TYPE:
             return self._answer(415, b"")
+        if self.mmsc.post_status is not None:
+            log.info("POST of %d octets answered %d", n, self.mmsc.post_status)
+            return self._answer(self.mmsc.post_status, b"")
         self._answer(*self.mmsc.take(data))
 
 
@@ -546,12 +569,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
 
 
-def serve(host="127.0.0.1", port=0, url_base=None, delivery=None, send_status=OK, chunks=()):
+def serve(host="127.0.0.1", port=0, url_base=None, delivery=None, send_status=OK, chunks=(), post_status=None):
     """A started server (in a thread) and its Mmsc."""
     server = Server((host, port), Handler)
     real = server.server_address
     mmsc = Mmsc(url_base or "http://%s:%d" % (real[0], real[1]), delivery or Handoff(), send_status=send_status,
                 chunks=chunks)
+    mmsc.post_status = post_status
     server.RequestHandlerClass = type("BoundHandler", (Handler,), {"mmsc": mmsc})
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, mmsc
@@ -570,9 +594,12 @@ def main(argv=None):
                    help="Response-Status of every well-formed m-send-req (default 0x80 Ok; others store nothing)")
     p.add_argument("--chunks", type=lambda v: [int(n) for n in v.split(",")], default=[],
                    help="serve messages chunked in these sizes, cycled (e.g. 1,1359,1360,1361)")
+    p.add_argument("--post-status", type=int, help="answer every POST with this HTTP status and no body")
     a = p.parse_args(argv)
     if not 0x80 <= a.send_status <= 0xFF or any(n < 1 for n in a.chunks):
         p.error("--send-status is an octet from 0x80; chunk sizes are positive")
+    if a.post_status is not None and not 100 <= a.post_status <= 599:
+        p.error("--post-status must be an HTTP status (100 to 599)")
     logging.basicConfig(filename=a.log, level=logging.INFO, format="%(asctime)s %(levelname)s %(message)s")
     host, _, port = a.listen.rpartition(":")
     if a.smpp:
@@ -582,7 +609,7 @@ def main(argv=None):
         if a.spool:
             os.makedirs(a.spool, exist_ok=True)
         delivery = Handoff(spool=a.spool)
-    server, _ = serve(host, int(port), a.url_base, delivery, a.send_status, a.chunks)
+    server, _ = serve(host, int(port), a.url_base, delivery, a.send_status, a.chunks, a.post_status)
     print(server.server_address[1], flush=True)
     try:
         threading.Event().wait()

@@ -147,6 +147,14 @@ class Loopback(unittest.TestCase):
                 self.assertEqual(self.request("GET", path)[0], 404)
         self.assertEqual(self.request("GET", "/m/00000001")[0], 200)
 
+    def test_a_fixed_post_status_answers_every_post_and_stores_nothing(self):
+        self.mmsc.post_status = 500
+        self.assertEqual(self.request("POST", "/mms", send_req()), (500, b""))
+        self.assertEqual(self.request("POST", "/mms", b"x", ctype="text/plain")[0], 415)
+        self.assertEqual((self.mmsc.messages, self.mmsc.delivery.sent), ({}, []))
+        self.mmsc.post_status = None
+        self.assertEqual(self.request("POST", "/mms", send_req())[0], 200)
+
 
 class Pdu(unittest.TestCase):
     def test_short_push_is_one_sms_and_long_one_concatenated(self):

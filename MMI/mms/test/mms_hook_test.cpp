@@ -3,10 +3,13 @@
 // flash file system, the engine's restart and the user melody's header.
 #include <cstring>
 
+#include "hfda.h"
 #include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmshook.h"
 #include "mmssm.h"
+#include "mmstask.h"
+#include "rtkpool.h"
 #include "settings.h"
 #include "spvdiri.h"
 
@@ -127,6 +130,78 @@ TEST_F(Hooks, RequestCodesSendTheirRequest) {
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_GET_MESSAGE].v_cnf, MAPI_MMSCTR_GET_MESSAGE_CNF);
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_READ_OWNNUMBER].v_err, APPI_DIR_READ_ERR);
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_CHANGED_PARAMETER_ASER].v_cnf, 0u);
+}
+
+// The own number of the active line: record 2 only when line 2 is active
+// (bits 10 to 12 of the first word of settings block 0x0F05).
+TEST_F(Hooks, TheOwnNumberReadAsksTheRecordOfTheActiveLine) {
+  u8* image = hfd2_30ReadBlockNameInRamImage(0x0F05);
+  ASSERT_NE(image, nullptr);
+  const u32 kept = rtk_GetBe32(image);
+  for (const auto& [line, record] : {std::pair<u32, u16>{0, 1}, {1, 1}, {2, 2}, {3, 1}, {6, 1}}) {
+    SCOPED_TRACE(line);
+    rtk_PutBe32(image, (kept & ~(7u << 10)) | line << 10);
+    g_Got.clear();
+    const t_mcc m = Instruction(MCC_BSRP, BSRP_MMS_READ_OWNNUMBER);
+    InTask([&m] { mms0_1bs(&m); });
+    ASSERT_EQ(g_Got.size(), 1u);
+    const auto r = g_Got[0].As<t_spd_AppiReadReq>();
+    EXPECT_EQ(r.v_ListTypeOnAppi, 4);
+    EXPECT_EQ(r.v_ResearchType, 11);
+    EXPECT_EQ(r.v_RecordId, record);
+  }
+  rtk_PutBe32(image, kept);
+}
+
+// The picture chooser's slots: a thumbnail of the thumbnail folder into a
+// reused buffer, a preview of the whole file into a buffer of its size + 1
+// (0xFF past the file; a held buffer too small for the next is grown).
+TEST_F(Hooks, PictureSlotsReadThumbnailsAndPreviews) {
+  const std::string thumb(3120, 'T'), small(10, 's'), large(5000, 'L');
+  Put(DIR_MMS_MMSIMAGE, "a.jpg", small);
+  Put(DIR_MMS_MMSIMAGE, "b.gif", large);
+  Put(DIR_MMS_CAMERA_THUMB, "a.bmp", thumb);
+  const u16 wide[] = {'a', '.', 'b', 'm', 'p', 0};
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(DIR_MMS_CAMERA_THUMB, wide, FM_DRM), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSIMAGE, 1), TFS_SUCCESS);
+  u32 a = 0, b = 0;
+  ASSERT_TRUE(mmscommon0_45TFSSearchIndex(DIR_MMS_MMSIMAGE, "a.jpg", &a));
+  ASSERT_TRUE(mmscommon0_45TFSSearchIndex(DIR_MMS_MMSIMAGE, "b.gif", &b));
+  TFS_ERROR e = -1;
+  InTask([&] { e = mms2_60MmsmediaReadPictureThumbnail(DIR_MMS_MMSIMAGE, DIR_MMS_CAMERA_THUMB, a, 0); });
+  ASSERT_EQ(e, TFS_SUCCESS);
+  u8* const held = ga_MmsDefaultPicture[0];
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(held), 3120), thumb);
+  EXPECT_STREQ(ga_MmsDefaultPictureName[0], "a.jpg");
+  EXPECT_EQ(gv_MmsDefaultPictureSize[0], 10u);
+  EXPECT_TRUE(gv_MmsDefaultPictureDRM[0]);
+  // b has no thumbnail: the helper's error, the held buffer kept.
+  InTask([&] { e = mms2_60MmsmediaReadPictureThumbnail(DIR_MMS_MMSIMAGE, DIR_MMS_CAMERA_THUMB, b, 0); });
+  EXPECT_NE(e, TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPicture[0], held);
+  EXPECT_STREQ(ga_MmsDefaultPictureName[0], "b.gif");
+  // No such file: nothing read, nothing allocated.
+  InTask([&] { e = mms2_60MmsmediaReadPictureThumbnail(DIR_MMS_MMSIMAGE, DIR_MMS_CAMERA_THUMB, 7, 1); });
+  EXPECT_NE(e, TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPicture[1], nullptr);
+
+  InTask([&] { e = mms2_61MmsmediaReadPicturePreview(DIR_MMS_MMSIMAGE, a, 4); });
+  ASSERT_EQ(e, TFS_SUCCESS);
+  ASSERT_NE(ga_MmsDefaultPicture[4], nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ga_MmsDefaultPicture[4]), 11), small + "\xFF");
+  EXPECT_FALSE(gv_MmsDefaultPictureDRM[4]);
+  InTask([&] { e = mms2_61MmsmediaReadPicturePreview(DIR_MMS_MMSIMAGE, b, 4); });
+  ASSERT_EQ(e, TFS_SUCCESS);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ga_MmsDefaultPicture[4]), 5000), large);
+  EXPECT_EQ(gv_MmsDefaultPictureSize[4], 5000u);
+  InTask([] {
+    for (u8*& p : ga_MmsDefaultPicture) {
+      if (p != nullptr) RtkReleaseMemory(p);
+      p = nullptr;
+    }
+  });
+  EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
 TEST_F(Hooks, UnknownCodesAndIndicationsStopTheHandset) {

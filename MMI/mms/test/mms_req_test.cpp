@@ -11,6 +11,7 @@
 #include "mmsbox.h"
 #include "mmsctr.h"
 #include "mmsdal.h"
+#include "mmshook.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -68,6 +69,22 @@ TEST_F(Requests, PostedAtOnceWhileTheEngineIsFree) {
     EXPECT_EQ(g_ToMms, std::vector<t_OperationType>{MAPI_MMSCTR_TM_SEND_MESSAGE_REQ});
     EXPECT_EQ(handle.v_MMIEventType, MMI_TM_SEND_MSG);
     EXPECT_EQ(handle.s_EventHandle.userFlag, 0);
+    // The document requests: each with its operation and the handle's type.
+    struct Doc {
+      void (*send)(t_MMIEventStruct*);
+      t_OperationType op;
+      u8 type;
+    };
+    for (const Doc d : {Doc{mms2_12MapiMmsctrEVCreateDocReq, MAPI_MMSCTR_EV_CREATE_DOC_REQ, MMI_EV_CREATE_MSG},
+                        Doc{mms2_14MapiMmsctrEVOpenDocReq, MAPI_MMSCTR_EV_OPEN_DOC_REQ, MMI_EV_OPEN_MSG},
+                        Doc{mms2_18MapiMmsctrEVPlayMessageReq, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, MMI_EV_PLAY_MSG}}) {
+      g_ToMms.clear();
+      handle.s_EventHandle.userFlag = 5;
+      Mmi([&handle, d] { d.send(&handle); });
+      EXPECT_EQ(g_ToMms, std::vector<t_OperationType>{d.op});
+      EXPECT_EQ(handle.v_MMIEventType, d.type);
+      EXPECT_EQ(handle.s_EventHandle.userFlag, 0);
+    }
     EXPECT_EQ(gv_MmsMmiSendPending, 0u);
     EXPECT_EQ(a_SemDescTable[MMS_SEM_MMI].v_CurrentValue, 0);
     EXPECT_EQ(a_SemDescTable[MMS_SEM_MMI].p_FirstEnv, nullptr);
@@ -100,6 +117,30 @@ TEST_F(Requests, WaitWhileTheNetworkTaskHoldsTheEngine) {
     EXPECT_EQ(gv_MmsMmiSendPending, 0u);
     EXPECT_EQ(v_TaskGetSem, 0u);
   }
+}
+
+// With the network task holding the engine, a sound inserted by name is
+// posted at once; a picture inserted by name waits for the release.
+TEST_F(Requests, ASoundInsertedByNameNeverWaits) {
+  static const t_mms_ControllerLink link = {nullptr, [](u8 f) { return static_cast<u8>(f + 100); }, nullptr, nullptr,
+                                            nullptr};
+  gp_mms_Controller = &link;
+  rtktest_HostFunction(PROCESS_MMS, Record);
+  ASSERT_EQ(rtktest_SpawnTask(27, 105, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(27)); }), RTK_OK);
+  mmsnet3_7UtilSetTransportProtocol(1);
+  Hold(32);
+  ASSERT_EQ(v_TaskGetSem, 32);
+  Mmi([] { mms2_73MapiMmsctrEVInsertSoundObjectByNameReq("tune.amr"); });
+  EXPECT_EQ(g_ToMms, std::vector<t_OperationType>{MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ});
+  EXPECT_EQ(gv_MmsMmiSendPending, 0u);
+  Mmi([] { mms2_17MapiMmsctrEVInsertObjectByNameReq("pic.jpg"); });
+  EXPECT_EQ(g_ToMms.size(), 1u) << "the picture waits";
+  EXPECT_EQ(gv_MmsMmiSendPending, 1u);
+  RtkSemProduce(k_Gate);
+  Run();
+  EXPECT_EQ(g_ToMms.size(), 2u);
+  EXPECT_EQ(gv_MmsMmiSendPending, 0u);
+  gp_mms_Controller = nullptr;
 }
 
 TEST_F(Requests, ABlockedControllerIsReleasedBeforeThePost) {

@@ -178,6 +178,33 @@ TEST_F(NetProcess, StartConfirmedCompletesOnlyTheOldestThenStopGoesToTheConfirmi
   EXPECT_EQ(gv_MmsnetObject.vTotalElapsedTime, 150u);  // 16,262 ticks of use
 }
 
+// The next transaction's activation while the last context is stopping:
+// it starts once the stop is confirmed, not before and not on a refusal.
+TEST_F(NetProcess, AnActivationWhileStoppingStartsOnceStopped) {
+  Register();
+  Activate(1, 0);
+  Cnf(2);
+  Signal(MMSNET_DEACTIVATION_ASER_IND);
+  ASSERT_EQ(State(), s_mmsnet_DEACTIVATING);
+  Activate(2, 1);
+  EXPECT_EQ(State(), s_mmsnet_DEACTIVATING);
+  EXPECT_EQ(Count(MAPI_DCM_START_TRANSACTION_REQ), 1u);
+  Send(MAPI_DCM_STOP_TRANSACTION_ERR, t_dcm_MapiTransactionErr{});
+  EXPECT_EQ(State(), s_mmsnet_DEACTIVATING);
+  EXPECT_EQ(Count(MAPI_DCM_START_TRANSACTION_REQ), 1u);
+  Send(MAPI_DCM_STOP_TRANSACTION_CNF, t_dcm_MapiTransactionInfo{});
+  EXPECT_EQ(State(), s_mmsnet_ACTIVATING);
+  ASSERT_EQ(Count(MAPI_DCM_START_TRANSACTION_REQ), 2u);
+  Cnf(3);
+  EXPECT_EQ(State(), s_mmsnet_ACTIVATED);
+  EXPECT_EQ(Done(), (std::vector<std::pair<EVT_HANDLE, MESSAGE_PARAM>>{{H(0), V3_ENoError}, {H(1), V3_ENoError}}));
+  // A stop with nothing waiting ends deactivated.
+  Signal(MMSNET_DEACTIVATION_ASER_IND);
+  Send(MAPI_DCM_STOP_TRANSACTION_CNF, t_dcm_MapiTransactionInfo{});
+  EXPECT_EQ(State(), s_mmsnet_DEACTIVATED);
+  EXPECT_EQ(Count(MAPI_DCM_START_TRANSACTION_REQ), 2u);
+}
+
 TEST_F(NetProcess, RetryableRefusalsRetryThreeTimesTwoSecondsApart) {
   Register();
   Activate(1, 0);

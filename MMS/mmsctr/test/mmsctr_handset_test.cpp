@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +191,39 @@ void RemoveIndexAndBackup(void*) {
   gfl05_04Remove("/app/mms/1.bak");
 }
 
+// The inbox's subjects as the controller lists them to a test process in
+// the MMI's place (oldest first), or "<no answer>".
+MM_S_MESSAGE_HEADER_LIST* g_List = nullptr;
+std::vector<std::string> g_Subjects;
+void TakeList(void*) {
+  g_Subjects.clear();
+  if (g_List == nullptr) return;
+  for (MDword i = 0; i < g_List->size; ++i) {
+    std::string subject;
+    for (const UCS2* p = g_List->ppList[i]->messageTypeHeader.mms.pSubject; p != nullptr && *p != 0; ++p)
+      subject += static_cast<char>(*p);
+    g_Subjects.push_back(subject);
+  }
+  g_List->memHdr.freeFunc(g_List);
+  g_List = nullptr;
+}
+std::vector<std::string> ListInbox(harness::Handset& h) {
+  g_Seen.clear();
+  g_List = nullptr;
+  h.Inject([] {
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS),
+                MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ, t_mmsctr_ListMessagesReq{{}, &g_List, MM_FLAG_INBOX});
+  });
+  const t_OperationType cnf = mmsctr_Cnf(MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ);
+  if (!h.RunUntil([cnf] { return Find(cnf) != nullptr; }, 5'000'000'000ull)) return {"<no answer>"};
+  t_mmsctr_StatusCnf c{};
+  std::memcpy(&c, Find(cnf)->bytes.data(), sizeof c);
+  if (c.v_EStatus != V3_ENoError) return {"<status " + std::to_string(c.v_EStatus) + ">"};
+  InMmsTask(h, TakeList, nullptr);
+  std::sort(g_Subjects.begin(), g_Subjects.end());
+  return g_Subjects;
+}
+
 // The index is cut to 4 bytes (then both files removed) between runs on one
 // flash image: at the next start every message is there again (then the
 // store starts empty and takes a message).
@@ -225,6 +259,7 @@ TEST(MmsControllerHandset, ADamagedIndexIsRestoredFromItsBackupAtTheNextStart) {
     EXPECT_EQ(g_Store.messages, 3u);
     EXPECT_EQ(g_Store.index, index);
     EXPECT_EQ(g_Store.backup, index);
+    EXPECT_EQ(ListInbox(h), (std::vector<std::string>{"one", "three", "two"}));
     InMmsTask(h, RemoveIndexAndBackup, nullptr);
   }
   {
@@ -236,9 +271,11 @@ TEST(MmsControllerHandset, ADamagedIndexIsRestoredFromItsBackupAtTheNextStart) {
     InMmsTask(h, Look, nullptr);
     EXPECT_EQ(g_Store.status, V3_ENoError);
     EXPECT_EQ(g_Store.messages, 0u);
+    EXPECT_TRUE(ListInbox(h).empty());
     ASSERT_NE(StoreMessage(h, "again"), 0xFFFFFFFFu);
     InMmsTask(h, Look, nullptr);
     EXPECT_EQ(g_Store.messages, 1u);
+    EXPECT_EQ(ListInbox(h), std::vector<std::string>{"again"});
     h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
     h.RunFor(10'000'000);
     ExpectNoBlockingReport(h);

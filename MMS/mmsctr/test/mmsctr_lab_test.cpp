@@ -6,7 +6,10 @@
 // through osmo-msc's SMPP interface; B (card 1002) receives it as an SMS
 // over the air and retrieves the message over GPRS the same way. Real time,
 // the test in the MMI's place for the registration and class switch only.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +181,34 @@ void LookAtStore(void*) {
   MDword size = sizeof buf;
   if (MM_RetrieveMessageBody(g_Retrieved, buf, &size) == V3_ENoError && size <= sizeof buf)
     g_Held.body.assign(reinterpret_cast<const char*>(buf), size);
+}
+
+// An m-send-req to 1002 posted to the MMSC from the network's side (no
+// sending handset): the MMSC stores it and pushes its notification. The
+// answer's status line, or what went wrong.
+std::string PostSendReq(u16 port, const std::string& subject) {
+  static const char kHead[] = "\x8c\x80\x98P1\0\x8d\x90\x89\x01\x81\x97+1002/TYPE=PLMN\0\x96";
+  std::string pdu(kHead, sizeof kHead - 1);
+  pdu += subject + std::string(1, '\0') + Body(300);
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return "no socket";
+  timeval tv{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  ::inet_pton(AF_INET, kServerHost, &a.sin_addr);
+  std::string answer = "no connection";
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const std::string req = "POST /mms HTTP/1.1\r\nHost: mmsc\r\nContent-Type: application/vnd.wap.mms-message\r\n"
+                            "Content-Length: " + std::to_string(pdu.size()) + "\r\nConnection: close\r\n\r\n" + pdu;
+    ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+    char buf[256] = {};
+    const ssize_t n = ::recv(fd, buf, sizeof buf - 1, 0);
+    answer = n > 0 ? std::string(buf, static_cast<size_t>(n)).substr(0, std::string(buf).find('\r')) : "no answer";
+  }
+  ::close(fd);
+  return answer;
 }
 
 std::string g_Noti;
@@ -461,6 +492,111 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
       << "the push (SMS, WSP, m-notification-ind) on B's air";
   std::printf("[ figures ] retrieval over GPRS (context, GET): %.1f s wall, %.1f s virtual; %s\n",
               get_wall, (virt1_end - virt1) / 1e9, AirBlocks("mms_b.pcap", virt1 / 1e9, virt1_end / 1e9).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// In manual reception, a push that comes as two SMS (a subject long enough
+// to pass one SMS) reaches 1002 through the MSC: it is reassembled, handed
+// over whole, and the engine's manual decision gives the MMI the
+// notification with the server's size and class after the deferred answer;
+// tshark reads the push on the air as m-notification-ind with its location.
+// (A push in one SMS in automatic reception: the test above.)
+TEST_F(HandsetLabMms, APushInTwoSmsReachesTheMmiInManualReception) {
+  Mmsc mmsc;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  ASSERT_TRUE(mmsc.Start(net)) << "the test MMSC did not start";
+  ReadyHandset("1002", "001010000000002", "mms_push.pcap", mmsc);
+  if (HasFatalFailure()) return;
+  InMmsTask(hs(), [](void*) {
+    const u8 manual = MMS_RECEPTION_MANUAL;
+    mms4_1write_eeprom(MMS_EEPROM_MESSAGE_RECEPTION, &manual);
+  }, nullptr);
+  const t_OperationType handed = mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ);
+  const std::string subject(130, 'S');
+  std::string location;
+  {
+    const size_t from = seen.size();
+    const size_t before = Sent(PROCESS_MMS, PROCESS_MMI, handed).size();
+    const double wall0 = WallNow();
+    const u64 virt0 = hs().Now();
+    const std::string answer = PostSendReq(mmsc.port, subject);
+    ASSERT_EQ(answer.substr(0, 12), "HTTP/1.1 200") << answer << "\n" << mmsc.Log();
+    const std::string id = "00000001";
+    location = "http://" + std::string(kServerHost) + ":" + std::to_string(mmsc.port) + "/m/" + id;
+    ASSERT_TRUE(hs().RunUntil([&] { return Sent(PROCESS_MMS, PROCESS_MMI, handed).size() > before; }, 120 * kSecond))
+        << "no push reached the controller" << MmsTrail(from) << "\n" << mmsc.Log();
+    const double handed_wall = WallNow() - wall0;
+    const double handed_virt = (hs().Now() - virt0) / 1e9;
+    {
+      t_mms_mm_msg_cnf n{};
+      const handsetlab::Seen h = Sent(PROCESS_MMS, PROCESS_MMI, handed).back();
+      std::memcpy(reinterpret_cast<u8*>(&n) + sizeof(t_MsgHeader), h.body.data(),
+                  std::min(h.body.size(), sizeof n - sizeof(t_MsgHeader)));
+      ASSERT_EQ(n.v_MsgProcess, MMS_MM_MSG_PROCESS_SEND_NOTI);
+      const u8* data = n.p_DataBuffer;
+      const u32 size = n.v_DataSize;
+      bool copied = false;
+      hs().Inject([&] {
+        g_Noti.assign(reinterpret_cast<const char*>(data), size);
+        copied = true;
+      });
+      ASSERT_TRUE(hs().RunUntil([&] { return copied; }, kSecond));
+    }
+    ASSERT_GE(g_Noti.size(), 2u);
+    EXPECT_EQ(static_cast<u8>(g_Noti[1]), 0x82) << "m-notification-ind";
+    EXPECT_NE(g_Noti.find(subject), std::string::npos) << "the whole subject";
+    EXPECT_NE(g_Noti.find(location), std::string::npos) << "the whole location, after the subject";
+    EXPECT_GT(g_Noti.size(), 140u) << "more than one SMS holds";
+    // The SMS suspended GPRS: the engine gets the notification once the
+    // handset is back in packet service (its deferred answer goes over GPRS).
+    hs().RunFor(15 * kSecond);
+    ASSERT_TRUE(hs().RunUntil(
+        [this] { return Attached() && v_gmm_LlcSuspended == 0 && State(PROCESS_MM) == s_mm_IdleUpdated; },
+        90 * kSecond))
+        << "GMM " << gmm99_02GetGMMState();
+    // The MMI (for the master) takes it over; the engine gets it.
+    hs().Inject([] {
+      t_mms_mm_msg_retrieve_result_req r{};
+      r.v_MsgProcess = MMS_MM_MSG_PROCESS_SEND_NOTI;
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_MM_MSG_REQ, r);
+    });
+    InMmsTask(hs(),
+              [](void*) { MmsHandlePushMsg(reinterpret_cast<const MByte*>(g_Noti.data()), (MInt32)g_Noti.size()); },
+              nullptr);
+    // The notification to the MMI since `from`, or null.
+    const auto notified = [&]() -> const handsetlab::Seen* {
+      for (size_t k = from; k < seen.size(); ++k)
+        if (seen[k].op == MAPI_MMSDAL_NOTIFY_IND && seen[k].to == PROCESS_MMI) return &seen[k];
+      return nullptr;
+    };
+    ASSERT_TRUE(hs().RunUntil([&] { return notified() != nullptr; }, 120 * kSecond))
+        << "no notification to the MMI" << MmsTrail(from) << "\n" << mmsc.Log();
+    std::printf("[ figures ] push in %s: the MMSC's post to the controller's hand-over %.1f s wall, %.1f s virtual;"
+                " to MAPI_MMSDAL_NOTIFY_IND (after the deferred answer over GPRS) %.1f s wall, %.1f s virtual\n",
+                "two SMS", handed_wall, handed_virt, WallNow() - wall0,
+                (hs().Now() - virt0) / 1e9);
+    t_mms_notify_ind ind{};
+    std::memcpy(reinterpret_cast<u8*>(&ind) + sizeof(t_MsgHeader), notified()->body.data(),
+                std::min(notified()->body.size(), sizeof ind - sizeof(t_MsgHeader)));
+    // The size the server gave: its stored PDU's octets.
+    const std::string log = mmsc.Log();
+    const size_t at = log.find("stored as " + id + ": ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(ind.v_Size, static_cast<u32>(std::atoi(log.c_str() + at + 20))) << log;
+    EXPECT_EQ(ind.v_MessageClass, 128) << "personal";
+    EXPECT_EQ(ind.v_Status, V3_ENoError);
+    ContextReleased();
+  }
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+  TearDown();
+  const std::vector<std::string> rows =
+      handsetlab::Fields(rrmlab::Capture(net, "mms_push.pcap"), "mmse",
+                         {"_ws.malformed", "mmse.message_type", "mmse.content_location"});
+  EXPECT_EQ(rows, (std::vector<std::string>{"\t0x82\t" + location}))
+      << "the push (SMS, WSP, m-notification-ind) on the air, reassembled from two SMS";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "shell.h"
 #include "ipstack.h"
 #include "mmsctr.h"
+#include "mms.h"
 #include "mmsdal.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
@@ -62,6 +63,8 @@ std::map<int, Sock> g_Socks;
 // Each connection's bytes, request and answer, for tshark; in close order.
 std::map<int, std::pair<std::string, std::string>> g_Wire;
 std::vector<std::pair<std::string, std::string>> g_Exchanges;
+// Connections asked and not yet closed, and the most at one time.
+int g_Open, g_MostOpen;
 }  // namespace
 
 s32 bsd_socket(u32, u32, u32, u32) {
@@ -78,7 +81,10 @@ s32 bsd_connect(u32 s, const bsd_sockaddr* name, s32) {
   a.sin_family = AF_INET;
   a.sin_port = htons(name->port);
   a.sin_addr.s_addr = htonl(name->address);
-  if (auto it = g_Socks.find((int)s); it != g_Socks.end()) it->second.connecting = true;
+  if (auto it = g_Socks.find((int)s); it != g_Socks.end() && !it->second.connecting) {
+    it->second.connecting = true;
+    g_MostOpen = std::max(g_MostOpen, ++g_Open);
+  }
   return ::connect((int)s, (sockaddr*)&a, sizeof a) == 0 ? 0 : Fail(errno);
 }
 s32 bsd_send(u32 s, const void* buf, s32 len, s32) {
@@ -92,6 +98,7 @@ s32 bsd_recv(u32 s, void* buf, s32 len, s32) {
   return n >= 0 ? (s32)n : Fail(errno);
 }
 s32 bsd_close(u32 s) {
+  if (auto it = g_Socks.find((int)s); it != g_Socks.end() && it->second.connecting) --g_Open;
   g_Socks.erase((int)s);
   if (auto it = g_Wire.find((int)s); it != g_Wire.end()) {
     g_Exchanges.push_back(it->second);
@@ -123,7 +130,7 @@ struct Mmsc {
   u16 port = 0;
   std::string spool;
 
-  bool Start() {
+  bool Start(const char* post_status = nullptr) {
     char dir[] = "/tmp/mmscspoolXXXXXX";
     if (::mkdtemp(dir) == nullptr) return false;
     spool = dir;
@@ -133,7 +140,11 @@ struct Mmsc {
     if (pid == 0) {
       ::dup2(out[1], 1);
       const std::string log = spool + "/log";
-      ::execlp("python3", "python3", MMSC_TOOL, "--spool", spool.c_str(), "--log", log.c_str(), (char*)nullptr);
+      if (post_status != nullptr)
+        ::execlp("python3", "python3", MMSC_TOOL, "--spool", spool.c_str(), "--log", log.c_str(), "--post-status",
+                 post_status, (char*)nullptr);
+      else
+        ::execlp("python3", "python3", MMSC_TOOL, "--spool", spool.c_str(), "--log", log.c_str(), (char*)nullptr);
       ::_exit(127);
     }
     ::close(out[1]);
@@ -209,7 +220,11 @@ void Watch(t_MsgHeader* m) {
   // The test answers the MMS context's start in the manager's place: the
   // real manager (no GPRS here) gets the request under an operation it
   // drops, so that its refusal does not race the test's confirmation.
-  if (to == PROCESS_DCM && m->v_OperationType == MAPI_DCM_START_TRANSACTION_REQ) m->v_OperationType = k_Hidden;
+  // The stop likewise (the real manager's refusal of a stop would keep the
+  // network process deactivating).
+  if (to == PROCESS_DCM &&
+      (m->v_OperationType == MAPI_DCM_START_TRANSACTION_REQ || m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_REQ))
+    m->v_OperationType = k_Hidden;
 }
 
 const Seen* Find(t_OperationType op, u8 to) {
@@ -258,15 +273,25 @@ void Registered(harness::Handset& h) {
 
 // Runs the handset in steps of 5 ms of virtual time, raising the stack's
 // events for the Linux sockets and confirming the data connection manager's
-// start in its place, until done() or `max_ns` have passed.
+// start and stop in its place, until done() or `max_ns` have passed.
 bool RunNetwork(harness::Handset& h, const std::function<bool()>& done, u64 max_ns) {
   const u64 end = h.Now() + max_ns;
-  size_t starts = 0;
+  size_t starts = 0, stops = 0;
   while (!done()) {
     if (h.Now() >= end) return false;
     h.RunFor(5'000'000);
-    size_t n = 0;
-    for (const Seen& s : g_Seen) n += s.op == MAPI_DCM_START_TRANSACTION_REQ && s.to == PROCESS_DCM;
+    size_t n = 0, m = 0;
+    for (const Seen& s : g_Seen) {
+      n += s.op == MAPI_DCM_START_TRANSACTION_REQ && s.to == PROCESS_DCM;
+      m += s.op == MAPI_DCM_STOP_TRANSACTION_REQ && s.to == PROCESS_DCM;
+    }
+    for (; stops < m; ++stops)
+      h.Inject([] {
+        t_dcm_MapiTransactionInfo c{};
+        c.v_ApplicationId = PROCESS_MMSNET;
+        rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_DCM), rtk_MakeIdentity(0, PROCESS_MMSNET),
+                    MAPI_DCM_STOP_TRANSACTION_CNF, c);
+      });
     for (; starts < n; ++starts)
       h.Inject([] {
         t_dcm_MapiStartTransactionCnf c{};
@@ -342,7 +367,7 @@ std::string Body() {
 
 MM_MESSAGE_ID g_Id = 0xFFFFFFFF;
 
-void CreateOutgoing(void*) {
+void CreateOutgoing(void* pp_Subject) {
   g_Events.clear();
   auto* h = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
   h->memHdr.freeFunc = MM_FreeMessageHeader;
@@ -351,7 +376,7 @@ void CreateOutgoing(void*) {
   h->timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 12, 16, 10, 0, 0};
   MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
   m.pToList = GetUcs2String("+1002/TYPE=PLMN");
-  m.pSubject = GetUcs2String("Hello");
+  m.pSubject = GetUcs2String(pp_Subject != nullptr ? static_cast<const char*>(pp_Subject) : "Hello");
   m.pContentType = GetUcs2String("application/vnd.wap.multipart.mixed");
   if (MM_CreateMessageEntryAsync(&g_Evt, h) != V3_ENoError) g_Events.emplace_back(V3_EBNX_OpError, 0);
 }
@@ -374,21 +399,32 @@ void ExpectNoBlockingReport(const harness::Handset& h) {
 // and queues its send with the scheduler in the MMI's place; the MMS
 // module's reply processing starts it when the scheduler grants it. The
 // send's confirmation to the MMI, or null when none came.
-bool SendFromA(harness::Handset& h, const Mmsc& mmsc, t_mmsctr_TmEventCnf* c) {
+// Powers the handset on, starts its engine, points it at the MMSC and
+// registers it.
+bool Ready(harness::Handset& h, const Mmsc& mmsc) {
   g_Server = "http://127.0.0.1:" + std::to_string(mmsc.port) + "/mms";
   if (!h.PowerOn()) return false;
   h.RunFor(3'000'000'000ull);
   if (!StartEngine(h)) return false;
   InMmsTask(h, WriteServer, nullptr);
   Registered(h);
+  return true;
+}
 
-  InMmsTask(h, CreateOutgoing, nullptr);
+// An outgoing message to 1002 with its body; its id, or 0xFFFFFFFF.
+MM_MESSAGE_ID StoreOutgoing(harness::Handset& h, const char* subject) {
+  InMmsTask(h, CreateOutgoing, const_cast<char*>(subject));
   if (!h.RunUntil([] { return !g_Events.empty(); }, 10'000'000'000ull) || g_Events[0].first != V3_EBNX_FileOpDone)
-    return false;
+    return 0xFFFFFFFF;
   g_Id = g_Events[0].second;
   InMmsTask(h, StoreBody, nullptr);
   if (!h.RunUntil([] { return !g_Events.empty(); }, 10'000'000'000ull) || g_Events[0].first != V3_EBNX_FileOpDone)
-    return false;
+    return 0xFFFFFFFF;
+  return g_Id;
+}
+
+bool SendFromA(harness::Handset& h, const Mmsc& mmsc, t_mmsctr_TmEventCnf* c) {
+  if (!Ready(h, mmsc) || StoreOutgoing(h, nullptr) == 0xFFFFFFFF) return false;
 
   g_Seen.clear();
   h.Inject([] {
@@ -424,6 +460,121 @@ TEST(MmsToTheMmsc, TheBootedHandsetsSendReachesTheMmscAndIsPushedTo1002) {
   h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   h.RunFor(10'000'000);
   ExpectNoBlockingReport(h);
+}
+
+// The MMSC answers the send's POST with HTTP 500: the send ends in an
+// error and the MMS module keeps the user information of its status.
+TEST(MmsToTheMmsc, ASendAnswered500EndsInTheUserInformationOfItsStatus) {
+  Mmsc mmsc;
+  ASSERT_TRUE(mmsc.Start("500")) << "the test MMSC did not start";
+  harness::Handset h;
+  t_mmsctr_TmEventCnf c{};
+  ASSERT_TRUE(SendFromA(h, mmsc, &c)) << "no end of the send\n" << Trail() << mmsc.Log();
+  EXPECT_EQ(c.v_EventId, V3_EBNX_OpError) << "param " << c.v_MessageParam << "\n" << Trail() << mmsc.Log();
+  // The engine's status rides in the event's parameter.
+  const auto status = static_cast<u16>(c.v_MessageParam & 0x7FF);  // the status bits of an error event
+  EXPECT_EQ(status, 910) << "server error";
+  EXPECT_NE(mmsc.Log().find("answered 500"), std::string::npos) << mmsc.Log();
+  EXPECT_TRUE(mmsc.Pushes().empty()) << "nothing stored, nothing pushed";
+  const u8 expected = 27;  // unable to process the request
+  EXPECT_EQ(mms3_118GetMmsGeneralInformation(status), expected);
+  ASSERT_TRUE(h.RunUntil([] { return Find(MAPI_MMSCTR_GENERAL_INFORMATION_IND, PROCESS_MMI) != nullptr; },
+                         5'000'000'000ull))
+      << Trail();
+  t_mms_general_information_ind info{};
+  std::memcpy(&info, Find(MAPI_MMSCTR_GENERAL_INFORMATION_IND, PROCESS_MMI)->bytes.data(), sizeof info);
+  EXPECT_EQ(info.v_GeneralInformationType, expected) << "status " << status;
+  EXPECT_EQ(info.v_MessageId, g_Id);
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(10'000'000);
+  ExpectNoBlockingReport(h);
+}
+
+// The send confirmations that reached the MMI: message id and event.
+std::vector<std::pair<MM_MESSAGE_ID, V3_EVENT_ID>> SendEnds() {
+  std::vector<std::pair<MM_MESSAGE_ID, V3_EVENT_ID>> out;
+  for (const Seen& e : g_Seen) {
+    if (e.op != mmsctr_Cnf(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ) || e.to != PROCESS_MMI ||
+        e.bytes.size() < sizeof(t_mmsctr_TmEventCnf))
+      continue;
+    t_mmsctr_TmEventCnf c{};
+    std::memcpy(&c, e.bytes.data(), sizeof c);
+    out.emplace_back(c.v_MessageId, c.v_EventId);
+  }
+  return out;
+}
+
+// The subjects of the m-send-req the MMSC stored, in its order, and the
+// connections it saw opened.
+std::vector<std::string> PostedSubjects(const std::string& log, int* connections) {
+  std::vector<std::string> out;
+  *connections = 0;
+  for (size_t at = 0, nl; (nl = log.find('\n', at)) != std::string::npos; at = nl + 1) {
+    const std::string line = log.substr(at, nl - at);
+    if (line.find("connection ") != std::string::npos && line.find(" opened at ") != std::string::npos) ++*connections;
+    const size_t k = line.find("subject '");
+    if (line.find("m-send-req") != std::string::npos && k != std::string::npos)
+      out.push_back(line.substr(k + 9, line.rfind('\'') - k - 9));
+  }
+  return out;
+}
+
+// Three sends queued with the scheduler in the MMI's place reach the MMSC
+// one connection after the other in queue order; with the second cancelled
+// while the first runs, only the other two are posted.
+TEST(MmsToTheMmsc, QueuedSendsArePostedOneAtATimeInQueueOrder) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "second cancelled" : "all three");
+    Mmsc mmsc;
+    ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
+    harness::Handset h;
+    ASSERT_TRUE(Ready(h, mmsc));
+    static MM_MESSAGE_ID ids[3];
+    const char* const subjects[] = {"first", "second", "third"};
+    for (int i = 0; i < 3; ++i) {
+      ids[i] = StoreOutgoing(h, subjects[i]);
+      ASSERT_NE(ids[i], 0xFFFFFFFFu);
+    }
+    g_Seen.clear();
+    g_Open = g_MostOpen = 0;
+    h.Inject([] {
+      const t_OperationDescriptor* st = nullptr;
+      Rtk05_13GetCurrentInstanceState(PROCESS_MMSSM, 0, &st);
+      if (st == ar_mmssm_Init) mmssm2_40SemSendListInitReq();
+      for (MM_MESSAGE_ID id : ids)
+        mmssm2_41SemAddSendSessionReq(PROCESS_MMI, PROCESS_MMSSM, id, MMSSM_TR_SEND, MMI_TM_SEND_MSG);
+    });
+    bool cancelled = false;
+    const size_t want = cancel ? 2 : 3;
+    ASSERT_TRUE(RunNetwork(
+        h,
+        [&] {
+          if (cancel && !cancelled && g_Open > 0) {
+            // The first send's connection is asked for: the second is cancelled.
+            h.Inject([] { mmssm2_43SemCancelSessionReq(PROCESS_MMI, PROCESS_MMSSM, ids[1]); });
+            cancelled = true;
+          }
+          return SendEnds().size() >= want;
+        },
+        300'000'000'000ull))
+        << Trail() << mmsc.Log();
+    EXPECT_EQ(cancelled, cancel);
+    h.RunFor(2'000'000'000ull);  // nothing further starts
+    std::vector<std::pair<MM_MESSAGE_ID, V3_EVENT_ID>> expected;
+    for (int i = 0; i < 3; ++i)
+      if (!cancel || i != 1) expected.emplace_back(ids[i], V3_EBNX_NetworkOpDone);
+    EXPECT_EQ(SendEnds(), expected);
+    EXPECT_EQ(g_MostOpen, 1) << "never two connections at once";
+    int connections = 0;
+    const std::vector<std::string> posted = PostedSubjects(mmsc.Log(), &connections);
+    EXPECT_EQ(posted, cancel ? (std::vector<std::string>{"first", "third"})
+                             : (std::vector<std::string>{"first", "second", "third"}))
+        << mmsc.Log();
+    EXPECT_EQ(connections, static_cast<int>(want)) << "one connection per post\n" << mmsc.Log();
+    h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+    h.RunFor(10'000'000);
+    ExpectNoBlockingReport(h);
+  }
 }
 
 // What B's store holds of the retrieved message.
