@@ -174,6 +174,21 @@ TEST_F(Files, NamesThatCannotBeTurnedBackAreRenamed) {
   EXPECT_FALSE(Exists("/app/so/ab"));
 }
 
+TEST_F(Files, StoredNamesTooLongForTheAnswerAreRenamed) {
+  // A portable name of 20 characters: more than a_Filename holds.
+  const std::string longName = "abcdefghijklmnopqrst";
+  Put("/app/so/" + Stored(longName), "y");
+  Ask(MAPI_SPA_GET_STATUS_LIST_REQ, t_spa_MapiDirReq{{}, 0x0A01, 0});
+  ASSERT_EQ(Ask(MAPI_SPA_GET_FILENAME_REQ, t_spa_MapiGetFilenameReq{{}, 0x0A01, 1, 0}), 0xFF);
+  const auto g = Of(MAPI_SPA_GET_FILENAME_REQ + 1)[0].As<t_spa_MapiGetFilenameCnf>();
+  ASSERT_LE(g.a_Filename[0], u16{SPA_NAME_CHARS});
+  std::string got;
+  for (u16 i = 1; i <= g.a_Filename[0]; ++i) got += static_cast<char>(g.a_Filename[i]);
+  EXPECT_EQ(got, "001-00");
+  EXPECT_EQ(Get("/app/so/" + Stored("001-00")), "y");
+  EXPECT_FALSE(Exists(("/app/so/" + Stored(longName)).c_str()));
+}
+
 TEST_F(Files, ShortWritesAreRefusedAndNoBlocksWriteNothing) {
   // The phonebook directory has a quota of 147592 bytes.
   EXPECT_EQ(Ask(MAPI_SPA_CREATE_REQ, Save(0x0901, "huge", std::string(200000, 'h'))), SPA_CAUSE_NO_SPACE);
