@@ -7,6 +7,7 @@
 // in the parameter store across a power cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -140,6 +141,66 @@ hostsim::SimProfile FortyEntries() {
   return p;
 }
 
+// Forty ADN entries in an ADN file of eighty records: GSM default names
+// ("Caf" and the euro sign first), one name in each UCS-2 form (0x80,
+// 0x81 Cyrillic, 0x82 Greek), numbers 0650000001...; records 41 to 80 free.
+hostsim::SimProfile FortyEntriesWithRoom() {
+  std::string text(hostsim::DefaultProfileText());
+  const size_t a = text.find("ef 7F10/6F3A");
+  const size_t b = text.find("ef 7F10/6F3B");
+  std::string adn = "ef 7F10/6F3A linear 80x30 read=CHV1 update=CHV1\n";
+  for (int k = 1; k <= 40; ++k) {
+    char alpha[64], digits[16], bcd[16], line[160];
+    if (k == 1)
+      std::snprintf(alpha, sizeof alpha, "4361661B65FFFFFFFFFFFFFFFFFFFFFF");
+    else if (k == 2)
+      std::snprintf(alpha, sizeof alpha, "800053006900 6D00300032FFFFFFFFFF");
+    else if (k == 3)
+      std::snprintf(alpha, sizeof alpha, "810508A1B8BC3033FFFFFFFFFFFFFFFF");  // U+0421 U+0438 U+043C "03"
+    else if (k == 4)
+      std::snprintf(alpha, sizeof alpha, "820503A089696D3034FFFFFFFFFFFFFF");  // U+03A9 "im04"
+    else
+      std::snprintf(alpha, sizeof alpha, "\"Sim%02d\" FFFFFFFFFFFFFFFFFFFFFF", k);
+    std::snprintf(digits, sizeof digits, "0650000%03d", k);
+    for (int i = 0; i < 5; ++i) std::snprintf(bcd + 2 * i, 3, "%c%c", digits[2 * i + 1], digits[2 * i]);
+    std::snprintf(line, sizeof line, "record %d %s 06 81 %s FFFFFFFFFF FF FF\n", k, alpha, bcd);
+    adn += line;
+  }
+  text.replace(a, b - a, adn);
+  hostsim::SimProfile p;
+  hostsim::ProfileError e;
+  EXPECT_TRUE(hostsim::ParseProfile(text, p, e)) << e.line << ": " << e.text;
+  return p;
+}
+
+// The text of a SIM alpha field (GSM default letters and digits, the euro
+// sign, the three UCS-2 forms).
+std::u16string AlphaText(const u8* a, size_t n) {
+  std::u16string t;
+  auto Gsm = [](u8 c) { return static_cast<char16_t>(c); };
+  if (a[0] == 0x80) {
+    for (size_t i = 1; i + 1 < n && !(a[i] == 0xFF && a[i + 1] == 0xFF); i += 2)
+      t += static_cast<char16_t>(a[i] << 8 | a[i + 1]);
+  } else if (a[0] == 0x81 || a[0] == 0x82) {
+    const bool two = a[0] == 0x82;
+    const u16 base = two ? static_cast<u16>(a[2] << 8 | a[3]) : static_cast<u16>(a[2] << 7);
+    for (size_t i = 0, at = two ? 4 : 3; i < a[1] && at + i < n; ++i) {
+      const u8 c = a[at + i];
+      t += c < 0x80 ? Gsm(c) : static_cast<char16_t>(base + (c & 0x7F));
+    }
+  } else {
+    for (size_t i = 0; i < n && a[i] != 0xFF; ++i) {
+      if (a[i] == 0x1B && i + 1 < n && a[i + 1] == 0x65) {
+        t += u'\u20AC';
+        ++i;
+      } else {
+        t += Gsm(a[i]);
+      }
+    }
+  }
+  return t;
+}
+
 constexpr u16 kCards = SMC_TABLE_ROWS - 1;  // the own card has a line too
 
 TEST_F(PhonebookHandset, FillsTheCardTableAndFindsTheCardsAfterAPowerCycle) {
@@ -233,6 +294,72 @@ TEST_F(PhonebookHandset, CopiesTheSimPhonebookAndNamesTheCalls) {
   c = ReadCall();
   EXPECT_STREQ(c.s_Record.s_PhoneNum.a_PhoneNumber, "0650000007");
   EXPECT_EQ(smbtest::TextOf(c.s_Record.a_Name), u"Sim07");
+}
+
+TEST_F(PhonebookHandset, SimPhonebookCopiedToThePhoneAndBackGivesTheSameEntries) {
+  profile_ = FortyEntriesWithRoom();
+  card_ = std::make_unique<hostsim::SimCard>(profile_);
+  // The UPDATE RECORD commands of the ADN file, as the APDU capture has them.
+  struct Update {
+    u8 record;
+    std::vector<u8> data;
+  };
+  std::vector<Update> updates;
+  u16 selected = 0;
+  card_->OnApdu([&](const hostsim::SimCard::Apdu& x) {
+    if (x.header[1] == 0xA4 && x.command.size() == 2) selected = static_cast<u16>(x.command[0] << 8 | x.command[1]);
+    if (x.header[1] == 0xDC && selected == 0x6F3A && x.sw == 0x9000) updates.push_back({x.header[2], x.command});
+  });
+  ASSERT_TRUE(Boot());
+  const Seen* a = nullptr;
+  for (int i = 0; i < 20; ++i) {
+    a = Ask(MAPI_SMPB_COMPLETE_COPY_REQ, t_upv_AppiMsgHeader{}, PROCESS_MMI);
+    ASSERT_NE(a, nullptr);
+    if (a->op != MAPI_SMPB_COMPLETE_COPY_ERR || a->bytes[13] != 'S') break;
+    handset_->RunFor(2'000'000'000ull);
+  }
+  ASSERT_EQ(a->op, MAPI_SMPB_COMPLETE_COPY_CNF);
+  const std::vector<std::u16string> names = ReadAll(40);
+  ASSERT_EQ(names.size(), 40u);
+  EXPECT_NE(std::find(names.begin(), names.end(), u"\u0421\u0438\u043C03"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), u"\u03A9im04"), names.end());
+
+  updates.clear();
+  for (u16 pos = 1; pos <= 40; ++pos) {
+    t_smb_MapiCopyToSimReq q{};
+    q.v_RecordId = pos;
+    q.v_SmartListType = SMPB_LT_PHONEBOOK;
+    q.v_PhoneNumberId = 1;
+    a = Ask(MAPI_SMPB_COPY_TO_SIM_REQ, q, PROCESS_MMI);
+    ASSERT_NE(a, nullptr) << pos;
+    ASSERT_EQ(a->op, MAPI_SMPB_COPY_TO_SIM_CNF) << pos;
+  }
+  ASSERT_EQ(updates.size(), 40u);
+  const hostsim::SimProfile original = FortyEntriesWithRoom();
+  std::vector<std::vector<u8>> records;
+  for (const hostsim::SimFile& f : original.files)
+    if (f.id == 0x6F3A)
+      for (size_t at = 0; at + 30 <= f.data.size(); at += 30) records.emplace_back(f.data.begin() + at, f.data.begin() + at + 30);
+  ASSERT_EQ(records.size(), 80u);
+  const std::vector<std::vector<u8>>* before = &records;
+  std::vector<bool> matched(40, false);
+  for (const Update& u : updates) {
+    ASSERT_EQ(u.data.size(), 30u);
+    EXPECT_GT(u.record, 40) << "a free record";
+    // The entry with the same number field.
+    int k = -1;
+    for (int i = 0; i < 40; ++i)
+      if (std::equal(u.data.begin() + 16, u.data.end(), (*before)[i].begin() + 16)) k = i;
+    ASSERT_GE(k, 0) << int(u.record);
+    EXPECT_FALSE(matched[k]) << k;
+    matched[k] = true;
+    EXPECT_EQ(AlphaText(u.data.data(), 16), AlphaText((*before)[k].data(), 16)) << k;
+    // Names go back in the 0x80 form: the entry stored in it comes back whole.
+    EXPECT_EQ(u.data[0], 0x80) << k;
+    if (k == 1) {
+      EXPECT_EQ(u.data, (*before)[k]);
+    }
+  }
 }
 
 }  // namespace
