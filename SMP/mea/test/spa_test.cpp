@@ -143,6 +143,11 @@ TEST_F(Files, ReadLimitsAndEmptyFiles) {
     EXPECT_TRUE(c.s_DataBlock.v_DataLength == 8000 || c.s_DataBlock.v_DataLength == 0);
     if (c.s_DataBlock.p_Data != nullptr) RtkReleaseMemory(c.s_DataBlock.p_Data);
   }
+  // By index, without a buffer, at most 65535 bytes.
+  Put("/app/test/" + Stored("huge"), std::string(65536, 'h'));
+  Ask(MAPI_SPA_GET_STATUS_LIST_REQ, t_spa_MapiDirReq{{}, 0x0C1A, 0});
+  EXPECT_EQ(Ask(MAPI_SPA_READ_REQ, Read(0x0C1A, "", 1)), SPA_CAUSE_TOO_LARGE);
+  EXPECT_TRUE(HasGd(0xE601FD01u));
   ASSERT_EQ(Ask(MAPI_SPA_READ_REQ, Read(0x0A01, "empty")), 0xFF);
   auto c = Of(MAPI_SPA_READ_REQ + 1)[0].As<t_spa_MapiReadCnf>();
   EXPECT_EQ(c.s_DataBlock.p_Data, nullptr);
