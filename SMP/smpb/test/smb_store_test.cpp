@@ -286,4 +286,31 @@ TEST_F(StoreReady, ShutDownDuringARewriteAnswersTheSaveFirst) {
   EXPECT_EQ(State(PROCESS_SMPB), a_smb_ShutDown);
 }
 
+TEST_F(StoreReady, ReadNextAndPreviousStepThePosition) {
+  for (const char16_t* n : {u"Zoe", u"Adam", u"Mia"}) ASSERT_EQ(Save(Card(n, "1")).cause, 0);
+  constexpr t_OperationType kNext = MAPI_SMPB_READ_NEXT_REQ, kPrev = MAPI_SMPB_READ_PREV_REQ;
+  struct Row {
+    t_OperationType op;
+    u16 record;
+    const char* s;
+    std::u16string name;
+    u8 cause;
+  } rows[] = {
+      {kNext, 0, "", u"Adam", 0},  {kNext, 1, "", u"Mia", 0},
+      {kNext, 2, "", u"Zoe", 0},   {kNext, 3, "", u"", SMPB_CAUSE_INCORRECT},
+      {kPrev, 3, "", u"Mia", 0},   {kPrev, 2, "", u"Adam", 0},
+      {kPrev, 0, "", u"", SMPB_CAUSE_INCORRECT},     {kNext, 0xFFFF, "", u"", SMPB_CAUSE_INCORRECT},
+      {kNext, 1, "M", u"", SMPB_CAUSE_INCORRECT},
+  };
+  for (const Row& r : rows) {
+    const Found f = Read(2, r.record, r.s, SMPB_LT_PHONEBOOK, 0, r.op);
+    EXPECT_EQ(f.cause, r.cause) << std::hex << r.op << " " << r.record;
+    EXPECT_EQ(f.name, r.name) << std::hex << r.op << " " << r.record;
+  }
+  // The services, to whoever asks.
+  Ask(MAPI_SMPB_SERVICES_REQ, t_upv_AppiMsgHeader{}, PROCESS_ATPCTM);
+  ASSERT_EQ(Of(MAPI_SMPB_SERVICES_CNF).size(), 1u);
+  EXPECT_EQ(Of(MAPI_SMPB_SERVICES_CNF)[0].to, PROCESS_ATPCTM);
+}
+
 }  // namespace
