@@ -141,15 +141,16 @@ hostsim::SimProfile FortyEntries() {
   return p;
 }
 
-// Forty ADN entries in an ADN file of eighty records: GSM default names
+// Forty ADN entries in an ADN file of ninety records: GSM default names
 // ("Caf" and the euro sign first), one name in each UCS-2 form (0x80,
-// 0x81 Cyrillic, 0x82 Greek), numbers 0650000001...; records 41 to 80 free.
+// 0x81 Cyrillic, 0x82 Greek), numbers 0650000001...; record 41 a name in
+// no known alphabet; records 42 to 90 free.
 hostsim::SimProfile FortyEntriesWithRoom() {
   std::string text(hostsim::DefaultProfileText());
   const size_t a = text.find("ef 7F10/6F3A");
   const size_t b = text.find("ef 7F10/6F3B");
-  std::string adn = "ef 7F10/6F3A linear 80x30 read=CHV1 update=CHV1\n";
-  for (int k = 1; k <= 40; ++k) {
+  std::string adn = "ef 7F10/6F3A linear 90x30 read=CHV1 update=CHV1\n";
+  for (int k = 1; k <= 41; ++k) {
     char alpha[64], digits[16], bcd[16], line[160];
     if (k == 1)
       std::snprintf(alpha, sizeof alpha, "4361661B65FFFFFFFFFFFFFFFFFFFFFF");
@@ -159,6 +160,8 @@ hostsim::SimProfile FortyEntriesWithRoom() {
       std::snprintf(alpha, sizeof alpha, "810508A1B8BC3033FFFFFFFFFFFFFFFF");  // U+0421 U+0438 U+043C "03"
     else if (k == 4)
       std::snprintf(alpha, sizeof alpha, "820503A089696D3034FFFFFFFFFFFFFF");  // U+03A9 "im04"
+    else if (k == 41)
+      std::snprintf(alpha, sizeof alpha, "8353696D3431FFFFFFFFFFFFFFFFFFFF");  // no known alphabet
     else
       std::snprintf(alpha, sizeof alpha, "\"Sim%02d\" FFFFFFFFFFFFFFFFFFFFFF", k);
     std::snprintf(digits, sizeof digits, "0650000%03d", k);
@@ -318,7 +321,26 @@ TEST_F(PhonebookHandset, SimPhonebookCopiedToThePhoneAndBackGivesTheSameEntries)
     if (a->op != MAPI_SMPB_COMPLETE_COPY_ERR || a->bytes[13] != 'S') break;
     handset_->RunFor(2'000'000'000ull);
   }
-  ASSERT_EQ(a->op, MAPI_SMPB_COMPLETE_COPY_CNF);
+  // Forty cards; the entry in no known alphabet ends the copy with cause 1
+  // and gives no card, the cards made are kept.
+  ASSERT_EQ(a->op, MAPI_SMPB_COMPLETE_COPY_ERR);
+  EXPECT_EQ(a->bytes[13], SMPB_CAUSE_EMPTY);
+  t_smb_MapiCopyToPhoneReq one{};
+  one.v_SIMListType = 1;
+  one.v_SIMIndex = 41;
+  a = Ask(MAPI_SMPB_COPY_TO_PHONE_REQ, one, PROCESS_MMI);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->op, MAPI_SMPB_COPY_TO_PHONE_ERR);
+  t_smb_MapiCopyToPhoneErr oe;
+  std::memcpy(&oe, a->bytes.data(), sizeof oe);
+  EXPECT_EQ(oe.v_Cause, SMPB_CAUSE_EMPTY);
+  t_smb_MapiListStatusReq ls{};
+  ls.v_ListType = SMPB_LT_PHONEBOOK;
+  a = Ask(MAPI_SMPB_LIST_STATUS_REQ, ls);
+  ASSERT_NE(a, nullptr);
+  t_smb_MapiListStatusCnf lc;
+  std::memcpy(&lc, a->bytes.data(), sizeof lc);
+  EXPECT_EQ(lc.v_NbRecord, 40);
   const std::vector<std::u16string> names = ReadAll(40);
   ASSERT_EQ(names.size(), 40u);
   EXPECT_NE(std::find(names.begin(), names.end(), u"\u0421\u0438\u043C03"), names.end());
@@ -339,13 +361,14 @@ TEST_F(PhonebookHandset, SimPhonebookCopiedToThePhoneAndBackGivesTheSameEntries)
   std::vector<std::vector<u8>> records;
   for (const hostsim::SimFile& f : original.files)
     if (f.id == 0x6F3A)
-      for (size_t at = 0; at + 30 <= f.data.size(); at += 30) records.emplace_back(f.data.begin() + at, f.data.begin() + at + 30);
-  ASSERT_EQ(records.size(), 80u);
+      for (size_t at = 0; at + 30 <= f.data.size(); at += 30)
+        records.emplace_back(f.data.begin() + at, f.data.begin() + at + 30);
+  ASSERT_EQ(records.size(), 90u);
   const std::vector<std::vector<u8>>* before = &records;
   std::vector<bool> matched(40, false);
   for (const Update& u : updates) {
     ASSERT_EQ(u.data.size(), 30u);
-    EXPECT_GT(u.record, 40) << "a free record";
+    EXPECT_GT(u.record, 41) << "a free record";
     // The entry with the same number field.
     int k = -1;
     for (int i = 0; i < 40; ++i)
