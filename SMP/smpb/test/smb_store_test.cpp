@@ -27,6 +27,46 @@ TEST_F(Store, LoadCreatesTheOwnCardAndStartsTheEngineOnce) {
   EXPECT_EQ(Of(MAPI_MMSCTR_DAL_INIT_REQ).size(), 1u);
 }
 
+// Messages as sent: operation, sender and receiver (process, instance).
+struct Sent {
+  t_OperationType op;
+  u8 from, from_instance, to, to_instance;
+};
+std::vector<Sent> g_Sent;
+
+TEST_F(Store, InstanceOneLoadsAndReportsToInstanceZero) {
+  g_Sent.clear();
+  p_RtkProcessTracePoint2 = [](t_MsgHeader* m) {
+    g_Sent.push_back({m->v_OperationType, rtk_IdentityProcess(m->s_Transmitter), rtk_IdentityInstance(m->s_Transmitter),
+                      rtk_IdentityProcess(m->s_Receiver), rtk_IdentityInstance(m->s_Receiver)});
+  };
+  PutCard(Card(u"Bob", "1"), 4);
+  Load();
+  p_RtkProcessTracePoint2 = nullptr;
+  int paths = 0, hand_over = 0, start = 0;
+  for (const Sent& m : g_Sent) {
+    if (m.from != PROCESS_SMPB && m.to != PROCESS_SMPB) continue;
+    if (m.op == MAPI_MEA_GET_APPLICATION_PATH_REQ && m.from == PROCESS_SMPB) {
+      ++paths;
+      EXPECT_EQ(m.from_instance, 1);
+    }
+    if (m.op == MOBI_FMM_MGF_INIT_REQ && m.from == PROCESS_SMPB) {
+      ++start;
+      EXPECT_EQ(m.from_instance, 0);
+      EXPECT_EQ(m.to_instance, 1);
+    }
+    if (m.op == MOBI_FMM_MGF_INIT_CNF && m.from == PROCESS_SMPB) {
+      ++hand_over;
+      EXPECT_EQ(m.from_instance, 1);
+      EXPECT_EQ(m.to_instance, 0);
+    }
+  }
+  EXPECT_EQ(paths, SMPB_NB_DIRS);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(hand_over, 1);
+  EXPECT_EQ(Read(2, 1).name, u"Bob");
+}
+
 TEST_F(Store, RequestsBeforeTheLoadWaitForIt) {
   t_smb_MapiListStatusReq q{};
   q.v_ListType = SMPB_LT_PHONEBOOK;
