@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "harness.h"
 #include "hostsim.h"
 #include "mmsdal.h"
@@ -302,17 +304,15 @@ TEST_F(PhonebookHandset, CopiesTheSimPhonebookAndNamesTheCalls) {
 TEST_F(PhonebookHandset, SimPhonebookCopiedToThePhoneAndBackGivesTheSameEntries) {
   profile_ = FortyEntriesWithRoom();
   card_ = std::make_unique<hostsim::SimCard>(profile_);
-  // The UPDATE RECORD commands of the ADN file, as the APDU capture has them.
-  struct Update {
-    u8 record;
-    std::vector<u8> data;
-  };
-  std::vector<Update> updates;
-  u16 selected = 0;
-  card_->OnApdu([&](const hostsim::SimCard::Apdu& x) {
-    if (x.header[1] == 0xA4 && x.command.size() == 2) selected = static_cast<u16>(x.command[0] << 8 | x.command[1]);
-    if (x.header[1] == 0xDC && selected == 0x6F3A && x.sw == 0x9000) updates.push_back({x.header[2], x.command});
-  });
+  // Every APDU into a capture file, as the runner's --sim-pcap writes it.
+  char path[] = "/tmp/smpb-apdus-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  hostsim::ApduPcap pcap;
+  std::string error;
+  ASSERT_TRUE(pcap.Open(path, error)) << error;
+  pcap.Attach(*card_, nullptr);
   ASSERT_TRUE(Boot());
   const Seen* a = nullptr;
   for (int i = 0; i < 20; ++i) {
@@ -346,7 +346,6 @@ TEST_F(PhonebookHandset, SimPhonebookCopiedToThePhoneAndBackGivesTheSameEntries)
   EXPECT_NE(std::find(names.begin(), names.end(), u"\u0421\u0438\u043C03"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), u"\u03A9im04"), names.end());
 
-  updates.clear();
   for (u16 pos = 1; pos <= 40; ++pos) {
     t_smb_MapiCopyToSimReq q{};
     q.v_RecordId = pos;
@@ -355,6 +354,32 @@ TEST_F(PhonebookHandset, SimPhonebookCopiedToThePhoneAndBackGivesTheSameEntries)
     a = Ask(MAPI_SMPB_COPY_TO_SIM_REQ, q, PROCESS_MMI);
     ASSERT_NE(a, nullptr) << pos;
     ASSERT_EQ(a->op, MAPI_SMPB_COPY_TO_SIM_CNF) << pos;
+  }
+  // The UPDATE RECORD commands of the ADN file in the capture: Ethernet,
+  // IPv4, UDP and GSMTAP headers (58 bytes), then header, data, SW.
+  pcap.Close();
+  std::FILE* in = std::fopen(path, "rb");
+  ASSERT_NE(in, nullptr);
+  std::vector<u8> file;
+  for (int c; (c = std::fgetc(in)) != EOF;) file.push_back(static_cast<u8>(c));
+  std::fclose(in);
+  unlink(path);
+  struct Update {
+    u8 record;
+    std::vector<u8> data;
+  };
+  std::vector<Update> updates;
+  u16 selected = 0;
+  for (size_t at = 24; at + 16 <= file.size();) {
+    const u32 n = file[at + 8] | file[at + 9] << 8 | file[at + 10] << 16 | static_cast<u32>(file[at + 11]) << 24;
+    ASSERT_LE(at + 16 + n, file.size());
+    ASSERT_GE(n, 58u + 7u);
+    const u8* x = file.data() + at + 16 + 58;
+    const size_t len = n - 58;
+    at += 16 + n;
+    if (x[1] == 0xA4 && len >= 7 + 2) selected = static_cast<u16>(x[5] << 8 | x[6]);
+    if (x[1] == 0xDC && selected == 0x6F3A && len == 5u + x[4] + 2 && x[len - 2] == 0x90)
+      updates.push_back({x[2], std::vector<u8>(x + 5, x + 5 + x[4])});
   }
   ASSERT_EQ(updates.size(), 40u);
   const hostsim::SimProfile original = FortyEntriesWithRoom();
