@@ -278,6 +278,20 @@ TEST_F(Store, LoadsCardsTablesAndTellsCorruptFiles) {
   EXPECT_GT(s.luid, 19796) << "after the highest LUID loaded";
 }
 
+TEST_F(Store, EmptyFilesAreReportedAndSkipped) {
+  PutCard(Card(u"Bob", "1"), 4);
+  PutFile(0x0901, "8.vcf", "");
+  PutFile(0x1101, "200.vcf", "");
+  Load();
+  EXPECT_TRUE(meatest::HasGd(0xC5016E2Eu));
+  EXPECT_EQ(a_smb_ListConfig[SMPB_LIST_PB].v_NbFull, 1);
+  // Not taken for corrupt files: the next card deletes nothing.
+  const Saved s = Save(Card(u"New", "9"));
+  ASSERT_EQ(s.cause, 0);
+  EXPECT_EQ(Changes(), (std::vector<std::pair<u16, u8>>{{s.luid, SMPB_CHANGE_CREATED}}));
+  EXPECT_EQ(GetFile(0x0901, "8.vcf"), "");
+}
+
 TEST_F(Store, FullBookRefusesThe303rdCard) {
   for (u16 i = 1; i <= SMPB_TABLE_ROWS; ++i) {
     char n[8];
