@@ -94,6 +94,14 @@ u8 FromSim(const t_spd_RecordAppi& r, u8 vp_Slot, t_smb_RecordSmartMapi& c) {
       u8 g[sizeof r.a_Name];
       for (size_t i = 0; i < sizeof g; ++i) g[i] = FromSupervisor(a[i]);
       smb2_34GSMToUcs2(g, sizeof g, c.a_Name, sizeof c.a_Name);
+    } else if ((r.v_Alphabet == UPV_ALPHABET_UCS2 || r.v_Alphabet == 0x80) && (a[0] == 0x81 || a[0] == 0x82)) {
+      // The SIM's 0x81 and 0x82 forms (count, base, characters) as given.
+      u8 f[1 + 2 * SMPB_NAME_CHARS];
+      const u16 k = a[0] == 0x81 ? upv5_0Type81ToType80(f, a, sizeof f, sizeof r.a_Name)
+                                 : upv5_1Type82ToType80(f, a, sizeof f, sizeof r.a_Name);
+      std::memset(c.a_Name, 0, sizeof c.a_Name);
+      c.a_Name[1] = static_cast<u8>(k);
+      std::memcpy(c.a_Name + 2, f + 1, 2u * k);
     } else if (r.v_Alphabet == UPV_ALPHABET_UCS2 || r.v_Alphabet == 0x80) {
       // Format byte, character count, big-endian characters.
       const u8 vl_Max = static_cast<u8>((sizeof r.a_Name - 2) / 2);

@@ -143,6 +143,11 @@ TEST_F(Files, ReadLimitsAndEmptyFiles) {
     EXPECT_TRUE(c.s_DataBlock.v_DataLength == 8000 || c.s_DataBlock.v_DataLength == 0);
     if (c.s_DataBlock.p_Data != nullptr) RtkReleaseMemory(c.s_DataBlock.p_Data);
   }
+  // By index, without a buffer, at most 65535 bytes.
+  Put("/app/test/" + Stored("huge"), std::string(65536, 'h'));
+  Ask(MAPI_SPA_GET_STATUS_LIST_REQ, t_spa_MapiDirReq{{}, 0x0C1A, 0});
+  EXPECT_EQ(Ask(MAPI_SPA_READ_REQ, Read(0x0C1A, "", 1)), SPA_CAUSE_TOO_LARGE);
+  EXPECT_TRUE(HasGd(0xE601FD01u));
   ASSERT_EQ(Ask(MAPI_SPA_READ_REQ, Read(0x0A01, "empty")), 0xFF);
   auto c = Of(MAPI_SPA_READ_REQ + 1)[0].As<t_spa_MapiReadCnf>();
   EXPECT_EQ(c.s_DataBlock.p_Data, nullptr);
@@ -172,6 +177,21 @@ TEST_F(Files, NamesThatCannotBeTurnedBackAreRenamed) {
   EXPECT_EQ(got, "012-00");
   EXPECT_EQ(Get("/app/so/" + Stored("012-00")), "x");
   EXPECT_FALSE(Exists("/app/so/ab"));
+}
+
+TEST_F(Files, StoredNamesTooLongForTheAnswerAreRenamed) {
+  // A portable name of 20 characters: more than a_Filename holds.
+  const std::string longName = "abcdefghijklmnopqrst";
+  Put("/app/so/" + Stored(longName), "y");
+  Ask(MAPI_SPA_GET_STATUS_LIST_REQ, t_spa_MapiDirReq{{}, 0x0A01, 0});
+  ASSERT_EQ(Ask(MAPI_SPA_GET_FILENAME_REQ, t_spa_MapiGetFilenameReq{{}, 0x0A01, 1, 0}), 0xFF);
+  const auto g = Of(MAPI_SPA_GET_FILENAME_REQ + 1)[0].As<t_spa_MapiGetFilenameCnf>();
+  ASSERT_LE(g.a_Filename[0], u16{SPA_NAME_CHARS});
+  std::string got;
+  for (u16 i = 1; i <= g.a_Filename[0]; ++i) got += static_cast<char>(g.a_Filename[i]);
+  EXPECT_EQ(got, "001-00");
+  EXPECT_EQ(Get("/app/so/" + Stored("001-00")), "y");
+  EXPECT_FALSE(Exists(("/app/so/" + Stored(longName)).c_str()));
 }
 
 TEST_F(Files, ShortWritesAreRefusedAndNoBlocksWriteNothing) {

@@ -212,6 +212,49 @@ TEST_F(Store, LoadsSoundFilesAndSkipsCorruptOnes) {
   EXPECT_EQ(Read(0, 1).card.v_Luid, 5);
 }
 
+// Messages as sent: operation, sender and receiver (process, instance).
+struct Sent {
+  t_OperationType op;
+  u8 from, from_instance, to, to_instance;
+};
+std::vector<Sent> g_Sent;
+
+TEST_F(Store, InstanceOneLoadsAndReportsToInstanceZero) {
+  t_smo_CardRecord a = Card(SMO_CARD_MEETING, At(2004, 5, 4, 10), At(2004, 5, 4, 11));
+  a.v_Luid = 5;
+  PutCard(a, "5.vcs");
+  g_Sent.clear();
+  p_RtkProcessTracePoint2 = [](t_MsgHeader* m) {
+    g_Sent.push_back({m->v_OperationType, rtk_IdentityProcess(m->s_Transmitter), rtk_IdentityInstance(m->s_Transmitter),
+                      rtk_IdentityProcess(m->s_Receiver), rtk_IdentityInstance(m->s_Receiver)});
+  };
+  Load();
+  p_RtkProcessTracePoint2 = nullptr;
+  int paths = 0, start = 0, hand_over = 0;
+  for (const Sent& m : g_Sent) {
+    if (m.from != PROCESS_SMO) continue;
+    if (m.op == MAPI_MEA_GET_APPLICATION_PATH_REQ) {
+      ++paths;
+      EXPECT_EQ(m.from_instance, 1);
+    }
+    if (m.op == MOBI_FMM_MGF_INIT_REQ) {
+      ++start;
+      EXPECT_EQ(m.from_instance, 0);
+      EXPECT_EQ(m.to_instance, 1);
+    }
+    if (m.op == MOBI_FMM_MGF_INIT_CNF) {
+      ++hand_over;
+      EXPECT_EQ(m.from_instance, 1);
+      EXPECT_EQ(m.to_instance, 0);
+    }
+  }
+  EXPECT_EQ(paths, 1);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(hand_over, 1);
+  EXPECT_EQ(State(PROCESS_SMO), ar_smo_Ready);
+  EXPECT_EQ(Counts().v_CardNb, 1);
+}
+
 TEST_F(Store, SavesReadsAndRefusals) {
   Load();
   const Answer a = Save(Card(SMO_CARD_MEETING, At(2004, 5, 4, 10), At(2004, 5, 4, 11)));

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (vl_Mode & 1) {
     u8 block[FMM_BLOCK_DATA];
     std::memset(block, 0xFF, sizeof block);
-    std::memcpy(block, b.data(), b.size() < sizeof block ? b.size() : sizeof block);
+    if (!b.empty()) std::memcpy(block, b.data(), b.size() < sizeof block ? b.size() : sizeof block);
     t_smb_RecordAppi r;
     smb5_12DecodeRecord(block, &r);
     const size_t vl_Room = sizeof r.s_PhoneNum.a_PhoneNumber;

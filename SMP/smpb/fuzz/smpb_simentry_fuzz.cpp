@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<u8> b = in.Rest();
   t_spd_RecordAppi e;
   std::memset(&e, 0xFF, sizeof e);
-  std::memcpy(&e, b.data(), b.size() < sizeof e ? b.size() : sizeof e);
+  if (!b.empty()) std::memcpy(&e, b.data(), b.size() < sizeof e ? b.size() : sizeof e);
   t_smb_RecordSmartMapi c;
   const u8 r = smb6_20SimEntryToCard(&e, vl_Slot, &c);
   if (r != 0xFF) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "smbint.h"
 #include "smbrig.h"
 #include "spvdiri.h"
 
@@ -282,6 +283,40 @@ TEST_F(Copy, OwnNumbersReplaceTheOwnCard) {
   ASSERT_EQ(Of(MAPI_SMPB_READ_CNF).size(), 1u);
   EXPECT_STREQ(Of(MAPI_SMPB_READ_CNF)[0].As<t_smb_MapiReadCnf>().s_Record.a_Number[0].s_PhoneNum.a_PhoneNumber,
                "0644444444");
+}
+
+}  // namespace
+
+namespace {
+
+// The name forms the supervisor gives, into a card's name.
+TEST(SimEntryName, EveryAlphabetForm) {
+  struct Row {
+    const char* what;
+    u8 alphabet;
+    std::vector<u8> name;
+    u8 result;
+    std::u16string text;
+  } rows[] = {
+      {"GSM with the card's euro", UPV_ALPHABET_NONE, {'C', 'a', 'f', 0xF0}, 0xFF, u"Caf\u20AC"},
+      {"GSM with the supervisor's euro", UPV_ALPHABET_NONE, {'C', 'a', 'f', 0xE5}, 0xFF, u"Caf\u20AC"},
+      {"0x80: count and characters", UPV_ALPHABET_UCS2, {0x80, 2, 0x04, 0x21, 0x00, 'x'}, 0xFF, u"\u0421x"},
+      {"0x81: count, base, characters", UPV_ALPHABET_UCS2, {0x81, 3, 0x08, 0xA1, 0xB8, '3'}, 0xFF, u"\u0421\u04383"},
+      {"0x82: count, base, characters", UPV_ALPHABET_UCS2, {0x82, 2, 0x03, 0xA0, 0x89, 'i'}, 0xFF, u"\u03A9i"},
+      {"0x81 count past the field", UPV_ALPHABET_UCS2, std::vector<u8>{0x81, 0xFF, 0x08}, 0xFF, u""},
+      {"unknown alphabet", 7, {'A'}, SMPB_CAUSE_EMPTY, u""},
+  };
+  for (Row& r : rows) {
+    t_spd_RecordAppi e = Entry("0611111111", "");
+    e.v_Alphabet = r.alphabet;
+    std::memcpy(e.a_Name, r.name.data(), r.name.size());
+    t_smb_RecordSmartMapi c;
+    ASSERT_EQ(smb6_20SimEntryToCard(&e, 1, &c), r.result) << r.what;
+    if (r.result == 0xFF) {
+      EXPECT_EQ(TextOf(c.a_Name).substr(0, r.text.size()), r.text) << r.what;
+      EXPECT_LE(c.a_Name[1], SMPB_NAME_CHARS) << r.what;
+    }
+  }
 }
 
 }  // namespace

@@ -27,6 +27,46 @@ TEST_F(Store, LoadCreatesTheOwnCardAndStartsTheEngineOnce) {
   EXPECT_EQ(Of(MAPI_MMSCTR_DAL_INIT_REQ).size(), 1u);
 }
 
+// Messages as sent: operation, sender and receiver (process, instance).
+struct Sent {
+  t_OperationType op;
+  u8 from, from_instance, to, to_instance;
+};
+std::vector<Sent> g_Sent;
+
+TEST_F(Store, InstanceOneLoadsAndReportsToInstanceZero) {
+  g_Sent.clear();
+  p_RtkProcessTracePoint2 = [](t_MsgHeader* m) {
+    g_Sent.push_back({m->v_OperationType, rtk_IdentityProcess(m->s_Transmitter), rtk_IdentityInstance(m->s_Transmitter),
+                      rtk_IdentityProcess(m->s_Receiver), rtk_IdentityInstance(m->s_Receiver)});
+  };
+  PutCard(Card(u"Bob", "1"), 4);
+  Load();
+  p_RtkProcessTracePoint2 = nullptr;
+  int paths = 0, hand_over = 0, start = 0;
+  for (const Sent& m : g_Sent) {
+    if (m.from != PROCESS_SMPB && m.to != PROCESS_SMPB) continue;
+    if (m.op == MAPI_MEA_GET_APPLICATION_PATH_REQ && m.from == PROCESS_SMPB) {
+      ++paths;
+      EXPECT_EQ(m.from_instance, 1);
+    }
+    if (m.op == MOBI_FMM_MGF_INIT_REQ && m.from == PROCESS_SMPB) {
+      ++start;
+      EXPECT_EQ(m.from_instance, 0);
+      EXPECT_EQ(m.to_instance, 1);
+    }
+    if (m.op == MOBI_FMM_MGF_INIT_CNF && m.from == PROCESS_SMPB) {
+      ++hand_over;
+      EXPECT_EQ(m.from_instance, 1);
+      EXPECT_EQ(m.to_instance, 0);
+    }
+  }
+  EXPECT_EQ(paths, SMPB_NB_DIRS);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(hand_over, 1);
+  EXPECT_EQ(Read(2, 1).name, u"Bob");
+}
+
 TEST_F(Store, RequestsBeforeTheLoadWaitForIt) {
   t_smb_MapiListStatusReq q{};
   q.v_ListType = SMPB_LT_PHONEBOOK;
@@ -238,6 +278,20 @@ TEST_F(Store, LoadsCardsTablesAndTellsCorruptFiles) {
   EXPECT_GT(s.luid, 19796) << "after the highest LUID loaded";
 }
 
+TEST_F(Store, EmptyFilesAreReportedAndSkipped) {
+  PutCard(Card(u"Bob", "1"), 4);
+  PutFile(0x0901, "8.vcf", "");
+  PutFile(0x1101, "200.vcf", "");
+  Load();
+  EXPECT_TRUE(meatest::HasGd(0xC5016E2Eu));
+  EXPECT_EQ(a_smb_ListConfig[SMPB_LIST_PB].v_NbFull, 1);
+  // Not taken for corrupt files: the next card deletes nothing.
+  const Saved s = Save(Card(u"New", "9"));
+  ASSERT_EQ(s.cause, 0);
+  EXPECT_EQ(Changes(), (std::vector<std::pair<u16, u8>>{{s.luid, SMPB_CHANGE_CREATED}}));
+  EXPECT_EQ(GetFile(0x0901, "8.vcf"), "");
+}
+
 TEST_F(Store, FullBookRefusesThe303rdCard) {
   for (u16 i = 1; i <= SMPB_TABLE_ROWS; ++i) {
     char n[8];
@@ -284,6 +338,33 @@ TEST_F(StoreReady, ShutDownDuringARewriteAnswersTheSaveFirst) {
   ASSERT_EQ(Of(MAPI_SMPB_SAVE_ERR).size(), 1u);
   EXPECT_EQ(Of(MAPI_SMPB_SAVE_ERR)[0].As<t_smb_MapiRecordErr>().v_Cause, SMPB_CAUSE_SHUT_DOWN);
   EXPECT_EQ(State(PROCESS_SMPB), a_smb_ShutDown);
+}
+
+TEST_F(StoreReady, ReadNextAndPreviousStepThePosition) {
+  for (const char16_t* n : {u"Zoe", u"Adam", u"Mia"}) ASSERT_EQ(Save(Card(n, "1")).cause, 0);
+  constexpr t_OperationType kNext = MAPI_SMPB_READ_NEXT_REQ, kPrev = MAPI_SMPB_READ_PREV_REQ;
+  struct Row {
+    t_OperationType op;
+    u16 record;
+    const char* s;
+    std::u16string name;
+    u8 cause;
+  } rows[] = {
+      {kNext, 0, "", u"Adam", 0},  {kNext, 1, "", u"Mia", 0},
+      {kNext, 2, "", u"Zoe", 0},   {kNext, 3, "", u"", SMPB_CAUSE_INCORRECT},
+      {kPrev, 3, "", u"Mia", 0},   {kPrev, 2, "", u"Adam", 0},
+      {kPrev, 0, "", u"", SMPB_CAUSE_INCORRECT},     {kNext, 0xFFFF, "", u"", SMPB_CAUSE_INCORRECT},
+      {kNext, 1, "M", u"", SMPB_CAUSE_INCORRECT},
+  };
+  for (const Row& r : rows) {
+    const Found f = Read(2, r.record, r.s, SMPB_LT_PHONEBOOK, 0, r.op);
+    EXPECT_EQ(f.cause, r.cause) << std::hex << r.op << " " << r.record;
+    EXPECT_EQ(f.name, r.name) << std::hex << r.op << " " << r.record;
+  }
+  // The services, to whoever asks.
+  Ask(MAPI_SMPB_SERVICES_REQ, t_upv_AppiMsgHeader{}, PROCESS_ATPCTM);
+  ASSERT_EQ(Of(MAPI_SMPB_SERVICES_CNF).size(), 1u);
+  EXPECT_EQ(Of(MAPI_SMPB_SERVICES_CNF)[0].to, PROCESS_ATPCTM);
 }
 
 }  // namespace

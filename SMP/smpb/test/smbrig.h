@@ -97,14 +97,14 @@ class StoreTest : public meatest::AreaTest {
     u8 cause;  // 0 when found
   };
   static Found Read(u8 vp_Type, u16 vp_Record, const char* pp_String = "", u16 vp_List = SMPB_LT_PHONEBOOK,
-                    u8 vp_Alphabet = 0) {
+                    u8 vp_Alphabet = 0, t_OperationType vp_Op = MAPI_SMPB_READ_REQ) {
     t_smb_MapiReadReq r{};
     r.v_ListType = vp_List;
     r.v_RecordId = vp_Record;
     r.v_ResearchType = vp_Type;
     r.v_Alphabet = vp_Alphabet;
     std::strncpy(r.a_SearchedString, pp_String, 41);
-    Ask(MAPI_SMPB_READ_REQ, r);
+    Ask(vp_Op, r);
     if (!Of(MAPI_SMPB_READ_CNF).empty()) {
       const auto a = Of(MAPI_SMPB_READ_CNF)[0].As<t_smb_MapiReadCnf>();
       return {smbtest::TextOf(a.s_Record.a_Name), a.v_RecordIdAlpha, 0};

@@ -7,11 +7,14 @@
 // in the parameter store across a power cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "harness.h"
 #include "hostsim.h"
@@ -140,6 +143,69 @@ hostsim::SimProfile FortyEntries() {
   return p;
 }
 
+// Forty ADN entries in an ADN file of ninety records: GSM default names
+// ("Caf" and the euro sign first), one name in each UCS-2 form (0x80,
+// 0x81 Cyrillic, 0x82 Greek), numbers 0650000001...; record 41 a name in
+// no known alphabet; records 42 to 90 free.
+hostsim::SimProfile FortyEntriesWithRoom() {
+  std::string text(hostsim::DefaultProfileText());
+  const size_t a = text.find("ef 7F10/6F3A");
+  const size_t b = text.find("ef 7F10/6F3B");
+  std::string adn = "ef 7F10/6F3A linear 90x30 read=CHV1 update=CHV1\n";
+  for (int k = 1; k <= 41; ++k) {
+    char alpha[64], digits[16], bcd[16], line[160];
+    if (k == 1)
+      std::snprintf(alpha, sizeof alpha, "4361661B65FFFFFFFFFFFFFFFFFFFFFF");
+    else if (k == 2)
+      std::snprintf(alpha, sizeof alpha, "800053006900 6D00300032FFFFFFFFFF");
+    else if (k == 3)
+      std::snprintf(alpha, sizeof alpha, "810508A1B8BC3033FFFFFFFFFFFFFFFF");  // U+0421 U+0438 U+043C "03"
+    else if (k == 4)
+      std::snprintf(alpha, sizeof alpha, "820503A089696D3034FFFFFFFFFFFFFF");  // U+03A9 "im04"
+    else if (k == 41)
+      std::snprintf(alpha, sizeof alpha, "8353696D3431FFFFFFFFFFFFFFFFFFFF");  // no known alphabet
+    else
+      std::snprintf(alpha, sizeof alpha, "\"Sim%02d\" FFFFFFFFFFFFFFFFFFFFFF", k);
+    std::snprintf(digits, sizeof digits, "0650000%03d", k);
+    for (int i = 0; i < 5; ++i) std::snprintf(bcd + 2 * i, 3, "%c%c", digits[2 * i + 1], digits[2 * i]);
+    std::snprintf(line, sizeof line, "record %d %s 06 81 %s FFFFFFFFFF FF FF\n", k, alpha, bcd);
+    adn += line;
+  }
+  text.replace(a, b - a, adn);
+  hostsim::SimProfile p;
+  hostsim::ProfileError e;
+  EXPECT_TRUE(hostsim::ParseProfile(text, p, e)) << e.line << ": " << e.text;
+  return p;
+}
+
+// The text of a SIM alpha field (GSM default letters and digits, the euro
+// sign, the three UCS-2 forms).
+std::u16string AlphaText(const u8* a, size_t n) {
+  std::u16string t;
+  auto Gsm = [](u8 c) { return static_cast<char16_t>(c); };
+  if (a[0] == 0x80) {
+    for (size_t i = 1; i + 1 < n && !(a[i] == 0xFF && a[i + 1] == 0xFF); i += 2)
+      t += static_cast<char16_t>(a[i] << 8 | a[i + 1]);
+  } else if (a[0] == 0x81 || a[0] == 0x82) {
+    const bool two = a[0] == 0x82;
+    const u16 base = two ? static_cast<u16>(a[2] << 8 | a[3]) : static_cast<u16>(a[2] << 7);
+    for (size_t i = 0, at = two ? 4 : 3; i < a[1] && at + i < n; ++i) {
+      const u8 c = a[at + i];
+      t += c < 0x80 ? Gsm(c) : static_cast<char16_t>(base + (c & 0x7F));
+    }
+  } else {
+    for (size_t i = 0; i < n && a[i] != 0xFF; ++i) {
+      if (a[i] == 0x1B && i + 1 < n && a[i + 1] == 0x65) {
+        t += u'\u20AC';
+        ++i;
+      } else {
+        t += Gsm(a[i]);
+      }
+    }
+  }
+  return t;
+}
+
 constexpr u16 kCards = SMC_TABLE_ROWS - 1;  // the own card has a line too
 
 TEST_F(PhonebookHandset, FillsTheCardTableAndFindsTheCardsAfterAPowerCycle) {
@@ -233,6 +299,115 @@ TEST_F(PhonebookHandset, CopiesTheSimPhonebookAndNamesTheCalls) {
   c = ReadCall();
   EXPECT_STREQ(c.s_Record.s_PhoneNum.a_PhoneNumber, "0650000007");
   EXPECT_EQ(smbtest::TextOf(c.s_Record.a_Name), u"Sim07");
+}
+
+TEST_F(PhonebookHandset, SimPhonebookCopiedToThePhoneAndBackGivesTheSameEntries) {
+  profile_ = FortyEntriesWithRoom();
+  card_ = std::make_unique<hostsim::SimCard>(profile_);
+  // Every APDU into a capture file, as the runner's --sim-pcap writes it.
+  char path[] = "/tmp/smpb-apdus-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  hostsim::ApduPcap pcap;
+  std::string error;
+  ASSERT_TRUE(pcap.Open(path, error)) << error;
+  pcap.Attach(*card_, nullptr);
+  ASSERT_TRUE(Boot());
+  const Seen* a = nullptr;
+  for (int i = 0; i < 20; ++i) {
+    a = Ask(MAPI_SMPB_COMPLETE_COPY_REQ, t_upv_AppiMsgHeader{}, PROCESS_MMI);
+    ASSERT_NE(a, nullptr);
+    if (a->op != MAPI_SMPB_COMPLETE_COPY_ERR || a->bytes[13] != 'S') break;
+    handset_->RunFor(2'000'000'000ull);
+  }
+  // Forty cards; the entry in no known alphabet ends the copy with cause 1
+  // and gives no card, the cards made are kept.
+  ASSERT_EQ(a->op, MAPI_SMPB_COMPLETE_COPY_ERR);
+  EXPECT_EQ(a->bytes[13], SMPB_CAUSE_EMPTY);
+  t_smb_MapiCopyToPhoneReq one{};
+  one.v_SIMListType = 1;
+  one.v_SIMIndex = 41;
+  a = Ask(MAPI_SMPB_COPY_TO_PHONE_REQ, one, PROCESS_MMI);
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->op, MAPI_SMPB_COPY_TO_PHONE_ERR);
+  t_smb_MapiCopyToPhoneErr oe;
+  std::memcpy(&oe, a->bytes.data(), sizeof oe);
+  EXPECT_EQ(oe.v_Cause, SMPB_CAUSE_EMPTY);
+  t_smb_MapiListStatusReq ls{};
+  ls.v_ListType = SMPB_LT_PHONEBOOK;
+  a = Ask(MAPI_SMPB_LIST_STATUS_REQ, ls);
+  ASSERT_NE(a, nullptr);
+  t_smb_MapiListStatusCnf lc;
+  std::memcpy(&lc, a->bytes.data(), sizeof lc);
+  EXPECT_EQ(lc.v_NbRecord, 40);
+  const std::vector<std::u16string> names = ReadAll(40);
+  ASSERT_EQ(names.size(), 40u);
+  EXPECT_NE(std::find(names.begin(), names.end(), u"\u0421\u0438\u043C03"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), u"\u03A9im04"), names.end());
+
+  for (u16 pos = 1; pos <= 40; ++pos) {
+    t_smb_MapiCopyToSimReq q{};
+    q.v_RecordId = pos;
+    q.v_SmartListType = SMPB_LT_PHONEBOOK;
+    q.v_PhoneNumberId = 1;
+    a = Ask(MAPI_SMPB_COPY_TO_SIM_REQ, q, PROCESS_MMI);
+    ASSERT_NE(a, nullptr) << pos;
+    ASSERT_EQ(a->op, MAPI_SMPB_COPY_TO_SIM_CNF) << pos;
+  }
+  // The UPDATE RECORD commands of the ADN file in the capture: Ethernet,
+  // IPv4, UDP and GSMTAP headers (58 bytes), then header, data, SW.
+  pcap.Close();
+  std::FILE* in = std::fopen(path, "rb");
+  ASSERT_NE(in, nullptr);
+  std::vector<u8> file;
+  for (int c; (c = std::fgetc(in)) != EOF;) file.push_back(static_cast<u8>(c));
+  std::fclose(in);
+  unlink(path);
+  struct Update {
+    u8 record;
+    std::vector<u8> data;
+  };
+  std::vector<Update> updates;
+  u16 selected = 0;
+  for (size_t at = 24; at + 16 <= file.size();) {
+    const u32 n = file[at + 8] | file[at + 9] << 8 | file[at + 10] << 16 | static_cast<u32>(file[at + 11]) << 24;
+    ASSERT_LE(at + 16 + n, file.size());
+    ASSERT_GE(n, 58u + 7u);
+    const u8* x = file.data() + at + 16 + 58;
+    const size_t len = n - 58;
+    at += 16 + n;
+    if (x[1] == 0xA4 && len >= 7 + 2) selected = static_cast<u16>(x[5] << 8 | x[6]);
+    if (x[1] == 0xDC && selected == 0x6F3A && len == 5u + x[4] + 2 && x[len - 2] == 0x90)
+      updates.push_back({x[2], std::vector<u8>(x + 5, x + 5 + x[4])});
+  }
+  ASSERT_EQ(updates.size(), 40u);
+  const hostsim::SimProfile original = FortyEntriesWithRoom();
+  std::vector<std::vector<u8>> records;
+  for (const hostsim::SimFile& f : original.files)
+    if (f.id == 0x6F3A)
+      for (size_t at = 0; at + 30 <= f.data.size(); at += 30)
+        records.emplace_back(f.data.begin() + at, f.data.begin() + at + 30);
+  ASSERT_EQ(records.size(), 90u);
+  const std::vector<std::vector<u8>>* before = &records;
+  std::vector<bool> matched(40, false);
+  for (const Update& u : updates) {
+    ASSERT_EQ(u.data.size(), 30u);
+    EXPECT_GT(u.record, 41) << "a free record";
+    // The entry with the same number field.
+    int k = -1;
+    for (int i = 0; i < 40; ++i)
+      if (std::equal(u.data.begin() + 16, u.data.end(), (*before)[i].begin() + 16)) k = i;
+    ASSERT_GE(k, 0) << int(u.record);
+    EXPECT_FALSE(matched[k]) << k;
+    matched[k] = true;
+    EXPECT_EQ(AlphaText(u.data.data(), 16), AlphaText((*before)[k].data(), 16)) << k;
+    // Names go back in the 0x80 form: the entry stored in it comes back whole.
+    EXPECT_EQ(u.data[0], 0x80) << k;
+    if (k == 1) {
+      EXPECT_EQ(u.data, (*before)[k]);
+    }
+  }
 }
 
 }  // namespace
