@@ -54,10 +54,12 @@ TEST(RealTime, PostedInputDoesNotEndAWaitEarly) {
   ASSERT_TRUE(h.PowerOn());
   h.RunFor(1'000'000'000);  // the clock catches up with the wall clock after the start
   std::atomic<bool> stop{false};
-  std::atomic<u32> taken{0};
+  // Static: input posted after the wait may run in a later test.
+  static std::atomic<u32> taken{0};
+  taken = 0;
   std::thread poster([&] {
     while (!stop) {
-      hostcpu_Post([](void* p) { static_cast<std::atomic<u32>*>(p)->fetch_add(1); }, &taken);
+      hostcpu_Post([](void*) { taken.fetch_add(1); }, nullptr);
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   });
