@@ -127,9 +127,13 @@ struct FOCUSOBJECT {
   ESTATUS retval;
   MBool isProtected;
 };
+// An element of the object list (heap blocks are 4-byte aligned).
+struct MediaObjectPtr {
+  MEDIAOBJECT* object;
+};
 struct MEDIAOBJECTS {
   u16 mediaCount;
-  MEDIAOBJECT** pMedia;
+  MediaObjectPtr* pMedia;
   u32* pCheckSums;
 };
 

@@ -593,7 +593,7 @@ bool CheckForMatch(const MEDIAOBJECT* a, const MEDIAOBJECT* b) {
     return false;
   if (a->type == BT_ANIMATION && (a->data.anim.width != b->data.anim.width || a->data.anim.frames != b->data.anim.frames))
     return false;
-  return na == 0 || (da != nullptr && db != nullptr && MEM_CMP(da, db, na) == 0);
+  return na == 0 || (da != nullptr && db != nullptr && MEM_CMP(da, db, na) == na);
 }
 
 ESTATUS Editor_InsertMediaData(EditorNode* e) {
@@ -1072,7 +1072,7 @@ ESTATUS Editor_InsertObject(EditorNode* e, const MEDIAOBJECT* obj) {
 
 void Editor_DestroyAllObjects(MEDIAOBJECTS* m) {
   if (m == nullptr) return;
-  for (u16 k = 0; k < m->mediaCount && m->pMedia != nullptr; k++) MemMgr_Deallocate(m->pMedia[k]);
+  for (u16 k = 0; k < m->mediaCount && m->pMedia != nullptr; k++) MemMgr_Deallocate(m->pMedia[k].object);
   MemMgr_Deallocate(m->pMedia);
   MemMgr_Deallocate(m->pCheckSums);
   m->pMedia = nullptr;
@@ -1098,13 +1098,13 @@ ESTATUS Editor_GetAllObjects(EditorNode* e, MEDIAOBJECTS* out) {
     const u32 sum = CalcMediaChkSum(fo.pObjectFocus);
     bool listed = false;
     for (u16 k = 0; k < out->mediaCount && !listed; k++)
-      listed = out->pCheckSums[k] == sum && CheckForMatch(out->pMedia[k], fo.pObjectFocus);
+      listed = out->pCheckSums[k] == sum && CheckForMatch(out->pMedia[k].object, fo.pObjectFocus);
     if (listed) {
       MemMgr_Deallocate(fo.pObjectFocus);
       continue;
     }
     const u32 n = out->mediaCount + 1u;
-    auto* media = static_cast<MEDIAOBJECT**>(MemMgr_Reallocate(out->pMedia, n * sizeof(MEDIAOBJECT*)));
+    auto* media = static_cast<MediaObjectPtr*>(MemMgr_Reallocate(out->pMedia, n * sizeof(MediaObjectPtr)));
     if (media != nullptr) out->pMedia = media;
     auto* sums = media != nullptr ? static_cast<u32*>(MemMgr_Reallocate(out->pCheckSums, n * 4u)) : nullptr;
     if (sums != nullptr) out->pCheckSums = sums;
@@ -1113,7 +1113,7 @@ ESTATUS Editor_GetAllObjects(EditorNode* e, MEDIAOBJECTS* out) {
       Editor_DestroyAllObjects(out);
       return EOutOfMemory;
     }
-    media[out->mediaCount] = fo.pObjectFocus;
+    media[out->mediaCount].object = fo.pObjectFocus;
     sums[out->mediaCount] = sum;
     out->mediaCount++;
   }
