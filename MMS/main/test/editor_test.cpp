@@ -8,6 +8,7 @@
 #include "emsedit.h"
 #include "emshost.h"
 #include "emsmsgkit.h"
+#include "l3dissect.h"
 
 using namespace emskit;
 
@@ -309,6 +310,50 @@ TEST_F(EmsEditor, CreateAndCancelReturnsTheHeap) {
   }
   EXPECT_EQ(MUEnvelope.word[1] != 0, true);  // the static envelope is left alone
   EXPECT_EQ(MemMgr_BytesInBlocks(), heapStart_);
+}
+
+// A message written with keys (multi-tap, bold on, a picture, a predefined
+// sound) packed for sending; each SUBMIT in an RP-DATA read by tshark.
+TEST_F(EmsEditor, AMessageTypedWithKeysDissectsWithItsElements) {
+  if (std::system("command -v tshark >/dev/null && command -v text2pcap >/dev/null") != 0)
+    GTEST_SKIP() << "tshark or text2pcap not installed";
+  Create();
+  for (const char* k = "2222"; *k; k++) Send(EBNX_KeyPressed, (MPARAM)*k);  // "a" after a, b, c
+  Send(EBNX_TimerComplete, E()->keyTimer);
+  FORMATREQ bold{FMT_BOLD, FMT_BOLD};
+  ASSERT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Format, P(&bold)), ENoError);
+  Type("bold");
+  FORMATREQ plain{FMT_BOLD, 0};
+  ASSERT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Format, P(&plain)), ENoError);
+  Type(" text");
+  MByte bits[32];
+  for (int i = 0; i < 32; i++) bits[i] = (MByte)(i * 9);
+  MEDIAOBJECT pic{BT_PICTURE, 0, {}};
+  pic.data.picture = MUPICTURE{1, 16, 16, bits};
+  ASSERT_EQ(Send(MU_InsertObject, P(&pic)), ENoError);
+  MEDIAOBJECT sound{BT_PREDEFSOUND, 3, {}};
+  ASSERT_EQ(Send(MU_InsertObject, P(&sound)), ENoError);
+  EXPECT_EQ(Editor(Ops()).substr(0, 25), "[03]a[13]bold[03] text<4 ");
+  BUILDMSG b{};
+  ASSERT_EQ(Send(MU_BuildMessage, P(&b)), ENoError);
+  ASSERT_EQ(b.Total, 1);
+  std::vector<std::vector<u8>> rps;
+  for (const SMS_PACKET_LIST* l = b.pTpdu; l != nullptr; l = l->next) {
+    MByte tpdu[200];
+    BUILDTPDU bt{&l->SmsPacket, tpdu, 0};
+    ASSERT_EQ(Send(MU_BuildTPDU, P(&bt)), ENoError);
+    std::vector<u8> rp = {0x00, 1, 0, 7, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50, bt.length};
+    rp.insert(rp.end(), tpdu, tpdu + bt.length);
+    rps.push_back(rp);
+  }
+  Send(MU_DestroyMessage, P(&b));
+  const std::vector<std::string> frames = fixture_SplitFrames(fixture_DissectUserFrames("gsm_a_rp", rps));
+  ASSERT_EQ(frames.size(), 1u);
+  const std::string& f = frames[0];
+  EXPECT_EQ(f.find("Malformed"), std::string::npos) << f;
+  for (const char* want : {"SMS-SUBMIT", "IE: Text Formatting", "Style bold: On", "IE: Small Picture",
+                           "IE: Predefined Sound", "SMS text: abold text"})
+    EXPECT_NE(f.find(want), std::string::npos) << want << "\n" << f;
 }
 
 // ---- Cursor lines in edit mode ---------------------------------------------------------
