@@ -312,6 +312,51 @@ TEST_F(EmsEditor, CreateAndCancelReturnsTheHeap) {
   EXPECT_EQ(MemMgr_BytesInBlocks(), heapStart_);
 }
 
+// A received three-part message opened in view mode: the focus visits its
+// picture and its melody, one step at a time and across the message.
+TEST_F(EmsEditor, TheViewerFocusesThePictureAndTheMelody) {
+  const Bytes pic = Bytes{IEI_SMALLPIC, 33, 3} + Bytes(32, 0x5A);
+  const Bytes tune = Bytes{IEI_USERSOUND, 12, 2} + Bytes{'B', 'E', 'G', 'I', 'N', ':', 'I', 'M', 'E', 'L', 'Y'};
+  Play({Deliver(Concat8(9, 3, 1) + pic, T("Look at this picture")),
+        Deliver(Concat8(9, 3, 2), T(" and some more text to fill the screen lines")),
+        Deliver(Concat8(9, 3, 3) + tune, T("A tune"))});
+  ASSERT_EQ(E()->mode, Editor_Mode_View);
+  auto focused = [&]() -> int {
+    const DisplayElement* el = E()->view.cursorElement;
+    return View_NothingIsInFocus(&E()->view) || el == nullptr ? 0 : TagAccessor_GetBaseType(el->tag);
+  };
+  EXPECT_EQ(focused(), BT_PICTURE);  // the first focusable item on screen
+  emshost::Rec().tones.clear();
+  std::vector<int> seen;
+  for (int k = 0; k < 12; k++) {
+    ASSERT_EQ(Send(MU_ScrollDown), ENoError);
+    if (focused() != 0 && (seen.empty() || seen.back() != focused())) seen.push_back(focused());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{BT_USERSOUND}));
+  EXPECT_EQ(emshost::Rec().tones.back(), 0);  // at the end: the melody plays, no move
+  EXPECT_FALSE(emshost::Rec().melodies.empty());
+  ASSERT_EQ(Send(MU_NavigFocusLeft), ENoError);
+  EXPECT_EQ(focused(), BT_PICTURE);
+  ASSERT_EQ(Send(MU_NavigFocusRight), ENoError);
+  EXPECT_EQ(focused(), BT_USERSOUND);
+  u16 n = 9;
+  ASSERT_EQ(Send(MU_NumberOfObjectsInFocus, P(&n)), ENoError);
+  EXPECT_EQ(n, 1);
+  FOCUSOBJECT fo{};
+  ASSERT_EQ(Send(MU_GetFocusObject, P(&fo)), ENoError);
+  MEDIAOBJECT* obj = fo.pObjectFocus;
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->type, BT_USERSOUND);
+  EXPECT_EQ(obj->data.sound.format, EMelodyiMelody);
+  Send(MU_DestroyObjectData, P(obj));
+  // A melody the device cannot play is marked and the focus moves on.
+  TInfo* melody = E()->view.cursorElement->tag;
+  ASSERT_EQ(Send(EBNX_MelodyTermination, 2), ENoError);
+  const MByte number = melody->u.Sound.SoundNo;
+  EXPECT_EQ(number, 254);
+  EXPECT_NE(focused(), BT_USERSOUND);
+}
+
 // A message written with keys (multi-tap, bold on, a picture, a predefined
 // sound) packed for sending; each SUBMIT in an RP-DATA read by tshark.
 TEST_F(EmsEditor, AMessageTypedWithKeysDissectsWithItsElements) {
