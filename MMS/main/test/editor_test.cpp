@@ -176,6 +176,17 @@ TEST_F(EmsEditor, PasteAndACutAcrossAnObject) {
   EXPECT_EQ(E()->selecting, 0);
   EXPECT_EQ(E()->cursorStyle, 1);
   EXPECT_EQ(Send(EBNX_EndAction), EInvalidState);
+  // While selecting, backspaces are refused and packing (which makes the
+  // tags anew) keeps both ends of the selection.
+  E()->ed.cursor = TMCursor{Ops()->EMSInfoList, 0};
+  ASSERT_EQ(Send(EBNX_BeginCopy), ENoError);
+  Send(MU_ScrollRight);
+  EXPECT_EQ(Send(MU_Backspace, 1), EInvalidState);
+  PACKEDSIZE ps{};
+  ASSERT_EQ(Send(MU_PackedSize, P(&ps)), ENoError);
+  Send(MU_ScrollRight);
+  ASSERT_EQ(Send(EBNX_EndAction), ENoError);
+  EXPECT_EQ(emshost::Rec().clipboard, u"w");  // the picture is no text
   // A copy leaves the message; an empty one empties the clipboard.
   ASSERT_EQ(Send(EBNX_BeginCopy), ENoError);
   ASSERT_EQ(Send(EBNX_EndAction), ENoError);

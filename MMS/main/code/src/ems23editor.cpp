@@ -145,7 +145,8 @@ ESTATUS Editor_InsertTextHighlightCount(EditorNode* e, const INSERTTEXTHIGHLIGHT
 }
 
 ESTATUS Editor_Backspaces(EditorNode* e, u32 n) {
-  if (e->mode != Editor_Mode_Edit) return EInvalidState;
+  // Not while selecting: the selection's anchor could go with the text.
+  if (!CanType(e)) return EInvalidState;
   const TInfo* from = EditFrom(e);
   const TInfo* back = from != nullptr ? from->prev : nullptr;
   for (u32 k = 0; k < n && e->ed.cursor.tag != nullptr; k++)
@@ -613,18 +614,19 @@ void Editor_MelodyMediaErrorTermination(EditorNode* e) {
 
 // ---- Message requests --------------------------------------------------------------
 
+// A position kept across packing (which makes the tags anew): before the
+// first tag, a count of characters, or an object's ordinal.
 struct Stored {
   bool beforeFirst;
   u32 count, ordinal;
 };
-Stored g_Stored;
+Stored g_Stored, g_StoredAnchor;
 
-void StoreCursor(EditorNode* e) {
-  g_Stored = Stored{};
-  const TMCursor c = e->ed.cursor;
+Stored StoreOf(const EditorNode* e, const TMCursor& c) {
+  Stored st{};
   if (c.tag == nullptr) {
-    g_Stored.beforeFirst = true;
-    return;
+    st.beforeFirst = true;
+    return st;
   }
   u32 runs = 0, objects = 0;
   for (const TInfo* t = e->ed.ops->EMSInfoList; t != nullptr && t != c.tag; t = t->next) {
@@ -634,32 +636,37 @@ void StoreCursor(EditorNode* e) {
       objects++;
   }
   if (IsText(c.tag))
-    g_Stored.count = runs + c.index + 1;
+    st.count = runs + c.index + 1;
   else
-    g_Stored.ordinal = objects + 1;
+    st.ordinal = objects + 1;
+  return st;
 }
 
-ESTATUS RestoreCursor(EditorNode* e) {
-  if (g_Stored.beforeFirst) {
-    e->ed.cursor = TMCursor{nullptr, 0};
-    return View_TopOfMessage(&e->view) == ENoError ? ENoError : EUnknownError;
-  }
+TMCursor PositionOf(const EditorNode* e, const Stored& st) {
+  if (st.beforeFirst) return TMCursor{nullptr, 0};
   TInfo* last = nullptr;
   u32 sum = 0, objects = 0;
   for (TInfo* t = e->ed.ops->EMSInfoList; t != nullptr; t = t->next) {
     last = t;
-    if (g_Stored.count != 0 && IsText(t)) {
+    if (st.count != 0 && IsText(t)) {
       sum += t->u.FText.Length;
-      if (sum >= g_Stored.count) {
-        e->ed.cursor = TMCursor{t, (u16)(g_Stored.count - (sum - t->u.FText.Length) - 1)};
-        return Settle(e);
-      }
-    } else if (g_Stored.count == 0 && !IsText(t) && ++objects == g_Stored.ordinal) {
-      e->ed.cursor = TMCursor{t, 0};
-      return Settle(e);
+      if (sum >= st.count) return TMCursor{t, (u16)(st.count - (sum - t->u.FText.Length) - 1)};
+    } else if (st.count == 0 && !IsText(t) && ++objects == st.ordinal) {
+      return TMCursor{t, 0};
     }
   }
-  e->ed.cursor = TMCursor{last, (u16)(IsText(last) ? last->u.FText.Length - 1 : 0)};
+  return TMCursor{last, (u16)(IsText(last) ? last->u.FText.Length - 1 : 0)};
+}
+
+void StoreCursor(EditorNode* e) {
+  g_Stored = StoreOf(e, e->ed.cursor);
+  g_StoredAnchor = StoreOf(e, e->anchor);
+}
+
+ESTATUS RestoreCursor(EditorNode* e) {
+  if (e->selecting) e->anchor = PositionOf(e, g_StoredAnchor);
+  e->ed.cursor = PositionOf(e, g_Stored);
+  if (g_Stored.beforeFirst) return View_TopOfMessage(&e->view) == ENoError ? ENoError : EUnknownError;
   return Settle(e);
 }
 
