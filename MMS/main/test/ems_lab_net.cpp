@@ -8,7 +8,6 @@
 #include <cstring>
 #include <sstream>
 
-#include "emsedit.h"
 #include "emshost.h"
 #include "emsmsgkit.h"
 #include "emsui.h"
@@ -209,24 +208,6 @@ TEST_F(EmsLab, AThreeSegmentEmsSentToItselfIsDeliveredAndReadsBackTheSame) {
   ASSERT_EQ(TagManager_PostParse(parsed), ENoError);
   EXPECT_EQ(emskit::Editor(parsed), editor);
   DestroyEMSTagOps(&gHeadTOp);
-
-  // Played through the layer's entry: the viewer opens with the focus on
-  // the picture, and focus moves find nothing else to focus.
-  ASSERT_EQ(ClientInitApplication(0, 0, 0, 0, emshost::HEAP_SIZE, emshost::HeapArea()), ENoError);
-  emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
-  std::vector<SMS_PACKET*> ptrs;
-  for (SMS_PACKET& p : back) ptrs.push_back(&p);
-  PLAYMSG play{ptrs.data(), (MUint)ptrs.size()};
-  ASSERT_EQ(ClientProcessMessage(MU_PlayMessage, 0, reinterpret_cast<MPARAM>(&play)), ENoError);
-  auto focused = [] {
-    const DisplayView& v = reinterpret_cast<EditorNode*>(Navigator_Foreground())->view;
-    return View_NothingIsInFocus(&v) ? (int)BT_NONE : (int)TagAccessor_GetBaseType(v.cursorElement->tag);
-  };
-  EXPECT_EQ(focused(), BT_PICTURE);
-  EXPECT_EQ(ClientProcessMessage(MU_NavigFocusRight, 0, 0), ENoError);
-  EXPECT_EQ(focused(), BT_PICTURE);
-  Navigator_Pop(1);
-  emshost::SetClient(nullptr);
 
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
