@@ -368,6 +368,18 @@ TEST_F(EmsEditor, TheViewerFocusesThePictureAndTheMelody) {
   EXPECT_NE(focused(), BT_USERSOUND);
 }
 
+// The animation timer steps the focused animation's frames.
+TEST_F(EmsEditor, TheMediaTimerAnimatesTheFocusedAnimation) {
+  Play({Deliver(Bytes{IEI_SMALLANIM, 33, 0} + Bytes(32, 0x3C), T("Anim"))});
+  DisplayView& v = E()->view;
+  ASSERT_FALSE(View_NothingIsInFocus(&v));
+  ASSERT_NE(v.animationTimer, 0u);
+  const u16 frame = v.frameIndex;
+  ASSERT_EQ(Send(EBNX_TimerComplete, v.animationTimer), ENoError);
+  EXPECT_NE(v.frameIndex, frame);
+  EXPECT_NE(v.animationTimer, 0u);  // the next frame is timed
+}
+
 // A message written with keys (multi-tap, bold on, a picture, a predefined
 // sound) packed for sending; each SUBMIT in an RP-DATA read by tshark.
 TEST_F(EmsEditor, AMessageTypedWithKeysDissectsWithItsElements) {
