@@ -122,6 +122,25 @@ TEST_F(EmsEditor, CreateTypesAndTheViewerTypesNothing) {
   E()->mode = E()->view.mode = Editor_Mode_Edit;
 }
 
+// Inserted text with a highlight count: the cursor waits before the last
+// characters and the next move or edit first walks over them.
+TEST_F(EmsEditor, InsertedTextWithAHighlightCount) {
+  Create();
+  const std::u16string word = u"word";
+  INSERTTEXTHIGHLIGHTCOUNT h{reinterpret_cast<const UCS2*>(word.c_str()), 1};
+  ASSERT_EQ(Send(MU_InsertTextHighlightCount, P(&h)), ENoError);
+  EXPECT_EQ(E()->highlightCount, 1);
+  EXPECT_EQ(E()->pendingForward, 3);
+  EXPECT_EQ(E()->ed.cursor.index, 0);
+  Type("s");  // after the whole word
+  EXPECT_EQ(Editor(Ops()), "[03]words");
+  EXPECT_EQ(E()->pendingForward, 0);
+  INSERTTEXT t{reinterpret_cast<const UCS2*>(word.c_str()), 1};
+  ASSERT_EQ(Send(MU_InsertText, P(&t)), ENoError);
+  EXPECT_EQ(E()->highlightCount, 4);
+  EXPECT_EQ(emshost::Rec().scrollbar.back(), MESSAGE_UPDATED);
+}
+
 TEST_F(EmsEditor, MultiTapKeysAndTheTimers) {
   Create();
   for (int k = 0; k < 2; k++) ASSERT_EQ(Send(EBNX_KeyPressed, '2'), ENoError);
