@@ -29,3 +29,6 @@ MBool DeviceLimitParagraphs(MUint paraCount);
 // taken; the application then tells the client EBNX_OpCompleteSuccess or
 // EBNX_OpCompleteFail.
 MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length);
+// The text shown after a received message in view mode (the application's
+// buffer); null for none.
+const UCS2* DeviceGetEndOfMessageText();

@@ -30,6 +30,7 @@ enum ESTATUS : u8 {
   EFileNotFound = 19,
   EInvalidArgument = 29,
   EInvalidCharacters = 30,
+  EUnknownError = 31,
   EFSReadError = 57,
   EFSWriteError = 58,
   ECriticalError = 61,

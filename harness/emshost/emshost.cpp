@@ -306,6 +306,21 @@ MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
   return 1;
 }
 [[gnu::weak]] void DeviceRefreshScreen() { g_Rec.refreshes++; }
+[[gnu::weak]] const UCS2* DeviceGetEndOfMessageText() {
+  return g_Rec.endText.empty() ? nullptr : reinterpret_cast<const UCS2*>(g_Rec.endText.c_str());
+}
+// The host's clipboard (the layer's own answers keep none).
+u32 DeviceQueryClipboard() { return (u32)g_Rec.clipboard.size() * 2u; }
+u32 DeviceCopyFromClipboard(UCS2* out, u32 n) {
+  const u32 chars = std::min<u32>(n / 2u, (u32)g_Rec.clipboard.size());
+  for (u32 k = 0; k < chars; k++) out[k] = g_Rec.clipboard[k];
+  return 0;
+}
+u32 DeviceCopyToClipboard(const UCS2* text, u32 n) {
+  g_Rec.clipboardCopies++;
+  g_Rec.clipboard.assign(reinterpret_cast<const char16_t*>(text), text == nullptr ? 0 : n / 2u);
+  return 0;
+}
 [[gnu::weak]] void DeviceDrawScrollbarUpdate(MByte event) { g_Rec.scrollbar.push_back(event); }
 [[gnu::weak]] void DeviceConvertToGSM7(UCS2* text, MUint n) {
   for (MUint k = 0; k < n; k++) {

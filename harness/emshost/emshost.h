@@ -67,6 +67,11 @@ struct Record {
   std::vector<int> tones;  // DeviceEmsKeyTone: 1 valid, 0 not
   std::vector<int> focus;  // DeviceFocusChange
   std::vector<int> melodies;  // formats played; -1 for a cancel
+  // The clipboard (bytes as the layer copies them) and the text after a
+  // received message.
+  std::u16string clipboard;
+  int clipboardCopies = 0;
+  std::u16string endText = u"***END***";
 };
 // Pixel of the screen at client coordinates.
 MByte Pixel(int x, int y);

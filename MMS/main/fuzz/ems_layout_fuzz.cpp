@@ -9,6 +9,7 @@
 #include "emsdevice.h"
 #include "emsdisp.h"
 #include "emshost.h"
+#include "emsedit.h"
 #include "emsnav.h"
 #include "fuzzkit.h"
 
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r != ENoError) {
     FUZZ_CHECK(Navigator_Foreground() == nullptr && ptag_info == nullptr, "a refused message kept a node");
     FUZZ_CHECK(MemMgr_BytesInBlocks() == start, "a refused message kept memory");
-    Node_News[NK_EDITOR] = nullptr;
+    Node_News[NK_EDITOR] = Editor_New;
     return 0;
   }
   FUZZ_CHECK(g_Played == ptag_info, "the viewer got another message");
@@ -120,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TagQueue_Destroy(ops);
   ptag_info = nullptr;
   FUZZ_CHECK(MemMgr_BytesInBlocks() == start, "a message kept memory");
-  Node_News[NK_EDITOR] = nullptr;
+  Node_News[NK_EDITOR] = Editor_New;
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "emshost.h"
 #include "emsmsgkit.h"
+#include "emsedit.h"
 #include "emsnav.h"
 
 using namespace emskit;
@@ -109,7 +110,7 @@ class EmsNav : public ::testing::Test {
   }
   void TearDown() override {
     Navigator_Pop(100);
-    Node_News[NK_EDITOR] = nullptr;
+    Node_News[NK_EDITOR] = Editor_New;
     Node_News[NK_DIALOG] = Dialog_New;
     Node_News[NK_PROXY] = Proxy_New;
     emshost::SetClient(nullptr);

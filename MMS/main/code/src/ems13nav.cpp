@@ -2,6 +2,7 @@
 #include "emsnav.h"
 
 #include "ems0int.h"
+#include "emsedit.h"
 
 MByte gNodeRedrawAllowed = 1;
 MByte gEngineState;
@@ -13,8 +14,8 @@ EMSTagOps* ptag_info;
 Envelope MUEnvelope;
 
 // Kinds built so far; the others have no constructor yet.
-NodeNewFn Node_News[NK_KINDS] = {nullptr, Portal_New, Proxy_New, nullptr,      Dialog_New, nullptr,
-                                 nullptr, nullptr,    nullptr,   Progress_New};
+NodeNewFn Node_News[NK_KINDS] = {nullptr,    Portal_New, Proxy_New, nullptr,      Dialog_New, nullptr,
+                                 Editor_New, nullptr,    nullptr,   Progress_New};
 
 #define KEYS(a, b, c, d, e, f) {{a, b}, {c, d}, {e, f}}
 #define NONE_ROW {NK_NONE, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 0, Node_NoInitialise}

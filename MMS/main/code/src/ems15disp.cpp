@@ -436,14 +436,56 @@ ESTATUS DisplayMgr_GetLineHeight(DisplayView* v, u16 line, u16* height) {
   return ENoError;
 }
 
+// The heights of the lines above, as DisplayMgr_GetLineHeight gives each,
+// summed in one reading of the list.
 ESTATUS DisplayMgr_GetLinePosition(DisplayView* v, u16 line, u32* y) {
-  u32 sum = 0;
-  for (u16 l = 0; l < line; l++) {
-    u16 h = 0;
-    const ESTATUS r = DisplayMgr_GetLineHeight(v, l, &h);
-    if (r != ENoError) return r;
-    sum += h;
+  if (line == 0) {
+    *y = 0;
+    return ENoError;
   }
+  DisplayElement* keep = v->readPos;
+  const MByte dir = v->readForward;
+  v->readPos = v->list;
+  v->readForward = 1;
+  u32 sum = 0;
+  u16 cur = 0, withWidth = 0, zero = 0;
+  bool any = false, found = false, ended = false;
+  ESTATUS r = ENoError;
+  for (;;) {
+    DisplayItem it;
+    if (ended) {
+      it.line = 0xFFFF;
+    } else if ((r = DisplayMgr_Read(v, &it)) != ENoError) {
+      break;
+    }
+    if (it.line != cur) {
+      if (!found) {
+        r = EBadArgument;
+        break;
+      }
+      sum += any ? withWidth + 2u : zero > 0 ? zero + 2u : v->list[0].height + 2u;
+      if (++cur >= line) break;
+      if (it.line != cur) {
+        r = EBadArgument;
+        break;
+      }
+      withWidth = zero = 0;
+      any = found = false;
+    }
+    found = true;
+    if (it.kind != DI_START) {
+      if (it.width > 0) {
+        any = true;
+        if (it.height > withWidth) withWidth = it.height;
+      } else if (it.height > zero) {
+        zero = it.height;
+      }
+    }
+    if (it.kind == DI_END) ended = true;
+  }
+  v->readPos = keep;
+  v->readForward = dir;
+  if (r != ENoError) return r;
   *y = sum;
   return ENoError;
 }

@@ -1,6 +1,7 @@
 // The view's window over the display list: visible lines and scrolling.
 #include "ems0int.h"
 #include "emsdisp.h"
+#include "emsedit.h"
 
 void View_Preset(DisplayView* v) {
   v->topLineY = 0;
@@ -273,6 +274,10 @@ ESTATUS View_TopOfMessage(DisplayView* v) {
   v->firstLineOffset = 0;
   View_ResetFocus(v);
   ESTATUS r = View_Update(v);
+  if (r == ENoError && v->mode == 2 && v->editor != nullptr) {
+    v->editor->cursor = TMCursor{nullptr, 0};
+    if ((r = View_CursorFromTag(v)) == ENoError) View_UpdateHorizontalAim(v);
+  }
   if (r != ENoError || v->mode != 1) return r;
   MBool moved = 0;
   return View_FocusForward(v, &moved, 0);
@@ -284,11 +289,22 @@ ESTATUS View_BottomOfMessage(DisplayView* v) {
   MBool s = 1;
   ESTATUS r = ENoError;
   for (int guard = 0; guard < 0xFFFF && s && r == ENoError; guard++) r = View_ScrollDown(v, &s);
-  if (r != ENoError || v->mode != 1) return r;
+  if (r != ENoError) return r;
   DisplayMgr_SetAtLineEnd(v, v->lastVisibleLine);
   DisplayMgr_SetReadBackward(v);
   DisplayItem end{};
   if ((r = DisplayMgr_Read(v, &end)) != ENoError) return r;
+  if (v->mode == 2) {
+    // The caret after the item before the end.
+    DisplayItem last{};
+    if (end.kind != DI_START && (r = DisplayMgr_Read(v, &last)) != ENoError) return r;
+    if (end.kind == DI_START || last.kind == DI_START)
+      v->editor->cursor = TMCursor{nullptr, 0};
+    else
+      View_MoveTagCursor(v, last, last.kind == DI_TEXT ? (int)last.chars - 1 : 0);
+    if ((r = View_CursorFromTag(v)) == ENoError) View_UpdateHorizontalAim(v);
+    return r;
+  }
   v->cursorElement = end.kind == DI_END ? end.el : v->list;
   v->cursorChar = 0;
   v->cursorLine = end.line;

@@ -117,9 +117,10 @@ MBool DevicePhoneBookFindFirstNumber(UCS2*, u32) { return 1; }
 MBool DevicePhoneBookFindFirstName(UCS2*, u32) { return 1; }
 MBool DeviceLaunchPhoneBook() { return 1; }
 MBool DevicePhoneBookFindNext(UCS2*, u32) { return 0; }
-u32 DeviceCopyFromClipboard(UCS2*, u32) { return 0; }
-u32 DeviceQueryClipboard() { return 0; }
-u32 DeviceCopyToClipboard(const UCS2*, u32) { return 0; }
+// No clipboard is kept; weak, so that a host may keep one.
+[[gnu::weak]] u32 DeviceCopyFromClipboard(UCS2*, u32) { return 0; }
+[[gnu::weak]] u32 DeviceQueryClipboard() { return 0; }
+[[gnu::weak]] u32 DeviceCopyToClipboard(const UCS2*, u32) { return 0; }
 void DeviceDisableNumericOnlyEntry() {}
 void DeviceEnableUpperCaseEntry() {}
 // The display and soft-key answers are weak: a host may draw its own.

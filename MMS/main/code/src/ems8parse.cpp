@@ -780,7 +780,8 @@ ESTATUS EMSParser(SMS_PACKET** packets, MUint count, EMSTagOps** out) {
     const MUint prev = ops->VTextLen;
     UCS2* text = ops->VanillaText;
     UCS2* at = text + prev;
-    const MByte* src = t.iUserData + h;
+    // A header longer than the user data leaves no text (and no pointer past it).
+    const MByte* src = t.iUserData + (h < SMS_USER_DATA ? h : (MUint)SMS_USER_DATA);
     MUint got;
     if (seven)
       got = UnPack7BitToUCS2(src, &at, h, n);

@@ -1,0 +1,179 @@
+// The editor and viewer node: a message shown (view mode) or written (edit
+// mode) on the display manager, with its cursor, selection and objects.
+#pragma once
+
+#include "emsdisp.h"
+#include "emsnav.h"
+
+// Client commands and device events the editor answers.
+enum : u8 {
+  MU_ScrollLeft = 4,
+  MU_ScrollRight = 5,
+  MU_ScrollLeftWord = 6,
+  MU_ScrollRightWord = 7,
+  MU_ScrollUp = 8,
+  MU_ScrollDown = 9,
+  MU_NavigFocusLeft = 10,
+  MU_NavigFocusRight = 11,
+  MU_PageUp = 12,
+  MU_PageDown = 13,
+  MU_ExitMessage = 14,
+  MU_PackedSize = 15,
+  MU_Scrollbar = 16,
+  MU_BuildTPDU = 17,
+  MU_ExtractText = 18,
+  MU_Backspace = 19,
+  MU_InsertText = 21,
+  MU_InsertTextHighlightCount = 22,
+  MU_InsertFormatting = 23,
+  MU_GetFormatting = 24,
+  MU_GetContextStored = 25,
+  MU_GetParagraphCount = 26,
+  MU_InsertObject = 29,
+  MU_NumberOfObjectsInFocus = 31,
+  MU_GetFocusObject = 32,
+  MU_DestroyObjectData = 33,
+  MU_GetAllObjects = 34,
+  MU_DestroyAllObjects = 35,
+  MU_IsMessageContentForwardable = 36,
+  MU_IsSMSMessage = 37,
+  MU_BuildMessage = 38,
+  MU_DestroyMessage = 39,
+  MU_Redraw = 41,
+  MU_NewSentence = 43,
+  EBNX_KeyPressed = 46,
+  EBNX_Character = 49,
+  EBNX_ScrollUp = 55,
+  EBNX_ScrollUpLong = 56,
+  EBNX_ScrollDown = 57,
+  EBNX_ScrollDownLong = 58,
+  EBNX_ScrollLeft = 59,
+  EBNX_ScrollLeftLong = 60,
+  EBNX_ScrollRight = 61,
+  EBNX_ScrollRightLong = 62,
+  EBNX_GetEmbeddedObjectData = 67,
+  EBNX_GetEmbeddedObjectCount = 68,
+  EBNX_ResizeScreen = 69,
+  EBNX_BeginCut = 70,
+  EBNX_BeginCopy = 71,
+  EBNX_Paste = 72,
+  EBNX_EndAction = 73,
+  EBNX_InsertEmbeddedObjectData = 81,
+  EBNX_MelodyTermination = 85,
+};
+enum : u8 { EBNX_Type_DeviceEvent = 0, EBNX_Type_Format = 21 };
+enum : MByte { MESSAGE_UPDATED = 1 };
+enum : MByte { Editor_Mode_None = 0, Editor_Mode_View = 1, Editor_Mode_Edit = 2 };
+enum : MByte { ENGINE_EDITOR = 7 };
+
+#pragma pack(push, 4)
+struct INSERTTEXT {
+  const UCS2* text;
+  MBool inverse;
+};
+struct INSERTTEXTHIGHLIGHTCOUNT {
+  const UCS2* text;
+  u16 count;
+};
+struct EXTRACTTEXT {
+  UCS2* text;
+  u16 len;  // capacity in, characters out
+};
+struct PACKEDSIZE {
+  u16 num_tpdu;
+  u16 num_bytes;
+  MByte iDCS;
+};
+struct BUILDMSG {
+  SMS_PACKET_LIST* pTpdu;
+  u16 Total;
+  MBool strip;
+};
+struct BUILDTPDU {
+  const SMS_PACKET* msg;
+  MByte* tpdu;  // at least 176 bytes
+  MByte length;
+};
+struct FORMATREQ {
+  MByte mask, value;
+};
+struct MUPICTURE {
+  MByte bitsPerPixel, width, height;
+  const MByte* data;
+};
+struct MUTEXT {
+  MByte subType;
+  u16 length;
+  const UCS2* text;
+};
+struct MUBYTES {  // vCard, vCalendar
+  u32 length;
+  const MByte* data;
+};
+struct MEDIAOBJECT {
+  MByte type;  // the tag base types
+  u16 index;
+  union {
+    MUSOUND sound;
+    MUANIM anim;
+    MUPICTURE picture;
+    MUTEXT text;
+    MUBYTES bytes;
+  } data;
+};
+struct FOCUSOBJECT {
+  u16 ObjectNumber;
+  MEDIAOBJECT* pObjectFocus;
+  ESTATUS retval;
+  MBool isProtected;
+};
+// An element of the object list (heap blocks are 4-byte aligned).
+struct MediaObjectPtr {
+  MEDIAOBJECT* object;
+};
+struct MEDIAOBJECTS {
+  u16 mediaCount;
+  MediaObjectPtr* pMedia;
+  u32* pCheckSums;
+};
+
+struct EditorNode {
+  Node node;
+  DisplayView view;
+  TMEditor ed;
+  MByte mode;
+  MByte status;  // the client holds a pointer to it
+  uintptr_t clientWord;
+  Envelope* envelope;
+  MByte cursorStyle;
+  u16 highlightCount, pendingForward;
+  TMCursor anchor;
+  MByte selecting, cut;
+  u32 keyTimer;
+};
+#pragma pack(pop)
+
+extern const MByte erEditors[3];
+
+ESTATUS Editor_New(Node** out);
+ESTATUS Editor_Procedure(Node* node, u32 id, u32 type, MPARAM data);
+ESTATUS Editor_GetFocusObject(Node* node, FOCUSOBJECT* out);
+MByte Editor_LookupMediaType(const TInfo* tag);
+ESTATUS Editor_InsertObject(EditorNode* e, const MEDIAOBJECT* obj);
+ESTATUS Editor_GetAllObjects(EditorNode* e, MEDIAOBJECTS* out);
+void Editor_DestroyAllObjects(MEDIAOBJECTS* objects);
+MBool Editor_IsSMSMessage(const EditorNode* e);
+ESTATUS Editor_ExtractText(const EditorNode* e, EXTRACTTEXT* out);
+ESTATUS Editor_MessageSize(EditorNode* e, PACKEDSIZE* out);
+
+// Edit-mode cursor lines and ends, and the view mode's steps.
+ESTATUS View_ForwardLine(DisplayView* v, MBool* moved);
+ESTATUS View_BackwardLine(DisplayView* v, MBool* moved);
+ESTATUS View_LeftOfLine(DisplayView* v);
+ESTATUS View_RightOfLine(DisplayView* v);
+void View_UpdateHorizontalAim(DisplayView* v);
+ESTATUS View_ViewModeForward(DisplayView* v, MBool* scrolled);
+ESTATUS View_ViewModeBackward(DisplayView* v, MBool* scrolled);
+void View_MoveTagCursor(DisplayView* v, const DisplayItem& item, int delta);
+// The display position of the editor's tag cursor.
+ESTATUS View_CursorFromTag(DisplayView* v);

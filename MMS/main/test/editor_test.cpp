@@ -1,0 +1,529 @@
+// The editor and viewer node through the client entry, on the test host:
+// typing, moves, selections and the clipboard, objects and the packed size.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "emsedit.h"
+#include "emshost.h"
+#include "emsmsgkit.h"
+#include "l3dissect.h"
+
+using namespace emskit;
+
+// Multi-tap: key '2' gives a, b, c in turn.
+UCS2 DeviceGetNextChar(UCS2 key, u32 first) {
+  static int at = 0;
+  if (key != '2') return key;
+  at = first ? 0 : (at + 1) % 3;
+  return (UCS2)('a' + at);
+}
+
+namespace {
+
+ESTATUS Send(u32 id, MPARAM p = 0) { return ClientProcessMessage(id, EBNX_Type_DeviceEvent, p); }
+template <typename T>
+MPARAM P(T* p) {
+  return reinterpret_cast<MPARAM>(p);
+}
+
+class EmsEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emshost::Reset();
+    ASSERT_EQ(ClientInitApplication(0, 0, 0, 0, emshost::HEAP_SIZE, emshost::HeapArea()), ENoError);
+    emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
+    heapStart_ = MemMgr_BytesInBlocks();
+  }
+  void TearDown() override {
+    Navigator_Pop(100);
+    EXPECT_EQ(MemMgr_BytesInBlocks(), heapStart_);
+    emshost::SetClient(nullptr);
+  }
+  EditorNode* E() { return reinterpret_cast<EditorNode*>(Navigator_Foreground()); }
+  EMSTagOps* Ops() { return E()->ed.ops; }
+  const TInfo* CurTag() { return E()->ed.cursor.tag; }
+  void Create() {
+    ASSERT_EQ(ClientProcessMessage(MU_Create, 0, 0), ENoError);
+    ASSERT_EQ(E()->mode, Editor_Mode_Edit);
+  }
+  void Type(const char* s) {
+    for (; *s; s++) ASSERT_EQ(Send(EBNX_Character, (MPARAM)(UCS2)*s), ENoError);
+  }
+  void Play(std::vector<SMS_PACKET> segs, u32 id = MU_PlayMessage) {
+    std::vector<SMS_PACKET*> ptrs;
+    for (auto& s : segs) ptrs.push_back(&s);
+    PLAYMSG m{ptrs.data(), (MUint)ptrs.size()};
+    ASSERT_EQ(ClientProcessMessage(id, 0, P(&m)), ENoError);
+  }
+  // A message built in editor form at the cursor.
+  void Insert(TInfo* t) { ASSERT_EQ(TagManager_InsertMedia(&E()->ed, t), ENoError); }
+  std::string Extract() {
+    UCS2 buf[400];
+    EXTRACTTEXT x{buf, 400};
+    EXPECT_EQ(Send(MU_ExtractText, P(&x)), ENoError);
+    return Chars(buf, x.len);
+  }
+  u32 heapStart_ = 0;
+};
+
+TEST_F(EmsEditor, CreateTypesAndTheViewerTypesNothing) {
+  Create();
+  EXPECT_EQ(Navigator_Foreground()->kind, NK_EDITOR);
+  EXPECT_EQ(gEngineState, ENGINE_EDITOR);
+  Type("Hi.\nYo");
+  EXPECT_EQ(Editor(Ops()), "[03]Hi.\\n|[03]Yo");
+  u16 paragraphs = 0;
+  EXPECT_EQ(Send(MU_GetParagraphCount, P(&paragraphs)), ENoError);
+  EXPECT_EQ(paragraphs, 1);
+  // Bold typed after a format event; the format answer has the alignment.
+  FORMATREQ bold{FMT_BOLD, FMT_BOLD};
+  ASSERT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Format, P(&bold)), ENoError);
+  FORMATREQ bad{0x05, 0};
+  EXPECT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Format, P(&bad)), ECriticalError);
+  Type("!");
+  MByte f = 0;
+  EXPECT_EQ(Send(MU_GetFormatting, P(&f)), ENoError);
+  EXPECT_EQ(f, FMT_BOLD | 3);
+  EXPECT_EQ(Editor(Ops()), "[03]Hi.\\n|[03]Yo[13]!");
+  MBool sentence = 0;
+  EXPECT_EQ(Send(MU_NewSentence, P(&sentence)), ENoError);
+  EXPECT_EQ(sentence, 1);
+  EXPECT_EQ(Send(MU_Backspace, 2), ENoError);
+  EXPECT_EQ(Editor(Ops()), "[03]Hi.\\n|[03]Y");
+  MBool mode = 0;
+  EXPECT_EQ(Send(MU_ClientActive, P(&mode)), ENoError);
+  EXPECT_EQ(mode, Editor_Mode_Edit);
+
+  // The viewer: the end text follows as its own runs, typing changes nothing,
+  // edit-mode operations are refused.
+  emshost::Rec().endText = u"[12:00]\n***END***";
+  Play({Deliver({}, T("Hello"))});
+  EXPECT_EQ(E()->mode, Editor_Mode_View);
+  EXPECT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
+  const std::string shown = "[03]Hello[03]\\n|[03][12:00]\\n\\n|[03]***END***";
+  EXPECT_EQ(Editor(Ops()), shown);
+  Type("x");
+  EXPECT_EQ(Send(EBNX_KeyPressed, '2'), ENoError);
+  EXPECT_EQ(Editor(Ops()), shown);
+  EXPECT_EQ(Extract(), "Hello,");  // a comma before the end text, as before any run not copied
+  for (u32 id : {(u32)EBNX_BeginCut, (u32)EBNX_BeginCopy, (u32)EBNX_Paste, (u32)MU_ScrollRightWord,
+                 (u32)MU_ScrollLeftWord, (u32)MU_Backspace})
+    EXPECT_EQ(Send(id, 1), EInvalidState) << id;
+  MEDIAOBJECT o{BT_VCARD, 0, {}};
+  EXPECT_EQ(Send(MU_InsertObject, P(&o)), EInvalidState);
+  Navigator_Pop(1);
+  // Focus moves belong to view mode, and mode 0 moves nothing.
+  EXPECT_EQ(Send(MU_NavigFocusRight), EInvalidState);
+  E()->mode = E()->view.mode = Editor_Mode_None;
+  for (u32 id : {(u32)MU_ScrollLeft, (u32)MU_ScrollDown, (u32)MU_PageUp, (u32)MU_ScrollRightWord})
+    EXPECT_EQ(Send(id), ECriticalError) << id;
+  E()->mode = E()->view.mode = Editor_Mode_Edit;
+}
+
+// Inserted text with a highlight count: the cursor waits before the last
+// characters and the next move or edit first walks over them.
+TEST_F(EmsEditor, InsertedTextWithAHighlightCount) {
+  Create();
+  const std::u16string word = u"word";
+  INSERTTEXTHIGHLIGHTCOUNT h{reinterpret_cast<const UCS2*>(word.c_str()), 1};
+  ASSERT_EQ(Send(MU_InsertTextHighlightCount, P(&h)), ENoError);
+  EXPECT_EQ(E()->highlightCount, 1);
+  EXPECT_EQ(E()->pendingForward, 3);
+  EXPECT_EQ(E()->ed.cursor.index, 0);
+  Type("s");  // after the whole word
+  EXPECT_EQ(Editor(Ops()), "[03]words");
+  EXPECT_EQ(E()->pendingForward, 0);
+  INSERTTEXT t{reinterpret_cast<const UCS2*>(word.c_str()), 1};
+  ASSERT_EQ(Send(MU_InsertText, P(&t)), ENoError);
+  EXPECT_EQ(E()->highlightCount, 4);
+  EXPECT_EQ(emshost::Rec().scrollbar.back(), MESSAGE_UPDATED);
+}
+
+TEST_F(EmsEditor, MultiTapKeysAndTheTimers) {
+  Create();
+  for (int k = 0; k < 2; k++) ASSERT_EQ(Send(EBNX_KeyPressed, '2'), ENoError);
+  EXPECT_EQ(Editor(Ops()), "[03]b");
+  ASSERT_NE(E()->keyTimer, 0u);
+  // The key timer commits the character: the next press starts a new one.
+  ASSERT_EQ(Send(EBNX_TimerComplete, E()->keyTimer), ENoError);
+  EXPECT_EQ(E()->keyTimer, 0u);
+  ASSERT_EQ(Send(EBNX_KeyPressed, '2'), ENoError);
+  EXPECT_EQ(Editor(Ops()), "[03]ba");
+  ASSERT_EQ(Send(EBNX_TimerComplete, E()->keyTimer), ENoError);
+  // The blink timer blinks the caret and updates the scroll bar.
+  ASSERT_NE(E()->view.blinkTimer, 0u);
+  emshost::Rec().scrollbar.clear();
+  const MByte phase = E()->view.blinkPhase;
+  ASSERT_EQ(Send(EBNX_TimerComplete, E()->view.blinkTimer), ENoError);
+  EXPECT_NE(E()->view.blinkPhase, phase);
+  EXPECT_EQ(emshost::Rec().scrollbar, std::vector<MByte>{FORCE_UPDATE_SCROLLBAR});
+  // Storing the context stops blinking and gives the display back.
+  ASSERT_EQ(Send(EBNX_StoreContext), ENoError);
+  EXPECT_EQ(E()->view.blinkTimer, 0u);
+  EXPECT_EQ(GetController(), 1);
+}
+
+TEST_F(EmsEditor, PasteAndACutAcrossAnObject) {
+  Create();
+  // Fewer than 3 bytes: nothing.
+  emshost::Rec().clipboard = u"x";
+  EXPECT_EQ(Send(EBNX_Paste), ENoError);
+  EXPECT_EQ(Ops()->EMSInfoList, nullptr);
+  emshost::Rec().clipboard = u"ab\ncd";
+  EXPECT_EQ(Send(EBNX_Paste), ENoError);
+  EXPECT_EQ(Editor(Ops()), "[03]ab\\n|[03]cd");
+  EXPECT_EQ(Ops()->ParagraphCount, 1);
+
+  // "xyz" <picture> "uvw": select from after x to after v and cut.
+  Send(EBNX_CancelLong);
+  EXPECT_EQ(Ops()->EMSInfoList, nullptr);
+  Type("xyz");
+  Insert(Picture(16, 16, 1));
+  Type("uvw");
+  E()->ed.cursor = TMCursor{Ops()->EMSInfoList, 0};
+  ASSERT_EQ(Send(EBNX_BeginCut), ENoError);
+  EXPECT_EQ(Send(EBNX_Paste), EInvalidState);  // not while selecting
+  Type("q");                                    // typing does nothing either
+  for (int k = 0; k < 5; k++) ASSERT_EQ(Send(MU_ScrollRight), ENoError);
+  EXPECT_EQ(E()->cursorStyle, 3);
+  ASSERT_EQ(Send(EBNX_EndAction), ENoError);
+  EXPECT_EQ(emshost::Rec().clipboard, u"yzuv");
+  EXPECT_EQ(Editor(Ops()).substr(0, 7), "[03]x<4");
+  EXPECT_EQ(Editor(Ops()).substr(Editor(Ops()).size() - 5), "[03]w");
+  EXPECT_EQ(E()->selecting, 0);
+  EXPECT_EQ(E()->cursorStyle, 1);
+  EXPECT_EQ(Send(EBNX_EndAction), EInvalidState);
+  // While selecting, backspaces are refused and packing (which makes the
+  // tags anew) keeps both ends of the selection.
+  E()->ed.cursor = TMCursor{Ops()->EMSInfoList, 0};
+  ASSERT_EQ(Send(EBNX_BeginCopy), ENoError);
+  Send(MU_ScrollRight);
+  EXPECT_EQ(Send(MU_Backspace, 1), EInvalidState);
+  PACKEDSIZE ps{};
+  ASSERT_EQ(Send(MU_PackedSize, P(&ps)), ENoError);
+  Send(MU_ScrollRight);
+  ASSERT_EQ(Send(EBNX_EndAction), ENoError);
+  EXPECT_EQ(emshost::Rec().clipboard, u"w");  // the picture is no text
+  // A copy leaves the message; an empty one empties the clipboard.
+  ASSERT_EQ(Send(EBNX_BeginCopy), ENoError);
+  ASSERT_EQ(Send(EBNX_EndAction), ENoError);
+  EXPECT_EQ(emshost::Rec().clipboard, u"");
+}
+
+TEST_F(EmsEditor, WhatTheClientAsksOfTheMessage) {
+  Create();
+  struct Case {
+    std::string text;
+    MByte format;
+    MBool sms;
+  } cases[] = {{std::string(160, 'a'), 3, 1}, {std::string(161, 'a'), 3, 0}, {"a", 3 | FMT_BOLD, 0}};
+  for (const Case& c : cases) {
+    Send(EBNX_CancelLong);
+    Insert(TextRun(T(c.text.c_str()), c.format));
+    MBool sms = 9;
+    EXPECT_EQ(Send(MU_IsSMSMessage, P(&sms)), ENoError);
+    EXPECT_EQ(sms, c.sms) << c.text.size();
+  }
+  // Two texts round a picture: joined by one comma; the picture twice is
+  // one object; a protected object makes the message unforwardable.
+  Send(EBNX_CancelLong);
+  Type("ab");
+  Insert(Picture(16, 16, 1));
+  Type("cd");
+  Insert(Picture(16, 16, 1));
+  EXPECT_EQ(Extract(), "ab,cd,");
+  MEDIAOBJECTS all{};
+  ASSERT_EQ(Send(MU_GetAllObjects, P(&all)), ENoError);
+  ASSERT_EQ(all.mediaCount, 1);
+  EXPECT_EQ(all.pMedia[0].object->type, BT_PICTURE);
+  EXPECT_EQ(all.pMedia[0].object->data.picture.width, 16);
+  Send(MU_DestroyAllObjects, P(&all));
+  EXPECT_EQ(all.mediaCount, 0);
+  MBool fwd = 9;
+  EXPECT_EQ(Send(MU_IsMessageContentForwardable, P(&fwd)), ENoError);
+  EXPECT_EQ(fwd, 1);
+  Ops()->EMSInfoList->next->ControlData = CD_ODI;
+  EXPECT_EQ(Send(MU_IsMessageContentForwardable, P(&fwd)), ENoError);
+  EXPECT_EQ(fwd, 0);
+  // A short extraction is cut to its room.
+  UCS2 buf[3];
+  EXTRACTTEXT x{buf, 3};
+  EXPECT_EQ(Send(MU_ExtractText, P(&x)), ENoError);
+  EXPECT_EQ(Chars(buf, x.len), "ab,");
+}
+
+TEST_F(EmsEditor, ObjectsInsertedByTypeAndUnhandledTypesRefused) {
+  Create();
+  const MByte bits[32] = {1, 2, 3};
+  MEDIAOBJECT pic{BT_PICTURE, 0, {}};
+  pic.data.picture = MUPICTURE{1, 16, 16, bits};
+  ASSERT_EQ(Send(MU_InsertObject, P(&pic)), ENoError);
+  const MByte card[] = "BEGIN:VCARD";
+  MEDIAOBJECT vc{BT_VCARD, 0, {}};
+  vc.data.bytes = MUBYTES{11, card};
+  ASSERT_EQ(Send(MU_InsertObject, P(&vc)), ENoError);
+  const TInfo* t = Ops()->EMSInfoList;
+  ASSERT_NE(t, nullptr);
+  const MByte* copy = t->u.Anim.AnimData;
+  EXPECT_NE(copy, bits);
+  EXPECT_EQ(copy[2], 3);
+  EXPECT_EQ(t->next->u.Bin.BlobLength, 11);
+  for (MByte type : {(MByte)BT_BUILTINPIC, (MByte)BT_TEXT, (MByte)BT_BINARY, (MByte)200}) {
+    MEDIAOBJECT o{type, 0, {}};
+    EXPECT_EQ(Send(MU_InsertObject, P(&o)), EInvalidMediaType) << (int)type;
+  }
+  EXPECT_EQ(CountBaseTypes(Ops(), BT_PICTURE) + CountBaseTypes(Ops(), BT_VCARD), 2u);
+}
+
+TEST_F(EmsEditor, RightWordStopsAtTheWordsLastLetterAndLeftWordAtItsStart) {
+  Create();
+  Type("hello, you");
+  E()->ed.cursor = TMCursor{nullptr, 0};
+  ASSERT_EQ(Send(MU_ScrollRightWord), ENoError);
+  EXPECT_EQ(E()->ed.cursor.index, 4);  // on the "o"
+  ASSERT_EQ(Send(MU_ScrollRightWord), ENoError);
+  EXPECT_EQ(E()->ed.cursor.index, 5);  // onto the comma
+  E()->ed.cursor.index = 9;
+  ASSERT_EQ(Send(MU_ScrollLeftWord), ENoError);
+  EXPECT_EQ(E()->ed.cursor.index, 6);  // just before "you"
+  // An empty message: a key tone only.
+  Send(EBNX_CancelLong);
+  emshost::Rec().tones.clear();
+  EXPECT_EQ(Send(MU_ScrollRightWord), ENoError);
+  EXPECT_EQ(emshost::Rec().tones, std::vector<int>{0});
+}
+
+TEST_F(EmsEditor, ThePackedSizeLeavesTheMessageAndCursorAsTheyWere) {
+  Create();
+  PACKEDSIZE ps{};
+  EXPECT_EQ(Send(MU_PackedSize), EBadArgument);
+  Type("Hello world");
+  E()->ed.cursor.index = 4;
+  ASSERT_EQ(Send(MU_PackedSize, P(&ps)), ENoError);
+  EXPECT_EQ(ps.num_tpdu, 1);
+  EXPECT_EQ(ps.num_bytes, 11);
+  EXPECT_EQ(ps.iDCS & 0x0C, 0x00);  // GSM 7-bit
+  EXPECT_EQ(Editor(Ops()), "[03]Hello world");
+  EXPECT_EQ(Ops()->boEditorFormat, 1);
+  EXPECT_EQ(CurTag(), Ops()->EMSInfoList);
+  EXPECT_EQ(E()->ed.cursor.index, 4);
+  // A character outside the GSM alphabet goes to UCS-2; 200 characters of
+  // it take three segments.
+  std::string many(199, 'a');
+  Type(many.c_str());
+  Send(EBNX_Character, 0x4E00);
+  ASSERT_EQ(Send(MU_PackedSize, P(&ps)), ENoError);
+  EXPECT_EQ(ps.iDCS & 0x0C, 0x08);
+  EXPECT_EQ(ps.num_tpdu, 4);
+  // Built for sending, then one segment as TPDU bytes.
+  BUILDMSG b{};
+  ASSERT_EQ(Send(MU_BuildMessage, P(&b)), ENoError);
+  EXPECT_EQ(b.Total, 4);
+  MByte tpdu[200];
+  BUILDTPDU bt{&b.pTpdu->SmsPacket, tpdu, 0};
+  ASSERT_EQ(Send(MU_BuildTPDU, P(&bt)), ENoError);
+  EXPECT_EQ(tpdu[0] & TP_MTI_MASK, TP_MTI_SUBMIT);
+  EXPECT_GT(bt.length, 140);
+  ASSERT_EQ(Send(MU_DestroyMessage, P(&b)), ENoError);
+  EXPECT_EQ(b.pTpdu, nullptr);
+}
+
+TEST_F(EmsEditor, CreateAndCancelReturnsTheHeap) {
+  for (int k = 0; k < 100; k++) {
+    Create();
+    Type("abc");
+    ASSERT_EQ(Send(MU_ExitMessage), ENoError);
+    ASSERT_EQ(Navigator_Foreground(), nullptr);
+    ASSERT_EQ(ptag_info, nullptr);
+  }
+  EXPECT_EQ(MUEnvelope.word[1] != 0, true);  // the static envelope is left alone
+  EXPECT_EQ(MemMgr_BytesInBlocks(), heapStart_);
+}
+
+// A received three-part message opened in view mode: the focus visits its
+// picture and its melody, one step at a time and across the message.
+TEST_F(EmsEditor, TheViewerFocusesThePictureAndTheMelody) {
+  const Bytes pic = Bytes{IEI_SMALLPIC, 33, 3} + Bytes(32, 0x5A);
+  const Bytes tune = Bytes{IEI_USERSOUND, 12, 2} + Bytes{'B', 'E', 'G', 'I', 'N', ':', 'I', 'M', 'E', 'L', 'Y'};
+  Play({Deliver(Concat8(9, 3, 1) + pic, T("Look at this picture")),
+        Deliver(Concat8(9, 3, 2), T(" and some more text to fill the screen lines")),
+        Deliver(Concat8(9, 3, 3) + tune, T("A tune"))});
+  ASSERT_EQ(E()->mode, Editor_Mode_View);
+  auto focused = [&]() -> int {
+    const DisplayElement* el = E()->view.cursorElement;
+    return View_NothingIsInFocus(&E()->view) || el == nullptr ? 0 : TagAccessor_GetBaseType(el->tag);
+  };
+  EXPECT_EQ(focused(), BT_PICTURE);  // the first focusable item on screen
+  emshost::Rec().tones.clear();
+  std::vector<int> seen;
+  for (int k = 0; k < 12; k++) {
+    ASSERT_EQ(Send(MU_ScrollDown), ENoError);
+    if (focused() != 0 && (seen.empty() || seen.back() != focused())) seen.push_back(focused());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{BT_USERSOUND}));
+  EXPECT_EQ(emshost::Rec().tones.back(), 0);  // at the end: the melody plays, no move
+  EXPECT_FALSE(emshost::Rec().melodies.empty());
+  ASSERT_EQ(Send(MU_NavigFocusLeft), ENoError);
+  EXPECT_EQ(focused(), BT_PICTURE);
+  ASSERT_EQ(Send(MU_NavigFocusRight), ENoError);
+  EXPECT_EQ(focused(), BT_USERSOUND);
+  u16 n = 9;
+  ASSERT_EQ(Send(MU_NumberOfObjectsInFocus, P(&n)), ENoError);
+  EXPECT_EQ(n, 1);
+  FOCUSOBJECT fo{};
+  ASSERT_EQ(Send(MU_GetFocusObject, P(&fo)), ENoError);
+  MEDIAOBJECT* obj = fo.pObjectFocus;
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->type, BT_USERSOUND);
+  EXPECT_EQ(obj->data.sound.format, EMelodyiMelody);
+  Send(MU_DestroyObjectData, P(obj));
+  // A melody the device cannot play is marked and the focus moves on.
+  TInfo* melody = E()->view.cursorElement->tag;
+  ASSERT_EQ(Send(EBNX_MelodyTermination, 2), ENoError);
+  const MByte number = melody->u.Sound.SoundNo;
+  EXPECT_EQ(number, 254);
+  EXPECT_NE(focused(), BT_USERSOUND);
+}
+
+// The animation timer steps the focused animation's frames.
+TEST_F(EmsEditor, TheMediaTimerAnimatesTheFocusedAnimation) {
+  Play({Deliver(Bytes{IEI_SMALLANIM, 33, 0} + Bytes(32, 0x3C), T("Anim"))});
+  DisplayView& v = E()->view;
+  ASSERT_FALSE(View_NothingIsInFocus(&v));
+  ASSERT_NE(v.animationTimer, 0u);
+  const u16 frame = v.frameIndex;
+  ASSERT_EQ(Send(EBNX_TimerComplete, v.animationTimer), ENoError);
+  EXPECT_NE(v.frameIndex, frame);
+  EXPECT_NE(v.animationTimer, 0u);  // the next frame is timed
+}
+
+// A message written with keys (multi-tap, bold on, a picture, a predefined
+// sound) packed for sending; each SUBMIT in an RP-DATA read by tshark.
+TEST_F(EmsEditor, AMessageTypedWithKeysDissectsWithItsElements) {
+  if (std::system("command -v tshark >/dev/null && command -v text2pcap >/dev/null") != 0)
+    GTEST_SKIP() << "tshark or text2pcap not installed";
+  Create();
+  for (const char* k = "2222"; *k; k++) Send(EBNX_KeyPressed, (MPARAM)*k);  // "a" after a, b, c
+  Send(EBNX_TimerComplete, E()->keyTimer);
+  FORMATREQ bold{FMT_BOLD, FMT_BOLD};
+  ASSERT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Format, P(&bold)), ENoError);
+  Type("bold");
+  FORMATREQ plain{FMT_BOLD, 0};
+  ASSERT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Format, P(&plain)), ENoError);
+  Type(" text");
+  MByte bits[32];
+  for (int i = 0; i < 32; i++) bits[i] = (MByte)(i * 9);
+  MEDIAOBJECT pic{BT_PICTURE, 0, {}};
+  pic.data.picture = MUPICTURE{1, 16, 16, bits};
+  ASSERT_EQ(Send(MU_InsertObject, P(&pic)), ENoError);
+  MEDIAOBJECT sound{BT_PREDEFSOUND, 3, {}};
+  ASSERT_EQ(Send(MU_InsertObject, P(&sound)), ENoError);
+  EXPECT_EQ(Editor(Ops()).substr(0, 25), "[03]a[13]bold[03] text<4 ");
+  BUILDMSG b{};
+  ASSERT_EQ(Send(MU_BuildMessage, P(&b)), ENoError);
+  ASSERT_EQ(b.Total, 1);
+  std::vector<std::vector<u8>> rps;
+  for (const SMS_PACKET_LIST* l = b.pTpdu; l != nullptr; l = l->next) {
+    MByte tpdu[200];
+    BUILDTPDU bt{&l->SmsPacket, tpdu, 0};
+    ASSERT_EQ(Send(MU_BuildTPDU, P(&bt)), ENoError);
+    std::vector<u8> rp = {0x00, 1, 0, 7, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50, bt.length};
+    rp.insert(rp.end(), tpdu, tpdu + bt.length);
+    rps.push_back(rp);
+  }
+  Send(MU_DestroyMessage, P(&b));
+  const std::vector<std::string> frames = fixture_SplitFrames(fixture_DissectUserFrames("gsm_a_rp", rps));
+  ASSERT_EQ(frames.size(), 1u);
+  const std::string& f = frames[0];
+  EXPECT_EQ(f.find("Malformed"), std::string::npos) << f;
+  for (const char* want : {"SMS-SUBMIT", "IE: Text Formatting", "Style bold: On", "IE: Small Picture",
+                           "IE: Predefined Sound", "SMS text: abold text"})
+    EXPECT_NE(f.find(want), std::string::npos) << want << "\n" << f;
+}
+
+// ---- Cursor lines in edit mode ---------------------------------------------------------
+
+class EmsCursorLines : public EmsEditor {
+ protected:
+  // Lines of "aaaa..." 6 pixels a character: 20 characters to a line.
+  void Lines() {
+    Create();
+    Type("abcdefghij klmnopqrstuvwxyz\nab\nabcdefghijklmno");
+  }
+  u16 Line() { return E()->view.cursorLine; }
+  int Col() {
+    const TMCursor c = E()->ed.cursor;
+    return c.tag == nullptr ? -1 : (int)c.index;
+  }
+};
+
+TEST_F(EmsCursorLines, DownKeepsTheAimUpRecomputesIt) {
+  Lines();
+  ASSERT_EQ(Send(EBNX_ScrollUpLong), ENoError);  // top
+  EXPECT_EQ(CurTag(), nullptr);
+  // Right 8 times: after "h" on line 0.
+  for (int k = 0; k < 8; k++) Send(MU_ScrollRight);
+  EXPECT_EQ(Line(), 0);
+  const u16 aim = E()->view.horizontalAim;
+  Send(MU_ScrollDown);  // line 1 "klmnop..." : the aim column
+  EXPECT_EQ(Line(), 1);
+  Send(MU_ScrollDown);  // line 2 "ab\n": the end of the short line
+  EXPECT_EQ(Line(), 2);
+  EXPECT_EQ(E()->view.horizontalAim, aim);
+  Send(MU_ScrollDown);  // line 3: back at the first line's column
+  EXPECT_EQ(Line(), 3);
+  const TMCursor third = E()->ed.cursor;
+  EXPECT_EQ(third.index, 7);
+  // Up recomputes the aim from the caret each time.
+  Send(MU_ScrollUp);
+  EXPECT_EQ(Line(), 2);
+  Send(MU_ScrollUp);
+  EXPECT_EQ(Line(), 1);
+  EXPECT_LT(E()->view.horizontalAim, aim);
+  // Down on the last line goes to the end, then moves no more.
+  Send(EBNX_ScrollDownLong);
+  const TMCursor end = E()->ed.cursor;
+  emshost::Rec().tones.clear();
+  MBool moved = 1;
+  ASSERT_EQ(View_ForwardLine(&E()->view, &moved), ENoError);
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(CurTag(), end.tag);
+  EXPECT_EQ(E()->ed.cursor.index, end.index);
+  E()->ed.cursor.index = 3;
+  View_CursorFromTag(&E()->view);
+  ASSERT_EQ(View_ForwardLine(&E()->view, &moved), ENoError);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(E()->ed.cursor.index, end.index);
+  // Up on the first line goes to the top.
+  E()->ed.cursor = TMCursor{Ops()->EMSInfoList, 2};
+  View_CursorFromTag(&E()->view);
+  ASSERT_EQ(View_BackwardLine(&E()->view, &moved), ENoError);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(CurTag(), nullptr);
+}
+
+TEST_F(EmsCursorLines, LineStartAndEnd) {
+  Lines();
+  E()->ed.cursor = TMCursor{Ops()->EMSInfoList, 14};  // on line 1
+  View_CursorFromTag(&E()->view);
+  ASSERT_EQ(Line(), 1);
+  ASSERT_EQ(Send(EBNX_ScrollLeftLong), ENoError);
+  EXPECT_EQ(Line(), 1);
+  const int start = Col();
+  ASSERT_EQ(Send(EBNX_ScrollRightLong), ENoError);
+  EXPECT_EQ(Line(), 1);
+  EXPECT_GT(Col(), start);
+  EXPECT_EQ(CurTag()->u.FText.pData[Col() + 1], u'\n');
+  // View mode: line ends do nothing; other cursor work needs edit mode.
+  E()->mode = E()->view.mode = Editor_Mode_View;
+  const TMCursor was = E()->ed.cursor;
+  EXPECT_EQ(Send(EBNX_ScrollRightLong), ENoError);
+  EXPECT_EQ(E()->ed.cursor.index, was.index);
+  MBool moved = 0;
+  EXPECT_EQ(View_ForwardLine(&E()->view, &moved), EInvalidState);
+  E()->mode = E()->view.mode = Editor_Mode_Edit;
+}
+
+}  // namespace
