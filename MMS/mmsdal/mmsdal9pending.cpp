@@ -16,8 +16,20 @@ const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16*, const u16*, const
   return &k_None;
 }
 const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE) { return nullptr; }
-void DeviceMMSGetClientRect(V3_MRect* apRect) {
-  if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {127, 110}};
+namespace {
+bool g_ScrollBar = false;
 }
+void DeviceMMSGetClientRect(V3_MRect* apRect) {
+  if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {static_cast<MInt16>(g_ScrollBar ? 123 : 127), 110}};
+}
+V3_ESTATUS DeviceEnableScroll() {
+  g_ScrollBar = true;
+  return V3_ENoError;
+}
+V3_ESTATUS DeviceDisableScroll() {
+  g_ScrollBar = false;
+  return V3_ENoError;
+}
+V3_ESTATUS DeviceImageStopRendering(const MByte*, Q7_E_OBJECT_TYPE, void*, MDword) { return V3_ENoError; }
 void DeviceSetBackgroundColour(COLOR) {}
 Q7_E_OBJECT_TYPE DeviceOM_GetObjectType(const UCS2*) { return EMtUnknown; }

@@ -72,7 +72,23 @@ const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE aeType) {
 }
 
 MUint DeviceGetMaxFilenameLength() { return 30; }
-void DeviceMMSGetClientRect(V3_MRect* apRect) { *apRect = Rec().clientRect; }
+void DeviceMMSGetClientRect(V3_MRect* apRect) {
+  *apRect = Rec().clientRect;
+  if (Rec().scrollBar) apRect->bottomRight.uX = static_cast<MInt16>(apRect->bottomRight.uX - 4);
+}
+V3_ESTATUS DeviceEnableScroll() {
+  ++Rec().scrollEnables;
+  Rec().scrollBar = true;
+  return Rec().scrollStatus;
+}
+V3_ESTATUS DeviceDisableScroll() {
+  Rec().scrollBar = false;
+  return Rec().scrollStatus;
+}
+V3_ESTATUS DeviceImageStopRendering(const MByte*, Q7_E_OBJECT_TYPE, void*, MDword) {
+  ++Rec().renderStops;
+  return V3_ENoError;
+}
 u8 DeviceConfigDefaultFitAttribute() { return Rec().defaultFit; }
 MBool DeviceConfigLayoutInPixels() { return Rec().layoutInPixels ? MTrue : MFalse; }
 u16 DeviceConfigMaxPvxUrlLength() { return Rec().maxPvxUrlLength; }

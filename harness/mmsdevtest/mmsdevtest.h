@@ -92,6 +92,10 @@ struct Record {
   std::vector<u32> notified;  // DeviceNotifyMessageChange
   // Screen and media.
   V3_MRect clientRect{{0, 21}, {127, 110}};
+  bool scrollBar = false;  // DeviceEnableScroll narrows the client area by 4
+  int scrollEnables = 0;
+  V3_ESTATUS scrollStatus = V3_ENoError;  // answer of Device{En,Dis}ableScroll
+  int renderStops = 0;                    // DeviceImageStopRendering
   u8 defaultFit = 2;  // hidden
   std::string mediaDir;            // the object manager's files
   std::vector<MediaObject> media;  // what it holds

@@ -66,8 +66,13 @@ const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16* apWellKnown, const
 const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE aeType);
 // Longest stored file name, in characters.
 MUint DeviceGetMaxFilenameLength();
-// The MMS display's client area.
+// The MMS display's client area (4 pixels narrower with the scroll bar).
 void DeviceMMSGetClientRect(V3_MRect* apRect);
+// Set or clear the display's scroll-bar flag.
+V3_ESTATUS DeviceEnableScroll();
+V3_ESTATUS DeviceDisableScroll();
+// Stops a video's rendering (nothing to stop on this device).
+V3_ESTATUS DeviceImageStopRendering(const MByte* apData, Q7_E_OBJECT_TYPE aType, void* apCodecInfo, MDword aSize);
 // Default SMIL fit of new regions.
 u8 DeviceConfigDefaultFitAttribute();
 
