@@ -83,6 +83,37 @@ V3_ESTATUS Back(DM_S_DISPLAY* d, s64 step) {
   return r;
 }
 
+bool IsMelodyType(u16 t) {
+  switch (t) {
+    case EMtEmsMelody: case EMtMimeAmr: case EMtMimeMidi: case EMtMimeSMidi: case EAudioWav: case EMtSMAF:
+    case EMtMp3: return true;
+    default: return false;
+  }
+}
+
+// The sound's type and protection. V3_EUnknownError for another source.
+V3_ESTATUS SoundTypeOf(const DM_S_DISPLAY* d, const PP_S_SMIL_SOUND_OBJECT* snd, u16* type, bool* drm) {
+  if (snd->objSource == EMediaManager) {
+    Q7_S_OBJECT_ATTRIB* a = nullptr;
+    const V3_ESTATUS r = OM_GetAttrib(snd->soundID, &a);
+    if (r != V3_ENoError || a == nullptr) return r != V3_ENoError ? r : V3_EUnknownError;
+    *type = static_cast<u16>(a->type);
+    *drm = snd->drmInfo != 0;
+    if (a->memHdr.freeFunc != nullptr) a->memHdr.freeFunc(a);
+    return V3_ENoError;
+  }
+  if (snd->objSource == EMessageParser) {
+    PP_S_OBJECT_ATTRIB* a = nullptr;
+    const V3_ESTATUS r = PP_GetObjectAttributes(d->imageCtx.msgHandle, snd->soundID, &a);
+    if (r != V3_ENoError || a == nullptr) return r != V3_ENoError ? r : V3_EUnknownError;
+    *type = static_cast<u16>(a->contentType);
+    *drm = a->DRMBit == EDrmSet;
+    if (a->oms.freeFunc != nullptr) a->oms.freeFunc(a);
+    return V3_ENoError;
+  }
+  return V3_EUnknownError;
+}
+
 }  // namespace
 
 V3_ESTATUS DM_ScrollUp(DM_S_DISPLAY* d) {
@@ -287,6 +318,19 @@ V3_ESTATUS UpdateTitleBarInfo(DM_S_DISPLAY* d) {
   if (s != nullptr) {
     ti.slideDuration = s->dur;
     ti.timerInfo = s->dur != 0 ? eTimerEnable : eTimerManual;
+    if (s->pSound != nullptr) {
+      u16 type = EMtUnknown;
+      bool drm = false;
+      const V3_ESTATUS r = SoundTypeOf(d, s->pSound, &type, &drm);
+      if (r != V3_ENoError) return r;
+      if (!IsMelodyType(type)) {
+        ti.soundInfo = eSoundFormatNotSupported;
+      } else if (drm && d->mode != EDMViewerMode) {
+        ti.soundInfo = eDrmSetSound;
+      } else {
+        ti.soundInfo = eSoundFormatSupported;
+      }
+    }
   }
   if (d->pTree != nullptr) {
     u32 cal = 0, card = 0, other = 0;

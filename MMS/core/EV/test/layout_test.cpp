@@ -25,7 +25,7 @@ std::string Wbmp(u16 w, u16 h) {
   return s;
 }
 
-enum : u32 { kSmall = 1, kTall = 2, kVideo = 3 };
+enum : u32 { kSmall = 1, kTall = 2, kVideo = 3, kMidi = 4 };
 
 class LayoutTest : public PpTest {
  protected:
@@ -45,6 +45,7 @@ class LayoutTest : public PpTest {
     rec.media.push_back({kSmall, EMtMimeWbmp, "small.wbmp"});
     rec.media.push_back({kTall, EMtMimeWbmp, "tall.wbmp"});
     rec.media.push_back({kVideo, EMtMimeVideo3gpp, "clip.3gp"});
+    rec.media.push_back({kMidi, EMtMimeMidi, "clip.3gp"});
     tree_ = CreateMsgTree(ESmilTree);
   }
   void TearDown() override {
@@ -247,9 +248,11 @@ TEST_F(LayoutTest, TallImageAtTheTopScrollsByAQuarterAtMostAScreen) {
 }
 
 TEST_F(LayoutTest, VideoBelowTallTextStartsOnAFreshScreenAndStopsTheScroll) {
-  // 20 lines (240 pixels): three 90-pixel screens.
+  // A first slide whose text has no filler, then 20 lines (240 pixels):
+  // three 90-pixel screens.
+  Slide(u"first", kSmall);
   PP_S_SMIL_SLIDE* s = Slide(Lines(20).c_str(), kVideo, EPPTextFirst);
-  ASSERT_EQ(Show(s, 1), V3_ENoError);
+  ASSERT_EQ(Show(s, 2), V3_ENoError);
   ASSERT_TRUE(d_.bVideo);
   // floor(3 * 90 / 12) - 20 = 2, so three line feeds.
   EXPECT_EQ(s->pText->textLinesAdded, 3);
@@ -266,7 +269,8 @@ TEST_F(LayoutTest, VideoBelowTallTextStartsOnAFreshScreenAndStopsTheScroll) {
   }
   EXPECT_EQ(d_.scrollPosition, videoAt);
   EXPECT_GE(lastTextBottom, 20 * 12);
-  // Up from the video: the last screen of the real text, filler left out.
+  // Up from the video: the last screen of the real text, filler left out
+  // (this slide's filler, not the first slide's).
   ASSERT_EQ(DM_ScrollUp(&d_), V3_ENoError);
   EXPECT_EQ(d_.scrollPosition, videoAt - static_cast<MInt32>(d_.screenHeight) - 3 * 12);
   EXPECT_EQ(mmsdevtest::Rec().renderStops, 1);
@@ -352,6 +356,34 @@ TEST_F(LayoutTest, TitleRecord) {
   d_.pSlide = empty;
   ASSERT_EQ(UpdateTitleBarInfo(&d_), V3_ENoError);
   EXPECT_EQ(d_.titleInfo.timerInfo, eTimerManual);
+  // Sounds: a melody, a protected melody outside the viewer, another type,
+  // an unknown source.
+  struct Sound {
+    u32 id;
+    u8 drm;
+    PP_E_OBJECT_SRC_TYPE src;
+    DM_E_MODE mode;
+    V3_ESTATUS status;
+    EV_E_TITLE_SOUND_INFO info;
+  };
+  const Sound sounds[] = {
+      {kMidi, 0, EMediaManager, EDMEditorMode, V3_ENoError, eSoundFormatSupported},
+      {kMidi, 1, EMediaManager, EDMEditorMode, V3_ENoError, eDrmSetSound},
+      {kMidi, 1, EMediaManager, EDMViewerMode, V3_ENoError, eSoundFormatSupported},
+      {kVideo, 0, EMediaManager, EDMEditorMode, V3_ENoError, eSoundFormatNotSupported},
+      {kMidi, 0, ETextBuffer, EDMEditorMode, V3_EUnknownError, eNoSound},
+  };
+  empty->pSound = CreateSmilSoundObject();
+  for (const Sound& c : sounds) {
+    empty->pSound->soundID = c.id;
+    empty->pSound->drmInfo = c.drm;
+    empty->pSound->objSource = c.src;
+    d_.mode = c.mode;
+    EXPECT_EQ(UpdateTitleBarInfo(&d_), c.status) << c.id;
+    EXPECT_EQ(d_.titleInfo.soundInfo, c.info) << c.id << " " << int{c.drm};
+  }
+  FreeSmilSoundObject(empty->pSound);
+  empty->pSound = nullptr;
   // The viewer shows no cursor.
   d_.mode = EDMViewerMode;
   ASSERT_EQ(UpdateTitleBarInfo(&d_), V3_ENoError);
