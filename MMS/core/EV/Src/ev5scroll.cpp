@@ -184,7 +184,8 @@ V3_ESTATUS DM_ScrollDown(DM_S_DISPLAY* d) {
     bool wholeVideo = false;
     if (imageBefore) {
       if (v.video) {
-        step = v.imageHeight;
+        // Past the video: its rest when it is partly scrolled already.
+        step = v.imageTop - v.layoutTop + v.imageHeight - v.pos;
         wholeVideo = true;
         r = StopVideo(d);
       } else {
@@ -198,7 +199,8 @@ V3_ESTATUS DM_ScrollDown(DM_S_DISPLAY* d) {
     pos += step;
     if (!wholeVideo && pos > v.H - v.S) pos = v.H - v.S;
   }
-  if (pos < v.pos && !v.video) pos = v.pos;
+  // Going down never moves the view up.
+  if (pos < v.pos) pos = v.pos;
   Commit(d, pos);
   return r;
 }
@@ -217,7 +219,7 @@ V3_ESTATUS DM_PageDown(DM_S_DISPLAY* d) {
     if (v.video && text && ImageVisibleAt(v, pos)) pos = v.imageTop - v.layoutTop;
   } else {
     if (v.video && ImageVisibleAt(v, v.pos)) {
-      step = v.imageHeight;
+      step = v.imageTop - v.layoutTop + v.imageHeight - v.pos;
       r = StopVideo(d);
       pos += step;
     } else {

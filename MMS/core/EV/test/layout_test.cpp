@@ -282,6 +282,25 @@ TEST_F(LayoutTest, VideoBelowTallTextStartsOnAFreshScreenAndStopsTheScroll) {
   EXPECT_EQ(d_.scrollPosition, videoAt);
 }
 
+TEST_F(LayoutTest, VideoAtTheTopIsPassedToItsEndOnly) {
+  PP_S_SMIL_SLIDE* s = Slide(Lines(20).c_str(), kVideo, EPPImageFirst);
+  ASSERT_EQ(Show(s, 1), V3_ENoError);
+  ASSERT_TRUE(d_.bVideo);
+  ASSERT_EQ(d_.layout, EImageTop);
+  const MInt32 end = s->pImage->imageScaledHeight;  // 20
+  ASSERT_EQ(DM_ScrollDown(&d_), V3_ENoError);
+  EXPECT_EQ(d_.scrollPosition, end);
+  ASSERT_EQ(DM_ScrollUp(&d_), V3_ENoError);  // a text line back: the video partly in view
+  EXPECT_EQ(d_.scrollPosition, end - 12);
+  // Paging passes the rest of the video, not its whole height again.
+  ASSERT_EQ(DM_PageDown(&d_), V3_ENoError);
+  EXPECT_EQ(d_.scrollPosition, end);
+  EXPECT_EQ(mmsdevtest::Rec().renderStops, 2);
+  // Further down is text, by lines; never back up.
+  ASSERT_EQ(DM_ScrollDown(&d_), V3_ENoError);
+  EXPECT_EQ(d_.scrollPosition, end + 12);
+}
+
 TEST_F(LayoutTest, EditorKeepsTheCursorOnTheScreen) {
   PP_S_SMIL_SLIDE* s = Slide(Lines(20).c_str());
   d_.cursorOffset = static_cast<MInt32>(Lines(20).size());
