@@ -91,6 +91,13 @@ V3_ESTATUS DM_InitDisplay(DM_S_DISPLAY* apDisp);
 // Releases the display lines and clears the view and the title.
 void DM_ResetDisplay(DM_S_DISPLAY* apDisp);
 
+// Opening a message: every slide's filler count cleared, every image's
+// natural size taken as its scaled size; in the viewer the first slide
+// becomes the displayed one and the title is to be updated.
+V3_ESTATUS DM_Initialize(DM_S_DISPLAY* apDisp);
+// The first slide displayed (none without slides).
+void DM_SetFirstSlideAsCurSlide(DM_S_DISPLAY* apDisp);
+
 // Region widths and heights of the displayed slide (bForPacking: the largest
 // image and text of all slides). The text's display lines must be laid out
 // for display.

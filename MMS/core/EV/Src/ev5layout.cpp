@@ -155,6 +155,29 @@ V3_ESTATUS DM_InitDisplay(DM_S_DISPLAY* d) {
   return V3_ENoError;
 }
 
+void DM_SetFirstSlideAsCurSlide(DM_S_DISPLAY* d) {
+  if (d == nullptr) return;
+  const PP_S_SMIL_DOC* doc = Doc(d);
+  d->pSlide = doc != nullptr && doc->pSmilSlide != nullptr ? static_cast<PP_S_SMIL_SLIDE*>(doc->pSmilSlide->pData)
+                                                           : nullptr;
+  d->slideNum = d->pSlide != nullptr ? 1 : 0;
+}
+
+V3_ESTATUS DM_Initialize(DM_S_DISPLAY* d) {
+  if (d == nullptr) return V3_EBadArgument;
+  PP_S_SMIL_DOC* doc = Doc(d);
+  if (doc == nullptr) return V3_ENoMsgTree;
+  for (PP_S_LINK_LIST_NODE* p = doc->pSmilSlide; p != nullptr; p = p->next) {
+    auto* s = static_cast<PP_S_SMIL_SLIDE*>(p->pData);
+    if (s != nullptr && s->pText != nullptr) s->pText->textLinesAdded = 0;
+  }
+  if (d->mode == EDMViewerMode) {
+    DM_SetFirstSlideAsCurSlide(d);
+    d->bUpdateTitleBar = MTrue;
+  }
+  return DM_SetImageHeightWidth(&d->imageCtx, doc);
+}
+
 V3_ESTATUS DM_SetLayoutRegionTypeWidth(DM_S_DISPLAY* d, MBool) {
   if (d == nullptr) return V3_EBadArgument;
   if (d->pSlide == nullptr) return V3_ENoError;

@@ -170,6 +170,34 @@ TEST_F(LayoutTest, RegionsOfEachLayout) {
   }
 }
 
+TEST_F(LayoutTest, OpeningAndPackingTakeEverySlide) {
+  Slide(u"ab", kSmall);
+  PP_S_SMIL_SLIDE* tall = Slide(Lines(3).c_str(), kTall);
+  tall->pText->textLinesAdded = 2;
+  d_.mode = EDMViewerMode;
+  d_.pTree = tree_;
+  d_.imageCtx = DM_S_IMAGE_CTX{MTrue, 0};
+  ASSERT_EQ(DM_InitDisplay(&d_), V3_ENoError);
+  ASSERT_EQ(DM_Initialize(&d_), V3_ENoError);
+  EXPECT_EQ(d_.pSlide, static_cast<PP_S_SMIL_SLIDE*>(Doc()->pSmilSlide->pData));
+  EXPECT_EQ(d_.slideNum, 1);
+  EXPECT_TRUE(d_.bUpdateTitleBar);
+  EXPECT_EQ(tall->pText->textLinesAdded, 0);
+  EXPECT_EQ(tall->pImage->imageScaledHeight, 240);
+  // Packing: the tallest image (240) under the tallest text (3 lines).
+  d_.layout = ETextTop;
+  ASSERT_EQ(DM_SetLayoutRegionHeight(&d_, MTrue), V3_ENoError);
+  EXPECT_EQ(Doc()->regionText.height, 36);
+  EXPECT_EQ(Doc()->regionImage.top, 21 + 36);
+  EXPECT_EQ(Doc()->height, 36 + 240);
+  // The displayed (first) slide alone, for display: 1 line and 30 rows.
+  ASSERT_EQ(DM_CreateDisplayInfo(&d_, MTrue), V3_ENoError);
+  EXPECT_EQ(Doc()->regionText.height, 12);
+  EXPECT_EQ(Doc()->height, 90);
+  d_.pTree = nullptr;
+  EXPECT_EQ(DM_Initialize(&d_), V3_ENoMsgTree);
+}
+
 TEST_F(LayoutTest, ScrollBarTurnsOnAndTheTextIsLaidOutOnTheNarrowerArea) {
   // 21 characters: one line on 128 pixels, two on 124.
   std::u16string t = u"aaaaaaaaaaaaaaaaaaaaa";
