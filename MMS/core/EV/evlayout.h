@@ -4,6 +4,7 @@
 // title record.
 #pragma once
 
+#include "evextract.h"
 #include "evimage.h"
 #include "evlines.h"
 #include "mmsglobals.h"
@@ -83,6 +84,11 @@ struct DM_S_DISPLAY {
   MBool bUpdateTitleBar;
   MBool bSuspended;  // no layout while set
   EV_S_TITLE_INFO titleInfo;
+  // Viewer highlight of text objects: the kinds enabled (0: the scroll keys
+  // only scroll), the displayed slide's items and the highlighted one.
+  u8 eHighlightExtractableText;
+  EV_S_EXTRACTABLE_IN_SLIDE* pExtSlideInfo;
+  EV_S_HIGHLIGHT_INFO shighligtinfo;
 };
 
 // The line height ("ABCD" in the style) and the client area; the record is
@@ -118,8 +124,16 @@ V3_ESTATUS DM_ScrollUp(DM_S_DISPLAY* apDisp);
 V3_ESTATUS DM_PageDown(DM_S_DISPLAY* apDisp);
 V3_ESTATUS DM_PageUp(DM_S_DISPLAY* apDisp);
 // Page or scroll keys: V3_ENoMsgTree without a message, V3_ENotSupported
-// for other events.
+// for other events. In the viewer with text objects enabled the scroll keys
+// move the highlight from item to item, scrolling when the next one is not
+// on the screen; paging highlights the first item of the new screen.
 V3_ESTATUS DM_UpdateScrollInfo(V3_EVENT_ID aEvent, DM_S_DISPLAY* apDisp);
+// The viewer's highlight after a slide is shown: the first enabled item
+// on the screen.
+V3_ESTATUS HighlightExtraxctableText(DM_S_DISPLAY* apDisp);
+// The displayed slide as the highlight sees it.
+EV_S_HIGHLIGHT_VIEW DM_HighlightView(const DM_S_DISPLAY* apDisp);
+
 // Moves the view so that the editing cursor is on the screen.
 void DM_ScrollBasedOnCursorPos(DM_S_DISPLAY* apDisp);
 // After a cursor event in the editor: cursor, view, visible lines,

@@ -133,6 +133,12 @@ V3_ESTATUS Layout(DM_S_DISPLAY* d) {
 void DM_ResetDisplay(DM_S_DISPLAY* d) {
   if (d == nullptr) return;
   DM_FreeTextLines(&d->lines);
+  if (d->pExtSlideInfo != nullptr) {
+    FreeExtractableInSlide(d->pExtSlideInfo);
+    MMS_MemMgr_Deallocate(d->pExtSlideInfo);
+    d->pExtSlideInfo = nullptr;
+  }
+  d->shighligtinfo = EV_S_HIGHLIGHT_INFO{};
   d->cursor = DM_S_CURSOR{};
   d->imageRender = DM_S_IMAGE_RENDER{};
   d->bVideo = MFalse;
@@ -357,6 +363,17 @@ V3_ESTATUS DM_CreateDisplayInfo(DM_S_DISPLAY* d, MBool bSlideChanged) {
   if (d->lines.pDispLines != nullptr) {
     const V3_MRegion region = TextRegion16(d);
     DM_SetTextBoundary(&d->lines, d->layout, &region, d->scrollPosition, d->screenHeight, d->layoutTop);
+  }
+  // The viewer finds the items of the slide and the first one on the screen.
+  if (d->mode == EDMViewerMode && d->pExtSlideInfo == nullptr) {
+    d->pExtSlideInfo =
+        static_cast<EV_S_EXTRACTABLE_IN_SLIDE*>(MMS_MemMgr_Callocate(1, sizeof(EV_S_EXTRACTABLE_IN_SLIDE)));
+    if (d->pExtSlideInfo == nullptr) return V3_EOutOfMemory;
+    d->pExtSlideInfo->omh.freeFunc = FreeExtractableInSlide;
+    d->pExtSlideInfo->SlideNumber = d->slideNum;
+    const EV_S_HIGHLIGHT_VIEW view = DM_HighlightView(d);
+    r = DM_GetExtractObjList(&view, d->pExtSlideInfo, &d->shighligtinfo, MTrue);
+    if (r != V3_ENoError) return r;
   }
   if (d->bUpdateTitleBar) UpdateTitleBarInfo(d);
   return V3_ENoError;

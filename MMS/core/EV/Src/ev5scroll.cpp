@@ -232,13 +232,97 @@ V3_ESTATUS DM_PageDown(DM_S_DISPLAY* d) {
   return r;
 }
 
+EV_S_HIGHLIGHT_VIEW DM_HighlightView(const DM_S_DISPLAY* d) {
+  const PP_S_SMIL_TEXT_OBJECT* t = d->pSlide != nullptr ? d->pSlide->pText : nullptr;
+  return EV_S_HIGHLIGHT_VIEW{d->mode == EDMViewerMode ? MTrue : MFalse,
+                             d->eHighlightExtractableText,
+                             t != nullptr ? t->pTxtData : nullptr,
+                             t != nullptr ? t->numOfChars : static_cast<u16>(0),
+                             &d->lines,
+                             d->scrollPosition,
+                             d->layoutTop,
+                             d->screenHeight};
+}
+
+namespace {
+
+// Highlights the stored item when there is one.
+V3_ESTATUS HighlightStored(DM_S_DISPLAY* d) {
+  const EV_S_HIGHLIGHT_VIEW view = DM_HighlightView(d);
+  V3_ESTATUS r = DM_GetExtractObjList(&view, d->pExtSlideInfo, &d->shighligtinfo, MFalse);
+  if (r != V3_ENoError || d->shighligtinfo.uObjIndex == 0) return r;
+  const EV_S_HIGHLIGHT_INFO& h = d->shighligtinfo;
+  return DM_HighlightExtractObject(&view, &d->lines, &d->pExtSlideInfo, h.nAnchorOffset, h.nCursorOffset,
+                                   h.uObjIndex);
+}
+
+// The scroll keys among the text objects on the screen.
+V3_ESTATUS Navigate(V3_EVENT_ID aEvent, DM_S_DISPLAY* d) {
+  EV_S_HIGHLIGHT_INFO& stored = d->shighligtinfo;
+  EV_S_HIGHLIGHT_INFO w = stored;
+  w.bIsForward = aEvent == V3_EBNX_ScrollDown ? 1 : 0;
+  EV_S_HIGHLIGHT_VIEW view = DM_HighlightView(d);
+  V3_ESTATUS r = ExtractCursorMovement(&view, d->pExtSlideInfo, &w);
+  if (r != V3_ENoError) return r;
+  V3_ESTATUS scrolled = V3_ENoError;
+  if (w.uCursorPos == stored.uCursorPos) {
+    // No further item on this screen: scroll and look again.
+    scrolled = aEvent == V3_EBNX_ScrollDown ? DM_ScrollDown(d) : DM_ScrollUp(d);
+    view = DM_HighlightView(d);
+    S_SCREEN_INFO* scr = DM_GetVisibleScreenInfo(&view);
+    if (scr != nullptr) {
+      w.uScreenStart = scr->startScrcursorOffsetBase;
+      w.uScreenEnd = scr->endScrcursorOffsetBase;
+      w.uFirstLineEnd = scr->endoffirstLncursorOffsetBase;
+      w.uLastLineStart = scr->startodlastLncursorOffsetBase;
+      MMS_MemMgr_Deallocate(scr);
+      scrolled = V3_ENoError;
+    }
+    r = ExtractCursorMovement(&view, d->pExtSlideInfo, &w);
+    if (r != V3_ENoError) return r;
+    stored.uScreenStart = w.uScreenStart;
+    stored.uScreenEnd = w.uScreenEnd;
+    stored.uFirstLineEnd = w.uFirstLineEnd;
+    stored.uLastLineStart = w.uLastLineStart;
+    stored.uLenOfTxtObj = w.uLenOfTxtObj;
+  }
+  stored.uCursorPos = w.uCursorPos;
+  DM_DeHighlightExtractObject(&view, &d->lines);
+  if (scrolled != V3_ENoError) return scrolled;
+  if (w.uLenOfTxtObj == 0 && stored.uLenOfTxtObj == 0) return V3_ENoError;
+  if (w.uObjIndex != 0)
+    return DM_HighlightExtractObject(&view, &d->lines, &d->pExtSlideInfo, w.uCursorPos + w.uLenOfTxtObj, w.uCursorPos,
+                                     w.uObjIndex);
+  return HighlightStored(d);
+}
+
+// After paging in the viewer: the first item of the new screen.
+V3_ESTATUS AfterPaging(DM_S_DISPLAY* d, V3_ESTATUS r) {
+  if (r != V3_ENoError || d->mode != EDMViewerMode || d->pExtSlideInfo == nullptr) return r;
+  const EV_S_HIGHLIGHT_VIEW view = DM_HighlightView(d);
+  DM_DeHighlightExtractObject(&view, &d->lines);
+  return HighlightStored(d);
+}
+
+}  // namespace
+
+V3_ESTATUS HighlightExtraxctableText(DM_S_DISPLAY* d) {
+  if (d == nullptr) return V3_EBadArgument;
+  if (d->mode != EDMViewerMode || d->eHighlightExtractableText == 0 || d->pExtSlideInfo == nullptr)
+    return V3_ENoError;
+  return HighlightStored(d);
+}
+
 V3_ESTATUS DM_UpdateScrollInfo(V3_EVENT_ID aEvent, DM_S_DISPLAY* d) {
   if (d == nullptr) return V3_EBadArgument;
   if (d->pTree == nullptr) return V3_ENoMsgTree;
   V3_ESTATUS r = V3_ENoError;
+  if (d->mode == EDMViewerMode && d->eHighlightExtractableText != 0 && d->pExtSlideInfo != nullptr &&
+      (aEvent == V3_EBNX_ScrollDown || aEvent == V3_EBNX_ScrollUp))
+    return Navigate(aEvent, d);
   switch (aEvent) {
-    case V3_EBNX_PageUp: return DM_PageUp(d);
-    case V3_EBNX_PageDown: return DM_PageDown(d);
+    case V3_EBNX_PageUp: return AfterPaging(d, DM_PageUp(d));
+    case V3_EBNX_PageDown: return AfterPaging(d, DM_PageDown(d));
     case V3_EBNX_ScrollDown: r = DM_ScrollDown(d); break;
     case V3_EBNX_ScrollUp: r = DM_ScrollUp(d); break;
     default: return V3_ENotSupported;

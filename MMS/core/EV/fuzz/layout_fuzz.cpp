@@ -1,11 +1,13 @@
 // Slides of any text (control characters, no-break spaces, CR LF runs, long
-// words) with no image, a small picture or a video, text or image first, in
-// the editor or the viewer, on client areas 13 to 128 pixels wide and 12 to
-// 90 high, then any run of scroll and page keys and cursor moves: the scroll
-// position never goes below 0 nor past the content's end (or the video's
-// top), the 16-bit scroll record follows it held at 65,535, the visible
-// lines stay inside the text, filler keeps the text within 65,535
-// characters, and the engine heap gets back all it lent.
+// words, text objects) with no image, a small picture or a video, text or
+// image first, in the editor or the viewer (text objects highlighted or
+// not), on client areas 13 to 128 pixels wide and 12 to 90 high, then any
+// run of scroll and page keys and cursor moves: the scroll position never
+// goes below 0 nor past the content's end (or the video), going down never
+// moves it up, the 16-bit scroll record follows it held at 65,535, the
+// visible lines and the highlighted item stay inside the text, filler keeps
+// the text within 65,535 characters, and the engine heap gets back all it
+// lent.
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,7 +24,8 @@
 
 namespace {
 
-const UCS2 kChars[] = {'a', 'b', 'W', 'i', ' ', ' ', '\n', '\n', '\r', '\t', 0x00A0, 0x2011, 0xFEFF, '.', 'w'};
+const UCS2 kChars[] = {'a', 'b', 'W', 'i', ' ', ' ', '\n', '\n', '\r', '\t', 0x00A0, 0x2011,
+                       0xFEFF, '.', 'w', '1', '+', '@', '/', ':'};
 
 alignas(16) u8 g_Area[1 << 20];
 
@@ -112,9 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.pSlide = slide;
   d.slideNum = 1;
   d.bUpdateTitleBar = MTrue;
+  d.eHighlightExtractableText = (shape >> 6) % 2 != 0 ? 0x3F : 0;  // text objects highlighted
   const V3_ESTATUS r = DM_CreateDisplayInfo(&d, MTrue);
   FUZZ_CHECK(r == V3_ENoError || r == V3_ENotEnoughSpaceForMMS, "layout failed with memory to spare");
   if (r == V3_ENoError) {
+    FUZZ_CHECK(HighlightExtraxctableText(&d) == V3_ENoError, "first item");
     const u32 n = slide->pText != nullptr ? slide->pText->numOfChars : 0;
     FUZZ_CHECK(n >= text.size() && n <= 0xFFFF, "filler past the text's limit");
     static const V3_EVENT_ID kKeys[] = {V3_EBNX_ScrollDown, V3_EBNX_ScrollUp, V3_EBNX_PageDown, V3_EBNX_PageUp};
@@ -128,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } else {
         FUZZ_CHECK(DM_UpdateScrollInfo(kKeys[k % 4], &d) == V3_ENoError, "scroll key");
       }
+      const EV_S_HIGHLIGHT_INFO& h = d.shighligtinfo;
+      FUZZ_CHECK(h.uLenOfTxtObj == 0 || static_cast<u32>(h.uCursorPos) + h.uLenOfTxtObj <= n, "item outside the text");
       const s64 pos = d.scrollPosition, H = d.contentHeight, S = d.screenHeight;
       const s64 videoTop = d.imageRegion.top - static_cast<s64>(d.layoutTop);
       FUZZ_CHECK(pos >= 0, "scrolled above the top");

@@ -329,6 +329,55 @@ TEST_F(LayoutTest, VideoAtTheTopIsPassedToItsEndOnly) {
   EXPECT_EQ(d_.scrollPosition, end + 12);
 }
 
+TEST_F(LayoutTest, ScrollKeysMoveAmongTextObjectsInTheViewer) {
+  // Two numbers on line 1, a web address on line 9; the screen shows 7 lines.
+  std::u16string t = u"+441234 and +449876";
+  for (int k = 0; k < 7; ++k) t += u"\nplain";
+  t += u"\nsee www.example.org";
+  for (int k = 0; k < 10; ++k) t += u"\nplain";
+  PP_S_SMIL_SLIDE* s = Slide(t.c_str());
+  auto& rec = mmsdevtest::Rec();
+  const auto focused = [&] { return rec.focus.empty() || !rec.focus.back().slide ? -1 : rec.focus.back().index; };
+  // Kinds disabled: the keys only scroll.
+  ASSERT_EQ(Show(s, 1), V3_ENoError);
+  ASSERT_NE(d_.pExtSlideInfo, nullptr);
+  ASSERT_EQ(HighlightExtraxctableText(&d_), V3_ENoError);
+  ASSERT_EQ(DM_UpdateScrollInfo(V3_EBNX_ScrollDown, &d_), V3_ENoError);
+  EXPECT_EQ(d_.scrollPosition, 12);
+  EXPECT_EQ(focused(), -1);
+  // Every kind enabled.
+  d_.eHighlightExtractableText = 0x3F;
+  ASSERT_EQ(Show(s, 1), V3_ENoError);
+  ASSERT_EQ(HighlightExtraxctableText(&d_), V3_ENoError);
+  EXPECT_EQ(focused(), 1);
+  const struct {
+    V3_EVENT_ID key;
+    MInt32 pos;
+    int item;  // -1: none
+  } steps[] = {
+      {V3_EBNX_ScrollDown, 0, 2},    // the next number, on this screen
+      {V3_EBNX_ScrollDown, 12, -1},  // none further: scrolled, line 1 gone
+      {V3_EBNX_ScrollDown, 24, 3},   // the address came into view
+      {V3_EBNX_ScrollDown, 36, 3},   // nothing further: it stays while on screen
+      {V3_EBNX_ScrollUp, 24, 3},
+  };
+  for (const auto& c : steps) {
+    ASSERT_EQ(DM_UpdateScrollInfo(c.key, &d_), V3_ENoError);
+    EXPECT_EQ(d_.scrollPosition, c.pos);
+    EXPECT_EQ(focused(), c.item) << "at " << c.pos;
+  }
+  // Paging: the first item of the new screen (the address on its top line),
+  // or none.
+  ASSERT_EQ(DM_UpdateScrollInfo(V3_EBNX_PageDown, &d_), V3_ENoError);
+  EXPECT_EQ(d_.scrollPosition, 96);
+  EXPECT_EQ(focused(), 3);
+  ASSERT_EQ(DM_UpdateScrollInfo(V3_EBNX_PageDown, &d_), V3_ENoError);
+  EXPECT_EQ(focused(), -1);
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(DM_UpdateScrollInfo(V3_EBNX_PageUp, &d_), V3_ENoError);
+  EXPECT_EQ(d_.scrollPosition, 0);
+  EXPECT_EQ(focused(), 1);
+}
+
 TEST_F(LayoutTest, EditorKeepsTheCursorOnTheScreen) {
   PP_S_SMIL_SLIDE* s = Slide(Lines(20).c_str());
   d_.cursorOffset = static_cast<MInt32>(Lines(20).size());
