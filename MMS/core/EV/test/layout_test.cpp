@@ -378,6 +378,30 @@ TEST_F(LayoutTest, ScrollKeysMoveAmongTextObjectsInTheViewer) {
   EXPECT_EQ(focused(), 1);
 }
 
+TEST_F(LayoutTest, ShortOfMemoryTheTextAndTheMemoryAreKept) {
+  const std::u16string t = Lines(20) + u" call +441234";
+  PP_S_SMIL_SLIDE* s = Slide(t.c_str(), kVideo, EPPTextFirst);
+  d_.eHighlightExtractableText = 0x3F;
+  MMS_MemMgr_Deallocate(s->pText->pTxtData);
+  s->pText->pTxtData = nullptr;
+  UnderShortage([&] {
+    s->pText->textLinesAdded = 0;
+    SetText(s, t);
+    const V3_ESTATUS r = Show(s, 1);
+    // The text is whole, with or without its filler.
+    EXPECT_EQ(s->pText->numOfChars, t.size() + s->pText->textLinesAdded);
+    for (size_t k = 0; k < t.size(); ++k) EXPECT_EQ(s->pText->pTxtData[k], t[k]) << k;
+    for (u16 k = 0; k < s->pText->textLinesAdded; ++k) EXPECT_EQ(s->pText->pTxtData[t.size() + k], '\n');
+    EXPECT_TRUE(r == V3_ENoError || r == V3_EOutOfMemory || r == V3_ENotEnoughSpaceForMMS) << r;
+    DM_ResetDisplay(&d_);
+    mmsdevtest::Rec().scrollBar = false;
+    // The text's buffer is the slide's: count it as kept.
+    MMS_MemMgr_Deallocate(s->pText->pTxtData);
+    s->pText->pTxtData = nullptr;
+    return r == V3_ENoError;
+  });
+}
+
 TEST_F(LayoutTest, EditorKeepsTheCursorOnTheScreen) {
   PP_S_SMIL_SLIDE* s = Slide(Lines(20).c_str());
   d_.cursorOffset = static_cast<MInt32>(Lines(20).size());
