@@ -85,6 +85,27 @@ V3_ESTATUS DeviceDisableScroll() {
   Rec().scrollBar = false;
   return Rec().scrollStatus;
 }
+void DeviceMMSDrawText(const V3_MPoint* apPoint, const UCS2* apText, MUint aCount, u8 aStyle, const COLOR* apColour) {
+  if (apPoint == nullptr || apText == nullptr) return;
+  Rec().texts.push_back({*apPoint, std::u16string(apText, apText + aCount), aStyle,
+                         apColour != nullptr ? *apColour : COLOR{0}});
+}
+void DeviceMMSClearRegion(const V3_MRegion* apRegion) {
+  if (apRegion != nullptr) Rec().clears.push_back(*apRegion);
+}
+void DeviceMMSClearOffscreenBuffer() { ++Rec().bufferClears; }
+void DeviceUpdateScreen() { ++Rec().screenUpdates; }
+void DeviceUpdateScreenRegion(const V3_MRect* apRect) {
+  if (apRect != nullptr) Rec().regionUpdates.push_back(*apRect);
+}
+V3_ESTATUS DeviceSetTitle(const EV_S_TITLE_INFO* apTitle) {
+  if (apTitle != nullptr) Rec().titles.push_back(*apTitle);
+  return V3_ENoError;
+}
+V3_ESTATUS DeviceSetScroll(const EV_S_SCROLL_INFO* apInfo) {
+  if (apInfo != nullptr) Rec().scrolls.push_back(*apInfo);
+  return V3_ENoError;
+}
 V3_ESTATUS DeviceImageStopRendering(const MByte*, Q7_E_OBJECT_TYPE, void*, MDword) {
   ++Rec().renderStops;
   return V3_ENoError;

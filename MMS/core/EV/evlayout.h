@@ -15,38 +15,10 @@ enum DM_E_MODE : u8 { EDMEditorMode = 0, EDMViewerMode = 1, EDMPreviewMode = 2 }
 enum E_INSERTION_ORDER : u8 { EEVTextFirst = 0, EEVImageFirst = 1 };
 enum E_SCROLLPOS_UPDATE : u8 { EEVScrollPosNoChange = 0, EEVScrollPosChanged = 1 };
 
-struct EV_S_SCROLL_INFO {
-  u16 PageSize;  // content height
-  u16 ViewSize;  // screen height
-  u16 Position;  // scroll offset
-};
-
 // A region in screen pixels; 32 bits, as a long text lays out below 65,535.
 struct DM_S_AREA {
   MInt32 top, left;
   u32 height, width;
-};
-
-enum EV_E_TITLE_SOUND_INFO : u8 {
-  eSoundFormatSupported = 0, eSoundFormatNotSupported = 1, eSoundMuted = 2, eNoSound = 3, eDrmSetSound = 4,
-  eSoundCorrupted = 5
-};
-enum EV_E_TITLE_TIMER_INFO : u8 { eTimerManual = 0, eTimerEnable = 1, eTimerDisable = 2 };
-enum : MInt16 {
-  EV_STARTMSG = 1, EV_ENDMSG = 2, EV_STARTSLIDE = 4, EV_ENDSLIDE = 8, EV_STARTLINE = 16, EV_ENDLINE = 32,
-  EV_STARTOFLINE = 64, EV_ENDOFLINE = 128
-};
-
-struct EV_S_TITLE_INFO {
-  u16 numSlides, numThisSlide;
-  MBool bVideo;
-  EV_E_TITLE_SOUND_INFO soundInfo;
-  EV_E_TITLE_TIMER_INFO timerInfo;
-  u8 txtTimeInfo, imgTimeInfo, sndTimeInfo;
-  u8 numberOfAttachments, numberOfVCards, numberOfVCals;
-  MInt16 cursorState;
-  u32 dwMsgSize;
-  u32 slideDuration;  // ms
 };
 
 // The layout part of the display information: what is shown, the screen,
