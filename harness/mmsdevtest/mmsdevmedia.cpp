@@ -106,6 +106,35 @@ V3_ESTATUS DeviceSetScroll(const EV_S_SCROLL_INFO* apInfo) {
   if (apInfo != nullptr) Rec().scrolls.push_back(*apInfo);
   return V3_ENoError;
 }
+V3_ESTATUS DeviceImageRender(const MByte* apData, Q7_E_OBJECT_TYPE aType, const V3_MSize* apScaledSize,
+                             const V3_MPoint* apSourceOffset, const V3_MRegion* apDestination, u16 aFrameNumber,
+                             MBool aStartRender, MUint* apDuration, V3_MRegion* apRendered, void** apCodecInfo,
+                             MDword aObjSize) {
+  ++Rec().imageRenders;
+  auto* info = reinterpret_cast<M_CODEC_INFO*>(apCodecInfo);
+#define FW_RENDER_ARGS                                                                                         \
+  apData, aType, apScaledSize, apSourceOffset, apDestination, aFrameNumber, aStartRender, apDuration, apRendered, \
+      info, aObjSize
+  switch (aType) {
+    case EMtMimeJpeg: return JPEGImageRender(FW_RENDER_ARGS);
+    case EMtMimeGif: return GIFImageRender(FW_RENDER_ARGS);
+    case EMtMimeWbmp: return WBMPImageRender(FW_RENDER_ARGS);
+    case EMtMimePng: return PNGImageRender(FW_RENDER_ARGS);
+    default: return V3_EInvalidMediaType;
+  }
+#undef FW_RENDER_ARGS
+}
+V3_ESTATUS DeviceImageDeallocate(void** apCodecInfo, Q7_E_OBJECT_TYPE aType) {
+  auto* info = reinterpret_cast<M_CODEC_INFO*>(apCodecInfo);
+  switch (aType) {
+    case EMtMimeJpeg: return JPEGImageDeallocate(info, aType);
+    case EMtMimeGif: return GIFImageDeallocate(info, aType);
+    case EMtMimeWbmp: return WBMPImageDeallocate(info, aType);
+    case EMtMimePng: return PNGImageDeallocate(info, aType);
+    case EMtMimeBmp: return BMPImageDeallocate(info, aType);
+    default: return V3_ENoError;
+  }
+}
 V3_ESTATUS DeviceImageStopRendering(const MByte*, Q7_E_OBJECT_TYPE, void*, MDword) {
   ++Rec().renderStops;
   return V3_ENoError;

@@ -110,6 +110,7 @@ struct Record {
   std::vector<V3_MRect> regionUpdates;     // DeviceUpdateScreenRegion
   std::vector<EV_S_TITLE_INFO> titles;     // DeviceSetTitle
   std::vector<EV_S_SCROLL_INFO> scrolls;   // DeviceSetScroll
+  int imageRenders = 0;                    // DeviceImageRender calls
   u8 defaultFit = 2;  // hidden
   std::string mediaDir;            // the object manager's files
   std::vector<MediaObject> media;  // what it holds

@@ -15,6 +15,11 @@ struct VM_S_STATE {
 };
 
 V3_ESTATUS VM_DrawText(DM_S_DISPLAY* apDisp, VM_S_STATE* apState);
+// Draws the slide's picture into its region (a placeholder where it cannot
+// be shown: 2 for a protected picture in the editor, 3 for one without a
+// usable type, 4 when decoding fails). Videos are left to the video
+// drawing. Retrieval errors end the drawing with the error.
+V3_ESTATUS VM_DrawImage(DM_S_DISPLAY* apDisp, VM_S_STATE* apState);
 V3_ESTATUS VM_DrawCursor(DM_S_DISPLAY* apDisp, VM_S_STATE* apState);
 V3_ESTATUS VM_DrawGuardBand(DM_S_DISPLAY* apDisp);
 // Clears the client area.

@@ -109,6 +109,14 @@ void DeviceUpdateScreen();
 void DeviceUpdateScreenRegion(const V3_MRect* apRect);
 V3_ESTATUS DeviceSetTitle(const EV_S_TITLE_INFO* apTitle);
 V3_ESTATUS DeviceSetScroll(const EV_S_SCROLL_INFO* apInfo);
+// Decodes the picture and draws it into the region at the scaled size
+// (V3_ECodecInComplete: call again with aStartRender 0); the decoder's
+// state stays in *apCodecInfo until DeviceImageDeallocate.
+V3_ESTATUS DeviceImageRender(const MByte* apData, Q7_E_OBJECT_TYPE aType, const V3_MSize* apScaledSize,
+                             const V3_MPoint* apSourceOffset, const V3_MRegion* apDestination, u16 aFrameNumber,
+                             MBool aStartRender, MUint* apDuration, V3_MRegion* apRendered, void** apCodecInfo,
+                             MDword aObjSize);
+V3_ESTATUS DeviceImageDeallocate(void** apCodecInfo, Q7_E_OBJECT_TYPE aType);
 // Set or clear the display's scroll-bar flag.
 V3_ESTATUS DeviceEnableScroll();
 V3_ESTATUS DeviceDisableScroll();

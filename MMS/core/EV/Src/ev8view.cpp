@@ -65,6 +65,114 @@ V3_ESTATUS VM_DrawText(DM_S_DISPLAY* d, VM_S_STATE* st) {
   return V3_ENoError;
 }
 
+namespace {
+
+// The picture's bytes: the parser's object data or the object manager's
+// item, released at the end.
+struct Picture {
+  u16 type = EMtUnknown;
+  const MByte* bytes = nullptr;
+  MDword size = 0;
+  PP_S_OBJECT_DATA* pp = nullptr;
+  Q7_S_OBJECT_ITEM* item = nullptr;
+  ~Picture() {
+    if (pp != nullptr && pp->oms.freeFunc != nullptr) pp->oms.freeFunc(pp);
+    if (item != nullptr && item->memHdr.freeFunc != nullptr) item->memHdr.freeFunc(item);
+  }
+};
+
+// Fetches the picture; its type DM_PLACEHOLDER_DRM's placeholder for a
+// protected one in the editor (no bytes then).
+V3_ESTATUS Fetch(const DM_S_DISPLAY* d, const PP_S_SMIL_IMAGE_OBJECT* img, Picture* pic, u16* placeholder) {
+  const bool editor = d->mode == EDMEditorMode;
+  if (img->objSource == EMessageParser) {
+    if (editor && img->drmInfo != 0) {
+      *placeholder = DM_PLACEHOLDER_DRM;
+      return V3_ENoError;
+    }
+    const V3_ESTATUS r = PP_GetObjectByID(d->imageCtx.msgHandle, img->imageId, &pic->pp);
+    if (r != V3_ENoError) return r;
+    pic->type = static_cast<u16>(pic->pp->contentType);
+    pic->bytes = pic->pp->dataType == EPPBinary ? pic->pp->objData.pByteData : nullptr;
+    pic->size = pic->pp->lObjectDataSize;
+    return V3_ENoError;
+  }
+  if (img->objSource == EMediaManager) {
+    Q7_S_OBJECT_ATTRIB* a = nullptr;
+    V3_ESTATUS r = OM_GetAttrib(img->imageId, &a);
+    if (r != V3_ENoError) return r;
+    const bool drm = a->drmInfo != 0 || img->drmInfo != 0;
+    pic->type = static_cast<u16>(a->type);
+    if (a->memHdr.freeFunc != nullptr) a->memHdr.freeFunc(a);
+    if (editor && drm) {
+      *placeholder = DM_PLACEHOLDER_DRM;
+      return V3_ENoError;
+    }
+    r = OM_RetrieveObject(&pic->item, img->imageId);
+    if (r != V3_ENoError) return r;
+    pic->bytes = pic->item->pData;
+    pic->size = pic->item->objectSize;
+    return V3_ENoError;
+  }
+  return V3_EInvalidArgument;
+}
+
+// Draws a placeholder bitmap at the region's corner.
+V3_ESTATUS DrawPlaceholder(u16 id, const V3_MRegion& region) {
+  V3_MSize size{};
+  const V3_ESTATUS r = DM_SetDefaultImageInfo(id, &size, nullptr);
+  if (r != V3_ENoError) return r;
+  DeviceDrawMMSBitStruct(&region.pTopLeft, DeviceGetResource(id));
+  return V3_ENoError;
+}
+
+}  // namespace
+
+V3_ESTATUS VM_DrawImage(DM_S_DISPLAY* d, VM_S_STATE* st) {
+  if (d == nullptr || st == nullptr) return V3_EBadArgument;
+  if (d->bSuspended) return V3_ENoError;
+  const PP_S_SMIL_IMAGE_OBJECT* img = d->pSlide != nullptr ? d->pSlide->pImage : nullptr;
+  const DM_S_AREA& a = d->imageRegion;
+  if (st->imageState == ERemove) {
+    ClearClipped(d, a.left, static_cast<s64>(a.top) - d->scrollPosition, a.height, a.width);
+    st->imageState = EInactive;
+    return V3_ENoError;
+  }
+  if (st->imageState != EActive) return V3_ENoError;
+  if (img == nullptr) {
+    st->imageState = EInactive;
+    return V3_ENoError;
+  }
+  Picture pic;
+  u16 placeholder = 0;
+  const V3_ESTATUS got = Fetch(d, img, &pic, &placeholder);
+  if (got != V3_ENoError) return got;
+  if (placeholder == 0 && (pic.type == 0 || pic.type == DM_PLACEHOLDER_TYPE)) placeholder = DM_PLACEHOLDER_UNREADABLE;
+  if (!st->bScreenCleared) VM_ClearOffScreenBuffer(d, st);
+  st->imageState = EInactive;
+  if (placeholder == 0 && pic.type >= EMtMimeVideoMpeg && pic.type <= EMtMimeVideoH263_2000) return V3_ENoError;
+  const V3_MRegion region{{static_cast<MInt16>(a.left), Y16(static_cast<s64>(a.top) - d->scrollPosition)},
+                          U16(a.height), U16(a.width)};
+  st->bScreenCleared = MFalse;
+  if (placeholder != 0) return DrawPlaceholder(placeholder, region);
+  const V3_MSize scaled{img->imageScaledHeight, img->imageScaledWidth};
+  const V3_MPoint origin{0, 0};
+  MUint duration = 0;
+  V3_MRegion rendered{};
+  void* codec = nullptr;
+  const auto type = static_cast<Q7_E_OBJECT_TYPE>(pic.type);
+  const u16 frame = 1;  // the first frame; animation is the playback's
+  V3_ESTATUS r = DeviceImageRender(pic.bytes, type, &scaled, &origin, &region, frame, MTrue, &duration, &rendered,
+                                   &codec, pic.size);
+  while (r == V3_ECodecInComplete)
+    r = DeviceImageRender(pic.bytes, type, &scaled, &origin, &region, frame, MFalse, &duration, &rendered, &codec,
+                          pic.size);
+  DeviceImageDeallocate(&codec, type);
+  if (r == V3_ENoError) return V3_ENoError;
+  // A picture that cannot be decoded shows a placeholder, never part of it.
+  return DrawPlaceholder(r == V3_EInvalidMediaType ? DM_PLACEHOLDER_UNREADABLE : DM_PLACEHOLDER_CORRUPT, region);
+}
+
 V3_ESTATUS VM_DrawCursor(DM_S_DISPLAY* d, VM_S_STATE* st) {
   if (d == nullptr || st == nullptr) return V3_EBadArgument;
   if (d->bSuspended || st->cursorState == EInactive) return V3_ENoError;

@@ -5,6 +5,8 @@
 // (0,21)-(127,110).)
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "evview.h"
@@ -175,6 +177,65 @@ TEST_F(ViewTest, ScreenUpdatesTitleAndScrollBar) {
   ASSERT_EQ(VM_SetScrollBarInfo(&d_), V3_ENoError);
   EXPECT_FALSE(rec.scrollBar);
   EXPECT_EQ(rec.scrolls.size(), 1u);
+}
+
+// A white WBMP of the size.
+std::string Wbmp(u16 w, u16 h) {
+  std::string s{'\0', '\0', static_cast<char>(w), static_cast<char>(h)};
+  return s + std::string(static_cast<size_t>((w + 7) / 8) * h, '\0');
+}
+
+TEST_F(ViewTest, PicturesAndTheirPlaceholders) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("evview." + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "p.wbmp", std::ios::binary) << Wbmp(40, 30);
+  std::ofstream(dir / "bad.jpg", std::ios::binary) << std::string(64, 'x');
+  auto& rec = mmsdevtest::Rec();
+  rec.mediaDir = dir.string();
+  rec.media.push_back({1, EMtMimeWbmp, "p.wbmp"});
+  rec.media.push_back({2, EMtMimeWbmp, "p.wbmp", 1});  // protected
+  rec.media.push_back({3, EMtMimeJpeg, "bad.jpg"});
+  rec.media.push_back({4, EMtUnknown, "p.wbmp"});
+  rec.media.push_back({5, EMtMimeVideo3gpp, "bad.jpg"});
+  g_fpCodecAllocate = MMS_MemMgr_Allocate;
+  g_fpCodecDeallocate = MMS_MemMgr_Deallocate;
+  const struct {
+    u32 id;
+    DM_E_MODE mode;
+    V3_ESTATUS status;
+    int width;  // of what is drawn, 0: nothing
+  } cases[] = {
+      {1, EDMViewerMode, V3_ENoError, 40},
+      {2, EDMEditorMode, V3_ENoError, 16},  // placeholder 2
+      {2, EDMViewerMode, V3_ENoError, 40},  // its content in the viewer
+      {3, EDMViewerMode, V3_ENoError, 24},  // placeholder 4: corrupt
+      {4, EDMViewerMode, V3_ENoError, 20},  // placeholder 3: no type
+      {5, EDMViewerMode, V3_ENoError, 0},   // a video: not drawn here
+      {99, EDMViewerMode, V3_EIdNotFound, 0},
+  };
+  for (const auto& c : cases) {
+    DM_ResetDisplay(&d_);
+    FreeMsgTree(tree_);
+    tree_ = CreateMsgTree(ESmilTree);
+    Show(3, c.mode);
+    slide_->pImage = CreateSmilImageObject();
+    slide_->pImage->objSource = EMediaManager;
+    slide_->pImage->imageId = c.id;
+    slide_->pImage->imageScaledHeight = 30;
+    slide_->pImage->imageScaledWidth = 40;
+    ASSERT_EQ(DM_CreateDisplayInfo(&d_, MFalse), V3_ENoError);
+    rec.drawn.clear();
+    VM_S_STATE st{EInactive, EActive, EInactive, EInactive, MTrue};
+    EXPECT_EQ(VM_DrawImage(&d_, &st), c.status) << c.id;
+    ASSERT_EQ(rec.drawn.size(), c.width != 0 ? 1u : 0u) << c.id << " " << int{c.mode};
+    if (c.width == 0) continue;
+    EXPECT_EQ(rec.drawn[0].bits.ImageWidth, c.width) << c.id;
+    // At the image region's corner, below the 3 lines of text.
+    EXPECT_EQ(rec.drawn[0].at.uY, 21 + 36) << c.id;
+    EXPECT_EQ(st.imageState, EInactive);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
