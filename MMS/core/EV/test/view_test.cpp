@@ -234,6 +234,13 @@ TEST_F(ViewTest, PicturesAndTheirPlaceholders) {
     EXPECT_EQ(rec.drawn[0].at.uY, 21 + 36) << c.id;
     EXPECT_EQ(st.imageState, EInactive);
   }
+  // Without placeholder 4 a corrupt picture cannot be shown at all.
+  rec.placeholder[4] = false;
+  slide_->pImage->imageId = 3;
+  rec.drawn.clear();
+  VM_S_STATE st{EInactive, EActive, EInactive, EInactive, MTrue};
+  EXPECT_EQ(VM_DrawImage(&d_, &st), V3_EInvalidMediaType);
+  EXPECT_TRUE(rec.drawn.empty());
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
