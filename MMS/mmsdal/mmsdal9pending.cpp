@@ -16,12 +16,17 @@ const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16*, const u16*, const
   return &k_None;
 }
 const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE) { return nullptr; }
+void DeviceMMSGetClientRect(V3_MRect* apRect) {
+  if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {static_cast<MInt16>(MmsScrollBarShown() ? 123 : 127), 110}};
+}
+void DeviceSetBackgroundColour(COLOR) {}
+Q7_E_OBJECT_TYPE DeviceOM_GetObjectType(const UCS2*) { return EMtUnknown; }
+
+// The scroll bar narrows the client area by 4 pixels.
 namespace {
 bool g_ScrollBar = false;
 }
-void DeviceMMSGetClientRect(V3_MRect* apRect) {
-  if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {static_cast<MInt16>(g_ScrollBar ? 123 : 127), 110}};
-}
+bool MmsScrollBarShown() { return g_ScrollBar; }
 V3_ESTATUS DeviceEnableScroll() {
   g_ScrollBar = true;
   return V3_ENoError;
@@ -31,5 +36,3 @@ V3_ESTATUS DeviceDisableScroll() {
   return V3_ENoError;
 }
 V3_ESTATUS DeviceImageStopRendering(const MByte*, Q7_E_OBJECT_TYPE, void*, MDword) { return V3_ENoError; }
-void DeviceSetBackgroundColour(COLOR) {}
-Q7_E_OBJECT_TYPE DeviceOM_GetObjectType(const UCS2*) { return EMtUnknown; }
