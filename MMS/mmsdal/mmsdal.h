@@ -361,6 +361,3 @@ void mmsctr2_20ClearQueueMNoti();
 // an index rebuild, while the task waits for WAP, or while switching off).
 void MmsHandlePushMsg(const MByte* pp_Buf, MInt32 vp_Size);
 enum : u16 { MMS_MAX_STORED_MESSAGES = 30 };
-
-// Whether the MMS display shows its scroll bar (DeviceEnableScroll).
-bool MmsScrollBarShown();

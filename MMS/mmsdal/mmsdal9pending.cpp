@@ -5,6 +5,9 @@
 #include "mmsdal.h"
 #include "mmsglobals.h"
 
+// Whether the MMS display shows its scroll bar (defined below).
+bool MmsScrollBarShown();
+
 // ---- Display, sound and media types ------------------------------------------------
 
 void DeviceDrawMMSBitStruct(const V3_MPoint*, const V3_M_MMS_BitStruct*) {}
