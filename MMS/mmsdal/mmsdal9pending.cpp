@@ -5,8 +5,10 @@
 #include "mmsdal.h"
 #include "mmsglobals.h"
 
-// Whether the MMS display shows its scroll bar (defined below).
-bool MmsScrollBarShown();
+namespace {
+// The MMS display shows its scroll bar (4 pixels off the client area).
+bool g_ScrollBar = false;
+}  // namespace
 
 // ---- Display, sound and media types ------------------------------------------------
 
@@ -20,16 +22,11 @@ const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16*, const u16*, const
 }
 const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE) { return nullptr; }
 void DeviceMMSGetClientRect(V3_MRect* apRect) {
-  if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {static_cast<MInt16>(MmsScrollBarShown() ? 123 : 127), 110}};
+  if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {static_cast<MInt16>(g_ScrollBar ? 123 : 127), 110}};
 }
 void DeviceSetBackgroundColour(COLOR) {}
 Q7_E_OBJECT_TYPE DeviceOM_GetObjectType(const UCS2*) { return EMtUnknown; }
 
-// The scroll bar narrows the client area by 4 pixels.
-namespace {
-bool g_ScrollBar = false;
-}
-bool MmsScrollBarShown() { return g_ScrollBar; }
 V3_ESTATUS DeviceEnableScroll() {
   g_ScrollBar = true;
   return V3_ENoError;
