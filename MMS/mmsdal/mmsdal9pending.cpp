@@ -5,6 +5,11 @@
 #include "mmsdal.h"
 #include "mmsglobals.h"
 
+namespace {
+// The MMS display shows its scroll bar (4 pixels off the client area).
+bool g_ScrollBar = false;
+}  // namespace
+
 // ---- Display, sound and media types ------------------------------------------------
 
 void DeviceDrawMMSBitStruct(const V3_MPoint*, const V3_M_MMS_BitStruct*) {}
@@ -16,7 +21,17 @@ const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16*, const u16*, const
   return &k_None;
 }
 void DeviceMMSGetClientRect(V3_MRect* apRect) {
-  if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {127, 110}};
+  if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {static_cast<MInt16>(g_ScrollBar ? 123 : 127), 110}};
 }
 void DeviceSetBackgroundColour(COLOR) {}
 Q7_E_OBJECT_TYPE DeviceOM_GetObjectType(const UCS2*) { return EMtUnknown; }
+
+V3_ESTATUS DeviceEnableScroll() {
+  g_ScrollBar = true;
+  return V3_ENoError;
+}
+V3_ESTATUS DeviceDisableScroll() {
+  g_ScrollBar = false;
+  return V3_ENoError;
+}
+V3_ESTATUS DeviceImageStopRendering(const MByte*, Q7_E_OBJECT_TYPE, void*, MDword) { return V3_ENoError; }

@@ -1,15 +1,22 @@
 // Event/view manager: the extractable list of a 20-slide message whose
 // slides each hold 2,000 characters of text (addresses, URLs, numbers among
 // words), the text-object scan of one such text, and its display lines in a
-// 128-pixel region (characters of the test device layer, 6 pixels wide).
+// 128-pixel region (characters of the test device layer, 6 pixels wide);
+// the layout of a slide with such a text and a 320 x 240 JPEG below it
+// (measured, scaled to the screen's width, laid out twice as the scroll bar
+// appears), and a page down and up over it.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "evextract.h"
+#include "evlayout.h"
 #include "evlines.h"
+#include "mmscodecs.h"
 #include "mmsdevtest.h"
+#include "pictools.h"
 
 namespace {
 
@@ -127,6 +134,89 @@ void BM_TextLines2000Chars(benchmark::State& state) {
   MMS_MemMgr_Terminate();
 }
 BENCHMARK(BM_TextLines2000Chars)->Unit(benchmark::kMicrosecond);
+
+// A message of one slide: the text, then a 320 x 240 JPEG of the object
+// manager.
+struct JpegSlide {
+  PP_S_MESSAGE_TREE* tree = nullptr;
+  PP_S_SMIL_SLIDE* slide = nullptr;
+  std::string dir;
+  JpegSlide() {
+    g_fpCodecAllocate = MMS_MemMgr_Allocate;
+    g_fpCodecDeallocate = MMS_MemMgr_Deallocate;
+    dir = pictools::TempDir() + "/mmsev_bench";
+    std::filesystem::create_directories(dir);
+    pictools::WriteFile(dir + "/p.jpg", pictools::EncodeJpeg(pictools::Pattern(320, 240, 7), false));
+    mmsdevtest::Rec().mediaDir = dir;
+    mmsdevtest::Rec().media.push_back({1, EMtMimeJpeg, "p.jpg"});
+    tree = CreateMsgTree(ESmilTree);
+    slide = CreateSmilSlide();
+    slide->pText = CreateSmilTextObject();
+    const std::string t = SlideText(2);
+    slide->pText->pTxtData = GetUcs2String(t.c_str());
+    slide->pText->numOfChars = static_cast<u16>(t.size());
+    slide->pImage = CreateSmilImageObject();
+    slide->pImage->objSource = EMediaManager;
+    slide->pImage->imageId = 1;
+    PP_S_LINK_LIST_NODE* n = CreateLLNode();
+    n->pData = slide;
+    tree->messageDoc.pSmilDoc->pSmilSlide = n;
+    tree->messageDoc.pSmilDoc->numOfSlides = 1;
+  }
+  ~JpegSlide() {
+    FreeMsgTree(tree);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  bool Open(DM_S_DISPLAY* d) {
+    *d = DM_S_DISPLAY{};
+    d->mode = EDMViewerMode;
+    d->pTree = tree;
+    d->imageCtx = DM_S_IMAGE_CTX{MTrue, PP_NO_MIME_SESSION};
+    if (DM_InitDisplay(d) != V3_ENoError) return false;
+    d->pSlide = slide;
+    d->slideNum = 1;
+    return true;
+  }
+};
+
+void BM_SlideLayout2000CharsJpeg(benchmark::State& state) {
+  Start();
+  {
+    JpegSlide m;
+    DM_S_DISPLAY d{};
+    if (!m.Open(&d)) state.SkipWithError("init failed");
+    for (auto _ : state) {
+      mmsdevtest::Rec().scrollBar = false;
+      if (DM_CreateDisplayInfo(&d, MTrue) != V3_ENoError) state.SkipWithError("layout failed");
+    }
+    state.counters["lines"] = d.lines.totalNumOfLines;
+    state.counters["image_h"] = m.slide->pImage->imageScaledHeight;
+    DM_ResetDisplay(&d);
+  }
+  MMS_MemMgr_Terminate();
+}
+BENCHMARK(BM_SlideLayout2000CharsJpeg)->Unit(benchmark::kMicrosecond);
+
+// A page down then up again (two moves an iteration), with the visible
+// lines found again after each.
+void BM_PageDownUp(benchmark::State& state) {
+  Start();
+  {
+    JpegSlide m;
+    DM_S_DISPLAY d{};
+    if (!m.Open(&d) || DM_CreateDisplayInfo(&d, MTrue) != V3_ENoError) state.SkipWithError("layout failed");
+    d.scrollPosition = 900;
+    for (auto _ : state) {
+      DM_PageDown(&d);
+      DM_PageUp(&d);
+    }
+    state.counters["pos"] = d.scrollPosition;
+    DM_ResetDisplay(&d);
+  }
+  MMS_MemMgr_Terminate();
+}
+BENCHMARK(BM_PageDownUp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -72,7 +72,73 @@ const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE aeType) {
 }
 
 MUint DeviceGetMaxFilenameLength() { return 30; }
-void DeviceMMSGetClientRect(V3_MRect* apRect) { *apRect = Rec().clientRect; }
+void DeviceMMSGetClientRect(V3_MRect* apRect) {
+  *apRect = Rec().clientRect;
+  if (Rec().scrollBar) apRect->bottomRight.uX = static_cast<MInt16>(apRect->bottomRight.uX - 4);
+}
+V3_ESTATUS DeviceEnableScroll() {
+  ++Rec().scrollEnables;
+  Rec().scrollBar = true;
+  return Rec().scrollStatus;
+}
+V3_ESTATUS DeviceDisableScroll() {
+  Rec().scrollBar = false;
+  return Rec().scrollStatus;
+}
+void DeviceMMSDrawText(const V3_MPoint* apPoint, const UCS2* apText, MUint aCount, u8 aStyle, const COLOR* apColour) {
+  if (apPoint == nullptr || apText == nullptr) return;
+  Rec().texts.push_back({*apPoint, std::u16string(apText, apText + aCount), aStyle,
+                         apColour != nullptr ? *apColour : COLOR{0}});
+}
+void DeviceMMSClearRegion(const V3_MRegion* apRegion) {
+  if (apRegion != nullptr) Rec().clears.push_back(*apRegion);
+}
+void DeviceMMSClearOffscreenBuffer() { ++Rec().bufferClears; }
+void DeviceUpdateScreen() { ++Rec().screenUpdates; }
+void DeviceUpdateScreenRegion(const V3_MRect* apRect) {
+  if (apRect != nullptr) Rec().regionUpdates.push_back(*apRect);
+}
+V3_ESTATUS DeviceSetTitle(const EV_S_TITLE_INFO* apTitle) {
+  if (apTitle != nullptr) Rec().titles.push_back(*apTitle);
+  return V3_ENoError;
+}
+V3_ESTATUS DeviceSetScroll(const EV_S_SCROLL_INFO* apInfo) {
+  if (apInfo != nullptr) Rec().scrolls.push_back(*apInfo);
+  return V3_ENoError;
+}
+V3_ESTATUS DeviceImageRender(const MByte* apData, Q7_E_OBJECT_TYPE aType, const V3_MSize* apScaledSize,
+                             const V3_MPoint* apSourceOffset, const V3_MRegion* apDestination, u16 aFrameNumber,
+                             MBool aStartRender, MUint* apDuration, V3_MRegion* apRendered, void** apCodecInfo,
+                             MDword aObjSize) {
+  ++Rec().imageRenders;
+  auto* info = reinterpret_cast<M_CODEC_INFO*>(apCodecInfo);
+#define FW_RENDER_ARGS                                                                                         \
+  apData, aType, apScaledSize, apSourceOffset, apDestination, aFrameNumber, aStartRender, apDuration, apRendered, \
+      info, aObjSize
+  switch (aType) {
+    case EMtMimeJpeg: return JPEGImageRender(FW_RENDER_ARGS);
+    case EMtMimeGif: return GIFImageRender(FW_RENDER_ARGS);
+    case EMtMimeWbmp: return WBMPImageRender(FW_RENDER_ARGS);
+    case EMtMimePng: return PNGImageRender(FW_RENDER_ARGS);
+    default: return V3_EInvalidMediaType;
+  }
+#undef FW_RENDER_ARGS
+}
+V3_ESTATUS DeviceImageDeallocate(void** apCodecInfo, Q7_E_OBJECT_TYPE aType) {
+  auto* info = reinterpret_cast<M_CODEC_INFO*>(apCodecInfo);
+  switch (aType) {
+    case EMtMimeJpeg: return JPEGImageDeallocate(info, aType);
+    case EMtMimeGif: return GIFImageDeallocate(info, aType);
+    case EMtMimeWbmp: return WBMPImageDeallocate(info, aType);
+    case EMtMimePng: return PNGImageDeallocate(info, aType);
+    case EMtMimeBmp: return BMPImageDeallocate(info, aType);
+    default: return V3_ENoError;
+  }
+}
+V3_ESTATUS DeviceImageStopRendering(const MByte*, Q7_E_OBJECT_TYPE, void*, MDword) {
+  ++Rec().renderStops;
+  return V3_ENoError;
+}
 u8 DeviceConfigDefaultFitAttribute() { return Rec().defaultFit; }
 MBool DeviceConfigLayoutInPixels() { return Rec().layoutInPixels ? MTrue : MFalse; }
 u16 DeviceConfigMaxPvxUrlLength() { return Rec().maxPvxUrlLength; }

@@ -92,6 +92,25 @@ struct Record {
   std::vector<u32> notified;  // DeviceNotifyMessageChange
   // Screen and media.
   V3_MRect clientRect{{0, 21}, {127, 110}};
+  bool scrollBar = false;  // DeviceEnableScroll narrows the client area by 4
+  int scrollEnables = 0;
+  V3_ESTATUS scrollStatus = V3_ENoError;  // answer of Device{En,Dis}ableScroll
+  int renderStops = 0;                    // DeviceImageStopRendering
+  // Drawing of the MMS display, as called (not drawn into pixels).
+  struct Text {
+    V3_MPoint at;
+    std::u16string text;
+    u8 style;
+    COLOR colour;
+  };
+  std::vector<Text> texts;                 // DeviceMMSDrawText
+  std::vector<V3_MRegion> clears;          // DeviceMMSClearRegion
+  int bufferClears = 0;                    // DeviceMMSClearOffscreenBuffer
+  int screenUpdates = 0;                   // DeviceUpdateScreen
+  std::vector<V3_MRect> regionUpdates;     // DeviceUpdateScreenRegion
+  std::vector<EV_S_TITLE_INFO> titles;     // DeviceSetTitle
+  std::vector<EV_S_SCROLL_INFO> scrolls;   // DeviceSetScroll
+  int imageRenders = 0;                    // DeviceImageRender calls
   u8 defaultFit = 2;  // hidden
   std::string mediaDir;            // the object manager's files
   std::vector<MediaObject> media;  // what it holds

@@ -66,8 +66,62 @@ const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16* apWellKnown, const
 const char* DeviceGetFileExtension(Q7_E_OBJECT_TYPE aeType);
 // Longest stored file name, in characters.
 MUint DeviceGetMaxFilenameLength();
-// The MMS display's client area.
+// The MMS display's client area (4 pixels narrower with the scroll bar).
 void DeviceMMSGetClientRect(V3_MRect* apRect);
+// The scroll bar's figures and the title record the device draws.
+struct EV_S_SCROLL_INFO {
+  u16 PageSize;  // content height
+  u16 ViewSize;  // screen height
+  u16 Position;  // scroll offset
+};
+
+enum EV_E_TITLE_SOUND_INFO : u8 {
+  eSoundFormatSupported = 0, eSoundFormatNotSupported = 1, eSoundMuted = 2, eNoSound = 3, eDrmSetSound = 4,
+  eSoundCorrupted = 5
+};
+enum EV_E_TITLE_TIMER_INFO : u8 { eTimerManual = 0, eTimerEnable = 1, eTimerDisable = 2 };
+enum : MInt16 {
+  EV_STARTMSG = 1, EV_ENDMSG = 2, EV_STARTSLIDE = 4, EV_ENDSLIDE = 8, EV_STARTLINE = 16, EV_ENDLINE = 32,
+  EV_STARTOFLINE = 64, EV_ENDOFLINE = 128
+};
+
+struct EV_S_TITLE_INFO {
+  u16 numSlides, numThisSlide;
+  MBool bVideo;
+  EV_E_TITLE_SOUND_INFO soundInfo;
+  EV_E_TITLE_TIMER_INFO timerInfo;
+  u8 txtTimeInfo, imgTimeInfo, sndTimeInfo;
+  u8 numberOfAttachments, numberOfVCards, numberOfVCals;
+  MInt16 cursorState;
+  u32 dwMsgSize;
+  u32 slideDuration;  // ms
+};
+
+// Draws the text at the point into the off-screen buffer (style byte:
+// size 0x0C, bold 0x10, italic 0x20, underline 0x40, strikethrough 0x80).
+void DeviceMMSDrawText(const V3_MPoint* apPoint, const UCS2* apText, MUint aCount, u8 aStyle,
+                       const COLOR* apColour);
+// Fills the region of the off-screen buffer with the background.
+void DeviceMMSClearRegion(const V3_MRegion* apRegion);
+void DeviceMMSClearOffscreenBuffer();
+// Shows the off-screen buffer, or a rectangle of it.
+void DeviceUpdateScreen();
+void DeviceUpdateScreenRegion(const V3_MRect* apRect);
+V3_ESTATUS DeviceSetTitle(const EV_S_TITLE_INFO* apTitle);
+V3_ESTATUS DeviceSetScroll(const EV_S_SCROLL_INFO* apInfo);
+// Decodes the picture and draws it into the region at the scaled size
+// (V3_ECodecInComplete: call again with aStartRender 0); the decoder's
+// state stays in *apCodecInfo until DeviceImageDeallocate.
+V3_ESTATUS DeviceImageRender(const MByte* apData, Q7_E_OBJECT_TYPE aType, const V3_MSize* apScaledSize,
+                             const V3_MPoint* apSourceOffset, const V3_MRegion* apDestination, u16 aFrameNumber,
+                             MBool aStartRender, MUint* apDuration, V3_MRegion* apRendered, void** apCodecInfo,
+                             MDword aObjSize);
+V3_ESTATUS DeviceImageDeallocate(void** apCodecInfo, Q7_E_OBJECT_TYPE aType);
+// Set or clear the display's scroll-bar flag.
+V3_ESTATUS DeviceEnableScroll();
+V3_ESTATUS DeviceDisableScroll();
+// Stops a video's rendering (nothing to stop on this device).
+V3_ESTATUS DeviceImageStopRendering(const MByte* apData, Q7_E_OBJECT_TYPE aType, void* apCodecInfo, MDword aSize);
 // Default SMIL fit of new regions.
 u8 DeviceConfigDefaultFitAttribute();
 
