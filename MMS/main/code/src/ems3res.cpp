@@ -96,8 +96,6 @@ MBool DeviceUpdateRingToneMelody(const MByte*, u32) { return 0; }
 MBool DeviceUpdateRingToneNotes(const MByte*, u32) { return 0; }
 u32 DeviceGetGSMVersion() { return 0; }
 u32 DeviceGetNextMsgRef() { return 0; }
-[[gnu::weak]] u32 DeviceGetKeyTimerInterval() { return 0; }
-[[gnu::weak]] UCS2 DeviceGetNextChar(UCS2, u32) { return 0; }
 const MByte* DeviceGetGlyph(u32) { return nullptr; }
 const UCS2* DeviceGetResourceString(u32) { return nullptr; }
 u32 DevicePhoneBook() { return 5; }
@@ -117,26 +115,17 @@ MBool DevicePhoneBookFindFirstNumber(UCS2*, u32) { return 1; }
 MBool DevicePhoneBookFindFirstName(UCS2*, u32) { return 1; }
 MBool DeviceLaunchPhoneBook() { return 1; }
 MBool DevicePhoneBookFindNext(UCS2*, u32) { return 0; }
-// No clipboard is kept; weak, so that a host may keep one.
-[[gnu::weak]] u32 DeviceCopyFromClipboard(UCS2*, u32) { return 0; }
-[[gnu::weak]] u32 DeviceQueryClipboard() { return 0; }
-[[gnu::weak]] u32 DeviceCopyToClipboard(const UCS2*, u32) { return 0; }
 void DeviceDisableNumericOnlyEntry() {}
 void DeviceEnableUpperCaseEntry() {}
-// The display and soft-key answers are weak: a host may draw its own.
-[[gnu::weak]] void DeviceSetNewMessageIndication(MBool) {}
-[[gnu::weak]] void DeviceReleaseDisplay() {}
-[[gnu::weak]] void DeviceRequestDisplay() {}
+void DeviceSetNewMessageIndication(MBool) {}
+void DeviceReleaseDisplay() {}
+void DeviceRequestDisplay() {}
 void DevicePlayNote(u32) {}
 void DeviceCancelNote() {}
 void DeviceUpdateLogo(const MByte*, u32) {}
-[[gnu::weak]] void DeviceDrawSoftKey(const SoftkeyAttr*) {}
-[[gnu::weak]] void DeviceSetSoftKeyState(const SoftkeyAttr*, MBool) {}
 void DevicePredTextRelease() {}
-[[gnu::weak]] void DeviceNotify(const void*) {}
 void DL_DrawOldMessageScrollBar() {}
 void DeviceDashRegion(const void*) {}
-[[gnu::weak]] void DeviceFocusChange(MBool) {}
 
 MUint DeviceGetMaxPredefSounds() { return 30; }
 MUint DeviceGetMaxPredefAnimations() { return 30; }
