@@ -3,6 +3,7 @@
 // wallpaper file from a GIF, placement, and the SMS module's codes over it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -625,6 +626,82 @@ TEST_F(Mbox, AGifOfTwentyFiveFramesBecomesAWallpaperOfEighteen) {
   EXPECT_FALSE(Mbox_SetAsWallpaperSaveImage(junk, sizeof junk, "j.gif", DIR_MMS_MMSIMAGE));
   gp_MboxDecoder = nullptr;
   EXPECT_FALSE(Mbox_SetAsWallpaperSaveImage(big.data(), static_cast<u32>(big.size()), "big.gif", DIR_MMS_MMSIMAGE));
+}
+
+// The wallpaper file against Pillow's own decoding of the same GIF: each
+// stored frame is Pillow's frame scaled by nearest pixel (source index =
+// destination index x source size / destination size) in RGB565, and the
+// properties show Pillow's width and height.
+TEST_F(Mbox, WallpaperFramesEqualPillowsFramesScaled) {
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow not installed";
+  std::vector<pictools::Image> frames;
+  for (int i = 0; i < 25; ++i) frames.push_back(pictools::Pattern(160, 120, i));
+  const std::vector<u8> gif = pictools::EncodeGif(frames, 12);
+  const std::string dir = testing::TempDir();
+  const std::string gifPath = dir + "mbox_wp.gif", fitPath = dir + "mbox_wp_fit.ani", strPath = dir + "mbox_wp_str.ani";
+  auto Save = [](const std::string& p, const void* d, size_t n) {
+    FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << p;
+    ASSERT_EQ(std::fwrite(d, 1, n, f), n);
+    std::fclose(f);
+  };
+  Save(gifPath, gif.data(), gif.size());
+  ASSERT_TRUE(Mbox_SetAsWallpaperSaveImage(gif.data(), static_cast<u32>(gif.size()), "pil.gif", DIR_MMS_MMSIMAGE));
+  const std::string fit = Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]);
+  Save(fitPath, fit.data(), fit.size());
+  gv_MboxWallpaperMode = 1;
+  ASSERT_TRUE(Mbox_SetAsWallpaperSaveImage(gif.data(), static_cast<u32>(gif.size()), "pil.gif", DIR_MMS_MMSIMAGE));
+  const std::string str = Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]);
+  Save(strPath, str.data(), str.size());
+
+  // Fitted: 160 x 120 into 128 x 97 is 128 x 96 from the whole frame;
+  // stretched: the centred 120 x 120 region to 128 x 128.
+  const std::string script =
+      "import sys\n"
+      "from PIL import Image\n"
+      "g = Image.open(sys.argv[1])\n"
+      "def frames(path, w, h, rx, ry, rw, rh):\n"
+      "    d = open(path, 'rb').read()\n"
+      "    ok = True\n"
+      "    for i in range(18):\n"
+      "        g.seek(i); f = g.convert('RGB')\n"
+      "        o = 76 + i * w * h * 2\n"
+      "        for y in range(h):\n"
+      "            for x in range(w):\n"
+      "                r, gg, b = f.getpixel((rx + x * rw // w, ry + y * rh // h))\n"
+      "                c = (r >> 3) << 11 | (gg >> 2) << 5 | b >> 3\n"
+      "                if d[o] | d[o + 1] << 8 != c: ok = False\n"
+      "                o += 2\n"
+      "    return ok and len(d) == 76 + 18 * w * h * 2\n"
+      "print(g.size, getattr(g, 'n_frames', 1), frames(sys.argv[2], 128, 96, 0, 0, 160, 120),"
+      " frames(sys.argv[3], 128, 128, 20, 0, 120, 120))\n";
+  const std::string py = dir + "mbox_wp.py";
+  Save(py, script.data(), script.size());
+  FILE* p = popen(("/usr/bin/python3 " + py + " " + gifPath + " " + fitPath + " " + strPath + " 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  EXPECT_EQ(out, "(160, 120) 25 True True\n");
+
+  // The properties of a folder picture (within the 64 KB the player reads)
+  // give Pillow's size.
+  const std::vector<u8> small = pictools::EncodeGif({pictools::Pattern(150, 110, 3)}, 0);
+  Save(gifPath, small.data(), small.size());
+  FolderFile(DIR_MMS_MMSIMAGE, "pil.gif", small);
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSIMAGE, 1), TFS_SUCCESS);
+  gv_NbMMSImage = 1;
+  t_MboxPropertyScreen s{};
+  ASSERT_TRUE(Mbox_PropertyScreen_SetText(&s, MBOX_PROP_IMAGE, gv_NbImage));
+  p = popen(("/usr/bin/python3 -c 'import sys; from PIL import Image; print(\"%d*%d Pixels\" % Image.open(sys.argv[1]).size)' " +
+              gifPath).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  out.clear();
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  EXPECT_EQ(out, "150*110 Pixels\n");
+  EXPECT_EQ(std::string(s.a_String[5]) + "\n", out);
 }
 
 // The folder image player: fitted, centred, per-frame durations.
