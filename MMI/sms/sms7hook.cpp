@@ -199,6 +199,16 @@ void ToggleDeleteAll(u8 vp_Line) {
 }
 
 // The folder of each check line holds a message.
+// A protected message of the list kept in phone memory.
+bool LockedInMe(u8 vp_List) {
+  const t_sms_MenuTable* t = sms_Table(vp_List);
+  for (u16 i = 0, n = ListCount(vp_List); i < n; ++i)
+    if (t[i].v_Location == SMS_LOC_ME && t[i].v_AbsPos < SMS_ME_RECORDS &&
+        (ga_sms_PhoneRecordImage[t[i].v_AbsPos].v_Status & SMS_STATUS_LOCK) != 0)
+      return true;
+  return false;
+}
+
 bool FolderHolds(u8 vp_Line) {
   switch (vp_Line) {
     case SMS_DEL_SIM_INBOX: return sms3_47MsgExistByMenuAndLocation(SMS_LIST_INBOX, SMS_LOC_SIM);
@@ -318,6 +328,13 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
       return true;
     case IF_SMS_SC_IS_EMPTY: return (ga_ServiceCentreNumber[0] == 0) == (v != 0);
     case IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK:
+      if ((gv_SmsCaseinWrite & SMS_CASE_REPLY) != 0 && (ga_SmsReadBuf[0].a_Tpdu[0] & SPM_B1_RP) != 0) {
+        // A reply path: the replied message's centre is used.
+        const u8 vl_Sc = ga_SmsReadBuf[0].a_Sca[0] == 0xFF ? 0 : ga_SmsReadBuf[0].a_Sca[0];
+        sms_Trace("REPLY SC[%d],status[%d]", vl_Sc, ga_SmsReadBuf[0].a_Tpdu[0]);
+        return vl_Sc < 2;
+      }
+      [[fallthrough]];
     case IF_SMS_READ_SVC_NUM: return ga_ServiceCentreNumber[0] == 0 && ga_SCAddrOnce[0] == 0;
     case IF_SMS_SCA_ONCE_IS_EMPTY: return (ga_SCAddrOnce[0] == 0) == (v == 0);
     case IF_SMS_SEND_MSG_ERR: {
@@ -408,6 +425,11 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
         if ((gv_SmsFlagDelAll & (1u << l)) != 0 && FolderHolds(l)) return false;
       return true;
+    case IF_SMS_DELETE_ALL_CHECK_LOCK: {
+      const bool in = (gv_SmsFlagDelAll & (1u << SMS_DEL_ME_INBOX)) != 0;
+      const bool out = (gv_SmsFlagDelAll & (1u << SMS_DEL_ME_OUTBOX)) != 0;
+      return (in && LockedInMe(SMS_LIST_INBOX)) || (out && LockedInMe(SMS_LIST_OUTBOX));
+    }
     case IF_SMS_RESET_VM_WAITING_IND: return gv_SmsVmWaitingIndMode == 2;
     case IF_SMS_WAITING_IND_INIT_STEP: return gv_SmsVMWaitingIndReceiveStep == 0;
     case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;

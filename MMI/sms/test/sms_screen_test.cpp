@@ -671,6 +671,81 @@ TEST_F(SmsScreens, ConditionsOfTheRoads) {
   EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1));
 }
 
+// Counts, the name search's cap, the reply path's centre, the protected
+// messages of "Delete all", and the codes that answer false.
+TEST_F(SmsScreens, ConditionsOverTheListsAndTheReply) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  gv_SmsListType = SMS_LIST_INBOX;
+  for (u8 p = 1; p <= 3; ++p) SimInbox(p, "+3361");
+  ASSERT_EQ(gv_NbInboxList, 3);
+  EXPECT_FALSE(If(IF_SMS_COUNT, 0));
+  EXPECT_TRUE(If(IF_SMS_COUNT, 2));
+  EXPECT_FALSE(If(IF_SMS_COUNT, 3)) << "n below the count";
+  for (u8 p = 4; p <= 10; ++p) SimInbox(p, "+3361");
+  ASSERT_EQ(gv_NbInboxList, 10);
+  u16 searched = 0;
+  for (gv_SmsMenuIndexForSearchName = 0; If(IF_SMS_MORE_TO_SEARCH, 0); ++gv_SmsMenuIndexForSearchName) ++searched;
+  EXPECT_EQ(searched, 6) << "the inbox stops after six names";
+  const u16 outbox = gv_NbOutboxList;
+  gv_NbOutboxList = 10;
+  gv_SmsListType = SMS_LIST_OUTBOX;
+  searched = 0;
+  for (gv_SmsMenuIndexForSearchName = 0; If(IF_SMS_MORE_TO_SEARCH, 0); ++gv_SmsMenuIndexForSearchName) ++searched;
+  EXPECT_EQ(searched, 10);
+  gv_NbOutboxList = outbox;
+
+  // A reply to a message with TP-RP and a 7-byte centre needs no centre of
+  // its own; without the reply path (or with no centre in it) the
+  // configured one is asked for.
+  ga_ServiceCentreNumber[0] = 0;
+  ga_SCAddrOnce[0] = 0;
+  const SMS_PACKET read = ga_SmsReadBuf[0];
+  const u8 sc[] = {6, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06};
+  std::memcpy(ga_SmsReadBuf[0].a_Sca, sc, sizeof sc);
+  ga_SmsReadBuf[0].a_Tpdu[0] = SPM_B1_RP | 0x04;
+  gv_SmsCaseinWrite = SMS_CASE_REPLY;
+  EXPECT_FALSE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1));
+  ga_SmsReadBuf[0].a_Sca[0] = 1;
+  EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1)) << "fewer than 2 bytes of centre";
+  ga_SmsReadBuf[0].a_Sca[0] = 6;
+  ga_SmsReadBuf[0].a_Tpdu[0] = 0x04;
+  EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1)) << "no reply path";
+  gv_SmsCaseinWrite = 0;
+  ga_SmsReadBuf[0].a_Tpdu[0] = SPM_B1_RP | 0x04;
+  EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1)) << "not a reply";
+  ga_SmsReadBuf[0] = read;
+
+  // The only protected message is in the phone-memory outbox.
+  const t_sms_MenuTable first = ga_sms_OutboxMenuTable[0];
+  const u8 status = ga_sms_PhoneRecordImage[5].v_Status;
+  ga_sms_OutboxMenuTable[0].v_Location = SMS_LOC_ME;
+  ga_sms_OutboxMenuTable[0].v_AbsPos = 5;
+  ga_sms_PhoneRecordImage[5].v_Status = SPM_SENT | SMS_STATUS_LOCK;
+  gv_NbOutboxList = 1;
+  struct Lock {
+    u8 chosen;
+    bool locked;
+  };
+  for (const Lock& l : {Lock{1u << SMS_DEL_ME_INBOX, false}, Lock{1u << SMS_DEL_ME_OUTBOX, true},
+                        Lock{(1u << SMS_DEL_ME_INBOX) | (1u << SMS_DEL_ME_OUTBOX), true},
+                        Lock{1u << SMS_DEL_SIM_OUTBOX, false}}) {
+    gv_SmsFlagDelAll = l.chosen;
+    EXPECT_EQ(If(IF_SMS_DELETE_ALL_CHECK_LOCK, 0), l.locked) << int{l.chosen};
+  }
+  gv_SmsFlagDelAll = 0;
+  gv_NbOutboxList = outbox;
+  ga_sms_OutboxMenuTable[0] = first;
+  ga_sms_PhoneRecordImage[5].v_Status = status;
+
+  // Unused codes, code 0 and codes from 217 on, and those that always
+  // answer false.
+  for (u16 c : {0, 23, 24, 42, 43, 72, 76, 135, 142, 161, 162, 204, 205, 217, 300})
+    for (u16 v : {0, 1}) EXPECT_FALSE(If(c, v)) << c << "/" << v;
+}
+
 TEST_F(SmsScreens, CaseFlags) {
   auto Task = [](u16 c, u16 v, u16 v2) {
     const t_mcc m = {MCC_TASK, SG_SMS, c, v, v2, nullptr, 0};
@@ -683,6 +758,44 @@ TEST_F(SmsScreens, CaseFlags) {
   EXPECT_EQ(gv_SmsCaseinWrite, 2);
   Task(TASK_SMS_SET_CASE_FLAG, 96, 1);
   EXPECT_EQ(gv_SmsCaseinWrite, 0x110F);
+}
+
+// Setters the settings and delete screens use: the reply path reaches the
+// next SUBMIT, alert 3 does nothing, emptied folders lose their mark, the
+// in-call editor flag stays 0 outside a call.
+TEST_F(SmsScreens, ActionsOfTheSettingsAndDeleteScreens) {
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  const u8 rp = sms2_53GetReplyPath();
+  for (u16 on : {1, 0}) {
+    Task(TASK_SMS_SET_RP, on);
+    AddRecipient("1001");
+    got.clear();
+    Press(LK_K_RSOFT);
+    const auto s = Sends();
+    ASSERT_EQ(s.size(), 1u) << on;
+    EXPECT_EQ((s[0].u_MsgTPDU.s_Submit.v_BitFieldByte1 & SPM_B1_RP) != 0, on == 1);
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    ReportTimesOut();
+  }
+  Task(TASK_SMS_SET_RP, rp);
+
+  got.clear();
+  Task(TASK_SMS_ALERT, 3);
+  EXPECT_TRUE(got.empty()) << "no alert, no request";
+
+  SimInbox(1, "+3361");
+  gv_SmsFlagDelAll = 0x3F;
+  Task(TASK_SMS_CLEAR_COUNT_ZERO_FLAG, 0);
+  EXPECT_EQ(gv_SmsFlagDelAll, (1u << SMS_DEL_ALL) | (1u << SMS_DEL_SIM_INBOX) | (1u << SMS_DEL_WITH_LOCKED))
+      << "only the emptied folders' marks go";
+  gv_SmsFlagDelAll = 0;
+
+  gv_sms_incall_editor_flag = 1;
+  Task(TASK_SMS_SET_INCALL_EDITOR_FLAG, 1);
+  EXPECT_EQ(gv_sms_incall_editor_flag, 0) << "outside a call";
 }
 
 // ---------------------------------------------------------------- media hooks
