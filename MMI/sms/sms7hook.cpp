@@ -425,6 +425,10 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
         if ((gv_SmsFlagDelAll & (1u << l)) != 0 && FolderHolds(l)) return false;
       return true;
+    case IF_SMS_PRESET_MSG: return v == gv_PresetMsgIndex;
+    case IF_SMS_PRESET_MSG_INSERT: return v == gv_SmsPresetMsgInsert;
+    case IF_EMPTY_PRESET_MSG: return v == gv_IsEmptyPresetMsg;
+    case IF_SMS_CHECK_PRESET_EMPTY: return sms7_PresetHoldsText();
     case IF_SMS_DELETE_ALL_CHECK_LOCK: {
       const bool in = (gv_SmsFlagDelAll & (1u << SMS_DEL_ME_INBOX)) != 0;
       const bool out = (gv_SmsFlagDelAll & (1u << SMS_DEL_ME_OUTBOX)) != 0;
@@ -460,6 +464,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       break;
     case TASK_SMS_MENU_REDUCE_FLAG: gv_MenuLevelReduce = static_cast<u8>(v); break;
     case TASK_SMS_RESET_MSG_TYPE: gv_StoredMsgType = 0; break;
+    case TASK_SMS_PRESET: sms7_Preset(v); break;
+    case TASK_SMS_SAVE_PRESET_MSG: sms7_SavePreset(lk3_3ReadEditBuffer()); break;
     case TASK_SMS_SET_RP: SetBit(SMS_BLOCK_SETTINGS_2, 11, (v & 1) != 0); break;
     case TASK_SMS_SET_DR: SetBit(SMS_BLOCK_SETTINGS_3, 29, (v & 1) != 0); break;
     case TASK_SMS_ALERT:

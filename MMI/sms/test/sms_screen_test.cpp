@@ -798,6 +798,61 @@ TEST_F(SmsScreens, ActionsOfTheSettingsAndDeleteScreens) {
   EXPECT_EQ(gv_sms_incall_editor_flag, 0) << "outside a call";
 }
 
+// Preset messages: saved from the edit buffer as big-endian UCS2, loaded
+// back, cut to the block's 70 characters (the next block untouched),
+// deleted.
+TEST_F(SmsScreens, PresetMessagesAreUcs2Blocks) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  u8* b = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_PRESET + 2);
+  u8* next = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_PRESET + 3);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(next, nullptr);
+  ASSERT_GE(next - b, SMS_PRESET_BYTES);
+  const std::vector<u8> old(b, b + SMS_PRESET_BYTES), oldNext(next, next + 4);
+  std::memcpy(next, "\x00" "A\x00" "B", 4);
+  gv_PresetMsgIndex = 2;
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("H\xC3\xA9llo");
+  Task(TASK_SMS_SAVE_PRESET_MSG, 0);
+  EXPECT_EQ(std::vector<u8>(b, b + 12), (std::vector<u8>{0, 'H', 0, 0xE9, 0, 'l', 0, 'l', 0, 'o', 0, 0}));
+  EXPECT_TRUE(If(IF_SMS_CHECK_PRESET_EMPTY, 0));
+  EXPECT_TRUE(If(IF_SMS_PRESET_MSG, 2));
+  lk3_0InitEditBuffer();
+  Task(TASK_SMS_PRESET, SMS_PRESET_EDIT);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "H\xC3\xA9llo");
+  EXPECT_TRUE(If(IF_EMPTY_PRESET_MSG, 0));
+
+  std::string longText;
+  for (int i = 0; i < 105; ++i) longText += "\xC3\xA9";  // 210 bytes, 105 characters
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer(longText.c_str());
+  Task(TASK_SMS_SAVE_PRESET_MSG, 0);
+  EXPECT_EQ(b[SMS_PRESET_BYTES - 2], 0);
+  EXPECT_EQ(b[SMS_PRESET_BYTES - 1], 0xE9) << "the 70th character";
+  EXPECT_EQ(std::vector<u8>(next, next + 4), (std::vector<u8>{0, 'A', 0, 'B'})) << "the next block untouched";
+  Task(TASK_SMS_PRESET, SMS_PRESET_EDIT);
+  std::string seventy;
+  for (int i = 0; i < 70; ++i) seventy += "\xC3\xA9";
+  EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), seventy);
+
+  Task(TASK_SMS_PRESET, SMS_PRESET_DELETE);
+  EXPECT_FALSE(If(IF_SMS_CHECK_PRESET_EMPTY, 0));
+  Task(TASK_SMS_PRESET, SMS_PRESET_EDIT);
+  EXPECT_TRUE(If(IF_EMPTY_PRESET_MSG, 1));
+  gv_PresetMsgIndex = SMS_PRESET_COUNT;
+  EXPECT_FALSE(If(IF_SMS_CHECK_PRESET_EMPTY, 0)) << "no such preset";
+  gv_PresetMsgIndex = 0;
+  std::memcpy(b, old.data(), old.size());
+  std::memcpy(next, oldNext.data(), oldNext.size());
+}
+
 // ---------------------------------------------------------------- media hooks
 
 bool MediaIf(u16 c, u16 v = 0) {
