@@ -465,6 +465,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_MENU_REDUCE_FLAG: gv_MenuLevelReduce = static_cast<u8>(v); break;
     case TASK_SMS_RESET_MSG_TYPE: gv_StoredMsgType = 0; break;
     case TASK_SMS_PRESET: sms7_Preset(v); break;
+    case TASK_SMS_DISP_OBJ_LIST: sms7_PresetObjectStep(v); break;
     case TASK_SMS_SAVE_PRESET_MSG: sms7_SavePreset(lk3_3ReadEditBuffer()); break;
     case TASK_SMS_SET_RP: SetBit(SMS_BLOCK_SETTINGS_2, 11, (v & 1) != 0); break;
     case TASK_SMS_SET_DR: SetBit(SMS_BLOCK_SETTINGS_3, 29, (v & 1) != 0); break;

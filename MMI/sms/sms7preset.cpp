@@ -6,10 +6,12 @@
 #include "bnxedit.h"
 #include "hfda.h"
 #include "look.h"
+#include "rtktimer.h"
+#include "sms7media.h"
 #include "sms7scr.h"
 #include "unicode.h"
 
-u8 gv_PresetMsgIndex, gv_IsEmptyPresetMsg;
+u8 gv_PresetMsgIndex, gv_IsEmptyPresetMsg, gv_SmsPresetObjectIndex;
 
 namespace {
 
@@ -79,4 +81,16 @@ void sms7_Preset(u16 vp_Step) {
       break;
     default: break;  // SMS_PRESET_MMS: the MMS editor takes no text from here
   }
+}
+
+void sms7_PresetObjectStep(u16 vp_Step) {
+  const u8 n = gv_SmsObjectType == SMS_OBJ_ANIMATION ? SMS_PRESET_ANIMATIONS
+               : gv_SmsObjectType == SMS_OBJ_PICTURE ? SMS_PRESET_PICTURES
+                                                      : 0;
+  if (n == 0) return;
+  RtkStopTimer(lk_TimerId(TIMER_BRENIX_ANIM));  // the shown animation's frames
+  const u8 i = gv_SmsPresetObjectIndex < n ? gv_SmsPresetObjectIndex : 0;
+  if (vp_Step == 0) gv_SmsPresetObjectIndex = 0;
+  else if (vp_Step == 1) gv_SmsPresetObjectIndex = static_cast<u8>((i + 1) % n);
+  else if (vp_Step == 2) gv_SmsPresetObjectIndex = static_cast<u8>((i + n - 1) % n);
 }

@@ -38,7 +38,7 @@ enum t_SmsIf : u16 {
 // Actions (MCC_TASK with SG_SMS).
 enum t_SmsTask : u16 {
   TASK_SMS_SET_LIST_TYPE = 0, TASK_SMS_SET_ALERT = 1, TASK_SMS_STORE_NUMBER = 2, TASK_SMS_MENU_REDUCE_FLAG = 4, TASK_SMS_RESET_MSG_TYPE = 6,
-  TASK_SMS_PRESET = 7, TASK_SMS_SAVE_PRESET_MSG = 14, TASK_SMS_SET_RP = 12, TASK_SMS_SET_DR = 13, TASK_SMS_ALERT = 15, TASK_SMS_BNX_POST_EVT = 17,
+  TASK_SMS_PRESET = 7, TASK_SMS_SAVE_PRESET_MSG = 14, TASK_SMS_DISP_OBJ_LIST = 19, TASK_SMS_SET_RP = 12, TASK_SMS_SET_DR = 13, TASK_SMS_ALERT = 15, TASK_SMS_BNX_POST_EVT = 17,
   TASK_SMS_BNX_PLAY_EVT_PROCESS = 18, TASK_SMS_CREATE_MENU = 21, TASK_SMS_SCROLL_MENUIDX = 22,
   TASK_SMS_BNX_STOP_TIMER = 25, TASK_SMS_SORT_MSG = 26, TASK_SMS_SAVE_MSG_BUF = 27, TASK_SMS_SAVE_ME = 28,
   TASK_SMS_READ_MSG = 29, TASK_SMS_SET_FLAG = 35, TASK_SMS_SET_CASE_FLAG = 36, TASK_SMS_SET_BY_MENU_IDX = 38, TASK_SMS_SELECT_PUT_NAME = 41,
@@ -115,6 +115,13 @@ bool sms7_PresetHoldsText();
 // its 70 characters; false when no block was saved.
 bool sms7_SavePreset(const char* pp_Utf8);
 void sms7_Preset(u16 vp_Step);
+
+// The preset objects' preview (TASK_SMS_DISP_OBJ_LIST): the kind in
+// gv_SmsObjectType, the shown one's index; parameter 0 first, 1 next,
+// 2 previous, wrapping.
+enum : u8 { SMS_OBJ_PICTURE = 2, SMS_OBJ_ANIMATION = 3, SMS_PRESET_PICTURES = 32, SMS_PRESET_ANIMATIONS = 25 };
+extern u8 gv_SmsPresetObjectIndex;
+void sms7_PresetObjectStep(u16 vp_Step);
 
 // Texts of the screens.
 enum : u16 {

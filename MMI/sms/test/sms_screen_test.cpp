@@ -853,6 +853,34 @@ TEST_F(SmsScreens, PresetMessagesAreUcs2Blocks) {
   std::memcpy(next, oldNext.data(), oldNext.size());
 }
 
+// The preset objects' preview steps and wraps; the animation timer stops
+// at each change.
+TEST_F(SmsScreens, PresetObjectsWrapBothWays) {
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  const u32 timer = lk_TimerId(TIMER_BRENIX_ANIM);
+  struct Step {
+    u8 kind, from;
+    u16 step;
+    u8 to;
+  };
+  for (const Step& s : {Step{SMS_OBJ_PICTURE, 0, 2, 31}, Step{SMS_OBJ_PICTURE, 31, 1, 0},
+                        Step{SMS_OBJ_PICTURE, 5, 1, 6}, Step{SMS_OBJ_ANIMATION, 24, 1, 0},
+                        Step{SMS_OBJ_ANIMATION, 0, 2, 24}, Step{SMS_OBJ_ANIMATION, 30, 0, 0},
+                        Step{SMS_OBJ_ANIMATION, 30, 1, 1}}) {
+    gv_SmsObjectType = s.kind;
+    gv_SmsPresetObjectIndex = s.from;
+    RtkStartTimer(timer, LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+    ASSERT_NE(RtkTimerExtractValue(timer), 0u);
+    Task(TASK_SMS_DISP_OBJ_LIST, s.step);
+    EXPECT_EQ(gv_SmsPresetObjectIndex, s.to) << int{s.kind} << " " << int{s.from} << " " << s.step;
+    EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  }
+  gv_SmsObjectType = 0;
+}
+
 // ---------------------------------------------------------------- media hooks
 
 bool MediaIf(u16 c, u16 v = 0) {
