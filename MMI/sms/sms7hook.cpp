@@ -426,6 +426,8 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
         if ((gv_SmsFlagDelAll & (1u << l)) != 0 && FolderHolds(l)) return false;
       return true;
     case IF_SMS_PRESET_MSG: return v == gv_PresetMsgIndex;
+    case IF_WAP_BOOKMARKS_FROM_SMS: return gv_FlagOverwrite == 0;
+    case IF_OVERWRITE_BOOKMARK: return gv_OverWriteBookmark != 0;
     case IF_SMS_PRESET_MSG_INSERT: return v == gv_SmsPresetMsgInsert;
     case IF_EMPTY_PRESET_MSG: return v == gv_IsEmptyPresetMsg;
     case IF_SMS_CHECK_PRESET_EMPTY: return sms7_PresetHoldsText();
@@ -466,6 +468,19 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_RESET_MSG_TYPE: gv_StoredMsgType = 0; break;
     case TASK_SMS_PRESET: sms7_Preset(v); break;
     case TASK_SMS_DISP_OBJ_LIST: sms7_PresetObjectStep(v); break;
+    case TASK_SMS_OVERWRITE_FLAG:
+      if (v == 1) {
+        gv_FlagOverwrite = 2;
+      } else {
+        gv_FlagOverwrite = 1;
+        gv_FlagOverwrite_Return = 1;
+      }
+      break;
+    case TASK_SMS_OVERWRITE_FLAG_SET:
+      if (gv_FlagOverwrite_Return == 0) gv_FlagOverwrite = 0;
+      break;
+    case TASK_SMS_OVERWRITE_FLAG_RETURN: gv_FlagOverwrite = gv_FlagOverwrite_Return = 0; break;
+    case TASK_OVERWRITE_BOOKMARK: gv_OverWriteBookmark = static_cast<u8>(v); break;
     case TASK_SMS_SAVE_PRESET_MSG: sms7_SavePreset(lk3_3ReadEditBuffer()); break;
     case TASK_SMS_SET_RP: SetBit(SMS_BLOCK_SETTINGS_2, 11, (v & 1) != 0); break;
     case TASK_SMS_SET_DR: SetBit(SMS_BLOCK_SETTINGS_3, 29, (v & 1) != 0); break;

@@ -12,6 +12,7 @@
 #include "unicode.h"
 
 u8 gv_PresetMsgIndex, gv_IsEmptyPresetMsg, gv_SmsPresetObjectIndex;
+u8 gv_FlagOverwrite, gv_FlagOverwrite_Return, gv_OverWriteBookmark;
 
 namespace {
 

@@ -881,6 +881,35 @@ TEST_F(SmsScreens, PresetObjectsWrapBothWays) {
   gv_SmsObjectType = 0;
 }
 
+// The bookmark overwrite flags: a pending overwrite survives "set", the
+// return clears both.
+TEST_F(SmsScreens, BookmarkOverwriteFlags) {
+  auto If = [](u16 c) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, 0, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  Task(TASK_SMS_OVERWRITE_FLAG_RETURN, 0);
+  EXPECT_TRUE(If(IF_WAP_BOOKMARKS_FROM_SMS));
+  Task(TASK_SMS_OVERWRITE_FLAG, 1);
+  EXPECT_EQ(gv_FlagOverwrite, 2);
+  Task(TASK_SMS_OVERWRITE_FLAG_SET, 0);
+  EXPECT_TRUE(If(IF_WAP_BOOKMARKS_FROM_SMS)) << "nothing pending: reset";
+  Task(TASK_SMS_OVERWRITE_FLAG, 0);
+  Task(TASK_SMS_OVERWRITE_FLAG_SET, 0);
+  EXPECT_FALSE(If(IF_WAP_BOOKMARKS_FROM_SMS)) << "an overwrite pending";
+  Task(TASK_SMS_OVERWRITE_FLAG_RETURN, 0);
+  EXPECT_TRUE(If(IF_WAP_BOOKMARKS_FROM_SMS));
+  EXPECT_EQ(gv_FlagOverwrite_Return, 0);
+  Task(TASK_OVERWRITE_BOOKMARK, 3);
+  EXPECT_TRUE(If(IF_OVERWRITE_BOOKMARK));
+  Task(TASK_OVERWRITE_BOOKMARK, 0);
+  EXPECT_FALSE(If(IF_OVERWRITE_BOOKMARK));
+}
+
 // ---------------------------------------------------------------- media hooks
 
 bool MediaIf(u16 c, u16 v = 0) {
