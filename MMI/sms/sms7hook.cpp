@@ -441,7 +441,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;
     default: {
       bool r = false;
-      if (sms7_MediaIf(c, v, &r)) return r;
+      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r)) return r;
       SMS_DEVFAIL(c);
       return false;
     }
@@ -675,7 +675,6 @@ void sms0_5task(const t_mcc* pp_Mcc) {
         SetFirstEntry(gs_Sms_ProfileInfo.a_ServCentAdd);
       }
       break;
-    case TASK_SMS_EMOTICON_FLAG_CLEAR: break;
     case TASK_SMS_BACKUP_PHONE_NUM:
       std::snprintf(gv_SmsPhoneNumBackup, sizeof gv_SmsPhoneNumBackup, "%s", FirstEntry());
       break;
@@ -687,7 +686,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_PHONEBOOK_FLAG_SET: break;
     case TASK_SMS_CREATE_SEND_EMOTICON: gv_CreateSendEmoticon = static_cast<u8>(v); break;
     default:
-      if (!sms7_MediaTask(c, v, v2)) SMS_DEVFAIL(c);
+      if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v)) SMS_DEVFAIL(c);
       break;
   }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bnx.h"
+#include "bnxedit.h"
 #include "din5reg.h"
 #include "hfda.h"
 #include "hostbus.h"
@@ -908,6 +910,83 @@ TEST_F(SmsScreens, BookmarkOverwriteFlags) {
   EXPECT_TRUE(If(IF_OVERWRITE_BOOKMARK));
   Task(TASK_OVERWRITE_BOOKMARK, 0);
   EXPECT_FALSE(If(IF_OVERWRITE_BOOKMARK));
+}
+
+// Emoticons: the groups as tabled; the user's own kept in their blocks
+// (first line, 20 bytes at a character boundary), read back at the start,
+// deleted; the chosen one inserted into the editor as UCS2.
+std::vector<std::vector<u16>> g_Inserted;
+s8 RecordInsert(u16 vp_Event, u32, void* pp_Data) {
+  if (vp_Event == MU_InsertText) {
+    std::vector<u16> t;
+    for (const u16* p = static_cast<const u16*>(pp_Data); *p != 0; ++p) t.push_back(*p);
+    g_Inserted.push_back(t);
+  }
+  return 0;
+}
+
+TEST_F(SmsScreens, EmoticonsOfTheGroupsAndTheUsersOwn) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  struct Group {
+    u8 group, count;
+    const char *first, *last;
+  };
+  for (const Group& g : {Group{SMS_EMOTICON_FEELING, 18, ":-)", ":-I"}, Group{SMS_EMOTICON_ACTION, 13, ";-)", ":-{"},
+                         Group{SMS_EMOTICON_ETC, 10, "@>--", ":-)B"}}) {
+    EXPECT_STREQ(sms7_Emoticon(g.group, 0), g.first);
+    EXPECT_STREQ(sms7_Emoticon(g.group, g.count - 1), g.last);
+    EXPECT_EQ(sms7_Emoticon(g.group, g.count), nullptr);
+  }
+  EXPECT_STREQ(sms7_Emoticon(SMS_EMOTICON_ETC, 2), "\\_/7");
+
+  u8* b = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_MY_EMOTICON + 4);
+  ASSERT_NE(b, nullptr);
+  const std::vector<u8> old(b, b + SMS_MY_EMOTICON_LEN);
+  gv_SelectedMenu = 4;
+  Task(TASK_SMS_EMOTICON_CURENT_INDEX, 0);
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("aaaaaaaaaaaaaaaaaaa\xC3\xA9xyz\nsecond");
+  Task(TASK_MY_EMOTICON_WRITE_E2P, 0);
+  EXPECT_STREQ(ga_MyEmoticonName[4], "aaaaaaaaaaaaaaaaaaa") << "the character that would pass 20 bytes is left out";
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("H\xC3\xA9 :-)\nsecond");
+  Task(TASK_MY_EMOTICON_WRITE_E2P, 0);
+  EXPECT_STREQ(ga_MyEmoticonName[4], "H\xC3\xA9 :-)") << "the first line";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 8), std::string("H\xC3\xA9 :-)\0", 8));
+  std::memset(ga_MyEmoticonName, 0, sizeof ga_MyEmoticonName);
+  sms7_LoadMyEmoticons();
+  EXPECT_STREQ(ga_MyEmoticonName[4], "H\xC3\xA9 :-)") << "read back from the block";
+  EXPECT_FALSE(If(IF_SMS_EMPTY_CHECK_EMOTICON, 0));
+
+  // Chosen from "My emoticons" and inserted as UCS2; the choice is cleared.
+  const t_bnx_Client client = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordInsert;
+  g_Inserted.clear();
+  Task(TASK_MY_EMOTICON_SAVE_INDEX, 0);
+  gv_Emoticon_select_flag = SMS_EMOTICON_MINE;
+  Task(TASK_SMS_EMOTICON_SEND_INSERT, 0);
+  gv_SelectedMenu = 1;
+  Task(TASK_SMS_EMOTICON_SAVE_INDEX, 1);
+  EXPECT_TRUE(If(IF_SMS_EMOTICON_SEND_INSERT, 1));
+  EXPECT_FALSE(If(IF_SMS_EMOTICON_SEND_INSERT, 1)) << "cleared by the test";
+  gv_Emoticon_select_flag = SMS_EMOTICON_ACTION;
+  Task(TASK_SMS_EMOTICON_SEND_INSERT, 0);
+  gp_bnx_ClientProcessMessage = client;
+  EXPECT_EQ(g_Inserted, (std::vector<std::vector<u16>>{{'H', 0xE9, ' ', ':', '-', ')'}, {'X', 'D'}}));
+  EXPECT_EQ(gv_Emoticon_select_flag, 0);
+
+  Task(TASK_SMS_EMOTICON_DELETE, 0);
+  EXPECT_TRUE(If(IF_SMS_EMPTY_CHECK_EMOTICON, 0));
+  EXPECT_EQ(b[0], 0);
+  std::memcpy(b, old.data(), old.size());
+  sms7_LoadMyEmoticons();
 }
 
 // ---------------------------------------------------------------- media hooks
