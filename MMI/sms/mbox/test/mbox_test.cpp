@@ -218,6 +218,43 @@ TEST_F(Mbox, ListFileEntriesFollowTheValidityRules) {
   EXPECT_EQ(gv_DspMelodyList[1], 4);
 }
 
+// The EMS subsets: pictures still, version 1, 1-649 bytes; animations
+// with a duration (not 0, not still); melodies 1-999 bytes.
+TEST_F(Mbox, EmsSubsetsByTheirBounds) {
+  struct Pic {
+    u32 size;
+    u16 duration;
+    u8 version;
+    bool picture, animation;
+  };
+  const Pic k_Pics[] = {{1, MBOX_STILL, 1, true, false},    {649, MBOX_STILL, 1, true, false},
+                        {650, MBOX_STILL, 1, false, false}, {8, MBOX_STILL, 2, false, false},
+                        {128, 100, 1, false, true},         {128, 0, 1, false, false}};
+  std::vector<kreImage_t> slots;
+  for (const Pic& p : k_Pics) {
+    kreImage_t r = Image(8, 8, p.size, "p", p.duration);
+    r.version = p.version, r.flash_index = 1;
+    slots.push_back(r);
+  }
+  ASSERT_TRUE(Put(k_ImageList, ImageListFile(slots)));
+  std::string mf;
+  for (u32 size : {1u, 999u, 1000u}) {
+    kreMelody_t m{};
+    m.type = 1, m.size = size;
+    u8 a[MBOX_MELODY_RECORD];
+    Mbox_EncodeMelody(m, a);
+    mf += Bytes(a, sizeof a) + "****";
+  }
+  ASSERT_TRUE(Put(k_MelodyList, mf));
+  mbox0_0init();
+  ASSERT_EQ(gv_NbImage, 6);
+  std::vector<u16> pictures(EmsPictureList, EmsPictureList + NbEmsPicture),
+      animations(EmsAnimationList, EmsAnimationList + NbEmsAnimation), melodies(EmsMelodyList, EmsMelodyList + NbEmsMelody);
+  EXPECT_EQ(pictures, (std::vector<u16>{0, 1}));
+  EXPECT_EQ(animations, (std::vector<u16>{4}));
+  EXPECT_EQ(melodies, (std::vector<u16>{0, 1}));
+}
+
 // ---------------------------------------------------------------- saving
 
 TEST_F(Mbox, SavesWriteTheSlotFileAndTheListFileAndSurviveARestart) {
