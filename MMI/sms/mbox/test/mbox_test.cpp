@@ -3,6 +3,7 @@
 // wallpaper file from a GIF, placement, and the SMS module's codes over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -739,6 +740,35 @@ TEST_F(Mbox, WallpaperFramesEqualPillowsFramesScaled) {
   pclose(p);
   EXPECT_EQ(out, "150*110 Pixels\n");
   EXPECT_EQ(std::string(s.a_String[5]) + "\n", out);
+}
+
+// A volume that fills after the first frames: the file ends there, its
+// record telling the frames stored, and the wallpaper is set; with no
+// room for one frame nothing is stored.
+TEST_F(Mbox, AFullVolumeEndsTheWallpaperAfterItsFirstFrames) {
+  std::vector<pictools::Image> frames;
+  for (int i = 0; i < 25; ++i) frames.push_back(pictools::Pattern(40, 30, i));
+  const std::vector<u8> gif = pictools::EncodeGif(frames, 20);
+  s32 free = 0;
+  ASSERT_EQ(TFFS_09GetVolumeFreeSize(&free), 0);
+  const s32 frame = 40 * 30 * 2;
+  ASSERT_TRUE(Put("/app/filler", std::string(static_cast<size_t>(free - 3 * frame), 'f')));
+  ASSERT_TRUE(Mbox_SetAsWallpaperSaveImage(gif.data(), static_cast<u32>(gif.size()), "big.gif", DIR_MMS_MMSIMAGE));
+  const std::string f = Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]);
+  t_lk_WpHeader h{};
+  ASSERT_EQ(lk_ParseWallpaperHeader(reinterpret_cast<const u8*>(f.data()), static_cast<u32>(f.size()), &h), LK_WP_OK);
+  EXPECT_GE(h.frames, 1);
+  EXPECT_LT(h.frames, 4);
+  EXPECT_EQ(f.size(), 76u + h.frames * static_cast<u32>(frame)) << "whole frames only";
+  EXPECT_EQ(gv_wallpaper, 51);
+
+  gv_wallpaper = 0;
+  ASSERT_EQ(gfl05_04Remove(TFS3FsFiles[FM_FN_USER_WALLPAPER]), 0);
+  ASSERT_EQ(TFFS_09GetVolumeFreeSize(&free), 0);
+  ASSERT_TRUE(Put("/app/filler2", std::string(static_cast<size_t>(std::max<s32>(free - frame / 2, 0)), 'f')));
+  EXPECT_FALSE(Mbox_SetAsWallpaperSaveImage(gif.data(), static_cast<u32>(gif.size()), "big.gif", DIR_MMS_MMSIMAGE));
+  EXPECT_EQ(Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]).substr(0, 1), "<") << "no file left";
+  EXPECT_EQ(gv_wallpaper, 0);
 }
 
 // The folder image player: fitted, centred, per-frame durations.
