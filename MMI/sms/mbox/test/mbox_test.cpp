@@ -50,6 +50,8 @@ const char k_MelodyList[] = "/app/mms/melodylist.dat";
 
 std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 
+void Task(u16 c, u16 v = 0, u16 v2 = 0);
+
 kreImage_t Image(u16 w, u16 h, u32 size, const char* name, u16 duration = MBOX_STILL) {
   kreImage_t r{};
   r.x = 1, r.y = 2, r.width = w, r.height = h, r.size = size, r.bit_size = 1, r.version = 1;
@@ -379,6 +381,18 @@ TEST_F(Mbox, DeletingAllImagesKeepsTheWallpaperSlot) {
   EXPECT_EQ(gv_NbImage, 0);
   mbox0_0init();
   EXPECT_EQ(gv_NbImage, 0) << "the list file follows";
+}
+
+// Voice recordings are deleted all, none kept.
+TEST_F(Mbox, DeletingAllVoiceRecordings) {
+  for (const char* n : {"memo1.amr", "memo2.amr", "memo3.amr"}) FolderFile(DIR_MMS_VOICE, n, std::vector<u8>(300, 2));
+  SetRingtone(0, 0, "memo1.amr");
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_VOICE, 1), TFS_SUCCESS);
+  ASSERT_EQ(TFFS_06GetFileStatus(DIR_MMS_VOICE, "memo2.amr"), 0);
+  Task(TASK_MBOX_DELETE_ALL_VOICE);
+  EXPECT_EQ(gv_NbMMSVoice, 0);
+  for (const char* n : {"memo1.amr", "memo2.amr", "memo3.amr"})
+    EXPECT_NE(TFFS_06GetFileStatus(DIR_MMS_VOICE, n), 0) << n;
 }
 
 TEST_F(Mbox, DeletingAllMelodiesKeepsTheRingTones) {
@@ -799,7 +813,7 @@ bool If(u16 c, u16 v = 0) {
   EXPECT_TRUE(sms7_MediaIf(c, v, &r)) << c;
   return r;
 }
-void Task(u16 c, u16 v = 0, u16 v2 = 0) { EXPECT_TRUE(sms7_MediaTask(c, v, v2)) << c; }
+void Task(u16 c, u16 v, u16 v2) { EXPECT_TRUE(sms7_MediaTask(c, v, v2)) << c; }
 
 TEST_F(Mbox, ImageCodesFollowTheWallpaper) {
   for (const char* n : {"a", "b", "c"}) SaveStill(n);
