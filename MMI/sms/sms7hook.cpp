@@ -282,7 +282,25 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case IF_SMS_TOBEREAD: return sms2_46GetNumOfToReadMsg() != 0;
     case IF_SMS_NO_PHONE_NUMBER:
-    case IF_SMS_NO_PHONE_NUMBER2: return FirstEntry()[0] == 0;
+    case IF_SMS_NO_PHONE_NUMBER2:
+    case IF_SMS_CHECK_NUM_OF_DIGIT_SC:
+    case IF_SMS_EMPTY_CHECK_EMOTICON_EDIT: return FirstEntry()[0] == 0;
+    case IF_SMS_MY_EMOTICON_EDIT_OR_SEND: return v == gv_sms_using_flag;
+    case IF_MSG_TYPE_CALLBACK_URL: return gv_SmsMsgType == SMS_TYPE_CALLBACK_URL;
+    case IF_SMS_CHECK_CARD_MEMORY_FULL: {
+      const bool full = gv_SmsFlagOutOfMemory != 0;
+      gv_SmsFlagOutOfMemory = 0;
+      return full;
+    }
+    case IF_SMS_FOLDER_CLOSED: return FolderCloseId == 1;
+    case IF_SMS_REJECTED_BECAUSE_FROM_CUTEMAIL:  // the documents list it among the always-false codes
+      return false;
+    case IF_SMS_CHECK_CHINESE: return gv_BnxInputMode >= 7;
+    case IF_SMS_IKEY_SEND: return gv_sms_ikey_send != 0;
+    case IF_SMS_NO_RECIEP_AND_FROM_IKEY: return gv_sms_ikey_send != 0 && gv_SmsRecipients == 0;
+    case IF_TEXT_EDITOR_FROM_SMS:
+    case IF_TEXT_EDITOR_FROM_CB:
+      return gv_Flag_Sms_Cb == (c == IF_TEXT_EDITOR_FROM_SMS ? 1 : 2) && (gv_SmsCaseinWrite & v) == v;
     case IF_SMS_REQUESTED_BY_MMI: return v == u16{gv_RequestedBySgSMS};
     case IF_SMS_STK_MODIFIED: {
       // The kept error of a call control by the SIM that changed the message.

@@ -748,6 +748,54 @@ TEST_F(SmsScreens, ConditionsOverTheListsAndTheReply) {
     for (u16 v : {0, 1}) EXPECT_FALSE(If(c, v)) << c << "/" << v;
 }
 
+// Flag conditions over the module's and the framework's state.
+TEST_F(SmsScreens, FlagConditions) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  lk3_0InitEditBuffer();
+  for (u16 c : {IF_SMS_CHECK_NUM_OF_DIGIT_SC, IF_SMS_EMPTY_CHECK_EMOTICON_EDIT}) EXPECT_TRUE(If(c, 0)) << c;
+  lk3_2WriteEditBuffer(":-)");
+  for (u16 c : {IF_SMS_CHECK_NUM_OF_DIGIT_SC, IF_SMS_EMPTY_CHECK_EMOTICON_EDIT}) EXPECT_FALSE(If(c, 0)) << c;
+  gv_sms_using_flag = 2;
+  EXPECT_TRUE(If(IF_SMS_MY_EMOTICON_EDIT_OR_SEND, 2));
+  EXPECT_FALSE(If(IF_SMS_MY_EMOTICON_EDIT_OR_SEND, 1));
+  gv_sms_using_flag = 0;
+  gv_SmsMsgType = SMS_TYPE_CALLBACK_URL;
+  EXPECT_TRUE(If(IF_MSG_TYPE_CALLBACK_URL, 0));
+  gv_SmsMsgType = 0;
+  EXPECT_FALSE(If(IF_MSG_TYPE_CALLBACK_URL, 0));
+  gv_SmsFlagOutOfMemory = 1;
+  EXPECT_TRUE(If(IF_SMS_CHECK_CARD_MEMORY_FULL, 0));
+  EXPECT_FALSE(If(IF_SMS_CHECK_CARD_MEMORY_FULL, 0)) << "cleared by the test";
+  FolderCloseId = 1;
+  EXPECT_TRUE(If(IF_SMS_FOLDER_CLOSED, 0));
+  FolderCloseId = 0;
+  EXPECT_FALSE(If(IF_SMS_FOLDER_CLOSED, 0));
+  gv_BnxInputMode = 7;
+  EXPECT_TRUE(If(IF_SMS_CHECK_CHINESE, 0));
+  gv_BnxInputMode = 6;
+  EXPECT_FALSE(If(IF_SMS_CHECK_CHINESE, 0));
+  gv_BnxInputMode = 0;
+  gv_sms_ikey_send = 1;
+  gv_SmsRecipients = 0;
+  EXPECT_TRUE(If(IF_SMS_IKEY_SEND, 0));
+  EXPECT_TRUE(If(IF_SMS_NO_RECIEP_AND_FROM_IKEY, 0));
+  gv_SmsRecipients = 1;
+  EXPECT_FALSE(If(IF_SMS_NO_RECIEP_AND_FROM_IKEY, 0));
+  gv_SmsRecipients = 0;
+  gv_sms_ikey_send = 0;
+  EXPECT_FALSE(If(IF_SMS_IKEY_SEND, 0));
+  gv_Flag_Sms_Cb = 2;
+  gv_SmsCaseinWrite = SMS_CASE_FORWARD | SMS_CASE_DIR;
+  EXPECT_TRUE(If(IF_TEXT_EDITOR_FROM_CB, SMS_CASE_DIR));
+  EXPECT_FALSE(If(IF_TEXT_EDITOR_FROM_SMS, SMS_CASE_DIR));
+  EXPECT_FALSE(If(IF_TEXT_EDITOR_FROM_CB, SMS_CASE_DIR | SMS_CASE_CUT)) << "every bit of the parameter";
+  gv_Flag_Sms_Cb = 0;
+  gv_SmsCaseinWrite = 0;
+}
+
 TEST_F(SmsScreens, CaseFlags) {
   auto Task = [](u16 c, u16 v, u16 v2) {
     const t_mcc m = {MCC_TASK, SG_SMS, c, v, v2, nullptr, 0};
