@@ -8,6 +8,7 @@
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8screen.h"
+#include "rtktimer.h"
 #include "sms7media.h"
 #include "sms7scr.h"
 
@@ -486,6 +487,16 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_RESET_MSG_TYPE: gv_StoredMsgType = 0; break;
     case TASK_SMS_PRESET: sms7_Preset(v); break;
     case TASK_SMS_DISP_OBJ_LIST: sms7_PresetObjectStep(v); break;
+    case TASK_SMS_STOP_TIMER: RtkStopTimer(lk_TimerId(TIMER_BRENIX_ANIM)); break;
+    case TASK_SMS_CUTEMAIL_REJECT_OTHER: gv_SMS_Reject = static_cast<u8>(v); break;
+    case TASK_SMS_CLEAR_MENU_TIMER:
+      for (u8 t : {TIMER_TITLE_SLIDING, TIMER_LIST_VALUE_SLIDING, TIMER_LIST_TEXT_SLIDING, TIMER_DMENU, TIMER_DISP,
+                   TIMER_DEFAULT})
+        RtkStopTimer(lk_TimerId(t));
+      break;
+    case TASK_SMS_SET_STATUS_LOCK:
+      if (HasSelection()) sms3_SetLockMe(Selected(), ListType(), v == 1);
+      break;
     case TASK_SMS_OVERWRITE_FLAG:
       if (v == 1) {
         gv_FlagOverwrite = 2;

@@ -15,6 +15,7 @@
 #include "hostbus.h"
 #include "lk8nav.h"
 #include "lk8report.h"
+#include "lk8screen.h"
 #include "lkflow.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
@@ -1035,6 +1036,27 @@ TEST_F(SmsScreens, EmoticonsOfTheGroupsAndTheUsersOwn) {
   EXPECT_EQ(b[0], 0);
   std::memcpy(b, old.data(), old.size());
   sms7_LoadMyEmoticons();
+}
+
+// The timer actions stop their timers and no other.
+TEST_F(SmsScreens, TimerActionsStopTheirTimers) {
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  const u8 menu[] = {TIMER_TITLE_SLIDING, TIMER_LIST_VALUE_SLIDING, TIMER_LIST_TEXT_SLIDING, TIMER_DMENU, TIMER_DISP,
+                     TIMER_DEFAULT};
+  for (u8 t : menu) RtkStartTimer(lk_TimerId(t), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+  RtkStartTimer(lk_TimerId(TIMER_BRENIX_ANIM), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+  Task(TASK_SMS_CLEAR_MENU_TIMER, 0);
+  for (u8 t : menu) EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(t)), 0u) << int{t};
+  EXPECT_NE(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
+  Task(TASK_SMS_STOP_TIMER, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
+  Task(TASK_SMS_CUTEMAIL_REJECT_OTHER, 1);
+  EXPECT_EQ(gv_SMS_Reject, 1);
+  Task(TASK_SMS_CUTEMAIL_REJECT_OTHER, 0);
+  EXPECT_EQ(gv_SMS_Reject, 0);
 }
 
 // ---------------------------------------------------------------- media hooks
