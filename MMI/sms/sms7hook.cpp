@@ -487,6 +487,10 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_RESET_MSG_TYPE: gv_StoredMsgType = 0; break;
     case TASK_SMS_PRESET: sms7_Preset(v); break;
     case TASK_SMS_DISP_OBJ_LIST: sms7_PresetObjectStep(v); break;
+    case TASK_SMS_UPDATE_MEMCAP_ME:
+      gv_MeMemCapaExceeded = 0;
+      spm2_150UpdateMemcapMe();
+      break;
     case TASK_SMS_STOP_TIMER: RtkStopTimer(lk_TimerId(TIMER_BRENIX_ANIM)); break;
     case TASK_SMS_CUTEMAIL_REJECT_OTHER: gv_SMS_Reject = static_cast<u8>(v); break;
     case TASK_SMS_CLEAR_MENU_TIMER:

@@ -1053,6 +1053,11 @@ TEST_F(SmsScreens, TimerActionsStopTheirTimers) {
   EXPECT_NE(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
   Task(TASK_SMS_STOP_TIMER, 0);
   EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
+  // Phone memory has room again (the network side's request goes to a
+  // process this fixture does not record).
+  gv_MeMemCapaExceeded = 1;
+  Task(TASK_SMS_UPDATE_MEMCAP_ME, 0);
+  EXPECT_EQ(gv_MeMemCapaExceeded, 0);
   Task(TASK_SMS_CUTEMAIL_REJECT_OTHER, 1);
   EXPECT_EQ(gv_SMS_Reject, 1);
   Task(TASK_SMS_CUTEMAIL_REJECT_OTHER, 0);
