@@ -7,10 +7,12 @@
 #include "hfda.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
+#include "lk8nav.h"
 #include "lk8screen.h"
 #include "rtktimer.h"
 #include "sms7media.h"
 #include "sms7scr.h"
+#include "smspick.h"
 
 u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
@@ -716,7 +718,11 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_SMS_CB_FLAG: gv_Flag_Sms_Cb = static_cast<u8>(v); break;
     case TASK_SMS_DIVERT_FLAG: gv_Flag_SMS_Divert = static_cast<u8>(v); break;
     case TASK_SMS_READ_SVC_CENTER: SetFirstEntry(ga_ServiceCentreNumber); break;
-    case TASK_SMS_PHONEBOOK_FLAG_SET: break;
+    case TASK_SMS_PHONEBOOK_FLAG_SET: gv_SmsPb[InCall() ? 1 : 0] = static_cast<u8>(v); break;
+    case TASK_SMS_PB_INSERT_FLAG: gv_SmsPbInsert[InCall() ? 1 : 0] = static_cast<u8>(v); break;
+    case TASK_SMS_SET_DEL_ALL_MENU_IMAGE_INDEX:
+      if (v < SMS_DEL_LINES) ga_MenuIndexImage[v] = (gv_SmsFlagDelAll & (1u << v)) != 0 ? 27 : 28;
+      break;
     case TASK_SMS_CREATE_SEND_EMOTICON: gv_CreateSendEmoticon = static_cast<u8>(v); break;
     default:
       if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v)) SMS_DEVFAIL(c);

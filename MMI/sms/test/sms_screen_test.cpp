@@ -20,6 +20,7 @@
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "sms7media.h"
+#include "smspick.h"
 #include "spvtest.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
@@ -1062,6 +1063,26 @@ TEST_F(SmsScreens, TimerActionsStopTheirTimers) {
   EXPECT_EQ(gv_SMS_Reject, 1);
   Task(TASK_SMS_CUTEMAIL_REJECT_OTHER, 0);
   EXPECT_EQ(gv_SMS_Reject, 0);
+}
+
+// The phonebook pick flags outside a call, and the delete-all check marks.
+TEST_F(SmsScreens, PickFlagsAndDeleteAllMarks) {
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  gv_SmsPb[0] = gv_SmsPb[1] = gv_SmsPbInsert[0] = gv_SmsPbInsert[1] = 0;
+  Task(TASK_SMS_PHONEBOOK_FLAG_SET, 1);
+  Task(TASK_SMS_PB_INSERT_FLAG, 1);
+  EXPECT_EQ(gv_SmsPb[0], 1);
+  EXPECT_EQ(gv_SmsPbInsert[0], 1);
+  EXPECT_EQ(gv_SmsPb[1] + gv_SmsPbInsert[1], 0) << "the in-call flags untouched";
+  gv_SmsPb[0] = gv_SmsPbInsert[0] = 0;
+  gv_SmsFlagDelAll = 1u << SMS_DEL_ME_INBOX;
+  for (u16 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_INBOX; ++l) Task(TASK_SMS_SET_DEL_ALL_MENU_IMAGE_INDEX, l);
+  EXPECT_EQ(ga_MenuIndexImage[SMS_DEL_SIM_INBOX], 28);
+  EXPECT_EQ(ga_MenuIndexImage[SMS_DEL_ME_INBOX], 27);
+  gv_SmsFlagDelAll = 0;
 }
 
 // ---------------------------------------------------------------- media hooks
