@@ -112,6 +112,9 @@ bool sms3_40SaveMeMsg(u8 vp_Status);
 void sms3_51CopyMsgToSaveBuffer(u8 vp_List, u16 vp_Index);
 bool sms3_52TransferMsgToMe();
 bool sms3_32ChangeStatusMe(u16 vp_Index, u8 vp_List, u8 p_Status);
+// Sets or clears the protection flag on every phone-memory part of the
+// entry, in the file and the record images.
+bool sms3_SetLockMe(u16 vp_Index, u8 vp_List, bool vp_Lock);
 bool sms3_55ChangeStatusSimRecordImage(u8 vp_List, u16 vp_Index, const char* pp_Number);
 void sms3_44DeleteSimIndexList(u16 vp_Index, u8 vp_List);
 void sms3_62DeleteAllSimInboxAndOutbox(u8 vp_List);

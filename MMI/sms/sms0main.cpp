@@ -7,6 +7,7 @@
 
 #include "look.h"
 #include "mbox.h"
+#include "sms7scr.h"
 #include "smsint.h"
 #include "trace.h"
 
@@ -61,6 +62,7 @@ void sms0_0init() {
   std::memset(ga_SCAddrOnce, 0, sizeof ga_SCAddrOnce);
   sms_ModuleInitPending();
   mbox0_0init();
+  sms7_LoadMyEmoticons();
 }
 
 namespace {

@@ -318,6 +318,39 @@ bool sms3_32ChangeStatusMe(u16 vp_Index, u8 vp_List, u8 p_Status) {
   return true;
 }
 
+bool sms3_SetLockMe(u16 vp_Index, u8 vp_List, bool vp_Lock) {
+  t_sms_IndexLock sl_Lock;
+  if (vp_List > SMS_LIST_OUTBOX || vp_Index >= *sms_Count(vp_List)) {
+    SMS_DEVFAIL(vp_Index);
+    return false;
+  }
+  const t_sms_MenuTable& e = sms_Table(vp_List)[vp_Index];
+  u16 al_Slots[SMS_MAX_PART + 1];
+  u8 n = 0;
+  if (const T_sms_ConcMsgInfo* c = e.p_ConcMsgInfo) {
+    for (u8 k = 0; k < c->v_ConcMsgMax && k < SMS_MAX_PART; ++k)
+      if (c->p_SmsIndexList[k].v_Location == SMS_LOC_ME && c->p_SmsIndexList[k].v_AbsPos < SMS_ME_RECORDS)
+        al_Slots[n++] = c->p_SmsIndexList[k].v_AbsPos;
+  } else if (e.v_Location == SMS_LOC_ME && e.v_AbsPos < SMS_ME_RECORDS) {
+    al_Slots[n++] = e.v_AbsPos;
+  }
+  if (n == 0) return false;
+  u8 al_Bytes[SMS_PARTS_BYTES] = {};
+  t_sms_Decode al_Rec[SMS_MAX_PART];
+  for (u8 k = 0; k < n; ++k) {
+    u8* b = al_Bytes + k * SMS_RECORD_SIZE;
+    if (!sms_ReadMeRecord(al_Slots[k], b)) return false;
+    sms2_FromBytes(b, &al_Rec[k]);
+    const u16 st = al_Rec[k].v_Status;
+    al_Rec[k].v_Status = static_cast<u16>(vp_Lock ? st | SMS_STATUS_LOCK : st & ~u16{SMS_STATUS_LOCK});
+    sms2_ToBytes(&al_Rec[k], b);
+  }
+  al_Slots[n] = SMS_NO_POS;
+  if (!sms2_52WriteMeFlash(al_Slots, al_Bytes)) return false;
+  for (u8 k = 0; k < n; ++k) sms3_29ConvDecodeDataToPhoneRecordImage(&al_Rec[k], &ga_sms_PhoneRecordImage[al_Slots[k]]);
+  return true;
+}
+
 bool sms3_55ChangeStatusSimRecordImage(u8 vp_List, u16 vp_Index, const char* pp_Number) {
   t_sms_IndexLock sl_Lock;
   if (vp_List > SMS_LIST_OUTBOX || vp_Index >= *sms_Count(vp_List)) {

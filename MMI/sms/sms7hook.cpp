@@ -7,9 +7,12 @@
 #include "hfda.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
+#include "lk8nav.h"
 #include "lk8screen.h"
+#include "rtktimer.h"
 #include "sms7media.h"
 #include "sms7scr.h"
+#include "smspick.h"
 
 u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
@@ -199,6 +202,16 @@ void ToggleDeleteAll(u8 vp_Line) {
 }
 
 // The folder of each check line holds a message.
+// A protected message of the list kept in phone memory.
+bool LockedInMe(u8 vp_List) {
+  const t_sms_MenuTable* t = sms_Table(vp_List);
+  for (u16 i = 0, n = ListCount(vp_List); i < n; ++i)
+    if (t[i].v_Location == SMS_LOC_ME && t[i].v_AbsPos < SMS_ME_RECORDS &&
+        (ga_sms_PhoneRecordImage[t[i].v_AbsPos].v_Status & SMS_STATUS_LOCK) != 0)
+      return true;
+  return false;
+}
+
 bool FolderHolds(u8 vp_Line) {
   switch (vp_Line) {
     case SMS_DEL_SIM_INBOX: return sms3_47MsgExistByMenuAndLocation(SMS_LIST_INBOX, SMS_LOC_SIM);
@@ -272,7 +285,25 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case IF_SMS_TOBEREAD: return sms2_46GetNumOfToReadMsg() != 0;
     case IF_SMS_NO_PHONE_NUMBER:
-    case IF_SMS_NO_PHONE_NUMBER2: return FirstEntry()[0] == 0;
+    case IF_SMS_NO_PHONE_NUMBER2:
+    case IF_SMS_CHECK_NUM_OF_DIGIT_SC:
+    case IF_SMS_EMPTY_CHECK_EMOTICON_EDIT: return FirstEntry()[0] == 0;
+    case IF_SMS_MY_EMOTICON_EDIT_OR_SEND: return v == gv_sms_using_flag;
+    case IF_MSG_TYPE_CALLBACK_URL: return gv_SmsMsgType == SMS_TYPE_CALLBACK_URL;
+    case IF_SMS_CHECK_CARD_MEMORY_FULL: {
+      const bool full = gv_SmsFlagOutOfMemory != 0;
+      gv_SmsFlagOutOfMemory = 0;
+      return full;
+    }
+    case IF_SMS_FOLDER_CLOSED: return FolderCloseId == 1;
+    case IF_SMS_REJECTED_BECAUSE_FROM_CUTEMAIL:  // the documents list it among the always-false codes
+      return false;
+    case IF_SMS_CHECK_CHINESE: return gv_BnxInputMode >= 7;
+    case IF_SMS_IKEY_SEND: return gv_sms_ikey_send != 0;
+    case IF_SMS_NO_RECIEP_AND_FROM_IKEY: return gv_sms_ikey_send != 0 && gv_SmsRecipients == 0;
+    case IF_TEXT_EDITOR_FROM_SMS:
+    case IF_TEXT_EDITOR_FROM_CB:
+      return gv_Flag_Sms_Cb == (c == IF_TEXT_EDITOR_FROM_SMS ? 1 : 2) && (gv_SmsCaseinWrite & v) == v;
     case IF_SMS_REQUESTED_BY_MMI: return v == u16{gv_RequestedBySgSMS};
     case IF_SMS_STK_MODIFIED: {
       // The kept error of a call control by the SIM that changed the message.
@@ -318,6 +349,13 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
       return true;
     case IF_SMS_SC_IS_EMPTY: return (ga_ServiceCentreNumber[0] == 0) == (v != 0);
     case IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK:
+      if ((gv_SmsCaseinWrite & SMS_CASE_REPLY) != 0 && (ga_SmsReadBuf[0].a_Tpdu[0] & SPM_B1_RP) != 0) {
+        // A reply path: the replied message's centre is used.
+        const u8 vl_Sc = ga_SmsReadBuf[0].a_Sca[0] == 0xFF ? 0 : ga_SmsReadBuf[0].a_Sca[0];
+        sms_Trace("REPLY SC[%d],status[%d]", vl_Sc, ga_SmsReadBuf[0].a_Tpdu[0]);
+        return vl_Sc < 2;
+      }
+      [[fallthrough]];
     case IF_SMS_READ_SVC_NUM: return ga_ServiceCentreNumber[0] == 0 && ga_SCAddrOnce[0] == 0;
     case IF_SMS_SCA_ONCE_IS_EMPTY: return (ga_SCAddrOnce[0] == 0) == (v == 0);
     case IF_SMS_SEND_MSG_ERR: {
@@ -408,12 +446,23 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
         if ((gv_SmsFlagDelAll & (1u << l)) != 0 && FolderHolds(l)) return false;
       return true;
+    case IF_SMS_PRESET_MSG: return v == gv_PresetMsgIndex;
+    case IF_WAP_BOOKMARKS_FROM_SMS: return gv_FlagOverwrite == 0;
+    case IF_OVERWRITE_BOOKMARK: return gv_OverWriteBookmark != 0;
+    case IF_SMS_PRESET_MSG_INSERT: return v == gv_SmsPresetMsgInsert;
+    case IF_EMPTY_PRESET_MSG: return v == gv_IsEmptyPresetMsg;
+    case IF_SMS_CHECK_PRESET_EMPTY: return sms7_PresetHoldsText();
+    case IF_SMS_DELETE_ALL_CHECK_LOCK: {
+      const bool in = (gv_SmsFlagDelAll & (1u << SMS_DEL_ME_INBOX)) != 0;
+      const bool out = (gv_SmsFlagDelAll & (1u << SMS_DEL_ME_OUTBOX)) != 0;
+      return (in && LockedInMe(SMS_LIST_INBOX)) || (out && LockedInMe(SMS_LIST_OUTBOX));
+    }
     case IF_SMS_RESET_VM_WAITING_IND: return gv_SmsVmWaitingIndMode == 2;
     case IF_SMS_WAITING_IND_INIT_STEP: return gv_SmsVMWaitingIndReceiveStep == 0;
     case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;
     default: {
       bool r = false;
-      if (sms7_MediaIf(c, v, &r)) return r;
+      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r)) return r;
       SMS_DEVFAIL(c);
       return false;
     }
@@ -438,6 +487,36 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       break;
     case TASK_SMS_MENU_REDUCE_FLAG: gv_MenuLevelReduce = static_cast<u8>(v); break;
     case TASK_SMS_RESET_MSG_TYPE: gv_StoredMsgType = 0; break;
+    case TASK_SMS_PRESET: sms7_Preset(v); break;
+    case TASK_SMS_DISP_OBJ_LIST: sms7_PresetObjectStep(v); break;
+    case TASK_SMS_UPDATE_MEMCAP_ME:
+      gv_MeMemCapaExceeded = 0;
+      spm2_150UpdateMemcapMe();
+      break;
+    case TASK_SMS_STOP_TIMER: RtkStopTimer(lk_TimerId(TIMER_BRENIX_ANIM)); break;
+    case TASK_SMS_CUTEMAIL_REJECT_OTHER: gv_SMS_Reject = static_cast<u8>(v); break;
+    case TASK_SMS_CLEAR_MENU_TIMER:
+      for (u8 t : {TIMER_TITLE_SLIDING, TIMER_LIST_VALUE_SLIDING, TIMER_LIST_TEXT_SLIDING, TIMER_DMENU, TIMER_DISP,
+                   TIMER_DEFAULT})
+        RtkStopTimer(lk_TimerId(t));
+      break;
+    case TASK_SMS_SET_STATUS_LOCK:
+      if (HasSelection()) sms3_SetLockMe(Selected(), ListType(), v == 1);
+      break;
+    case TASK_SMS_OVERWRITE_FLAG:
+      if (v == 1) {
+        gv_FlagOverwrite = 2;
+      } else {
+        gv_FlagOverwrite = 1;
+        gv_FlagOverwrite_Return = 1;
+      }
+      break;
+    case TASK_SMS_OVERWRITE_FLAG_SET:
+      if (gv_FlagOverwrite_Return == 0) gv_FlagOverwrite = 0;
+      break;
+    case TASK_SMS_OVERWRITE_FLAG_RETURN: gv_FlagOverwrite = gv_FlagOverwrite_Return = 0; break;
+    case TASK_OVERWRITE_BOOKMARK: gv_OverWriteBookmark = static_cast<u8>(v); break;
+    case TASK_SMS_SAVE_PRESET_MSG: sms7_SavePreset(lk3_3ReadEditBuffer()); break;
     case TASK_SMS_SET_RP: SetBit(SMS_BLOCK_SETTINGS_2, 11, (v & 1) != 0); break;
     case TASK_SMS_SET_DR: SetBit(SMS_BLOCK_SETTINGS_3, 29, (v & 1) != 0); break;
     case TASK_SMS_ALERT:
@@ -631,7 +710,6 @@ void sms0_5task(const t_mcc* pp_Mcc) {
         SetFirstEntry(gs_Sms_ProfileInfo.a_ServCentAdd);
       }
       break;
-    case TASK_SMS_EMOTICON_FLAG_CLEAR: break;
     case TASK_SMS_BACKUP_PHONE_NUM:
       std::snprintf(gv_SmsPhoneNumBackup, sizeof gv_SmsPhoneNumBackup, "%s", FirstEntry());
       break;
@@ -640,10 +718,14 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_SMS_CB_FLAG: gv_Flag_Sms_Cb = static_cast<u8>(v); break;
     case TASK_SMS_DIVERT_FLAG: gv_Flag_SMS_Divert = static_cast<u8>(v); break;
     case TASK_SMS_READ_SVC_CENTER: SetFirstEntry(ga_ServiceCentreNumber); break;
-    case TASK_SMS_PHONEBOOK_FLAG_SET: break;
+    case TASK_SMS_PHONEBOOK_FLAG_SET: gv_SmsPb[InCall() ? 1 : 0] = static_cast<u8>(v); break;
+    case TASK_SMS_PB_INSERT_FLAG: gv_SmsPbInsert[InCall() ? 1 : 0] = static_cast<u8>(v); break;
+    case TASK_SMS_SET_DEL_ALL_MENU_IMAGE_INDEX:
+      if (v < SMS_DEL_LINES) ga_MenuIndexImage[v] = (gv_SmsFlagDelAll & (1u << v)) != 0 ? 27 : 28;
+      break;
     case TASK_SMS_CREATE_SEND_EMOTICON: gv_CreateSendEmoticon = static_cast<u8>(v); break;
     default:
-      if (!sms7_MediaTask(c, v, v2)) SMS_DEVFAIL(c);
+      if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v)) SMS_DEVFAIL(c);
       break;
   }
 }

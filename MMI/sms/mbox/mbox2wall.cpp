@@ -157,8 +157,10 @@ bool Mbox_SetAsWallpaperSaveImage(const u8* p, u32 n, const char* pp_Name, u8 vp
       px = s_Stretch;
     }
     if (gfl02_04Fwrite(px, 1, static_cast<s32>(vl_FrameBytes), f) != static_cast<s32>(vl_FrameBytes)) {
-      // A full file system after the first frame ends the file there.
-      ok = vl_Written != 0 && gfl11_01Errno() == GFL_ENOSPC;
+      // A full file system after the first frame ends the file there (a
+      // write the volume's quota refuses answers ENOMEM and stores nothing).
+      const s16 e = gfl11_01Errno();
+      ok = vl_Written != 0 && (e == GFL_ENOSPC || e == GFL_ENOMEM);
       break;
     }
     ++vl_Written;

@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "bnx.h"
+#include "bnxedit.h"
 #include "din5reg.h"
 #include "hfda.h"
 #include "hostbus.h"
 #include "lk8nav.h"
 #include "lk8report.h"
+#include "lk8screen.h"
 #include "lkflow.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "sms7media.h"
+#include "smspick.h"
 #include "spvtest.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
@@ -671,6 +675,129 @@ TEST_F(SmsScreens, ConditionsOfTheRoads) {
   EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1));
 }
 
+// Counts, the name search's cap, the reply path's centre, the protected
+// messages of "Delete all", and the codes that answer false.
+TEST_F(SmsScreens, ConditionsOverTheListsAndTheReply) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  gv_SmsListType = SMS_LIST_INBOX;
+  for (u8 p = 1; p <= 3; ++p) SimInbox(p, "+3361");
+  ASSERT_EQ(gv_NbInboxList, 3);
+  EXPECT_FALSE(If(IF_SMS_COUNT, 0));
+  EXPECT_TRUE(If(IF_SMS_COUNT, 2));
+  EXPECT_FALSE(If(IF_SMS_COUNT, 3)) << "n below the count";
+  for (u8 p = 4; p <= 10; ++p) SimInbox(p, "+3361");
+  ASSERT_EQ(gv_NbInboxList, 10);
+  u16 searched = 0;
+  for (gv_SmsMenuIndexForSearchName = 0; If(IF_SMS_MORE_TO_SEARCH, 0); ++gv_SmsMenuIndexForSearchName) ++searched;
+  EXPECT_EQ(searched, 6) << "the inbox stops after six names";
+  const u16 outbox = gv_NbOutboxList;
+  gv_NbOutboxList = 10;
+  gv_SmsListType = SMS_LIST_OUTBOX;
+  searched = 0;
+  for (gv_SmsMenuIndexForSearchName = 0; If(IF_SMS_MORE_TO_SEARCH, 0); ++gv_SmsMenuIndexForSearchName) ++searched;
+  EXPECT_EQ(searched, 10);
+  gv_NbOutboxList = outbox;
+
+  // A reply to a message with TP-RP and a 7-byte centre needs no centre of
+  // its own; without the reply path (or with no centre in it) the
+  // configured one is asked for.
+  ga_ServiceCentreNumber[0] = 0;
+  ga_SCAddrOnce[0] = 0;
+  const SMS_PACKET read = ga_SmsReadBuf[0];
+  const u8 sc[] = {6, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06};
+  std::memcpy(ga_SmsReadBuf[0].a_Sca, sc, sizeof sc);
+  ga_SmsReadBuf[0].a_Tpdu[0] = SPM_B1_RP | 0x04;
+  gv_SmsCaseinWrite = SMS_CASE_REPLY;
+  EXPECT_FALSE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1));
+  ga_SmsReadBuf[0].a_Sca[0] = 1;
+  EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1)) << "fewer than 2 bytes of centre";
+  ga_SmsReadBuf[0].a_Sca[0] = 6;
+  ga_SmsReadBuf[0].a_Tpdu[0] = 0x04;
+  EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1)) << "no reply path";
+  gv_SmsCaseinWrite = 0;
+  ga_SmsReadBuf[0].a_Tpdu[0] = SPM_B1_RP | 0x04;
+  EXPECT_TRUE(If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1)) << "not a reply";
+  ga_SmsReadBuf[0] = read;
+
+  // The only protected message is in the phone-memory outbox.
+  const t_sms_MenuTable first = ga_sms_OutboxMenuTable[0];
+  const u8 status = ga_sms_PhoneRecordImage[5].v_Status;
+  ga_sms_OutboxMenuTable[0].v_Location = SMS_LOC_ME;
+  ga_sms_OutboxMenuTable[0].v_AbsPos = 5;
+  ga_sms_PhoneRecordImage[5].v_Status = SPM_SENT | SMS_STATUS_LOCK;
+  gv_NbOutboxList = 1;
+  struct Lock {
+    u8 chosen;
+    bool locked;
+  };
+  for (const Lock& l : {Lock{1u << SMS_DEL_ME_INBOX, false}, Lock{1u << SMS_DEL_ME_OUTBOX, true},
+                        Lock{(1u << SMS_DEL_ME_INBOX) | (1u << SMS_DEL_ME_OUTBOX), true},
+                        Lock{1u << SMS_DEL_SIM_OUTBOX, false}}) {
+    gv_SmsFlagDelAll = l.chosen;
+    EXPECT_EQ(If(IF_SMS_DELETE_ALL_CHECK_LOCK, 0), l.locked) << int{l.chosen};
+  }
+  gv_SmsFlagDelAll = 0;
+  gv_NbOutboxList = outbox;
+  ga_sms_OutboxMenuTable[0] = first;
+  ga_sms_PhoneRecordImage[5].v_Status = status;
+
+  // Unused codes, code 0 and codes from 217 on, and those that always
+  // answer false.
+  for (u16 c : {0, 23, 24, 42, 43, 72, 76, 135, 142, 161, 162, 204, 205, 217, 300})
+    for (u16 v : {0, 1}) EXPECT_FALSE(If(c, v)) << c << "/" << v;
+}
+
+// Flag conditions over the module's and the framework's state.
+TEST_F(SmsScreens, FlagConditions) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  lk3_0InitEditBuffer();
+  for (u16 c : {IF_SMS_CHECK_NUM_OF_DIGIT_SC, IF_SMS_EMPTY_CHECK_EMOTICON_EDIT}) EXPECT_TRUE(If(c, 0)) << c;
+  lk3_2WriteEditBuffer(":-)");
+  for (u16 c : {IF_SMS_CHECK_NUM_OF_DIGIT_SC, IF_SMS_EMPTY_CHECK_EMOTICON_EDIT}) EXPECT_FALSE(If(c, 0)) << c;
+  gv_sms_using_flag = 2;
+  EXPECT_TRUE(If(IF_SMS_MY_EMOTICON_EDIT_OR_SEND, 2));
+  EXPECT_FALSE(If(IF_SMS_MY_EMOTICON_EDIT_OR_SEND, 1));
+  gv_sms_using_flag = 0;
+  gv_SmsMsgType = SMS_TYPE_CALLBACK_URL;
+  EXPECT_TRUE(If(IF_MSG_TYPE_CALLBACK_URL, 0));
+  gv_SmsMsgType = 0;
+  EXPECT_FALSE(If(IF_MSG_TYPE_CALLBACK_URL, 0));
+  gv_SmsFlagOutOfMemory = 1;
+  EXPECT_TRUE(If(IF_SMS_CHECK_CARD_MEMORY_FULL, 0));
+  EXPECT_FALSE(If(IF_SMS_CHECK_CARD_MEMORY_FULL, 0)) << "cleared by the test";
+  FolderCloseId = 1;
+  EXPECT_TRUE(If(IF_SMS_FOLDER_CLOSED, 0));
+  FolderCloseId = 0;
+  EXPECT_FALSE(If(IF_SMS_FOLDER_CLOSED, 0));
+  gv_BnxInputMode = 7;
+  EXPECT_TRUE(If(IF_SMS_CHECK_CHINESE, 0));
+  gv_BnxInputMode = 6;
+  EXPECT_FALSE(If(IF_SMS_CHECK_CHINESE, 0));
+  gv_BnxInputMode = 0;
+  gv_sms_ikey_send = 1;
+  gv_SmsRecipients = 0;
+  EXPECT_TRUE(If(IF_SMS_IKEY_SEND, 0));
+  EXPECT_TRUE(If(IF_SMS_NO_RECIEP_AND_FROM_IKEY, 0));
+  gv_SmsRecipients = 1;
+  EXPECT_FALSE(If(IF_SMS_NO_RECIEP_AND_FROM_IKEY, 0));
+  gv_SmsRecipients = 0;
+  gv_sms_ikey_send = 0;
+  EXPECT_FALSE(If(IF_SMS_IKEY_SEND, 0));
+  gv_Flag_Sms_Cb = 2;
+  gv_SmsCaseinWrite = SMS_CASE_FORWARD | SMS_CASE_DIR;
+  EXPECT_TRUE(If(IF_TEXT_EDITOR_FROM_CB, SMS_CASE_DIR));
+  EXPECT_FALSE(If(IF_TEXT_EDITOR_FROM_SMS, SMS_CASE_DIR));
+  EXPECT_FALSE(If(IF_TEXT_EDITOR_FROM_CB, SMS_CASE_DIR | SMS_CASE_CUT)) << "every bit of the parameter";
+  gv_Flag_Sms_Cb = 0;
+  gv_SmsCaseinWrite = 0;
+}
+
 TEST_F(SmsScreens, CaseFlags) {
   auto Task = [](u16 c, u16 v, u16 v2) {
     const t_mcc m = {MCC_TASK, SG_SMS, c, v, v2, nullptr, 0};
@@ -683,6 +810,279 @@ TEST_F(SmsScreens, CaseFlags) {
   EXPECT_EQ(gv_SmsCaseinWrite, 2);
   Task(TASK_SMS_SET_CASE_FLAG, 96, 1);
   EXPECT_EQ(gv_SmsCaseinWrite, 0x110F);
+}
+
+// Setters the settings and delete screens use: the reply path reaches the
+// next SUBMIT, alert 3 does nothing, emptied folders lose their mark, the
+// in-call editor flag stays 0 outside a call.
+TEST_F(SmsScreens, ActionsOfTheSettingsAndDeleteScreens) {
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  const u8 rp = sms2_53GetReplyPath();
+  for (u16 on : {1, 0}) {
+    Task(TASK_SMS_SET_RP, on);
+    AddRecipient("1001");
+    got.clear();
+    Press(LK_K_RSOFT);
+    const auto s = Sends();
+    ASSERT_EQ(s.size(), 1u) << on;
+    EXPECT_EQ((s[0].u_MsgTPDU.s_Submit.v_BitFieldByte1 & SPM_B1_RP) != 0, on == 1);
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    ReportTimesOut();
+  }
+  Task(TASK_SMS_SET_RP, rp);
+
+  got.clear();
+  Task(TASK_SMS_ALERT, 3);
+  EXPECT_TRUE(got.empty()) << "no alert, no request";
+
+  SimInbox(1, "+3361");
+  gv_SmsFlagDelAll = 0x3F;
+  Task(TASK_SMS_CLEAR_COUNT_ZERO_FLAG, 0);
+  EXPECT_EQ(gv_SmsFlagDelAll, (1u << SMS_DEL_ALL) | (1u << SMS_DEL_SIM_INBOX) | (1u << SMS_DEL_WITH_LOCKED))
+      << "only the emptied folders' marks go";
+  gv_SmsFlagDelAll = 0;
+
+  gv_sms_incall_editor_flag = 1;
+  Task(TASK_SMS_SET_INCALL_EDITOR_FLAG, 1);
+  EXPECT_EQ(gv_sms_incall_editor_flag, 0) << "outside a call";
+}
+
+// Preset messages: saved from the edit buffer as big-endian UCS2, loaded
+// back, cut to the block's 70 characters (the next block untouched),
+// deleted.
+TEST_F(SmsScreens, PresetMessagesAreUcs2Blocks) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  u8* b = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_PRESET + 2);
+  u8* next = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_PRESET + 3);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(next, nullptr);
+  ASSERT_GE(next - b, SMS_PRESET_BYTES);
+  const std::vector<u8> old(b, b + SMS_PRESET_BYTES), oldNext(next, next + 4);
+  std::memcpy(next, "\x00" "A\x00" "B", 4);
+  gv_PresetMsgIndex = 2;
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("H\xC3\xA9llo");
+  Task(TASK_SMS_SAVE_PRESET_MSG, 0);
+  EXPECT_EQ(std::vector<u8>(b, b + 12), (std::vector<u8>{0, 'H', 0, 0xE9, 0, 'l', 0, 'l', 0, 'o', 0, 0}));
+  EXPECT_TRUE(If(IF_SMS_CHECK_PRESET_EMPTY, 0));
+  EXPECT_TRUE(If(IF_SMS_PRESET_MSG, 2));
+  lk3_0InitEditBuffer();
+  Task(TASK_SMS_PRESET, SMS_PRESET_EDIT);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "H\xC3\xA9llo");
+  EXPECT_TRUE(If(IF_EMPTY_PRESET_MSG, 0));
+
+  std::string longText;
+  for (int i = 0; i < 105; ++i) longText += "\xC3\xA9";  // 210 bytes, 105 characters
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer(longText.c_str());
+  Task(TASK_SMS_SAVE_PRESET_MSG, 0);
+  EXPECT_EQ(b[SMS_PRESET_BYTES - 2], 0);
+  EXPECT_EQ(b[SMS_PRESET_BYTES - 1], 0xE9) << "the 70th character";
+  EXPECT_EQ(std::vector<u8>(next, next + 4), (std::vector<u8>{0, 'A', 0, 'B'})) << "the next block untouched";
+  Task(TASK_SMS_PRESET, SMS_PRESET_EDIT);
+  std::string seventy;
+  for (int i = 0; i < 70; ++i) seventy += "\xC3\xA9";
+  EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), seventy);
+
+  Task(TASK_SMS_PRESET, SMS_PRESET_DELETE);
+  EXPECT_FALSE(If(IF_SMS_CHECK_PRESET_EMPTY, 0));
+  Task(TASK_SMS_PRESET, SMS_PRESET_EDIT);
+  EXPECT_TRUE(If(IF_EMPTY_PRESET_MSG, 1));
+  gv_PresetMsgIndex = SMS_PRESET_COUNT;
+  EXPECT_FALSE(If(IF_SMS_CHECK_PRESET_EMPTY, 0)) << "no such preset";
+  gv_PresetMsgIndex = 0;
+  std::memcpy(b, old.data(), old.size());
+  std::memcpy(next, oldNext.data(), oldNext.size());
+}
+
+// The preset objects' preview steps and wraps; the animation timer stops
+// at each change.
+TEST_F(SmsScreens, PresetObjectsWrapBothWays) {
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  const u32 timer = lk_TimerId(TIMER_BRENIX_ANIM);
+  struct Step {
+    u8 kind, from;
+    u16 step;
+    u8 to;
+  };
+  for (const Step& s : {Step{SMS_OBJ_PICTURE, 0, 2, 31}, Step{SMS_OBJ_PICTURE, 31, 1, 0},
+                        Step{SMS_OBJ_PICTURE, 5, 1, 6}, Step{SMS_OBJ_ANIMATION, 24, 1, 0},
+                        Step{SMS_OBJ_ANIMATION, 0, 2, 24}, Step{SMS_OBJ_ANIMATION, 30, 0, 0},
+                        Step{SMS_OBJ_ANIMATION, 30, 1, 1}}) {
+    gv_SmsObjectType = s.kind;
+    gv_SmsPresetObjectIndex = s.from;
+    RtkStartTimer(timer, LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+    ASSERT_NE(RtkTimerExtractValue(timer), 0u);
+    Task(TASK_SMS_DISP_OBJ_LIST, s.step);
+    EXPECT_EQ(gv_SmsPresetObjectIndex, s.to) << int{s.kind} << " " << int{s.from} << " " << s.step;
+    EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  }
+  gv_SmsObjectType = 0;
+}
+
+// The bookmark overwrite flags: a pending overwrite survives "set", the
+// return clears both.
+TEST_F(SmsScreens, BookmarkOverwriteFlags) {
+  auto If = [](u16 c) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, 0, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  Task(TASK_SMS_OVERWRITE_FLAG_RETURN, 0);
+  EXPECT_TRUE(If(IF_WAP_BOOKMARKS_FROM_SMS));
+  Task(TASK_SMS_OVERWRITE_FLAG, 1);
+  EXPECT_EQ(gv_FlagOverwrite, 2);
+  Task(TASK_SMS_OVERWRITE_FLAG_SET, 0);
+  EXPECT_TRUE(If(IF_WAP_BOOKMARKS_FROM_SMS)) << "nothing pending: reset";
+  Task(TASK_SMS_OVERWRITE_FLAG, 0);
+  Task(TASK_SMS_OVERWRITE_FLAG_SET, 0);
+  EXPECT_FALSE(If(IF_WAP_BOOKMARKS_FROM_SMS)) << "an overwrite pending";
+  Task(TASK_SMS_OVERWRITE_FLAG_RETURN, 0);
+  EXPECT_TRUE(If(IF_WAP_BOOKMARKS_FROM_SMS));
+  EXPECT_EQ(gv_FlagOverwrite_Return, 0);
+  Task(TASK_OVERWRITE_BOOKMARK, 3);
+  EXPECT_TRUE(If(IF_OVERWRITE_BOOKMARK));
+  Task(TASK_OVERWRITE_BOOKMARK, 0);
+  EXPECT_FALSE(If(IF_OVERWRITE_BOOKMARK));
+}
+
+// Emoticons: the groups as tabled; the user's own kept in their blocks
+// (first line, 20 bytes at a character boundary), read back at the start,
+// deleted; the chosen one inserted into the editor as UCS2.
+std::vector<std::vector<u16>> g_Inserted;
+s8 RecordInsert(u16 vp_Event, u32, void* pp_Data) {
+  if (vp_Event == MU_InsertText) {
+    std::vector<u16> t;
+    for (const u16* p = static_cast<const u16*>(pp_Data); *p != 0; ++p) t.push_back(*p);
+    g_Inserted.push_back(t);
+  }
+  return 0;
+}
+
+TEST_F(SmsScreens, EmoticonsOfTheGroupsAndTheUsersOwn) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  struct Group {
+    u8 group, count;
+    const char *first, *last;
+  };
+  for (const Group& g : {Group{SMS_EMOTICON_FEELING, 18, ":-)", ":-I"}, Group{SMS_EMOTICON_ACTION, 13, ";-)", ":-{"},
+                         Group{SMS_EMOTICON_ETC, 10, "@>--", ":-)B"}}) {
+    EXPECT_STREQ(sms7_Emoticon(g.group, 0), g.first);
+    EXPECT_STREQ(sms7_Emoticon(g.group, g.count - 1), g.last);
+    EXPECT_EQ(sms7_Emoticon(g.group, g.count), nullptr);
+  }
+  EXPECT_STREQ(sms7_Emoticon(SMS_EMOTICON_ETC, 2), "\\_/7");
+
+  u8* b = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_MY_EMOTICON + 4);
+  ASSERT_NE(b, nullptr);
+  const std::vector<u8> old(b, b + SMS_MY_EMOTICON_LEN);
+  gv_SelectedMenu = 4;
+  Task(TASK_SMS_EMOTICON_CURENT_INDEX, 0);
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("aaaaaaaaaaaaaaaaaaa\xC3\xA9xyz\nsecond");
+  Task(TASK_MY_EMOTICON_WRITE_E2P, 0);
+  EXPECT_STREQ(ga_MyEmoticonName[4], "aaaaaaaaaaaaaaaaaaa") << "the character that would pass 20 bytes is left out";
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("H\xC3\xA9 :-)\nsecond");
+  Task(TASK_MY_EMOTICON_WRITE_E2P, 0);
+  EXPECT_STREQ(ga_MyEmoticonName[4], "H\xC3\xA9 :-)") << "the first line";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 8), std::string("H\xC3\xA9 :-)\0", 8));
+  std::memset(ga_MyEmoticonName, 0, sizeof ga_MyEmoticonName);
+  sms7_LoadMyEmoticons();
+  EXPECT_STREQ(ga_MyEmoticonName[4], "H\xC3\xA9 :-)") << "read back from the block";
+  EXPECT_FALSE(If(IF_SMS_EMPTY_CHECK_EMOTICON, 0));
+
+  // Chosen from "My emoticons" and inserted as UCS2; the choice is cleared.
+  const t_bnx_Client client = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordInsert;
+  g_Inserted.clear();
+  Task(TASK_MY_EMOTICON_SAVE_INDEX, 0);
+  gv_Emoticon_select_flag = SMS_EMOTICON_MINE;
+  Task(TASK_SMS_EMOTICON_SEND_INSERT, 0);
+  gv_SelectedMenu = 1;
+  Task(TASK_SMS_EMOTICON_SAVE_INDEX, 1);
+  EXPECT_TRUE(If(IF_SMS_EMOTICON_SEND_INSERT, 1));
+  EXPECT_FALSE(If(IF_SMS_EMOTICON_SEND_INSERT, 1)) << "cleared by the test";
+  gv_Emoticon_select_flag = SMS_EMOTICON_ACTION;
+  Task(TASK_SMS_EMOTICON_SEND_INSERT, 0);
+  gp_bnx_ClientProcessMessage = client;
+  EXPECT_EQ(g_Inserted, (std::vector<std::vector<u16>>{{'H', 0xE9, ' ', ':', '-', ')'}, {'X', 'D'}}));
+  EXPECT_EQ(gv_Emoticon_select_flag, 0);
+
+  Task(TASK_SMS_EMOTICON_DELETE, 0);
+  EXPECT_TRUE(If(IF_SMS_EMPTY_CHECK_EMOTICON, 0));
+  EXPECT_EQ(b[0], 0);
+  std::memcpy(b, old.data(), old.size());
+  sms7_LoadMyEmoticons();
+}
+
+// The timer actions stop their timers and no other.
+TEST_F(SmsScreens, TimerActionsStopTheirTimers) {
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  const u8 menu[] = {TIMER_TITLE_SLIDING, TIMER_LIST_VALUE_SLIDING, TIMER_LIST_TEXT_SLIDING, TIMER_DMENU, TIMER_DISP,
+                     TIMER_DEFAULT};
+  for (u8 t : menu) RtkStartTimer(lk_TimerId(t), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+  RtkStartTimer(lk_TimerId(TIMER_BRENIX_ANIM), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+  Task(TASK_SMS_CLEAR_MENU_TIMER, 0);
+  for (u8 t : menu) EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(t)), 0u) << int{t};
+  EXPECT_NE(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
+  Task(TASK_SMS_STOP_TIMER, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
+  // Phone memory has room again (the network side's request goes to a
+  // process this fixture does not record).
+  gv_MeMemCapaExceeded = 1;
+  Task(TASK_SMS_UPDATE_MEMCAP_ME, 0);
+  EXPECT_EQ(gv_MeMemCapaExceeded, 0);
+  Task(TASK_SMS_CUTEMAIL_REJECT_OTHER, 1);
+  EXPECT_EQ(gv_SMS_Reject, 1);
+  Task(TASK_SMS_CUTEMAIL_REJECT_OTHER, 0);
+  EXPECT_EQ(gv_SMS_Reject, 0);
+}
+
+// The phonebook pick flags outside a call, and the delete-all check marks.
+TEST_F(SmsScreens, PickFlagsAndDeleteAllMarks) {
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  gv_SmsPb[0] = gv_SmsPb[1] = gv_SmsPbInsert[0] = gv_SmsPbInsert[1] = 0;
+  Task(TASK_SMS_PHONEBOOK_FLAG_SET, 1);
+  Task(TASK_SMS_PB_INSERT_FLAG, 1);
+  EXPECT_EQ(gv_SmsPb[0], 1);
+  EXPECT_EQ(gv_SmsPbInsert[0], 1);
+  EXPECT_EQ(gv_SmsPb[1] + gv_SmsPbInsert[1], 0) << "the in-call flags untouched";
+  gv_SmsPb[0] = gv_SmsPbInsert[0] = 0;
+  gv_SmsFlagDelAll = 1u << SMS_DEL_ME_INBOX;
+  for (u16 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_INBOX; ++l) Task(TASK_SMS_SET_DEL_ALL_MENU_IMAGE_INDEX, l);
+  EXPECT_EQ(ga_MenuIndexImage[SMS_DEL_SIM_INBOX], 28);
+  EXPECT_EQ(ga_MenuIndexImage[SMS_DEL_ME_INBOX], 27);
+  gv_SmsFlagDelAll = 0;
 }
 
 // ---------------------------------------------------------------- media hooks

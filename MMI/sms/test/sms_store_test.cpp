@@ -173,3 +173,37 @@ TEST_F(SmsStore, WithoutAWorkingBufferNothingChanges) {
   // Every operation gave the index lock back.
   EXPECT_EQ(a_SemDescTable[SMS_SEM_INDEX].v_CurrentValue, 1);
 }
+
+namespace {
+
+// Protection set and cleared on every phone-memory part of a chain, in the
+// file, the record images and after a restart.
+TEST_F(SmsStore, ProtectionCoversEveryPartAndSurvivesARestart) {
+  auto f = Empty();
+  PutRec(f, 3, MeRecord(1, "1002", {5, 2, 1}));
+  PutRec(f, 4, MeRecord(1, "1002", {5, 2, 2}));
+  PutRec(f, 6, MeRecord(1, "1003"));
+  PutFile(f);
+  sms1_3MeInit();
+  ASSERT_EQ(gv_NbInboxList, 2);
+  u16 chain = ga_sms_InboxMenuTable[0].p_ConcMsgInfo != nullptr ? 0 : 1;
+  ASSERT_NE(ga_sms_InboxMenuTable[chain].p_ConcMsgInfo, nullptr);
+  ASSERT_TRUE(sms3_SetLockMe(chain, SMS_LIST_INBOX, true));
+  auto g = File();
+  for (u16 s : {3, 4}) {
+    EXPECT_EQ(g[s * SMS_RECORD_SIZE + 1], SPM_READ | SMS_STATUS_LOCK) << s;
+    EXPECT_EQ(ga_sms_PhoneRecordImage[s].v_Status, SPM_READ | SMS_STATUS_LOCK) << s;
+  }
+  EXPECT_EQ(g[6 * SMS_RECORD_SIZE + 1], SPM_READ) << "the other message";
+  ASSERT_EQ(ffsr_Remount(true), 1);
+  sms3_67InitMenuTable(false);
+  sms1_3MeInit();
+  EXPECT_EQ(ga_sms_PhoneRecordImage[4].v_Status, SPM_READ | SMS_STATUS_LOCK);
+  chain = ga_sms_InboxMenuTable[0].p_ConcMsgInfo != nullptr ? 0 : 1;
+  ASSERT_TRUE(sms3_SetLockMe(chain, SMS_LIST_INBOX, false));
+  g = File();
+  for (u16 s : {3, 4}) EXPECT_EQ(g[s * SMS_RECORD_SIZE + 1], SPM_READ) << s;
+  EXPECT_FALSE(sms3_SetLockMe(5, SMS_LIST_INBOX, true)) << "no such entry";
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // wallpaper file from a GIF, placement, and the SMS module's codes over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,6 +49,8 @@ const char k_ImageList[] = "/app/mms/emslist.dat";
 const char k_MelodyList[] = "/app/mms/melodylist.dat";
 
 std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+
+void Task(u16 c, u16 v = 0, u16 v2 = 0);
 
 kreImage_t Image(u16 w, u16 h, u32 size, const char* name, u16 duration = MBOX_STILL) {
   kreImage_t r{};
@@ -217,6 +221,43 @@ TEST_F(Mbox, ListFileEntriesFollowTheValidityRules) {
   EXPECT_EQ(gv_DspMelodyList[1], 4);
 }
 
+// The EMS subsets: pictures still, version 1, 1-649 bytes; animations
+// with a duration (not 0, not still); melodies 1-999 bytes.
+TEST_F(Mbox, EmsSubsetsByTheirBounds) {
+  struct Pic {
+    u32 size;
+    u16 duration;
+    u8 version;
+    bool picture, animation;
+  };
+  const Pic k_Pics[] = {{1, MBOX_STILL, 1, true, false},    {649, MBOX_STILL, 1, true, false},
+                        {650, MBOX_STILL, 1, false, false}, {8, MBOX_STILL, 2, false, false},
+                        {128, 100, 1, false, true},         {128, 0, 1, false, false}};
+  std::vector<kreImage_t> slots;
+  for (const Pic& p : k_Pics) {
+    kreImage_t r = Image(8, 8, p.size, "p", p.duration);
+    r.version = p.version, r.flash_index = 1;
+    slots.push_back(r);
+  }
+  ASSERT_TRUE(Put(k_ImageList, ImageListFile(slots)));
+  std::string mf;
+  for (u32 size : {1u, 999u, 1000u}) {
+    kreMelody_t m{};
+    m.type = 1, m.size = size;
+    u8 a[MBOX_MELODY_RECORD];
+    Mbox_EncodeMelody(m, a);
+    mf += Bytes(a, sizeof a) + "****";
+  }
+  ASSERT_TRUE(Put(k_MelodyList, mf));
+  mbox0_0init();
+  ASSERT_EQ(gv_NbImage, 6);
+  std::vector<u16> pictures(EmsPictureList, EmsPictureList + NbEmsPicture),
+      animations(EmsAnimationList, EmsAnimationList + NbEmsAnimation), melodies(EmsMelodyList, EmsMelodyList + NbEmsMelody);
+  EXPECT_EQ(pictures, (std::vector<u16>{0, 1}));
+  EXPECT_EQ(animations, (std::vector<u16>{4}));
+  EXPECT_EQ(melodies, (std::vector<u16>{0, 1}));
+}
+
 // ---------------------------------------------------------------- saving
 
 TEST_F(Mbox, SavesWriteTheSlotFileAndTheListFileAndSurviveARestart) {
@@ -340,6 +381,18 @@ TEST_F(Mbox, DeletingAllImagesKeepsTheWallpaperSlot) {
   EXPECT_EQ(gv_NbImage, 0);
   mbox0_0init();
   EXPECT_EQ(gv_NbImage, 0) << "the list file follows";
+}
+
+// Voice recordings are deleted all, none kept.
+TEST_F(Mbox, DeletingAllVoiceRecordings) {
+  for (const char* n : {"memo1.amr", "memo2.amr", "memo3.amr"}) FolderFile(DIR_MMS_VOICE, n, std::vector<u8>(300, 2));
+  SetRingtone(0, 0, "memo1.amr");
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_VOICE, 1), TFS_SUCCESS);
+  ASSERT_EQ(TFFS_06GetFileStatus(DIR_MMS_VOICE, "memo2.amr"), 0);
+  Task(TASK_MBOX_DELETE_ALL_VOICE);
+  EXPECT_EQ(gv_NbMMSVoice, 0);
+  for (const char* n : {"memo1.amr", "memo2.amr", "memo3.amr"})
+    EXPECT_NE(TFFS_06GetFileStatus(DIR_MMS_VOICE, n), 0) << n;
 }
 
 TEST_F(Mbox, DeletingAllMelodiesKeepsTheRingTones) {
@@ -627,6 +680,111 @@ TEST_F(Mbox, AGifOfTwentyFiveFramesBecomesAWallpaperOfEighteen) {
   EXPECT_FALSE(Mbox_SetAsWallpaperSaveImage(big.data(), static_cast<u32>(big.size()), "big.gif", DIR_MMS_MMSIMAGE));
 }
 
+// The wallpaper file against Pillow's own decoding of the same GIF: each
+// stored frame is Pillow's frame scaled by nearest pixel (source index =
+// destination index x source size / destination size) in RGB565, and the
+// properties show Pillow's width and height.
+TEST_F(Mbox, WallpaperFramesEqualPillowsFramesScaled) {
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "Pillow not installed";
+  std::vector<pictools::Image> frames;
+  for (int i = 0; i < 25; ++i) frames.push_back(pictools::Pattern(160, 120, i));
+  const std::vector<u8> gif = pictools::EncodeGif(frames, 12);
+  const std::string dir = testing::TempDir();
+  const std::string gifPath = dir + "mbox_wp.gif", fitPath = dir + "mbox_wp_fit.ani", strPath = dir + "mbox_wp_str.ani";
+  auto Save = [](const std::string& p, const void* d, size_t n) {
+    FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << p;
+    ASSERT_EQ(std::fwrite(d, 1, n, f), n);
+    std::fclose(f);
+  };
+  Save(gifPath, gif.data(), gif.size());
+  ASSERT_TRUE(Mbox_SetAsWallpaperSaveImage(gif.data(), static_cast<u32>(gif.size()), "pil.gif", DIR_MMS_MMSIMAGE));
+  const std::string fit = Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]);
+  Save(fitPath, fit.data(), fit.size());
+  gv_MboxWallpaperMode = 1;
+  ASSERT_TRUE(Mbox_SetAsWallpaperSaveImage(gif.data(), static_cast<u32>(gif.size()), "pil.gif", DIR_MMS_MMSIMAGE));
+  const std::string str = Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]);
+  Save(strPath, str.data(), str.size());
+
+  // Fitted: 160 x 120 into 128 x 97 is 128 x 96 from the whole frame;
+  // stretched: the centred 120 x 120 region to 128 x 128.
+  const std::string script =
+      "import sys\n"
+      "from PIL import Image\n"
+      "g = Image.open(sys.argv[1])\n"
+      "def frames(path, w, h, rx, ry, rw, rh):\n"
+      "    d = open(path, 'rb').read()\n"
+      "    ok = True\n"
+      "    for i in range(18):\n"
+      "        g.seek(i); f = g.convert('RGB')\n"
+      "        o = 76 + i * w * h * 2\n"
+      "        for y in range(h):\n"
+      "            for x in range(w):\n"
+      "                r, gg, b = f.getpixel((rx + x * rw // w, ry + y * rh // h))\n"
+      "                c = (r >> 3) << 11 | (gg >> 2) << 5 | b >> 3\n"
+      "                if d[o] | d[o + 1] << 8 != c: ok = False\n"
+      "                o += 2\n"
+      "    return ok and len(d) == 76 + 18 * w * h * 2\n"
+      "print(g.size, getattr(g, 'n_frames', 1), frames(sys.argv[2], 128, 96, 0, 0, 160, 120),"
+      " frames(sys.argv[3], 128, 128, 20, 0, 120, 120))\n";
+  const std::string py = dir + "mbox_wp.py";
+  Save(py, script.data(), script.size());
+  FILE* p = popen(("/usr/bin/python3 " + py + " " + gifPath + " " + fitPath + " " + strPath + " 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  EXPECT_EQ(out, "(160, 120) 25 True True\n");
+
+  // The properties of a folder picture (within the 64 KB the player reads)
+  // give Pillow's size.
+  const std::vector<u8> small = pictools::EncodeGif({pictools::Pattern(150, 110, 3)}, 0);
+  Save(gifPath, small.data(), small.size());
+  FolderFile(DIR_MMS_MMSIMAGE, "pil.gif", small);
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSIMAGE, 1), TFS_SUCCESS);
+  gv_NbMMSImage = 1;
+  t_MboxPropertyScreen s{};
+  ASSERT_TRUE(Mbox_PropertyScreen_SetText(&s, MBOX_PROP_IMAGE, gv_NbImage));
+  p = popen(("/usr/bin/python3 -c 'import sys; from PIL import Image; print(\"%d*%d Pixels\" % Image.open(sys.argv[1]).size)' " +
+              gifPath).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  out.clear();
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  EXPECT_EQ(out, "150*110 Pixels\n");
+  EXPECT_EQ(std::string(s.a_String[5]) + "\n", out);
+}
+
+// A volume that fills after the first frames: the file ends there, its
+// record telling the frames stored, and the wallpaper is set; with no
+// room for one frame nothing is stored.
+TEST_F(Mbox, AFullVolumeEndsTheWallpaperAfterItsFirstFrames) {
+  std::vector<pictools::Image> frames;
+  for (int i = 0; i < 25; ++i) frames.push_back(pictools::Pattern(40, 30, i));
+  const std::vector<u8> gif = pictools::EncodeGif(frames, 20);
+  s32 free = 0;
+  ASSERT_EQ(TFFS_09GetVolumeFreeSize(&free), 0);
+  const s32 frame = 40 * 30 * 2;
+  ASSERT_TRUE(Put("/app/filler", std::string(static_cast<size_t>(free - 3 * frame), 'f')));
+  ASSERT_TRUE(Mbox_SetAsWallpaperSaveImage(gif.data(), static_cast<u32>(gif.size()), "big.gif", DIR_MMS_MMSIMAGE));
+  const std::string f = Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]);
+  t_lk_WpHeader h{};
+  ASSERT_EQ(lk_ParseWallpaperHeader(reinterpret_cast<const u8*>(f.data()), static_cast<u32>(f.size()), &h), LK_WP_OK);
+  EXPECT_GE(h.frames, 1);
+  EXPECT_LT(h.frames, 4);
+  EXPECT_EQ(f.size(), 76u + h.frames * static_cast<u32>(frame)) << "whole frames only";
+  EXPECT_EQ(gv_wallpaper, 51);
+
+  gv_wallpaper = 0;
+  ASSERT_EQ(gfl05_04Remove(TFS3FsFiles[FM_FN_USER_WALLPAPER]), 0);
+  ASSERT_EQ(TFFS_09GetVolumeFreeSize(&free), 0);
+  ASSERT_TRUE(Put("/app/filler2", std::string(static_cast<size_t>(std::max<s32>(free - frame / 2, 0)), 'f')));
+  EXPECT_FALSE(Mbox_SetAsWallpaperSaveImage(gif.data(), static_cast<u32>(gif.size()), "big.gif", DIR_MMS_MMSIMAGE));
+  EXPECT_EQ(Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]).substr(0, 1), "<") << "no file left";
+  EXPECT_EQ(gv_wallpaper, 0);
+}
+
 // The folder image player: fitted, centred, per-frame durations.
 TEST_F(Mbox, FolderImagesPlayFrameByFrame) {
   std::vector<pictools::Image> frames{pictools::Pattern(20, 10, 1), pictools::Pattern(20, 10, 2)};
@@ -655,7 +813,7 @@ bool If(u16 c, u16 v = 0) {
   EXPECT_TRUE(sms7_MediaIf(c, v, &r)) << c;
   return r;
 }
-void Task(u16 c, u16 v = 0, u16 v2 = 0) { EXPECT_TRUE(sms7_MediaTask(c, v, v2)) << c; }
+void Task(u16 c, u16 v, u16 v2) { EXPECT_TRUE(sms7_MediaTask(c, v, v2)) << c; }
 
 TEST_F(Mbox, ImageCodesFollowTheWallpaper) {
   for (const char* n : {"a", "b", "c"}) SaveStill(n);
