@@ -183,6 +183,9 @@ bool hostdsp_TonePlaying();
 u64 hostdsp_ToneStarts();
 const std::vector<t_hostdsp_ToneSlot>& hostdsp_ToneSlots();  // as played
 const std::vector<s16>& hostdsp_ToneAudio();
+// Writes the tone audio from sample vp_From on as an 8 kHz mono 16-bit WAV
+// file, after vp_Silence samples of silence; false when it cannot be written.
+bool hostdsp_WriteToneWav(const std::string& vp_Path, size_t vp_From, size_t vp_Silence = 0);
 
 // LLC service. The parameter-area job {0x4109, job word, 0xB445, 0x0040,
 // address high, address low, 0, 0, 50} names the 13-word parameter area

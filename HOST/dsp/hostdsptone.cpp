@@ -3,6 +3,7 @@
 // renders what it plays at 8 kHz.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "hostcpu.h"
 #include "hostdsp.h"
@@ -107,3 +108,18 @@ bool hostdsp_TonePlaying() { return g_Tone.p_Ring != nullptr; }
 u64 hostdsp_ToneStarts() { return g_Tone.v_Starts; }
 const std::vector<t_hostdsp_ToneSlot>& hostdsp_ToneSlots() { return g_Tone.a_Played; }
 const std::vector<s16>& hostdsp_ToneAudio() { return g_Tone.a_Audio; }
+
+bool hostdsp_WriteToneWav(const std::string& vp_Path, size_t vp_From, size_t vp_Silence) {
+  const std::vector<s16>& a = g_Tone.a_Audio;
+  const size_t vl_From = vp_From < a.size() ? vp_From : a.size();
+  const u32 n = static_cast<u32>((a.size() - vl_From + vp_Silence) * 2);
+  std::ofstream f(vp_Path, std::ios::binary);
+  auto le = [&f](u32 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(v >> (8 * i)));
+  };
+  f.write("RIFF", 4), le(36 + n, 4), f.write("WAVEfmt ", 8), le(16, 4), le(1, 2), le(1, 2), le(8000, 4);
+  le(16000, 4), le(2, 2), le(16, 2), f.write("data", 4), le(n, 4);
+  for (size_t i = 0; i < vp_Silence; ++i) le(0, 2);
+  for (size_t i = vl_From; i < a.size(); ++i) le(static_cast<u16>(a[i]), 2);
+  return static_cast<bool>(f);
+}

@@ -256,18 +256,6 @@ std::string Output(const std::string& vp_Command) {
   return out;
 }
 
-// 8 kHz mono 16-bit WAV of the audio the tone generator rendered from a sample on.
-void WriteWav(const std::string& vp_Path, size_t vp_From) {
-  const std::vector<s16>& a = hostdsp_ToneAudio();
-  const u32 n = static_cast<u32>(a.size() - vp_From) * 2;
-  std::ofstream f(vp_Path, std::ios::binary);
-  auto le = [&f](u32 v, int bytes) {
-    for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(v >> (8 * i)));
-  };
-  f.write("RIFF", 4), le(36 + n, 4), f.write("WAVEfmt ", 8), le(16, 4), le(1, 2), le(1, 2), le(8000, 4);
-  le(16000, 4), le(2, 2), le(16, 2), f.write("data", 4), le(n, 4);
-  for (size_t i = vp_From; i < a.size(); ++i) le(static_cast<u16>(a[i]), 2);
-}
 
 TEST_F(MelTest, KeyTonesDecodeWithRealProgramsAndNoteOneIs425Hz) {
   if (Output("command -v sox && command -v multimon-ng").find("multimon-ng") == std::string::npos)
@@ -277,7 +265,7 @@ TEST_F(MelTest, KeyTonesDecodeWithRealProgramsAndNoteOneIs425Hz) {
     hmel1_20SendStartMessage(id, 2, 2, 0, 0, 0);
     Seconds(0.3);
   }
-  WriteWav(base + ".wav", 0);
+  hostdsp_WriteToneWav(base + ".wav", 0);
   const std::string decoded = Output("sox " + base + ".wav -t raw -r 22050 -e signed -b 16 -c 1 " + base +
                                      ".raw && multimon-ng -q -a DTMF -t raw " + base + ".raw");
   std::string digits;
@@ -290,7 +278,7 @@ TEST_F(MelTest, KeyTonesDecodeWithRealProgramsAndNoteOneIs425Hz) {
   Seconds(0.4);  // the first 500 ms tone sounds
   hmel1_21SendStopMessage(0, 0);
   Seconds(0.1);
-  WriteWav(base + ".wav", vl_From);
+  hostdsp_WriteToneWav(base + ".wav", vl_From);
   const std::string stat = Output("sox " + base + ".wav -n trim 0.15 0.2 stat");
   const size_t at = stat.find("Rough   frequency:");
   ASSERT_NE(at, std::string::npos) << stat;

@@ -653,19 +653,6 @@ TEST_F(CallKeys, TheOptionsNewCallHoldsDialsOrTakesTheCallBack) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
-// The audio the tone generator rendered from sample vp_From on, as an 8 kHz
-// mono 16-bit WAV file.
-void WriteWav(const std::string& vp_Path, size_t vp_From) {
-  const std::vector<s16>& a = hostdsp_ToneAudio();
-  const u32 n = static_cast<u32>(a.size() - vp_From) * 2;
-  std::ofstream f(vp_Path, std::ios::binary);
-  auto le = [&f](u32 v, int bytes) {
-    for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(v >> (8 * i)));
-  };
-  f.write("RIFF", 4), le(36 + n, 4), f.write("WAVEfmt ", 8), le(16, 4), le(1, 2), le(1, 2), le(8000, 4);
-  le(16000, 4), le(2, 2), le(16, 2), f.write("data", 4), le(n, 4);
-  for (size_t i = vp_From; i < a.size(); ++i) le(static_cast<u16>(a[i]), 2);
-}
 
 // The connect reaching the MMI and the DTMF requests it sends, with their
 // times ("+1": start of 1, "-1": its stop).
@@ -765,7 +752,7 @@ TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
 
   if (!fixture::Have("sox") || !fixture::Have("multimon-ng")) GTEST_SKIP() << "sox or multimon-ng not installed";
   const std::string base = "/tmp/call_keys_dtmf_" + std::to_string(getpid());
-  WriteWav(base + ".wav", audio);
+  hostdsp_WriteToneWav(base + ".wav", audio);
   const std::string decoded = fixture::Shell("sox " + base + ".wav -t raw -r 22050 -e signed -b 16 -c 1 " + base +
                                              ".raw && multimon-ng -q -a DTMF -t raw " + base + ".raw 2>&1");
   std::string digits;

@@ -61,6 +61,19 @@ class LinkHandset : public ::testing::Test {
     handset = std::make_unique<harness::Handset>(o);
     ASSERT_TRUE(handset->PowerOn());
   }
+  // The master's next received frame of this code (empty after 5 s).
+  std::vector<u8> NextFromLink(u16 vp_Code) {
+    hostdpram::Master& m = handset->Master();
+    std::vector<u8> got;
+    handset->RunUntil(
+        [&] {
+          for (const auto& r : m.TakeReceived())
+            if (got.empty() && r.IpcCode() == vp_Code) got = r.bytes;
+          return !got.empty();
+        },
+        5 * S);
+    return got;
+  }
   std::unique_ptr<hostsim::SimCard> card;
   std::unique_ptr<harness::Handset> handset;
 };
@@ -210,17 +223,7 @@ TEST_F(LinkHandset, MasterFetchesTheCardsPhonebookInEightFrames) {
   ASSERT_TRUE(handset->RunUntil([&] { return m.Initialised(); }, 5 * S));
   handset->RunFor(20 * S);
   m.TakeReceived();
-  auto next = [&](u16 code) {
-    std::vector<u8> got;
-    handset->RunUntil(
-        [&] {
-          for (const auto& r : m.TakeReceived())
-            if (got.empty() && r.IpcCode() == code) got = r.bytes;
-          return !got.empty();
-        },
-        5 * S);
-    return got;
-  };
+  auto next = [&](u16 code) { return NextFromLink(code); };
   m.Send(Link(2040, {0x00, SPD_CODE_ADN, 0, 0}));
   const std::vector<u8> held = next(2043);
   ASSERT_EQ(held.size(), 16u);
@@ -290,15 +293,7 @@ TEST_F(LinkHandset, MastersDebugScreenAndBandRequestsAreAnswered) {
   auto ask = [&](u8 type, u8 param, u16 code) {
     m.TakeReceived();
     m.Send(Link(5001, {3, type, param, 0}));
-    std::vector<u8> got;
-    handset->RunUntil(
-        [&] {
-          for (const auto& r : m.TakeReceived())
-            if (got.empty() && r.IpcCode() == code) got = r.bytes;
-          return !got.empty();
-        },
-        5 * S);
-    return got;
+    return NextFromLink(code);
   };
   const std::vector<u8> screen = ask(4, 0, 5003);
   EXPECT_EQ(screen.size(), hostdpram::LinkLength(5003));
@@ -347,16 +342,7 @@ TEST_F(LinkHandset, MastersDtmfToneDecodesWithARealProgram) {
   const std::vector<s16>& a = hostdsp_ToneAudio();
   ASSERT_GT(a.size(), from + 800) << "no tone rendered";
   const std::string base = "/tmp/tipc_tone_" + std::to_string(getpid());
-  {
-    const u32 n = static_cast<u32>(a.size() - from) * 2;
-    std::ofstream f(base + ".wav", std::ios::binary);
-    auto le = [&f](u32 v, int bytes) {
-      for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(v >> (8 * i)));
-    };
-    f.write("RIFF", 4), le(36 + n, 4), f.write("WAVEfmt ", 8), le(16, 4), le(1, 2), le(1, 2), le(8000, 4);
-    le(16000, 4), le(2, 2), le(16, 2), f.write("data", 4), le(n, 4);
-    for (size_t i = from; i < a.size(); ++i) le(static_cast<u16>(a[i]), 2);
-  }
+  ASSERT_TRUE(hostdsp_WriteToneWav(base + ".wav", from));
   const std::string decoded = Output("sox " + base + ".wav -t raw -r 22050 -e signed -b 16 -c 1 " + base +
                                      ".raw && multimon-ng -q -a DTMF -t raw " + base + ".raw");
   std::remove((base + ".wav").c_str());

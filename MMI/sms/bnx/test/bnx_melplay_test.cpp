@@ -56,20 +56,6 @@ std::string Output(const std::string& vp_Command) {
   return out;
 }
 
-// 8 kHz mono 16-bit WAV of the rendered audio after half a second of silence
-// (the onset detector's first frames).
-void WriteWav(const std::string& vp_Path) {
-  std::vector<s16> a(4000, 0);
-  a.insert(a.end(), hostdsp_ToneAudio().begin(), hostdsp_ToneAudio().end());
-  const u32 n = static_cast<u32>(a.size()) * 2;
-  std::ofstream f(vp_Path, std::ios::binary);
-  auto le = [&f](u32 v, int bytes) {
-    for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(v >> (8 * i)));
-  };
-  f.write("RIFF", 4), le(36 + n, 4), f.write("WAVEfmt ", 8), le(16, 4), le(1, 2), le(1, 2), le(8000, 4);
-  le(16000, 4), le(2, 2), le(16, 2), f.write("data", 4), le(n, 4);
-  for (s16 s : a) le(static_cast<u16>(s), 2);
-}
 
 class BnxMelPlay : public KernelTest {
  protected:
@@ -121,7 +107,8 @@ TEST_F(BnxMelPlay, NotesAndOnsetsReadBackByAubio) {
   Seconds(3.2);
   ASSERT_FALSE(hostdsp_ToneAudio().empty()) << "nothing played";
   const std::string base = "/tmp/bnx_melplay_" + std::to_string(getpid());
-  WriteWav(base + ".wav");
+  // Half a second of silence first: the onset detector's first frames.
+  hostdsp_WriteToneWav(base + ".wav", 0, 4000);
   // aubio's pitch detection is tuned for 44.1 kHz: at 8 kHz it takes
   // subharmonics of some notes.
   const std::string out = Output("sox " + base + ".wav -r 44100 " + base + "-44k.wav vol 0.5 && aubionotes -i " + base +

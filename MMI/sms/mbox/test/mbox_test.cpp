@@ -690,7 +690,8 @@ TEST_F(Mbox, WallpaperFramesEqualPillowsFramesScaled) {
   for (int i = 0; i < 25; ++i) frames.push_back(pictools::Pattern(160, 120, i));
   const std::vector<u8> gif = pictools::EncodeGif(frames, 12);
   const std::string dir = testing::TempDir();
-  const std::string gifPath = dir + "mbox_wp.gif", fitPath = dir + "mbox_wp_fit.ani", strPath = dir + "mbox_wp_str.ani";
+  const std::string base = dir + "mbox_wp_" + std::to_string(getpid());  // runs in parallel
+  const std::string gifPath = base + ".gif", fitPath = base + "_fit.ani", strPath = base + "_str.ani";
   auto Save = [](const std::string& p, const void* d, size_t n) {
     FILE* f = std::fopen(p.c_str(), "wb");
     ASSERT_NE(f, nullptr) << p;
@@ -727,7 +728,7 @@ TEST_F(Mbox, WallpaperFramesEqualPillowsFramesScaled) {
       "    return ok and len(d) == 76 + 18 * w * h * 2\n"
       "print(g.size, getattr(g, 'n_frames', 1), frames(sys.argv[2], 128, 96, 0, 0, 160, 120),"
       " frames(sys.argv[3], 128, 128, 20, 0, 120, 120))\n";
-  const std::string py = dir + "mbox_wp.py";
+  const std::string py = base + ".py";
   Save(py, script.data(), script.size());
   FILE* p = popen(("/usr/bin/python3 " + py + " " + gifPath + " " + fitPath + " " + strPath + " 2>&1").c_str(), "r");
   ASSERT_NE(p, nullptr);
