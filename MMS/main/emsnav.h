@@ -169,6 +169,16 @@ ESTATUS Node_StoreContext(Node* node);
 ESTATUS Node_RestoreContext();
 ESTATUS Node_Draw(Node* node);
 void Node_Preset(Node* node);
+// A node's handlers other than Initialise.
+struct NodeHandlers {
+  void (*Delete)(Node* node);
+  ESTATUS (*Load)(Node* node, u32 id);
+  ESTATUS (*Terminate)(Node* node);
+  ESTATUS (*Draw)(Node* node);
+  ESTATUS (*Procedure)(Node* node, u32 eventId, u32 eventType, MPARAM param);
+};
+// Preset, then the node's kind, engine state and handlers.
+void Node_Setup(Node* node, MByte kind, MByte engineState, const NodeHandlers& handlers);
 ESTATUS Node_Load(Node* node, u32 id);
 Softkey* Node_GetSoftkey(Node* node, MUint position);
 ESTATUS Node_SetSoftkey(Node* node, MUint position, u32 textId, MByte action);

@@ -335,6 +335,17 @@ void Node_Preset(Node* node) {
   node->Procedure = Node_NoProcedure;
 }
 
+void Node_Setup(Node* node, MByte kind, MByte engineState, const NodeHandlers& handlers) {
+  Node_Preset(node);
+  node->kind = kind;
+  node->engineState = engineState;
+  node->Delete = handlers.Delete;
+  node->Load = handlers.Load;
+  node->Terminate = handlers.Terminate;
+  node->Draw = handlers.Draw;
+  node->Procedure = handlers.Procedure;
+}
+
 ESTATUS Node_Load(Node* node, u32 id) {
   if (id >= NODE_ROWS) return EBadArgument;
   const NodeResource& row = nrNodes[id];

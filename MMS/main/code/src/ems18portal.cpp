@@ -113,14 +113,7 @@ void GoTamsel() {
 ESTATUS Proxy_New(Node** out) {
   ProxyNode* p = static_cast<ProxyNode*>(MemMgr_Allocate(sizeof(ProxyNode)));
   if (p == nullptr) return EOutOfMemory;
-  Node_Preset(&p->node);
-  p->node.kind = NK_PROXY;
-  p->node.engineState = ENGINE_PROXY;
-  p->node.Delete = ProxyDelete;
-  p->node.Load = ProxyLoad;
-  p->node.Terminate = ProxyTerminate;
-  p->node.Draw = nullptr;
-  p->node.Procedure = Proxy_Procedure;
+  Node_Setup(&p->node, NK_PROXY, ENGINE_PROXY, {ProxyDelete, ProxyLoad, ProxyTerminate, nullptr, Proxy_Procedure});
   CCD_Reset(&p->request);
   CCD_Reset(&p->reply);
   CCD_Reset(&p->incoming);

@@ -96,14 +96,7 @@ ESTATUS Dialog_New(Node** out) {
   DialogNode* d = static_cast<DialogNode*>(MemMgr_Allocate(sizeof(DialogNode)));
   if (d == nullptr) return EOutOfMemory;
   MEM_SET(d, 0, sizeof *d);
-  Node_Preset(&d->node);
-  d->node.kind = NK_DIALOG;
-  d->node.engineState = 5;
-  d->node.Delete = DialogDelete;
-  d->node.Load = Node_Load;
-  d->node.Terminate = DialogTerminate;
-  d->node.Draw = Dialog_Draw;
-  d->node.Procedure = Dialog_Procedure;
+  Node_Setup(&d->node, NK_DIALOG, 5, {DialogDelete, Node_Load, DialogTerminate, Dialog_Draw, Dialog_Procedure});
   d->classMarker = &dlgID;
   *out = &d->node;
   return ENoError;

@@ -96,14 +96,8 @@ ESTATUS Progress_New(Node** out) {
   ProgressNode* p = static_cast<ProgressNode*>(MemMgr_Allocate(sizeof(ProgressNode)));
   if (p == nullptr) return EOutOfMemory;
   MEM_SET(p, 0, sizeof *p);
-  Node_Preset(&p->node);
-  p->node.kind = NK_PROGRESS;
-  p->node.engineState = 10;
-  p->node.Delete = ProgressDelete;
-  p->node.Load = Node_Load;
-  p->node.Terminate = ProgressTerminate;
-  p->node.Draw = Progress_Draw;
-  p->node.Procedure = Progress_Procedure;
+  Node_Setup(&p->node, NK_PROGRESS, 10,
+             {ProgressDelete, Node_Load, ProgressTerminate, Progress_Draw, Progress_Procedure});
   p->classMarker = &progressIDs;
   *out = &p->node;
   return ENoError;
