@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "evimage.h"
+#include "evmedia.h"
 #include "mmsdevtest.h"
 #include "ppfixture.h"
 
@@ -16,33 +17,15 @@ namespace {
 
 using pptest::Bytes;
 
-// A WBMP (type 0) of the size, all white.
-std::string Wbmp(u16 w, u16 h) {
-  std::string s{'\0', '\0'};
-  for (u16 v : {w, h}) {
-    if (v >= 128) s += static_cast<char>(0x80 | v >> 7);
-    s += static_cast<char>(v & 0x7F);
-  }
-  s += std::string(static_cast<size_t>((w + 7) / 8) * h, '\0');
-  return s;
-}
-
-class ImageTest : public PpTest {
+class ImageTest : public evtest::MediaTest {
  protected:
   void SetUp() override {
-    PpTest::SetUp();
-    // The codecs' allocator, as the engine's start chooses it.
-    g_fpCodecAllocate = MMS_MemMgr_Allocate;
-    g_fpCodecDeallocate = MMS_MemMgr_Deallocate;
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("evimage." + std::to_string(::getpid()) + "." +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    MediaTest::SetUp();
+    OpenMediaDir("evimage");
     auto& rec = mmsdevtest::Rec();
-    rec.mediaDir = dir_.string();
-    std::ofstream(dir_ / "small.wbmp", std::ios::binary) << Wbmp(40, 30);
-    std::ofstream(dir_ / "wide.wbmp", std::ios::binary) << Wbmp(200, 100);
-    std::ofstream(dir_ / "odd.bin", std::ios::binary) << Wbmp(40, 30);
+    std::ofstream(dir_ / "small.wbmp", std::ios::binary) << evtest::Wbmp(40, 30);
+    std::ofstream(dir_ / "wide.wbmp", std::ios::binary) << evtest::Wbmp(200, 100);
+    std::ofstream(dir_ / "odd.bin", std::ios::binary) << evtest::Wbmp(40, 30);
     rec.media.push_back({1, EMtMimeWbmp, "small.wbmp"});
     rec.media.push_back({2, EMtMimeWbmp, "wide.wbmp"});
     rec.media.push_back({3, static_cast<u16>(DM_PLACEHOLDER_TYPE), "odd.bin"});
@@ -55,9 +38,7 @@ class ImageTest : public PpTest {
   void TearDown() override {
     FreeSmilDoc(doc_);
     Mime_CloseParseSession(h_);
-    PpTest::TearDown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    MediaTest::TearDown();
   }
   PP_S_SMIL_IMAGE_OBJECT* Add(PP_E_OBJECT_SRC_TYPE src, PP_OBJECT_ID id, u8 drm = 0) {
     PP_S_SMIL_SLIDE* s = CreateSmilSlide();
@@ -81,7 +62,6 @@ class ImageTest : public PpTest {
     return std::to_string(i->imageWidth) + "x" + std::to_string(i->imageHeight) + " " +
            std::to_string(i->imageScaledWidth) + "x" + std::to_string(i->imageScaledHeight);
   }
-  std::filesystem::path dir_;
   PP_MESSAGE_HANDLE h_ = 0;
   PP_OBJECT_ID corrupt_ = 0;
   PP_S_SMIL_DOC* doc_ = nullptr;

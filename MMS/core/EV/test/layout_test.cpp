@@ -10,37 +10,22 @@
 #include <string>
 
 #include "evlayout.h"
+#include "evmedia.h"
 #include "mmsdevtest.h"
 #include "ppfixture.h"
 
 namespace {
 
-std::string Wbmp(u16 w, u16 h) {
-  std::string s{'\0', '\0'};
-  for (u16 v : {w, h}) {
-    if (v >= 128) s += static_cast<char>(0x80 | v >> 7);
-    s += static_cast<char>(v & 0x7F);
-  }
-  s += std::string(static_cast<size_t>((w + 7) / 8) * h, '\0');
-  return s;
-}
-
 enum : u32 { kSmall = 1, kTall = 2, kVideo = 3, kMidi = 4 };
 
-class LayoutTest : public PpTest {
+class LayoutTest : public evtest::MediaTest {
  protected:
   void SetUp() override {
-    PpTest::SetUp();
-    g_fpCodecAllocate = MMS_MemMgr_Allocate;
-    g_fpCodecDeallocate = MMS_MemMgr_Deallocate;
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("evlayout." + std::to_string(::getpid()) + "." +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    MediaTest::SetUp();
+    OpenMediaDir("evlayout");
     auto& rec = mmsdevtest::Rec();
-    rec.mediaDir = dir_.string();
-    std::ofstream(dir_ / "small.wbmp", std::ios::binary) << Wbmp(40, 30);
-    std::ofstream(dir_ / "tall.wbmp", std::ios::binary) << Wbmp(100, 240);
+    std::ofstream(dir_ / "small.wbmp", std::ios::binary) << evtest::Wbmp(40, 30);
+    std::ofstream(dir_ / "tall.wbmp", std::ios::binary) << evtest::Wbmp(100, 240);
     std::ofstream(dir_ / "clip.3gp", std::ios::binary) << std::string(64, 'v');
     rec.media.push_back({kSmall, EMtMimeWbmp, "small.wbmp"});
     rec.media.push_back({kTall, EMtMimeWbmp, "tall.wbmp"});
@@ -51,9 +36,7 @@ class LayoutTest : public PpTest {
   void TearDown() override {
     DM_ResetDisplay(&d_);
     FreeMsgTree(tree_);
-    PpTest::TearDown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    MediaTest::TearDown();
   }
   PP_S_SMIL_DOC* Doc() { return tree_->messageDoc.pSmilDoc; }
   // A slide with the text (none when null) and the object manager's image
@@ -106,7 +89,6 @@ class LayoutTest : public PpTest {
     for (int k = 0; k < n; ++k) t += (k != 0 ? u"\nline" : u"line");
     return t;
   }
-  std::filesystem::path dir_;
   PP_S_MESSAGE_TREE* tree_ = nullptr;
   DM_S_DISPLAY d_{};
 };
