@@ -153,6 +153,8 @@ ESTATUS DL_EditText(DrawTextInfo* info);
 u16 DL_GetItemBarHeight(const DrawTextInfo* text, u16 minimum);
 ESTATUS DL_DrawItemBar(DrawItembarInfo* bar, const MRect* rect);
 ESTATUS DL_DrawTitleBar(DrawItembarInfo* bar);
+// The display cleared and the title bar drawn with the text (none when null).
+ESTATUS DL_DrawTitledScreen(UCS2* text);
 ESTATUS DL_DrawGlyph(u32 glyph, const MRect* rect);
 ESTATUS DL_PlaceGlyph(const MRegion* region, u32 glyph);
 void DL_FreeDrawTextInfo(DrawTextInfo* info, MBool freeRecord);

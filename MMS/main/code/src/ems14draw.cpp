@@ -373,6 +373,14 @@ ESTATUS DL_DrawItemBar(DrawItembarInfo* bar, const MRect* rect) {
   return ENoError;
 }
 
+ESTATUS DL_DrawTitledScreen(UCS2* text) {
+  DL_ClearDisplay();
+  DrawTextInfo title{};
+  title.text = text;
+  DrawItembarInfo bar{{0, 0, 0, 0}, text != nullptr ? &title : nullptr, 1};
+  return DL_DrawTitleBar(&bar);
+}
+
 ESTATUS DL_DrawTitleBar(DrawItembarInfo* bar) {
   u16 cw = 0, ch = 0;
   DL_GetClientMetrics(&cw, &ch);

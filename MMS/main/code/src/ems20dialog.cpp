@@ -169,11 +169,7 @@ ESTATUS Dialog_Initialise(Node* node, MPARAM params, MPARAM result) {
 
 ESTATUS Dialog_Draw(Node* node) {
   DialogNode* d = reinterpret_cast<DialogNode*>(node);
-  DL_ClearDisplay();
-  DrawTextInfo title{};
-  title.text = d->text;
-  DrawItembarInfo bar{{0, 0, 0, 0}, d->text != nullptr ? &title : nullptr, 1};
-  ESTATUS r = DL_DrawTitleBar(&bar);
+  ESTATUS r = DL_DrawTitledScreen(d->text);
   if (r != ENoError) return r;
   u16 top = AvailableRect.topLeft.uY;
   const u16 lineHeight = (u16)(DL_GetFontHeight(0) * 3);

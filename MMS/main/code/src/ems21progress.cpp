@@ -120,11 +120,7 @@ ESTATUS Progress_Initialise(Node* node, MPARAM data, MPARAM result) {
 
 ESTATUS Progress_Draw(Node* node) {
   ProgressNode* p = reinterpret_cast<ProgressNode*>(node);
-  DL_ClearDisplay();
-  DrawTextInfo title{};
-  title.text = p->title;
-  DrawItembarInfo bar{{0, 0, 0, 0}, p->title != nullptr ? &title : nullptr, 1};
-  ESTATUS r = DL_DrawTitleBar(&bar);
+  ESTATUS r = DL_DrawTitledScreen(p->title);
   if (r != ENoError) return r;
   // The bar: sent of total, filled one pixel inside its outline.
   const u16 h = DL_GetFontHeight(0);
