@@ -31,24 +31,10 @@ std::string Golden(const char* name) { return std::string(AT_GOLDEN_DIR) + "/" +
 
 class AtPc : public handsetkeys::OnIdle {
  protected:
-  // PAGING REQUEST TYPE 1 for the scripted network's TMSI, in the paging
-  // blocks of the next eight multiframes.
-  void Page() {
-    handset->Inject([] {
-      const t_air_Cell* c = hostair_Cell(0);
-      Bytes page = {0x25, PD_RR, 0x21, 0x00, 0x05, 0xF4};
-      page.insert(page.end(), handsetcell::kTmsi.begin(), handsetcell::kTmsi.end());
-      page.resize(AIR_BLOCK, 0x2B);
-      const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
-      for (u32 mf = 1; mf <= 8; ++mf)
-        for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
-          hostair_Page(0, hostair_CcchBlockFn(now + 51 * mf, b), page);
-    });
-  }
   // The network's SETUP of a 9600 bit/s data call from 1002: the handset
   // alerts.
   void IncomingDataCall() {
-    Page();
+    PageByTmsi();
     ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
     ASSERT_TRUE(Exchange({PD_CC, CC_SETUP, 0x04, 0x07, 0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0xA6, 0x34, 0x01, 0x5C, 0x04,
                           0x01, 0x80, 0x01, 0x20},

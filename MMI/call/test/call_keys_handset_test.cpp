@@ -206,20 +206,6 @@ class CallKeys : public handsetkeys::OnIdle {
     EXPECT_TRUE(Idle(30 * kSecond));
     EXPECT_FALSE(cal4_4AreAnyCallsPresent());
   }
-  // PAGING REQUEST TYPE 1 for the TMSI the scripted network gave, in the
-  // paging blocks of the next eight multiframes.
-  void Page() {
-    handset->Inject([] {
-      const t_air_Cell* c = hostair_Cell(0);
-      Bytes page = {0x25, PD_RR, 0x21, 0x00, 0x05, 0xF4};
-      page.insert(page.end(), handsetcell::kTmsi.begin(), handsetcell::kTmsi.end());
-      page.resize(AIR_BLOCK, 0x2B);
-      const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
-      for (u32 mf = 1; mf <= 8; ++mf)
-        for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
-          hostair_Page(0, hostair_CcchBlockFn(now + 51 * mf, b), page);
-    });
-  }
 };
 
 // "1002" SEND: CM SERVICE REQUEST, SETUP, the network's proceeding,
@@ -288,7 +274,7 @@ TEST_F(CallKeys, DialsByKeysConnectsAndEndsWithTheEndKey) {
 TEST_F(CallKeys, ALongCallingNumberMovesAlongItsLine) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   handset->Inject([] { gv_ShowCallerInfo = 1; });
-  Page();
+  PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
   const bool mo = false;
   // Calling party 01234567890123456789.
@@ -318,7 +304,7 @@ TEST_F(CallKeys, AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   handset->Inject([] { gv_ShowCallerInfo = 1; });  // the setting that shows the caller
   const size_t first = hostair_NetReceived(0).size();
-  Page();
+  PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
   const bool mo = false;
   // SETUP: speech, full rate; a signal (the handset alerts at once, on
@@ -420,7 +406,7 @@ TEST_F(CallKeys, TheMastersCallStaysOffTheCallScreens) {
   // An incoming call is the master's now (it has made calls): it accepts
   // (1076) and answers (1001) it, and the far end clears; the MMI stays idle.
   handset->RunUntil([&] { watch(); return false; }, 2 * kSecond);
-  Page();
+  PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
   handset->Inject([] {
     hostair_NetSend(0, 0, Cc(CC_SETUP, false, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}));

@@ -107,20 +107,6 @@ class SsKeys : public handsetkeys::OnIdle {
     return t != nullptr ? t : "";
   }
   size_t requests = 0;
-  // PAGING REQUEST TYPE 1 for the TMSI the scripted network gave, in the
-  // paging blocks of the next eight multiframes.
-  void Page() {
-    handset->Inject([] {
-      const t_air_Cell* c = hostair_Cell(0);
-      Bytes page = {0x25, PD_RR, 0x21, 0x00, 0x05, 0xF4};
-      page.insert(page.end(), handsetcell::kTmsi.begin(), handsetcell::kTmsi.end());
-      page.resize(AIR_BLOCK, 0x2B);
-      const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
-      for (u32 mf = 1; mf <= 8; ++mf)
-        for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
-          hostair_Page(0, hostair_CcchBlockFn(now + 51 * mf, b), page);
-    });
-  }
   // RELEASE COMPLETE for the handset's transaction with a return result of
   // the operation; then the channel released.
   void Answer(const Bytes& reg, u8 op, const Bytes& result) {
@@ -205,7 +191,7 @@ TEST_F(SsKeys, UssdRefusedByTheNetworkShowsTheError) {
 // dialogue.
 TEST_F(SsKeys, NetworkUssdRequestIsShownAndAnswered) {
   ASSERT_NO_FATAL_FAILURE(Boot());
-  Page();
+  PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
   const std::string text = "Reply 1 or 2";
   const Bytes inv = Tlv(0xA1, Cat({{0x02, 0x01, 0x05, 0x02, 0x01, OP_USSD_REQUEST},

@@ -198,6 +198,20 @@ class OnCell : public ::testing::Test {
       return ::testing::AssertionFailure() << "not registered and idle after the release";
     return ::testing::AssertionSuccess();
   }
+  // PAGING REQUEST TYPE 1 (protocol RR, 0x06) for the TMSI Register gave,
+  // in the paging blocks of the next eight multiframes.
+  void PageByTmsi() {
+    handset->Inject([] {
+      const t_air_Cell* c = hostair_Cell(0);
+      Bytes page = {0x25, 0x06, 0x21, 0x00, 0x05, 0xF4};
+      page.insert(page.end(), kTmsi.begin(), kTmsi.end());
+      page.resize(AIR_BLOCK, 0x2B);
+      const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
+      for (u32 mf = 1; mf <= 8; ++mf)
+        for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
+          hostair_Page(0, hostair_CcchBlockFn(now + 51 * mf, b), page);
+    });
+  }
 
   std::string pcap;
   std::unique_ptr<hostsim::SimCard> card;
