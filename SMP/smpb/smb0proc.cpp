@@ -483,6 +483,9 @@ const t_OperationDescriptor* InitCnf(t_RtkObject*) {
   a_smb_ListConfig[SMPB_LIST_PB].v_InitFlag = 'P';
   ListStatusInd(SMPB_LIST_PB);
   if (v_OwnIndex != kNone) return Published();
+  // A full card table leaves the own card unwritten: its file would get no
+  // line now and take a card's line at the next start.
+  if (smc0_6GetNBFR() == 0) return Published();
   // An empty own card.
   t_smb_RecordSmartMapi& c = s_Card;
   std::memset(&c, 0, sizeof c);

@@ -1,14 +1,15 @@
 // The whole handset: the phone-memory phonebook is loaded at start, fills
-// the card table's 302 lines (the own card and 301 cards) from the MMI's
-// place and refuses the next card, and after a power cycle gives them all
-// back in the same name order; the messaging engine is started once per
-// start by the store. A SIM phonebook of 40 entries is copied into the
+// the card table's 302 lines (302 cards, or the own card and 301 cards)
+// from the MMI's place and refuses the next card, and after a start of the
+// runner program on the flash image gives them all back in the same name
+// order; the messaging engine is started once per start by the store. A SIM phonebook of 40 entries is copied into the
 // phone, and calls of the call lists take the copied cards' names and stay
 // in the parameter store across a power cycle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -206,53 +207,94 @@ std::u16string AlphaText(const u8* a, size_t n) {
   return t;
 }
 
-constexpr u16 kCards = SMC_TABLE_ROWS - 1;  // the own card has a line too
+// Runs the runner program on the image until a virtual time; its exit status.
+int RunRunner(const std::string& image, const char* seconds) {
+  const std::string cmd = std::string(FW_HANDSET_BIN) + " --image " + image + " --fast --seconds " + seconds +
+                          " --screen none --uart0 none > /dev/null 2>&1";
+  return std::system(cmd.c_str());
+}
 
-TEST_F(PhonebookHandset, FillsTheCardTableAndFindsTheCardsAfterAPowerCycle) {
-  ASSERT_TRUE(Boot());
-  EXPECT_EQ(Count(MAPI_MMSCTR_DAL_INIT_REQ, PROCESS_MMS), 1u);
-  for (u16 i = 0; i < kCards; ++i) {
-    char n[12];
-    std::snprintf(n, sizeof n, "Name%03u", static_cast<unsigned>((i * 7919u) % 1000u));
+// The card table's 302 lines: 302 cards once the own card is deleted, 301
+// beside it; the next card is refused. Every card comes from the MMI's
+// place and is reported to the synchronisation process. After a start of
+// the runner program on the image and another power-on, the same cards
+// come back in the same name order, the own card as it was, and the
+// messaging engine is started once.
+TEST_F(PhonebookHandset, FillsTheCardTableAndFindsTheCardsAfterTheRunnerStarted) {
+  const struct {
+    bool own;
+    u16 cards;
+  } k_Cases[] = {{false, SMC_TABLE_ROWS}, {true, SMC_TABLE_ROWS - 1}};
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.own ? "own card kept" : "own card deleted");
+    std::remove(image_.path().c_str());
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(Count(MAPI_MMSCTR_DAL_INIT_REQ, PROCESS_MMS), 1u);
+    if (!c.own) {
+      t_smb_MapiDeleteReq d{};
+      d.v_ListType = SMPB_LT_OWN;
+      d.v_RecordId = 1;
+      d.v_ResearchType = 2;
+      const Seen* a = Ask(MAPI_SMPB_DELETE_REQ, d, PROCESS_MMI);
+      ASSERT_NE(a, nullptr);
+      ASSERT_EQ(a->op, MAPI_SMPB_DELETE_CNF);
+    }
+    for (u16 i = 0; i < c.cards; ++i) {
+      char n[12];
+      std::snprintf(n, sizeof n, "Name%03u", static_cast<unsigned>((i * 7919u) % 1000u));
+      t_smb_MapiSaveReq r{};
+      r.v_ListType = SMPB_LT_PHONEBOOK;
+      r.v_ResearchType = 2;
+      r.s_Record = smbtest::Card(std::u16string(n, n + std::strlen(n)), "0612345678");
+      const Seen* a = Ask(MAPI_SMPB_SAVE_REQ, r, PROCESS_MMI);
+      ASSERT_NE(a, nullptr) << i;
+      ASSERT_EQ(a->op, MAPI_SMPB_SAVE_CNF) << i;
+      ASSERT_EQ(Count(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND, PROCESS_IRMC), 1u) << i;
+    }
     t_smb_MapiSaveReq r{};
     r.v_ListType = SMPB_LT_PHONEBOOK;
     r.v_ResearchType = 2;
-    r.s_Record = smbtest::Card(std::u16string(n, n + std::strlen(n)), "0612345678");
-    // The first from the MMI's place, which is reported to the
-    // synchronisation process.
-    const Seen* a = Ask(MAPI_SMPB_SAVE_REQ, r, i == 0 ? PROCESS_MMI : PROCESS_IRMC);
-    ASSERT_NE(a, nullptr) << i;
-    ASSERT_EQ(a->op, MAPI_SMPB_SAVE_CNF) << i;
-    ASSERT_EQ(Count(MAPI_SMPB_SYNCHRO_CHANGE_RECORD_IND, PROCESS_IRMC), i == 0 ? 1u : 0u) << i;
-  }
-  t_smb_MapiSaveReq r{};
-  r.v_ListType = SMPB_LT_PHONEBOOK;
-  r.v_ResearchType = 2;
-  r.s_Record = smbtest::Card(u"Extra", "1");
-  const Seen* a = Ask(MAPI_SMPB_SAVE_REQ, r);
-  ASSERT_NE(a, nullptr);
-  ASSERT_EQ(a->op, MAPI_SMPB_SAVE_ERR);
-  t_smb_MapiRecordErr e;
-  std::memcpy(&e, a->bytes.data(), sizeof e);
-  EXPECT_EQ(e.v_Cause, SMPB_CAUSE_NO_ROOM);
+    r.s_Record = smbtest::Card(u"Extra", "1");
+    const Seen* a = Ask(MAPI_SMPB_SAVE_REQ, r, PROCESS_MMI);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->op, MAPI_SMPB_SAVE_ERR);
+    t_smb_MapiRecordErr e;
+    std::memcpy(&e, a->bytes.data(), sizeof e);
+    EXPECT_EQ(e.v_Cause, SMPB_CAUSE_NO_ROOM);
 
-  const std::vector<std::u16string> before = ReadAll(kCards);
-  ASSERT_EQ(before.size(), kCards);
-  t_smb_MapiReadReq past{};
-  past.v_ListType = SMPB_LT_PHONEBOOK;
-  past.v_RecordId = kCards + 1;
-  past.v_ResearchType = 2;
-  a = Ask(MAPI_SMPB_READ_REQ, past);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->op, MAPI_SMPB_READ_ERR);
-  for (size_t i = 1; i < before.size(); ++i) EXPECT_LE(before[i - 1], before[i]) << i;
-  // Power off and on with the same flash image.
-  handset_->RunFor(5'000'000'000ull);
-  ASSERT_TRUE(Boot());
-  EXPECT_EQ(Count(MAPI_MMSCTR_DAL_INIT_REQ, PROCESS_MMS), 1u);
-  EXPECT_EQ(ReadAll(kCards), before);
-  for (u32 i = 0; i < handset_->GdCount(); ++i)
-    EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
+    const std::vector<std::u16string> before = ReadAll(c.cards);
+    ASSERT_EQ(before.size(), c.cards);
+    t_smb_MapiReadReq past{};
+    past.v_ListType = SMPB_LT_PHONEBOOK;
+    past.v_RecordId = static_cast<u16>(c.cards + 1);
+    past.v_ResearchType = 2;
+    a = Ask(MAPI_SMPB_READ_REQ, past);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->op, MAPI_SMPB_READ_ERR);
+    for (size_t i = 1; i < before.size(); ++i) EXPECT_LE(before[i - 1], before[i]) << i;
+    for (u32 i = 0; i < handset_->GdCount(); ++i)
+      EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
+
+    // Power off; the runner program starts on the image and stops; then
+    // power on again on it.
+    handset_->RunFor(5'000'000'000ull);
+    handset_.reset();
+    ASSERT_EQ(RunRunner(image_.path(), "60"), 0);
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(Count(MAPI_MMSCTR_DAL_INIT_REQ, PROCESS_MMS), 1u);
+    EXPECT_EQ(ReadAll(c.cards), before);
+    t_smb_MapiListStatusReq ls{};
+    ls.v_ListType = SMPB_LT_OWN;
+    a = Ask(MAPI_SMPB_LIST_STATUS_REQ, ls);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->op, MAPI_SMPB_LIST_STATUS_CNF);
+    t_smb_MapiListStatusCnf lc;
+    std::memcpy(&lc, a->bytes.data(), sizeof lc);
+    EXPECT_EQ(lc.v_NbRecord, c.own ? 1 : 0);
+    for (u32 i = 0; i < handset_->GdCount(); ++i)
+      EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
+    handset_.reset();
+  }
 }
 
 TEST_F(PhonebookHandset, CopiesTheSimPhonebookAndNamesTheCalls) {
