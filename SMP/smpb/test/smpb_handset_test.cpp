@@ -33,12 +33,15 @@ struct Seen {
   std::vector<u8> bytes;
 };
 std::vector<Seen> g_Seen;
+size_t g_EngineStarts;  // since the last power-on
 
 void Watch(t_MsgHeader* m) {
   const u8 from = rtk_IdentityProcess(m->s_Transmitter);
   if (from != PROCESS_SMPB) return;
+  const u8 to = rtk_IdentityProcess(m->s_Receiver);
+  g_EngineStarts += m->v_OperationType == MAPI_MMSCTR_DAL_INIT_REQ && to == PROCESS_MMS;
   const u8* b = reinterpret_cast<const u8*>(m);
-  g_Seen.push_back({m->v_OperationType, from, rtk_IdentityProcess(m->s_Receiver), std::vector<u8>(b, b + m->v_Length)});
+  g_Seen.push_back({m->v_OperationType, from, to, std::vector<u8>(b, b + m->v_Length)});
 }
 
 const Seen* Last(t_OperationType op) {
@@ -71,6 +74,7 @@ class PhonebookHandset : public ::testing::Test {
     o.sim_card = card_.get();
     handset_ = std::make_unique<harness::Handset>(o);
     g_Seen.clear();
+    g_EngineStarts = 0;
     // The store loads once the SIM card is reported, after the start.
     if (!handset_->PowerOn()) return false;
     handset_->Inject([] { p_RtkProcessTracePoint2 = Watch; });
@@ -272,6 +276,7 @@ TEST_F(PhonebookHandset, FillsTheCardTableAndFindsTheCardsAfterTheRunnerStarted)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->op, MAPI_SMPB_READ_ERR);
     for (size_t i = 1; i < before.size(); ++i) EXPECT_LE(before[i - 1], before[i]) << i;
+    EXPECT_EQ(g_EngineStarts, 1u);
     for (u32 i = 0; i < handset_->GdCount(); ++i)
       EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
 
@@ -291,6 +296,7 @@ TEST_F(PhonebookHandset, FillsTheCardTableAndFindsTheCardsAfterTheRunnerStarted)
     t_smb_MapiListStatusCnf lc;
     std::memcpy(&lc, a->bytes.data(), sizeof lc);
     EXPECT_EQ(lc.v_NbRecord, c.own ? 1 : 0);
+    EXPECT_EQ(g_EngineStarts, 1u);
     for (u32 i = 0; i < handset_->GdCount(); ++i)
       EXPECT_NE(handset_->Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << handset_->Gd(i).v_Code;
     handset_.reset();
