@@ -2,9 +2,10 @@
 // the card table's 302 lines (302 cards, or the own card and 301 cards)
 // from the MMI's place and refuses the next card, and after a start of the
 // runner program on the flash image gives them all back in the same name
-// order; the messaging engine is started once per start by the store. A SIM phonebook of 40 entries is copied into the
-// phone, and calls of the call lists take the copied cards' names and stay
-// in the parameter store across a power cycle.
+// order; the messaging engine is started once per start by the store. A
+// SIM phonebook of 40 entries is copied into the phone, and calls of the
+// call lists take the copied cards' names and stay in the parameter store
+// across a power cycle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
