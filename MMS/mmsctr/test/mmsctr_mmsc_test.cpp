@@ -861,11 +861,9 @@ TEST(MmsToTheMmsc, TheMastersSendReachesTheMmscAndItsRetrievalComesBackInFrames)
   TheMaster master{h, h.Master(), {}};
   master.Drain();
   size_t at = master.seen.size();
-  h.Inject([] {
-    const t_OperationDescriptor* st = nullptr;
-    Rtk05_13GetCurrentInstanceState(PROCESS_MMSSM, 0, &st);
-    if (st == ar_mmssm_Init) mmssm2_40SemSendListInitReq();
-  });
+  const t_OperationDescriptor* st = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_MMSSM, 0, &st);
+  EXPECT_EQ(st, ar_mmssm_Idle) << "the MMS module opened the scheduler's list at the engine's start";
   master.m.Send(Link(9208, 0));  // frame mode on
   h.RunFor(1'000'000'000ull);
   ASSERT_TRUE(gb_MmsDpram);
