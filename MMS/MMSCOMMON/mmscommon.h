@@ -27,6 +27,17 @@ enum : u8 {
   MMS_TRACE_MODULES = 0, MMS_TRACE_PROTOCOL = 8,
 };
 
+// ---- WAP data (section 19) ------------------------------------------------------------
+
+// 0x1301, the user features: u32 big-endian holding the QoS asked for the
+// MMS context and the least accepted, each field as coded on the air (0:
+// subscribed), from bit 0 up: delay 3 bits, reliability 3, peak throughput
+// 4, precedence 3 (bits 0-12), then the same four of the minimum (bits
+// 13-25); bits 26-31 spare. 0x1309 and 0x130A: the mean throughputs asked
+// and accepted, one byte each.
+enum : u16 { WAP_BLOCK_USER_FEATURES = 0x1301, WAP_BLOCK_QOS_MEAN = 0x1309, WAP_BLOCK_QOS_MIN_MEAN = 0x130A };
+enum : u8 { WAP_QOS_DELAY = 0, WAP_QOS_RELIABILITY = 3, WAP_QOS_PEAK = 6, WAP_QOS_PRECEDENCE = 10, WAP_QOS_MIN = 13 };
+
 // ---- WAP profiles (section 20) --------------------------------------------------------
 
 enum : u16 { WAP_BLOCK_PROFILE0 = 0x1402, WAP_BLOCK_MMS_PROFILE0 = 0x1407 };

@@ -43,6 +43,27 @@ void CopyText(char* pp_To, const u8* pp_From, u8 vp_Size) {
   pp_To[n] = 0;
 }
 
+u8 ByteOf(u16 vp_Block) {
+  const u8* pl_Block = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  return pl_Block != nullptr ? pl_Block[0] : 0;
+}
+
+// One QoS of the user features word from bit vp_From, with its mean.
+t_spg_Qos QosOf(u32 vp_Word, u8 vp_From, u8 vp_Mean) {
+  const auto F = [vp_Word, vp_From](u8 vp_At, u8 vp_Bits) {
+    return static_cast<u8>(vp_Word >> (vp_From + vp_At) & ((1u << vp_Bits) - 1));
+  };
+  return {F(WAP_QOS_DELAY, 3), F(WAP_QOS_RELIABILITY, 3), F(WAP_QOS_PEAK, 4), F(WAP_QOS_PRECEDENCE, 3), vp_Mean};
+}
+
+// The QoS asked and the least accepted, from the WAP data's user features.
+void ReadQos(t_dcm_GprsBearerProfile* pp_Gprs) {
+  const u8* b = hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_USER_FEATURES);
+  const u32 vl_Word = b != nullptr ? static_cast<u32>(b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3]) : 0;
+  pp_Gprs->s_QoS = QosOf(vl_Word, 0, ByteOf(WAP_BLOCK_QOS_MEAN));
+  pp_Gprs->s_QoSMin = QosOf(vl_Word, WAP_QOS_MIN, ByteOf(WAP_BLOCK_QOS_MIN_MEAN));
+}
+
 // The MMS bearer profile from the current profile's GPRS fields.
 void mmsnet3_0UtilFillProfileArray(t_dcm_Profile* pp_Profile) {
   *pp_Profile = t_dcm_Profile{};
@@ -51,6 +72,7 @@ void mmsnet3_0UtilFillProfileArray(t_dcm_Profile* pp_Profile) {
   pp_Profile->v_NetworkType = 2;
   t_dcm_GprsBearerProfile& g = pp_Profile->u_BearerProfile.s_Gprs;
   g.v_IdOrPcoType = 0;
+  ReadQos(&g);
   g.v_GprsBearerProfileMask = 0x63;
   const u8* pl_Wap = hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_PROFILE0 + gv_MmsnetObject.vCurrentProxy);
   if (pl_Wap == nullptr) return;

@@ -257,8 +257,12 @@ const t_OperationDescriptor* mmsctr3_15SemMMMsg(t_RtkObject* pp_Object) {
       if (e == nullptr) return nullptr;
       const V3_ESTATUS vl_Status = MM_ImportMessageHeaderAsync(m->p_MSafeData, &e->s_EventHandle);
       mms3_117SetMmsApiErrStatus(vl_Status);
-      if (vl_Status != V3_ENoError && vl_Process == MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ)
-        mms18_104SendMmMsgCnfMms2Mmi(MMS_MM_MSG_PROCESS_SAVE_HEADER_CNF, vl_Status, m->v_MessageId);
+      // A notification refused at once is answered too: the master waits for it.
+      if (vl_Status != V3_ENoError)
+        mms18_104SendMmMsgCnfMms2Mmi(vl_Process == MMS_MM_MSG_PROCESS_SAVE_HEADER_REQ
+                                         ? MMS_MM_MSG_PROCESS_SAVE_HEADER_CNF
+                                         : MMS_MM_MSG_PROCESS_SAVE_NOTI_CNF,
+                                     vl_Status, m->v_MessageId);
       return nullptr;
     }
     case MMS_MM_MSG_PROCESS_SAVE_BODY_REQ: {

@@ -10,6 +10,8 @@
 #include "dalrun.h"
 #include "dcmi.h"
 #include "din3gd.h"
+#include "hfda.h"
+#include "mmscommon.h"
 #include "mmsdal.h"
 #include "mmsglobals.h"
 #include "mmsnet0int.h"
@@ -203,6 +205,57 @@ TEST_F(NetProcess, AnActivationWhileStoppingStartsOnceStopped) {
   Send(MAPI_DCM_STOP_TRANSACTION_CNF, t_dcm_MapiTransactionInfo{});
   EXPECT_EQ(State(), s_mmsnet_DEACTIVATED);
   EXPECT_EQ(Count(MAPI_DCM_START_TRANSACTION_REQ), 2u);
+}
+
+// The QoS of the MMS context comes from the user features word (big-endian,
+// from bit 0: delay 3 bits, reliability 3, peak 4, precedence 3, then the
+// minimum's four) and the two mean throughput bytes; the default is
+// subscribed (all zero).
+TEST_F(NetProcess, TheContextAsksTheStoredQos) {
+  struct Case {
+    t_spg_Qos want, min;
+    u8 spare;  // bits 26-31, ignored
+  } k_Cases[] = {{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0},
+                 {{3, 5, 9, 2, 18}, {4, 3, 1, 3, 9}, 0},
+                 {{7, 7, 15, 7, 31}, {7, 7, 15, 7, 31}, 0x3F},
+                 {{0, 0, 0, 0, 0}, {7, 0, 0, 1, 0}, 0x3F}};
+  u8* w = hfd2_30ReadBlockNameInRamImage(0x1301);
+  u8* mean = hfd2_30ReadBlockNameInRamImage(0x1309);
+  u8* minMean = hfd2_30ReadBlockNameInRamImage(0x130A);
+  ASSERT_TRUE(w != nullptr && mean != nullptr && minMean != nullptr);
+  ASSERT_EQ(minMean, mean + 1);
+  Register();
+  u32 id = 1;
+  for (const Case& c : k_Cases) {
+    SCOPED_TRACE(testing::Message() << "delay " << int(c.want.v_DelayClass) << " min delay " << int(c.min.v_DelayClass));
+    const auto Four = [](const t_spg_Qos& q) {
+      return u32{q.v_DelayClass} | u32{q.v_ReliabilityClass} << 3 | u32{q.v_PeakThroughput} << 6 |
+             u32{q.v_PrecedenceClass} << 10;
+    };
+    const u32 word = Four(c.want) | Four(c.min) << 13 | u32{c.spare} << 26;
+    for (int i = 0; i < 4; ++i) w[i] = static_cast<u8>(word >> (24 - 8 * i));
+    *mean = c.want.v_MeanThroughput;
+    *minMean = c.min.v_MeanThroughput;
+    g_Dcm.clear();
+    Activate(id++, 0);
+    ASSERT_EQ(Count(MAPI_DCM_START_TRANSACTION_REQ), 1u);
+    const t_dcm_GprsBearerProfile g =
+        g_Dcm[0].As<t_dcm_MapiStartTransactionReq>().a_ProfileList[0].u_BearerProfile.s_Gprs;
+    for (const auto& [got, want] : {std::pair{g.s_QoS, c.want}, std::pair{g.s_QoSMin, c.min}}) {
+      EXPECT_EQ(got.v_DelayClass, want.v_DelayClass);
+      EXPECT_EQ(got.v_ReliabilityClass, want.v_ReliabilityClass);
+      EXPECT_EQ(got.v_PeakThroughput, want.v_PeakThroughput);
+      EXPECT_EQ(got.v_PrecedenceClass, want.v_PrecedenceClass);
+      EXPECT_EQ(got.v_MeanThroughput, want.v_MeanThroughput);
+    }
+    EXPECT_EQ(g.v_GprsBearerProfileMask & 0x03, 0x03) << "the manager takes the QoS as given";
+    Cnf(2);
+    Signal(MMSNET_DEACTIVATION_ASER_IND);
+    Send(MAPI_DCM_STOP_TRANSACTION_CNF, t_dcm_MapiTransactionInfo{});
+    ASSERT_EQ(State(), s_mmsnet_DEACTIVATED);
+  }
+  std::memset(w, 0, 4);
+  *mean = *minMean = 0;
 }
 
 TEST_F(NetProcess, RetryableRefusalsRetryThreeTimesTwoSecondsApart) {

@@ -1,10 +1,11 @@
 // The whole handset sends an MMS to the test MMSC (tools/mmsc) and a
-// second handset retrieves it after the push. The network is on loopback:
-// the bsd_* calls are mapped onto Linux sockets here (test fixture, not
-// firmware) and the stack's socket events are raised by polling them; the
-// registration and the data connection manager's confirmation are sent in
-// the network supervisor's and the manager's places, the push in the SMS
-// supervisor's.
+// second handset retrieves it after the push; the master processor's model
+// has a message sent and retrieved through the slave. The network is on
+// loopback: the bsd_* calls are mapped onto Linux sockets here (test
+// fixture, not firmware) and the stack's socket events are raised by
+// polling them; the registration and the data connection manager's
+// confirmation are sent in the network supervisor's and the manager's
+// places, the push in the SMS supervisor's.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,11 +29,13 @@
 
 #include "dcmi.h"
 #include "harness.h"
+#include "hostdpram.h"
 #include "shell.h"
 #include "ipstack.h"
 #include "mmsctr.h"
 #include "mms.h"
 #include "mmsdal.h"
+#include "mmsdual.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
 #include "mmstask.h"
@@ -41,6 +44,7 @@
 #include "spn.h"
 #include "spvmsgi.h"
 #include "tfsapp.h"
+#include "tipclink.h"
 
 // ---- Linux sockets in the IP stack's place -----------------------------------
 
@@ -202,6 +206,9 @@ struct Seen {
   std::vector<u8> bytes;
 };
 std::vector<Seen> g_Seen;
+// The network process's starts and stops of the data connection, not yet
+// answered in the manager's place.
+int g_StartsAsked, g_StopsAsked;
 
 void Watch(t_MsgHeader* m) {
   const u8 to = rtk_IdentityProcess(m->s_Receiver);
@@ -223,8 +230,10 @@ void Watch(t_MsgHeader* m) {
   // The stop likewise (the real manager's refusal of a stop would keep the
   // network process deactivating).
   if (to == PROCESS_DCM &&
-      (m->v_OperationType == MAPI_DCM_START_TRANSACTION_REQ || m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_REQ))
+      (m->v_OperationType == MAPI_DCM_START_TRANSACTION_REQ || m->v_OperationType == MAPI_DCM_STOP_TRANSACTION_REQ)) {
+    ++(m->v_OperationType == MAPI_DCM_START_TRANSACTION_REQ ? g_StartsAsked : g_StopsAsked);
     m->v_OperationType = k_Hidden;
+  }
 }
 
 const Seen* Find(t_OperationType op, u8 to) {
@@ -247,6 +256,7 @@ using mmstask::MakeDirectories;
 bool StartEngine(harness::Handset& h) {
   h.Inject([] {
     g_Seen.clear();
+    g_StartsAsked = g_StopsAsked = 0;
     p_RtkProcessTracePoint2 = Watch;
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SMPB), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_DAL_INIT_REQ,
                 t_mmsctr_DummyReq{});
@@ -276,23 +286,17 @@ void Registered(harness::Handset& h) {
 // start and stop in its place, until done() or `max_ns` have passed.
 bool RunNetwork(harness::Handset& h, const std::function<bool()>& done, u64 max_ns) {
   const u64 end = h.Now() + max_ns;
-  size_t starts = 0, stops = 0;
   while (!done()) {
     if (h.Now() >= end) return false;
     h.RunFor(5'000'000);
-    size_t n = 0, m = 0;
-    for (const Seen& s : g_Seen) {
-      n += s.op == MAPI_DCM_START_TRANSACTION_REQ && s.to == PROCESS_DCM;
-      m += s.op == MAPI_DCM_STOP_TRANSACTION_REQ && s.to == PROCESS_DCM;
-    }
-    for (; stops < m; ++stops)
+    for (; g_StopsAsked > 0; --g_StopsAsked)
       h.Inject([] {
         t_dcm_MapiTransactionInfo c{};
         c.v_ApplicationId = PROCESS_MMSNET;
         rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_DCM), rtk_MakeIdentity(0, PROCESS_MMSNET),
                     MAPI_DCM_STOP_TRANSACTION_CNF, c);
       });
-    for (; starts < n; ++starts)
+    for (; g_StartsAsked > 0; --g_StartsAsked)
       h.Inject([] {
         t_dcm_MapiStartTransactionCnf c{};
         c.v_ApplicationId = PROCESS_MMSNET;
@@ -721,6 +725,238 @@ TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
   b.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   b.RunFor(10'000'000);
   ExpectNoBlockingReport(b);
+}
+
+// ---- The master processor ------------------------------------------------------
+
+// A link message of the master: length, command, then the IPC message
+// (code at 6; data codes: size at 14, frames at 16 and 18, data from 20;
+// others: status at 14).
+std::vector<u8> Link(u16 code, u16 status, u16 cur = 1, u16 tot = 1, const std::string& data = {}) {
+  std::vector<u8> ipc(20, 0);
+  ipc[6] = static_cast<u8>(code >> 8), ipc[7] = static_cast<u8>(code);
+  const u16 field = data.empty() ? status : static_cast<u16>(data.size());
+  ipc[14] = static_cast<u8>(field >> 8), ipc[15] = static_cast<u8>(field);
+  ipc[16] = static_cast<u8>(cur >> 8), ipc[17] = static_cast<u8>(cur);
+  ipc[18] = static_cast<u8>(tot >> 8), ipc[19] = static_cast<u8>(tot);
+  ipc.insert(ipc.end(), data.begin(), data.end());
+  std::vector<u8> l = {static_cast<u8>((ipc.size() + 4) >> 8), static_cast<u8>(ipc.size() + 4), _eTipcMMI, 0};
+  l.insert(l.end(), ipc.begin(), ipc.end());
+  return l;
+}
+
+u16 Be16(const std::vector<u8>& b, size_t at) { return static_cast<u16>(b[at] << 8 | b[at + 1]); }
+
+// The header record a master writes (little-endian words, UTF-8 texts):
+// a message of its outbox, or a notification of its inbox (transaction id,
+// sender, location, whether its answer is pending).
+struct Fields {
+  u8 location = EMlOutbox;
+  std::string tid, from, to, subject, url;
+  u32 size = 0;
+  u8 pendingAck = 0;
+};
+std::string HeaderRecord(const Fields& f) {
+  std::string b;
+  const auto Byte = [&b](u8 v) { b += static_cast<char>(v); };
+  const auto Dword = [&b](u32 v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+  };
+  const auto Text = [&](const std::string& t) {
+    Dword(static_cast<u32>(t.size()));
+    b += t;
+  };
+  const auto Time = [&] { Byte(0), Dword(0); };
+  Byte(EMtMms), Time(), Byte(f.location), Dword(0), Byte(1), Byte(1), Dword(0);
+  Text(f.tid), Text(""), Byte(0), Dword(0x12), Byte(0), Byte(0), Dword(f.size), Time(), Byte(0);
+  Text(f.from), Text(f.to), Text(""), Text(""), Text(f.subject), Text(f.url);
+  Byte(0), Byte(f.pendingAck), Byte(0), Time(), Time(), Text(""), Byte(0), Time(), Dword(0), Dword(0);
+  return b;
+}
+
+// A text of a notification from `from` up to its NUL.
+std::string NotiText(const std::string& pdu, size_t from) {
+  if (from >= pdu.size()) return {};
+  return pdu.substr(from, pdu.find('\0', from) - from);
+}
+
+// A stored body of one text part of n octets (multipart/mixed).
+std::string TextBody(size_t n) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) text += static_cast<char>('a' + (i * 7 + i / 26) % 26);
+  std::string len;  // uintvar
+  for (size_t v = n; ; v >>= 7) {
+    len.insert(len.begin(), static_cast<char>((v & 0x7F) | (len.empty() ? 0 : 0x80)));
+    if (v < 0x80) break;
+  }
+  return std::string("\x84\xa3\x01\x01", 4) + len + "\x83" + text;
+}
+
+// The master's side over the dual-port RAM while the network runs.
+struct TheMaster {
+  harness::Handset& h;
+  hostdpram::Master& m;
+  std::vector<hostdpram::Message> seen;  // every S2M message, in order
+
+  void Drain() {
+    for (hostdpram::Message& r : m.TakeReceived()) seen.push_back(std::move(r));
+  }
+  // The index of the first message of this code from `from`.
+  bool Seek(u16 code, size_t from, size_t* index) {
+    Drain();
+    for (size_t i = from; i < seen.size(); ++i)
+      if (seen[i].IpcCode() == code) return *index = i, true;
+    return false;
+  }
+  // The slave's next message of this code from `*at` (then past it).
+  const hostdpram::Message* Next(u16 code, size_t* at, u64 ns = 60'000'000'000ull) {
+    size_t i = 0;
+    if (!RunNetwork(h, [&] { return Seek(code, *at, &i); }, ns)) return nullptr;
+    *at = i + 1;
+    return &seen[i];
+  }
+  // The data in frames, each next one after the slave's 9210; the slave's
+  // answer (code + 1 or + 2), 0 for none.
+  u16 Save(u16 code, const std::string& data, size_t* at) {
+    const u16 total = static_cast<u16>((data.size() + 2047) / 2048);
+    for (u16 f = 1; f <= total; ++f) {
+      m.Send(Link(code, 0, f, total, data.substr((f - 1u) * 2048, 2048)));
+      if (f < total && Next(9210, at) == nullptr) return 0;
+    }
+    size_t i = 0;
+    const auto answer = [&] { return Seek(code + 1, *at, &i) || Seek(code + 2, *at, &i); };
+    if (!RunNetwork(h, answer, 20'000'000'000ull)) return 0;
+    *at = i + 1;
+    return seen[i].IpcCode();
+  }
+  // Frames from the slave (2072-byte messages) joined, each answered 9209.
+  std::string Take(u16 code, size_t* at, std::vector<u16>* sizes) {
+    std::string all;
+    while (const hostdpram::Message* r = Next(code, at)) {
+      EXPECT_EQ(r->Len(), 2072);
+      const u16 size = Be16(r->bytes, 18), cur = Be16(r->bytes, 20), tot = Be16(r->bytes, 22);
+      EXPECT_EQ(cur, sizes->size() + 1);
+      sizes->push_back(size);
+      all.append(r->bytes.begin() + 24, r->bytes.begin() + 24 + size);
+      if (cur >= tot) break;
+      m.Send(Link(9209, 0));
+    }
+    return all;
+  }
+};
+
+// The master hands over a message (a 5,000-byte header and a 30 KB body in
+// frames) and has it sent: the scheduler's start reaches the MMS module,
+// which starts the send; the MMSC stores the m-send-req with the master's
+// recipient, subject and part and the master hears 9091. The master then
+// saves the MMSC's notification and asks for its retrieval: the message
+// comes back to it as header and body frames.
+TEST(MmsToTheMmsc, TheMastersSendReachesTheMmscAndItsRetrievalComesBackInFrames) {
+  Mmsc mmsc;
+  ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
+  g_Exchanges.clear();
+  harness::Handset h;
+  ASSERT_TRUE(Ready(h, mmsc));
+  ASSERT_TRUE(h.RunUntil([&] { return h.Master().Initialised(); }, 5'000'000'000ull));
+  TheMaster master{h, h.Master(), {}};
+  master.Drain();
+  size_t at = master.seen.size();
+  const t_OperationDescriptor* st = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_MMSSM, 0, &st);
+  EXPECT_EQ(st, ar_mmssm_Idle) << "the MMS module opened the scheduler's list at the engine's start";
+  master.m.Send(Link(9208, 0));  // frame mode on
+  h.RunFor(1'000'000'000ull);
+  ASSERT_TRUE(gb_MmsDpram);
+
+  const std::string subject = std::string(4900, 's') + " from the master";
+  Fields out;
+  out.to = "+1002/TYPE=PLMN";
+  out.subject = subject;
+  const std::string header = HeaderRecord(out);
+  ASSERT_GT(header.size(), 4096u);
+  ASSERT_EQ(master.Save(9040, header, &at), 9041) << Trail();
+  const u32 id = gv_ImportMsgID;
+  const std::string body = TextBody(30 * 1024 - 10);
+  ASSERT_GT(body.size(), 14u * 2048);
+  ASSERT_EQ(master.Save(9060, body, &at), 9061) << Trail();
+
+  g_Seen.clear();
+  master.m.Send(Link(9090, 0));
+  size_t sendAt = at;
+  const hostdpram::Message* sent = master.Next(9091, &sendAt, 200'000'000'000ull);
+  ASSERT_NE(sent, nullptr) << Trail() << mmsc.Log();
+  EXPECT_EQ(sent->Len(), 20);
+  EXPECT_EQ(Be16(sent->bytes, 16), MMS_MM_MSG_PROCESS_S2M_SEND_CNF);
+  EXPECT_EQ(Be16(sent->bytes, 18), 0);
+  std::vector<u16> gprs;  // the GPRS-use indications before the answer
+  for (size_t i = at; i < sendAt; ++i) {
+    EXPECT_NE(master.seen[i].IpcCode(), 9092);
+    if (master.seen[i].IpcCode() == 9211) gprs.push_back(Be16(master.seen[i].bytes, 18));
+  }
+  EXPECT_EQ(gprs, std::vector<u16>{1}) << "GPRS in use for the send";
+  at = sendAt;
+  EXPECT_NE(Find(MAPI_MMSSM_START_SEND_IND, PROCESS_MMI), nullptr) << "the scheduler granted the send";
+  EXPECT_EQ(mmssm2_2GetSessionListStatus(id, nullptr), 0) << "the session ended";
+
+  const std::string log = mmsc.Log();
+  EXPECT_NE(log.find("m-send-req"), std::string::npos) << log;
+  EXPECT_NE(log.find("to ['1002']"), std::string::npos) << log;
+  EXPECT_NE(log.find(subject), std::string::npos) << "the master's subject";
+  // The push (in several SMS: the subject rides in it) joined; the master
+  // saves its notification as a header record.
+  // Each segment: its header (ports, then reference, count and number).
+  std::vector<std::string> segments = mmsc.Pushes();
+  const std::string udh("\x0b\x05\x04\x0b\x84\x23\xf0\x00\x03", 9);
+  for (const std::string& ud : segments) ASSERT_EQ(ud.substr(0, 9), udh);
+  std::sort(segments.begin(), segments.end(),
+            [](const std::string& a, const std::string& b) { return (u8)a[11] < (u8)b[11]; });
+  std::string push;
+  for (const std::string& ud : segments) push += ud.substr(12);
+  ASSERT_GT(push.size(), 3u + (u8)push[2]) << log;
+  const std::string noti = push.substr(3 + (u8)push[2]);
+  Fields in;
+  in.location = EMlInbox;
+  ASSERT_EQ(noti.substr(0, 3), "\x8c\x82\x98");  // m-notification-ind, its transaction id first
+  in.tid = NotiText(noti, 3);
+  in.url = NotiText(noti, noti.find("http://"));
+  in.size = 40'000;  // no subject, sender or recipient: those come from the MMSC
+  in.pendingAck = 0;  // answered already: a deferred retrieval (a GET)
+  ASSERT_EQ(in.url.substr(0, 7), "http://") << in.url;
+  ASSERT_EQ(master.Save(9020, HeaderRecord(in), &at), 9021) << Trail();
+  g_Seen.clear();
+  master.m.Send(Link(9080, 0));
+  std::vector<u16> sizes;
+  const std::string back = master.Take(9050, &at, &sizes);
+  ASSERT_EQ(sizes.size(), 3u) << Trail() << mmsc.Log();
+  EXPECT_EQ(sizes.back(), back.size() - 4096);
+  EXPECT_NE(back.find(subject), std::string::npos) << "the MMSC's subject";
+  EXPECT_NE(back.find("+1002"), std::string::npos) << "the recipient";
+  EXPECT_NE(back.find("+1000"), std::string::npos) << "the MMSC's sender";
+  EXPECT_NE(Find(MAPI_MMSSM_START_RETRIEVE_IND, PROCESS_MMI), nullptr) << "the scheduler granted the retrieval";
+  master.m.Send(Link(9051, 0));
+  sizes.clear();
+  const std::string got = master.Take(9070, &at, &sizes);
+  EXPECT_EQ(sizes.size(), 15u);
+  EXPECT_EQ(got, body) << "the part as the master saved it";
+  master.m.Send(Link(9071, 0));
+  const hostdpram::Message* done = master.Next(9081, &at);
+  ASSERT_NE(done, nullptr) << Trail();
+  EXPECT_EQ(Be16(done->bytes, 18), 0);
+  EXPECT_NE(mmsc.Log().find("message 00000001 retrieved"), std::string::npos) << mmsc.Log();
+
+  // Send and retrieval as tshark reads them, nothing malformed.
+  if (fixture::Have("tshark") && fixture::Have("text2pcap")) {
+    const std::vector<std::string> rows = MmseRows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3),
+              (std::vector<std::string>{"|0x80", "|0x81", "|0x84"}));
+    for (const std::string& r : rows) EXPECT_EQ(r.substr(0, 1), "|") << r;
+  } else {
+    std::printf("[ skipped  ] the tshark check: tshark or text2pcap not installed\n");
+  }
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(10'000'000);
+  ExpectNoBlockingReport(h);
 }
 
 }  // namespace

@@ -324,12 +324,17 @@ TEST_F(Dual, ACompletedImportIsTheMmisEvenWhenTheNextOneStartsAtOnce) {
   EXPECT_EQ(gs_ImportHeaderSafeData.size, next.size());
 }
 
-TEST_F(Dual, GarbageHeaderAndFailedBodyAnswer802AndTheBodyDeletesTheMessage) {
-  Master(9040, Bytes(100, 1));
-  std::vector<Frame> v = ToMaster();
-  ASSERT_EQ(v.size(), 1u);
-  EXPECT_EQ(v[0].process, MMS_MM_MSG_PROCESS_S2M_SAVE_HEADER_ERR);
-  EXPECT_EQ(v[0].status, MMS_STATUS_STORE_FAIL);
+TEST_F(Dual, GarbageHeaderOrNotificationAndFailedBodyAnswer802AndTheBodyDeletesTheMessage) {
+  std::vector<Frame> v;
+  for (const auto& [code, answer] : {std::pair{9040, MMS_MM_MSG_PROCESS_S2M_SAVE_HEADER_ERR},
+                                     std::pair{9020, MMS_MM_MSG_PROCESS_S2M_SAVE_NOTI_ERR}}) {
+    SCOPED_TRACE(code);
+    Master(static_cast<u16>(code), Bytes(100, 1));
+    v = ToMaster();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].process, answer);
+    EXPECT_EQ(v[0].status, MMS_STATUS_STORE_FAIL);
+  }
   // A failed body step: 9062 with 802 and the half-imported message goes.
   const u32 id = Stored("half");
   ASSERT_TRUE(Exists(id));
