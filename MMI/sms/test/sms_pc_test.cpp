@@ -220,6 +220,17 @@ TEST_F(SmsPc, DeleteRemovesOnlyThePlaceNamed) {
   EXPECT_TRUE(std::all_of(g.begin() + 3 * SMS_RECORD_SIZE, g.begin() + 4 * SMS_RECORD_SIZE, [](u8 b) { return b == 0xFF; }));
 }
 
+TEST_F(SmsPc, ReadOfAnUnreadableStoreAnswersEmpty) {
+  auto f = Empty();
+  PutRec(f, 4, MeRecord(3, "1002"));
+  PutFile(f);
+  sms1_3MeInit();
+  ASSERT_EQ(TFFS_FRemove("/app/sms.dat"), 0);
+  EXPECT_EQ(Read(5).v_MessageStatus, SPM_FREE);
+  EXPECT_EQ(ga_sms_PhoneRecordImage[4].v_Status, SPM_TO_BE_READ);  // not marked read
+  EXPECT_TRUE(File().empty());
+}
+
 TEST_F(SmsPc, DeleteOfAListedMessageTellsTheNetworkThereIsRoom) {
   auto f = Empty();
   PutRec(f, 0, MeRecord(1, "1002"));
