@@ -5,6 +5,7 @@
 
 #include "mcc.h"
 #include "rtkgener.h"
+#include "upvi.h"
 
 // 1 while an image is being loaded for display: every key is ignored.
 extern bool ForbidKeyImageNavi;
@@ -303,6 +304,168 @@ void AppiSmsExecCMGWReq();
 void AppiSmsExecCMGDReq();
 extern u8 ga_sms_LinkReq[SMS_LINK_REQ_SIZE];
 extern u16 gv_sms_LinkReqLength;
+
+// The PC connection's media-folder requests ("/Downloaded images" is folder
+// 16, "/Sounds/My sounds" folder 18) and their answers, from the MMI to
+// ATPCTM (request + 1). err: 600 done, 601 ready for the data, else a
+// file-layer result or 20 (unknown folder), 2000 (no file or buffer), 2007
+// (no room).
+enum : u16 {
+  APPI_IMGMEL_READ_FSIF_REQ = 0x7908, APPI_IMGMEL_READ_FSIF_CNF = 0x7909,
+  APPI_IMGMEL_READ_FSCD_REQ = 0x7910, APPI_IMGMEL_READ_FSCD_CNF = 0x7911,
+  APPI_IMGMEL_EXEC_FSCD_REQ = 0x7918, APPI_IMGMEL_EXEC_FSCD_CNF = 0x7919,
+  APPI_IMGMEL_EXEC_FSCI_REQ = 0x7920, APPI_IMGMEL_EXEC_FSCI_CNF = 0x7921,
+  APPI_IMGMEL_EXEC_FSDI_REQ = 0x7928, APPI_IMGMEL_EXEC_FSDI_CNF = 0x7929,
+  APPI_IMGMEL_EXEC_FSDL_REQ = 0x7930, APPI_IMGMEL_EXEC_FSDL_CNF = 0x7931,
+  APPI_IMGMEL_EXEC_FSFE_REQ = 0x7938, APPI_IMGMEL_EXEC_FSFE_CNF = 0x7939,
+  APPI_IMGMEL_EXEC_FSFR_REQ = 0x7940, APPI_IMGMEL_EXEC_FSFR_CNF = 0x7941,
+  APPI_IMGMEL_EXEC_FSFW_REQ = 0x7948, APPI_IMGMEL_EXEC_FSFW_CNF = 0x7949,
+  APPI_IMGMEL_EXEC_FSSL_REQ = 0x7950, APPI_IMGMEL_EXEC_FSSL_CNF = 0x7951,
+};
+enum : u16 { SMS_FS_OK = 600, SMS_FS_READY = 601, SMS_FS_NO_DIR = 20, SMS_FS_FAIL = 2000, SMS_FS_NO_ROOM = 2007 };
+enum : u8 {
+  SMS_FS_PATH = 67, SMS_FS_CI_PATH = 20, SMS_FS_NAME = 88, SMS_FS_COMMENT = 10, SMS_FS_DATE = 20,
+  SMS_FS_TYPES = 53, SMS_FS_BATCH = 5,
+};
+typedef u8 t_spm_FsDate[SMS_FS_DATE];
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  u16 StartIndex;
+  u32 TotalSize, BytePerPacket;
+  u16 filename_len, filecomment_len;
+  u8 PreventChar[10];
+  u8 CodingSchema, AllowDupFileName, LockLevle, SupportDir, DirSeparatorChar, MaxDirDepth;
+  u16 DirNameLen, DirCommentLen;
+  u8 DirPreventChar[10];
+  u16 err;
+} t_spm_AppiImgMelReadFsifCnf;
+// FSCD: the set request and the read answer carry a path; FSDI and FSDL
+// requests too (FSDL with Is_First).
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  u8 DirectoryPath[SMS_FS_PATH];
+  u8 Is_First;
+  u16 err;
+} t_spm_AppiImgMelPath;
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  u16 err;
+} t_spm_AppiImgMelErr;
+typedef struct {
+  u8 FileIdentifyType;
+  u8 FullPath[46];
+  u16 FileNum;
+  u8 Comment[SMS_FS_COMMENT];
+  u16 DirSize;
+  u32 LimitedSize;
+  u16 LimitedFileNumber;
+  u8 LimitedFileTypes[SMS_FS_TYPES];
+  u16 MaxFilenameLength;
+  u8 AllowUpDownload, LockStatus;
+  t_spm_FsDate CreateDate, ModifyDate, AccessDate;
+  u8 Attribute;
+  u32 Reserved1;
+  u8 Reserved2[10];
+} t_spm_ParamFsdi;
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  t_spm_ParamFsdi p_fsdi[SMS_FS_BATCH];
+  u8 NumOfDir;
+  u16 err;
+} t_spm_AppiImgMelExecFsdiCnf;
+typedef struct {
+  u16 FileID;
+  u8 FileName[SMS_FS_NAME];
+  u16 FileType;
+  u8 Comment[SMS_FS_COMMENT];
+  u8 Attribute, AllowDupFileName;
+  u32 FileSize;
+  u8 LockStatus;
+  t_spm_FsDate CreateDate, ModifyDate, AccessDate;
+} t_spm_ParamFsdl;
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  u8 NumofFile, Is_Last;
+  t_spm_ParamFsdl p_fsdl[SMS_FS_BATCH];
+  u16 err;
+} t_spm_AppiImgMelExecFsdlCnf;
+// FSFE and FSFR requests: id and name (8-bit text).
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  u16 FileID;
+  u8 FileName[SMS_FS_NAME];
+} t_spm_AppiImgMelFileReq;
+// The file read: data is a block of dynamic pool 27 that passes to the
+// receiver, who releases it.
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  u16 FileID;
+  u8 FileName[SMS_FS_NAME];
+  u16 FileType;
+  u8 Comment[SMS_FS_COMMENT];
+  u8 Attribute, AllowDupFileName;
+  u32 FileSize;
+  u8 LockStatus;
+  t_spm_FsDate CreateDate, ModifyDate, AccessDate;
+  u32 PacketSize;
+  u8* data;
+  u16 err;
+} t_spm_AppiImgMelExecFsfrCnf;
+// The file write: FileSize 0 asks for room for COMP_MaxSize bytes; else
+// FileSize bytes at data (the sender's, kept by it) are saved.
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  u16 FileID;
+  u8 FileName[SMS_FS_NAME];
+  u16 FileType;
+  u8 Comment[SMS_FS_COMMENT];
+  u32 FileSize;
+  const u8* data;
+  u32 CRC;
+  u16 err;
+  u32 COMP_MaxSize;
+} t_spm_AppiImgMelExecFsfwReq;
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  u16 FileID;
+  u8 FileName[SMS_FS_NAME];
+  u8 Attribute, LockStatus;
+  u8 Password[15];
+} t_spm_AppiImgMelExecFsslReq;
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  char DirectoryPath[SMS_FS_CI_PATH];
+} t_spm_AppiImgMelExecFsciReq;
+typedef struct {
+  t_upv_AppiMsgHeader s_Header;
+  u8 FileIdentifyType;
+  u8 DirName[61];
+  u16 FileNumber;
+  u8 Comment[SMS_FS_COMMENT];
+  u16 DirSize;
+  u32 LimitedSize;
+  u16 LimitedFileNumber;
+  u8 LimitedFileTypes[SMS_FS_TYPES];
+  u16 MaxFilenameLength;
+  u8 AllowUpDownload, LockStatus;
+  t_spm_FsDate CreateDate, ModifyDate, AccessDate;
+  u16 err;
+} t_spm_AppiImgMelExecFsciCnf;
+static_assert(sizeof(t_spm_AppiImgMelExecFsfwReq) - sizeof(t_MsgHeader) <= SMS_LINK_REQ_SIZE);
+void AppiImgMelReadFSIFReq();
+void AppiImgMelReadFSCDReq();
+void AppiImgMelExecFSCDReq();
+void AppiImgMelExecFSCIReq();
+void AppiImgMelExecFSDIReq();
+void AppiImgMelExecFSDLReq();
+void AppiImgMelExecFSFEReq();
+void AppiImgMelExecFSFRReq();
+void AppiImgMelExecFSFWReq();
+void AppiImgMelExecFSSLReq();
+// The current PC folder: its path and file-system folder (2001: none).
+enum : u16 { SMS_FS_APP_NONE = 2001, SMS_FS_CURRENT_DIR = 256 };
+extern char gv_current_dir[SMS_FS_CURRENT_DIR];
+extern u16 gv_ApplicationId;
 
 // The media box's pictures: the record of a picture (the image-resource
 // record layout, its frame count in the byte after the duration), null when

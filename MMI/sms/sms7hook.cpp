@@ -672,6 +672,16 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_EXEC_CMGR: AppiSmsExecCMGRReq(); break;
     case TASK_EXEC_CMGW: AppiSmsExecCMGWReq(); break;
     case TASK_EXEC_CMGD: AppiSmsExecCMGDReq(); break;
+    case TASK_READ_FSIF: AppiImgMelReadFSIFReq(); break;
+    case TASK_READ_FSCD: AppiImgMelReadFSCDReq(); break;
+    case TASK_EXEC_FSCD: AppiImgMelExecFSCDReq(); break;
+    case TASK_EXEC_FSCI: AppiImgMelExecFSCIReq(); break;
+    case TASK_EXEC_FSDI: AppiImgMelExecFSDIReq(); break;
+    case TASK_EXEC_FSDL: AppiImgMelExecFSDLReq(); break;
+    case TASK_EXEC_FSFE: AppiImgMelExecFSFEReq(); break;
+    case TASK_EXEC_FSFR: AppiImgMelExecFSFRReq(); break;
+    case TASK_EXEC_FSFW: AppiImgMelExecFSFWReq(); break;
+    case TASK_EXEC_FSSL: AppiImgMelExecFSSLReq(); break;
     case TASK_SMS_CLEAR_USERWAIT_CTX: {
       if (v == USER_WAIT_SMS_SENDING) gv_sms_SendAway = 0;
       const u8 l = lk6_IsUserWaitStored(2, v);

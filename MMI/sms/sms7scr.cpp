@@ -1056,11 +1056,22 @@ SMS_SCRIPT(mcc_sms_set_mem_full) = {
 SMS_SCRIPT(mcc_sms_ctrl_msg_icon) = {Task(TASK_SMS_UPDATE_LOOK_FLAG, 0), Task(TASK_SMS_CTRL_MSG_ICON), Return()};
 SMS_SCRIPT(mcc_sms_search_name_for_receive_msg) = {Transf(mcc_sms_receive_msg_ind)};
 SMS_SCRIPT(mcc_sms_services_ind) = {Ip(IP_SMS_SERVICE_IND), Call(mcc_sms_ctrl_msg_icon), Exit()};
-// The PC connection's phone-memory store requests, answered at once.
+// The PC connection's phone-memory store and media-folder requests,
+// answered at once.
 SMS_SCRIPT(mcc_sms_read_cmgr_req) = {Task(TASK_READ_CMGR), Return()};
 SMS_SCRIPT(mcc_sms_exec_cmgr_req) = {Task(TASK_EXEC_CMGR), Return()};
 SMS_SCRIPT(mcc_sms_exec_cmgw_req) = {Task(TASK_EXEC_CMGW), Return()};
 SMS_SCRIPT(mcc_sms_exec_cmgd_req) = {Task(TASK_EXEC_CMGD), Return()};
+SMS_SCRIPT(mcc_sms_read_fsif_req) = {Task(TASK_READ_FSIF), Return()};
+SMS_SCRIPT(mcc_sms_read_fscd_req) = {Task(TASK_READ_FSCD), Return()};
+SMS_SCRIPT(mcc_sms_exec_fscd_req) = {Task(TASK_EXEC_FSCD), Return()};
+SMS_SCRIPT(mcc_sms_exec_fsci_req) = {Task(TASK_EXEC_FSCI), Return()};
+SMS_SCRIPT(mcc_sms_exec_fsdi_req) = {Task(TASK_EXEC_FSDI), Return()};
+SMS_SCRIPT(mcc_sms_exec_fsdl_req) = {Task(TASK_EXEC_FSDL), Return()};
+SMS_SCRIPT(mcc_sms_exec_fsfe_req) = {Task(TASK_EXEC_FSFE), Return()};
+SMS_SCRIPT(mcc_sms_exec_fsfr_req) = {Task(TASK_EXEC_FSFR), Return()};
+SMS_SCRIPT(mcc_sms_exec_fsfw_req) = {Task(TASK_EXEC_FSFW), Return()};
+SMS_SCRIPT(mcc_sms_exec_fssl_req) = {Task(TASK_EXEC_FSSL), Return()};
 
 SMS_SCRIPT(mcc_sms_status_msg_list_ind) = {Ip(IP_SMS_STATUS_MSG), Call(mcc_sms_ctrl_msg_icon), Exit()};
 

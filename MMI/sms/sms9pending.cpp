@@ -1,7 +1,7 @@
 // What later issues of the SMS module build, in its least form: no image
 // is ever loaded,
 // texts are copied as they stand, the engine is not started. The iMelody
-// conversion is the device layer's. The PC-companion scripts end at once.
+// conversion is the device layer's.
 #include <algorithm>
 #include <cstring>
 
@@ -19,18 +19,7 @@ void sms_0CopyAndDeleteSpace(char* pp_To, size_t vp_Room, const u8* pp_From, siz
   pp_To[n] = 0;
 }
 
-// ---------------------------------------------------------------- plug-in entries and scripts
+// ---------------------------------------------------------------- the link's requests
 
-// The PC-companion scripts of the media folders.
-const t_mcc mcc_sms_exec_fscd_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_exec_fsci_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_exec_fsdi_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_exec_fsdl_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_exec_fsfe_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_exec_fsfr_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_exec_fsfw_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_exec_fssl_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_read_fscd_req[] = {MCC_PLACEHOLDER};
-const t_mcc mcc_sms_read_fsif_req[] = {MCC_PLACEHOLDER};
 u8 ga_sms_LinkReq[SMS_LINK_REQ_SIZE];
 u16 gv_sms_LinkReqLength;

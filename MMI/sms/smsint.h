@@ -157,6 +157,15 @@ void sms_BasicToText(const char* pp_Ud, u8 vp_Alphabet, char* pp_Out, u16 vp_Roo
 void sms3_15ConvertTimeString(u16 vp_Position, u8 vp_Location);
 void sms_DevFail(const char* pp_File, int vp_Line, int vp_Code);
 #define SMS_DEVFAIL(code) sms_DevFail(__FILE__, __LINE__, (code))
+
+// File types of the PC connection's folder lists: type and upper-case
+// extension.
+struct t_sms_FileType {
+  u16 v_Type;
+  char a_Ext[11];
+};
+enum : u8 { SMS_NB_FILE_TYPE = 19 };
+extern const t_sms_FileType ga_file_type[SMS_NB_FILE_TYPE];
 void sms_Trace(const char* pp_Format, ...) __attribute__((format(printf, 1, 2)));
 
 // Internal steps of the index.

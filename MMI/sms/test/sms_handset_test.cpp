@@ -1,8 +1,10 @@
 // The module in the booted handset: the SIM's messages listed once the
 // supervisor reports its list, a delivery report without a SIM record kept
-// in phone memory and listed again after a restart on the same flash.
+// in phone memory and listed again after a restart on the same flash; the
+// PC connection's media-folder requests on the handset's flash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "harness.h"
 #include "hostsim.h"
 #include "rtke.h"
+#include "rtkpool.h"
 #include "guf.h"
 #include "smsint.h"
 #include "smssend.h"
@@ -201,5 +204,100 @@ TEST_P(SmsHandsetRequests, ParametersReadAndAMessageSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Card, SmsHandsetRequests, ::testing::Bool());
+
+}  // namespace
+
+// ---------------------------------------------------------------- the PC connection's media folders
+
+namespace {
+
+std::vector<Seen> g_ToPc;
+void WatchPc(t_MsgHeader* m) {
+  if (rtk_IdentityProcess(m->s_Transmitter) != PROCESS_MMI || rtk_IdentityProcess(m->s_Receiver) != PROCESS_ATPCTM)
+    return;
+  const u8* b = reinterpret_cast<const u8*>(m);
+  g_ToPc.push_back({m->v_OperationType, PROCESS_ATPCTM, std::vector<u8>(b, b + m->v_Length)});
+}
+template <class T>
+T Last(u16 vp_Op) {
+  T t{};
+  for (const Seen& s : g_ToPc)
+    if (s.op == vp_Op) std::memcpy(static_cast<void*>(&t), s.bytes.data(), std::min(sizeof t, s.bytes.size()));
+  return t;
+}
+size_t CountOf(u16 vp_Op) {
+  return static_cast<size_t>(std::count_if(g_ToPc.begin(), g_ToPc.end(), [vp_Op](const Seen& s) { return s.op == vp_Op; }));
+}
+
+// Requests as ATPCTM hands them to the MMI.
+template <class T>
+void ToMmi(u16 vp_Op, const T& rp_Body) {
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_ATPCTM), rtk_MakeIdentity(0, PROCESS_MMI), vp_Op, rp_Body);
+}
+t_spm_AppiImgMelPath Path(const char* p, u8 vp_First = 0) {
+  t_spm_AppiImgMelPath q{};
+  std::strcpy(reinterpret_cast<char*>(q.DirectoryPath), p);
+  q.Is_First = vp_First;
+  return q;
+}
+t_spm_AppiImgMelFileReq Name(const char* n) {
+  t_spm_AppiImgMelFileReq q{};
+  std::strcpy(reinterpret_cast<char*>(q.FileName), n);
+  return q;
+}
+u8 g_Upload[3000];
+
+// The booted MMI routes each request to its executor: a picture written
+// into the folder is listed, read back whole and deleted.
+TEST_F(SmsHandset, MediaFolderRequestsThroughTheBootedMmi) {
+  Boot();
+  for (size_t i = 0; i < sizeof g_Upload; ++i) g_Upload[i] = static_cast<u8>(i * 13);
+  g_ToPc.clear();
+  handset->Inject([] {
+    p_RtkProcessTracePoint2 = WatchPc;
+    ToMmi(APPI_IMGMEL_EXEC_FSCD_REQ, Path("/Downloaded images"));
+    t_spm_AppiImgMelExecFsfwReq w{};
+    std::strcpy(reinterpret_cast<char*>(w.FileName), "pc.png");
+    w.COMP_MaxSize = sizeof g_Upload;
+    ToMmi(APPI_IMGMEL_EXEC_FSFW_REQ, w);
+    w.FileSize = sizeof g_Upload;
+    w.data = g_Upload;
+    ToMmi(APPI_IMGMEL_EXEC_FSFW_REQ, w);
+    ToMmi(APPI_IMGMEL_EXEC_FSDL_REQ, Path("/Downloaded images", 1));
+    ToMmi(APPI_IMGMEL_EXEC_FSFR_REQ, Name("pc.png"));
+  });
+  ASSERT_TRUE(handset->RunUntil([] { return CountOf(APPI_IMGMEL_EXEC_FSFR_CNF) == 1; }, 5'000'000'000ull));
+  EXPECT_EQ(Last<t_spm_AppiImgMelErr>(APPI_IMGMEL_EXEC_FSCD_CNF).err, SMS_FS_OK);
+  ASSERT_EQ(CountOf(APPI_IMGMEL_EXEC_FSFW_CNF), 2u);
+  EXPECT_EQ(Last<t_spm_AppiImgMelErr>(APPI_IMGMEL_EXEC_FSFW_CNF).err, SMS_FS_OK);
+  for (const Seen& s : g_ToPc)
+    if (s.op == APPI_IMGMEL_EXEC_FSFW_CNF) {
+      EXPECT_EQ(reinterpret_cast<const t_spm_AppiImgMelErr*>(s.bytes.data())->err, SMS_FS_READY);
+      break;
+    }
+  const auto l = Last<t_spm_AppiImgMelExecFsdlCnf>(APPI_IMGMEL_EXEC_FSDL_CNF);
+  ASSERT_EQ(l.NumofFile, 1);
+  EXPECT_EQ(l.Is_Last, 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(l.p_fsdl[0].FileName), "pc.png");
+  EXPECT_EQ(l.p_fsdl[0].FileType, 109);
+  EXPECT_EQ(l.p_fsdl[0].FileSize, sizeof g_Upload);
+  const auto r = Last<t_spm_AppiImgMelExecFsfrCnf>(APPI_IMGMEL_EXEC_FSFR_CNF);
+  EXPECT_EQ(r.err, SMS_FS_OK);
+  ASSERT_EQ(r.FileSize, sizeof g_Upload);
+  ASSERT_NE(r.data, nullptr);
+  EXPECT_EQ(std::memcmp(r.data, g_Upload, sizeof g_Upload), 0);
+  u8* pl_Data = r.data;
+  g_ToPc.clear();
+  handset->Inject([pl_Data] {
+    RtkReleaseMemory(pl_Data);
+    ToMmi(APPI_IMGMEL_EXEC_FSFE_REQ, Name("pc.png"));
+    ToMmi(APPI_IMGMEL_EXEC_FSDL_REQ, Path("/Downloaded images", 1));
+  });
+  ASSERT_TRUE(handset->RunUntil([] { return CountOf(APPI_IMGMEL_EXEC_FSDL_CNF) == 1; }, 5'000'000'000ull));
+  handset->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  handset->RunFor(1'000'000);
+  EXPECT_EQ(Last<t_spm_AppiImgMelErr>(APPI_IMGMEL_EXEC_FSFE_CNF).err, SMS_FS_OK);
+  EXPECT_EQ(Last<t_spm_AppiImgMelExecFsdlCnf>(APPI_IMGMEL_EXEC_FSDL_CNF).NumofFile, 0);
+}
 
 }  // namespace

@@ -14,7 +14,8 @@ getsmsfolders` show the phone's folders and `gammu getallsms` list them.
 With --network, inside a test network's namespace (its NETLAB_ variables
 set), the runner joins the network's virtual Um as subscriber 1001 and
 `gammu sendsms` texts 1002: the message must reach the MSC's store; then
-the MSC sends a text from 1002 and gammu must list it, unread.
+the MSC sends a text from 1002, announced on the port with +CNMI=1,1 as
++CMTI: "SM",n, and gammu must list it, unread.
 
 usage: handset_gammu_run.py HANDSET [--network]
 Exit 0 when every check passes, 1 on a failure, 77 when the runner, gammu or
@@ -207,11 +208,26 @@ def on_the_network(binary, workdir):
             time.sleep(0.2)
         else:
             fail("the MSC stores no message %r from 1001 to 1002" % text)
-        # A text from 1002, sent by the MSC, arrives unread on the card.
+        # A text from 1002, sent by the MSC, arrives unread on the card and
+        # is announced by its place.
+        fd = open_port(config)
+        expect(ask(fd, b"AT+CNMI=1,1\r").decode("latin-1"), ["OK"], "AT+CNMI=1,1")
         incoming = "vty %d" % os.getpid()
         t0 = time.monotonic()
         with netlab.Vty(int(env["NETLAB_VTY_MSC"])) as v:
             v.command("subscriber imsi 001010000000001 sms sender msisdn 1002 send " + incoming)
+        got = b""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and not re.search(rb'\+CMTI: "SM",\d+\r\n', got):
+            try:
+                got += os.read(fd, 4096)
+            except BlockingIOError:
+                time.sleep(0.01)
+        os.close(fd)
+        m = re.search(rb'\+CMTI: "SM",(\d+)\r\n', got)
+        if not m:
+            fail("no +CMTI for the MSC's text (%r)" % got)
+        print("+CMTI: \"SM\",%s %.2f s after the VTY" % (m.group(1).decode(), time.monotonic() - t0))
         for _ in range(30):
             out = subprocess.run(["gammu", "-c", config, "getallsms"], capture_output=True, text=True,
                                  timeout=120).stdout
