@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "din0state.h"
-#include "henmsg.h"
 #include "lk8screen.h"
 #include "netint.h"
 #include "rapi.h"
