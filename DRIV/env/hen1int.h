@@ -47,6 +47,7 @@ u8 hen5_StateNumber();
 HEN_HANDLER(hen9_BatteryStatusRelay);
 HEN_HANDLER(hen9_LowVoltageSwitchOff);
 HEN_HANDLER(hen9_SwitchOffRequest);
+HEN_HANDLER(hen9_RestartRequest);
 HEN_HANDLER(hen9_PlugIn);
 HEN_HANDLER(hen9_PlugInOnPlugged);
 HEN_HANDLER(hen9_PlugInSwitchOff);

@@ -390,7 +390,9 @@ const t_OperationDescriptor* hen1_10BatteryReady(t_RtkObject* pp_Object) {
       v_env_StartCode = START_CODE_ALARM;
       pl_Next = s_env_Wake_Up;
       break;
-    case ENV_INIT_ON: case ENV_INIT_ON_VARIANT:
+    // A restart is asked for only while switched on: it comes up as a
+    // power-on by the user.
+    case ENV_INIT_ON: case ENV_INIT_ON_VARIANT: case ENV_INIT_RESTART:
       v_env_OnkeyInhibition = 1;
       StartTimer(ENV_TIMER_ONKEY, 217, 11);
       v_env_StartCode = vl_Base;

@@ -33,6 +33,7 @@ u8 v_hen_LowBat_LcdControl;
 u8 gv_Lowbattery_off;
 t_hen_DefenseInRam v_hen_DefenseBuffer[HEN_DEFENSE_RING];
 u8 v_hen_NbDefenseInBuffer;
+u8 v_hen_RestartPending;
 
 namespace {
 
@@ -207,6 +208,17 @@ const t_OperationDescriptor* hen9_SwitchOffRequest(t_RtkObject* pp_Object) {
   const t_OperationDescriptor* pl_State = nullptr;
   Rtk05_9GetActiveProcessState(PROCESS_ENV, &pl_State);
   return pl_State;
+}
+
+// Ordered restart (a setting that takes effect at the next start, such as
+// the bands): the parameter store writes its pending sections first, as for
+// a switch-off; the switch-off timer's handler then restarts the firmware.
+const t_OperationDescriptor* hen9_RestartRequest(t_RtkObject*) {
+  v_hen_RestartPending = 1;
+  StartEnvTimer(ENV_TIMER_SWITCHOFF_REQ, 6501, 109);
+  Send(PROCESS_FMM, MOBI_FMM_SWITCH_OFF_REQ);
+  dpc_62MainlightFullOff(ENV_SEMAPHORE, PROCESS_ENV);
+  return s_env_Switch_Off;
 }
 
 // ---- Accessories ----------------------------------------------------------------

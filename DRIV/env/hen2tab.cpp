@@ -56,6 +56,7 @@ const t_OperationDescriptor s_env_OnCommon[] = {
     ROW(APPI_ENV_KVRPL_SYNC_IND, hen9_KvrplSync),
     ROW(TIMER(ENV_TIMER_KVRPL), hen3_40OnkeyInhibitionEnd),
     ROW_RESULT(MOBI_ENV_SWITCHOFF_REQ, hen9_SwitchOffRequest),
+    ROW_RESULT(HARI_ENV_INIT_RESTART_REQ, hen9_RestartRequest),
     ROW(MOBI_ENV_COM_START_REQ, hen9_CallStart),
     ROW(MOBI_ENV_COM_END_REQ, hen9_CallEnd),
     ROW(MOBI_ENV_RADIO_OFF_REQ, hen9_RadioOff),

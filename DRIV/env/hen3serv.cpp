@@ -1,6 +1,7 @@
 // Services of ENV's final states that the start sequence relies on: the
 // default and empty rows, the inhibition and reconfiguration timers, the
 // switch-off timer and the chip shut-down.
+#include "din0state.h"
 #include "din3gd.h"
 #include "din5reg.h"
 #include "dsmc.h"
@@ -62,7 +63,25 @@ void hen3_17SwitchOffTooManyBlockingDefenses() {
   hi2c2_11WriteByPolling(HECI_SLAVE, 2, al_Data);
 }
 
+namespace {
+// The end of an ordered restart: lights off, the card deactivated, then the
+// firmware restarts (no report, no crash record).
+void Restart() {
+  v_hen_RestartPending = 0;
+  dpc_62MainlightFullOff(ENV_SEMAPHORE, PROCESS_ENV);
+  hen_Reg16Modify(REG_LIGHT, 0, 0x0004);
+  dpc_54KeyBacklightOff(ENV_SEMAPHORE, PROCESS_ENV);
+  if (env_MobileFlag(ENV_MOBILE_ON)) dsmc1_15ExternalSimDeactivation(ENV_SEMAPHORE, PROCESS_ENV);
+  if (p_din0_Restart != nullptr) p_din0_Restart();
+}
+
+}  // namespace
+
 const t_OperationDescriptor* hen3_01EnvSwoffTim(t_RtkObject*) {
+  if (v_hen_RestartPending) {
+    Restart();
+    return nullptr;
+  }
   if (!v_hen_PWROFFbyMaster) din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3C030100);
   hen_Reg16Modify(REG_PORT, 0, 0x0004);
   dpc_62MainlightFullOff(ENV_SEMAPHORE, PROCESS_ENV);

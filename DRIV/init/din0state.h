@@ -1,6 +1,6 @@
 // Start state that the drivers read: the start requests to the environment
-// process, the power-on cause, the result of the RAM test, the on/off flag
-// and the light state.
+// process, the power-on cause, the result of the RAM test, the on/off flag,
+// the light state and the restart entry.
 #pragma once
 
 #include "rtkgener.h"
@@ -23,6 +23,10 @@ extern u8 Flip_On_Off_Flag;
 extern u8 v_din_BacklightOn;
 extern u8 v_din_LcdlightOn;
 extern u8 v_din_LcdState;
+
+// The restart of the running firmware (din0_4RestartInit), set at every
+// reset; none where no start-up is linked.
+extern void (*p_din0_Restart)();
 
 bool din0_10BacklightState();
 u8 din0_11LcdlightState();

@@ -546,6 +546,8 @@ void hostdsp_GpioWritten(u16 vp_Old, u16 vp_New) {
   d.v_FirmwareLoaded = false;
   d.v_LoaderLoaded = false;
   d.a_BootLog.push_back("reset");
+  // Jobs of the run before the reset give no results.
+  hostdsp_RadioReset();
 }
 
 void hostdsp_SetResetMessage(const std::vector<u16>& pp_Words) { g_Dsp.a_ResetMsg = pp_Words; }

@@ -51,7 +51,8 @@
 //
 // Boot: after hostdsp_Reset the program runs. Its reset line (bit 11 of
 // the chip's register 0xFFFF840A, which the chip reports through
-// hostdsp_GpioWritten) restarts the boot ROM: status query 11 (answer
+// hostdsp_GpioWritten) restarts the boot ROM and drops the radio jobs and
+// results of the run before (hostdsp_RadioReset): status query 11 (answer
 // 0x26), block write {1, address, count, words} of the 77-word loader at
 // 0xDC00, execute {3, 0xDC00} (answer 0, 0xFFFF); the loader then takes
 // 0x00FA, 0x0602 and the 3076 firmware words (answer 0, 0xFFFF) and halts.

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "din0state.h"
-#include "henmsg.h"
 #include "lk8screen.h"
 #include "netint.h"
 #include "rapi.h"
@@ -179,12 +178,11 @@ u8 net1_14CurrentBand() {
 bool net1_13CheckHomePlmn() { return acc3_103CheckMccSimCard(gv_MccValue) && acc3_104CheckMncSimCard(gv_MncValue); }
 
 void net1_9RestartAfterBandChange() {
-  // The band word is in the store already (task 8); the handset goes down
-  // through the environment's ordered switch-off, no crash record.
-  auto* m = rtk_NewMsg<t_hen_MobiEnvSwitchoffReq>();
+  // The band word is in the store's RAM image (task 8); the environment
+  // has the store write it, then restarts the handset (no crash record).
+  auto* m = rtk_NewMsg<t_MsgHeader>();
   if (m == nullptr) return;
-  m->v_SwitchOffInfo = 1;
-  rap1_01SendAppiMessage(PROCESS_MMI, 0, PROCESS_ENV, 0, MOBI_ENV_SWITCHOFF_REQ, &m->s_Header);
+  rap1_01SendAppiMessage(PROCESS_MMI, 0, PROCESS_ENV, 0, HARI_ENV_INIT_RESTART_REQ, m);
 }
 
 // ---------------------------------------------------------------- plug-in entries

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "din0state.h"
 #include "din2ctl.h"
 #include "din5reg.h"
 #include "hecitest.h"
@@ -261,12 +262,52 @@ TEST_F(EnvTest, ChargerStartThenOnKeySwitchesOnAndIgnoresTheKeyForEightSeconds) 
   EXPECT_EQ(v_env_OnkeyInhibition, 0);
 }
 
-TEST_F(EnvTest, RestartHasNoBranchAtTheBatteryAnswer) {
-  Start(HARI_ENV_INIT_RESTART_REQ);
-  AnswerUpToDefenceLog(0, 0);
-  ToEnv(PROCESS_HBAT, MOBI_HBAT_INIT_CNF, {0, 0, 0});
-  EXPECT_TRUE(Reported(DIN_GD_BLOCKING, 0x3C010B00));
-  EXPECT_EQ(State(), s_env_Init);
+// A restart comes up switched on, as a power-on by the user. A restart
+// request while on has the parameter store write its pending sections and
+// then restarts the firmware, at the store's answer or after 60 s without
+// one: no report, the handset never switched off.
+class EnvRestart : public EnvTest {
+ protected:
+  static inline u32 s_Restarts;
+  void UpAfterARestart() {
+    s_Restarts = 0;
+    p_din0_Restart = [] { ++s_Restarts; };
+    env_SetMobileFlag(ENV_MOBILE_ON, true);
+    Start(HARI_ENV_INIT_RESTART_REQ);
+    EXPECT_EQ(v_env_InitType, ENV_INIT_RESTART);
+    AnswerUpToDefenceLog(0, 0);
+    EXPECT_EQ(Last(MOBI_HBAT_INIT_REQ).a_Body, (std::vector<u8>{0, 0}));
+    ToEnv(PROCESS_HBAT, MOBI_HBAT_INIT_CNF, {0, 0, 0});
+    EXPECT_EQ(State(), s_env_OnUnplugged);
+    EXPECT_EQ(v_env_StartCode, 0);
+    EXPECT_EQ(v_env_OnkeyInhibition, 1);
+    EXPECT_EQ(Last(MOBI_ENV_START_IND).v_To, PROCESS_ACC);
+
+    ToEnv(PROCESS_MMI, HARI_ENV_INIT_RESTART_REQ);
+    EXPECT_EQ(State(), s_env_Switch_Off);
+    EXPECT_EQ(Count(MOBI_FMM_SWITCH_OFF_REQ), 1u);
+    EXPECT_EQ(s_Restarts, 0u);
+  }
+  static void RestartedWithoutReport() {
+    EXPECT_EQ(s_Restarts, 1u);
+    EXPECT_EQ(hostpmic_Peek(3) & 0x01, 0) << "the chip was switched off";
+    for (u32 i = 0; i < din3_GdReportCount(); ++i)
+      EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING) << std::hex << din3_GdReport(i).v_Code;
+  }
+};
+
+TEST_F(EnvRestart, AtTheStoresAnswer) {
+  UpAfterARestart();
+  ToEnv(PROCESS_FMM, MOBI_FMM_SWITCH_OFF_CNF);
+  RestartedWithoutReport();
+}
+
+TEST_F(EnvRestart, SixtySecondsWithoutTheStoresAnswer) {
+  UpAfterARestart();
+  rtktest_RunFor(59'000 * MS);
+  EXPECT_EQ(s_Restarts, 0u);
+  rtktest_RunFor(2'000 * MS);
+  RestartedWithoutReport();
 }
 
 TEST_F(EnvTest, FactoryTestStartWithoutDisplay) {

@@ -16,6 +16,7 @@
 #include "tatmain.h"
 #include "trace.h"
 #include "hi2c.h"
+#include "hi2chw.h"
 #include "kid.h"
 #include "rtk10start.h"
 #include "rtke.h"
@@ -66,6 +67,7 @@ void din0_00Startup(u32 vp_SystemSp, u32 vp_FiqSp) {
   v_din_KernelRunning = false;
   v_din_HandsetStarted = true;
   p_din3_Treatment = din3_TreatReport;
+  p_din0_Restart = din0_4RestartInit;
   din5_Wr16(0xFFFF8006, 0x0603);
   din5_Wr16(0xFFFF800A, 0x5613);
   din5_Wr16(0xFFFF800E, 0x1643);
@@ -213,7 +215,9 @@ void din0_3ErrorInit() {
   din2_1InitRtk(1);
 }
 
-void din0_4RestartInit() {
+namespace {
+// The restart once on the mode stack: what ran before is left behind.
+void RestartOnModeStack(u32, u32) {
   din2_0InitRam(2);
   v_din_InitMode = 1;
   v_din_EnvTypeMsg = HARI_ENV_INIT_RESTART_REQ;
@@ -223,6 +227,23 @@ void din0_4RestartInit() {
   kidTra00_Init();
   din2_2EnableInterrupt(0x00E0);
   din2_1InitRtk(1);
+}
+}  // namespace
+
+// Restart of the running firmware (the environment's ordered restart): the
+// mode stacks set again, RAM but the protected part initialised, the
+// kernel started anew; no crash record, the start-up chain is skipped.
+void din0_4RestartInit() {
+  // No reset came: the sources the last run enabled are turned off, their
+  // requests dropped and a transfer the I2C controller had in hand ended
+  // before RAM is initialised.
+  mc_rtk_save_disable_all_int();
+  din2_11DisableInterrupt(0xFFFF);
+  din5_Wr16(DIN_REG_ICU_PENDING_CLEAR, 0);
+  hi2c_Wr16(HI2C_DMA_CONTROL, 0);
+  hi2c_Wr8(HI2C_CONTROL, 0);
+  SetStackPointers_AfterReconf();
+  din6_StartOnModeStack(RestartOnModeStack);
 }
 
 void din0_7CCENTERInit() {}

@@ -29,6 +29,8 @@ void din0_0Main();
 void din0_1NormalInit();
 void din0_2TATInit();
 void din0_3ErrorInit();
+// Restart of the running firmware: starts over on the mode stacks, keeps
+// the protected RAM, sends the environment its restart request.
 void din0_4RestartInit();
 void din0_6SSITTInit();
 void din0_7CCENTERInit();

@@ -54,6 +54,34 @@ size_t CbchBlocks(const netlab::Network& net, int seconds) {
   return n;
 }
 
+// The pages tshark reads in the capture (its fields, one line a page). The
+// handset reads only the first block of a page it holds already and skips
+// the other three; tshark joins every CBCH page's blocks under one key, so
+// such a lone first block and the next page's blocks make one page with the
+// lone block's header, and that next page goes missing. Only the blocks of
+// whole pages (sequence numbers 0 to 3 in a row) are given to tshark.
+std::vector<std::string> CapturedPages(const std::string& pcap, const std::string& filter,
+                                       const std::vector<std::string>& fields) {
+  const auto blocks = handsetlab::Fields(pcap, "gsm_cbch", {"frame.number", "gsm_cbch.block_type.seq_num"});
+  std::vector<std::string> run, whole;
+  for (const std::string& b : blocks) {
+    const std::string frame = b.substr(0, b.find('\t'));
+    const std::string seq = b.substr(b.find('\t') + 1);
+    if (seq != std::to_string(run.size())) run.clear();
+    if (seq == std::to_string(run.size())) run.push_back(frame);
+    if (run.size() == 4) {
+      whole.insert(whole.end(), run.begin(), run.end());
+      run.clear();
+    }
+  }
+  if (whole.empty()) return {};
+  std::string keep;
+  for (const std::string& f : whole) keep += (keep.empty() ? "" : ",") + f;
+  const std::string out = pcap + ".pages.pcap";
+  rrmlab::Run("tshark -n -r " + pcap + " -Y 'frame.number in {" + keep + "}' -w " + out + " 2>/dev/null");
+  return handsetlab::Fields(out, filter, fields);
+}
+
 class CbLab : public handsetlab::LabHandset {
  protected:
   // The handset on the cell, reception on and listening to every channel.
@@ -107,8 +135,8 @@ TEST_F(CbLab, APageFromTheCellReachesTheIdleScreenAndTheViewerText) {
                      "\t" + std::to_string(gs_RecvCbMsg[i].v_PageNumber & 0x0F));
   handset.reset();
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const auto pages = handsetlab::Fields(file, "gsm_cbs.message-identifier",
-                            {"gsm_cbs.message-identifier", "gsm_cbs.current_page", "gsm_cbs.total_pages"});
+  const auto pages = CapturedPages(file, "gsm_cbs.message-identifier",
+                                   {"gsm_cbs.message-identifier", "gsm_cbs.current_page", "gsm_cbs.total_pages"});
   std::string all;
   for (const std::string& p : pages) all += p + "; ";
   for (const std::string& k : kept)
@@ -144,10 +172,12 @@ TEST_F(CbLab, TwoPagesFromTheCellAreJoined) {
   const std::string file = CaptureFile();
   handset.reset();
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
-  const auto pages = handsetlab::Fields(file, "gsm_cbs.message-identifier == 51",
-                                        {"gsm_cbs.message-identifier", "gsm_cbs.current_page", "gsm_cbs.total_pages"});
+  const auto pages = CapturedPages(file, "gsm_cbs.message-identifier == 51",
+                                   {"gsm_cbs.message-identifier", "gsm_cbs.current_page", "gsm_cbs.total_pages"});
+  std::string all;
+  for (const std::string& p : pages) all += p + "; ";
   for (const char* k : {"51\t1\t2", "51\t2\t2"})
-    EXPECT_NE(std::find(pages.begin(), pages.end(), k), pages.end()) << k;
+    EXPECT_NE(std::find(pages.begin(), pages.end(), k), pages.end()) << k << " not in the capture: " << all;
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "handsetkeys.h"
 #include "cyc.h"
+#include "din0crash.h"
+#include "hen.h"
 #include "henmsg.h"
 #include "lk4ind.h"
 #include "lk5menu.h"
@@ -103,14 +105,11 @@ class NetKeys : public handsetkeys::OnIdle {
     for (u16 i = 0; i < line; ++i) ASSERT_TRUE(Press(Key::kDown));
     ASSERT_TRUE(Press(Key::kLsk));
   }
-  // No blocking General Defense report but the one the environment makes
-  // at the end of every switch-off the master did not order.
   bool NoBlockingReport() {
     for (u32 i = 0; i < handset->GdCount(); ++i)
-      if (handset->Gd(i).v_Level == 1 && handset->Gd(i).v_Code != k_EnvSwitchOffEnd) return false;
+      if (handset->Gd(i).v_Level == DIN_GD_BLOCKING) return false;
     return true;
   }
-  static constexpr u32 k_EnvSwitchOffEnd = 0x3C030100;
   static bool Has(const std::vector<std::string>& lines, const char* text) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
@@ -285,10 +284,11 @@ TEST_F(NetKeys, OfflineModeWarnsBeforeTheNetworkMenus) {
 }
 
 // The band marked is the stored one; another is asked for (1900 with the
-// Americas warning first), stored, and the handset goes down through the
-// supervisor's restart and the environment's ordered switch-off. No blocking
-// report but the environment's own end of a switch-off the master did not
-// order. The two 850 lines store the 900/1800/1900 setting.
+// Americas warning first), stored, and the handset restarts through the
+// supervisor's restart and the environment's ordered restart: it comes up
+// again with the band read back from the store, never switched off, with no
+// blocking report and no crash record. The two 850 lines store the
+// 900/1800/1900 setting.
 TEST_F(NetKeys, BandsAreConfirmedStoredAndRestartTheHandset) {
   struct Case {
     u8 start;       // band stored before
@@ -337,13 +337,34 @@ TEST_F(NetKeys, BandsAreConfirmedStoredAndRestartTheHandset) {
     }
     if (c.restart) {
       EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_RESTART_REQ));
-      EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_ENV, MOBI_ENV_SWITCHOFF_REQ, 30 * kSecond));
+      ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_ENV, HARI_ENV_INIT_RESTART_REQ, 30 * kSecond));
+      ASSERT_TRUE(handset->RunUntil(
+          [] {
+            const t_OperationDescriptor* state = nullptr;
+            Rtk05_9GetActiveProcessState(PROCESS_ENV, &state);
+            return v_env_InitType == ENV_INIT_RESTART && state == s_env_OnUnplugged;
+          },
+          90 * kSecond))
+          << "not up again after the restart";
+      // The cells are DCS 1800 ones: a handset on 1900 alone finds none.
+      if (c.stored != 1) {
+        EXPECT_TRUE(RegisteredOn(0x00F1, 0x10));
+      }
+      EXPECT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+      EXPECT_TRUE(Idle());
     } else {
       handset->RunFor(3 * kSecond);
-      EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_ENV, MOBI_ENV_SWITCHOFF_REQ), nullptr);
+      EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_ENV, HARI_ENV_INIT_RESTART_REQ), nullptr);
+      EXPECT_NE(v_env_InitType, ENV_INIT_RESTART);
     }
     EXPECT_EQ(net1_14CurrentBand(), c.stored);
+    EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_ENV, MOBI_ENV_SWITCHOFF_REQ), nullptr);
+    EXPECT_TRUE(handset->Powered());
+    EXPECT_EQ(handset->SwitchOffs(), 0u);
+    EXPECT_EQ(handset->Resets(), 0u);
     EXPECT_TRUE(NoBlockingReport());
+    u32 record[DIN_CRASH_RECORD_WORDS], count = 0;
+    EXPECT_FALSE(din0_ReadCrashRecord(1, record, &count)) << count << " crash records";
   }
 }
 

@@ -374,17 +374,15 @@ TEST_F(NetModuleTest, Bands) {
   }
 }
 
-TEST_F(NetModuleTest, RestartAfterABandChangeIsAnOrderedSwitchOff) {
+TEST_F(NetModuleTest, RestartAfterABandChangeIsTheEnvironmentsOrderedRestart) {
   Task(8, 1);
   EXPECT_EQ(net1_14CurrentBand(), 1);
-  EXPECT_EQ(g_Saves, 1);  // stored before the switch-off
+  EXPECT_EQ(g_Saves, 1);  // stored before the restart
   Task(9);
   EXPECT_TRUE(g_Reports.empty());
   ASSERT_EQ(g_Sent.size(), 1u);
   EXPECT_EQ(g_Sent[0].v_To, PROCESS_ENV);
-  EXPECT_EQ(g_Sent[0].v_Op, MOBI_ENV_SWITCHOFF_REQ);
-  ASSERT_GT(g_Sent[0].v_Raw.size(), sizeof(t_MsgHeader));
-  EXPECT_EQ(g_Sent[0].v_Raw[sizeof(t_MsgHeader)], 1);
+  EXPECT_EQ(g_Sent[0].v_Op, HARI_ENV_INIT_RESTART_REQ);
 }
 
 TEST_F(NetModuleTest, GprsClassAndRadioMode) {
