@@ -64,12 +64,12 @@ MDword DeviceMMSCreateTimer(MDword aDuration, MBool aPeriodic, EVT_HANDLE aHandl
   return id;
 }
 
-V3_ESTATUS DeviceMMSKillTimer(MDword aTimerId) {
+MBool DeviceMMSKillTimer(MDword aTimerId) {
   auto& t = Rec().timers;
   auto it = std::find_if(t.begin(), t.end(), [&](const auto& x) { return x.id == aTimerId; });
-  if (it == t.end()) return V3_ENotActive;
+  if (it == t.end()) return MFalse;
   t.erase(it);
-  return V3_ENoError;
+  return MTrue;
 }
 
 MDword DeviceMMSGetKeyTimerInterval() { return Rec().keyInterval; }

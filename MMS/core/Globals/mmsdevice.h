@@ -256,9 +256,8 @@ void DeviceMMSReleaseDisplay();
 // A timer that posts V3_EBNX_Timer (parameter: its id) to the handle after
 // aDuration ms (again every aDuration ms when periodic); 0 when none is free.
 MDword DeviceMMSCreateTimer(MDword aDuration, MBool aPeriodic, EVT_HANDLE aHandle);
-// V3_ENoError when the timer was running; a failure when its expiry is
-// already queued or it is unknown.
-V3_ESTATUS DeviceMMSKillTimer(MDword aTimerId);
+// True when the timer was running; false when its expiry is already queued.
+MBool DeviceMMSKillTimer(MDword aTimerId);
 // Time within which a second press of a key goes on through its characters.
 MDword DeviceMMSGetKeyTimerInterval();
 // The next character of the key's multi-tap sequence (aFirst restarts it).

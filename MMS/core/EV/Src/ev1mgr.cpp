@@ -107,7 +107,7 @@ V3_ESTATUS CreateTimer(MDword* id, MDword ms, MBool periodic, EVT_HANDLE h) {
 }
 
 V3_ESTATUS StopTimer(MDword* id) {
-  const V3_ESTATUS r = DeviceMMSKillTimer(*id);
+  const V3_ESTATUS r = DeviceMMSKillTimer(*id) ? V3_ENoError : V3_ENotActive;
   if (r != V3_ENoError) ++g_TimerToBeIgnoredCount;
   *id = 0;
   return r;
@@ -488,6 +488,12 @@ V3_ESTATUS EVM_SaveMsg(S_MMS_EDITOR* e, MESSAGE_PARAM p, EVT_HANDLE h) {
 
 bool IsFsmEvent(V3_EVENT_ID id) { return id >= V3_EBNX_Character && id <= V3_EBNX_SetTextDefaultColours; }
 
+// Events whose parameter is a record the receiver releases.
+bool CarriesRecord(V3_EVENT_ID id) {
+  return id == V3_EBNX_InsertNewSlide || id == V3_EBNX_SetSlideInfo || id == V3_EBNX_InsertString ||
+         id == V3_EBNX_DeleteAttachment;
+}
+
 V3_ESTATUS EVM_FSMEventHandler(S_MMS_EDITOR* e, V3_EVENT_ID id, MESSAGE_PARAM p, EVT_HANDLE h) {
   const bool move = id == V3_EBNX_NextSlide || id == V3_EBNX_PreviousSlide;
   if (e->eEditorMode != EEditor && move) {
@@ -502,7 +508,9 @@ V3_ESTATUS EVM_FSMEventHandler(S_MMS_EDITOR* e, V3_EVENT_ID id, MESSAGE_PARAM p,
   if (e->eFSMState > EPlay) return V3_ECriticalError;
   // Only the editor's own events index the table.
   if (!IsFsmEvent(id)) return V3_ENotSupported;
-  V3_ESTATUS r = SMILMsgTreeFSM[e->eFSMState][id & 0x7F](e, p, h);
+  const EV_FSM_HANDLER handler = SMILMsgTreeFSM[e->eFSMState][id & 0x7F];
+  if (handler == NotSupported && CarriesRecord(id)) EV_ReleaseParam(p);
+  V3_ESTATUS r = handler(e, p, h);
   if (r == V3_ENoNextSlide && e->eEditorMode != EEditor) {
     Post(e->parentEvtHandle, e->eEditorMode == EViewer ? V3_EBNX_PlayComplete : V3_EBNX_PreviewComplete, 0);
     return V3_ENoError;
@@ -675,6 +683,9 @@ V3_ESTATUS EV_CreateDocument(EVT_HANDLE h, MESSAGE_TYPE type, MM_MESSAGE_ID outI
 V3_ESTATUS EV_EventHandler(V3_EVENT_ID id, V3_EVENT_TYPE, MESSAGE_PARAM p, EVT_HANDLE h) {
   Lock lock;
   S_MMS_EDITOR* e = pEditor;
+  if (e == nullptr || e->eActiveEditor != ESmilEditor) {
+    if (CarriesRecord(id)) EV_ReleaseParam(p);
+  }
   if (e == nullptr) return V3_EEditorUninitialised;
   V3_ESTATUS r = V3_ENoError;
   if (e->eActiveEditor == EEmsEditor) {

@@ -304,7 +304,9 @@ V3_ESTATUS DM_GetMessageSize(S_MMS_EDITOR* e) {
     const PP_S_SMIL_SLIDE* s = SlideOf(p);
     if (s == nullptr) continue;
     total = AddSat(total, EV_SIZE_SLIDE);
-    if (s->pText != nullptr) total = AddSat(total, AddSat(s->pText->bufferSize, EV_SIZE_TEXT_OBJECT));
+    // The text's characters, not its allocation: a typed text's block is
+    // larger than what it holds.
+    if (s->pText != nullptr) total = AddSat(total, 2u * s->pText->numOfChars + EV_SIZE_TEXT_OBJECT);
     // A media object counts at its last slide.
     for (int k = 0; k < 2; ++k) {
       const bool image = k == 0;

@@ -662,10 +662,14 @@ V3_ESTATUS InsertString(S_MMS_EDITOR* e, MESSAGE_PARAM p, E_EDITOR_STATE st) {
       if (at > t->numOfChars) at = t->numOfChars;
       r = InsertBufferAt(&t->pTxtData, &t->bufferSize, rec->pText, bytes, at);
       if (r == V3_ENoError) {
+        // Line feeds typed earlier may go too: the size follows the count.
+        const u32 before = t->numOfChars;
         t->numOfChars = static_cast<u16>(t->numOfChars + bytes / 2);
         const u32 d = OptimizeNewlineChar(t);
-        e->cursor.uOffset = at + bytes / 2 - d;
-        r = CountText(e, EIncMsgSize, bytes - 2 * d);
+        e->cursor.uOffset = at + bytes / 2 > d ? at + bytes / 2 - d : 0;
+        if (e->cursor.uOffset > t->numOfChars) e->cursor.uOffset = t->numOfChars;
+        r = t->numOfChars >= before ? CountText(e, EIncMsgSize, 2 * (t->numOfChars - before))
+                                    : CountText(e, EDecMsgSize, 2 * (before - t->numOfChars));
       }
     }
     if (r == V3_ENoError && st == EInit) {

@@ -227,6 +227,8 @@ TEST_F(EditorTest, HandlerErrorsReachTheParentAsErrorWords) {
   EXPECT_EQ(Send(V3_EBNX_GetPackedMessageSize), (std::vector<Got>{{V3_EBNX_OpError, Word(V3_ENotSupported)}}));
   EXPECT_EQ(Send(V3_EBNX_DeleteSlideAtIndex, 1), (std::vector<Got>{{V3_EBNX_OpError, Word(V3_ENotSupported)}}));
   EXPECT_EQ(Send(V3_EBNX_SetInputMode), std::vector<Got>{});
+  // A refused event's record is still released (the fixture checks the heap).
+  EXPECT_EQ(Send(V3_EBNX_InsertString, String(u"x")), (std::vector<Got>{{V3_EBNX_OpError, Word(V3_ENotSupported)}}));
 }
 
 TEST_F(EditorTest, CompletionAfterTheRecordWentPostsUninitialised) {
