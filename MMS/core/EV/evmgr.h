@@ -159,6 +159,10 @@ V3_ESTATUS EV_PlayMessage(EVT_HANDLE aevtHandle, MM_MESSAGE_ID aMessageId);
 V3_ESTATUS EV_EventHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM ampParam, EVT_HANDLE aevtHandle);
 // V3_EEditorUninitialised, nothing written, without an open document.
 V3_ESTATUS EV_GetCurrentSlideInfo(EV_S_SLIDE_INFO* apInfo, MDword* apStatus);
+// The extractable items of the message or its current slide (the record's
+// tree and session); V3_EInvalidState in preview, V3_ENoMsgTree without a
+// tree.
+V3_ESTATUS EV_GetExtractableList(EV_E_EXTRACT_RANGE aRange, EV_S_EXTRACTABLE_IN_MESSAGE* apOut);
 V3_ESTATUS EV_ReadExtractableItem(const EV_S_OBJECT_INFO* apObj, PP_S_OBJECT_DATA** appData);
 
 // ---- Shared by the editor's files -------------------------------------------------

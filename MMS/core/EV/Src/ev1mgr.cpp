@@ -742,3 +742,22 @@ V3_ESTATUS EV_ReadExtractableItem(const EV_S_OBJECT_INFO* apObj, PP_S_OBJECT_DAT
   if (apObj == nullptr || appData == nullptr) return V3_EInvalidArgument;
   return PP_GetObjectByID(pEditor->msgHandle, apObj->ObjectId.ppObjectId, appData);
 }
+
+V3_ESTATUS EV_GetExtractableList(EV_E_EXTRACT_RANGE aRange, EV_S_EXTRACTABLE_IN_MESSAGE* apOut) {
+  Lock lock;
+  S_MMS_EDITOR* e = pEditor;
+  if (e == nullptr) return V3_EEditorUninitialised;
+  if (e->eEditorMode == EPreview) return V3_EInvalidState;
+  const PP_S_SMIL_DOC* doc = EV_Doc(e);
+  if (doc == nullptr) return V3_ENoMsgTree;
+  if (apOut == nullptr) return V3_EInvalidArgument;
+  // The current slide: the cursor's in the editor, the displayed one else.
+  const PP_S_LINK_LIST_NODE* cur = e->cursor.pMsgTreePos;
+  if (e->eEditorMode != EEditor) {
+    cur = doc->pSmilSlide;
+    while (cur != nullptr && cur->pData != e->displayInfo.pSlide) cur = cur->next;
+  }
+  const EV_S_EXTRACT_SOURCE src{e->msgHandle, doc, e->pMsgTree->pAttachment, cur,
+                                static_cast<u16>(e->currentSlideNum)};
+  return ExtractableList(&src, aRange, apOut);
+}

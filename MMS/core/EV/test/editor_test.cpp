@@ -168,6 +168,11 @@ TEST_F(EditorTest, CallsCheckTheRecordAndHoldTheLock) {
   MDword status = 99;
   EXPECT_EQ(EV_GetCurrentSlideInfo(&info, &status), V3_EEditorUninitialised);
   EXPECT_EQ(info.slideDuration, 1234u);
+  EV_S_EXTRACTABLE_IN_MESSAGE list{};
+  EXPECT_EQ(EV_GetExtractableList(EAllMessage, &list), V3_EEditorUninitialised);
+  EV_S_OBJECT_INFO obj{};
+  PP_S_OBJECT_DATA* data = nullptr;
+  EXPECT_EQ(EV_ReadExtractableItem(&obj, &data), V3_EEditorUninitialised);
   EXPECT_EQ(status, 99u);
 
   NewDocument();
@@ -260,6 +265,20 @@ TEST_F(EditorTest, OpenedMessageIsEditable) {
   EXPECT_EQ(Send(V3_EBNX_EndOfSlide), std::vector<Got>{});
   Type(u"c");
   EXPECT_EQ(TextOf(Slide()), u"a\n\nbc");
+  // The slide's items come from the record; the text object reads through
+  // the open session.
+  EV_S_EXTRACTABLE_IN_MESSAGE list{};
+  ASSERT_EQ(EV_GetExtractableList(ECurrentPage, &list), V3_ENoError);
+  EXPECT_EQ(list.NumOfExtractableSlides, 1u);
+  list.omh.freeFunc(&list);
+  EV_S_OBJECT_INFO obj{};
+  obj.ObjectId.ppObjectId = Slide()->pText->textId;
+  PP_S_OBJECT_DATA* data = nullptr;
+  ASSERT_EQ(EV_ReadExtractableItem(&obj, &data), V3_ENoError);
+  ASSERT_NE(data, nullptr);
+  data->oms.freeFunc(data);
+  EXPECT_EQ(Send(V3_EBNX_Preview), std::vector<Got>{});
+  EXPECT_EQ(EV_GetExtractableList(EAllMessage, &list), V3_EInvalidState);
 }
 
 TEST_F(EditorTest, ViewerKeepsOneOfAllEmptySlides) {
