@@ -604,3 +604,77 @@ TEST_F(EditorTest, SaveToAMissingEntryReportsTheError) {
   EXPECT_EQ(TextOf(Slide()), u"hi!");
 }
 }  // namespace
+
+namespace {
+TEST_F(EditorTest, EmsDocumentsAreLeftToTheApplication) {
+  ASSERT_EQ(EV_CreateDocument(&spy_.evt, EMtSms, 1), V3_ENoError);
+  EXPECT_EQ(pEditor->eActiveEditor, EEmsEditor);
+  EXPECT_EQ(Send(V3_EBNX_InsertString, String(u"x")), std::vector<Got>{});
+  EXPECT_EQ(Send(V3_EBNX_Exit), std::vector<Got>{});
+  EXPECT_EQ(pEditor, nullptr);
+  EXPECT_EQ(mmsdevtest::Rec().displayReleases, 1);
+}
+
+TEST_F(EditorTest, TextFormatColoursAndSlideInfo) {
+  NewDocument();
+  EXPECT_EQ(Send(V3_EBNX_SetTextFormat, 0x10), (std::vector<Got>{{V3_EBNX_OpError, Word(V3_EObjectNotFound)}}));
+  Type(u"t");
+  const struct {
+    MESSAGE_PARAM format;
+    u8 size, align, bold, italic, underline, strike;
+  } cases[] = {{0x00, 1, 0, 0, 0, 0, 0}, {0x04, 2, 0, 0, 0, 0, 0}, {0x08, 0, 0, 0, 0, 0, 0},
+               {0x0C, 1, 0, 0, 0, 0, 0}, {0xF1, 1, 1, 1, 1, 1, 1}, {0x2A, 0, 2, 0, 1, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Send(V3_EBNX_SetTextFormat, c.format), std::vector<Got>{});
+    const PP_S_TEXT_FORMAT& f = Slide()->pText->txtFormat;
+    EXPECT_EQ((std::vector<u8>{f.smallOrBig, f.alignment, f.bold, f.italic, f.underline, f.strikeThrough}),
+              (std::vector<u8>{c.size, c.align, c.bold, c.italic, c.underline, c.strike}))
+        << c.format;
+  }
+  EXPECT_EQ(Send(V3_EBNX_SetTextForegroundColour, 0xF800), std::vector<Got>{});
+  EXPECT_EQ(Send(V3_EBNX_SetTextBackgroundColour, 0x001F), std::vector<Got>{});
+  EV_S_SLIDE_INFO info{};
+  MDword status = 0;
+  ASSERT_EQ(EV_GetCurrentSlideInfo(&info, &status), V3_ENoError);
+  EXPECT_EQ(info.foregroundColour, 0xF800);
+  EXPECT_EQ(info.backgroundColour, 0x001F);
+  EXPECT_EQ(info.textFormat, 0x2A);  // small (8), italic (0x20), centred (2)
+  EXPECT_EQ(Send(V3_EBNX_SetTextDefaultColours), std::vector<Got>{});
+  EXPECT_EQ(Slide()->pText->txtColor, 0);
+  EXPECT_EQ(Doc()->bgColor, 0xFFFF);
+  EXPECT_EQ(mmsdevtest::Rec().backgrounds.back(), 0xFFFF);
+  // Timing of the slide and its objects.
+  auto* s = static_cast<EV_S_SLIDE_INFO*>(MMS_MemMgr_Callocate(1, sizeof(EV_S_SLIDE_INFO)));
+  s->omh.freeFunc = MMS_MemMgr_Deallocate;
+  s->slideDuration = 7000;
+  s->textDuration = {100, 6000};
+  EXPECT_EQ(Send(V3_EBNX_SetSlideInfo, Ptr(s)), std::vector<Got>{});
+  EXPECT_EQ(Slide()->dur, 7000u);
+  EXPECT_EQ(Slide()->pText->beginTime, 100u);
+  EXPECT_EQ(Slide()->pText->endTime, 6000u);
+}
+
+TEST_F(EditorTest, AlternateLayoutNamesRegionsByWhatComesFirst) {
+  mmsdevtest::Rec().alternateLayout = true;
+  NewDocument();
+  Type(u"top");
+  EXPECT_EQ(Send(V3_EBNX_InsertObject, kJpeg), std::vector<Got>{});
+  EXPECT_EQ(Slide()->eFirstObject, EPPTextFirst);
+  EXPECT_EQ(Send(V3_EBNX_InsertNewSlide, NewSlide()), std::vector<Got>{});
+  EXPECT_EQ(Send(V3_EBNX_InsertObject, kJpeg), std::vector<Got>{});
+  EXPECT_EQ(Slide()->eFirstObject, EPPImageFirst);
+  Type(u"below");
+  // The store has no entry 77: packing fails after the regions are named.
+  const std::vector<Got> g = Send(V3_EBNX_SaveMsg);
+  ASSERT_FALSE(g.empty());
+  EXPECT_EQ(g.back().id, V3_EBNX_OpError);
+  const auto* first = static_cast<PP_S_SMIL_SLIDE*>(Doc()->pSmilSlide->pData);
+  EXPECT_EQ(mmsdevtest::Utf8(first->pText->pRegionId), "Image");
+  EXPECT_EQ(mmsdevtest::Utf8(first->pImage->pRegionId), "Text");
+  EXPECT_EQ(mmsdevtest::Utf8(Slide()->pText->pRegionId), "Text");
+  EXPECT_EQ(mmsdevtest::Utf8(Slide()->pImage->pRegionId), "Image");
+  EXPECT_EQ(Doc()->regionImage.top, 0u);
+  EXPECT_EQ(Doc()->regionText.top, 50u);
+  EXPECT_EQ(Doc()->regionText.height, 50u);
+}
+}  // namespace
