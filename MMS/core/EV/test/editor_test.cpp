@@ -678,3 +678,21 @@ TEST_F(EditorTest, AlternateLayoutNamesRegionsByWhatComesFirst) {
   EXPECT_EQ(Doc()->regionText.height, 50u);
 }
 }  // namespace
+
+namespace {
+TEST_F(EditorTest, TextPastSixteenBitsIsRefusedWhole) {
+  NewDocument(false);
+  const std::u16string part(30000, u'w');  // a string record holds at most 32,766
+  EXPECT_EQ(Send(V3_EBNX_InsertString, String(part)), std::vector<Got>{});
+  EXPECT_EQ(Send(V3_EBNX_InsertString, String(part)), std::vector<Got>{});
+  const u32 size = pEditor->dwTotalMsgSize;
+  EXPECT_EQ(Send(V3_EBNX_InsertString, String(part)),
+            (std::vector<Got>{{V3_EBNX_OpError, Word(V3_ENotEnoughSpaceForMMS)}}));
+  EXPECT_EQ(Slide()->pText->numOfChars, 60000u);
+  EXPECT_EQ(pEditor->dwTotalMsgSize, size);
+  mmsdevtest::Rec().clipboard = part;
+  EXPECT_EQ(Send(V3_EBNX_EditPaste), (std::vector<Got>{{V3_EBNX_OpError, Word(V3_ENotEnoughSpaceForMMS)}}));
+  EXPECT_EQ(Slide()->pText->numOfChars, 60000u);
+  EXPECT_EQ(pEditor->dwTotalMsgSize, size);
+}
+}  // namespace
