@@ -35,3 +35,23 @@ V3_ESTATUS DeviceDisableScroll() {
   return V3_ENoError;
 }
 V3_ESTATUS DeviceImageStopRendering(const MByte*, Q7_E_OBJECT_TYPE, void*, MDword) { return V3_ENoError; }
+
+// ---- Slide display -----------------------------------------------------------------------
+
+// Text measured at a fixed 6 x 12 pixel cell until the display's font is here.
+void DeviceMMSTextMeasure(const UCS2* apText, MUint aCount, u8, MUint* apWidth, MUint* apHeight) {
+  if (apText == nullptr || aCount == 0) return;
+  if (apWidth != nullptr) *apWidth = 6 * aCount;
+  if (apHeight != nullptr) *apHeight = 12;
+}
+void DeviceHighlightRegion(const V3_MRegion*, u8) {}
+void DeviceMMSFocusChange(EV_S_EXTRACTABLE_IN_SLIDE**, u8, u16) {}
+void DeviceMMSClearOffscreenBuffer() {}
+V3_ESTATUS DeviceSetScroll(const EV_S_SCROLL_INFO*) { return V3_ENoError; }
+const V3_M_MMS_BitStruct* DeviceGetResource(u16) { return nullptr; }
+V3_ESTATUS DeviceImageGetParameters(const MByte*, Q7_E_OBJECT_TYPE, V3_MSize*, u16*, u16*, u16*, MDword) {
+  return V3_ENotSupported;
+}
+V3_ESTATUS DeviceImageGetScaledSize(const MByte*, Q7_E_OBJECT_TYPE, V3_MSize, V3_MSize*, MDword) {
+  return V3_ENotSupported;
+}

@@ -135,6 +135,27 @@ struct Record {
   // Placeholder bitmaps (DeviceGetResource) 2, 3, 4: 16, 20, 24 pixels
   // square; a cleared entry is missing.
   bool placeholder[5] = {false, false, true, true, true};
+  // Composing: the display, timers on a virtual clock, the clipboard and
+  // the multi-tap sequences.
+  int displayRequests = 0, displayReleases = 0;
+  V3_ESTATUS displayStatus = V3_ENoError;  // answer of DeviceMMSRequestDisplay
+  struct Timer {
+    MDword id, due, period;  // period 0: one shot
+    EVT_HANDLE handle;
+  };
+  std::vector<Timer> timers;  // running
+  MDword clockMs = 0;
+  MDword nextTimerId = 1;
+  int timerLimit = 8;  // running at once
+  MDword keyInterval = 1000;
+  std::vector<MDword> firedTimers;  // expiries queued by AdvanceClock
+  std::u16string clipboard;
+  V3_ESTATUS clipboardStatus = V3_ENoError;
+  MDword maxChars = 5120;
+  bool alternateLayout = false;
+  u8 highlightKinds = 0;
+  u8 lastKey = 255;
+  size_t keyStep = 0;
 };
 
 // Forgets everything recorded.
@@ -147,6 +168,11 @@ V3_ESTATUS StartEngine();
 // Runs announced events in announcement order until none is left or
 // vp_Max have run; answers how many ran (DAL_ProcessRTOSMessage true).
 int Pump(int vp_Max = 1 << 30);
+
+// Moves the virtual clock on; due timers post their expiry (not run).
+void AdvanceClock(MDword vp_Ms);
+// The multi-tap characters of a key ('0' to '9', '*', '#').
+const char16_t* KeyChars(u8 vp_Key);
 
 // Store files (folder 1 to 7, file id). ForgetFiles closes every open file
 // and empties the memory store (a host directory is left as it is).

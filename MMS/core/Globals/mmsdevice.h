@@ -247,3 +247,28 @@ V3_ESTATUS DeviceImageGetScaledSize(const MByte* apData, Q7_E_OBJECT_TYPE aType,
 // the device has none.
 const V3_M_MMS_BitStruct* DeviceGetResource(u16 aId);
 void DeviceMMSFocusChange(EV_S_EXTRACTABLE_IN_SLIDE** appSlide, u8 aFocusedObj, u16 aIndex);
+
+// ---- Composing a message ---------------------------------------------------------
+
+// The MMS display taken for a document and given back at its end.
+V3_ESTATUS DeviceMMSRequestDisplay();
+void DeviceMMSReleaseDisplay();
+// A timer that posts V3_EBNX_Timer (parameter: its id) to the handle after
+// aDuration ms (again every aDuration ms when periodic); 0 when none is free.
+MDword DeviceMMSCreateTimer(MDword aDuration, MBool aPeriodic, EVT_HANDLE aHandle);
+// True when the timer was running; false when its expiry is already queued.
+MBool DeviceMMSKillTimer(MDword aTimerId);
+// Time within which a second press of a key goes on through its characters.
+MDword DeviceMMSGetKeyTimerInterval();
+// The next character of the key's multi-tap sequence (aFirst restarts it).
+UCS2 DeviceMMSGetNextChar(u8 aKey, MBool aFirst);
+// Bytes the clipboard holds; copies of UCS-2 text in and out.
+MDword DeviceMMSQueryClipboard();
+V3_ESTATUS DeviceMMSCopyFromClipboard(MDword aBytes, UCS2* apBuffer);
+V3_ESTATUS DeviceMMSCopyToClipboard(MDword aBytes, const UCS2* apBuffer);
+// Longest slide text the editor keeps, in characters.
+MDword DeviceGetMaximumCharsToDisplay();
+// Composed messages take the fixed top and bottom layout.
+MBool DeviceConfigUseAlternateLayout();
+// The kinds of text object the viewer highlights (0: none).
+u8 DeviceHighlightExtractableText();

@@ -1,5 +1,5 @@
 // What the run time's files share, and what it calls of the other engine
-// components (dal9pending.cpp holds those not built yet).
+// components (linked by the program).
 #pragma once
 
 #include "dalrun.h"
@@ -73,5 +73,5 @@ V3_ESTATUS Q7_InterfaceInitialise();
 void Q7_InterfaceUninitialise();
 V3_ESTATUS TKInterface_EvtHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam,
                                   EVT_HANDLE aevtHandle);
-// Event/view manager.
+// Event/view manager (MMS/core/EV, linked by the program).
 V3_ESTATUS EV_EventHandler(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
