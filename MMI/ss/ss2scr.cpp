@@ -79,7 +79,7 @@ enum : u16 {
   TXT_STRING_TOO_LONG = 1828, TXT_NO_NUMBER = 1912, TXT_SIM_BUSY = 1939, TXT_NOT_ALLOWED = 2912, TXT_DONE = 1937,
   TXT_ENTER_RESPONSE = 1826, TXT_ENTER_NUMBER = 1916, TXT_SERVICE_NA = 1776, TXT_LINE1 = 1917, TXT_LINE2 = 1775,
   TXT_ACTIVATE = 1918, TXT_DEFAULT = 1919, TXT_HIDE = 1875, TXT_SEND = 1874,
-  TXT_DIVERT_ALWAYS = 1852, TXT_BUSY = 1853, TXT_NO_REPLY = 1854, TXT_UNREACHABLE = 1855,
+  TXT_DIVERT_ALWAYS = 1852, TXT_BUSY = 1853, TXT_NO_REPLY = 1854, TXT_UNREACHABLE = 1855, TXT_CONDITIONAL = 1857,
   TXT_ALL_OUTGOING = 1859, TXT_INTERNATIONAL = 1860, TXT_INTL_EXCEPT_HOME = 1861, TXT_ALL_INCOMING = 1862,
   TXT_INCOMING_ABROAD = 1863, TXT_SECONDS_5 = 1808, TXT_ENTER_PASSWORD = 1045, TXT_ENTER_NEW_PASSWORD = 1824,
   TXT_CONFIRM_NEW_PASSWORD = 1825, TXT_BARRING_PASSWORD_CHANGED = 1832, TXT_PASSWORD_4_DIGITS = 1911,
@@ -651,10 +651,23 @@ SS_SCRIPT(mcc_ss_set_bs_voice) = {Task(TASK_SS_REQUESTED_BY_SS, 0, BS_TELEPHONY)
       I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_set_bs_voice)
 // The registration's page: the divert name, the line, the number sent and
 // "Call diverting".
+// The number editor took entry 1: the condition's name is written again.
+#define SS_CF_NAME                                                                  \
+  I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x21, 1, mcc_ss_cf_name_always),       \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x29, 1, mcc_ss_cf_name_busy),     \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x2A, 1, mcc_ss_cf_name_no_reply), \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x2B, 1, mcc_ss_cf_name_unreachable), \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x28, 1, mcc_ss_cf_name_conditional)
+SS_SCRIPT(mcc_ss_cf_name_always) = {L1(TXT_DIVERT_ALWAYS), k_Return};
+SS_SCRIPT(mcc_ss_cf_name_busy) = {L1(TXT_BUSY), k_Return};
+SS_SCRIPT(mcc_ss_cf_name_no_reply) = {L1(TXT_NO_REPLY), k_Return};
+SS_SCRIPT(mcc_ss_cf_name_unreachable) = {L1(TXT_UNREACHABLE), k_Return};
+SS_SCRIPT(mcc_ss_cf_name_conditional) = {L1(TXT_CONDITIONAL), k_Return};
 SS_SCRIPT(mcc_ss_cf_register) = {
     SS_VOICE_SERVICE,
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_REGISTRATION, SS_SRC_MENU, mcc_ss_menu_err),
+    SS_CF_NAME,
     L2(TXT_VOICE_CALLS),
     Call(mcc_ss_cf_phonenumber),
     L4(TXT_CALL_DIVERTING),
@@ -667,6 +680,7 @@ SS_SCRIPT(mcc_ss_cf_register_timed) = {
     SS_VOICE_SERVICE,
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_REGISTRATION, SS_SRC_MENU, mcc_ss_registration_err_ret_ml2),
+    SS_CF_NAME,
     L2(TXT_VOICE_CALLS),
     Call(mcc_ss_cf_phonenumber),
     L4(TXT_CALL_DIVERTING),
@@ -679,6 +693,7 @@ SS_SCRIPT(mcc_ss_cf_inactivate) = {
     SS_VOICE_SERVICE,
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_ERASURE, SS_SRC_MENU, mcc_ss_menu_err),
+    SS_CF_NAME,
     L2(TXT_VOICE_CALLS),
     L3(TXT_DEACTIVATE),
     L4(TXT_CALL_DIVERTING),

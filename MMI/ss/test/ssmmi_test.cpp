@@ -711,15 +711,18 @@ TEST_F(Ss, EachConditionAndProgramRunsItsOwnScripts) {
     bool deactivate;
     const t_mcc* item_script;
     u8 state;      // after the item: an editor opening, or 0 for a request sent
+    const char* result = nullptr;  // the request's result page
   } cases[] = {
       {mcc_ss_cf_always_status_check, 0x21, 1, 0, "Divert always|Voice calls|Active|Call diverting",
        mcc_ss_cf_always_voice_calls_already_active, false, mcc_ss_cf_always_voice_calls_activate, MCC_EDIT_START_S},
       {mcc_ss_cf_busy_status_check, 0x29, 0, 0, "Busy|Voice calls|Deactivate|Call diverting",
-       mcc_ss_cf_busy_voice_calls_already_inactive, true, mcc_ss_cf_busy_voice_calls_inactivate, 0},
+       mcc_ss_cf_busy_voice_calls_already_inactive, true, mcc_ss_cf_busy_voice_calls_inactivate, 0,
+       "Busy|Voice calls|Deactivate|Call diverting"},
       {mcc_ss_cf_no_reply_status_check, 0x2A, 1, 0, "No Reply|Voice calls|Active|Call diverting",
        mcc_ss_cf_no_reply_voice_calls_already_active, false, mcc_ss_cf_no_reply_voice_calls_activate, MCC_EDIT_START_S},
       {mcc_ss_cf_unreachable_status_check, 0x2B, 0, 0, "Unreachable|Voice calls|Deactivate|Call diverting",
-       mcc_ss_cf_unreachable_voice_calls_already_inactive, true, mcc_ss_cf_unreachable_voice_calls_inactivate, 0},
+       mcc_ss_cf_unreachable_voice_calls_already_inactive, true, mcc_ss_cf_unreachable_voice_calls_inactivate, 0,
+       "Unreachable|Voice calls|Deactivate|Call diverting"},
       {mcc_ss_bar_all_outgoing_status_check, 0x92, 0, 0, "All Outgoing|Voice calls|Deactivate|Call barring",
        mcc_ss_baoc_voice_calls_already_inactive, false, mcc_ss_baoc_voice_calls_activate, MCC_EDIT_START_S},
       {mcc_ss_bar_international_status_check, 0x93, 1, 0, "International|Voice calls|Active|Call barring",
@@ -734,9 +737,9 @@ TEST_F(Ss, EachConditionAndProgramRunsItsOwnScripts) {
        "Incoming While abroad|Voice calls|Deactivate|Call barring", mcc_ss_baic_roaming_voice_calls_already_inactive,
        false, mcc_ss_baic_roaming_voice_calls_activate, MCC_EDIT_START_S},
       {mcc_ss_cw_status, 0x41, 1, 0, "<none>|Voice calls|Active|Call waiting", mcc_ss_cw_voice_calls_already_active,
-       true, mcc_ss_cw_voice_calls_inactivate, 0},
+       true, mcc_ss_cw_voice_calls_inactivate, 0, "<none>|Voice calls|Deactivate|Call waiting"},
       {mcc_ss_cw_status, 0x41, 0, 2, "<none>|Line 2|Deactivate|Call waiting", mcc_ss_cw_line2_already_inactive,
-       false, mcc_ss_cw_line2_activate, 0},
+       false, mcc_ss_cw_line2_activate, 0, "<none>|Line 2|Active|Call waiting"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
@@ -766,11 +769,14 @@ TEST_F(Ss, EachConditionAndProgramRunsItsOwnScripts) {
       EXPECT_EQ(gs_look.s_me.v_State, c.state);
     } else {
       EXPECT_EQ(ToSps(APPI_SS_ERASURE_REQ) + ToSps(APPI_SS_ACTIVATION_REQ) + ToSps(APPI_SS_DEACTIVATION_REQ), sent + 1);
-      EXPECT_EQ(SentToSps<t_upv_AppiActivationReq>(c.deactivate && c.code < 0x30 ? APPI_SS_ERASURE_REQ
-                                                  : c.deactivate                ? APPI_SS_DEACTIVATION_REQ
-                                                                                : APPI_SS_ACTIVATION_REQ)
-                    .v_BasicServiceCode,
-                bs);
+      const u16 req = c.deactivate && c.code < 0x30 ? APPI_SS_ERASURE_REQ
+                      : c.deactivate                ? APPI_SS_DEACTIVATION_REQ
+                                                    : APPI_SS_ACTIVATION_REQ;
+      EXPECT_EQ(SentToSps<t_upv_AppiActivationReq>(req).v_BasicServiceCode, bs);
+      // The result page names the condition again (the status page's
+      // entries are not kept).
+      Answer(static_cast<u16>(req + 1), Result(c.code, {{bs, c.deactivate ? u8{0} : u8{1}, 0, ""}}));
+      EXPECT_EQ(PageText(), c.result);
     }
     // Keys before the editor has started would be kept for it: the next
     // case resets instead.
@@ -811,7 +817,7 @@ TEST_F(Ss, AllConditionalForwardingAsksTheTime) {
       EXPECT_EQ(lkflow::Shown(), "Unknown Error");
     } else {
       Answer(0x2B01, Result(0x28, {{11, 1, 20, "1002"}}));
-      EXPECT_EQ(Entry(2) + "|" + Entry(3) + "|" + Entry(4), "Voice calls|1002|Call diverting");
+      EXPECT_EQ(PageText(), "Conditional|Voice calls|1002|Call diverting");
     }
     lkflow::ReportTimesOut();
     EXPECT_TRUE(Ended());
