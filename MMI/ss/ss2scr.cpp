@@ -3,8 +3,10 @@
 // forwarding, waiting, barring-status and caller-identity menus.
 #include "look.h"
 #include "ssint.h"
+#include "sspick.h"
 
 extern const t_mcc mcc_call_check_new_call[];
+extern const t_mcc mcc_dir_total_search_name_script[];
 extern const t_mcc mcc_net_offline_warning[];
 
 namespace {
@@ -83,7 +85,7 @@ enum : u16 {
   TXT_ALL_OUTGOING = 1859, TXT_INTERNATIONAL = 1860, TXT_INTL_EXCEPT_HOME = 1861, TXT_ALL_INCOMING = 1862,
   TXT_INCOMING_ABROAD = 1863, TXT_SECONDS_5 = 1808, TXT_ENTER_PASSWORD = 1045, TXT_ENTER_NEW_PASSWORD = 1824,
   TXT_CONFIRM_NEW_PASSWORD = 1825, TXT_BARRING_PASSWORD_CHANGED = 1832, TXT_PASSWORD_4_DIGITS = 1911,
-  TXT_ALL_BARRING = 1814, TXT_BARRING_MENU = 1942,
+  TXT_ALL_BARRING = 1814, TXT_BARRING_MENU = 1942, TXT_PHONEBOOK = 1914,
   // a plain menu's items are the consecutive texts from its first
   TXT_ACTIVATE_MENU = 758,
 };
@@ -124,7 +126,7 @@ extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[
     mcc_ss_unstructured_show_answer[], mcc_ss_sending_timeout[], mcc_ss_menu_err[], mcc_ss_cf_menu_result[],
     mcc_ss_cf_activate[], mcc_ss_cf_inactivate[], mcc_ss_cw_activate[], mcc_ss_cw_inactivate[],
     mcc_ss_cf_status_menu[], mcc_ss_status_active[], mcc_ss_status_inactive[], mcc_ss_lang_reset[],
-    mcc_ss_gsm_str_not_supported[], mcc_ss_please_wait[], mcc_ss_please_wait_net[], mcc_ss_cf_register[],
+    mcc_ss_gsm_str_not_supported[], mcc_ss_please_wait[], mcc_ss_please_wait_net[], mcc_ss_start_line5[],
     mcc_ss_cf_no_reply_voice_calls_time_set[], mcc_ss_cf_no_reply_voice_calls_time_set_5[],
     mcc_ss_cf_no_reply_voice_calls_time_set_10[], mcc_ss_cf_no_reply_voice_calls_time_set_15[],
     mcc_ss_cf_no_reply_voice_calls_time_set_20[], mcc_ss_cf_no_reply_voice_calls_time_set_25[],
@@ -194,6 +196,11 @@ extern const t_mcc mcc_ss_dial_string[], mcc_ss_cf_on_display_result[], mcc_ss_c
     mcc_ss_baic_voice_calls_inactivate[], mcc_ss_check_baic_roaming_voice_calls_status[],
     mcc_ss_baic_roaming_voice_calls_already_active[], mcc_ss_baic_roaming_voice_calls_already_inactive[],
     mcc_ss_baic_roaming_voice_calls_activate[], mcc_ss_baic_roaming_voice_calls_inactivate[];
+extern const t_mcc mcc_ss_start_line3[], mcc_ss_start_line4[], mcc_ss_options_menu[],
+    mcc_ss_check_return_from_options_menu[], mcc_ss_set_flag_then_call_phonebook[],
+    mcc_ss_check_return_edit_screen_for_cfu[], mcc_ss_check_return_edit_screen_for_busy[],
+    mcc_ss_check_return_edit_screen_for_no_reply[], mcc_ss_check_return_edit_screen_for_not_reachable[],
+    mcc_ss_check_return_edit_screen_for_all_condition[], mcc_ss_check_return_edit_screen2[];
 #define SS_BAR_DECL(suffix) \
   extern const t_mcc mcc_ss_bar_on_##suffix[], mcc_ss_bar_off_##suffix[], mcc_ss_bar_name_##suffix[]
 SS_BAR_DECL(baoc);
@@ -533,6 +540,7 @@ SS_SCRIPT(mcc_ss_cf_status_menu) = {
     If(IF_SS_CHECK_CFU_INIT_FOR_MENU, 0, mcc_ss_need_cfu_init),
     Task(TASK_CHECK_ALS_ACTIVELINE),
     Task(TASK_SS_RESET_SAVED_STATUS_RESULT),
+    Task(TASK_CLEAR_PB_NUM_ARRAY),
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_INTERROGATION, SS_SRC_MENU, mcc_ss_menu_err),
     If(IF_CHECK_PB_RET_SCREEN01, 0x21, mcc_ss_check_cf_always_voice_calls_status),
@@ -591,18 +599,78 @@ SS_MENU_STEP(mcc_ss_cf_unreachable_voice_calls_inactivate, 0x2B, mcc_ss_cf_inact
 // the number, then its no-reply time.
 SS_MENU_STEP(mcc_ss_cf_unavailable_voice_calls_activate, 0x28, mcc_ss_cf_activate);
 
-// Activation asks for the number (pre-filled) and registers it for voice.
+// The voice service of the line: 89 on line 2, else telephony.
+#define SS_VOICE_SERVICE                                                                 \
+  I(MCC_IF, SG_SS, IF_CHECK_ALS_ACTIVELINE, 0, 1, mcc_ss_set_bs_line2),                  \
+      I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_set_bs_voice)
+// Activation asks for the number (pre-filled: a phonebook pick, the stored
+// number or the answering service) and registers it for voice. Its steps:
+// line 3 the number editor, line 4 the number's check (empty: the options
+// menu; no reply and all conditional: the time menu), line 5 the
+// registration.
 SS_SCRIPT(mcc_ss_cf_activate) = {
     Task(TASK_WRITE_CF_NUM_INTO_EBUF, BS_TELEPHONY, 0),
+    Transf(mcc_ss_start_line3),
+};
+SS_SCRIPT(mcc_ss_start_line3) = {
     Edit(TXT_ENTER_NUMBER),
     TakeKey(),
     OnKey(K_END, mcc_ss_exit),
     OnKey(K_RSOFT, mcc_ss_retmenu1),
-    If(IF_CHECK_PHONE_NUMBER_LENGTH, 0, mcc_ss_no_number),
+    Transf(mcc_ss_start_line4),
+};
+SS_SCRIPT(mcc_ss_start_line4) = {
+    If(IF_CHECK_PHONE_NUMBER_LENGTH, 0, mcc_ss_options_menu),
     If(IF_CHECK_PB_RET_SCREEN01, 0x2A, mcc_ss_cf_no_reply_voice_calls_time_set),
     If(IF_CHECK_PB_RET_SCREEN01, 0x28, mcc_ss_cf_unavailable_voice_calls_time_set),
-    Transf(mcc_ss_cf_register),
+    Transf(mcc_ss_start_line5),
 };
+
+// The options of an empty number: a number picked from the phonebook. Back
+// returns to the number editor, END leaves.
+SS_SCRIPT(mcc_ss_options_menu) = {
+    Menu(TXT_PHONEBOOK, 1, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_PHONEBOOK, mcc_ss_set_flag_then_call_phonebook),
+    TakeKey(),
+    OnKey(K_END, mcc_ss_exit),
+    Transf(mcc_ss_check_return_from_options_menu),
+};
+SS_SCRIPT(mcc_ss_check_return_from_options_menu) = {Transf(mcc_ss_check_return_edit_screen)};
+// The name list in pick mode: the options level is dropped (the return
+// goes to the editor, not to the menu), an older pick cleared; the line's
+// basic service tells the return which editor.
+SS_SCRIPT(mcc_ss_set_flag_then_call_phonebook) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    Task(TASK_CLEAR_PB_NUM_ARRAY),
+    SS_VOICE_SERVICE,
+    Task(TASK_SET_PB_FLAG, 1),
+    Transf(mcc_dir_total_search_name_script),
+};
+// Back from the options menu or the phonebook (a number picked or not):
+// the pick mode ends, the condition's number editor opens again with the
+// pick.
+SS_SCRIPT(mcc_ss_check_return_edit_screen) = {
+    Task(TASK_SET_PB_FLAG, 0),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x21, mcc_ss_check_return_edit_screen_for_cfu),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x29, mcc_ss_check_return_edit_screen_for_busy),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x2A, mcc_ss_check_return_edit_screen_for_no_reply),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x2B, mcc_ss_check_return_edit_screen_for_not_reachable),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x28, mcc_ss_check_return_edit_screen_for_all_condition),
+    Transf(mcc_ss_check_return_edit_screen2),
+};
+#define SS_RETURN_EDIT(name, activate)                                \
+  SS_SCRIPT(name) = {                                                 \
+      If(IF_CHECK_PB_RET_SCREEN02, BS_TELEPHONY, activate),           \
+      Transf(mcc_ss_check_return_edit_screen2),                       \
+  }
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_cfu, mcc_ss_cf_always_voice_calls_activate);
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_busy, mcc_ss_cf_busy_voice_calls_activate);
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_no_reply, mcc_ss_cf_no_reply_voice_calls_activate);
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_not_reachable, mcc_ss_cf_unreachable_voice_calls_activate);
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_all_condition, mcc_ss_cf_unavailable_voice_calls_activate);
+// No number editor for the condition and class: the pick is dropped and the
+// module leaves.
+SS_SCRIPT(mcc_ss_check_return_edit_screen2) = {Task(TASK_CLEAR_PB_NUM_ARRAY), Transf(mcc_ss_exit)};
 // The no-reply time (5 to 30 s), then the registration; its page and
 // errors go back past the time menu.
 #define SS_TIME_MENU(name, s5, s10, s15, s20, s25, s30)                   \
@@ -646,9 +714,6 @@ SS_TIME_SET(mcc_ss_cf_unavailable_voice_calls_time_set_30, 20,
 SS_SCRIPT(mcc_ss_cf_unavailable_voice_calls_time_set_then_activate) = {Transf(mcc_ss_cf_register_timed)};
 SS_SCRIPT(mcc_ss_set_bs_line2) = {Task(TASK_SS_REQUESTED_BY_SS, 0, 89), k_Return};
 SS_SCRIPT(mcc_ss_set_bs_voice) = {Task(TASK_SS_REQUESTED_BY_SS, 0, BS_TELEPHONY), k_Return};
-#define SS_VOICE_SERVICE                                                                 \
-  I(MCC_IF, SG_SS, IF_CHECK_ALS_ACTIVELINE, 0, 1, mcc_ss_set_bs_line2),                  \
-      I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_set_bs_voice)
 // The registration's page: the divert name, the line, the number sent and
 // "Call diverting".
 // The number editor took entry 1: the condition's name is written again.
@@ -663,7 +728,7 @@ SS_SCRIPT(mcc_ss_cf_name_busy) = {L1(TXT_BUSY), k_Return};
 SS_SCRIPT(mcc_ss_cf_name_no_reply) = {L1(TXT_NO_REPLY), k_Return};
 SS_SCRIPT(mcc_ss_cf_name_unreachable) = {L1(TXT_UNREACHABLE), k_Return};
 SS_SCRIPT(mcc_ss_cf_name_conditional) = {L1(TXT_CONDITIONAL), k_Return};
-SS_SCRIPT(mcc_ss_cf_register) = {
+SS_SCRIPT(mcc_ss_start_line5) = {
     SS_VOICE_SERVICE,
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_REGISTRATION, SS_SRC_MENU, mcc_ss_menu_err),

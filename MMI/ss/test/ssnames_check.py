@@ -126,16 +126,8 @@ NAMES = {
     """.split(),
 }
 
-# The forwarding number editor's options menu (phonebook pick, voice
-# server) and its returns to the number editor: the phonebook has no pick
-# mode that hands a number back.
-NOT_BUILT = """
-    mcc_ss_options_menu mcc_ss_check_return_from_options_menu mcc_ss_set_flag_then_call_phonebook
-    mcc_ss_check_return_edit_screen mcc_ss_check_return_edit_screen_for_cfu
-    mcc_ss_check_return_edit_screen_for_busy mcc_ss_check_return_edit_screen_for_no_reply
-    mcc_ss_check_return_edit_screen_for_not_reachable mcc_ss_check_return_edit_screen_for_all_condition
-    mcc_ss_check_return_edit_screen2 mcc_ss_start_line3 mcc_ss_start_line4 mcc_ss_start_line5
-""".split()
+# Names not built yet (none).
+NOT_BUILT = []
 
 
 def defined(lib, header):
