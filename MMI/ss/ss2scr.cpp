@@ -627,8 +627,10 @@ SS_SCRIPT(mcc_ss_start_line4) = {
 };
 
 // The options of an empty number: a number picked from the phonebook. Back
-// returns to the number editor, END leaves.
+// returns to the number editor, END leaves; the line's basic service tells
+// the returns which editor.
 SS_SCRIPT(mcc_ss_options_menu) = {
+    SS_VOICE_SERVICE,
     Menu(TXT_PHONEBOOK, 1, MENU_LEVEL),
     Item(MCC_NAVIGSA, TXT_PHONEBOOK, mcc_ss_set_flag_then_call_phonebook),
     TakeKey(),
@@ -637,12 +639,10 @@ SS_SCRIPT(mcc_ss_options_menu) = {
 };
 SS_SCRIPT(mcc_ss_check_return_from_options_menu) = {Transf(mcc_ss_check_return_edit_screen)};
 // The name list in pick mode: the options level is dropped (the return
-// goes to the editor, not to the menu), an older pick cleared; the line's
-// basic service tells the return which editor.
+// goes to the editor, not to the menu), an older pick cleared.
 SS_SCRIPT(mcc_ss_set_flag_then_call_phonebook) = {
     I(MCC_REDUCE_MENU_STACK, 1),
     Task(TASK_CLEAR_PB_NUM_ARRAY),
-    SS_VOICE_SERVICE,
     Task(TASK_SET_PB_FLAG, 1),
     Transf(mcc_dir_total_search_name_script),
 };

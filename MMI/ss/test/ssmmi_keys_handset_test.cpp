@@ -20,6 +20,7 @@
 #include "lk8report.h"
 #include "look.h"
 #include "ssint.h"
+#include "sspick.h"
 
 namespace {
 
@@ -577,5 +578,63 @@ TEST_P(SsMenuKeys, EachConditionAndProgramSendsItsOwnRequest) {
 }
 INSTANTIATE_TEST_SUITE_P(Menus, SsMenuKeys, ::testing::ValuesIn(k_MenuCases),
                          [](const ::testing::TestParamInfo<MenuCase>& i) { return std::string(i.param.what); });
+
+}  // namespace
+
+namespace {
+
+// Divert always, Activate with no number: OK on the empty editor opens the
+// options menu, Phonebook the name list in pick mode; the first entry (the
+// card's "Alice", 0123456789) picked, the editor opens again holding its
+// number and the REGISTER carries it.
+TEST_F(SsKeys, ForwardingNumberPickedFromThePhonebook) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Press(Key::k6));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Press(Key::kDown));
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Press(Key::kLsk));
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, OP_INTERROGATE, {0x80, 0x01, 0x04}));
+  ASSERT_TRUE(Showing(MCC_REPORT_S)) << "no status page";
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_NAVIG_S)) << "no Activate/Deactivate menu";
+  const int levels = gs_look.s_me.s_MenuStack.v_Index;
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no number editor";
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_NAVIG_S)) << "no options menu";
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_CfPb == 1 && gs_look.s_me.v_State == MCC_EDIT_S; }, 15 * kSecond))
+      << "no name list";
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_CfPb == 0 && gs_look.s_me.v_State == MCC_EDIT_S; }, 15 * kSecond))
+      << "no number editor after the pick";
+  EXPECT_STREQ(CfPbPhoneNum, "0123456789");
+  EXPECT_EQ(Entry(1), "0123456789");
+  // The options level is gone: back in the editor goes to the status menu.
+  EXPECT_EQ(static_cast<int>(gs_look.s_me.s_MenuStack.v_Index), levels + 1);
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes op = {0x02, 0x01, OP_REGISTER};
+  const Bytes code = {0x04, 0x01, 0x21};
+  const Bytes number = {0x10, 0x32, 0x54, 0x76, 0x98};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), op.begin(), op.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), code.begin(), code.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), number.begin(), number.end()), reg.end());
+  handset->RunFor(kSecond / 2);
+  ASSERT_NO_FATAL_FAILURE(Answer(
+      reg, OP_REGISTER, Tlv(0xA0, Cat({code, Tlv(0x30, Tlv(0x30, Bytes{0x83, 0x01, 0x11, 0x84, 0x01, 0x07}))}))));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 20 * kSecond)) << "no result page";
+  EXPECT_EQ(Entry(1) + "|" + Entry(2) + "|" + Entry(3) + "|" + Entry(4),
+            "Divert always|Voice calls|0123456789|Call diverting");
+  // The page ends in the Activate / Deactivate menu, not the options.
+  ASSERT_TRUE(Showing(MCC_NAVIG_S, 20 * kSecond)) << "not back in the menu";
+  EXPECT_EQ(static_cast<int>(gs_look.s_me.s_MenuStack.v_Index), levels);
+  for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
 
 }  // namespace

@@ -41,7 +41,7 @@ extern const t_mcc mcc_ss_cf_busy_status_check[], mcc_ss_cf_no_reply_status_chec
     mcc_ss_baic_roaming_voice_calls_already_inactive[], mcc_ss_baic_roaming_voice_calls_activate[],
     mcc_ss_cw_voice_calls_already_active[], mcc_ss_cw_voice_calls_inactivate[],
     mcc_ss_cw_line2_already_inactive[], mcc_ss_cw_line2_activate[], mcc_ss_cf_unavailable_voice_calls_activate[],
-    mcc_ss_cf_unavailable_voice_calls_time_set[];
+    mcc_ss_cf_unavailable_voice_calls_time_set[], mcc_ss_start_line4[];
 
 namespace {
 
@@ -850,6 +850,70 @@ TEST_F(Ss, UnawaitedRepliesSetTheIndicatorAndRejectOnlyOpenRequests) {
   Start(mcc_ss_unstructured_rjt);
   EXPECT_EQ(ToSps(APPI_SS_UNSTRUCTURED_RJT), 1u);
   EXPECT_FALSE(gv_USSDRequest);
+}
+
+}  // namespace
+
+namespace {
+
+// The forwarding number editor's options menu and its returns: an empty
+// number offers "Phonebook" (back reopens the editor); choosing it drops
+// the options level and sets the pick mode for the line's voice service.
+// Back from the phonebook reopens the condition's editor holding the picked
+// number; a class with no editor, or no forwarding condition, drops the
+// pick and leaves.
+TEST_F(Ss, OptionsMenuPicksFromThePhonebookAndReturnsToTheEditor) {
+  Act(TASK_SS_SET_MENU_INDICATOR, 0x29, 0xFF);
+  SetEntry1("");
+  Start(mcc_ss_start_line4);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_STREQ(MenuString[0], "Phonebook");
+  Dispatch(lkflow::KeyInfo(LK_K_RSOFT));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S) << "back reopens the editor";
+  EXPECT_EQ(gv_SSMenuIndicator, 0x29);
+
+  for (u8 line : {0, 2}) {
+    SCOPED_TRACE(line);
+    gv_ActiveLine = line;
+    gs_look.s_me.v_State = MCC_ZERO_S;
+    gs_look.s_me.s_MenuStack = {};
+    std::strcpy(CfPbPhoneNum, "999");
+    SetEntry1("");
+    Start(mcc_ss_start_line4);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    Dispatch(lkflow::KeyInfo(LK_K_LSOFT));
+    EXPECT_EQ(gv_CfPb, 1);
+    EXPECT_STREQ(CfPbPhoneNum, "") << "an older pick is dropped";
+    EXPECT_EQ(gv_SSBasicServiceCode, line == 2 ? 89 : 11);
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, 0) << "the options level is dropped";
+  }
+  gv_ActiveLine = 0;
+
+  struct Case {
+    u8 code, bs;
+    bool editor;
+  };
+  const Case k_Cases[] = {{0x21, 11, true}, {0x29, 11, true},  {0x2A, 11, true}, {0x2B, 11, true},
+                          {0x28, 11, true}, {0x21, 20, false}, {0x41, 11, false}};
+  for (const Case& c : k_Cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int{c.code} << " bs " << std::dec << int{c.bs});
+    gs_look.s_me.v_State = MCC_ZERO_S;
+    gv_SSMenuIndicator = c.code;
+    gv_SSBasicServiceCode = c.bs;
+    gv_CfPb = 1;
+    std::strcpy(CfPbPhoneNum, "0123456789");
+    SetEntry1("");
+    Start(mcc_ss_check_return_edit_screen);
+    EXPECT_EQ(gv_CfPb, 0);
+    if (c.editor) {
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+      EXPECT_EQ(gv_SSMenuIndicator, c.code);
+      EXPECT_EQ(Entry(1), "0123456789");
+    } else {
+      EXPECT_TRUE(Ended());
+      EXPECT_STREQ(CfPbPhoneNum, "");
+    }
+  }
 }
 
 }  // namespace
