@@ -80,8 +80,9 @@ DIR_SCRIPT(mcc_dir_fdn_not_allowed) = {Report(TX_NOT_ALLOWED, REPORT_WARNING), T
 
 // ---------------------------------------------------------------- back to the opener
 
-// The opener's screens are not built here (but the infrared module's); a
-// pick ends in one level back and the end key leaves.
+// Most openers' screens are not built here (but the infrared module's and
+// call forwarding's); their pick ends in one level back and the end key
+// leaves.
 DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
