@@ -549,7 +549,12 @@ void HandOff(u16 a3, const char* pp_Name, const char* pp_Number, bool vp_Card) {
   const u8 c = dir_InCall();
   const bool email = vp_Card && gv_FlashPhoneNumId == 3;
   switch (a3) {
-    case 0: Hand(CfPbPhoneNum, sizeof CfPbPhoneNum, pp_Number); gv_CfPb = 0; break;
+    case 0:
+      // Forwarding takes the number whole or not at all.
+      Hand(CfPbPhoneNum, sizeof CfPbPhoneNum, pp_Number);
+      if (gv_LongNumber != 0) CfPbPhoneNum[0] = 0;
+      gv_CfPb = 0;
+      break;
     case 1: SpeedDialPick(pp_Name, pp_Number); gv_SDPBFlag[c] = 0; break;
     case 2:
     case 9: {

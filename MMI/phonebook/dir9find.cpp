@@ -80,15 +80,18 @@ DIR_SCRIPT(mcc_dir_fdn_not_allowed) = {Report(TX_NOT_ALLOWED, REPORT_WARNING), T
 
 // ---------------------------------------------------------------- back to the opener
 
-// The opener's screens are not built here (but the infrared module's); a
-// pick ends in one level back and the end key leaves.
+// Most openers' screens are not built here (but the infrared module's and
+// call forwarding's); their pick ends in one level back and the end key
+// leaves.
 DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
+    If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
     Task(T_SEARCH_START, 0),
     Transf(mcc_dir_retmenu1),
 };
 DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
+    If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
     Task(T_SEARCH_START, 0),
     Transf(mcc_dir_exit),
 };
@@ -286,6 +289,7 @@ DIR_SCRIPT(mcc_before_view) = {
     Task(T_SEARCH_START, 0),
     Task(T_SCROLL_TO_VIEW),
     If(IF_IRDA_PICK, 0, mcc_dir_irda_pick),
+    If(IF_CF_PICK, 0, mcc_dir_cf_pick),
     If(IF_LINE_IS_SIM, 0, mcc_dir_sim_before_view),
     If(IF_LINE_IS_CARD, 0, mcc_dir_phone_before_view),
     Transf(mcc_smpb_me_dsp_scroll_continue),

@@ -3,8 +3,10 @@
 // forwarding, waiting, barring-status and caller-identity menus.
 #include "look.h"
 #include "ssint.h"
+#include "sspick.h"
 
 extern const t_mcc mcc_call_check_new_call[];
+extern const t_mcc mcc_dir_total_search_name_script[];
 extern const t_mcc mcc_net_offline_warning[];
 
 namespace {
@@ -24,6 +26,9 @@ constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_Return = {MCC_RETURN, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_RetMenu = {MCC_RETMENU, 1, 0, 0, 0, nullptr, 0};
 enum : u8 { REPORT_INFO = 1, REPORT_ERROR = 6 };
+// The divert indicator (MCC_ICON) on and off.
+enum : u8 { IND_DIVERT = 23 };
+enum : u16 { IND_OFF = 0, IND_ON = 1 };
 enum : u16 { EDIT_BUFFER_TEXT = 65535 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
 // A result page: edit-buffer entries 1-3 as lines, entry 4 as its title.
@@ -76,11 +81,11 @@ enum : u16 {
   TXT_STRING_TOO_LONG = 1828, TXT_NO_NUMBER = 1912, TXT_SIM_BUSY = 1939, TXT_NOT_ALLOWED = 2912, TXT_DONE = 1937,
   TXT_ENTER_RESPONSE = 1826, TXT_ENTER_NUMBER = 1916, TXT_SERVICE_NA = 1776, TXT_LINE1 = 1917, TXT_LINE2 = 1775,
   TXT_ACTIVATE = 1918, TXT_DEFAULT = 1919, TXT_HIDE = 1875, TXT_SEND = 1874,
-  TXT_DIVERT_ALWAYS = 1852, TXT_BUSY = 1853, TXT_NO_REPLY = 1854, TXT_UNREACHABLE = 1855,
+  TXT_DIVERT_ALWAYS = 1852, TXT_BUSY = 1853, TXT_NO_REPLY = 1854, TXT_UNREACHABLE = 1855, TXT_CONDITIONAL = 1857,
   TXT_ALL_OUTGOING = 1859, TXT_INTERNATIONAL = 1860, TXT_INTL_EXCEPT_HOME = 1861, TXT_ALL_INCOMING = 1862,
   TXT_INCOMING_ABROAD = 1863, TXT_SECONDS_5 = 1808, TXT_ENTER_PASSWORD = 1045, TXT_ENTER_NEW_PASSWORD = 1824,
   TXT_CONFIRM_NEW_PASSWORD = 1825, TXT_BARRING_PASSWORD_CHANGED = 1832, TXT_PASSWORD_4_DIGITS = 1911,
-  TXT_ALL_BARRING = 1814, TXT_BARRING_MENU = 1942,
+  TXT_ALL_BARRING = 1814, TXT_BARRING_MENU = 1942, TXT_PHONEBOOK = 1914,
   // a plain menu's items are the consecutive texts from its first
   TXT_ACTIVATE_MENU = 758,
 };
@@ -121,7 +126,7 @@ extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[
     mcc_ss_unstructured_show_answer[], mcc_ss_sending_timeout[], mcc_ss_menu_err[], mcc_ss_cf_menu_result[],
     mcc_ss_cf_activate[], mcc_ss_cf_inactivate[], mcc_ss_cw_activate[], mcc_ss_cw_inactivate[],
     mcc_ss_cf_status_menu[], mcc_ss_status_active[], mcc_ss_status_inactive[], mcc_ss_lang_reset[],
-    mcc_ss_gsm_str_not_supported[], mcc_ss_please_wait[], mcc_ss_please_wait_net[], mcc_ss_cf_register[],
+    mcc_ss_gsm_str_not_supported[], mcc_ss_please_wait[], mcc_ss_please_wait_net[], mcc_ss_start_line5[],
     mcc_ss_cf_no_reply_voice_calls_time_set[], mcc_ss_cf_no_reply_voice_calls_time_set_5[],
     mcc_ss_cf_no_reply_voice_calls_time_set_10[], mcc_ss_cf_no_reply_voice_calls_time_set_15[],
     mcc_ss_cf_no_reply_voice_calls_time_set_20[], mcc_ss_cf_no_reply_voice_calls_time_set_25[],
@@ -143,6 +148,59 @@ extern const t_mcc mcc_ss_gsm_string[], mcc_ss_gsm_str_long[], mcc_ss_no_number[
     mcc_ss_bar_deactivated[], mcc_ss_bar_all_cancelled[], mcc_ss_bar_password_changed[], mcc_ss_bar_err[],
     mcc_ss_clear_context[], mcc_ss_stop_edit[], mcc_ss_password_ind[], mcc_ss_password_ind_leave[],
     mcc_ss_password_too_short_for_password_ind[];
+extern const t_mcc mcc_ss_dial_string[], mcc_ss_cf_on_display_result[], mcc_ss_cf_off_display_result[],
+    mcc_ss_cf_icon_on[], mcc_ss_cf_icon_off[], mcc_ss_retmenu2[], mcc_ss_activation_rsp_stk[],
+    mcc_ss_deactivation_rsp_stk[], mcc_ss_registration_rsp_stk[], mcc_ss_erasure_rsp_stk[],
+    mcc_ss_interrogation_rsp_stk[], mcc_ss_register_password_rsp_stk[],
+    mcc_ss_display_multi_screen_for_interrogation_sound[], mcc_ss_ebuf_display_err[], mcc_ss_display_err[],
+    mcc_ss_clear_req_keyrelease[], mcc_ss_unstructured_ind_show[], mcc_ss_unstructured_notify_show[],
+    mcc_ss_unstructured_notify_end[], mcc_ss_cf_no_reply_voice_calls_time_set_then_activate[],
+    mcc_ss_cf_unavailable_voice_calls_time_set_then_activate[], mcc_ss_cf_phonenumber[],
+    mcc_ss_cf_register_timed[], mcc_ss_registration_err_ret_ml2[], mcc_ss_cf_cancel_all[], mcc_ss_cw_status[],
+    mcc_ss_check_als_for_cw[], mcc_ss_cw_status_for_line2[],
+    mcc_ss_cw_voice_calls_activate[], mcc_ss_cw_voice_calls_inactivate[], mcc_ss_cw_line2_activate[],
+    mcc_ss_cw_line2_inactivate[], mcc_ss_retmenu2_edit[], mcc_ss_input_barring_password[],
+    mcc_ss_input_barring_password_ret1[], mcc_ss_input_confirm_barring_password_ret1[], mcc_ns_caller_id[],
+    mcc_ns_check_csp_for_divert_menu[], mcc_ns_divert_menu[], mcc_ns_check_csp_for_barring_menu[],
+    mcc_ns_barring_menu[], mcc_ss_active_line[], mcc_ss_reset_clir_eeprom[], mcc_ss_new_sim_card_in[],
+    mcc_ss_unstructured_rjt_test[], mcc_ss_unstructured_send_err_for_jv[], mcc_ss_cf_always_status_check[],
+    mcc_ss_cf_busy_status_check[], mcc_ss_cf_no_reply_status_check[], mcc_ss_cf_unreachable_status_check[],
+    mcc_ss_check_cf_always_voice_calls_status[], mcc_ss_cf_always_voice_calls_already_active[],
+    mcc_ss_cf_always_voice_calls_already_inactive[], mcc_ss_cf_always_voice_calls_activate[],
+    mcc_ss_cf_always_voice_calls_inactivate[], mcc_ss_check_cf_busy_voice_calls_status[],
+    mcc_ss_cf_busy_voice_calls_already_active[], mcc_ss_cf_busy_voice_calls_already_inactive[],
+    mcc_ss_cf_busy_voice_calls_activate[], mcc_ss_cf_busy_voice_calls_inactivate[],
+    mcc_ss_check_cf_no_reply_voice_calls_status[], mcc_ss_cf_no_reply_voice_calls_already_active[],
+    mcc_ss_cf_no_reply_voice_calls_already_inactive[], mcc_ss_cf_no_reply_voice_calls_activate[],
+    mcc_ss_cf_no_reply_voice_calls_inactivate[], mcc_ss_check_cf_unreachable_voice_calls_status[],
+    mcc_ss_cf_unreachable_voice_calls_already_active[], mcc_ss_cf_unreachable_voice_calls_already_inactive[],
+    mcc_ss_cf_unreachable_voice_calls_activate[], mcc_ss_cf_unreachable_voice_calls_inactivate[],
+    mcc_ss_cf_unavailable_voice_calls_activate[], mcc_ss_cf_unavailable_voice_calls_time_set[],
+    mcc_ss_cf_unavailable_voice_calls_time_set_5[], mcc_ss_cf_unavailable_voice_calls_time_set_10[],
+    mcc_ss_cf_unavailable_voice_calls_time_set_15[], mcc_ss_cf_unavailable_voice_calls_time_set_20[],
+    mcc_ss_cf_unavailable_voice_calls_time_set_25[], mcc_ss_cf_unavailable_voice_calls_time_set_30[],
+    mcc_ss_check_cw_voice_calls_status[], mcc_ss_cw_voice_calls_already_active[],
+    mcc_ss_cw_voice_calls_already_inactive[], mcc_ss_cw_line2_already_active[], mcc_ss_cw_line2_already_inactive[],
+    mcc_ss_bar_all_outgoing_status_check[], mcc_ss_bar_international_status_check[],
+    mcc_ss_bar_international_except_home_status_check[], mcc_ss_bar_all_incoming_status_check[],
+    mcc_ss_bar_incoming_while_abroad_status_check[], mcc_ss_check_baoc_voice_calls_status[],
+    mcc_ss_baoc_voice_calls_already_active[], mcc_ss_baoc_voice_calls_already_inactive[],
+    mcc_ss_baoc_voice_calls_activate[], mcc_ss_baoc_voice_calls_inactivate[],
+    mcc_ss_check_baoi_voice_calls_status[], mcc_ss_baoi_voice_calls_already_active[],
+    mcc_ss_baoi_voice_calls_already_inactive[], mcc_ss_baoi_voice_calls_activate[],
+    mcc_ss_baoi_voice_calls_inactivate[], mcc_ss_check_baoic_except_home_voice_calls_status[],
+    mcc_ss_baoic_except_home_voice_calls_already_active[], mcc_ss_baoic_except_home_voice_calls_already_inactive[],
+    mcc_ss_baoic_except_home_voice_calls_activate[], mcc_ss_baoic_except_home_voice_calls_inactivate[],
+    mcc_ss_check_baic_voice_calls_status[], mcc_ss_baic_voice_calls_already_active[],
+    mcc_ss_baic_voice_calls_already_inactive[], mcc_ss_baic_voice_calls_activate[],
+    mcc_ss_baic_voice_calls_inactivate[], mcc_ss_check_baic_roaming_voice_calls_status[],
+    mcc_ss_baic_roaming_voice_calls_already_active[], mcc_ss_baic_roaming_voice_calls_already_inactive[],
+    mcc_ss_baic_roaming_voice_calls_activate[], mcc_ss_baic_roaming_voice_calls_inactivate[];
+extern const t_mcc mcc_ss_start_line3[], mcc_ss_start_line4[], mcc_ss_options_menu[],
+    mcc_ss_check_return_from_options_menu[], mcc_ss_set_flag_then_call_phonebook[],
+    mcc_ss_check_return_edit_screen_for_cfu[], mcc_ss_check_return_edit_screen_for_busy[],
+    mcc_ss_check_return_edit_screen_for_no_reply[], mcc_ss_check_return_edit_screen_for_not_reachable[],
+    mcc_ss_check_return_edit_screen_for_all_condition[], mcc_ss_check_return_edit_screen2[];
 #define SS_BAR_DECL(suffix) \
   extern const t_mcc mcc_ss_bar_on_##suffix[], mcc_ss_bar_off_##suffix[], mcc_ss_bar_name_##suffix[]
 SS_BAR_DECL(baoc);
@@ -227,13 +285,22 @@ SS_SCRIPT(mcc_ss_interrogation) = {
 
 // The page the reply built, the divert indicator, then back.
 SS_SCRIPT(mcc_ss_display_result) = {Page(), Transf(mcc_ss_cf_icon_update)};
-SS_SCRIPT(mcc_ss_cf_icon_update) = {Task(TASK_SS_CFU_ICON_UPDATE), Transf(mcc_ss_check_return_menu_or_exit)};
+SS_SCRIPT(mcc_ss_cf_icon_update) = {
+    Task(TASK_SS_CFU_ICON_UPDATE),
+    If(IF_CHECK_DIVERT_ICON_FLAG, 1, mcc_ss_cf_on_display_result),
+    Transf(mcc_ss_cf_off_display_result),
+};
+SS_SCRIPT(mcc_ss_cf_on_display_result) = {Call(mcc_ss_cf_icon_on), Transf(mcc_ss_check_return_menu_or_exit)};
+SS_SCRIPT(mcc_ss_cf_off_display_result) = {Call(mcc_ss_cf_icon_off), Transf(mcc_ss_check_return_menu_or_exit)};
+SS_SCRIPT(mcc_ss_cf_icon_on) = {I(MCC_ICON, IND_DIVERT, IND_ON), k_Return};
+SS_SCRIPT(mcc_ss_cf_icon_off) = {I(MCC_ICON, IND_DIVERT, IND_OFF), k_Return};
 SS_SCRIPT(mcc_ss_check_return_menu_or_exit) = {
     If(IF_SS_REQUESTED_THROUGH_MENU, 1, mcc_ss_retmenu1),
     k_Exit,
 };
 SS_SCRIPT(mcc_ss_exit) = {k_Exit};
 SS_SCRIPT(mcc_ss_retmenu1) = {Task(TASK_SET_FLAG_REQ_THRU_MENU, 0), k_RetMenu};
+SS_SCRIPT(mcc_ss_retmenu2) = {Task(TASK_SET_FLAG_REQ_THRU_MENU, 0), I(MCC_RETMENU, 2)};
 SS_SCRIPT(mcc_ss_activation_rsp_ss) = {Task(TASK_SS_STK_STATUS_MODIFY), Transf(mcc_ss_display_result)};
 SS_SCRIPT(mcc_ss_deactivation_rsp_ss) = {Task(TASK_SS_STK_STATUS_MODIFY), Transf(mcc_ss_display_result)};
 SS_SCRIPT(mcc_ss_registration_rsp_ss) = {Task(TASK_SS_STK_STATUS_MODIFY), Transf(mcc_ss_display_result)};
@@ -244,8 +311,20 @@ SS_SCRIPT(mcc_ss_interrogation_rsp_ss) = {
     Transf(mcc_ss_check_numof_popup_value),
 };
 // A reply no wait of this module took (another module's request): the
-// divert indicator only.
-SS_SCRIPT(mcc_ss_rsp_stk) = {Task(TASK_SS_CFU_ICON_UPDATE), k_Exit};
+// divert indicator only; a menu request's ends at once.
+SS_SCRIPT(mcc_ss_rsp_stk) = {
+    If(IF_SS_REQUESTED_THROUGH_MENU, 1, mcc_ss_exit),
+    Task(TASK_SS_CFU_ICON_UPDATE),
+    I(MCC_IF, SG_SS, IF_CHECK_DIVERT_ICON_FLAG, 1, 1, mcc_ss_cf_icon_on),
+    I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_cf_icon_off),
+    k_Exit,
+};
+SS_SCRIPT(mcc_ss_activation_rsp_stk) = {Transf(mcc_ss_rsp_stk)};
+SS_SCRIPT(mcc_ss_deactivation_rsp_stk) = {Transf(mcc_ss_rsp_stk)};
+SS_SCRIPT(mcc_ss_registration_rsp_stk) = {Transf(mcc_ss_rsp_stk)};
+SS_SCRIPT(mcc_ss_erasure_rsp_stk) = {Transf(mcc_ss_rsp_stk)};
+SS_SCRIPT(mcc_ss_interrogation_rsp_stk) = {Transf(mcc_ss_rsp_stk)};
+SS_SCRIPT(mcc_ss_register_password_rsp_stk) = {Transf(mcc_ss_rsp_stk)};
 
 // Interrogation pages: one, or up to four in turn.
 SS_SCRIPT(mcc_ss_check_numof_popup_value) = {
@@ -257,8 +336,9 @@ SS_SCRIPT(mcc_ss_check_numof_popup_value) = {
 #define SS_PAGE_LINES(n) \
   Task(TASK_NUM_SCREEN_IND, n), L1(0, 0x12), L2(0, 0x22), L3(0, 0x42), L4(0, 0x82), Page()
 SS_SCRIPT(mcc_ss_display_one_screen_for_interrogation) = {SS_PAGE_LINES(1), Transf(mcc_ss_cf_icon_update)};
+SS_SCRIPT(mcc_ss_display_multi_screen_for_interrogation_sound) = {Task(TASK_MUTI_SS_POPUP_SOUND), k_Return};
 SS_SCRIPT(mcc_ss_display_multi_screen_for_interrogation_first) = {
-    Task(TASK_MUTI_SS_POPUP_SOUND),
+    Call(mcc_ss_display_multi_screen_for_interrogation_sound),
     SS_PAGE_LINES(1),
     Transf(mcc_ss_display_multi_screen_for_interrogation_second),
 };
@@ -276,10 +356,8 @@ SS_SCRIPT(mcc_ss_display_multi_screen_for_interrogation_forth) = {SS_PAGE_LINES(
 
 // Errors: a SIM modification re-sends the operation, else the error text
 // of the edit buffer (not after the user's abort).
-SS_SCRIPT(mcc_ss_display_err) = {
-    Report(EDIT_BUFFER_TEXT, REPORT_ERROR),
-    Transf(mcc_ss_check_return_menu_or_exit),
-};
+SS_SCRIPT(mcc_ss_ebuf_display_err) = {Report(EDIT_BUFFER_TEXT, REPORT_ERROR), k_Return};
+SS_SCRIPT(mcc_ss_display_err) = {Call(mcc_ss_ebuf_display_err), Transf(mcc_ss_check_return_menu_or_exit)};
 SS_SCRIPT(mcc_ss_activation_err) = {
     I(MCC_IF, SG_SS, IF_SS_CLEAR_CONTEXT, 1, 1, mcc_ss_clear_context),
     If(IF_SS_STK_MODIFIED, 1, mcc_ss_stk_modified_check_op_type),
@@ -309,7 +387,7 @@ SS_SCRIPT(mcc_ss_register_password_err) = {
 };
 // The network's password prompt still open: its editor stopped.
 SS_SCRIPT(mcc_ss_stop_edit) = {I(MCC_EDIT_END), PasswordFlag(false), Transf(mcc_ss_display_err)};
-SS_SCRIPT(mcc_ss_menu_err) = {Report(EDIT_BUFFER_TEXT, REPORT_ERROR), Transf(mcc_ss_retmenu1)};
+SS_SCRIPT(mcc_ss_menu_err) = {Call(mcc_ss_ebuf_display_err), Transf(mcc_ss_retmenu1)};
 
 SS_SCRIPT(mcc_ss_stk_modified_check_op_type) = {
     If(IF_SS_MODIFIED_STRING, OP_PASSWORD, mcc_ss_stk_modified_register_password_req),
@@ -369,6 +447,9 @@ SS_SCRIPT(mcc_ss_unstructured_send_err) = {
     k_Exit,
 };
 SS_SCRIPT(mcc_ss_clear_req) = {Bs(BSRP_SS_CLEAR), Task(TASK_SS_USSD_REQUEST_BY_SS, 0), k_Exit};
+// A key left the USSD wait: the user time stops, the dialogue is cleared
+// as the user's abort.
+SS_SCRIPT(mcc_ss_clear_req_keyrelease) = {Task(TASK_SS_STOP_TIMER), Transf(mcc_ss_user_abort)};
 
 // A network request: its text with "Reply" and "Exit"; the reply editor,
 // or a rejection.
@@ -416,8 +497,9 @@ SS_SCRIPT(mcc_ss_unstructured_notify_show) = {
     Ip(IP_SS_UNSTRUCTURED_NOTIFY),
     Bs(BSRP_SS_UNSTRUCTURED_NOTIFY_RSP),
     Call(mcc_ss_information),
-    k_Exit,
+    Transf(mcc_ss_unstructured_notify_end),
 };
+SS_SCRIPT(mcc_ss_unstructured_notify_end) = {k_Exit};
 SS_SCRIPT(mcc_ss_session_done) = {
     Task(TASK_SS_USSD_REQUEST_BY_SS, 0),
     Report(TXT_DONE),
@@ -430,20 +512,41 @@ SS_SCRIPT(mcc_ss_session_done) = {
 SS_SCRIPT(mcc_ss_status_active) = {Task(TASK_SS_SAVE_STATUS_RESULT), L2(TXT_VOICE_CALLS), L3(TXT_ACTIVE), k_Return};
 SS_SCRIPT(mcc_ss_status_inactive) = {L2(TXT_VOICE_CALLS), L3(TXT_DEACTIVATE), k_Return};
 
-// Forwarding of one condition: the menu indicator is set by the caller.
+// A status page (voice calls) with the Activate / Deactivate menu.
+#define SS_STATUS_PAGE(name, status, title, activate, inactivate)         \
+  SS_SCRIPT(name) = {                                                     \
+      Call(status),                                                       \
+      L4(title),                                                          \
+      Page(),                                                             \
+      Menu(TXT_ACTIVATE_MENU, 2, MENU_LEVEL),                             \
+      Item(MCC_NAVIGSA, TXT_ACTIVATE_MENU, activate),                     \
+      Item(MCC_NAVIGEA, TXT_ACTIVATE_MENU + 1, inactivate),               \
+      k_RetMenu,                                                          \
+  }
+// The voice status bit picks the already-active or already-inactive page.
+#define SS_STATUS_CHECK(name, active, inactive)                  \
+  SS_SCRIPT(name) = {                                            \
+      If(IF_CHECK_VOICE_CALLS_STATUS, 0, active),                \
+      Transf(inactive),                                          \
+  }
+// A menu request for a condition or program: sets its code (basic
+// service any) and runs the shared steps.
+#define SS_MENU_STEP(name, code, shared) \
+  SS_SCRIPT(name) = {Task(TASK_SS_SET_MENU_INDICATOR, code, BS_ANY), Transf(shared)}
+
+// Forwarding of one condition: the menu indicator is set by the caller,
+// the condition's status check follows the interrogation.
 SS_SCRIPT(mcc_ss_cf_status_menu) = {
     If(IF_SS_CHECK_CFU_INIT_FOR_MENU, 0, mcc_ss_need_cfu_init),
     Task(TASK_CHECK_ALS_ACTIVELINE),
     Task(TASK_SS_RESET_SAVED_STATUS_RESULT),
+    Task(TASK_CLEAR_PB_NUM_ARRAY),
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_INTERROGATION, SS_SRC_MENU, mcc_ss_menu_err),
-    I(MCC_IF, SG_SS, IF_CHECK_VOICE_CALLS_STATUS, 0, 1, mcc_ss_status_active),
-    I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
-    L4(TXT_CALL_DIVERTING),
-    Page(),
-    Menu(TXT_ACTIVATE_MENU, 2, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TXT_ACTIVATE_MENU, mcc_ss_cf_activate),
-    Item(MCC_NAVIGEA, TXT_ACTIVATE_MENU + 1, mcc_ss_cf_inactivate),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x21, mcc_ss_check_cf_always_voice_calls_status),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x29, mcc_ss_check_cf_busy_voice_calls_status),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x2A, mcc_ss_check_cf_no_reply_voice_calls_status),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x2B, mcc_ss_check_cf_unreachable_voice_calls_status),
     k_RetMenu,
 };
 #define SS_CF_STATUS_CHECK(name, code, title)        \
@@ -457,55 +560,205 @@ SS_CF_STATUS_CHECK(mcc_ss_cf_busy_status_check, 0x29, TXT_BUSY);
 SS_CF_STATUS_CHECK(mcc_ss_cf_no_reply_status_check, 0x2A, TXT_NO_REPLY);
 SS_CF_STATUS_CHECK(mcc_ss_cf_unreachable_status_check, 0x2B, TXT_UNREACHABLE);
 
-// Activation asks for the number (pre-filled) and registers it for voice.
+SS_STATUS_CHECK(mcc_ss_check_cf_always_voice_calls_status, mcc_ss_cf_always_voice_calls_already_active,
+                mcc_ss_cf_always_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_cf_always_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_DIVERTING,
+               mcc_ss_cf_always_voice_calls_activate, mcc_ss_cf_always_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_cf_always_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_DIVERTING,
+               mcc_ss_cf_always_voice_calls_activate, mcc_ss_cf_always_voice_calls_inactivate);
+SS_MENU_STEP(mcc_ss_cf_always_voice_calls_activate, 0x21, mcc_ss_cf_activate);
+SS_MENU_STEP(mcc_ss_cf_always_voice_calls_inactivate, 0x21, mcc_ss_cf_inactivate);
+
+SS_STATUS_CHECK(mcc_ss_check_cf_busy_voice_calls_status, mcc_ss_cf_busy_voice_calls_already_active,
+                mcc_ss_cf_busy_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_cf_busy_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_DIVERTING,
+               mcc_ss_cf_busy_voice_calls_activate, mcc_ss_cf_busy_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_cf_busy_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_DIVERTING,
+               mcc_ss_cf_busy_voice_calls_activate, mcc_ss_cf_busy_voice_calls_inactivate);
+SS_MENU_STEP(mcc_ss_cf_busy_voice_calls_activate, 0x29, mcc_ss_cf_activate);
+SS_MENU_STEP(mcc_ss_cf_busy_voice_calls_inactivate, 0x29, mcc_ss_cf_inactivate);
+
+SS_STATUS_CHECK(mcc_ss_check_cf_no_reply_voice_calls_status, mcc_ss_cf_no_reply_voice_calls_already_active,
+                mcc_ss_cf_no_reply_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_cf_no_reply_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_DIVERTING,
+               mcc_ss_cf_no_reply_voice_calls_activate, mcc_ss_cf_no_reply_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_cf_no_reply_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_DIVERTING,
+               mcc_ss_cf_no_reply_voice_calls_activate, mcc_ss_cf_no_reply_voice_calls_inactivate);
+SS_MENU_STEP(mcc_ss_cf_no_reply_voice_calls_activate, 0x2A, mcc_ss_cf_activate);
+SS_MENU_STEP(mcc_ss_cf_no_reply_voice_calls_inactivate, 0x2A, mcc_ss_cf_inactivate);
+
+SS_STATUS_CHECK(mcc_ss_check_cf_unreachable_voice_calls_status, mcc_ss_cf_unreachable_voice_calls_already_active,
+                mcc_ss_cf_unreachable_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_cf_unreachable_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_DIVERTING,
+               mcc_ss_cf_unreachable_voice_calls_activate, mcc_ss_cf_unreachable_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_cf_unreachable_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_DIVERTING,
+               mcc_ss_cf_unreachable_voice_calls_activate, mcc_ss_cf_unreachable_voice_calls_inactivate);
+SS_MENU_STEP(mcc_ss_cf_unreachable_voice_calls_activate, 0x2B, mcc_ss_cf_activate);
+SS_MENU_STEP(mcc_ss_cf_unreachable_voice_calls_inactivate, 0x2B, mcc_ss_cf_inactivate);
+// All conditional forwarding (no menu of the network services offers it):
+// the number, then its no-reply time.
+SS_MENU_STEP(mcc_ss_cf_unavailable_voice_calls_activate, 0x28, mcc_ss_cf_activate);
+
+// The voice service of the line: 89 on line 2, else telephony.
+#define SS_VOICE_SERVICE                                                                 \
+  I(MCC_IF, SG_SS, IF_CHECK_ALS_ACTIVELINE, 0, 1, mcc_ss_set_bs_line2),                  \
+      I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_set_bs_voice)
+// Activation asks for the number (pre-filled: a phonebook pick, the stored
+// number or the answering service) and registers it for voice. Its steps:
+// line 3 the number editor, line 4 the number's check (empty: the options
+// menu; no reply and all conditional: the time menu), line 5 the
+// registration.
 SS_SCRIPT(mcc_ss_cf_activate) = {
     Task(TASK_WRITE_CF_NUM_INTO_EBUF, BS_TELEPHONY, 0),
+    Transf(mcc_ss_start_line3),
+};
+SS_SCRIPT(mcc_ss_start_line3) = {
     Edit(TXT_ENTER_NUMBER),
     TakeKey(),
     OnKey(K_END, mcc_ss_exit),
     OnKey(K_RSOFT, mcc_ss_retmenu1),
-    If(IF_CHECK_PHONE_NUMBER_LENGTH, 0, mcc_ss_no_number),
+    Transf(mcc_ss_start_line4),
+};
+SS_SCRIPT(mcc_ss_start_line4) = {
+    If(IF_CHECK_PHONE_NUMBER_LENGTH, 0, mcc_ss_options_menu),
     If(IF_CHECK_PB_RET_SCREEN01, 0x2A, mcc_ss_cf_no_reply_voice_calls_time_set),
-    Transf(mcc_ss_cf_register),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x28, mcc_ss_cf_unavailable_voice_calls_time_set),
+    Transf(mcc_ss_start_line5),
 };
-SS_SCRIPT(mcc_ss_cf_no_reply_voice_calls_time_set) = {
-    Menu(TXT_SECONDS_5, 6, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TXT_SECONDS_5, mcc_ss_cf_no_reply_voice_calls_time_set_5),
-    Item(MCC_NAVIGA, TXT_SECONDS_5 + 1, mcc_ss_cf_no_reply_voice_calls_time_set_10),
-    Item(MCC_NAVIGA, TXT_SECONDS_5 + 2, mcc_ss_cf_no_reply_voice_calls_time_set_15),
-    Item(MCC_NAVIGA, TXT_SECONDS_5 + 3, mcc_ss_cf_no_reply_voice_calls_time_set_20),
-    Item(MCC_NAVIGA, TXT_SECONDS_5 + 4, mcc_ss_cf_no_reply_voice_calls_time_set_25),
-    Item(MCC_NAVIGEA, TXT_SECONDS_5 + 5, mcc_ss_cf_no_reply_voice_calls_time_set_30),
-    k_RetMenu,
+
+// The options of an empty number: a number picked from the phonebook. Back
+// returns to the number editor, END leaves; the line's basic service tells
+// the returns which editor.
+SS_SCRIPT(mcc_ss_options_menu) = {
+    SS_VOICE_SERVICE,
+    Menu(TXT_PHONEBOOK, 1, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TXT_PHONEBOOK, mcc_ss_set_flag_then_call_phonebook),
+    TakeKey(),
+    OnKey(K_END, mcc_ss_exit),
+    Transf(mcc_ss_check_return_from_options_menu),
 };
-#define SS_TIME_SET(n, task) SS_SCRIPT(mcc_ss_cf_no_reply_voice_calls_time_set_##n) = {Task(task), Transf(mcc_ss_cf_register)}
-SS_TIME_SET(5, 15);
-SS_TIME_SET(10, 16);
-SS_TIME_SET(15, 17);
-SS_TIME_SET(20, 18);
-SS_TIME_SET(25, 19);
-SS_TIME_SET(30, 20);
+SS_SCRIPT(mcc_ss_check_return_from_options_menu) = {Transf(mcc_ss_check_return_edit_screen)};
+// The name list in pick mode: the options level is dropped (the return
+// goes to the editor, not to the menu), an older pick cleared.
+SS_SCRIPT(mcc_ss_set_flag_then_call_phonebook) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    Task(TASK_CLEAR_PB_NUM_ARRAY),
+    Task(TASK_SET_PB_FLAG, 1),
+    Transf(mcc_dir_total_search_name_script),
+};
+// Back from the options menu or the phonebook (a number picked or not):
+// the pick mode ends, the condition's number editor opens again with the
+// pick.
+SS_SCRIPT(mcc_ss_check_return_edit_screen) = {
+    Task(TASK_SET_PB_FLAG, 0),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x21, mcc_ss_check_return_edit_screen_for_cfu),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x29, mcc_ss_check_return_edit_screen_for_busy),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x2A, mcc_ss_check_return_edit_screen_for_no_reply),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x2B, mcc_ss_check_return_edit_screen_for_not_reachable),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x28, mcc_ss_check_return_edit_screen_for_all_condition),
+    Transf(mcc_ss_check_return_edit_screen2),
+};
+#define SS_RETURN_EDIT(name, activate)                                \
+  SS_SCRIPT(name) = {                                                 \
+      If(IF_CHECK_PB_RET_SCREEN02, BS_TELEPHONY, activate),           \
+      Transf(mcc_ss_check_return_edit_screen2),                       \
+  }
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_cfu, mcc_ss_cf_always_voice_calls_activate);
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_busy, mcc_ss_cf_busy_voice_calls_activate);
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_no_reply, mcc_ss_cf_no_reply_voice_calls_activate);
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_not_reachable, mcc_ss_cf_unreachable_voice_calls_activate);
+SS_RETURN_EDIT(mcc_ss_check_return_edit_screen_for_all_condition, mcc_ss_cf_unavailable_voice_calls_activate);
+// No number editor for the condition and class: the pick is dropped and the
+// module leaves.
+SS_SCRIPT(mcc_ss_check_return_edit_screen2) = {Task(TASK_CLEAR_PB_NUM_ARRAY), Transf(mcc_ss_exit)};
+// The no-reply time (5 to 30 s), then the registration; its page and
+// errors go back past the time menu.
+#define SS_TIME_MENU(name, s5, s10, s15, s20, s25, s30)                   \
+  SS_SCRIPT(name) = {                                                    \
+      Menu(TXT_SECONDS_5, 6, MENU_LEVEL),                                \
+      Item(MCC_NAVIGSA, TXT_SECONDS_5, s5),                              \
+      Item(MCC_NAVIGA, TXT_SECONDS_5 + 1, s10),                          \
+      Item(MCC_NAVIGA, TXT_SECONDS_5 + 2, s15),                          \
+      Item(MCC_NAVIGA, TXT_SECONDS_5 + 3, s20),                          \
+      Item(MCC_NAVIGA, TXT_SECONDS_5 + 4, s25),                          \
+      Item(MCC_NAVIGEA, TXT_SECONDS_5 + 5, s30),                         \
+      k_RetMenu,                                                         \
+  }
+#define SS_TIME_SET(name, task, then) SS_SCRIPT(name) = {Task(task), Transf(then)}
+SS_TIME_MENU(mcc_ss_cf_no_reply_voice_calls_time_set, mcc_ss_cf_no_reply_voice_calls_time_set_5,
+             mcc_ss_cf_no_reply_voice_calls_time_set_10, mcc_ss_cf_no_reply_voice_calls_time_set_15,
+             mcc_ss_cf_no_reply_voice_calls_time_set_20, mcc_ss_cf_no_reply_voice_calls_time_set_25,
+             mcc_ss_cf_no_reply_voice_calls_time_set_30);
+SS_TIME_SET(mcc_ss_cf_no_reply_voice_calls_time_set_5, 15, mcc_ss_cf_no_reply_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_no_reply_voice_calls_time_set_10, 16, mcc_ss_cf_no_reply_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_no_reply_voice_calls_time_set_15, 17, mcc_ss_cf_no_reply_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_no_reply_voice_calls_time_set_20, 18, mcc_ss_cf_no_reply_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_no_reply_voice_calls_time_set_25, 19, mcc_ss_cf_no_reply_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_no_reply_voice_calls_time_set_30, 20, mcc_ss_cf_no_reply_voice_calls_time_set_then_activate);
+SS_SCRIPT(mcc_ss_cf_no_reply_voice_calls_time_set_then_activate) = {Transf(mcc_ss_cf_register_timed)};
+SS_TIME_MENU(mcc_ss_cf_unavailable_voice_calls_time_set, mcc_ss_cf_unavailable_voice_calls_time_set_5,
+             mcc_ss_cf_unavailable_voice_calls_time_set_10, mcc_ss_cf_unavailable_voice_calls_time_set_15,
+             mcc_ss_cf_unavailable_voice_calls_time_set_20, mcc_ss_cf_unavailable_voice_calls_time_set_25,
+             mcc_ss_cf_unavailable_voice_calls_time_set_30);
+SS_TIME_SET(mcc_ss_cf_unavailable_voice_calls_time_set_5, 15, mcc_ss_cf_unavailable_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_unavailable_voice_calls_time_set_10, 16,
+            mcc_ss_cf_unavailable_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_unavailable_voice_calls_time_set_15, 17,
+            mcc_ss_cf_unavailable_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_unavailable_voice_calls_time_set_20, 18,
+            mcc_ss_cf_unavailable_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_unavailable_voice_calls_time_set_25, 19,
+            mcc_ss_cf_unavailable_voice_calls_time_set_then_activate);
+SS_TIME_SET(mcc_ss_cf_unavailable_voice_calls_time_set_30, 20,
+            mcc_ss_cf_unavailable_voice_calls_time_set_then_activate);
+SS_SCRIPT(mcc_ss_cf_unavailable_voice_calls_time_set_then_activate) = {Transf(mcc_ss_cf_register_timed)};
 SS_SCRIPT(mcc_ss_set_bs_line2) = {Task(TASK_SS_REQUESTED_BY_SS, 0, 89), k_Return};
 SS_SCRIPT(mcc_ss_set_bs_voice) = {Task(TASK_SS_REQUESTED_BY_SS, 0, BS_TELEPHONY), k_Return};
-#define SS_VOICE_SERVICE                                                                 \
-  I(MCC_IF, SG_SS, IF_CHECK_ALS_ACTIVELINE, 0, 1, mcc_ss_set_bs_line2),                  \
-      I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_set_bs_voice)
 // The registration's page: the divert name, the line, the number sent and
 // "Call diverting".
-SS_SCRIPT(mcc_ss_cf_register) = {
+// The number editor took entry 1: the condition's name is written again.
+#define SS_CF_NAME                                                                  \
+  I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x21, 1, mcc_ss_cf_name_always),       \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x29, 1, mcc_ss_cf_name_busy),     \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x2A, 1, mcc_ss_cf_name_no_reply), \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x2B, 1, mcc_ss_cf_name_unreachable), \
+      I(MCC_IF, SG_SS, IF_CHECK_PB_RET_SCREEN01, 0x28, 1, mcc_ss_cf_name_conditional)
+SS_SCRIPT(mcc_ss_cf_name_always) = {L1(TXT_DIVERT_ALWAYS), k_Return};
+SS_SCRIPT(mcc_ss_cf_name_busy) = {L1(TXT_BUSY), k_Return};
+SS_SCRIPT(mcc_ss_cf_name_no_reply) = {L1(TXT_NO_REPLY), k_Return};
+SS_SCRIPT(mcc_ss_cf_name_unreachable) = {L1(TXT_UNREACHABLE), k_Return};
+SS_SCRIPT(mcc_ss_cf_name_conditional) = {L1(TXT_CONDITIONAL), k_Return};
+SS_SCRIPT(mcc_ss_start_line5) = {
     SS_VOICE_SERVICE,
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_REGISTRATION, SS_SRC_MENU, mcc_ss_menu_err),
+    SS_CF_NAME,
     L2(TXT_VOICE_CALLS),
-    L3(0, 0x01),
+    Call(mcc_ss_cf_phonenumber),
     L4(TXT_CALL_DIVERTING),
     Transf(mcc_ss_cf_menu_result),
 };
+SS_SCRIPT(mcc_ss_cf_phonenumber) = {L3(0, 0x01), k_Return};
 SS_SCRIPT(mcc_ss_cf_menu_result) = {Page(), Task(TASK_SS_CFU_ICON_UPDATE), Transf(mcc_ss_retmenu1)};
+// The same after the time menu.
+SS_SCRIPT(mcc_ss_cf_register_timed) = {
+    SS_VOICE_SERVICE,
+    Call(mcc_ss_please_wait),
+    Bsrp(BSRP_SS_REGISTRATION, SS_SRC_MENU, mcc_ss_registration_err_ret_ml2),
+    SS_CF_NAME,
+    L2(TXT_VOICE_CALLS),
+    Call(mcc_ss_cf_phonenumber),
+    L4(TXT_CALL_DIVERTING),
+    Page(),
+    Task(TASK_SS_CFU_ICON_UPDATE),
+    Transf(mcc_ss_retmenu2_edit),
+};
+SS_SCRIPT(mcc_ss_registration_err_ret_ml2) = {Call(mcc_ss_ebuf_display_err), Transf(mcc_ss_retmenu2_edit)};
 SS_SCRIPT(mcc_ss_cf_inactivate) = {
     SS_VOICE_SERVICE,
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_ERASURE, SS_SRC_MENU, mcc_ss_menu_err),
+    SS_CF_NAME,
     L2(TXT_VOICE_CALLS),
     L3(TXT_DEACTIVATE),
     L4(TXT_CALL_DIVERTING),
@@ -523,22 +776,37 @@ SS_SCRIPT(mcc_ss_cf_cancel_all) = {
     Transf(mcc_ss_cf_menu_result),
 };
 
-// Call waiting: status, then activation or deactivation for voice.
-SS_SCRIPT(mcc_ss_cw_status) = {
-    Task(TASK_CHECK_ALS_ACTIVELINE),
-    Task(TASK_SS_SET_MENU_INDICATOR, 0x41, BS_ANY),
-    Call(mcc_ss_please_wait),
-    Bsrp(BSRP_SS_INTERROGATION, SS_SRC_MENU, mcc_ss_menu_err),
-    L1(0),
-    I(MCC_IF, SG_SS, IF_CHECK_VOICE_CALLS_STATUS, 0, 1, mcc_ss_status_active),
-    I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
-    L4(TXT_CALL_WAITING),
-    Page(),
-    Menu(TXT_ACTIVATE_MENU, 2, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TXT_ACTIVATE_MENU, mcc_ss_cw_activate),
-    Item(MCC_NAVIGEA, TXT_ACTIVATE_MENU + 1, mcc_ss_cw_inactivate),
-    k_RetMenu,
+// Call waiting: status, then activation or deactivation for voice; line 2
+// has scripts of its own (the request takes basic service 89 there).
+SS_SCRIPT(mcc_ss_cw_status) = {Task(TASK_CHECK_ALS_ACTIVELINE), Transf(mcc_ss_check_als_for_cw)};
+// The interrogation; an error goes back to the menu.
+#define SS_CW_INTERROGATE                                       \
+  Task(TASK_SS_SET_MENU_INDICATOR, 0x41, BS_ANY), Call(mcc_ss_please_wait), \
+      Bsrp(BSRP_SS_INTERROGATION, SS_SRC_MENU, mcc_ss_menu_err), L1(0)
+SS_SCRIPT(mcc_ss_check_als_for_cw) = {
+    If(IF_CHECK_ALS_ACTIVELINE, 0, mcc_ss_cw_status_for_line2),
+    SS_CW_INTERROGATE,
+    Transf(mcc_ss_check_cw_voice_calls_status),
 };
+SS_SCRIPT(mcc_ss_cw_status_for_line2) = {
+    SS_CW_INTERROGATE,
+    If(IF_CHECK_VOICE_CALLS_STATUS, 0, mcc_ss_cw_line2_already_active),
+    Transf(mcc_ss_cw_line2_already_inactive),
+};
+SS_STATUS_CHECK(mcc_ss_check_cw_voice_calls_status, mcc_ss_cw_voice_calls_already_active,
+                mcc_ss_cw_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_cw_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_WAITING,
+               mcc_ss_cw_voice_calls_activate, mcc_ss_cw_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_cw_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_WAITING,
+               mcc_ss_cw_voice_calls_activate, mcc_ss_cw_voice_calls_inactivate);
+SS_SCRIPT(mcc_ss_cw_voice_calls_activate) = {Transf(mcc_ss_cw_activate)};
+SS_SCRIPT(mcc_ss_cw_voice_calls_inactivate) = {Transf(mcc_ss_cw_inactivate)};
+SS_STATUS_PAGE(mcc_ss_cw_line2_already_active, mcc_ss_status_active, TXT_CALL_WAITING, mcc_ss_cw_line2_activate,
+               mcc_ss_cw_line2_inactivate);
+SS_STATUS_PAGE(mcc_ss_cw_line2_already_inactive, mcc_ss_status_inactive, TXT_CALL_WAITING,
+               mcc_ss_cw_line2_activate, mcc_ss_cw_line2_inactivate);
+SS_SCRIPT(mcc_ss_cw_line2_activate) = {Transf(mcc_ss_cw_activate)};
+SS_SCRIPT(mcc_ss_cw_line2_inactivate) = {Transf(mcc_ss_cw_inactivate)};
 SS_SCRIPT(mcc_ss_cw_activate) = {
     Task(TASK_SS_SET_MENU_INDICATOR, 0x41, BS_TELEPHONY),
     Call(mcc_ss_please_wait),
@@ -564,13 +832,11 @@ SS_SCRIPT(mcc_ss_cw_inactivate) = {
 SS_SCRIPT(mcc_ss_bar_status_menu) = {
     Call(mcc_ss_please_wait),
     Bsrp(BSRP_SS_INTERROGATION, SS_SRC_MENU, mcc_ss_menu_err),
-    I(MCC_IF, SG_SS, IF_CHECK_VOICE_CALLS_STATUS, 0, 1, mcc_ss_status_active),
-    I(MCC_ELSE, 0, 0, 0, 1, mcc_ss_status_inactive),
-    L4(TXT_CALL_BARRING),
-    Page(),
-    Menu(TXT_ACTIVATE_MENU, 2, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TXT_ACTIVATE_MENU, mcc_ss_bar_activate),
-    Item(MCC_NAVIGEA, TXT_ACTIVATE_MENU + 1, mcc_ss_bar_inactivate),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x92, mcc_ss_check_baoc_voice_calls_status),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x93, mcc_ss_check_baoi_voice_calls_status),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x94, mcc_ss_check_baoic_except_home_voice_calls_status),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x9A, mcc_ss_check_baic_voice_calls_status),
+    If(IF_CHECK_PB_RET_SCREEN01, 0x9B, mcc_ss_check_baic_roaming_voice_calls_status),
     k_RetMenu,
 };
 #define SS_BAR_STATUS_CHECK(name, code, title)        \
@@ -584,6 +850,51 @@ SS_BAR_STATUS_CHECK(mcc_ss_bar_international_status_check, 0x93, TXT_INTERNATION
 SS_BAR_STATUS_CHECK(mcc_ss_bar_international_except_home_status_check, 0x94, TXT_INTL_EXCEPT_HOME);
 SS_BAR_STATUS_CHECK(mcc_ss_bar_all_incoming_status_check, 0x9A, TXT_ALL_INCOMING);
 SS_BAR_STATUS_CHECK(mcc_ss_bar_incoming_while_abroad_status_check, 0x9B, TXT_INCOMING_ABROAD);
+
+SS_STATUS_CHECK(mcc_ss_check_baoc_voice_calls_status, mcc_ss_baoc_voice_calls_already_active,
+                mcc_ss_baoc_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_baoc_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_BARRING,
+               mcc_ss_baoc_voice_calls_activate, mcc_ss_baoc_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_baoc_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_BARRING,
+               mcc_ss_baoc_voice_calls_activate, mcc_ss_baoc_voice_calls_inactivate);
+SS_MENU_STEP(mcc_ss_baoc_voice_calls_activate, 0x92, mcc_ss_bar_activate);
+SS_MENU_STEP(mcc_ss_baoc_voice_calls_inactivate, 0x92, mcc_ss_bar_inactivate);
+
+SS_STATUS_CHECK(mcc_ss_check_baoi_voice_calls_status, mcc_ss_baoi_voice_calls_already_active,
+                mcc_ss_baoi_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_baoi_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_BARRING,
+               mcc_ss_baoi_voice_calls_activate, mcc_ss_baoi_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_baoi_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_BARRING,
+               mcc_ss_baoi_voice_calls_activate, mcc_ss_baoi_voice_calls_inactivate);
+SS_MENU_STEP(mcc_ss_baoi_voice_calls_activate, 0x93, mcc_ss_bar_activate);
+SS_MENU_STEP(mcc_ss_baoi_voice_calls_inactivate, 0x93, mcc_ss_bar_inactivate);
+
+SS_STATUS_CHECK(mcc_ss_check_baoic_except_home_voice_calls_status, mcc_ss_baoic_except_home_voice_calls_already_active,
+                mcc_ss_baoic_except_home_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_baoic_except_home_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_BARRING,
+               mcc_ss_baoic_except_home_voice_calls_activate, mcc_ss_baoic_except_home_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_baoic_except_home_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_BARRING,
+               mcc_ss_baoic_except_home_voice_calls_activate, mcc_ss_baoic_except_home_voice_calls_inactivate);
+SS_MENU_STEP(mcc_ss_baoic_except_home_voice_calls_activate, 0x94, mcc_ss_bar_activate);
+SS_MENU_STEP(mcc_ss_baoic_except_home_voice_calls_inactivate, 0x94, mcc_ss_bar_inactivate);
+
+SS_STATUS_CHECK(mcc_ss_check_baic_voice_calls_status, mcc_ss_baic_voice_calls_already_active,
+                mcc_ss_baic_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_baic_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_BARRING,
+               mcc_ss_baic_voice_calls_activate, mcc_ss_baic_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_baic_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_BARRING,
+               mcc_ss_baic_voice_calls_activate, mcc_ss_baic_voice_calls_inactivate);
+SS_MENU_STEP(mcc_ss_baic_voice_calls_activate, 0x9A, mcc_ss_bar_activate);
+SS_MENU_STEP(mcc_ss_baic_voice_calls_inactivate, 0x9A, mcc_ss_bar_inactivate);
+
+SS_STATUS_CHECK(mcc_ss_check_baic_roaming_voice_calls_status, mcc_ss_baic_roaming_voice_calls_already_active,
+                mcc_ss_baic_roaming_voice_calls_already_inactive);
+SS_STATUS_PAGE(mcc_ss_baic_roaming_voice_calls_already_active, mcc_ss_status_active, TXT_CALL_BARRING,
+               mcc_ss_baic_roaming_voice_calls_activate, mcc_ss_baic_roaming_voice_calls_inactivate);
+SS_STATUS_PAGE(mcc_ss_baic_roaming_voice_calls_already_inactive, mcc_ss_status_inactive, TXT_CALL_BARRING,
+               mcc_ss_baic_roaming_voice_calls_activate, mcc_ss_baic_roaming_voice_calls_inactivate);
+SS_MENU_STEP(mcc_ss_baic_roaming_voice_calls_activate, 0x9B, mcc_ss_bar_activate);
+SS_MENU_STEP(mcc_ss_baic_roaming_voice_calls_inactivate, 0x9B, mcc_ss_bar_inactivate);
 
 // The program's editor action (voice calls; the editor module takes the
 // line-2 twin) and its name as the page's first line, chosen by the menu
@@ -615,6 +926,7 @@ SS_BAR_PROGRAM(bicroam, EDP_ROAMING_ALL, EDP_CANCEL_BAIC_ROAM, TXT_INCOMING_ABRO
 // Leaving a prompt closes its editor.
 SS_SCRIPT(mcc_ss_exit_edit) = {I(MCC_EDIT_END), Transf(mcc_ss_exit)};
 SS_SCRIPT(mcc_ss_retmenu1_edit) = {I(MCC_EDIT_END), Transf(mcc_ss_retmenu1)};
+SS_SCRIPT(mcc_ss_retmenu2_edit) = {I(MCC_EDIT_END), Transf(mcc_ss_retmenu2)};
 
 // Activation and deactivation: the barring password, then the editor
 // module sends the request as a menu request of this module.
@@ -681,8 +993,10 @@ SS_SCRIPT(mcc_ss_bar_all_cancelled) = {
 // The password change: old, new and confirmed passwords kept by the
 // editor process, which then sends the registration. Leaving after the
 // first drops the kept ones.
-SS_SCRIPT(mcc_ss_change_barring_password) = {
-    SS_PASSWORD_PROMPT(TXT_ENTER_PASSWORD, mcc_ss_retmenu1_edit, mcc_ss_exit_edit, mcc_ss_password_too_short),
+SS_SCRIPT(mcc_ss_change_barring_password) = {Transf(mcc_ss_input_barring_password)};
+SS_SCRIPT(mcc_ss_input_barring_password) = {
+    SS_PASSWORD_PROMPT(TXT_ENTER_PASSWORD, mcc_ss_input_barring_password_ret1, mcc_ss_exit_edit,
+                       mcc_ss_password_too_short),
     EdAction(EDP_SAVE_OLD),
     Transf(mcc_ss_new_barring_password),
 };
@@ -693,7 +1007,7 @@ SS_SCRIPT(mcc_ss_new_barring_password) = {
     Transf(mcc_ss_confirm_barring_password),
 };
 SS_SCRIPT(mcc_ss_confirm_barring_password) = {
-    SS_PASSWORD_PROMPT(TXT_CONFIRM_NEW_PASSWORD, mcc_ss_input_new_barring_password_ret1,
+    SS_PASSWORD_PROMPT(TXT_CONFIRM_NEW_PASSWORD, mcc_ss_input_confirm_barring_password_ret1,
                        mcc_ss_input_barring_password_exit, mcc_ss_password_too_short_confirm),
     I(MCC_BSRP, SG_ED, ED_REQ_EXT_ACTION, EDP_SAVE_NEW2),
     Task(TASK_SS_REQUESTED_BY_SS, 1, BS_ANY),
@@ -704,7 +1018,9 @@ SS_SCRIPT(mcc_ss_confirm_barring_password) = {
     Call(mcc_ss_please_wait),
     Transf(mcc_ss_bar_password_wait),
 };
+SS_SCRIPT(mcc_ss_input_barring_password_ret1) = {Transf(mcc_ss_retmenu1_edit)};
 SS_SCRIPT(mcc_ss_input_new_barring_password_ret1) = {EdAction(EDP_ABORT_PIN), Transf(mcc_ss_retmenu1_edit)};
+SS_SCRIPT(mcc_ss_input_confirm_barring_password_ret1) = {EdAction(EDP_ABORT_PIN), Transf(mcc_ss_retmenu1_edit)};
 SS_SCRIPT(mcc_ss_input_barring_password_exit) = {EdAction(EDP_ABORT_PIN), Transf(mcc_ss_exit_edit)};
 SS_SCRIPT(mcc_ss_password_too_short) = {Report(TXT_PASSWORD_4_DIGITS, REPORT_ERROR),
                                         Transf(mcc_ss_change_barring_password)};
@@ -788,7 +1104,8 @@ SS_SCRIPT(mcc_ss_active_line) = {
 };
 
 // A new card: caller identity and forwarding status reset.
-SS_SCRIPT(mcc_ss_new_sim_card_in) = {Task(TASK_SS_RESET_CLIR_EEPROM), Task(TASK_SS_RESET_CF_EEPROM), k_Return};
+SS_SCRIPT(mcc_ss_reset_clir_eeprom) = {Task(TASK_SS_RESET_CLIR_EEPROM), k_Return};
+SS_SCRIPT(mcc_ss_new_sim_card_in) = {Call(mcc_ss_reset_clir_eeprom), Task(TASK_SS_RESET_CF_EEPROM), k_Return};
 
 
 // ---------------------------------------------------------------- reply waits
@@ -796,13 +1113,13 @@ SS_SCRIPT(mcc_ss_new_sim_card_in) = {Task(TASK_SS_RESET_CLIR_EEPROM), Task(TASK_
 // The reply of a request sent just before: the confirmation or the error
 // runs the module's reply handler (MCC_RSP) and goes on; END or the right
 // soft key abandons it with a clear request; the user timer reports.
-#define SS_WAIT(name, code, req, on_err, on_ok, on_timeout)                                   \
+#define SS_WAIT(name, code, req, on_err, on_ok, on_timeout, on_key)                           \
   SS_SCRIPT(name) = {                                                                         \
       I(MCC_USER_EVENT_START),                                                                \
       I(MCC_USER_EVENT, 6, sps_Cnf(req), 0, 0, name + 7),                                     \
       I(MCC_USER_EVENT, 6, sps_Err(req), 0, 0, name + 7),                                     \
-      I(MCC_USER_KEY, 6, K_RSOFT, 0, 0, mcc_ss_user_abort),                                   \
-      I(MCC_USER_KEY, 6, K_END, 0, 0, mcc_ss_user_abort),                                     \
+      I(MCC_USER_KEY, 6, K_RSOFT, 0, 0, on_key),                                   \
+      I(MCC_USER_KEY, 6, K_END, 0, 0, on_key),                                     \
       I(MCC_USER_TIMER, 6, k_UserWaitHigh, k_UserWaitLow, 0, on_timeout),                     \
       I(MCC_USER_EVENT_WAIT, 4, 0, SS_WAIT_SECONDS),                                          \
       I(MCC_RSP, SG_SS, code, 0, 0, on_err),                                                  \
@@ -843,15 +1160,16 @@ SS_WAIT_PW(mcc_ss_activation_wait, BSRP_SS_ACTIVATION, APPI_SS_ACTIVATION_REQ, m
 SS_WAIT_PW(mcc_ss_deactivation_wait, BSRP_SS_DEACTIVATION, APPI_SS_DEACTIVATION_REQ, mcc_ss_deactivation_err,
         mcc_ss_deactivation_rsp_ss, mcc_ss_sending_timeout);
 SS_WAIT(mcc_ss_registration_wait, BSRP_SS_REGISTRATION, APPI_SS_REGISTRATION_REQ, mcc_ss_registration_err,
-        mcc_ss_registration_rsp_ss, mcc_ss_sending_timeout);
+        mcc_ss_registration_rsp_ss, mcc_ss_sending_timeout, mcc_ss_user_abort);
 SS_WAIT(mcc_ss_erasure_wait, BSRP_SS_ERASURE, APPI_SS_ERASURE_REQ, mcc_ss_erasure_err, mcc_ss_erasure_rsp_ss,
-        mcc_ss_sending_timeout);
+        mcc_ss_sending_timeout, mcc_ss_user_abort);
 SS_WAIT(mcc_ss_interrogation_wait, BSRP_SS_INTERROGATION, APPI_SS_INTERROGATION_REQ, mcc_ss_interrogation_err,
-        mcc_ss_interrogation_rsp_ss, mcc_ss_sending_timeout);
+        mcc_ss_interrogation_rsp_ss, mcc_ss_sending_timeout, mcc_ss_user_abort);
 SS_WAIT_PW(mcc_ss_register_password_wait, BSRP_SS_REGISTER_PASSWORD, APPI_SS_REGISTER_PASSWORD_REQ,
         mcc_ss_register_password_err, mcc_ss_register_password_rsp_ss, mcc_ss_sending_timeout);
 SS_WAIT(mcc_ss_unstructured_send_wait, BSRP_SS_USS_REQUEST, APPI_SS_UNSTRUCTURED_SEND_REQ,
-        mcc_ss_unstructured_send_err, mcc_ss_unstructured_show_answer, mcc_ss_sending_timeout);
+        mcc_ss_unstructured_send_err, mcc_ss_unstructured_show_answer, mcc_ss_sending_timeout,
+        mcc_ss_clear_req_keyrelease);
 // Barring requests the editor module sent for the menus.
 SS_WAIT_PW(mcc_ss_bar_activation_wait, BSRP_SS_ACTIVATION, APPI_SS_ACTIVATION_REQ, mcc_ss_bar_err,
         mcc_ss_bar_activated, mcc_ss_sending_timeout);
@@ -918,24 +1236,31 @@ SS_SCRIPT(mcc_ss_mt_ussd_end) = {
     k_Exit,
 };
 SS_SCRIPT(mcc_ss_notify_rjt) = {Bs(BSRP_SS_UNSTRUCTURED_NOTIFY_RJT), k_Exit};
+// A USSD error no wait took: a network request still open is rejected;
+// otherwise the send was another application's, which reports it.
+SS_SCRIPT(mcc_ss_unstructured_rjt_test) = {
+    If(IF_SS_USSD_REQUEST, 1, mcc_ss_unstructured_rjt_user),
+    Transf(mcc_ss_unstructured_send_err_for_jv),
+};
+SS_SCRIPT(mcc_ss_unstructured_send_err_for_jv) = {k_Exit};
 
 const t_mcc ga_ss_mcc[22] = {
     // mcc_ss_activation_rsp
-    Transf(mcc_ss_unawaited_rsp),
+    Transf(mcc_ss_activation_rsp_stk),
     // mcc_ss_clear_req_from_folder_off
     Transf(mcc_ss_clear_req),
     // mcc_ss_deactivation_rsp
-    Transf(mcc_ss_unawaited_rsp),
+    Transf(mcc_ss_deactivation_rsp_stk),
     // mcc_ss_deactivation_rsp_ss_for_call
     Transf(mcc_ss_unawaited_rsp),
     // mcc_ss_erasure_rsp
-    Transf(mcc_ss_unawaited_rsp),
+    Transf(mcc_ss_erasure_rsp_stk),
     // mcc_ss_feature_ind
     Transf(mcc_ss_feature_ind_update),
     // mcc_ss_get_password_ind
     Transf(mcc_ss_password_ind),
     // mcc_ss_interrogation_rsp
-    Transf(mcc_ss_unawaited_rsp),
+    Transf(mcc_ss_interrogation_rsp_stk),
     // mcc_ss_interrogation_rsp_ss_for_call
     Transf(mcc_ss_unawaited_rsp),
     // mcc_ss_mt_ussd_complete_report
@@ -943,9 +1268,9 @@ const t_mcc ga_ss_mcc[22] = {
     // mcc_ss_mt_ussd_ip
     Transf(mcc_ss_mt_ussd_end),
     // mcc_ss_register_password_rsp
-    Transf(mcc_ss_unawaited_rsp),
+    Transf(mcc_ss_register_password_rsp_stk),
     // mcc_ss_registration_rsp
-    Transf(mcc_ss_unawaited_rsp),
+    Transf(mcc_ss_registration_rsp_stk),
     // mcc_ss_registration_rsp_ss_for_call
     Transf(mcc_ss_unawaited_rsp),
     // mcc_ss_services_ind
@@ -959,7 +1284,7 @@ const t_mcc ga_ss_mcc[22] = {
     // mcc_ss_unstructured_notify_rjt
     Transf(mcc_ss_notify_rjt),
     // mcc_ss_unstructured_rjt
-    Transf(mcc_ss_unstructured_rjt_user),
+    Transf(mcc_ss_unstructured_rjt_test),
     // mcc_ss_unstructured_send_rsp
     Transf(mcc_ss_unawaited_rsp),
     MCC_AREA_END,

@@ -373,11 +373,19 @@ TEST_F(DirAction, InCallAndIdleOpenersKeepTheirOwnFlags) {
   gv_SmsPb[1] = 0;
 }
 
-TEST_F(DirAction, PickIntoAShortFieldIsCutAndFlagged) {
+// Too long for the forwarding record: flagged, and nothing handed over (a
+// cut number would divert calls to a wrong one).
+TEST_F(DirAction, PickIntoAShortFieldIsFlaggedAndForwardingRefusesIt) {
+  std::strcpy(CfPbPhoneNum, "999");
   std::strcpy(ga_DirPhoneNb, "123456789012345678901234");
   Task(144, 0);
-  EXPECT_EQ(std::strlen(CfPbPhoneNum), sizeof CfPbPhoneNum - 1);
+  EXPECT_STREQ(CfPbPhoneNum, "");
   EXPECT_EQ(gv_LongNumber, 1);
+  // Twenty characters still fit.
+  std::strcpy(ga_DirPhoneNb, "12345678901234567890");
+  Task(144, 0);
+  EXPECT_STREQ(CfPbPhoneNum, "12345678901234567890");
+  EXPECT_EQ(gv_LongNumber, 0);
 }
 
 TEST_F(DirAction, PickedCardNumberOrEmailGoesToItsOpener) {

@@ -20,6 +20,7 @@
 #include "lk8report.h"
 #include "look.h"
 #include "ssint.h"
+#include "sspick.h"
 
 namespace {
 
@@ -478,6 +479,161 @@ TEST_F(SsKeys, NetworkPasswordPromptLeftClearsTheDialogue) {
   EXPECT_EQ(GetLookFlag() & 0x40000u, 0u);
   handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
   handset->RunFor(kSecond / 5);
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+
+// Menu, Network services, Call diverting or Call barring, a condition or
+// program: each runs its own status check, page and Activate / Deactivate
+// items. Forwarding: Activate asks the number (and for no reply the time),
+// the REGISTER carries registerSS for the condition's ss-Code with the
+// number; Deactivate sends eraseSS. Barring: Deactivate asks the password
+// and sends deactivateSS for the program. One boot each: the menus keep
+// the items chosen last.
+enum : u8 { OP_REGISTER = 0x0A, OP_ERASE = 0x0B, OP_DEACTIVATE = 0x0D };
+struct MenuCase {
+  const char* what;
+  int service, item;  // network-services item, then the condition's
+  u8 code;
+  bool deactivate;
+  int time_downs;     // the no-reply time menu: items down from 5 s, or -1
+  u8 op;
+  const char* page;   // the result page: lines 1-3 and the title
+};
+const MenuCase k_MenuCases[] = {
+    {"DivertAlways", 2, 0, 0x21, false, -1, OP_REGISTER, "Divert always|Voice calls|1002|Call diverting"},
+    {"BusyOff", 2, 1, 0x29, true, -1, OP_ERASE, "Busy|Voice calls|Deactivate|Call diverting"},
+    {"NoReply20s", 2, 2, 0x2A, false, 3, OP_REGISTER, "No Reply|Voice calls|1002|Call diverting"},
+    {"Unreachable", 2, 3, 0x2B, false, -1, OP_REGISTER, "Unreachable|Voice calls|1002|Call diverting"},
+    {"InternationalBarringOff", 3, 1, 0x93, true, -1, OP_DEACTIVATE,
+     "International|Voice calls|Deactivate|Call barring"},
+    {"IncomingAbroadBarringOff", 3, 4, 0x9B, true, -1, OP_DEACTIVATE,
+     "Incoming While abroad|Voice calls|Deactivate|Call barring"},
+};
+class SsMenuKeys : public SsKeys, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(SsMenuKeys, EachConditionAndProgramSendsItsOwnRequest) {
+  const MenuCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Press(Key::k6));
+  for (int i = 0; i < c.service; ++i) ASSERT_TRUE(Press(Key::kDown));
+  ASSERT_TRUE(Press(Key::kLsk));
+  for (int i = 0; i < c.item; ++i) ASSERT_TRUE(Press(Key::kDown));
+  ASSERT_TRUE(Press(Key::kLsk));
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes interrogate = {0x02, 0x01, OP_INTERROGATE};
+  const Bytes code = {0x04, 0x01, c.code};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), interrogate.begin(), interrogate.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), code.begin(), code.end()), reg.end());
+  // Provisioned, not active.
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, OP_INTERROGATE, {0x80, 0x01, 0x04}));
+  ASSERT_TRUE(Showing(MCC_REPORT_S)) << "no status page";
+  EXPECT_EQ(Entry(3), "Deactivate");
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_NAVIG_S)) << "no Activate/Deactivate menu";
+  if (c.deactivate) {
+    ASSERT_TRUE(Press(Key::kDown));
+  }
+  ASSERT_TRUE(Press(Key::kLsk));
+  const bool forwarding = c.service == 2;
+  if (forwarding && !c.deactivate) {
+    ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no number editor";
+    Type("1002");
+    ASSERT_TRUE(Press(Key::kLsk));
+    if (c.time_downs >= 0) {
+      ASSERT_TRUE(Showing(MCC_NAVIG_S)) << "no time menu";
+      for (int i = 0; i < c.time_downs; ++i) ASSERT_TRUE(Press(Key::kDown));
+      ASSERT_TRUE(Press(Key::kLsk));
+    }
+  } else if (!forwarding) {
+    ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no password editor";
+    Type("1234");
+    ASSERT_TRUE(Press(Key::kLsk));
+  }
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes op = {0x02, 0x01, c.op};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), op.begin(), op.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), code.begin(), code.end()), reg.end());
+  if (c.op == OP_REGISTER) {
+    // forwardedToNumber: "1002" in BCD.
+    const Bytes number = {0x01, 0x20};
+    EXPECT_NE(std::search(reg.begin(), reg.end(), number.begin(), number.end()), reg.end());
+    // noReplyConditionTime ([5]) 20 only for no reply.
+    const Bytes time = {0x85, 0x01, 20};
+    EXPECT_EQ(std::search(reg.begin(), reg.end(), time.begin(), time.end()) != reg.end(), c.time_downs >= 0);
+  }
+  if (!forwarding) {
+    ASSERT_NO_FATAL_FAILURE(AskPassword(reg, nullptr));
+  }
+  handset->RunFor(kSecond / 2);
+  // The result: the condition's or program's feature, telephony.
+  const Bytes feature = c.op == OP_REGISTER ? Bytes{0x83, 0x01, 0x11, 0x84, 0x01, 0x07} : Bytes{0x84, 0x01, 0x04};
+  ASSERT_NO_FATAL_FAILURE(
+      Answer(reg, c.op, Tlv(forwarding ? 0xA0 : 0xA1, Cat({code, Tlv(0x30, Tlv(0x30, feature))}))));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 20 * kSecond)) << "no result page";
+  EXPECT_EQ(Entry(1) + "|" + Entry(2) + "|" + Entry(3) + "|" + Entry(4), c.page);
+  for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) ASSERT_TRUE(Press(Key::kEnd));
+  EXPECT_TRUE(Idle(30 * kSecond));
+}
+INSTANTIATE_TEST_SUITE_P(Menus, SsMenuKeys, ::testing::ValuesIn(k_MenuCases),
+                         [](const ::testing::TestParamInfo<MenuCase>& i) { return std::string(i.param.what); });
+
+}  // namespace
+
+namespace {
+
+// Divert always, Activate with no number: OK on the empty editor opens the
+// options menu, Phonebook the name list in pick mode; the first entry (the
+// card's "Alice", 0123456789) picked, the editor opens again holding its
+// number and the REGISTER carries it.
+TEST_F(SsKeys, ForwardingNumberPickedFromThePhonebook) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Press(Key::k6));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Press(Key::kDown));
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Press(Key::kLsk));
+  Bytes reg;
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  ASSERT_NO_FATAL_FAILURE(Answer(reg, OP_INTERROGATE, {0x80, 0x01, 0x04}));
+  ASSERT_TRUE(Showing(MCC_REPORT_S)) << "no status page";
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_NAVIG_S)) << "no Activate/Deactivate menu";
+  const int levels = gs_look.s_me.s_MenuStack.v_Index;
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_EDIT_S)) << "no number editor";
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(Showing(MCC_NAVIG_S)) << "no options menu";
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_CfPb == 1 && gs_look.s_me.v_State == MCC_EDIT_S; }, 15 * kSecond))
+      << "no name list";
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_CfPb == 0 && gs_look.s_me.v_State == MCC_EDIT_S; }, 15 * kSecond))
+      << "no number editor after the pick";
+  EXPECT_STREQ(CfPbPhoneNum, "0123456789");
+  EXPECT_EQ(Entry(1), "0123456789");
+  // The options level is gone: back in the editor goes to the status menu.
+  EXPECT_EQ(static_cast<int>(gs_look.s_me.s_MenuStack.v_Index), levels + 1);
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_NO_FATAL_FAILURE(AcceptRegister(&reg));
+  const Bytes op = {0x02, 0x01, OP_REGISTER};
+  const Bytes code = {0x04, 0x01, 0x21};
+  const Bytes number = {0x10, 0x32, 0x54, 0x76, 0x98};
+  EXPECT_NE(std::search(reg.begin(), reg.end(), op.begin(), op.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), code.begin(), code.end()), reg.end());
+  EXPECT_NE(std::search(reg.begin(), reg.end(), number.begin(), number.end()), reg.end());
+  handset->RunFor(kSecond / 2);
+  ASSERT_NO_FATAL_FAILURE(Answer(
+      reg, OP_REGISTER, Tlv(0xA0, Cat({code, Tlv(0x30, Tlv(0x30, Bytes{0x83, 0x01, 0x11, 0x84, 0x01, 0x07}))}))));
+  ASSERT_TRUE(Showing(MCC_REPORT_S, 20 * kSecond)) << "no result page";
+  EXPECT_EQ(Entry(1) + "|" + Entry(2) + "|" + Entry(3) + "|" + Entry(4),
+            "Divert always|Voice calls|0123456789|Call diverting");
+  // The page ends in the Activate / Deactivate menu, not the options.
+  ASSERT_TRUE(Showing(MCC_NAVIG_S, 20 * kSecond)) << "not back in the menu";
+  EXPECT_EQ(static_cast<int>(gs_look.s_me.s_MenuStack.v_Index), levels);
+  for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) ASSERT_TRUE(Press(Key::kEnd));
   EXPECT_TRUE(Idle(30 * kSecond));
 }
 

@@ -12,6 +12,7 @@
 #include "lk8nav.h"
 #include "lk8report.h"
 #include "lk8screen.h"
+#include "lk9int.h"
 #include "lkflow.h"
 #include "net.h"
 #include "phonebook.h"
@@ -25,6 +26,22 @@ using namespace caltest;
 extern const t_mcc mcc_call_mo_setup[], mcc_ss_cf_always_status_check[], mcc_ss_cw_status[], mcc_ns_caller_id[];
 
 extern const t_mcc mcc_ss_unstructured_rsp_wait[];
+extern const t_mcc mcc_ss_cf_busy_status_check[], mcc_ss_cf_no_reply_status_check[],
+    mcc_ss_cf_unreachable_status_check[], mcc_ss_bar_all_outgoing_status_check[],
+    mcc_ss_bar_international_status_check[], mcc_ss_bar_international_except_home_status_check[],
+    mcc_ss_bar_all_incoming_status_check[], mcc_ss_bar_incoming_while_abroad_status_check[],
+    mcc_ss_cf_always_voice_calls_already_active[], mcc_ss_cf_always_voice_calls_activate[],
+    mcc_ss_cf_busy_voice_calls_already_inactive[], mcc_ss_cf_busy_voice_calls_inactivate[],
+    mcc_ss_cf_no_reply_voice_calls_already_active[], mcc_ss_cf_no_reply_voice_calls_activate[],
+    mcc_ss_cf_unreachable_voice_calls_already_inactive[], mcc_ss_cf_unreachable_voice_calls_inactivate[],
+    mcc_ss_baoc_voice_calls_already_inactive[], mcc_ss_baoc_voice_calls_activate[],
+    mcc_ss_baoi_voice_calls_already_active[], mcc_ss_baoi_voice_calls_inactivate[],
+    mcc_ss_baoic_except_home_voice_calls_already_inactive[], mcc_ss_baoic_except_home_voice_calls_activate[],
+    mcc_ss_baic_voice_calls_already_active[], mcc_ss_baic_voice_calls_inactivate[],
+    mcc_ss_baic_roaming_voice_calls_already_inactive[], mcc_ss_baic_roaming_voice_calls_activate[],
+    mcc_ss_cw_voice_calls_already_active[], mcc_ss_cw_voice_calls_inactivate[],
+    mcc_ss_cw_line2_already_inactive[], mcc_ss_cw_line2_activate[], mcc_ss_cf_unavailable_voice_calls_activate[],
+    mcc_ss_cf_unavailable_voice_calls_time_set[], mcc_ss_start_line4[];
 
 namespace {
 
@@ -677,6 +694,226 @@ TEST_F(Ss, ForwardingPreFillProposesTheAnsweringService) {
   EXPECT_EQ(Entry(1), "1002");
   gv_MccValue = mcc, gv_MncValue = mnc;
   gv_Flag_SMS_Divert = 0;
+}
+
+// Each forwarding condition, barring program and waiting line has its own
+// status page whose Activate / Deactivate items lead to its own scripts:
+// the item chosen lies in the condition's page and links to its script,
+// which sets the condition's code and opens the number or password editor
+// or sends the erasure.
+TEST_F(Ss, EachConditionAndProgramRunsItsOwnScripts) {
+  struct Case {
+    const t_mcc* check;
+    u8 code, status;
+    u8 line;
+    const char* page;
+    const t_mcc* page_script;
+    bool deactivate;
+    const t_mcc* item_script;
+    u8 state;      // after the item: an editor opening, or 0 for a request sent
+    const char* result = nullptr;  // the request's result page
+  } cases[] = {
+      {mcc_ss_cf_always_status_check, 0x21, 1, 0, "Divert always|Voice calls|Active|Call diverting",
+       mcc_ss_cf_always_voice_calls_already_active, false, mcc_ss_cf_always_voice_calls_activate, MCC_EDIT_START_S},
+      {mcc_ss_cf_busy_status_check, 0x29, 0, 0, "Busy|Voice calls|Deactivate|Call diverting",
+       mcc_ss_cf_busy_voice_calls_already_inactive, true, mcc_ss_cf_busy_voice_calls_inactivate, 0,
+       "Busy|Voice calls|Deactivate|Call diverting"},
+      {mcc_ss_cf_no_reply_status_check, 0x2A, 1, 0, "No Reply|Voice calls|Active|Call diverting",
+       mcc_ss_cf_no_reply_voice_calls_already_active, false, mcc_ss_cf_no_reply_voice_calls_activate, MCC_EDIT_START_S},
+      {mcc_ss_cf_unreachable_status_check, 0x2B, 0, 0, "Unreachable|Voice calls|Deactivate|Call diverting",
+       mcc_ss_cf_unreachable_voice_calls_already_inactive, true, mcc_ss_cf_unreachable_voice_calls_inactivate, 0,
+       "Unreachable|Voice calls|Deactivate|Call diverting"},
+      {mcc_ss_bar_all_outgoing_status_check, 0x92, 0, 0, "All Outgoing|Voice calls|Deactivate|Call barring",
+       mcc_ss_baoc_voice_calls_already_inactive, false, mcc_ss_baoc_voice_calls_activate, MCC_EDIT_START_S},
+      {mcc_ss_bar_international_status_check, 0x93, 1, 0, "International|Voice calls|Active|Call barring",
+       mcc_ss_baoi_voice_calls_already_active, true, mcc_ss_baoi_voice_calls_inactivate, MCC_EDIT_START_S},
+      {mcc_ss_bar_international_except_home_status_check, 0x94, 0, 0,
+       "International Except to Home|Voice calls|Deactivate|Call barring",
+       mcc_ss_baoic_except_home_voice_calls_already_inactive, false, mcc_ss_baoic_except_home_voice_calls_activate,
+       MCC_EDIT_START_S},
+      {mcc_ss_bar_all_incoming_status_check, 0x9A, 1, 0, "All Incoming|Voice calls|Active|Call barring",
+       mcc_ss_baic_voice_calls_already_active, true, mcc_ss_baic_voice_calls_inactivate, MCC_EDIT_START_S},
+      {mcc_ss_bar_incoming_while_abroad_status_check, 0x9B, 0, 0,
+       "Incoming While abroad|Voice calls|Deactivate|Call barring", mcc_ss_baic_roaming_voice_calls_already_inactive,
+       false, mcc_ss_baic_roaming_voice_calls_activate, MCC_EDIT_START_S},
+      {mcc_ss_cw_status, 0x41, 1, 0, "<none>|Voice calls|Active|Call waiting", mcc_ss_cw_voice_calls_already_active,
+       true, mcc_ss_cw_voice_calls_inactivate, 0, "<none>|Voice calls|Deactivate|Call waiting"},
+      {mcc_ss_cw_status, 0x41, 0, 2, "<none>|Line 2|Deactivate|Call waiting", mcc_ss_cw_line2_already_inactive,
+       false, mcc_ss_cw_line2_activate, 0, "<none>|Line 2|Active|Call waiting"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    // Each case from a script-free handset with no menu open.
+    lk2_ResetScript();
+    gs_look.s_me.s_MenuStack = {};
+    SetWord(SS_BLOCK_LINE, u32{c.line} << 10);
+    const size_t asked = ToSps(APPI_SS_INTERROGATION_REQ);
+    Start(c.check);
+    ASSERT_EQ(ToSps(APPI_SS_INTERROGATION_REQ), asked + 1);
+    EXPECT_EQ(SentToSps<t_upv_AppiInterrogationReq>(APPI_SS_INTERROGATION_REQ).v_SsCode, c.code);
+    const u8 bs = c.line == 2 ? 89 : 11;
+    Answer(0x2B21, Result(c.code, {{bs, c.status, 0, c.status != 0 && c.code < 0x30 ? "1002" : ""}}));
+    EXPECT_EQ(PageText(), c.page);
+    lkflow::ReportTimesOut();
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    if (c.deactivate) Dispatch(lkflow::KeyInfo(LK_K_DOWN));
+    const size_t sent = ToSps(APPI_SS_ERASURE_REQ) + ToSps(APPI_SS_ACTIVATION_REQ) + ToSps(APPI_SS_DEACTIVATION_REQ);
+    Dispatch(lkflow::KeyInfo(LK_K_LSOFT));
+    const t_MenuStack& k = gs_look.s_me.s_MenuStack;
+    ASSERT_GT(k.v_Index, 0);
+    const t_mcc* item = k.a_Mcc[k.v_Index - 1];
+    EXPECT_TRUE(item >= c.page_script && item < c.page_script + 7) << "item outside the condition's page";
+    EXPECT_EQ(item->p_link, c.item_script);
+    EXPECT_EQ(gv_SSMenuIndicator, c.code);
+    if (c.state != 0) {
+      EXPECT_EQ(gs_look.s_me.v_State, c.state);
+    } else {
+      EXPECT_EQ(ToSps(APPI_SS_ERASURE_REQ) + ToSps(APPI_SS_ACTIVATION_REQ) + ToSps(APPI_SS_DEACTIVATION_REQ), sent + 1);
+      const u16 req = c.deactivate && c.code < 0x30 ? APPI_SS_ERASURE_REQ
+                      : c.deactivate                ? APPI_SS_DEACTIVATION_REQ
+                                                    : APPI_SS_ACTIVATION_REQ;
+      EXPECT_EQ(SentToSps<t_upv_AppiActivationReq>(req).v_BasicServiceCode, bs);
+      // The result page names the condition again (the status page's
+      // entries are not kept).
+      Answer(static_cast<u16>(req + 1), Result(c.code, {{bs, c.deactivate ? u8{0} : u8{1}, 0, ""}}));
+      EXPECT_EQ(PageText(), c.result);
+    }
+    // Keys before the editor has started would be kept for it: the next
+    // case resets instead.
+    if (c.state == 0) {
+      Dispatch(lkflow::KeyInfo(LK_K_END));
+      lkflow::ReportTimesOut();
+      if (!Ended()) Dispatch(lkflow::KeyInfo(LK_K_END));
+    }
+  }
+}
+
+// All conditional forwarding: its activation opens the number editor for
+// 0x28; after the number the time menu, a registration for 0x28 with the
+// time chosen and the page follow; a refused registration shows the
+// network's error.
+TEST_F(Ss, AllConditionalForwardingAsksTheTime) {
+  Start(mcc_ss_cf_unavailable_voice_calls_activate);
+  EXPECT_EQ(gv_SSMenuIndicator, 0x28);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "registered");
+    gs_look.s_me.v_State = MCC_ZERO_S;
+    gs_look.s_me.s_MenuStack = {};
+    SetEntry1("1002");
+    Start(mcc_ss_cf_unavailable_voice_calls_time_set);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_STREQ(MenuString[0], "5 Seconds");
+    for (int i = 0; i < 3; ++i) Dispatch(lkflow::KeyInfo(LK_K_DOWN));
+    const size_t before = ToSps(APPI_SS_REGISTRATION_REQ);
+    Dispatch(lkflow::KeyInfo(LK_K_LSOFT));
+    ASSERT_EQ(ToSps(APPI_SS_REGISTRATION_REQ), before + 1);
+    const auto r = SentToSps<t_upv_AppiRegistrationReq>(APPI_SS_REGISTRATION_REQ);
+    EXPECT_EQ(r.v_SsCode, 0x28);
+    EXPECT_EQ(r.v_NoReplyTimer, 20);
+    EXPECT_STREQ(r.s_PhoneNumber.a_PhoneNumber, "1002");
+    if (refused) {
+      Answer(0x2B02, Error(0xA3, 0x12));
+      EXPECT_EQ(lkflow::Shown(), "Unknown Error");
+    } else {
+      Answer(0x2B01, Result(0x28, {{11, 1, 20, "1002"}}));
+      EXPECT_EQ(PageText(), "Conditional|Voice calls|1002|Call diverting");
+    }
+    lkflow::ReportTimesOut();
+    EXPECT_TRUE(Ended());
+  }
+}
+
+// Replies no wait of the module took: a menu request's end at once, the
+// others set the divert indicator from the card's flags; a USSD error is
+// a rejection only while a network request is open.
+TEST_F(Ss, UnawaitedRepliesSetTheIndicatorAndRejectOnlyOpenRequests) {
+  SetWord(SS_BLOCK_CF_FLAGS, 0x0Au << 24);
+  Start(mcc_ss_activation_rsp);
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(gv_DivertIconFlag, 1);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_DIVERT].v_State, LK_IND_STATE_ON);
+  SetWord(SS_BLOCK_CF_FLAGS, 0);
+  Start(mcc_ss_erasure_rsp);
+  EXPECT_EQ(gv_DivertIconFlag, 0);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_DIVERT].v_State, LK_IND_STATE_OFF);
+  SetWord(SS_BLOCK_CF_FLAGS, 0x0Au << 24);
+  Act(TASK_SET_FLAG_REQ_THRU_MENU, 1);
+  Start(mcc_ss_interrogation_rsp);
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(gv_DivertIconFlag, 0);
+
+  Start(mcc_ss_unstructured_rjt);
+  EXPECT_EQ(ToSps(APPI_SS_UNSTRUCTURED_RJT), 0u);
+  EXPECT_TRUE(Ended());
+  Act(TASK_SS_USSD_REQUEST_BY_SS, 1);
+  Start(mcc_ss_unstructured_rjt);
+  EXPECT_EQ(ToSps(APPI_SS_UNSTRUCTURED_RJT), 1u);
+  EXPECT_FALSE(gv_USSDRequest);
+}
+
+}  // namespace
+
+namespace {
+
+// The forwarding number editor's options menu and its returns: an empty
+// number offers "Phonebook" (back reopens the editor); choosing it drops
+// the options level and sets the pick mode for the line's voice service.
+// Back from the phonebook reopens the condition's editor holding the picked
+// number; a class with no editor, or no forwarding condition, drops the
+// pick and leaves.
+TEST_F(Ss, OptionsMenuPicksFromThePhonebookAndReturnsToTheEditor) {
+  Act(TASK_SS_SET_MENU_INDICATOR, 0x29, 0xFF);
+  SetEntry1("");
+  Start(mcc_ss_start_line4);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_STREQ(MenuString[0], "Phonebook");
+  Dispatch(lkflow::KeyInfo(LK_K_RSOFT));
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S) << "back reopens the editor";
+  EXPECT_EQ(gv_SSMenuIndicator, 0x29);
+
+  for (u8 line : {0, 2}) {
+    SCOPED_TRACE(line);
+    gv_ActiveLine = line;
+    gs_look.s_me.v_State = MCC_ZERO_S;
+    gs_look.s_me.s_MenuStack = {};
+    std::strcpy(CfPbPhoneNum, "999");
+    SetEntry1("");
+    Start(mcc_ss_start_line4);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    Dispatch(lkflow::KeyInfo(LK_K_LSOFT));
+    EXPECT_EQ(gv_CfPb, 1);
+    EXPECT_STREQ(CfPbPhoneNum, "") << "an older pick is dropped";
+    EXPECT_EQ(gv_SSBasicServiceCode, line == 2 ? 89 : 11);
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, 0) << "the options level is dropped";
+  }
+  gv_ActiveLine = 0;
+
+  struct Case {
+    u8 code, bs;
+    bool editor;
+  };
+  const Case k_Cases[] = {{0x21, 11, true}, {0x29, 11, true},  {0x2A, 11, true}, {0x2B, 11, true},
+                          {0x28, 11, true}, {0x21, 20, false}, {0x41, 11, false}};
+  for (const Case& c : k_Cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int{c.code} << " bs " << std::dec << int{c.bs});
+    gs_look.s_me.v_State = MCC_ZERO_S;
+    gv_SSMenuIndicator = c.code;
+    gv_SSBasicServiceCode = c.bs;
+    gv_CfPb = 1;
+    std::strcpy(CfPbPhoneNum, "0123456789");
+    SetEntry1("");
+    Start(mcc_ss_check_return_edit_screen);
+    EXPECT_EQ(gv_CfPb, 0);
+    if (c.editor) {
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S);
+      EXPECT_EQ(gv_SSMenuIndicator, c.code);
+      EXPECT_EQ(Entry(1), "0123456789");
+    } else {
+      EXPECT_TRUE(Ended());
+      EXPECT_STREQ(CfPbPhoneNum, "");
+    }
+  }
 }
 
 }  // namespace
