@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "call.h"
+#include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk8edit.h"
 #include "lk8nav.h"
+#include "lk9int.h"
 #include "look.h"
 #include "rapi.h"
 #include "rtke.h"
@@ -623,6 +626,7 @@ bool st0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case IF_ST_OPERATOR_TEXT_TWICE: return OperatorTextTwice() == (a3 != 0);
     case IF_ST_COMMAND_REFUSED: return (gv_StRefused != 0) == (a3 != 0);
+    case IF_ST_CALL_IN_STATE: return cal4_3IsCallInState(static_cast<u8>(a3));
     case IF_ST_NO_RESPONSE_TIMEOUT:
       return (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerId(TIMER_STK_NO_RESP)) == (a3 != 0);
     default: return false;
@@ -730,6 +734,23 @@ void st0_5task(const t_mcc* pp_Mcc) {
       gv_StRemoveIdleText = false;
       break;
     case TASK_ST_REPEAT_TONE: gv_StRepeatTone = true; break;
+    case TASK_ST_CHECK_CONTEXT:
+      // In a call: the stored in-call screens of the toolkit go.
+      for (u8 n = 0; InCall() && n < LK_NB_CONTEXT; ++n) {
+        const u8 i = lk6_IsStateStored(CT_INCALL, LK_STATE_NEWEST_STK);
+        if (i == 0) break;
+        lk6_ClearOneContext(CT_INCALL, i);
+      }
+      break;
+    case TASK_ST_VIBE_ON:
+      mmi_vib_on_flag = 1;
+      lk_SetVibrator(true);
+      break;
+    case TASK_ST_VIBE_OFF:
+      mmi_vib_on_flag = 0;
+      mmi_vib_counter = 0;
+      lk_SetVibrator(false);
+      break;
     case TASK_ST_SET_IN_DTMF: gv_InDTMF = static_cast<u8>(a4); break;
     case TASK_ST_REFRESH_DONE: gv_Refresh_Done = true; break;
     default: break;
