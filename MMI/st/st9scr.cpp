@@ -14,10 +14,10 @@ constexpr t_mcc IfCall(u16 code, u16 a3, const t_mcc* link) { return I(MCC_IF, S
 constexpr t_mcc Task(u16 code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_ST, code, a3, a4); }
 // The call module's requests and actions the SET UP CALL types 2-5 use
 // (hold or release of the other calls).
-enum : u16 { TASK_CAL_SET_CALL_ID = 5, TASK_CAL_SET_MPTY_CALL_ID = 10, BSRP_CAL_DISCONNECT = 2, BSRP_CAL_HOLD = 3,
+enum : u16 { TASK_CAL_SET_CALL_ID = 5, TASK_CAL_SET_MPTY_CALL_ID = 10, TASK_CAL_INIT_CALL_ENTRY = 20, BSRP_CAL_DISCONNECT = 2, BSRP_CAL_HOLD = 3,
              BSRP_CAL_MPTY = 7, CAL_MPTY_HOLD = 123 };
 enum : u16 { CALL_ACTIVE = 5, CALL_HELD = 6, CALL_MPTY_ACTIVE = 8, CALL_MPTY_HELD = 9 };
-constexpr t_mcc CalTask(u16 code, u16 a3 = 0) { return I(MCC_TASK, SG_CALL, code, a3); }
+constexpr t_mcc CalTask(u16 code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_CALL, code, a3, a4); }
 constexpr t_mcc CalBsrp(u16 code, u16 a3, const t_mcc* err) { return I(MCC_BSRP, SG_CALL, code, a3, 0, err); }
 constexpr t_mcc InState(u16 state, const t_mcc* link) { return I(MCC_IF, SG_ST, IF_ST_CALL_IN_STATE, state, 0, link); }
 constexpr t_mcc Ip(u16 code) { return I(MCC_IP, SG_ST, code); }
@@ -135,14 +135,15 @@ extern const t_mcc mcc_st_session_active[], mcc_st_set_start_in_idle_flag[], mcc
     mcc_st_setup_send_rsp[], mcc_st_write_alphaid2[], mcc_st_setup_confirmation_no[],
     mcc_st_setup_call_ind_keypad_locked[], mcc_st_end_call_ind[], mcc_st_mmi_call_cleared_down[],
     mcc_st_check_stk_async_ind[], mcc_st_async_disconnect_ind[], mcc_st_notification_ind[],
-    mcc_st_notif_check_alphaid[], mcc_st_notif_type_cmd[], mcc_st_send_ss[], mcc_st_send_ussd[], mcc_st_send_dtmf[],
-    mcc_st_send_sm[], mcc_st_send_sm_cnf[], mcc_st_send_sm_err[], mcc_st_send_sm_cnf_report_rsp[],
-    mcc_st_send_sm_err_report_rsp[], mcc_st_send_ss_cnf_report_rsp[], mcc_st_send_ss_err_report_rsp[],
-    mcc_st_report_send_ss_sent[], mcc_st_report_send_ss_error[], mcc_st_refresh_ind[], mcc_st_refresh_popup[],
-    mcc_st_sim_reset[], mcc_st_check_stk_for_refresh[], mcc_st_idle_wait_for_refresh[],
-    mcc_st_set_up_idle_mode_text_ind[], mcc_st_remove_idle_text[], mcc_st_control_by_sim_ind[],
-    mcc_st_control_popup[], mcc_st_popup_report_ind[], mcc_st_report_variable[], mcc_st_return_to_sending_screen[],
-    mcc_st_report_error[], mcc_st_check_launch_browser_ind[], mcc_st_wap_check_busy[], mcc_st_launch_browser_ind[];
+    mcc_st_notif_check_alphaid[], mcc_st_notif_notice[], mcc_st_notif_notice_shown[], mcc_st_notif_type_cmd[],
+    mcc_st_send_ss[], mcc_st_send_ussd[], mcc_st_send_dtmf[], mcc_st_send_sm[], mcc_st_send_sm_cnf[],
+    mcc_st_send_sm_err[], mcc_st_send_sm_cnf_report_rsp[], mcc_st_send_sm_err_report_rsp[],
+    mcc_st_send_ss_cnf_report_rsp[], mcc_st_send_ss_err_report_rsp[], mcc_st_report_send_ss_sent[],
+    mcc_st_report_send_ss_error[], mcc_st_refresh_ind[], mcc_st_refresh_popup[], mcc_st_sim_reset[],
+    mcc_st_check_stk_for_refresh[], mcc_st_idle_wait_for_refresh[], mcc_st_set_up_idle_mode_text_ind[],
+    mcc_st_remove_idle_text[], mcc_st_control_by_sim_ind[], mcc_st_control_popup[], mcc_st_popup_report_ind[],
+    mcc_st_report_variable[], mcc_st_return_to_sending_screen[], mcc_st_report_error[],
+    mcc_st_check_launch_browser_ind[], mcc_st_wap_check_busy[], mcc_st_launch_browser_ind[];
 
 // ---------------------------------------------------------------- session and answers
 
@@ -173,7 +174,7 @@ ST_SCRIPT(mcc_st_check_busy) = {
     Transf(mcc_st_tr_screen_busy),
 };
 // Goes on only within a session.
-ST_SCRIPT(mcc_st_check_stk) = {If(IF_ST_STK_ACTIVE, 0, mcc_st_exit), Return()};
+ST_SCRIPT(mcc_st_check_stk) = {If(IF_ST_SESSION_ACTIVE, 0, mcc_st_exit), Return()};
 // The End key ended the session (action 15): the command is answered so.
 ST_SCRIPT(mcc_st_check_end_stk) = {
     If(IF_ST_TERM_BY_END, 1, mcc_st_tr_terminated_by_user),
@@ -782,7 +783,8 @@ ST_SCRIPT(mcc_st_hold_active) = {
     CalBsrp(BSRP_CAL_HOLD, 0, mcc_st_rjt_mmi_busy_on_call),
     Transf(mcc_st_setup_send_rsp),
 };
-// Every other call released, one at a time, before the answer.
+// Every other call released, one at a time (its entry cleared on the
+// confirmation), before the answer.
 ST_SCRIPT(mcc_st_check_mpty_for_disconnect) = {
     InState(CALL_ACTIVE, mcc_st_release_active),
     InState(CALL_HELD, mcc_st_release_held),
@@ -793,21 +795,25 @@ ST_SCRIPT(mcc_st_check_mpty_for_disconnect) = {
 ST_SCRIPT(mcc_st_release_active) = {
     CalTask(TASK_CAL_SET_CALL_ID, CALL_ACTIVE),
     CalBsrp(BSRP_CAL_DISCONNECT, 0, mcc_st_rjt_mmi_call_cleared_down),
+    CalTask(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Transf(mcc_st_check_mpty_for_disconnect),
 };
 ST_SCRIPT(mcc_st_release_held) = {
     CalTask(TASK_CAL_SET_CALL_ID, CALL_HELD),
     CalBsrp(BSRP_CAL_DISCONNECT, 0, mcc_st_rjt_mmi_call_cleared_down),
+    CalTask(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Transf(mcc_st_check_mpty_for_disconnect),
 };
 ST_SCRIPT(mcc_st_release_mpty_active) = {
     CalTask(TASK_CAL_SET_CALL_ID, CALL_MPTY_ACTIVE),
     CalBsrp(BSRP_CAL_DISCONNECT, 0, mcc_st_rjt_mmi_call_cleared_down),
+    CalTask(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Transf(mcc_st_check_mpty_for_disconnect),
 };
 ST_SCRIPT(mcc_st_release_mpty_held) = {
     CalTask(TASK_CAL_SET_CALL_ID, CALL_MPTY_HELD),
     CalBsrp(BSRP_CAL_DISCONNECT, 0, mcc_st_rjt_mmi_call_cleared_down),
+    CalTask(TASK_CAL_INIT_CALL_ENTRY, 0, 1),
     Transf(mcc_st_check_mpty_for_disconnect),
 };
 // A release the network refused: the card's call cannot be made.
@@ -859,13 +865,15 @@ ST_SCRIPT(mcc_st_notification_ind) = {
     Bs(BSRP_ST_NOTIFICATION_RSP),
     Transf(mcc_st_notif_check_alphaid),
 };
+ST_SCRIPT(mcc_st_notif_check_alphaid) = {Call(mcc_st_notif_notice), Transf(mcc_st_notif_type_cmd)};
 // The alpha text or "Sending"; an alpha identifier given empty asks for
 // no screen.
-ST_SCRIPT(mcc_st_notif_check_alphaid) = {
-    If(IF_ST_DISPLAY_REPORT, 0, mcc_st_notif_type_cmd),
-    Notice(TXT_ST_PROMPT_TEXT),
-    Transf(mcc_st_notif_type_cmd),
+ST_SCRIPT(mcc_st_notif_notice) = {
+    If(IF_ST_DISPLAY_ALPHA_TEXT, 1, mcc_st_notif_notice_shown),
+    If(IF_ST_ALPHAID_PRESENT, 0, mcc_st_return_only),
+    Transf(mcc_st_notif_notice_shown),
 };
+ST_SCRIPT(mcc_st_notif_notice_shown) = {Notice(TXT_ST_PROMPT_TEXT), Return()};
 ST_SCRIPT(mcc_st_notif_type_cmd) = {
     If(IF_ST_TYPE_OF_COMMAND, 19, mcc_st_send_sm),
     If(IF_ST_TYPE_OF_COMMAND, 17, mcc_st_send_ss),
@@ -946,11 +954,7 @@ ST_SCRIPT(mcc_st_report_variable) = {
     If(IF_ST_TYPE_OF_COMMAND, 19, mcc_st_return_to_sending_screen),
     Exit(),
 };
-ST_SCRIPT(mcc_st_return_to_sending_screen) = {
-    If(IF_ST_DISPLAY_REPORT, 0, mcc_st_exit),
-    Notice(TXT_ST_PROMPT_TEXT),
-    Exit(),
-};
+ST_SCRIPT(mcc_st_return_to_sending_screen) = {Call(mcc_st_notif_notice), Exit()};
 ST_SCRIPT(mcc_st_report_error) = {Report(TXT_ST_ERROR, REPORT_ERROR), Bs(BSRP_ST_REPORT_RSP, 2), Exit()};
 
 // ---------------------------------------------------------------- browser
