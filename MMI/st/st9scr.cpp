@@ -66,10 +66,11 @@ constexpr t_mcc DynEnd() { return I(MCC_DYNMENU_INDICATOR); }
 constexpr t_mcc OnLine(const t_mcc* link) { return I(MCC_NAVIGSD, SG_ST, 0, 0, 0, link); }
 // A tone: a melody of the tone kind, the wait of the script variable's
 // milliseconds (or a key), the stop.
-// The buzzer's melodies are the alert kind (level of the ringer setting),
-// the audio path's the tone kind.
+// Tones go to the melody driver as tones (its own level and priority),
+// on the buzzer and on the audio path alike; flag 0x0004 tells the stop
+// which path played.
 constexpr t_mcc Melody(u8 mel) { return I(MCC_MELODY, mel, 2); }
-constexpr t_mcc Buzzer(u8 mel) { return I(MCC_MELODY, mel, 0); }
+constexpr t_mcc Buzzer(u8 mel) { return I(MCC_MELODY, mel, 2); }
 constexpr t_mcc TimedKey() { return I(MCC_TGETKEY, 0, 0, 0xFFFF, 0); }
 constexpr t_mcc StopMelody() { return I(MCC_STOPMELODY); }
 enum : u16 { DEFAULT_TONE_MS = 2000 };

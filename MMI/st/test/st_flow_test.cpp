@@ -98,15 +98,15 @@ void lk4_BackLight(u8, u16, bool) {}
 
 namespace {
 struct Tone {
-  u8 melody, priority;
+  u8 melody;
 };
 std::vector<Tone> g_Tones;
 std::vector<bool> g_Vibrator;
 std::vector<std::string> g_Notices;
 }  // namespace
 void DisplayNotice(u8, const char* pp_Str) { g_Notices.push_back(pp_Str != nullptr ? pp_Str : ""); }
-void hmel1_20SendStartMessage(u8 vp_MelodId, u8, u8 vp_Priority, u8, u32, u8) {
-  g_Tones.push_back({vp_MelodId, vp_Priority});
+void hmel1_20SendStartMessage(u8 vp_MelodId, u8, u8, u8, u32, u8) {
+  g_Tones.push_back({vp_MelodId});
 }
 void hmel1_21SendStopMessage(u8, u8) {}
 void lk_SetVibrator(bool vp_On) { g_Vibrator.push_back(vp_On); }
@@ -130,8 +130,6 @@ t_upv_AlphaId Alpha(const char* s) {
   std::strncpy(a.a_AlphaId, s, sizeof a.a_AlphaId);
   return a;
 }
-
-enum : u8 { PRIO_RING = 2, PRIO_TONE = 5 };
 
 class StFlow : public spvtest::SpvTest {
  protected:
@@ -361,15 +359,16 @@ TEST_F(StFlow, ATonePlaysOnTheBuzzerOrTheAudioPathOrVibratesAndIsAnswered) {
   struct Row {
     bool call;
     u8 quiet, vibmute, tone;
-    std::vector<Tone> played;
+    std::vector<u8> played;
+    bool buzzer;
     std::vector<bool> vibrator;
   } rows[] = {
-      {false, 0, 0, 2, {{66, PRIO_RING}}, {}},  // busy on the buzzer
-      {true, 0, 0, 2, {{66, PRIO_TONE}}, {}},   // in a call through the audio path
-      {false, 0, 0, 9, {{78, PRIO_RING}}, {}},  // unlisted: the beep
-      {true, 0, 0, 12, {{77, PRIO_TONE}}, {}},  // negative acknowledgement
-      {false, 1, 0, 1, {}, {true, false}},      // quiet with vibration
-      {false, 1, 1, 1, {}, {}},                 // quiet and silent
+      {false, 0, 0, 2, {66}, true, {}},    // busy on the buzzer
+      {true, 0, 0, 2, {66}, false, {}},    // in a call through the audio path
+      {false, 0, 0, 9, {78}, true, {}},    // unlisted: the beep
+      {true, 0, 0, 12, {77}, false, {}},   // negative acknowledgement
+      {false, 1, 0, 1, {}, true, {true, false}},  // quiet with vibration
+      {false, 1, 1, 1, {}, true, {}},             // quiet and silent
   };
   u8 cmd = 20;
   for (const Row& r : rows) {
@@ -385,14 +384,13 @@ TEST_F(StFlow, ATonePlaysOnTheBuzzerOrTheAudioPathOrVibratesAndIsAnswered) {
     p.v_Duration = 5;
     Command(mcc_st_play_tone_ind, ST_PLAY_TONE_IND, p);
     EXPECT_NE(gv_StFlag & ST_FLAG_TONE, 0) << "tone " << +r.tone;
+    EXPECT_EQ((gv_StFlag & ST_FLAG_BUZZER) != 0, r.buzzer) << "tone " << +r.tone;
     EXPECT_EQ(Last(PROCESS_STK, ST_PLAY_TONE_RSP), nullptr) << "answered before its time";
     TimerEnds(TIMER_TGETKEY_TIMEOUT);
     EXPECT_EQ(Answer(ST_PLAY_TONE_RSP, 1), (std::vector<u8>{cmd})) << "tone " << +r.tone;
-    ASSERT_EQ(g_Tones.size(), r.played.size()) << "tone " << +r.tone;
-    for (size_t i = 0; i < r.played.size(); ++i) {
-      EXPECT_EQ(g_Tones[i].melody, r.played[i].melody) << "tone " << +r.tone;
-      EXPECT_EQ(g_Tones[i].priority, r.played[i].priority) << "tone " << +r.tone;
-    }
+    std::vector<u8> played;
+    for (const Tone& t : g_Tones) played.push_back(t.melody);
+    EXPECT_EQ(played, r.played) << "tone " << +r.tone;
     EXPECT_EQ(g_Vibrator, r.vibrator) << "tone " << +r.tone;
     EXPECT_EQ(gv_StFlag & (ST_FLAG_TONE | ST_FLAG_BUZZER), 0);
     ++cmd;
