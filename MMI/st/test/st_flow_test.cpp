@@ -16,6 +16,7 @@
 #include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk8nav.h"
+#include "lk9dsptext.h"
 #include "lk9int.h"
 #include "lkflow.h"
 #include "look.h"
@@ -322,11 +323,7 @@ TEST_F(StFlow, TooShortAnAnswerReturnsToTheCommandsOwnEditor) {
     k.v_ResponseAlphabet = r.alphabet;
     k.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
     std::memcpy(k.s_Text.a_Text, "Key?", 4);
-    fprintf(stderr, "DBG0 %d:", Held());
-    for (const t_RtkPoolDesc& d : a_PoolDescTable) fprintf(stderr, " %d", d.v_NeededClusters);
-    fprintf(stderr, "\n");
     Command(mcc_st_get_inkey_ind, ST_GET_INKEY_IND, k);
-    fprintf(stderr, "DBG1 %d\n", Held());
     ASSERT_TRUE(WaitsIn(r.waits)) << +r.format << "/" << +r.alphabet;
     // The editor's too-short answer, as the framework takes it: the
     // editor's screen stored, the pop-up started.
@@ -334,21 +331,60 @@ TEST_F(StFlow, TooShortAnAnswerReturnsToTheCommandsOwnEditor) {
     lk2_ResetScript();
     Start(mcc_st_editor_short_popup);
     EXPECT_EQ(lkflow::Shown(), "Valid Length: 1");
-    fprintf(stderr, "DBG2 %d\n", Held());
     lkflow::ReportTimesOut();
-    fprintf(stderr, "DBG3 %d\n", Held());
     EXPECT_TRUE(WaitsIn(r.waits)) << +r.format << "/" << +r.alphabet;
     Start(mcc_st_tr_backward_move);  // as the editor's back key ends it
     EXPECT_EQ(Answer(ST_COMMAND_RJT, 3), (std::vector<u8>{cmd, 18, ST_TR_BACKWARD_MOVE}));
-    fprintf(stderr, "DBG4 %d nocall %d incall %d\n", Held(), gv_IndexContextNoCall, gv_IndexContextInCall);
-    lk6_1RestoreContext(CT_NOCALL, 0);
-    fprintf(stderr, "DBG4b %d nocall %d\n", Held(), gv_IndexContextNoCall);
+    // The screens go as at the session's end.
     lk6_ClearOneContext(CT_CURRENT, 0);
-    fprintf(stderr, "DBG5 %d\n", Held());
     lk6_2ClearContext(CT_NOCALL);
-    fprintf(stderr, "DBG6 %d nocall %d:", Held(), gv_IndexContextNoCall);
-    for (const t_RtkPoolDesc& d : a_PoolDescTable) fprintf(stderr, " %d", d.v_NeededClusters);
-    fprintf(stderr, "\n");
+    ++cmd;
+  }
+}
+
+// The editor's screen stored at the too-short answer comes back (as a
+// busy refusal's restore brings it) with its prompt: the text object's
+// text and lines are the stored copy's own, drawn again, and every block
+// is given back once the screens are cleared (the pool check of the
+// fixture; a released line read here stops the sanitizer).
+TEST_F(StFlow, TheStoredPromptOfAnEditorComesBackAfterTheTooShortPopUp) {
+  const char* prompts[] = {"Digits?",
+                           "Please give the number of the person the message goes to, then confirm it with the "
+                           "left soft key; the number has four digits at least"};
+  u8 cmd = 4;
+  for (const char* prompt : prompts) {
+    t_stk_AppiGetInputInd g{};
+    g.v_CommandNumber = cmd;
+    g.v_ResponseFormat = 0;
+    g.v_ResponseAlphabet = UPV_ALPHABET_GSM;
+    g.v_MinLength = 4;
+    g.v_MaxLength = 8;
+    g.s_Text.v_Alphabet = UPV_ALPHABET_GSM;
+    std::memcpy(g.s_Text.a_Text, prompt, std::strlen(prompt));
+    g.s_DefaultText.v_Alphabet = STK_ALPHABET_NONE;
+    Command(mcc_st_get_input_ind, ST_GET_INPUT_IND, g);
+    ASSERT_TRUE(WaitsIn(mcc_st_number_editor));
+    lk6_0StoreContext(CT_BY_CALL, 1);
+    lk2_ResetScript();
+    Start(mcc_st_editor_short_popup);
+    EXPECT_EQ(lkflow::Shown(), "Valid Length: 4");
+    lkflow::ReportTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_st_number_editor)) << "the editor again";
+    ASSERT_EQ(gv_IndexContextNoCall, 1);
+
+    lk6_1RestoreContext(CT_NOCALL, 0);
+    EXPECT_EQ(gv_IndexContextNoCall, 0);
+    const t_DspText* t = nullptr;
+    for (const t_RestoreProc& r : gs_look.s_me.a_RestoreProc)
+      if (r.v_RestoreType == RESTORE_DSPTEXT) t = static_cast<const t_DspText*>(static_cast<const void*>(r.s_RestoreData));
+    ASSERT_NE(t, nullptr) << prompt;
+    ASSERT_NE(t->SrcData, nullptr);
+    EXPECT_STREQ(t->SrcData, prompt);
+    EXPECT_NE(t->Text.textinfo.lines, nullptr);
+    EXPECT_GE(t->Text.textinfo.nb_lines, 1);
+    Start(mcc_st_tr_backward_move);
+    EXPECT_EQ(Answer(ST_COMMAND_RJT, 3), (std::vector<u8>{cmd, 18, ST_TR_BACKWARD_MOVE}));
+    lk6_ClearOneContext(CT_CURRENT, 0);
     ++cmd;
   }
 }
