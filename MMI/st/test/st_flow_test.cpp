@@ -12,7 +12,13 @@
 #include "calint.h"
 #include "call.h"
 #include "hostbus.h"
+#include "cyc.h"
+#include "din0state.h"
 #include "din5reg.h"
+#include "dscr.h"
+#include "hen.h"
+#include "hen0data.h"
+#include "hfda.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk8nav.h"
@@ -99,15 +105,15 @@ void lk4_BackLight(u8, u16, bool) {}
 
 namespace {
 struct Tone {
-  u8 melody;
+  u8 melody, level = 0, priority = 0;
 };
 std::vector<Tone> g_Tones;
 std::vector<bool> g_Vibrator;
 std::vector<std::string> g_Notices;
 }  // namespace
 void DisplayNotice(u8, const char* pp_Str) { g_Notices.push_back(pp_Str != nullptr ? pp_Str : ""); }
-void hmel1_20SendStartMessage(u8 vp_MelodId, u8, u8, u8, u32, u8) {
-  g_Tones.push_back({vp_MelodId});
+void hmel1_20SendStartMessage(u8 vp_MelodId, u8 vp_Level, u8 vp_Priority, u8, u32, u8) {
+  g_Tones.push_back({vp_MelodId, vp_Level, vp_Priority});
 }
 void hmel1_21SendStopMessage(u8, u8) {}
 void lk_SetVibrator(bool vp_On) { g_Vibrator.push_back(vp_On); }
@@ -559,6 +565,129 @@ TEST_F(StFlow, TheToolkitsCallClearedAndARefreshConfirmed) {
   gv_StFlag |= ST_FLAG_SESSION;
   Command(mcc_st_check_stk_for_refresh, ST_REFRESH_CNF, t_upv_AppiMsgHeader{});
   EXPECT_EQ(Notice(), "Please Wait");
+}
+
+// ---------------------------------------------------------------- actions
+
+// The main light by the settings, sent only with the display off or dimmed;
+// an open editor or a low battery without charger change the dim time.
+TEST_F(StFlow, TheMainLightFollowsTheSettingsWhenTheDisplayIsOffOrDimmed) {
+  const u8 vl_Backlight = gv_backlight, vl_Dim = gv_dim, vl_Lcd = v_din_LcdState, vl_Light = v_din_LcdlightOn;
+  s_ProcessImplementationTable[PROCESS_CYC] = s_ProcessImplementationTable[PROCESS_HAU];
+  gv_backlight = 1;  // 30 s
+  gv_dim = 3;        // 60 s
+  struct Case {
+    u8 lcd, light, lowBattery;
+    bool sent;
+    u32 active, dim;
+  };
+  const Case cases[] = {{0, 0, 0, true, 30000, 60000},  // off
+                        {1, 2, 0, true, 30000, 60000},  // dimmed
+                        {1, 1, 0, false, 0, 0},         // lit: nothing
+                        {0, 0, 1, true, 0, 60000}};     // low battery, no charger
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.lcd) << "/" << int(c.light) << "/" << int(c.lowBattery));
+    got.clear();
+    v_din_LcdState = c.lcd;
+    v_din_LcdlightOn = c.light;
+    v_hen_LowBat_LcdControl = c.lowBattery;
+    s_env_DeviceStatus.v_Flags = 0;
+    const t_mcc m = {MCC_TASK, SG_ST, TASK_ST_MAINLIGHT, 0, 0, nullptr, 0};
+    st0_5task(&m);
+    const spvtest::Received* r = Last(PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ);
+    ASSERT_EQ(r != nullptr, c.sent);
+    if (r == nullptr) continue;
+    t_hen_MobiCycActiveMainlightReq q{};
+    ASSERT_GE(r->bytes.size(), sizeof q);
+    std::memcpy(static_cast<void*>(&q), r->bytes.data(), sizeof q);
+    EXPECT_EQ(q.v_MainlightActiveTime, c.active);
+    EXPECT_EQ(q.v_MainlightDimTime, c.dim);
+    EXPECT_EQ(q.v_MainlightPassiveTime, 0);
+    EXPECT_EQ(q.v_MainlightLoop, 1);
+  }
+  v_hen_LowBat_LcdControl = 0;
+  gv_backlight = vl_Backlight, gv_dim = vl_Dim, v_din_LcdState = vl_Lcd, v_din_LcdlightOn = vl_Light;
+}
+
+// The message tone (block 0x0F5D's melody + 107 at the ring volume of block
+// 0x0F01) and the ring tone (block 0x0F01's melody at the ring-volume
+// setting, the same field), priority 5.
+TEST_F(StFlow, TheAlertTonesComeFromTheirSettingsBlocks) {
+  u8* pl_Sound = hfd2_30ReadBlockNameInRamImage(0x0F01);
+  u8* pl_Alert = hfd2_30ReadBlockNameInRamImage(0x0F5D);
+  ASSERT_NE(pl_Sound, nullptr);
+  ASSERT_NE(pl_Alert, nullptr);
+  const u32 vl_Sound = rtk_GetBe32(pl_Sound);
+  const u8 vl_Alert = pl_Alert[0];
+  rtk_PutBe32(pl_Sound, 13u << 26 | 4u << 17);  // ring melody 13, ring volume 4
+  pl_Alert[0] = 3;
+  const u8 vl_RingStored = *set1_0read_eeprom(SET_ITEM_RING_VOLUME);
+  for (u16 code : {TASK_ST_SMS_TONE_PLAY, TASK_ST_TONE_PLAY}) {
+    const t_mcc m = {MCC_TASK, SG_ST, code, 0, 0, nullptr, 0};
+    st0_5task(&m);
+  }
+  rtk_PutBe32(pl_Sound, vl_Sound);
+  pl_Alert[0] = vl_Alert;
+  ASSERT_EQ(g_Tones.size(), 2u);
+  EXPECT_EQ(g_Tones[0].melody, 110);
+  EXPECT_EQ(g_Tones[0].level, 4);
+  EXPECT_EQ(g_Tones[1].melody, 13);
+  EXPECT_EQ(vl_RingStored, 4);
+  EXPECT_EQ(g_Tones[1].level, 4);
+  for (const Tone& t : g_Tones) EXPECT_EQ(t.priority, 5);
+}
+
+// Actions 21 and 22 drop the stored screen that waits in user wait 10 or 6
+// (the newest user wait only); the stack below stays.
+TEST_F(StFlow, TheStoredUserWaitsAreDiscardedByTheirActions) {
+  const t_mcc wait6 = {MCC_USER_EVENT_WAIT_S, 0, 0, 0, 6, nullptr, 0};
+  const t_mcc wait10 = {MCC_USER_EVENT_WAIT_S, 0, 0, 0, 10, nullptr, 0};
+  ga_ContextNoCall[0] = {};
+  ga_ContextNoCall[0].v_State = MCC_USER_EVENT_WAIT_S;
+  ga_ContextNoCall[0].p_mcc = &wait6;
+  ga_ContextNoCall[1] = {};
+  ga_ContextNoCall[1].v_State = MCC_USER_EVENT_WAIT_S;
+  ga_ContextNoCall[1].p_mcc = &wait10;
+  gv_IndexContextNoCall = 2;
+  auto task = [](u16 code) {
+    const t_mcc m = {MCC_TASK, SG_ST, code, 0, 0, nullptr, 0};
+    st0_5task(&m);
+  };
+  task(TASK_ST_DISCARD_WAIT6);
+  EXPECT_EQ(gv_IndexContextNoCall, 2) << "wait 6 is not the newest wait";
+  task(TASK_ST_DISCARD_WAIT10);
+  ASSERT_EQ(gv_IndexContextNoCall, 1);
+  EXPECT_EQ(ga_ContextNoCall[0].p_mcc, &wait6);
+  task(TASK_ST_DISCARD_WAIT10);
+  EXPECT_EQ(gv_IndexContextNoCall, 1) << "no wait 10 left";
+  task(TASK_ST_DISCARD_WAIT6);
+  EXPECT_EQ(gv_IndexContextNoCall, 0);
+}
+
+// The sending band: white at the foot of the screen with the command text,
+// the screen above it untouched; the keypad-lock action stops the list and
+// value timers.
+TEST_F(StFlow, TheSendingBandAndTheTimersOfTheKeypadAction) {
+  FillBoxColorInvalid(0, 0, 128, 128, 0x1234);
+  std::strcpy(ga_StPromptText, "Sending");
+  const t_mcc band = {MCC_TASK, SG_ST, TASK_ST_SENDING_BAND, 0, 0, nullptr, 0};
+  st0_5task(&band);
+  auto px = [](int x, int y) { return vScreenMem[y * DSC0_SCREEN_W + x]; };
+  EXPECT_EQ(px(0, 93), 0x1234);
+  EXPECT_EQ(px(0, 94), 0xFFFF);
+  EXPECT_EQ(px(127, 127), 0xFFFF);
+  int vl_Ink = 0;
+  for (int y = 94; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) vl_Ink += px(x, y) != 0xFFFF;
+  EXPECT_GT(vl_Ink, 20) << "the text is drawn";
+
+  for (u8 t : {0x0D, 0x0B, 0x14, 0x15}) {
+    RtkStartTimer(lk_TimerId(t), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 1);
+    ASSERT_NE(RtkTimerExtractValue(lk_TimerId(t)), 0u);
+  }
+  const t_mcc keys = {MCC_TASK, SG_ST, TASK_ST_KEYPAD_UNLOCK, 0, 0, nullptr, 0};
+  st0_5task(&keys);
+  for (u8 t : {0x0D, 0x0B, 0x14, 0x15}) EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(t)), 0u) << int(t);
 }
 
 }  // namespace
