@@ -665,9 +665,9 @@ TEST_F(StFlow, TheStoredUserWaitsAreDiscardedByTheirActions) {
 }
 
 // The sending band: white at the foot of the screen with the command text,
-// the screen above it untouched; the keypad-lock action stops the list and
-// value timers.
-TEST_F(StFlow, TheSendingBandAndTheTimersOfTheKeypadAction) {
+// the screen above it untouched; the background colour from the top; the
+// keypad-lock action stops the list and value timers.
+TEST_F(StFlow, TheSendingBandTheBackgroundAndTheTimersOfTheKeypadAction) {
   FillBoxColorInvalid(0, 0, 128, 128, 0x1234);
   std::strcpy(ga_StPromptText, "Sending");
   const t_mcc band = {MCC_TASK, SG_ST, TASK_ST_SENDING_BAND, 0, 0, nullptr, 0};
@@ -680,6 +680,16 @@ TEST_F(StFlow, TheSendingBandAndTheTimersOfTheKeypadAction) {
   for (int y = 94; y < 128; ++y)
     for (int x = 0; x < 128; ++x) vl_Ink += px(x, y) != 0xFFFF;
   EXPECT_GT(vl_Ink, 20) << "the text is drawn";
+
+  // The background colour over the given rows from the top.
+  const u16 vl_Background = MainBackgroundColor;
+  MainBackgroundColor = 0x4321;
+  const t_mcc top = {MCC_TASK, SG_ST, TASK_ST_BACKGROUND_COLOR, 20, 0, nullptr, 0};
+  st0_5task(&top);
+  MainBackgroundColor = vl_Background;
+  EXPECT_EQ(px(0, 0), 0x4321);
+  EXPECT_EQ(px(127, 19), 0x4321);
+  EXPECT_EQ(px(0, 20), 0x1234);
 
   for (u8 t : {0x0D, 0x0B, 0x14, 0x15}) {
     RtkStartTimer(lk_TimerId(t), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 1);
