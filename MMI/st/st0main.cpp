@@ -14,7 +14,6 @@
 #include "lk8edit.h"
 #include "lk8nav.h"
 #include "lk9int.h"
-#include "lk4int.h"
 #include "look.h"
 #include "melody.h"
 #include "rapi.h"
@@ -693,7 +692,7 @@ void Mainlight() {
   r.v_MainlightActiveTime = gv_backlight < 5 ? ka_Active[gv_backlight] : ka_Active[2];
   r.v_MainlightPassiveTime = 0;
   r.v_MainlightLoop = 1;
-  if (lk_GetInputStartState()) {
+  if (gs_Editor.v_Started) {
     r.v_MainlightDimTime = 60000;
   } else if (hen7_73GetLowBattLevelState() && !env_DeviceFlag(ENV_DEVICE_CHARGER)) {
     r.v_MainlightDimTime = 60000;

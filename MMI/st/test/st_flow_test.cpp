@@ -575,25 +575,29 @@ TEST_F(StFlow, TheMainLightFollowsTheSettingsWhenTheDisplayIsOffOrDimmed) {
   const u8 vl_Backlight = gv_backlight, vl_Dim = gv_dim, vl_Lcd = v_din_LcdState, vl_Light = v_din_LcdlightOn;
   s_ProcessImplementationTable[PROCESS_CYC] = s_ProcessImplementationTable[PROCESS_HAU];
   gv_backlight = 1;  // 30 s
-  gv_dim = 3;        // 60 s
+  gv_dim = 1;        // 5 s
   struct Case {
-    u8 lcd, light, lowBattery;
+    u8 lcd, light, lowBattery, editor;
     bool sent;
     u32 active, dim;
   };
-  const Case cases[] = {{0, 0, 0, true, 30000, 60000},  // off
-                        {1, 2, 0, true, 30000, 60000},  // dimmed
-                        {1, 1, 0, false, 0, 0},         // lit: nothing
-                        {0, 0, 1, true, 0, 60000}};     // low battery, no charger
+  const Case cases[] = {{0, 0, 0, 0, true, 30000, 5000},   // off
+                        {1, 2, 0, 0, true, 30000, 5000},   // dimmed
+                        {1, 1, 0, 0, false, 0, 0},         // lit: nothing
+                        {0, 0, 0, 1, true, 30000, 60000},  // an editor open
+                        {0, 0, 1, 0, true, 0, 60000}};     // low battery, no charger
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.lcd) << "/" << int(c.light) << "/" << int(c.lowBattery));
+    SCOPED_TRACE(testing::Message() << int(c.lcd) << "/" << int(c.light) << "/" << int(c.lowBattery) << "/"
+                                    << int(c.editor));
     got.clear();
     v_din_LcdState = c.lcd;
     v_din_LcdlightOn = c.light;
     v_hen_LowBat_LcdControl = c.lowBattery;
     s_env_DeviceStatus.v_Flags = 0;
+    gs_Editor.v_Started = c.editor;
     const t_mcc m = {MCC_TASK, SG_ST, TASK_ST_MAINLIGHT, 0, 0, nullptr, 0};
     st0_5task(&m);
+    gs_Editor.v_Started = 0;
     const spvtest::Received* r = Last(PROCESS_CYC, MOBI_CYC_ACTIVE_MAINLIGHT_REQ);
     ASSERT_EQ(r != nullptr, c.sent);
     if (r == nullptr) continue;
