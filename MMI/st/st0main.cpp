@@ -683,6 +683,7 @@ void WriteEditBuffer(u16 a3, u16 a4) {
   lk3_0InitEditBuffer();
   lk3_2WriteEditBuffer(ga_StPromptLabel);
 }
+
 // Main light by the settings when the display is off or dimmed.
 void Mainlight() {
   if (v_din_LcdState != 0 && din0_11LcdlightState() != 2) return;
