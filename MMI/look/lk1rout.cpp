@@ -250,10 +250,10 @@ u8 ToolkitCommand(u16 vp_Op) {
   if (lk_IsKeypadLocked()) {
     const t_mcc* pl_Locked = nullptr;
     switch (vp_Op) {
-      case 0x3633: pl_Locked = mcc_st_check_display_text_ind_keypad_locked; break;
-      case 0x363B: pl_Locked = mcc_st_get_inkey_ind_keypad_locked; break;
+      case 0x362B: pl_Locked = mcc_st_check_display_text_ind_keypad_locked; break;
+      case 0x3633: pl_Locked = mcc_st_get_inkey_ind_keypad_locked; break;
       case 0x3643: pl_Locked = mcc_st_get_input_ind_keypad_locked; break;
-      case 0x365B: pl_Locked = mcc_st_setup_call_ind_keypad_locked; break;
+      case 0x361B: pl_Locked = mcc_st_setup_call_ind_keypad_locked; break;
       default: break;
     }
     if (pl_Locked != nullptr) {
@@ -261,7 +261,7 @@ u8 ToolkitCommand(u16 vp_Op) {
       return 1;
     }
   }
-  if (vp_Op == 0x3653 && InCall()) {
+  if (vp_Op == 0x365B && InCall()) {
     Run(mcc_st_select_item_ind_incall_rej);
     return 1;
   }
@@ -418,7 +418,8 @@ u8 Message() {
       // communication is routing's only.
       return vl_Op == 0x2DEB ? 1 : 2;
     case 0x2DBB: Run(mcc_ed_mat_stop_refresh); return 2;
-    case 0x3613: case 0x3623: case 0x3633: case 0x363B: case 0x3643: case 0x3653: case 0x365B:
+    case 0x3613: case 0x361B: case 0x3623: case 0x362B: case 0x3633: case 0x363B: case 0x3643: case 0x3653:
+    case 0x365B:
       return ToolkitCommand(vl_Op);
     case APPI_EDP_KEY_INFO_IND: case 0x375B:
       if (gv_StartUpCause == LK_START_CHARGING || lk_PowerOnSequence()) return 1;

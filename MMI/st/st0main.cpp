@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "call.h"
+#include "cyc.h"
+#include "din0state.h"
+#include "dscr.h"
+#include "hen0data.h"
+#include "hfda.h"
+#include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk8edit.h"
 #include "lk8nav.h"
+#include "lk9int.h"
 #include "look.h"
+#include "melody.h"
 #include "rapi.h"
 #include "rtke.h"
 #include "settings.h"
@@ -623,6 +632,7 @@ bool st0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case IF_ST_OPERATOR_TEXT_TWICE: return OperatorTextTwice() == (a3 != 0);
     case IF_ST_COMMAND_REFUSED: return (gv_StRefused != 0) == (a3 != 0);
+    case IF_ST_CALL_IN_STATE: return cal4_3IsCallInState(static_cast<u8>(a3));
     case IF_ST_NO_RESPONSE_TIMEOUT:
       return (s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerId(TIMER_STK_NO_RESP)) == (a3 != 0);
     default: return false;
@@ -672,6 +682,66 @@ void WriteEditBuffer(u16 a3, u16 a4) {
   }
   lk3_0InitEditBuffer();
   lk3_2WriteEditBuffer(ga_StPromptLabel);
+}
+
+// Main light by the settings when the display is off or dimmed.
+void Mainlight() {
+  if (v_din_LcdState != 0 && din0_11LcdlightState() != 2) return;
+  constexpr u32 ka_Active[] = {10000, 30000, 60000, 180000, 600000};
+  constexpr u32 ka_Dim[] = {0, 5000, 30000, 60000, 180000};
+  t_hen_MobiCycActiveMainlightReq r{};
+  r.v_MainlightActiveTime = gv_backlight < 5 ? ka_Active[gv_backlight] : ka_Active[2];
+  r.v_MainlightPassiveTime = 0;
+  r.v_MainlightLoop = 1;
+  if (gs_Editor.v_Started) {
+    r.v_MainlightDimTime = 60000;
+  } else if (hen7_73GetLowBattLevelState() && !env_DeviceFlag(ENV_DEVICE_CHARGER)) {
+    r.v_MainlightDimTime = 60000;
+    r.v_MainlightActiveTime = 0;
+  } else {
+    r.v_MainlightDimTime = gv_dim < 5 ? ka_Dim[gv_dim] : ka_Dim[1];
+  }
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_CYC), MOBI_CYC_ACTIVE_MAINLIGHT_REQ, r);
+}
+
+// First word of a settings block (0 when the block is missing).
+u32 BlockWord(u16 vp_Block) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  return p != nullptr ? rtk_GetBe32(p) : 0;
+}
+u8 BlockByte(u16 vp_Block) {
+  const u8* p = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  return p != nullptr ? p[0] : 0;
+}
+
+// The message alert melody at the ring volume, and the ring melody at the
+// ring-volume setting.
+void SmsTone() {
+  hmel1_20SendStartMessage(static_cast<u8>(BlockByte(0x0F5D) + 107), static_cast<u8>(BlockWord(0x0F01) >> 17 & 0x7),
+                           5, 0, 0, 0);
+}
+void RingTone() {
+  const u8* v = set1_0read_eeprom(SET_ITEM_RING_VOLUME);
+  hmel1_20SendStartMessage(static_cast<u8>(BlockWord(0x0F01) >> 26 & 0x3F), v != nullptr ? v[0] : 0, 5, 0, 0, 0);
+}
+
+// The stored screen waiting in the given user wait goes.
+void DiscardUserWait(u16 vp_Wait) {
+  const u8 l = lk6_IsUserWaitStored(CT_BY_CALL, vp_Wait);
+  if (l != 0) lk6_ClearOneContext(CT_BY_CALL, l);
+}
+
+// The sending band: the command text in font 3 on white at the foot of the
+// screen, its start when wider than the band.
+void SendingBand() {
+  enum : s16 { X = 0, Y = 94, W = 128, H = 34 };
+  dsc0_FillBox(X, Y, W, H, 0xFFFF, 0, 0);
+  t_dsc0_TextStyle s{};
+  s.size = 3;
+  s.wrap = 0;
+  const u16 n = static_cast<u16>(std::strlen(ga_StPromptText));
+  dsc0_DisplayString(X + 4, Y + 8, W - 8, H - 8, s, reinterpret_cast<const u8*>(ga_StPromptText), 0, n);
+  lk4_9LcdInvalidate(X, Y, W, H, 0, 0);
 }
 }  // namespace
 
@@ -730,6 +800,33 @@ void st0_5task(const t_mcc* pp_Mcc) {
       gv_StRemoveIdleText = false;
       break;
     case TASK_ST_REPEAT_TONE: gv_StRepeatTone = true; break;
+    case TASK_ST_CHECK_CONTEXT:
+      // In a call: the stored in-call screens of the toolkit go.
+      for (u8 n = 0; InCall() && n < LK_NB_CONTEXT; ++n) {
+        const u8 i = lk6_IsStateStored(CT_INCALL, LK_STATE_NEWEST_STK);
+        if (i == 0) break;
+        lk6_ClearOneContext(CT_INCALL, i);
+      }
+      break;
+    case TASK_ST_VIBE_ON:
+      mmi_vib_on_flag = 1;
+      lk_SetVibrator(true);
+      break;
+    case TASK_ST_VIBE_OFF:
+      mmi_vib_on_flag = 0;
+      mmi_vib_counter = 0;
+      lk_SetVibrator(false);
+      break;
+    case TASK_ST_SENDING_BAND: SendingBand(); break;
+    case TASK_ST_BACKGROUND_COLOR: FillBoxColorInvalid(0, 0, 128, static_cast<s16>(a3), MainBackgroundColor); break;
+    case TASK_ST_DISCARD_WAIT10: DiscardUserWait(10); break;
+    case TASK_ST_DISCARD_WAIT6: DiscardUserWait(6); break;
+    case TASK_ST_MAINLIGHT: Mainlight(); break;
+    case TASK_ST_SMS_TONE_PLAY: SmsTone(); break;
+    case TASK_ST_TONE_PLAY: RingTone(); break;
+    case TASK_ST_KEYPAD_UNLOCK:
+      for (u8 t : {0x0D, 0x0B, 0x14, 0x15}) RtkStopTimer(lk_TimerId(t));
+      break;
     case TASK_ST_SET_IN_DTMF: gv_InDTMF = static_cast<u8>(a4); break;
     case TASK_ST_REFRESH_DONE: gv_Refresh_Done = true; break;
     default: break;

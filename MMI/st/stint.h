@@ -69,6 +69,9 @@ enum : u16 {
   IF_ST_COMMAND_REFUSED = 60,
   // The wait ended by the framework's toolkit no-response timer.
   IF_ST_NO_RESPONSE_TIMEOUT = 61,
+  // A call of the call module is in state a3 (5 active, 6 held, 8 and 9
+  // multiparty active and held).
+  IF_ST_CALL_IN_STATE = 62,
 };
 
 // The framework's toolkit editors of digits and hidden digits (action 13).

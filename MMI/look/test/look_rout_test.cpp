@@ -525,18 +525,32 @@ TEST_F(Rout, ToolkitCommandsWithTheKeypadLockedRunTheLockedVariantAndKeepTheScri
   GreetingStartId = 0;
   Run(ka_Waiting);
   g_Locked = true;
-  EXPECT_EQ(Routed(Msg(0x3633, PROCESS_STK)), 1);  // display text
-  EXPECT_EQ(g_Started, Scripts{mcc_st_check_display_text_ind_keypad_locked});
-  EXPECT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+  struct Locked {
+    u16 op;
+    const t_mcc* script;
+  };
+  const Locked locked[] = {{0x362B, mcc_st_check_display_text_ind_keypad_locked},
+                           {0x3633, mcc_st_get_inkey_ind_keypad_locked},
+                           {0x3643, mcc_st_get_input_ind_keypad_locked},
+                           {0x361B, mcc_st_setup_call_ind_keypad_locked}};
+  for (const Locked& l : locked) {
+    g_Started.clear();
+    EXPECT_EQ(Routed(Msg(l.op, PROCESS_STK)), 1) << std::hex << l.op;
+    EXPECT_EQ(g_Started, Scripts{l.script}) << std::hex << l.op;
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+  }
   // Unlocked, the command's own script replaces the running one.
   g_Locked = false;
   g_Started.clear();
-  EXPECT_EQ(Routed(Msg(0x3633, PROCESS_STK)), 2);
+  EXPECT_EQ(Routed(Msg(0x362B, PROCESS_STK)), 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
-  // Item selection in a call is refused.
+  // Item selection in a call is refused; a tone in a call is not.
   gs_look.v_flag |= FL_INCALL;
-  EXPECT_EQ(Routed(Msg(0x3653, PROCESS_STK)), 1);
+  EXPECT_EQ(Routed(Msg(0x365B, PROCESS_STK)), 1);
   EXPECT_EQ(g_Started, Scripts{mcc_st_select_item_ind_incall_rej});
+  g_Started.clear();
+  EXPECT_EQ(Routed(Msg(0x3653, PROCESS_STK)), 2);
+  EXPECT_TRUE(g_Started.empty());
 }
 
 TEST_F(Rout, MessagesOfTheMmsProcessesGoToTheModuleByPrimitive) {

@@ -10,6 +10,7 @@
 //     (a length byte and its bytes) in the edit buffer.
 // After each record every text ends inside its buffer; at the end every
 // pool block is back and no report blocks.
+#include <algorithm>
 #include <cstring>
 
 #include "fixture.h"
@@ -63,19 +64,34 @@ void WriteSeeds() {
     z.insert(z.end(), r.begin(), r.end());
   z.insert(z.end(), {2, TASK_ST_WRITE_EB, 0, 1, 3, BSRP_ST_GET_INPUT_RSP, 2, 3, 'a', 'b', 'c'});
   fuzzkit::WriteSeed("input-call-idle", z);
+  std::vector<u8> a;
+  for (u16 code : {TASK_ST_SENDING_BAND, TASK_ST_MAINLIGHT, TASK_ST_SMS_TONE_PLAY, TASK_ST_TONE_PLAY,
+                   TASK_ST_DISCARD_WAIT10, TASK_ST_DISCARD_WAIT6, TASK_ST_KEYPAD_UNLOCK})
+    a.insert(a.end(), {2, static_cast<u8>(code), 0, 0});
+  a.insert(a.end(), {2, TASK_ST_BACKGROUND_COLOR, 255, 0});
+  fuzzkit::WriteSeed("actions", a);
 }
 
-// A task in the toolkit process's place takes what the module sends and
+// A task in the place of each process the module's actions reach (the
+// toolkit, the lights, the screen, the melodies) takes what is sent and
 // lets it go.
-void Toolkit() {
-  const u8 t = rtktest_TaskOf(PROCESS_STK);
-  rtktest_SpawnTask(t, 230, [t] {
+void Sink(u8 t, u8 prio) {
+  rtktest_SpawnTask(t, prio, [t] {
     for (;;) {
       st_RtkObject o{};
       if (RtkReceive(t, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
         RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
     }
   });
+}
+void Toolkit() {
+  u8 a_Done[8], n = 0;
+  for (u8 p : {PROCESS_STK, PROCESS_CYC, PROCESS_HSC, PROCESS_MEL, PROCESS_HAU}) {
+    const u8 t = rtktest_TaskOf(p);
+    if (std::find(a_Done, a_Done + n, t) != a_Done + n) continue;
+    a_Done[n++] = t;
+    Sink(t, static_cast<u8>(230 - n));
+  }
 }
 
 // The chain the toolkit process would hold.

@@ -163,6 +163,28 @@ TEST_F(StCard, TextsInkeyAndInputsOfTheFirstItem) {
   EXPECT_EQ(gv_StFlag & ST_FLAG_SESSION, 0);
 }
 
+// The text editors take the user's input mode: in English predictive input
+// the word on the cursor is what the card gets.
+TEST_F(StCard, APredictiveWordReachesTheCard) {
+  BootCard();
+  if (HasFatalFailure()) return;
+  handset->Inject([] {
+    const u8 predictive = 2;  // the input menu's English predictive
+    set1_1write_eeprom(18, &predictive);
+  });
+  Select(0, 0);
+  if (HasFatalFailure()) return;
+  Keys({Key::kLsk});  // the text
+  Keys({Key::kRsk});  // no
+  Keys({Key::k1, Key::k2, Key::k3, Key::k4, Key::kLsk});
+  ASSERT_TRUE(Responses(4));
+  Keys({Key::k2, Key::k2});  // the first word of 2 2: "ca"
+  handset->RunFor(2 * kSecond);
+  Keys({Key::kLsk});
+  ASSERT_TRUE(Responses(5));
+  EXPECT_EQ(Last(), Response(5, 0x23, 0x03, {0x03, 0x01, 0x00, 0x0D, 0x05, 0x08, 0x00, 'c', 0x00, 'a'}));
+}
+
 TEST_F(StCard, ListToneIdleTextAndTheCall) {
   BootCard();
   if (HasFatalFailure()) return;
