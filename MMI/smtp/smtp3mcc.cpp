@@ -78,7 +78,8 @@ extern const t_mcc mcc_smtp_return[], mcc_smtp_exit[], mcc_smtp_init_exit[], mcc
     mcc_smtp_list_status_err_on_send_one[], mcc_smtp_set_sim_location_range_err[],
     mcc_smtp_inbox_object_saveto_sim_location[], mcc_smtp_sim_memory_full[], mcc_smtp_phone_memory_full[],
     mcc_smtp_list_status_err_on_send_all_target[], mcc_smtp_receive_all_target_sim_memory_full[],
-    mcc_smtp_receive_all_target_phone_memory_full[], mcc_smtp_phonebook_send_all_server_fdn_mode[];
+    mcc_smtp_receive_all_target_phone_memory_full[], mcc_smtp_phonebook_send_all_server_fdn_mode[],
+    mcc_smtp_flip_off_one_saveto_exit[], mcc_smtp_flip_off_all_saveto_exit[];
 
 const t_mcc mcc_smtp_return[] = {Return()};
 const t_mcc mcc_smtp_exit[] = {Exit()};
@@ -501,6 +502,22 @@ const t_mcc mcc_smtp_phonebook_send_all_client_fdn_mode[] = {
     Report(TX_FAILED, REPORT_ERROR),
     Exit(),
 };
+
+// ---------------------------------------------------------------- folder closed
+
+// Run by the framework when the folder closes during an exchange (its
+// screen is given up): "Save to?" open for one card leaves the card in the
+// list, for a receive-all refuses it; any other exchange is aborted.
+const t_mcc mcc_smtp_flip_off_abort[] = {
+    If(IF_SMTP_IRDA_CNF_STATE, ONE_SAVETO_CNF, mcc_smtp_flip_off_one_saveto_exit),
+    If(IF_SMTP_IRDA_CNF_STATE, ALL_SAVETO_CNF, mcc_smtp_flip_off_all_saveto_exit),
+    If(IF_SMTP_IRDA_STATE, IRDA_NOACTION, mcc_smtp_exit),
+    Bs(BSRP_SMTP_IRMC_ABORT_OPERATION_REQ),
+    Transf(mcc_smtp_init_exit),
+};
+const t_mcc mcc_smtp_flip_off_one_saveto_exit[] = {Transf(mcc_smtp_init_exit)};
+const t_mcc mcc_smtp_flip_off_all_saveto_exit[] = {Task(TASK_SMTP_SET_IRDA_CONFIRM_FLAG, NO_IRDA_CNF),
+                                                   Transf(mcc_smtp_send_end_cnf_msg_exit)};
 
 // ---------------------------------------------------------------- PC synchronisation
 
