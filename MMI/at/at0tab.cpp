@@ -113,7 +113,13 @@ const t_mcc mcc_at_switch_off_req[] = {
 };
 
 // The PC dialled a speech call: the number goes to the call module's dialling.
-const t_mcc mcc_at_speech_outcall_ind[] = {Ip(AT_IP_SPEECH_CALL), Transf(mcc_call_mo_setup)};
+// Started from the idle screen, not by a key: the idle screen's timers (its
+// animation would draw over the call screen) stop as for a ringing call.
+const t_mcc mcc_at_speech_outcall_ind[] = {
+    Ip(AT_IP_SPEECH_CALL),
+    CallTask(calscr::TASK_CAL_STOP_NO_NEED_TIMER),
+    Transf(mcc_call_mo_setup),
+};
 
 // ---------------------------------------------------------------- connection
 

@@ -362,6 +362,12 @@ u8 lk_KeyReleaseInd(t_me* pp_Me, t_me* pp_MeSave, bool* pp_Restore) {
     }
     if (gs_look.v_State != MMI_STATE_FAILURE)
       RtkStartTimer(lk_TimerId(TIMER_IDLE), LK_MMI_TASK, 434, RTK_TIMER_ONE_SHOT, 5);
+    // An infrared exchange ends with the folder closed; its screen goes.
+    if (smtp0_IsExchangeActive()) {
+      Start(mcc_smtp_flip_off_abort);
+      *pp_Restore = false;
+      return 2;
+    }
     // The waiting screen goes on the stack; the routing keeps its own.
     lk3_DestroyEditBuffer(pp_Me);
     *pp_Me = *pp_MeSave;

@@ -418,6 +418,13 @@ u8 Message() {
       // communication is routing's only.
       return vl_Op == 0x2DEB ? 1 : 2;
     case 0x2DBB: Run(mcc_ed_mat_stop_refresh); return 2;
+    case 0x340B:  // MAPI_ATP_DISCONNECT_IND
+      // The PC leaves the link while a screen flow runs (the interpreter
+      // sends it with a speech call it hands over): the answer and the
+      // state are set aside, the flow (the call's set-up) goes on.
+      if (Vstate_of_SavedContext == MCC_ZERO_S) break;
+      Run(mcc_at_disconnect_ind);
+      return 1;
     case 0x3613: case 0x361B: case 0x3623: case 0x362B: case 0x3633: case 0x363B: case 0x3643: case 0x3653:
     case 0x365B:
       return ToolkitCommand(vl_Op);

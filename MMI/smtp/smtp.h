@@ -29,7 +29,10 @@ extern t_ce ga_smtp_cnf_err_tab[SMTP_NB_CNF_ERR];
 extern const t_mcc mcc_smtp_abort_for_incoming_call[], mcc_smtp_display_timer_expired[],
     mcc_smtp_irmc_abort_operation_ind_server[], mcc_smtp_irmc_discovery_fail_ind[], mcc_smtp_irmc_inbox_connect_ind[],
     mcc_smtp_irmc_inbox_disconnect_ind[], mcc_smtp_irmc_inbox_object_ind[], mcc_smtp_mis_desactivate_ind[],
-    mcc_smtp_mis_device_connect_ind[], mcc_smtp_irmc_start_synchro_ind[], mcc_smtp_irmc_stop_synchro_ind[];
+    mcc_smtp_mis_device_connect_ind[], mcc_smtp_irmc_start_synchro_ind[], mcc_smtp_irmc_stop_synchro_ind[],
+    mcc_smtp_flip_off_abort[];
+// An exchange runs or its confirmation is open (the folder's close ends it).
+bool smtp0_IsExchangeActive();
 // The send scripts the phonebook's menus enter.
 extern const t_mcc mcc_smtp_irmc_me_phonebook_send_req[], mcc_smtp_irmc_sim_phonebook_send_req[],
     mcc_smtp_pb_send_all_sim[], mcc_smtp_pb_send_all_phone[], mcc_smtp_pb_send_all_total[];

@@ -174,6 +174,11 @@ void smtp0_IrdaInitVar() {
 void smtp0_IrdaStateSet(u16 vp_State) { gv_IrdaState = vp_State; }
 bool smtp0_IsIrdaState(u16 vp_State) { return gv_IrdaState == vp_State; }
 u8 smtp0_IsIrdaInConfirmState() { return v_IsIrdaInConfirmState; }
+// A phonebook list opened to pick what to send is no exchange yet.
+bool smtp0_IsExchangeActive() {
+  return v_IsIrdaInConfirmState != NO_IRDA_CNF ||
+         (gv_IrdaState != IRDA_NOACTION && gv_IrdaState != IRDA_ONE_PB && gv_IrdaState != IRDA_ALL_PB);
+}
 bool smtp0_IsValidInboxObjType() { return v_InboxObjectType == SMTP_OBJ_CARD || v_InboxObjectType == SMTP_OBJ_COMMAND; }
 
 // The framework asks before it hands the reply over: the object of the

@@ -22,11 +22,17 @@ constexpr t_mcc State(u16 vp_State) { return Task(TASK_SMTP_IRDA_STATE_SETTING, 
 // The phonebook module's actions and requests.
 constexpr t_mcc DirTask(u16 code, u16 a3 = 0) { return I(MCC_TASK, SG_DIR, code, a3); }
 constexpr t_mcc DirBsrp(u16 code, u16 a3, const t_mcc* vp_Err) { return I(MCC_BSRP, SG_DIR, code, a3, 0, vp_Err); }
+constexpr t_mcc DirIf(u16 code, const t_mcc* link) { return I(MCC_IF, SG_DIR, code, 0, 0, link); }
 enum : u16 {
   DIR_TASK_COUNT = 142, DIR_TASK_RECEIVED = 141, DIR_TASK_HAND_SIM = 115, DIR_BS_SIM_READ = 0, DIR_READ_SEND_ALL = 9,
-  DIR_BS_SIM_SAVE = 1, DIR_BS_SMPB_SAVE = 14,
+  DIR_BS_SIM_SAVE = 1, DIR_BS_SMPB_SAVE = 14, DIR_BS_SIM_STATUS = 3, DIR_BS_CARD_STATUS = 7, DIR_CARD_STATUS_LIST = 5,
+  DIR_TASK_LIST_TYPE = 16, DIR_LIST_ADN = 1, DIR_TASK_FIRST_FREE_TO_EBUF = 134, DIR_TASK_LOCATION_FROM_EBUF = 136,
+  DIR_IF_FDN_ON = 1, DIR_IF_PHONE_FULL = 54, DIR_IF_NO_SUCH_LOCATION = 55, DIR_IF_SIM_FULL = 57,
 };
-enum : u8 { REPORT_INFO = 1, REPORT_ERROR = 6 };
+// The phonebook's location editor: the first free location proposed.
+enum : u16 { ED_LOCATION = 30, EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200, K_END = 9, K_BACK_SOFT = 15 };
+constexpr t_mcc LocationEdit(u16 title) { return I(MCC_EDIT, SG_DIR, ED_LOCATION, EDIT_KEYS, title); }
+enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5, REPORT_ERROR = 6 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
 constexpr t_mcc ReportBuffer(u8 type = REPORT_ERROR) { return I(MCC_REPORT, type, 2, 0, 0); }
 // The exchange screens: the client's sends request code and waits for its
@@ -45,6 +51,7 @@ constexpr t_mcc SetConfirm(u16 keys) { return I(MCC_SET_CONFIRM, 0, keys); }
 enum : u16 {
   TX_DATA_SENT = 1648, TX_SEND_ALL_DONE = 1649, TX_SENDING_FAILED = 1650,
   TX_RECEIVING_DONE = 1651, TX_CANCELLED = 1653, TX_FAILED = 1654, TX_TIMER_EXPIRED = 1655, TX_LIST_FULL = 3102, TX_SAVED = 1341,
+  TX_TO_SIM = 2723, TX_OUT_OF_RANGE = 2724, TX_SIM_FULL = 2726, TX_PHONE_FULL = 2633,
 };
 }  // namespace
 
@@ -67,7 +74,12 @@ extern const t_mcc mcc_smtp_return[], mcc_smtp_exit[], mcc_smtp_init_exit[], mcc
     mcc_smtp_inbox_object_sendall_saveto_me[], mcc_smtp_inbox_object_sendall_saveto_sim[],
     mcc_smtp_disp_irda_server[], mcc_smtp_received_all_completely_report[], mcc_smtp_receiving_all_err_report[],
     mcc_smtp_send_end_cnf_msg_exit[], mcc_smtp_phonebook_send_all_client_fdn_mode[], mcc_smtp_irmc_start_synchro_rsp[],
-    mcc_smtp_pb_send_all_total_sel_sim[], mcc_smtp_pb_send_all_total_sel_phone[];
+    mcc_smtp_pb_send_all_total_sel_sim[], mcc_smtp_pb_send_all_total_sel_phone[], mcc_smtp_set_sim_location[],
+    mcc_smtp_list_status_err_on_send_one[], mcc_smtp_set_sim_location_range_err[],
+    mcc_smtp_inbox_object_saveto_sim_location[], mcc_smtp_sim_memory_full[], mcc_smtp_phone_memory_full[],
+    mcc_smtp_list_status_err_on_send_all_target[], mcc_smtp_receive_all_target_sim_memory_full[],
+    mcc_smtp_receive_all_target_phone_memory_full[], mcc_smtp_phonebook_send_all_server_fdn_mode[],
+    mcc_smtp_flip_off_one_saveto_exit[], mcc_smtp_flip_off_all_saveto_exit[];
 
 const t_mcc mcc_smtp_return[] = {Return()};
 const t_mcc mcc_smtp_exit[] = {Exit()};
@@ -322,17 +334,44 @@ const t_mcc mcc_smtp_inbox_object_saveto[] = {
     Transf(mcc_smtp_send_one_list_size_check_exit),
 };
 const t_mcc mcc_smtp_inbox_object_saveto_me[] = {
+    DirBsrp(DIR_BS_CARD_STATUS, DIR_CARD_STATUS_LIST, mcc_smtp_list_status_err_on_send_one),
+    DirIf(DIR_IF_PHONE_FULL, mcc_smtp_phone_memory_full),
     DirTask(DIR_TASK_RECEIVED, 1),
     DirBsrp(DIR_BS_SMPB_SAVE, 0, mcc_smtp_inbox_object_save_err),
     Report(TX_SAVED),
     Transf(mcc_smtp_send_one_list_size_check_exit),
 };
+// The SIM: refused when full, else a location asked (the first free one
+// proposed) and checked against the SIM's size.
 const t_mcc mcc_smtp_inbox_object_saveto_sim[] = {
+    DirTask(DIR_TASK_LIST_TYPE, DIR_LIST_ADN),
+    DirBsrp(DIR_BS_SIM_STATUS, 0, mcc_smtp_list_status_err_on_send_one),
+    DirIf(DIR_IF_SIM_FULL, mcc_smtp_sim_memory_full),
+    Transf(mcc_smtp_set_sim_location),
+};
+const t_mcc mcc_smtp_set_sim_location[] = {
+    DirTask(DIR_TASK_FIRST_FREE_TO_EBUF),
+    LocationEdit(TX_TO_SIM),
+    TakeKey(),
+    OnKey(K_END, mcc_smtp_send_one_list_size_check_exit),
+    OnKey(K_BACK_SOFT, mcc_smtp_inbox_object_saveto),
+    Transf(mcc_smtp_inbox_object_saveto_sim_location),
+};
+const t_mcc mcc_smtp_inbox_object_saveto_sim_location[] = {
+    DirTask(DIR_TASK_LOCATION_FROM_EBUF),
+    DirIf(DIR_IF_NO_SUCH_LOCATION, mcc_smtp_set_sim_location_range_err),
     DirTask(DIR_TASK_RECEIVED, 2),
     DirBsrp(DIR_BS_SIM_SAVE, 0, mcc_smtp_inbox_object_save_err),
     Report(TX_SAVED),
     Transf(mcc_smtp_send_one_list_size_check_exit),
 };
+const t_mcc mcc_smtp_set_sim_location_range_err[] = {Report(TX_OUT_OF_RANGE, REPORT_WARNING),
+                                                     Transf(mcc_smtp_set_sim_location)};
+const t_mcc mcc_smtp_list_status_err_on_send_one[] = {ReportBuffer(), Transf(mcc_smtp_send_one_list_size_check_exit)};
+const t_mcc mcc_smtp_sim_memory_full[] = {Report(TX_SIM_FULL, REPORT_WARNING),
+                                          Transf(mcc_smtp_send_one_list_size_check_exit)};
+const t_mcc mcc_smtp_phone_memory_full[] = {Report(TX_PHONE_FULL, REPORT_WARNING),
+                                            Transf(mcc_smtp_send_one_list_size_check_exit)};
 const t_mcc mcc_smtp_inbox_object_save_err[] = {ReportBuffer(), Transf(mcc_smtp_send_one_list_size_check_exit)};
 // The shown card leaves the list; the next one is shown while any is left.
 const t_mcc mcc_smtp_send_one_list_size_check_exit[] = {
@@ -357,6 +396,7 @@ const t_mcc mcc_smtp_check_state_for_all_start_req[] = {
 // "Save to?": phone memory (left soft key) or SIM (right); anything else
 // refuses.
 const t_mcc mcc_smtp_phonebook_send_all_start_req[] = {
+    DirIf(DIR_IF_FDN_ON, mcc_smtp_phonebook_send_all_server_fdn_mode),
     Task(TASK_SMTP_SET_IRDA_CONFIRM_FLAG, ALL_SAVETO_CNF),
     Task(TASK_SMTP_RECEIVE_ALL_CONFIRM),
     SetConfirm(0x0100 | 0x0200 | 0x0004 | 0x0002),
@@ -368,10 +408,33 @@ const t_mcc mcc_smtp_phonebook_send_all_start_req[] = {
 };
 const t_mcc mcc_smtp_send_end_cnf_msg_exit[] = {Bs(BSRP_SMTP_PHONEBOOK_SEND_ALL_END_CNF),
                                                 Task(TASK_SMTP_SEND_ALL_INIT), Exit()};
-const t_mcc mcc_smtp_set_send_all_target_sim[] = {Task(TASK_SMTP_SET_PB_SEND_ALL_TARGET, 2),
-                                                  Transf(mcc_smtp_phonebook_send_all_start_req2)};
-const t_mcc mcc_smtp_set_send_all_target_me[] = {Task(TASK_SMTP_SET_PB_SEND_ALL_TARGET, 1),
-                                                 Transf(mcc_smtp_phonebook_send_all_start_req2)};
+// With FDN on the SIM's phonebook is closed: the sender is told so.
+const t_mcc mcc_smtp_phonebook_send_all_server_fdn_mode[] = {
+    Bs(BS_SMTP_PHONEBOOK_SEND_ALL_FDN_MODE),
+    Task(TASK_SMTP_FDN_ENABLED_REPORT),
+    Task(TASK_SMTP_SEND_ALL_INIT),
+    ReportBuffer(),
+    Exit(),
+};
+// The chosen memory full: the end confirmation refuses, "IrDA Failed".
+const t_mcc mcc_smtp_set_send_all_target_sim[] = {
+    DirTask(DIR_TASK_LIST_TYPE, DIR_LIST_ADN),
+    DirBsrp(DIR_BS_SIM_STATUS, 0, mcc_smtp_list_status_err_on_send_all_target),
+    DirIf(DIR_IF_SIM_FULL, mcc_smtp_receive_all_target_sim_memory_full),
+    Task(TASK_SMTP_SET_PB_SEND_ALL_TARGET, 2),
+    Transf(mcc_smtp_phonebook_send_all_start_req2),
+};
+const t_mcc mcc_smtp_set_send_all_target_me[] = {
+    DirBsrp(DIR_BS_CARD_STATUS, DIR_CARD_STATUS_LIST, mcc_smtp_list_status_err_on_send_all_target),
+    DirIf(DIR_IF_PHONE_FULL, mcc_smtp_receive_all_target_phone_memory_full),
+    Task(TASK_SMTP_SET_PB_SEND_ALL_TARGET, 1),
+    Transf(mcc_smtp_phonebook_send_all_start_req2),
+};
+const t_mcc mcc_smtp_list_status_err_on_send_all_target[] = {Bs(BSRP_SMTP_PHONEBOOK_SEND_ALL_END_CNF),
+                                                             Task(TASK_SMTP_SEND_ALL_INIT), ReportBuffer(), Exit()};
+const t_mcc mcc_smtp_receive_all_target_sim_memory_full[] = {
+    Bs(BSRP_SMTP_PHONEBOOK_SEND_ALL_END_CNF), Task(TASK_SMTP_SEND_ALL_INIT), Report(TX_FAILED, REPORT_ERROR), Exit()};
+const t_mcc mcc_smtp_receive_all_target_phone_memory_full[] = {Transf(mcc_smtp_receive_all_target_sim_memory_full)};
 const t_mcc mcc_smtp_phonebook_send_all_start_req2[] = {
     Bsrp(BSRP_SMTP_MIS_ACTIVATE_REQ, 0, mcc_smtp_setting_err),
     Task(TASK_SMTP_INIT_NUM_OF_SAVED_ENTRY),
@@ -439,6 +502,22 @@ const t_mcc mcc_smtp_phonebook_send_all_client_fdn_mode[] = {
     Report(TX_FAILED, REPORT_ERROR),
     Exit(),
 };
+
+// ---------------------------------------------------------------- folder closed
+
+// Run by the framework when the folder closes during an exchange (its
+// screen is given up): "Save to?" open for one card leaves the card in the
+// list, for a receive-all refuses it; any other exchange is aborted.
+const t_mcc mcc_smtp_flip_off_abort[] = {
+    If(IF_SMTP_IRDA_CNF_STATE, ONE_SAVETO_CNF, mcc_smtp_flip_off_one_saveto_exit),
+    If(IF_SMTP_IRDA_CNF_STATE, ALL_SAVETO_CNF, mcc_smtp_flip_off_all_saveto_exit),
+    If(IF_SMTP_IRDA_STATE, IRDA_NOACTION, mcc_smtp_exit),
+    Bs(BSRP_SMTP_IRMC_ABORT_OPERATION_REQ),
+    Transf(mcc_smtp_init_exit),
+};
+const t_mcc mcc_smtp_flip_off_one_saveto_exit[] = {Transf(mcc_smtp_init_exit)};
+const t_mcc mcc_smtp_flip_off_all_saveto_exit[] = {Task(TASK_SMTP_SET_IRDA_CONFIRM_FLAG, NO_IRDA_CNF),
+                                                   Transf(mcc_smtp_send_end_cnf_msg_exit)};
 
 // ---------------------------------------------------------------- PC synchronisation
 

@@ -62,6 +62,12 @@ TEST_F(AtPc, ThePcTakesTheLinkAndDialsASpeechCall) {
   EXPECT_NE(r.find("OK"), std::string::npos) << r;
   ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_MM, MM_CM_SERVICE_REQUEST) > before; }, 10 * kSecond))
       << "the number went to the call module's dialling";
+  // The interpreter's disconnection that came with the hand-over was
+  // answered without ending the set-up: the call screen stays.
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(gv_AtState, AT_STATE_INACTIVE) << "the hand-over's disconnection";
+  EXPECT_NE(gs_look.s_me.v_State, MCC_ZERO_S) << "the set-up script still runs";
+  EXPECT_EQ(handset->ExpectScreen(Golden("at-speech-outgoing")), "");
   EXPECT_TRUE((gs_look.v_flag & FL_INCALL) != 0) << "the call screen";
   EXPECT_TRUE(cal4_3IsCallInState(CALL_MO_SETUP_STATE));
   Bytes setup;

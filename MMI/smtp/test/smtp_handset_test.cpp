@@ -14,6 +14,8 @@
 #include "imcpush.h"
 #include "mis.h"
 #include "obx.h"
+#include "dirint.h"
+#include "phonebook.h"
 #include "smtpint.h"
 
 extern u16 SMPBTotalRecord, gv_PbSimNb, gv_PbMeNb;  // the phonebook's counts
@@ -211,8 +213,10 @@ int AdnRecordOf(const hostsim::SimCard& c, const std::string& vp_Name, std::stri
   return -1;
 }
 
-// A pushed card saved to the SIM by keys (SEND, then the right soft key
-// "SIM"): an ADN record holds its name and number.
+// A pushed card saved to the SIM by keys (SEND, the right soft key "SIM",
+// a location typed over the first free one proposed): a location past the
+// SIM's end is refused and asked again; the ADN record typed holds its name
+// and number.
 TEST_F(SmtpHandset, PushedCardIsSavedToTheSimAndFoundByName) {
   Transport();
   ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
@@ -227,10 +231,24 @@ TEST_F(SmtpHandset, PushedCardIsSavedToTheSimAndFoundByName) {
   PressLit(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
   PressLit(Key::kRsk);  // SIM
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the location asked";
+  EXPECT_EQ(gv_FirstFreeInList, 4) << "proposed after Alice, Bob, Voicemail";
+  ASSERT_LT(gv_NbTotalRecordInSim, 250);
+  PressLit(Key::kClear);
+  PressLit(Key::k2);
+  PressLit(Key::k5);
+  PressLit(Key::k0);
+  PressLit(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << "out of range";
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the location asked again";
+  EXPECT_EQ(AdnRecordOf(*card, "Berg Carl", &digits), -1);
+  PressLit(Key::kClear);
+  PressLit(Key::k7);
+  PressLit(Key::kSend);
   handset->RunFor(5 * kSecond);
   EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
   EXPECT_EQ(InboxList.size, 0);
-  EXPECT_GT(AdnRecordOf(*card, "Berg Carl", &digits), 3);  // a free record after Alice, Bob, Voicemail
+  EXPECT_EQ(AdnRecordOf(*card, "Berg Carl", &digits), 7);
   EXPECT_EQ(digits, "0612345678");
   EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
 }
@@ -252,7 +270,96 @@ TEST_F(SmtpHandset, ConnectionsRefusedWhileTheListIsFull) {
   EXPECT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
 }
 
+// The folder closed while "Save to?" is open for a pushed card: the
+// exchange ends, the card stays in the received list.
+TEST_F(SmtpHandset, FolderClosedEndsTheOpenSaveQuestion) {
+  Transport();
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
+  std::vector<u8> h;
+  Header(h, OBX_HI_NAME, Ucs2("eva.vcf"));
+  const std::string vcard = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lind;Eva\r\nTEL;CELL:0655\r\nEND:VCARD\r\n";
+  Header(h, OBX_HI_END_OF_BODY, std::vector<u8>(vcard.begin(), vcard.end()));
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_PUT_FINAL, h), OBX_RSP_SUCCESS);
+  ASSERT_TRUE(AwaitWait(MCC_DISP_IRDA_SERVER_S));
+  PressLit(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  ASSERT_EQ(smtp0_IsIrdaInConfirmState(), ONE_SAVETO_CNF);
+  handset->Folder(true);
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(smtp0_IsIrdaInConfirmState(), NO_IRDA_CNF);
+  EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_CONFIRM_S);
+  EXPECT_EQ(InboxList.size, 1);
+  handset->Folder(false);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(smtp0_IsIrdaInConfirmState(), NO_IRDA_CNF) << "the question does not come back";
+}
+
 class SmtpSend : public SmtpHandset {};
+
+// A receive-all asked, "Save to?" open, the folder closed: the sender gets
+// the end confirmation (refused), the exchange is at rest.
+TEST_F(SmtpSend, FolderClosedRefusesAnAskedReceiveAll) {
+  g_PeerNames.clear();
+  handset->Inject([] {
+    imc6_SetPushPeer(&kSecondHandset);
+    mis7_SetShortRangeDriver(true);
+  });
+  Transport();
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
+  std::vector<u8> h;
+  Header(h, OBX_HI_NAME, Ucs2("phonebook_send_all_start_req"));
+  const std::string type = "command/send-all";
+  Header(h, OBX_HI_TYPE, std::vector<u8>(type.begin(), type.end() + 1));
+  Header(h, OBX_HI_END_OF_BODY, {});
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_PUT_FINAL, h), OBX_RSP_SUCCESS);
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  ASSERT_EQ(smtp0_IsIrdaInConfirmState(), ALL_SAVETO_CNF);
+  handset->Folder(true);
+  ASSERT_TRUE(handset->RunUntil([] { return !g_PeerNames.empty(); }, 10 * kSecond)) << "nothing sent back";
+  handset->RunFor(kSecond);
+  EXPECT_EQ(g_PeerNames, std::vector<std::string>{"phonebook_send_all_end_cnf"});
+  EXPECT_EQ(smtp0_IsIrdaInConfirmState(), NO_IRDA_CNF);
+  EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
+  handset->Inject([] {
+    imc6_SetPushPeer(nullptr);
+    mis7_SetShortRangeDriver(false);
+  });
+  handset->Folder(false);
+  handset->RunFor(kSecond);
+}
+
+// A receive-all asked while FDN is on: the sender gets the FDN-mode
+// command, nothing is asked nor saved, the exchange is at rest.
+TEST_F(SmtpSend, ReceiveAllRefusedWithFdnOn) {
+  g_PeerNames.clear();
+  handset->Inject([] {
+    gv_FdnEnable = 1;
+    imc6_SetPushPeer(&kSecondHandset);
+    mis7_SetShortRangeDriver(true);
+  });
+  Transport();
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_CONNECT), OBX_RSP_SUCCESS);
+  std::vector<u8> h;
+  Header(h, OBX_HI_NAME, Ucs2("phonebook_send_all_start_req"));
+  const std::string type = "command/send-all";
+  Header(h, OBX_HI_TYPE, std::vector<u8>(type.begin(), type.end() + 1));
+  Header(h, OBX_HI_END_OF_BODY, {});
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_PUT_FINAL, h), OBX_RSP_SUCCESS);
+  ASSERT_EQ(Operation(OBX_SERVICE_INBOX, OBX_OP_DISCONNECT), OBX_RSP_SUCCESS);
+  ASSERT_TRUE(handset->RunUntil([] { return !g_PeerNames.empty(); }, 10 * kSecond)) << "nothing sent back";
+  handset->RunFor(kSecond);
+  EXPECT_EQ(g_PeerNames, std::vector<std::string>{"phonebook_send_all_fdn_mode"});
+  EXPECT_EQ(gv_IrdaState, IRDA_NOACTION);
+  EXPECT_EQ(smtp0_IsIrdaInConfirmState(), NO_IRDA_CNF);
+  handset->Inject([] {
+    gv_FdnEnable = 0;
+    imc6_SetPushPeer(nullptr);
+    mis7_SetShortRangeDriver(false);
+  });
+  handset->RunFor(kSecond);
+}
 
 // A phone card sent by keys: the phonebook's management menu, "Send by
 // IrDA", the card picked in the name list; the medium asked once and

@@ -18,9 +18,16 @@ void smtptest_SetEntry(const char* pp_Text);
 void smtptest_ClearEntry();
 std::string smtptest_ErrorText(u16 vp_Op);
 void smtptest_Current(u16 vp_Op, u32 vp_Msg);
+void smtptest_Start(const t_mcc* pp_Script);
+void smtptest_Deliver(u16 vp_Op, u8 vp_Kind, u32 vp_Msg);
+void smtptest_StopScripts();
+bool smtptest_InEditor();
+u16 smtptest_ReportText();
 // Of the phonebook module.
 extern u8 gv_ListType, gv_TempSimIndex;
 extern u16 gv_PbSimNb, gv_PbMeNb;
+// Scripts of the module run by the interpreter.
+extern const t_mcc mcc_smtp_inbox_object_saveto_sim[], mcc_smtp_set_send_all_target_sim[];
 
 namespace {
 
@@ -528,6 +535,60 @@ TEST_F(SmtpTest, ListLinksAndReleases) {
   dlist_destroy(&l);
   EXPECT_EQ(l.size, 0);
   EXPECT_EQ(l.destroy, nullptr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- saving, by the interpreter
+
+namespace {
+
+enum : u8 { KIND_CNF = 1 };
+
+class SmtpSaveTest : public SmtpTest {
+ protected:
+  void TearDown() override {
+    smtptest_StopScripts();
+    SmtpTest::TearDown();
+  }
+  // The SIM's phonebook status: 10 locations, vp_Used of them used.
+  static void SimStatus(u8 vp_Used) {
+    t_spd_AppiListStatusCnf c{};
+    c.v_NbTotalRecordInListVisible = c.v_NbTotalRecordInListSIM = 10;
+    c.v_NbFullRecordInList = vp_Used;
+    c.v_FirstInList = 1;
+    c.v_LastInList = vp_Used;
+    c.v_FirstFreeInList = static_cast<u8>(vp_Used < 10 ? vp_Used + 1 : 0);
+    smtptest_Deliver(APPI_DIR_LIST_STATUS_CNF, KIND_CNF,
+                     In(APPI_DIR_LIST_STATUS_CNF, reinterpret_cast<u8*>(&c) + sizeof(t_MsgHeader),
+                        sizeof c - sizeof(t_MsgHeader)));
+  }
+};
+
+// One card to the SIM: a full SIM is reported, else the location is asked.
+// A receive-all to a full SIM is refused with the end confirmation.
+TEST_F(SmtpSaveTest, FullSimRefusesTheSave) {
+  TakeInd(CardInd(Card().Name(u"Lind").Number(0, "0655", 4)));
+  for (u8 used : {u8{10}, u8{6}}) {
+    g_Sent.clear();
+    smtptest_Start(mcc_smtp_inbox_object_saveto_sim);
+    ASSERT_FALSE(g_Sent.empty());
+    EXPECT_EQ(g_Sent.back().v_Op, APPI_DIR_LIST_STATUS_REQ);
+    SimStatus(used);
+    if (used == 10)
+      EXPECT_EQ(smtptest_ReportText(), 2726) << "SIM memory full";
+    else
+      EXPECT_TRUE(smtptest_InEditor()) << "the location asked";
+  }
+  g_Sent.clear();
+  smtptest_Start(mcc_smtp_set_send_all_target_sim);
+  SimStatus(10);
+  const Sent* push = nullptr;
+  for (const Sent& m : g_Sent)
+    if (m.v_To == PROCESS_IRMC && m.v_Op == MAPI_IRMC_PUSH_OBJECT_REQ) push = &m;
+  ASSERT_NE(push, nullptr) << "the end confirmation";
+  EXPECT_EQ(push->At(sizeof(t_MsgHeader)), IMC_CMD_SEND_ALL_END_CNF);
+  EXPECT_EQ(smtptest_ReportText(), 1654) << "IrDA Failed";
 }
 
 }  // namespace
