@@ -26,7 +26,8 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_accept_wait_put_one_hold[], mcc_call_accept_wait_put_mpty_hold[], mcc_call_redial_again[],
     mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[],
     mcc_call_set_call_id_mt_waiting[], mcc_call_restore_setup_or_none[], mcc_call_incoming_keyhandling_anykey[],
-    mcc_call_incoming_call_keyhandling_not_anykey[];
+    mcc_call_incoming_call_keyhandling_not_anykey[], mcc_call_start_answer_timer[], mcc_call_stop_answer_timer[],
+    mcc_call_disp_wait[], mcc_call_show_outgoing_call_get_key[], mcc_call_incoming_call_keyhandling_in_datacall[], mcc_call_wait_keyhandling_anykey_answer[], mcc_call_wait_keyhandling_not_anykey_answer[];
 
 // ---------------------------------------------------------------- common
 
@@ -229,6 +230,9 @@ CAL_SCRIPT(mcc_call_show_outgoing) = {
 CAL_SCRIPT(mcc_call_show_outgoing_call) = {
     Call(mcc_call_init_show_outgoing_call),
     Call(mcc_call_show_outgoing),
+    Transf(mcc_call_show_outgoing_call_get_key),
+};
+CAL_SCRIPT(mcc_call_show_outgoing_call_get_key) = {
     KeysStart(),
     Key(LK_K_END, mcc_call_end_mo_setup),
     Key(LK_K_EAR, mcc_call_end_mo_setup),
@@ -478,6 +482,7 @@ CAL_SCRIPT(mcc_call_shift_text) = {Task(TASK_CAL_SHIFT_TEXT), Exit()};
 CAL_SCRIPT(mcc_call_show_incoming_call) = {
     Task(TASK_CAL_STOP_RINGTONE, 0),
     Call(mcc_call_disp_incoming_call),
+    Call(mcc_call_start_answer_timer),
     Transf(mcc_call_incoming_call_handling),
 };
 
@@ -486,6 +491,7 @@ CAL_SCRIPT(mcc_call_show_incoming_call) = {
 // The ringing call's keys, by the settings' any-key answer.
 constexpr u16 SET_IF_ANYKEY_ANSWER = 23;
 CAL_SCRIPT(mcc_call_incoming_call_handling) = {
+    {MCC_IF, SG_AT, AT_IF_AT_CALL_SCREEN, 0, 0, mcc_call_incoming_call_keyhandling_in_datacall, 0},
     I(MCC_IF, SG_SET, SET_IF_ANYKEY_ANSWER, 1, 0, mcc_call_incoming_keyhandling_anykey),
     Transf(mcc_call_incoming_call_keyhandling_not_anykey),
 };
@@ -520,6 +526,7 @@ CAL_SCRIPT(mcc_call_incoming_keyhandling_anykey) = {
 CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
     // A data call in progress ends first.
     {MCC_IF, SG_AT, AT_IF_AT_CALL_SCREEN, 0, 1, mcc_at_finish_current_csd, 0},
+    Call(mcc_call_stop_answer_timer),
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
@@ -548,6 +555,7 @@ CAL_SCRIPT(mcc_call_timeout_ind) = {
 
 // The ringing call refused as user busy.
 CAL_SCRIPT(mcc_call_end_mt_alert) = {
+    Call(mcc_call_stop_answer_timer),
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
@@ -583,7 +591,10 @@ CAL_SCRIPT(mcc_call_accept_wait_put_mpty_hold) = {
 };
 CAL_SCRIPT(mcc_call_accept_wait_screen) = {Transf(mcc_call_accept_wait)};
 
-CAL_SCRIPT(mcc_call_show_wait) = {
+CAL_SCRIPT(mcc_call_show_wait) = {Call(mcc_call_disp_wait), Transf(mcc_call_wait_keyhandling)};
+// A third call: the same screen, its own keys.
+CAL_SCRIPT(mcc_call_show_3rd_call) = {Call(mcc_call_disp_wait), Transf(mcc_call_3rd_call_keyhandling)};
+CAL_SCRIPT(mcc_call_disp_wait) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     ClearAll(),
     Indicators(),
@@ -592,10 +603,14 @@ CAL_SCRIPT(mcc_call_show_wait) = {
     Entry(1),
     TextAt(85),
     Show(),
-    Transf(mcc_call_wait_keyhandling),
+    Return(),
 };
-CAL_SCRIPT(mcc_call_show_3rd_call) = {Transf(mcc_call_show_wait)};
+// The waiting call's keys, by the settings' any-key answer.
 CAL_SCRIPT(mcc_call_wait_keyhandling) = {
+    I(MCC_IF, SG_SET, SET_IF_ANYKEY_ANSWER, 1, 0, mcc_call_wait_keyhandling_anykey_answer),
+    Transf(mcc_call_wait_keyhandling_not_anykey_answer),
+};
+CAL_SCRIPT(mcc_call_wait_keyhandling_not_anykey_answer) = {
     KeysStart(),
     Key(LK_K_SEND, mcc_call_accept_wait),
     Key(LK_K_LSOFT, mcc_call_accept_wait),

@@ -121,12 +121,14 @@ CAL_SCRIPT(mcc_call_incall) = {
 };
 
 // A digit sends its DTMF tone and opens the in-call string editor with
-// it; send checks the string.
+// it; send checks the string, end ends the calls as on the call's screen.
 CAL_SCRIPT(mcc_call_incall_scratchpad) = {
     Call(mcc_aoc_time_display_off),
     Call(mcc_call_start_dtmf),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
-    I(MCC_EDIT, SG_CALL, 13, 0x0001),
+    I(MCC_EDIT, SG_CALL, 13, 0x0001 | 0x0002),
+    {MCC_IP, SG_ED, 3, 0, 0, nullptr, 0},
+    {MCC_IF, SG_ED, 1, LK_K_END, 0, mcc_call_actions_menu, 0},
     Transf(mcc_call_check_scratchpad_contents),
 };
 CAL_SCRIPT(mcc_call_b_incall_scratchpad) = {Transf(mcc_call_incall_scratchpad)};
