@@ -548,8 +548,11 @@ CAL_SCRIPT(mcc_call_answer_cnf) = {
 };
 CAL_SCRIPT(mcc_call_answer_rsp) = {Rsp(BSRP_CAL_ANSWER, mcc_call_general_err), Transf(mcc_call_answer_cnf)};
 CAL_SCRIPT(mcc_call_answer_ind_at) = {Transf(mcc_call_answer_cnf)};
+// The answer timer: a call still ringing is answered; otherwise the timer
+// stops and the screen it interrupted comes back.
 CAL_SCRIPT(mcc_call_timeout_ind) = {
     If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_accept_incoming_screen),
+    Call(mcc_call_stop_answer_timer),
     Transf(mcc_call_check_restore_context),
 };
 

@@ -688,6 +688,7 @@ CAL_SCRIPT(mcc_call_no_calls) = {
     Task(TASK_CAL_SET_NOTIFICATION_DISP, 1),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
+    I(MCC_TIMER, TIMER_AUTO_ANSWER, 1),
     I(MCC_STOPMELODY),
     InCallOff(),
     I(MCC_FLAG, 0, 0, 0, 0x2),  // the internal test's root screen

@@ -10,6 +10,7 @@
 #include "lk8screen.h"
 #include "lkflow.h"
 #include "hau.h"
+#include "hen0data.h"
 #include "melody.h"
 
 using namespace caltest;
@@ -27,7 +28,8 @@ extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_sen
     mcc_call_display_single_active_icon[], mcc_call_single_icon_off[], mcc_generate_connection_tone[],
     mcc_call_set_aoc_active[], mcc_call_set_aoc_hold[], mcc_call_phonebook_save[], mcc_call_show_outgoing_call_get_key[],
     mcc_call_clear_voicecall_track_in_csd[], mcc_call_check_disc_stk[], mcc_call_sub_set_name_with_als_info[],
-    mcc_call_sub_set_number_with_als_info[], mcc_call_start_shift_timer[], mcc_call_stop_shift_timer[];
+    mcc_call_sub_set_number_with_als_info[], mcc_call_start_shift_timer[], mcc_call_stop_shift_timer[],
+    mcc_call_timeout_ind[];
 
 namespace {
 
@@ -1218,6 +1220,42 @@ TEST_F(CallFlow, ReleaseByTheToolkitOuterTextsAndTheShiftTimer) {
   EXPECT_GT(RtkTimerExtractValue(lk_TimerId(TIMER_CALL_TEXT_SHIFT)), 0u);
   Start(mcc_call_stop_shift_timer);
   EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_CALL_TEXT_SHIFT)), 0u);
+}
+
+// The answer timer (automatic answer, headset in) stops when the call it
+// waits for is answered, refused, gone or the last call ended.
+TEST_F(CallFlow, TheAnswerTimerStopsWithItsCall) {
+  const u32 k_Timer = lk_TimerId(TIMER_AUTO_ANSWER);
+  u8 vl_On = 1;
+  set1_1write_eeprom(SET_ITEM_AUTO_ANSWER, &vl_On);
+  s_env_DeviceStatus.v_Flags |= ENV_DEVICE_EARJACK;
+  const struct {
+    const char* what;
+    u8 key;         // pressed on the ringing screen, 0 none
+    bool released;  // the call gone before the expiry
+  } cases[] = {{"send", LK_K_SEND, false}, {"end", LK_K_END, false}, {"gone", 0, true}};
+  for (const auto& c : cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    got.clear();
+    Put(1, CALL_MT_ALERT_STATE, CALL_INFO_SPEECH, "0100");
+    Start(mcc_call_show_incoming_call);
+    ASSERT_NE(RtkTimerExtractValue(k_Timer), 0u) << c.what;
+    if (c.key != 0) Press(c.key);
+    if (c.released) {
+      ga_CallTrack[1].v_State = CALL_IDLE_STATE;
+      Start(mcc_call_timeout_ind);
+      EXPECT_EQ(Sent(APPI_CALL_ANSWER_REQ), 0u) << c.what;
+    }
+    EXPECT_EQ(RtkTimerExtractValue(k_Timer), 0u) << c.what;
+  }
+  Start(mcc_call_show_incoming_call);
+  ASSERT_NE(RtkTimerExtractValue(k_Timer), 0u);
+  Start(mcc_call_no_calls);
+  EXPECT_EQ(RtkTimerExtractValue(k_Timer), 0u) << "no call left";
+  s_env_DeviceStatus.v_Flags &= static_cast<u8>(~ENV_DEVICE_EARJACK);
+  vl_On = 0;
+  set1_1write_eeprom(SET_ITEM_AUTO_ANSWER, &vl_On);
 }
 
 }  // namespace
