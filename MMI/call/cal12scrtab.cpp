@@ -30,7 +30,9 @@ extern const t_mcc mcc_call_shift_text[], mcc_call_ring_back[], mcc_call_stop_ri
 namespace {
 // Soft-key labels of the framework's table.
 constexpr u16 SK_NONE = 0, SK_OPTIONS = 5, SK_ACCEPT = 7, SK_SOS = 40, SK_SPK_ON = 183, SK_SPK_OFF = 184;
-constexpr t_mcc SoftKeys(u16 vp_Left, u16 vp_Right) { return I(MCC_SKDISPLAY, SG_CALL, 0, vp_Left, vp_Right, nullptr, 1); }
+constexpr t_mcc SoftKeys(u16 vp_Left, u16 vp_Right) {
+  return I(MCC_SKDISPLAY, SG_CALL, 0, vp_Left, vp_Right, nullptr, 1);
+}
 // The call icon (indicator code 12).
 constexpr u8 ICON_CALL = 12;
 constexpr t_mcc CallIcon(u16 vp_State) { return I(MCC_ICON, ICON_CALL, vp_State); }
@@ -78,9 +80,12 @@ CAL_SCRIPT(mcc_call_update_mo_mt_call_softkey) = {
 // The active call: options on the left (SOS for an emergency call), the
 // loudspeaker on the right.
 CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_on_SOS) = {SoftKeys(SK_SOS, SK_SPK_OFF), Return()};
-CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_on_NORMAL) = {SoftKeys(SK_OPTIONS, SK_SPK_OFF), Return()};
-CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_off_SOS) = {SoftKeys(SK_SOS, SK_SPK_ON), Return()};
-CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_off_NORMAL) = {SoftKeys(SK_OPTIONS, SK_SPK_ON), Return()};
+CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_on_NORMAL) = {
+    SoftKeys(SK_OPTIONS, SK_SPK_OFF), Return()};
+CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_off_SOS) = {
+    SoftKeys(SK_SOS, SK_SPK_ON), Return()};
+CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_off_NORMAL) = {
+    SoftKeys(SK_OPTIONS, SK_SPK_ON), Return()};
 CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_on) = {
     If(IF_CAL_EMERG_CALL, 1, mcc_call_display_softkey_normal_active_call_loudspk_on_SOS),
     Transf(mcc_call_display_softkey_normal_active_call_loudspk_on_NORMAL),

@@ -116,9 +116,9 @@ TEST_F(CallAnyKey, WaitingAndThirdCallKeysFollowTheSetting) {
     gs_call_SelectItemMenu.v_NumberOfItems = 0;
     s_mes = {};
     lk2_12start_menu_edit_fsm(c.third ? mcc_call_3rd_call_keyhandling : mcc_call_wait_keyhandling, nullptr);
-    const t_mcc* vl_Keys = c.third ? (c.anykey ? mcc_3rd_call_wait_keyhandling_anykey_answer
-                                               : mcc_3rd_call_wait_keyhandling_not_anykey_answer)
-                                   : (c.anykey ? mcc_call_wait_keyhandling_any : mcc_call_wait_keyhandling_not_anykey_answer);
+    const t_mcc* vl_Keys = c.third ? mcc_3rd_call_wait_keyhandling_not_anykey_answer
+                                   : mcc_call_wait_keyhandling_not_anykey_answer;
+    if (c.anykey) vl_Keys = c.third ? mcc_3rd_call_wait_keyhandling_anykey_answer : mcc_call_wait_keyhandling_any;
     const std::string what = std::string(c.third ? "third" : "waiting") + " any " + std::to_string(c.anykey) +
                              " key " + std::to_string(c.key);
     ASSERT_TRUE(WaitsIn(vl_Keys)) << what;
