@@ -28,19 +28,16 @@ extern const t_mcc mcc_call_shift_text[], mcc_call_ring_back[], mcc_call_stop_ri
     mcc_call_reject_wait_screen[], mcc_call_menu_new_call_namelist_screen[];
 
 namespace {
-// Soft-key labels of the framework's table.
-constexpr u16 SK_NONE = 0, SK_OPTIONS = 5, SK_ACCEPT = 7, SK_SOS = 40, SK_SPK_ON = 183, SK_SPK_OFF = 184;
-constexpr t_mcc SoftKeys(u16 vp_Left, u16 vp_Right) {
-  return I(MCC_SKDISPLAY, SG_CALL, 0, vp_Left, vp_Right, nullptr, 1);
-}
 // The call icon (indicator code 12).
 constexpr u8 ICON_CALL = 12;
 constexpr t_mcc CallIcon(u16 vp_State) { return I(MCC_ICON, ICON_CALL, vp_State); }
 // Conditions and actions used here only.
 constexpr u16 IF_CAL_EARPHONE = 87, TASK_CAL_NAME_TEXT = 43, TASK_CAL_NUMBER_TEXT = 44,
-              TASK_CAL_ALS_LINE_INFO = 68, TASK_CAL_CALLER_BLOCK = 73, TASK_CAL_SET_DTMF_PB = 80;
+              TASK_CAL_ALS_LINE_INFO = 68, TASK_CAL_SET_DTMF_PB = 80;
 // The settings' any-key answer and automatic answer.
 constexpr u16 SET_IF_ANYKEY_ANSWER = 23, SET_IF_AUTO_ANSWER = 27, SET_IF_PRIVACY = 18, SET_PRIVACY_SMS = 128;
+// The settings' two lines in use.
+constexpr u16 SET_IF_TWO_LINES = 56;
 // The answer timer: the framework's automatic-answer timer, periodic.
 constexpr u16 ANSWER_SECONDS = 5;
 constexpr u16 k_AnswerHigh = static_cast<u16>(lk_TimerId(TIMER_AUTO_ANSWER) >> 16);
@@ -66,9 +63,10 @@ CAL_SCRIPT(mcc_call_mocall_softkey_display) = {
     If(IF_CAL_LDSPK_ON, 0, mcc_call_display_softkey_mo_loudspk_on),
     Transf(mcc_call_display_softkey_mo_loudspk_off),
 };
-// The ringing call: answer on the left, the loudspeaker wish on the right.
-CAL_SCRIPT(mcc_call_display_softkey_mt_call_loudspk_on) = {SoftKeys(SK_ACCEPT, SK_SPK_OFF), Return()};
-CAL_SCRIPT(mcc_call_display_softkey_mt_call_loudspk_off) = {SoftKeys(SK_ACCEPT, SK_SPK_ON), Return()};
+// The ringing call: answer on the left, reject on the right, as the keys
+// do, whatever the loudspeaker wish (the right soft key rejects the call).
+CAL_SCRIPT(mcc_call_display_softkey_mt_call_loudspk_on) = {SoftKeys(SK_ACCEPT, SK_REJECT), Return()};
+CAL_SCRIPT(mcc_call_display_softkey_mt_call_loudspk_off) = {SoftKeys(SK_ACCEPT, SK_REJECT), Return()};
 CAL_SCRIPT(mcc_call_mtcall_softkey_display) = {
     If(IF_CAL_LDSPK_ON, 0, mcc_call_display_softkey_mt_call_loudspk_on),
     Transf(mcc_call_display_softkey_mt_call_loudspk_off),
@@ -93,6 +91,11 @@ CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_on) = {
 CAL_SCRIPT(mcc_call_display_softkey_normal_active_call_loudspk_off) = {
     If(IF_CAL_EMERG_CALL, 1, mcc_call_display_softkey_normal_active_call_loudspk_off_SOS),
     Transf(mcc_call_display_softkey_normal_active_call_loudspk_off_NORMAL),
+};
+// The in-call screens' soft keys by the loudspeaker.
+CAL_SCRIPT(mcc_call_display_softkey_active_call) = {
+    If(IF_CAL_LDSPK_ON, 0, mcc_call_display_softkey_normal_active_call_loudspk_on),
+    Transf(mcc_call_display_softkey_normal_active_call_loudspk_off),
 };
 // The call icon: steady while a call is up, flashing while it is set up,
 // off with no call.
@@ -127,9 +130,19 @@ CAL_SCRIPT(mcc_check_sm_n_action) = {
 // ---------------------------------------------------------------- caller texts
 
 // The line mark of two-line subscriptions: the active line (outgoing) or
-// the call's line, its image beside the caller.
-CAL_SCRIPT(mcc_call_dsp_als_line_info_outgoing) = {Task(TASK_CAL_ALS_LINE_INFO, 1), Return()};
-CAL_SCRIPT(mcc_call_dsp_als_line_info_incoming) = {Task(TASK_CAL_ALS_LINE_INFO, 0), Return()};
+// the call's line, its image beside the caller; nothing with one line.
+CAL_SCRIPT(mcc_call_dsp_als_line_info_outgoing) = {
+    I(MCC_IF, SG_SET, SET_IF_TWO_LINES, 1, 0, nullptr),
+    Else(mcc_call_return),
+    Task(TASK_CAL_ALS_LINE_INFO, 1),
+    Return(),
+};
+CAL_SCRIPT(mcc_call_dsp_als_line_info_incoming) = {
+    I(MCC_IF, SG_SET, SET_IF_TWO_LINES, 1, 0, nullptr),
+    Else(mcc_call_return),
+    Task(TASK_CAL_ALS_LINE_INFO, 0),
+    Return(),
+};
 // The outer display's texts: the shifted call's name or masked number with
 // the line mark, into the edit buffer.
 CAL_SCRIPT(mcc_call_sub_set_name_with_als_info) = {Task(TASK_CAL_NAME_TEXT, 1), Return()};
@@ -190,7 +203,7 @@ CAL_SCRIPT(mcc_call_show_time_cost_info) = {Call(mcc_aoc_time_diplay_on_main_act
 CAL_SCRIPT(mcc_call_show_caller_id_no_cost_info) = {
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
     Entry(1),
-    TextAt(85),
+    TextAt(76),
     Return(),
 };
 CAL_SCRIPT(mcc_call_show_caller_id_cost_info) = {
@@ -306,6 +319,7 @@ CAL_SCRIPT(mcc_call_record_paste_return) = {Return()};
 CAL_SCRIPT(mcc_call_incall_ss_editor) = {
     Call(mcc_aoc_time_display_off),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    SoftKeysClear(),
     I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, ED_FILTER_SEND | ED_FILTER_END),
     TakeKey(),
     OnKey(ED_KEY_END, mcc_call_actions_menu),
@@ -314,6 +328,7 @@ CAL_SCRIPT(mcc_call_incall_ss_editor) = {
 // A string typed on a ringing call: end rejects it.
 CAL_SCRIPT(mcc_call_reject_call_ss_editor) = {
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    SoftKeysClear(),
     I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, ED_FILTER_SEND | ED_FILTER_END),
     TakeKey(),
     OnKey(ED_KEY_END, mcc_call_end_mt_alert),
@@ -338,6 +353,7 @@ CAL_SCRIPT(mcc_call_incoming_call_keyhandling_in_datacall) = {
 };
 CAL_SCRIPT(mcc_call_incall_ss_editor_datacall) = {
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    SoftKeysClear(),
     I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, ED_FILTER_SEND | ED_FILTER_END),
     TakeKey(),
     OnKey(ED_KEY_END, mcc_call_end_mt_alert),

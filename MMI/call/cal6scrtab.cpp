@@ -217,14 +217,20 @@ CAL_SCRIPT(mcc_call_init_show_outgoing_call) = {
 CAL_SCRIPT(mcc_call_disp_mo_animation_before_net) = {CAL_LINE(2, TXT_CONNECTING), Return()};
 CAL_SCRIPT(mcc_call_disp_mo_animation_after_net) = {Return()};
 
+// The caller block (or the emergency texts), the line mark, soft keys and
+// the call icon by the network's answer; then the caller's text moves.
 CAL_SCRIPT(mcc_call_show_outgoing) = {
     ClearAll(),
     Indicators(),
     If(IF_CHECK_NETWORK_ATTACH, 0, mcc_call_disp_mo_animation_before_net, 1),
     Else(mcc_call_disp_mo_animation_after_net, 1),
-    Entry(1),
-    TextAt(85),
+    Task(TASK_CAL_SET_SHIFT_CALL_STATE, CALL_MO_SETUP_STATE),
+    Call(mcc_call_dsp_als_line_info_outgoing),
+    Call(mcc_call_mo_sos_set_check),
+    Call(mcc_call_mocall_softkey_display),
+    Call(mcc_call_display_single_active_icon),
     Show(),
+    Call(mcc_call_start_shift_timer),
     Return(),
 };
 
@@ -465,17 +471,16 @@ CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     CAL_LINE(2, TXT_INCOMING),
     Transf(mcc_call_disp_incoming_call_text),
 };
-// The caller under the title, moving along its line when too wide.
+// The caller block under the title with the call's line mark and the
+// ringing call's soft keys; the caller's text moves when too wide.
 CAL_SCRIPT(mcc_call_disp_incoming_call_text) = {
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE),
-    Entry(1),
-    TextAt(85),
-    Show(),
     Task(TASK_CAL_SET_SHIFT_CALL_STATE, CALL_MT_ALERT_STATE),
-    Task(TASK_CAL_BACKUP_BUFFER),
-    Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 1),
-    Task(TASK_CAL_SET_SHIFT_FLAG, 1),
-    I(MCC_TIMER, TIMER_CALL_TEXT_SHIFT, 0, 2, 1500, mcc_call_shift_text),
+    Call(mcc_call_dsp_als_line_info_incoming),
+    Call(mcc_call_mt_set_name_number),
+    Call(mcc_call_mtcall_softkey_display),
+    Show(),
+    Call(mcc_call_start_shift_timer),
     Return(),
 };
 CAL_SCRIPT(mcc_call_shift_text) = {Task(TASK_CAL_SHIFT_TEXT), Exit()};
@@ -595,17 +600,29 @@ CAL_SCRIPT(mcc_call_accept_wait_put_mpty_hold) = {
 };
 CAL_SCRIPT(mcc_call_accept_wait_screen) = {Transf(mcc_call_accept_wait)};
 
-CAL_SCRIPT(mcc_call_show_wait) = {Call(mcc_call_disp_wait), Transf(mcc_call_wait_keyhandling)};
-// A third call: the same screen, its own keys.
-CAL_SCRIPT(mcc_call_show_3rd_call) = {Call(mcc_call_disp_wait), Transf(mcc_call_3rd_call_keyhandling)};
+// The waiting call: answer on the left, reject on the right, as its keys do.
+CAL_SCRIPT(mcc_call_show_wait) = {
+    Call(mcc_call_disp_wait),
+    SoftKeys(SK_ACCEPT, SK_REJECT),
+    Transf(mcc_call_wait_keyhandling),
+};
+// A third call: the same screen, the options and the loudspeaker on the
+// soft keys, as its keys do.
+CAL_SCRIPT(mcc_call_show_3rd_call) = {
+    Call(mcc_call_disp_wait),
+    Call(mcc_call_display_softkey_active_call),
+    Transf(mcc_call_3rd_call_keyhandling),
+};
 CAL_SCRIPT(mcc_call_disp_wait) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     ClearAll(),
     Indicators(),
     CAL_LINE(2, TXT_CALL_WAITING),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_WAITING_STATE),
-    Entry(1),
-    TextAt(85),
+    Task(TASK_CAL_SET_SHIFT_CALL_STATE, CALL_WAITING_STATE),
+    Task(TASK_CAL_BACKUP_BUFFER),
+    Task(TASK_CAL_CALLER_BLOCK),
+    Call(mcc_call_sinlge_icon_active),
     Show(),
     Return(),
 };

@@ -61,7 +61,9 @@ CAL_SCRIPT(mcc_call_show_active) = {
     Indicators(),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
     Entry(1),
-    TextAt(85),
+    TextAt(76),
+    Call(mcc_call_display_softkey_active_call),
+    Call(mcc_call_sinlge_icon_active),
     Show(),
     Transf(mcc_call_incall),
 };
@@ -71,7 +73,9 @@ CAL_SCRIPT(mcc_call_show_SOS_call) = {
     CAL_LINE(2, 98),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
     Entry(1),
-    TextAt(85),
+    TextAt(76),
+    Call(mcc_call_display_softkey_active_call),
+    Call(mcc_call_sinlge_icon_active),
     Show(),
     Transf(mcc_call_incall),
 };
@@ -82,7 +86,9 @@ CAL_SCRIPT(mcc_call_show_held) = {
     CAL_LINE(2, TXT_ON_HOLD),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ONHOLD_STATE),
     Entry(1),
-    TextAt(85),
+    TextAt(76),
+    SoftKeys(SK_OPTIONS, SK_RETRIEVE),  // the right soft key retrieves
+    Call(mcc_call_sinlge_icon_active),
     Show(),
     Transf(mcc_call_incall),
 };
@@ -96,10 +102,13 @@ CAL_SCRIPT(mcc_call_show_active_held) = {
     Call(mcc_call_send_dtmf_screen_after_connection),
     Entry(1),
     TextAt(40),
-    CAL_LINE(4, TXT_ON_HOLD),
+    SetFmt(76),  // the held call's mark on the name line, the call under it
+    FmtText(TXT_ON_HOLD),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ONHOLD_STATE),
     Entry(1),
     TextAt(94),
+    Call(mcc_call_display_softkey_active_call),
+    Call(mcc_call_sinlge_icon_active),
     Show(),
     Transf(mcc_call_incall),
 };
@@ -126,6 +135,7 @@ CAL_SCRIPT(mcc_call_incall_scratchpad) = {
     Call(mcc_aoc_time_display_off),
     Call(mcc_call_start_dtmf),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    SoftKeysClear(),
     I(MCC_EDIT, SG_CALL, 13, 0x0001 | 0x0002),
     {MCC_IP, SG_ED, 3, 0, 0, nullptr, 0},
     {MCC_IF, SG_ED, 1, LK_K_END, 0, mcc_call_actions_menu, 0},
@@ -690,6 +700,7 @@ CAL_SCRIPT(mcc_call_no_calls) = {
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     I(MCC_TIMER, TIMER_AUTO_ANSWER, 1),
     I(MCC_STOPMELODY),
+    Call(mcc_call_single_icon_off),
     InCallOff(),
     I(MCC_FLAG, 0, 0, 0, 0x2),  // the internal test's root screen
     Exit(),

@@ -1,6 +1,10 @@
 // The call scripts run by the framework's interpreter: keys and the
 // supervisor's replies go to the running script, indications start their
 // script as the root would.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "cal6scr.h"
 #include "caltest.h"
 #include "lk5menu.h"
@@ -30,6 +34,9 @@ extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_sen
     mcc_call_clear_voicecall_track_in_csd[], mcc_call_check_disc_stk[], mcc_call_sub_set_name_with_als_info[],
     mcc_call_sub_set_number_with_als_info[], mcc_call_start_shift_timer[], mcc_call_stop_shift_timer[],
     mcc_call_timeout_ind[];
+
+extern const t_mcc mcc_call_show_outgoing_call_get_key[], mcc_call_incoming_call_keyhandling_not_anykey[],
+    mcc_call_wait_keyhandling_not_anykey_answer[], mcc_3rd_call_wait_keyhandling_not_anykey_answer[];
 
 namespace {
 
@@ -1097,7 +1104,7 @@ TEST_F(CallFlow, ACallRingingDuringADataCallTakesOnlyItsStrings) {
 // Soft keys and the call icon by the call's progress, the loudspeaker and
 // an emergency call.
 TEST_F(CallFlow, SoftKeysAndTheCallIconFollowTheCall) {
-  const u16 OPTIONS = 5, ACCEPT = 7, SOS = 40, SPK_ON = 183, SPK_OFF = 184;
+  const u16 OPTIONS = 5, REJECT = 6, ACCEPT = 7, SOS = 40, SPK_ON = 183, SPK_OFF = 184;
   const struct {
     const char* what;
     const t_mcc* script;
@@ -1108,8 +1115,9 @@ TEST_F(CallFlow, SoftKeysAndTheCallIconFollowTheCall) {
       {"dialling, no answer yet", mcc_call_mocall_softkey_display, CALL_MO_SETUP_STATE, 0, 0, 0, 0, 0},
       {"dialling, answered", mcc_call_mocall_softkey_display, CALL_MO_SETUP_STATE, 1, 0, 0, 0, SPK_ON},
       {"dialling, loudspeaker", mcc_call_mocall_softkey_display, CALL_MO_SETUP_STATE, 1, 1, 0, 0, SPK_OFF},
-      {"ringing", mcc_call_mtcall_softkey_display, CALL_MT_ALERT_STATE, 0, 0, 0, ACCEPT, SPK_ON},
-      {"ringing, loudspeaker", mcc_call_mtcall_softkey_display, CALL_MT_ALERT_STATE, 0, 1, 0, ACCEPT, SPK_OFF},
+      // The right soft key rejects a ringing call, loudspeaker or not.
+      {"ringing", mcc_call_mtcall_softkey_display, CALL_MT_ALERT_STATE, 0, 0, 0, ACCEPT, REJECT},
+      {"ringing, loudspeaker", mcc_call_mtcall_softkey_display, CALL_MT_ALERT_STATE, 0, 1, 0, ACCEPT, REJECT},
       {"active", mcc_call_display_softkey_normal_active_call_loudspk_off, CALL_ACTIVE_STATE, 1, 0, 0, OPTIONS, SPK_ON},
       {"active, loudspeaker", mcc_call_display_softkey_normal_active_call_loudspk_on, CALL_ACTIVE_STATE, 1, 1, 0,
        OPTIONS, SPK_OFF},
@@ -1136,6 +1144,73 @@ TEST_F(CallFlow, SoftKeysAndTheCallIconFollowTheCall) {
     EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].v_State, answered ? LK_IND_STATE_ON : LK_IND_STATE_FLASH);
   }
   Start(mcc_call_single_icon_off);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].v_State, LK_IND_STATE_OFF);
+}
+
+// Each call screen draws the soft keys its keys answer to, the call icon
+// and the caller block: the name over the number, or the number alone.
+TEST_F(CallFlow, CallScreensDrawTheirSoftKeysIconAndCaller) {
+  const u16 OPTIONS = 5, REJECT = 6, ACCEPT = 7, RETRIEVE = 10, SPK_ON = 183, SPK_OFF = 184;
+  struct Call {
+    u8 id, state;
+    const char* name;
+  };
+  const struct {
+    const char* what;
+    std::vector<Call> calls;
+    u8 answered, loudspeaker;
+    u16 left, right;
+    u8 icon;
+    const t_mcc* keys;
+    bool name_over_number;
+  } cases[] = {
+      {"dialling", {{1, CALL_MO_SETUP_STATE, "Ann"}}, 0, 0, 0, 0, LK_IND_STATE_FLASH,
+       mcc_call_show_outgoing_call_get_key, true},
+      {"dialling, answered", {{1, CALL_MO_SETUP_STATE, ""}}, 1, 0, 0, SPK_ON, LK_IND_STATE_ON,
+       mcc_call_show_outgoing_call_get_key, false},
+      {"ringing", {{1, CALL_MT_ALERT_STATE, "Ann"}}, 0, 0, ACCEPT, REJECT, LK_IND_STATE_OFF,
+       mcc_call_incoming_call_keyhandling_not_anykey, true},
+      {"active", {{1, CALL_ACTIVE_STATE, "Ann"}}, 1, 0, OPTIONS, SPK_ON, LK_IND_STATE_ON, mcc_call_incall, false},
+      {"active, loudspeaker", {{1, CALL_ACTIVE_STATE, ""}}, 0, 1, OPTIONS, SPK_OFF, LK_IND_STATE_ON,
+       mcc_call_incall, false},
+      {"held", {{1, CALL_ONHOLD_STATE, ""}}, 1, 0, OPTIONS, RETRIEVE, LK_IND_STATE_ON, mcc_call_incall, false},
+      {"active and held", {{1, CALL_ACTIVE_STATE, ""}, {2, CALL_ONHOLD_STATE, ""}}, 1, 0, OPTIONS, SPK_ON,
+       LK_IND_STATE_ON, mcc_call_incall, false},
+      {"waiting", {{1, CALL_ACTIVE_STATE, ""}, {2, CALL_WAITING_STATE, "Ann"}}, 1, 0, ACCEPT, REJECT,
+       LK_IND_STATE_ON, mcc_call_wait_keyhandling_not_anykey_answer, true},
+      {"third call", {{1, CALL_ACTIVE_STATE, ""}, {2, CALL_ONHOLD_STATE, ""}, {3, CALL_WAITING_STATE, ""}}, 1, 1,
+       OPTIONS, SPK_OFF, LK_IND_STATE_ON, mcc_3rd_call_wait_keyhandling_not_anykey_answer, false},
+  };
+  for (const auto& c : cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    lk_InitIndicator();
+    for (const Call& k : c.calls) {
+      Put(k.id, k.state, CALL_INFO_SPEECH, "0123");
+      std::snprintf(ga_CallTrack[k.id].a_CallerName, CALL_NUMBER_SIZE, "%s", k.name);
+    }
+    gv_CallProgress_Or_AlertIndReceived = c.answered;
+    gv_loudspk_on_after_connect = c.loudspeaker;
+    gs_Softkey = {};
+    std::fill(vScreenMem, vScreenMem + 128 * 128, u16{0x1234});
+    Start(mcc_call_show_calls);
+    EXPECT_TRUE(WaitsIn(c.keys)) << c.what;
+    EXPECT_EQ(gs_Softkey.v_sg, SG_CALL) << c.what;
+    EXPECT_EQ(gs_Softkey.v_left, c.left) << c.what;
+    EXPECT_EQ(gs_Softkey.v_right, c.right) << c.what;
+    EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].v_State, c.icon) << c.what;
+    // The name line at 76 to 91 and the number line at 94 to 109 of the
+    // block; the number alone is centred on them at 85.
+    const auto Drawn = [](int y) {
+      return std::any_of(vScreenMem + y * 128, vScreenMem + (y + 1) * 128, [](u16 p) { return p != 0; });
+    };
+    if (c.name_over_number) {
+      EXPECT_TRUE(Drawn(78) && Drawn(104)) << c.what << ": name and number";
+      EXPECT_FALSE(Drawn(92)) << c.what << ": a gap between them";
+    }
+  }
+  // The last call gone, the icon goes off.
+  Start(mcc_call_no_calls);
   EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].v_State, LK_IND_STATE_OFF);
 }
 
