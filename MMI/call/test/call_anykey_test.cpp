@@ -6,6 +6,7 @@
 #include "lk8nav.h"
 #include "look.h"
 #include "settest.h"
+#include "setint.h"
 #include "settings.h"
 
 using namespace settest;
@@ -182,6 +183,26 @@ TEST_F(CallAnyKey, TheAnswerTimerAnswersARingingCallWithTheHeadset) {
     EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 1u) << what;
   }
   s_env_DeviceStatus.v_Flags &= static_cast<u8>(~ENV_DEVICE_EARJACK);
+}
+
+// The line mark is drawn only with two lines in use: with one line the
+// ringing and outgoing screens leave it (the call's line is not marked).
+TEST_F(CallAnyKey, TheLineMarkNeedsTwoLinesInUse) {
+  ga_CallTrack[1].v_State = CALL_MT_ALERT_STATE;
+  ga_CallTrack[1].v_CallInfo = CALL_INFO_SPEECH;
+  ga_CallTrack[1].v_LineId = 2;
+  gv_Call_TextShiftCallState = CALL_MT_ALERT_STATE;
+  for (u8 line : {0, 1}) {
+    set_Save(SET_F_ACTIVE_LINE, line);
+    gv_AlsLine_info = 0;
+    lk2_12start_menu_edit_fsm(mcc_call_dsp_als_line_info_incoming, nullptr);
+    EXPECT_EQ(gv_AlsLine_info, line != 0 ? 2 : 0) << "active line " << int(line) << ": the call's line";
+    gv_AlsLine_info = 0;
+    lk2_12start_menu_edit_fsm(mcc_call_dsp_als_line_info_outgoing, nullptr);
+    EXPECT_EQ(gv_AlsLine_info, line) << "active line " << int(line) << ": the active line";
+  }
+  set_Save(SET_F_ACTIVE_LINE, 0);
+  gv_AlsLine_info = 0;
 }
 
 }  // namespace
