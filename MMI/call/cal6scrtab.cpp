@@ -56,7 +56,14 @@ CAL_SCRIPT(mcc_call_back_to_call) = {Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_back_to_call_screen) = {Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_retmenu) = {Task(TASK_CAL_SET_MENU_NAVIGATION, 0), Transf(mcc_call_check_restore_context)};
 
-CAL_SCRIPT(mcc_call_stop_melody) = {I(MCC_STOPMELODY), Task(TASK_CAL_STOP_RINGTONE, 1), Return()};
+// The settings' ring alert (melody, vibration or both) and its stop.
+constexpr u16 SET_TASK_RING_ALERT = 6, SET_TASK_STOP_VIBRATION = 33;
+CAL_SCRIPT(mcc_call_stop_melody) = {
+    I(MCC_STOPMELODY),
+    I(MCC_TASK, SG_SET, SET_TASK_STOP_VIBRATION),
+    Task(TASK_CAL_STOP_RINGTONE, 1),
+    Return(),
+};
 CAL_SCRIPT(mcc_call_stop_oki_melody) = {I(MCC_STOPMELODY), Return()};
 
 CAL_SCRIPT(mcc_call_not_available_report) = {Report(TXT_NOT_AVAILABLE), Transf(mcc_call_check_restore_context)};
@@ -487,6 +494,7 @@ CAL_SCRIPT(mcc_call_shift_text) = {Task(TASK_CAL_SHIFT_TEXT), Exit()};
 
 CAL_SCRIPT(mcc_call_show_incoming_call) = {
     Task(TASK_CAL_STOP_RINGTONE, 0),
+    I(MCC_TASK, SG_SET, SET_TASK_RING_ALERT),
     Call(mcc_call_disp_incoming_call),
     Call(mcc_call_start_answer_timer),
     Transf(mcc_call_incoming_call_handling),

@@ -700,6 +700,7 @@ CAL_SCRIPT(mcc_call_no_calls) = {
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
     I(MCC_TIMER, TIMER_AUTO_ANSWER, 1),
     I(MCC_STOPMELODY),
+    I(MCC_TASK, SG_SET, 33),  // the ring alert's vibration off
     Call(mcc_call_single_icon_off),
     InCallOff(),
     I(MCC_FLAG, 0, 0, 0, 0x2),  // the internal test's root screen

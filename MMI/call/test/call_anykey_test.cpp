@@ -205,4 +205,36 @@ TEST_F(CallAnyKey, TheLineMarkNeedsTwoLinesInUse) {
   gv_AlsLine_info = 0;
 }
 
+// The ringing screen starts the settings' ring alert by the alert type;
+// answering stops the melody and the vibration.
+TEST_F(CallAnyKey, TheRingingScreenStartsTheRingAlertAndTheAnswerStopsIt) {
+  const struct {
+    u8 type;
+    bool melody, vibration;
+  } cases[] = {{0, true, false}, {1, false, true}, {3, true, true}};
+  for (const auto& c : cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    u8 vl_Type = c.type, vl_Any = 0;
+    set1_1write_eeprom(SET_ITEM_ALERT_TYPE, &vl_Type);
+    set1_1write_eeprom(SET_ITEM_ANYKEY_ANSWER, &vl_Any);
+    ga_CallTrack[1].v_State = CALL_MT_ALERT_STATE;
+    ga_CallTrack[1].v_CallInfo = CALL_INFO_SPEECH;
+    g_Melodies.clear();
+    g_Stops.clear();
+    s_mes = {};
+    lk2_12start_menu_edit_fsm(mcc_call_show_incoming_call, nullptr);
+    EXPECT_EQ(!g_Melodies.empty(), c.melody) << "alert type " << int(c.type);
+    EXPECT_EQ(Vibrator() != 0, c.vibration) << "alert type " << int(c.type);
+    const size_t vl_Stops = g_Stops.size();
+    lk2_11init_menu_edit_fsm();
+    s_mes = {};
+    lk2_12start_menu_edit_fsm(mcc_call_accept_incoming_screen, nullptr);
+    EXPECT_GT(g_Stops.size(), vl_Stops) << "alert type " << int(c.type) << ": the melody stopped";
+    EXPECT_EQ(Vibrator(), 0) << "alert type " << int(c.type) << ": the vibration stopped";
+  }
+  u8 vl_Melody = 0;
+  set1_1write_eeprom(SET_ITEM_ALERT_TYPE, &vl_Melody);
+}
+
 }  // namespace
