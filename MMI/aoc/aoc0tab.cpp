@@ -30,8 +30,8 @@ constexpr u16 k_Skin = 0x0000, k_StripFormat = 0x0015;
 constexpr t_mcc StripClear(u16 y) { return I(MCC_FILLSCREEN, 0, y, 128, 16, nullptr, k_Skin); }
 constexpr t_mcc StripText(u16 y) { return I(MCC_PRESENTPOS, 4, y, k_StripFormat, 0, nullptr, 7); }
 constexpr t_mcc StripShow(u16 y) { return I(MCC_SCREEN_DISPLAY, 0, 0, y, 128, nullptr, 16); }
-// Under the caller's line (y 85) and above the soft-key row.
-constexpr u16 k_CreditY = 59, k_TimeY = 104;
+// On the number line under the caller (y 76), above the soft-key row.
+constexpr u16 k_CreditY = 59, k_TimeY = 94;
 constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_Return = {MCC_RETURN, 0, 0, 0, 0, nullptr, 0};
 // Call conditions: 1 a call present, 45 the current call's kind, 50 no

@@ -23,8 +23,8 @@ namespace {
 
 enum : u8 { TIMER_SHIFT = 0x2B, SHIFT_TICKS = 55, FONT_SIZE = 3, FONT_LINE = 7 };
 enum : u32 { MAIN_WIDTH = 120, SUB_WIDTH = 96 };
-// The call screens show the name, or the number without one, on one line
-// at y 85 in the call text format (white on the dark skin).
+// The number without a name stands on the middle line at y 85 in the call
+// text format (white on the dark skin).
 enum : s16 { LINE_X = 4, LINE_H = 16, LINE_Y = 85 };
 enum : u16 { CAL_TEXT_FORMAT = 0x0015, SKIN = 0x0000 };
 // Kept within the 41 characters of a caller's name or number.
@@ -50,11 +50,18 @@ void Write(s16 x, s16 y, const char* s) {
   lk4_10WriteWindow1(x, y, w, LINE_H, FONT_LINE, s, static_cast<int>(std::strlen(s)), f, 1, 0, 0, 0);
 }
 
-// The caller's line redrawn as the screen drew it.
-void Draw(const char* s) {
-  FillBoxColorInvalid(0, LINE_Y, 128, LINE_H, SKIN);
-  Write(LINE_X, LINE_Y, s);
-  lk4_9LcdInvalidate(0, LINE_Y, 128, LINE_H, 0, 0);
+// One line of the caller block redrawn as the block drew it.
+void Draw(s16 y, const char* s) {
+  FillBoxColorInvalid(0, y, 128, LINE_H, SKIN);
+  Write(LINE_X, y, s);
+  lk4_9LcdInvalidate(0, y, 128, LINE_H, 0, 0);
+}
+
+// The number as the block shows it.
+void DrawNumber(s16 y) {
+  char al_Number[CALL_NUMBER_SIZE];
+  cal_MaskNumber(al_Number, ga_Call_ShiftNumber);
+  Draw(y, al_Number);
 }
 
 const t_CallTrackElement* ShiftCall() {
@@ -188,15 +195,21 @@ void cal0_7TaskCalShiftText(u8 vp_Flag) {
   char* pl_Sub = ga_Call_SubShiftName[0] != 0 ? ga_Call_SubShiftName : ga_Call_SubShiftNumber;
   if (Width(pl_Sub) > SUB_WIDTH) vl_Moved |= cal_RotateText(pl_Sub);
   const bool vl_Draw = (vp_Flag & 1) != 0;
-  // The main display's line: the name, else the number; a number under a
-  // name turns too (the screens do not show it).
-  char* pl_Line = ga_Call_ShiftName[0] != 0 ? ga_Call_ShiftName : ga_Call_ShiftNumber;
-  if (Width(pl_Line) > MAIN_WIDTH && cal_RotateText(pl_Line)) {
+  // The caller block: the name on its line over the number, or the number
+  // alone on the middle line.
+  if (ga_Call_ShiftName[0] != 0) {
+    if (Width(ga_Call_ShiftName) > MAIN_WIDTH && cal_RotateText(ga_Call_ShiftName)) {
+      vl_Moved = true;
+      if (vl_Draw) Draw(NAME_Y, ga_Call_ShiftName);
+    }
+    if (Width(ga_Call_ShiftNumber) > MAIN_WIDTH && cal_RotateText(ga_Call_ShiftNumber)) {
+      vl_Moved = true;
+      if (vl_Draw) DrawNumber(NUMBER_Y);
+    }
+  } else if (Width(ga_Call_ShiftNumber) > MAIN_WIDTH && cal_RotateText(ga_Call_ShiftNumber)) {
     vl_Moved = true;
-    if (vl_Draw) Draw(pl_Line);
+    if (vl_Draw) DrawNumber(LINE_Y);
   }
-  if (pl_Line == ga_Call_ShiftName && Width(ga_Call_ShiftNumber) > MAIN_WIDTH)
-    vl_Moved |= cal_RotateText(ga_Call_ShiftNumber);
   if (vl_Moved)
     RtkStartTimer(lk_TimerId(TIMER_SHIFT), LK_MMI_TASK, SHIFT_TICKS, RTK_TIMER_ONE_SHOT, 1);
   else

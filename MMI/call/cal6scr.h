@@ -120,6 +120,18 @@ constexpr t_mcc FmtTextWrapped(u16 text) {
 constexpr t_mcc Entry(u8 index) { return {MCC_EBUF, index, 0, 0, 0, nullptr, 0}; }
 constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, CAL_TEXT_FORMAT, 0, nullptr, 7}; }
 constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}; }
+// Soft keys of the call screens (labels of the framework's table).
+enum : u16 {
+  SK_NONE = 0, SK_OPTIONS = 5, SK_REJECT = 6, SK_ACCEPT = 7, SK_RETRIEVE = 10, SK_SOS = 40, SK_SPK_ON = 183,
+  SK_SPK_OFF = 184,
+};
+constexpr t_mcc SoftKeys(u16 vp_Left, u16 vp_Right) {
+  return {MCC_SKDISPLAY, SG_CALL, 0, vp_Left, vp_Right, nullptr, 1};
+}
+// The soft-key row emptied to the skin under an editor that has none.
+constexpr t_mcc SoftKeysClear() { return {MCC_FILLSCREEN_INVALID, 0, 111, 128, 17, nullptr, 0x0000}; }
+// The caller block: the name over the number, or the number alone.
+enum : u16 { TASK_CAL_CALLER_BLOCK = 73 };
 // The framework's in-call flag, on while a call is present.
 constexpr t_mcc InCallOn() { return {MCC_FLAG, 0, 1, 0, FL_INCALL, nullptr, 0}; }
 constexpr t_mcc InCallOff() { return {MCC_FLAG, 0, 0, 0, FL_INCALL, nullptr, 0}; }
@@ -158,6 +170,10 @@ extern const t_mcc mcc_call_generate_disc_tone[], mcc_call_ring_back[], mcc_call
     mcc_call_reject_wait[], mcc_call_disconnect_cnf[], mcc_call_disc_ind_continue[],
     mcc_call_prepare_retry_outgoing_call[], mcc_call_check_autoredial_mode[], mcc_call_clear_retry_outgoing_call[],
     mcc_call_end_retry_fail[], mcc_call_user_end_retry_call[], mcc_call_incoming_call_handling[],
+    mcc_call_dsp_als_line_info_outgoing[], mcc_call_dsp_als_line_info_incoming[], mcc_call_mo_sos_set_check[],
+    mcc_call_mt_set_name_number[], mcc_call_mocall_softkey_display[], mcc_call_mtcall_softkey_display[],
+    mcc_call_display_single_active_icon[], mcc_call_single_icon_off[], mcc_call_start_shift_timer[],
+    mcc_call_display_softkey_active_call[], mcc_call_sinlge_icon_active[],
     mcc_call_string_not_allowed[], mcc_call_actions_menu[], mcc_call_incall_menu[], mcc_call_hold_screen[],
     mcc_call_retrieve_screen[], mcc_call_swap_screen[], mcc_call_mpty_build_screen[], mcc_call_ect_screen[],
     mcc_call_mpty_hold_screen[], mcc_call_mpty_retrieve_screen[], mcc_call_end_active_screen[],

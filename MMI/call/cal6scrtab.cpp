@@ -26,7 +26,9 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_accept_wait_put_one_hold[], mcc_call_accept_wait_put_mpty_hold[], mcc_call_redial_again[],
     mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[],
     mcc_call_set_call_id_mt_waiting[], mcc_call_restore_setup_or_none[], mcc_call_incoming_keyhandling_anykey[],
-    mcc_call_incoming_call_keyhandling_not_anykey[];
+    mcc_call_incoming_call_keyhandling_not_anykey[], mcc_call_start_answer_timer[], mcc_call_stop_answer_timer[],
+    mcc_call_disp_wait[], mcc_call_show_outgoing_call_get_key[], mcc_call_incoming_call_keyhandling_in_datacall[],
+    mcc_call_wait_keyhandling_anykey_answer[], mcc_call_wait_keyhandling_not_anykey_answer[];
 
 // ---------------------------------------------------------------- common
 
@@ -54,7 +56,14 @@ CAL_SCRIPT(mcc_call_back_to_call) = {Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_back_to_call_screen) = {Transf(mcc_call_check_restore_context)};
 CAL_SCRIPT(mcc_call_retmenu) = {Task(TASK_CAL_SET_MENU_NAVIGATION, 0), Transf(mcc_call_check_restore_context)};
 
-CAL_SCRIPT(mcc_call_stop_melody) = {I(MCC_STOPMELODY), Task(TASK_CAL_STOP_RINGTONE, 1), Return()};
+// The settings' ring alert (melody, vibration or both) and its stop.
+constexpr u16 SET_TASK_RING_ALERT = 6, SET_TASK_STOP_VIBRATION = 33;
+CAL_SCRIPT(mcc_call_stop_melody) = {
+    I(MCC_STOPMELODY),
+    I(MCC_TASK, SG_SET, SET_TASK_STOP_VIBRATION),
+    Task(TASK_CAL_STOP_RINGTONE, 1),
+    Return(),
+};
 CAL_SCRIPT(mcc_call_stop_oki_melody) = {I(MCC_STOPMELODY), Return()};
 
 CAL_SCRIPT(mcc_call_not_available_report) = {Report(TXT_NOT_AVAILABLE), Transf(mcc_call_check_restore_context)};
@@ -215,20 +224,29 @@ CAL_SCRIPT(mcc_call_init_show_outgoing_call) = {
 CAL_SCRIPT(mcc_call_disp_mo_animation_before_net) = {CAL_LINE(2, TXT_CONNECTING), Return()};
 CAL_SCRIPT(mcc_call_disp_mo_animation_after_net) = {Return()};
 
+// The caller block (or the emergency texts), the line mark, soft keys and
+// the call icon by the network's answer; then the caller's text moves.
 CAL_SCRIPT(mcc_call_show_outgoing) = {
     ClearAll(),
     Indicators(),
     If(IF_CHECK_NETWORK_ATTACH, 0, mcc_call_disp_mo_animation_before_net, 1),
     Else(mcc_call_disp_mo_animation_after_net, 1),
-    Entry(1),
-    TextAt(85),
+    Task(TASK_CAL_SET_SHIFT_CALL_STATE, CALL_MO_SETUP_STATE),
+    Call(mcc_call_dsp_als_line_info_outgoing),
+    Call(mcc_call_mo_sos_set_check),
+    Call(mcc_call_mocall_softkey_display),
+    Call(mcc_call_display_single_active_icon),
     Show(),
+    Call(mcc_call_start_shift_timer),
     Return(),
 };
 
 CAL_SCRIPT(mcc_call_show_outgoing_call) = {
     Call(mcc_call_init_show_outgoing_call),
     Call(mcc_call_show_outgoing),
+    Transf(mcc_call_show_outgoing_call_get_key),
+};
+CAL_SCRIPT(mcc_call_show_outgoing_call_get_key) = {
     KeysStart(),
     Key(LK_K_END, mcc_call_end_mo_setup),
     Key(LK_K_EAR, mcc_call_end_mo_setup),
@@ -460,24 +478,25 @@ CAL_SCRIPT(mcc_call_disp_incoming_call) = {
     CAL_LINE(2, TXT_INCOMING),
     Transf(mcc_call_disp_incoming_call_text),
 };
-// The caller under the title, moving along its line when too wide.
+// The caller block under the title with the call's line mark and the
+// ringing call's soft keys; the caller's text moves when too wide.
 CAL_SCRIPT(mcc_call_disp_incoming_call_text) = {
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE),
-    Entry(1),
-    TextAt(85),
-    Show(),
     Task(TASK_CAL_SET_SHIFT_CALL_STATE, CALL_MT_ALERT_STATE),
-    Task(TASK_CAL_BACKUP_BUFFER),
-    Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 1),
-    Task(TASK_CAL_SET_SHIFT_FLAG, 1),
-    I(MCC_TIMER, TIMER_CALL_TEXT_SHIFT, 0, 2, 1500, mcc_call_shift_text),
+    Call(mcc_call_dsp_als_line_info_incoming),
+    Call(mcc_call_mt_set_name_number),
+    Call(mcc_call_mtcall_softkey_display),
+    Show(),
+    Call(mcc_call_start_shift_timer),
     Return(),
 };
 CAL_SCRIPT(mcc_call_shift_text) = {Task(TASK_CAL_SHIFT_TEXT), Exit()};
 
 CAL_SCRIPT(mcc_call_show_incoming_call) = {
     Task(TASK_CAL_STOP_RINGTONE, 0),
+    I(MCC_TASK, SG_SET, SET_TASK_RING_ALERT),
     Call(mcc_call_disp_incoming_call),
+    Call(mcc_call_start_answer_timer),
     Transf(mcc_call_incoming_call_handling),
 };
 
@@ -486,6 +505,7 @@ CAL_SCRIPT(mcc_call_show_incoming_call) = {
 // The ringing call's keys, by the settings' any-key answer.
 constexpr u16 SET_IF_ANYKEY_ANSWER = 23;
 CAL_SCRIPT(mcc_call_incoming_call_handling) = {
+    {MCC_IF, SG_AT, AT_IF_AT_CALL_SCREEN, 0, 0, mcc_call_incoming_call_keyhandling_in_datacall, 0},
     I(MCC_IF, SG_SET, SET_IF_ANYKEY_ANSWER, 1, 0, mcc_call_incoming_keyhandling_anykey),
     Transf(mcc_call_incoming_call_keyhandling_not_anykey),
 };
@@ -520,6 +540,7 @@ CAL_SCRIPT(mcc_call_incoming_keyhandling_anykey) = {
 CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
     // A data call in progress ends first.
     {MCC_IF, SG_AT, AT_IF_AT_CALL_SCREEN, 0, 1, mcc_at_finish_current_csd, 0},
+    Call(mcc_call_stop_answer_timer),
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
@@ -541,13 +562,17 @@ CAL_SCRIPT(mcc_call_answer_cnf) = {
 };
 CAL_SCRIPT(mcc_call_answer_rsp) = {Rsp(BSRP_CAL_ANSWER, mcc_call_general_err), Transf(mcc_call_answer_cnf)};
 CAL_SCRIPT(mcc_call_answer_ind_at) = {Transf(mcc_call_answer_cnf)};
+// The answer timer: a call still ringing is answered; otherwise the timer
+// stops and the screen it interrupted comes back.
 CAL_SCRIPT(mcc_call_timeout_ind) = {
     If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_accept_incoming_screen),
+    Call(mcc_call_stop_answer_timer),
     Transf(mcc_call_check_restore_context),
 };
 
 // The ringing call refused as user busy.
 CAL_SCRIPT(mcc_call_end_mt_alert) = {
+    Call(mcc_call_stop_answer_timer),
     Call(mcc_call_stop_melody),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
@@ -583,19 +608,38 @@ CAL_SCRIPT(mcc_call_accept_wait_put_mpty_hold) = {
 };
 CAL_SCRIPT(mcc_call_accept_wait_screen) = {Transf(mcc_call_accept_wait)};
 
+// The waiting call: answer on the left, reject on the right, as its keys do.
 CAL_SCRIPT(mcc_call_show_wait) = {
+    Call(mcc_call_disp_wait),
+    SoftKeys(SK_ACCEPT, SK_REJECT),
+    Transf(mcc_call_wait_keyhandling),
+};
+// A third call: the same screen, the options and the loudspeaker on the
+// soft keys, as its keys do.
+CAL_SCRIPT(mcc_call_show_3rd_call) = {
+    Call(mcc_call_disp_wait),
+    Call(mcc_call_display_softkey_active_call),
+    Transf(mcc_call_3rd_call_keyhandling),
+};
+CAL_SCRIPT(mcc_call_disp_wait) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     ClearAll(),
     Indicators(),
     CAL_LINE(2, TXT_CALL_WAITING),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_WAITING_STATE),
-    Entry(1),
-    TextAt(85),
+    Task(TASK_CAL_SET_SHIFT_CALL_STATE, CALL_WAITING_STATE),
+    Task(TASK_CAL_BACKUP_BUFFER),
+    Task(TASK_CAL_CALLER_BLOCK),
+    Call(mcc_call_sinlge_icon_active),
     Show(),
-    Transf(mcc_call_wait_keyhandling),
+    Return(),
 };
-CAL_SCRIPT(mcc_call_show_3rd_call) = {Transf(mcc_call_show_wait)};
+// The waiting call's keys, by the settings' any-key answer.
 CAL_SCRIPT(mcc_call_wait_keyhandling) = {
+    I(MCC_IF, SG_SET, SET_IF_ANYKEY_ANSWER, 1, 0, mcc_call_wait_keyhandling_anykey_answer),
+    Transf(mcc_call_wait_keyhandling_not_anykey_answer),
+};
+CAL_SCRIPT(mcc_call_wait_keyhandling_not_anykey_answer) = {
     KeysStart(),
     Key(LK_K_SEND, mcc_call_accept_wait),
     Key(LK_K_LSOFT, mcc_call_accept_wait),

@@ -61,7 +61,9 @@ CAL_SCRIPT(mcc_call_show_active) = {
     Indicators(),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
     Entry(1),
-    TextAt(85),
+    TextAt(76),
+    Call(mcc_call_display_softkey_active_call),
+    Call(mcc_call_sinlge_icon_active),
     Show(),
     Transf(mcc_call_incall),
 };
@@ -71,7 +73,9 @@ CAL_SCRIPT(mcc_call_show_SOS_call) = {
     CAL_LINE(2, 98),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
     Entry(1),
-    TextAt(85),
+    TextAt(76),
+    Call(mcc_call_display_softkey_active_call),
+    Call(mcc_call_sinlge_icon_active),
     Show(),
     Transf(mcc_call_incall),
 };
@@ -82,7 +86,9 @@ CAL_SCRIPT(mcc_call_show_held) = {
     CAL_LINE(2, TXT_ON_HOLD),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ONHOLD_STATE),
     Entry(1),
-    TextAt(85),
+    TextAt(76),
+    SoftKeys(SK_OPTIONS, SK_RETRIEVE),  // the right soft key retrieves
+    Call(mcc_call_sinlge_icon_active),
     Show(),
     Transf(mcc_call_incall),
 };
@@ -96,10 +102,13 @@ CAL_SCRIPT(mcc_call_show_active_held) = {
     Call(mcc_call_send_dtmf_screen_after_connection),
     Entry(1),
     TextAt(40),
-    CAL_LINE(4, TXT_ON_HOLD),
+    SetFmt(76),  // the held call's mark on the name line, the call under it
+    FmtText(TXT_ON_HOLD),
     Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ONHOLD_STATE),
     Entry(1),
     TextAt(94),
+    Call(mcc_call_display_softkey_active_call),
+    Call(mcc_call_sinlge_icon_active),
     Show(),
     Transf(mcc_call_incall),
 };
@@ -121,12 +130,15 @@ CAL_SCRIPT(mcc_call_incall) = {
 };
 
 // A digit sends its DTMF tone and opens the in-call string editor with
-// it; send checks the string.
+// it; send checks the string, end ends the calls as on the call's screen.
 CAL_SCRIPT(mcc_call_incall_scratchpad) = {
     Call(mcc_aoc_time_display_off),
     Call(mcc_call_start_dtmf),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
-    I(MCC_EDIT, SG_CALL, 13, 0x0001),
+    SoftKeysClear(),
+    I(MCC_EDIT, SG_CALL, 13, 0x0001 | 0x0002),
+    {MCC_IP, SG_ED, 3, 0, 0, nullptr, 0},
+    {MCC_IF, SG_ED, 1, LK_K_END, 0, mcc_call_actions_menu, 0},
     Transf(mcc_call_check_scratchpad_contents),
 };
 CAL_SCRIPT(mcc_call_b_incall_scratchpad) = {Transf(mcc_call_incall_scratchpad)};
@@ -686,7 +698,10 @@ CAL_SCRIPT(mcc_call_no_calls) = {
     Task(TASK_CAL_SET_NOTIFICATION_DISP, 1),
     Task(TASK_CAL_STOP_TEXT_SHIFT_TIMER),
     Task(TASK_CAL_SET_SHIFT_TEXT_STATE, 0),
+    I(MCC_TIMER, TIMER_AUTO_ANSWER, 1),
     I(MCC_STOPMELODY),
+    I(MCC_TASK, SG_SET, 33),  // the ring alert's vibration off
+    Call(mcc_call_single_icon_off),
     InCallOff(),
     I(MCC_FLAG, 0, 0, 0, 0x2),  // the internal test's root screen
     Exit(),

@@ -367,9 +367,13 @@ CAL_SCRIPT(mcc_call_init_show_wait) = {
     Return(),
 };
 CAL_SCRIPT(mcc_call_init_dsp_incomming_call) = {Task(TASK_CAL_SET_CALL_DISPLAY, CALL_MT_ALERT_STATE), Return()};
-CAL_SCRIPT(mcc_call_wait_keyhandling_anykey_answer) = {Transf(mcc_call_wait_keyhandling)};
-CAL_SCRIPT(mcc_call_wait_keyhandling_not_anykey_answer) = {Transf(mcc_call_wait_keyhandling)};
-CAL_SCRIPT(mcc_call_3rd_call_keyhandling) = {Transf(mcc_call_wait_keyhandling)};
+extern const t_mcc mcc_call_wait_keyhandling_any[], mcc_3rd_call_wait_keyhandling_anykey_answer[],
+    mcc_3rd_call_wait_keyhandling_not_anykey_answer[];
+CAL_SCRIPT(mcc_call_wait_keyhandling_anykey_answer) = {Transf(mcc_call_wait_keyhandling_any)};
+CAL_SCRIPT(mcc_call_3rd_call_keyhandling) = {
+    I(MCC_IF, SG_SET, 23, 1, 0, mcc_3rd_call_wait_keyhandling_anykey_answer),
+    Transf(mcc_3rd_call_wait_keyhandling_not_anykey_answer),
+};
 CAL_SCRIPT(mcc_call_3rdcall_accept) = {Transf(mcc_call_1send)};
 CAL_SCRIPT(mcc_call_1send_accept_wait_screen) = {Transf(mcc_call_accept_wait)};
 CAL_SCRIPT(mcc_call_accept_progressing_display) = {

@@ -1,12 +1,20 @@
 // The call scripts run by the framework's interpreter: keys and the
 // supervisor's replies go to the running script, indications start their
 // script as the root would.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "cal6scr.h"
 #include "caltest.h"
 #include "lk5menu.h"
+#include "lk8input.h"
 #include "lk8report.h"
+#include "lk4ind.h"
+#include "lk8screen.h"
 #include "lkflow.h"
 #include "hau.h"
+#include "hen0data.h"
 #include "melody.h"
 
 using namespace caltest;
@@ -16,7 +24,19 @@ extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_sen
     mcc_call_mpty_split2[], mcc_call_mpty_clear_comp1[], mcc_call_mpty_split_menu_screen[], mcc_call_menu_function[],
     mcc_call_prepare_retry_outgoing_call[], mcc_call_mo_setup_sos[], mcc_call_toggle_voiceclarity[],
     mcc_call_dtmf_screen[], mcc_call_prev_send_dtmf_screen[], mcc_stk_call_hold[], mcc_stk_call_mpty_hold[],
-    mcc_call_incoming_call_keyhandling_not_anykey[], mcc_call_incoming_keyhandling_anykey[];
+    mcc_call_incoming_call_keyhandling_not_anykey[], mcc_call_incoming_keyhandling_anykey[],
+    mcc_call_incall_ss_editor[], mcc_call_reject_call_ss_editor[], mcc_call_incall_ss_editor_datacall[],
+    mcc_call_check_scratchpad_contents_datacall[], mcc_call_incoming_call_keyhandling_in_datacall[],
+    mcc_call_mocall_softkey_display[], mcc_call_mtcall_softkey_display[],
+    mcc_call_display_softkey_normal_active_call_loudspk_on[], mcc_call_display_softkey_normal_active_call_loudspk_off[],
+    mcc_call_display_single_active_icon[], mcc_call_single_icon_off[], mcc_generate_connection_tone[],
+    mcc_call_set_aoc_active[], mcc_call_set_aoc_hold[], mcc_call_phonebook_save[], mcc_call_show_outgoing_call_get_key[],
+    mcc_call_clear_voicecall_track_in_csd[], mcc_call_check_disc_stk[], mcc_call_sub_set_name_with_als_info[],
+    mcc_call_sub_set_number_with_als_info[], mcc_call_start_shift_timer[], mcc_call_stop_shift_timer[],
+    mcc_call_timeout_ind[];
+
+extern const t_mcc mcc_call_show_outgoing_call_get_key[], mcc_call_incoming_call_keyhandling_not_anykey[],
+    mcc_call_wait_keyhandling_not_anykey_answer[], mcc_3rd_call_wait_keyhandling_not_anykey_answer[];
 
 namespace {
 
@@ -48,6 +68,25 @@ class CallFlow : public CallTest {
     RtkReleaseMemory(m);
   }
   static void Press(u8 vp_Key, u8 vp_Digit = 0) { Dispatch(lkflow::KeyInfo(vp_Key, vp_Digit)); }
+  // The editor process's confirmation that the editor opened on pp_Text
+  // (the body after the header: cursor at 4, input length at 8, the editor
+  // at 11, the text from 22).
+  static void EditorStarts(const char* pp_Text) {
+    const size_t n = std::strlen(pp_Text), body = 22 + n + 1;
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u32>(sizeof(t_MsgHeader) + body)));
+    std::memset(m, 0, sizeof(t_MsgHeader) + body);
+    m->v_Length = static_cast<u16>(sizeof(t_MsgHeader) + body);
+    m->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    u8* b = reinterpret_cast<u8*>(m + 1);
+    b[4] = b[8] = static_cast<u8>(n);
+    b[6] = 1;
+    b[11] = 2;
+    b[12] = 20;
+    std::memcpy(b + 22, pp_Text, n);
+    Dispatch(m);
+  }
   static void ReportTimesOut() { lkflow::ReportTimesOut(); }
   static std::string Shown() { return lkflow::Shown(); }
   static bool WaitsIn(const t_mcc* pp_Script) { return lkflow::WaitsIn(pp_Script); }
@@ -76,14 +115,14 @@ TEST_F(CallFlow, DiallingConnectsAndTheEndKeyEndsTheCall) {
   cnf.v_CallId = 1;
   Reply(APPI_CALL_MO_SETUP_CNF, cnf);
   EXPECT_EQ(ga_CallTrack[1].v_State, CALL_MO_SETUP_STATE);
-  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call_get_key));
   EXPECT_EQ(Entry(1), "1002");
   EXPECT_EQ(gv_OperCallId, 1);
 
   Indicate(mcc_call_mo_alert_ind, APPI_CALL_MO_ALERT_IND, Id(1));
   EXPECT_TRUE(ga_CallTrack[1].v_MoAlertIndRx);
   EXPECT_EQ(gv_CallProgress_Or_AlertIndReceived, 1);
-  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call_get_key));
 
   t_spc_AppiMoConnectInd con{};
   con.v_CallId = 1;
@@ -116,7 +155,7 @@ TEST_F(CallFlow, ADiallingCallKeepsItsScreenAndTheRoutingsChecksTakeTheProgress)
   t_spc_AppiMoSetupCnf cnf{};
   cnf.v_CallId = 1;
   Reply(APPI_CALL_MO_SETUP_CNF, cnf);
-  ASSERT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+  ASSERT_TRUE(WaitsIn(mcc_call_show_outgoing_call_get_key));
 
   for (u16 op : {0x375B, 0x3721}) {  // key pressed, editor state changed
     auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader) + 4));
@@ -126,18 +165,18 @@ TEST_F(CallFlow, ADiallingCallKeepsItsScreenAndTheRoutingsChecksTakeTheProgress)
     m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
     m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
     Dispatch(m);
-    EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call)) << std::hex << op;
+    EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call_get_key)) << std::hex << op;
   }
   t_spc_AppiNotificationInd n{};
   n.v_CallId = 1;
   n.v_NotificationId = 0x10;  // in-band audio: no text
   Indicate(mcc_call_show_notification, APPI_CALL_NOTIFICATION_IND, n);
-  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call)) << "not the end of the calls";
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call_get_key)) << "not the end of the calls";
   EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u);
 
   Indicate(mcc_call_mo_alert_ind_check, APPI_CALL_MO_ALERT_IND, Id(1));
   EXPECT_TRUE(ga_CallTrack[1].v_MoAlertIndRx);
-  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call));
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call_get_key));
   t_spc_AppiMoConnectInd con{};
   con.v_CallId = 1;
   Indicate(mcc_call_mo_connect_ind_check, APPI_CALL_MO_CONNECT_IND, con);
@@ -981,6 +1020,317 @@ TEST_F(CallFlow, TheOptionsMenuChoiceRunsItsFunction) {
     EXPECT_EQ(gv_Mute, c.mute) << c.item;
     lk2_11init_menu_edit_fsm();
   }
+}
+
+// End in the in-call string editor ends the call in front as on the call's
+// screen (a ringing call is refused as busy); send still checks the string.
+TEST_F(CallFlow, TheEndKeyInTheInCallStringEditorEndsTheCall) {
+  enum Kind : u8 { A = CALL_ACTIVE_STATE, H = CALL_ONHOLD_STATE, R = CALL_MT_ALERT_STATE };
+  const struct {
+    const char* what;
+    const t_mcc* script;  // opened by a digit key on the call's screen when null
+    std::vector<u8> states;
+    u8 key;
+    u16 op;
+    u8 id, type;  // the release's call and type
+  } cases[] = {
+      {"digit on the call's screen", nullptr, {A}, LK_K_END, APPI_CALL_DISCONNECT_REQ, 1, CAL_DISC_NORMAL},
+      {"digit, active and held", nullptr, {A, H}, LK_K_END, APPI_CALL_DISCONNECT_REQ, 1, CAL_DISC_NORMAL},
+      {"digit, send", nullptr, {A, H}, LK_K_SEND, APPI_CALL_SWAP_REQ, 0, 0},
+      {"string editor", mcc_call_incall_ss_editor, {A}, LK_K_END, APPI_CALL_DISCONNECT_REQ, 1, CAL_DISC_NORMAL},
+      {"ringing call's editor", mcc_call_reject_call_ss_editor, {R}, LK_K_END, APPI_CALL_DISCONNECT_REQ, 1,
+       CAL_DISC_USER_BUSY},
+      {"data call's editor", mcc_call_incall_ss_editor_datacall, {R}, LK_K_END, APPI_CALL_DISCONNECT_REQ, 1,
+       CAL_DISC_USER_BUSY},
+  };
+  for (const auto& c : cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    for (size_t i = 0; i < c.states.size(); ++i) Put(static_cast<u8>(i + 1), c.states[i], CALL_INFO_SPEECH, "0100");
+    if (c.script == nullptr) {
+      Start(mcc_call_incall);
+      Press(LK_K_DIGIT, 2);
+      ASSERT_EQ(Entry(1), "2") << c.what;
+    } else {
+      Start(c.script, "2");
+    }
+    EditorStarts("2");
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << c.what;
+    got.clear();
+    Press(c.key);
+    ASSERT_EQ(Sent(c.op), 1u) << c.what;
+    if (c.op == APPI_CALL_DISCONNECT_REQ) {
+      const auto r = SentAs<t_spc_AppiDisconnectReq>(c.op);
+      EXPECT_EQ(r.v_CallId, c.id) << c.what;
+      EXPECT_EQ(r.v_DisconnectType, c.type) << c.what;
+    }
+    InputBox_Destroy(&gs_Editor.s_InputBox);  // the editor's stop is not confirmed here
+  }
+}
+
+// A call ringing while a data call runs: its own keys, and of the strings
+// only "0" (reject), "1" and "2" (answer, the data call ended first).
+TEST_F(CallFlow, ACallRingingDuringADataCallTakesOnlyItsStrings) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_DATA, "0100");
+  Put(2, CALL_MT_ALERT_STATE, CALL_INFO_SPEECH, "0200");
+  gs_look.v_flag |= 0x800000;  // the AT call screen
+  Start(mcc_call_incoming_call_handling);
+  EXPECT_TRUE(WaitsIn(mcc_call_incoming_call_keyhandling_in_datacall));
+  const struct {
+    const char* typed;
+    u16 op;
+    const char* shown;
+  } cases[] = {{"0", APPI_CALL_DISCONNECT_REQ, ""}, {"3", 0, "Not allowed"}, {"1234", 0, "Not allowed"}, {"", 0, ""}};
+  for (const auto& c : cases) {
+    lk2_11init_menu_edit_fsm();
+    got.clear();
+    ReportStr = nullptr;
+    Start(mcc_call_check_scratchpad_contents_datacall, c.typed);
+    EXPECT_EQ(SentTotal(), c.op != 0 ? 1u : 0u) << c.typed;
+    if (c.op != 0) {
+      EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(c.op).v_CallId, 2) << "the ringing call, not the data call";
+    }
+    EXPECT_EQ(Shown(), c.shown) << c.typed;
+  }
+  // "1" answers: the data call is ended first (the AT side's answer awaited).
+  lk2_11init_menu_edit_fsm();
+  got.clear();
+  Start(mcc_call_check_scratchpad_contents_datacall, "1");
+  EXPECT_EQ(Sent(APPI_CALL_DISCONNECT_REQ), 0u);
+  EXPECT_EQ(Shown(), "");
+  gs_look.v_flag &= ~0x800000u;
+}
+
+// Soft keys and the call icon by the call's progress, the loudspeaker and
+// an emergency call.
+TEST_F(CallFlow, SoftKeysAndTheCallIconFollowTheCall) {
+  const u16 OPTIONS = 5, REJECT = 6, ACCEPT = 7, SOS = 40, SPK_ON = 183, SPK_OFF = 184;
+  const struct {
+    const char* what;
+    const t_mcc* script;
+    u8 state;
+    u8 answered, loudspeaker, emergency;
+    u16 left, right;
+  } cases[] = {
+      {"dialling, no answer yet", mcc_call_mocall_softkey_display, CALL_MO_SETUP_STATE, 0, 0, 0, 0, 0},
+      {"dialling, answered", mcc_call_mocall_softkey_display, CALL_MO_SETUP_STATE, 1, 0, 0, 0, SPK_ON},
+      {"dialling, loudspeaker", mcc_call_mocall_softkey_display, CALL_MO_SETUP_STATE, 1, 1, 0, 0, SPK_OFF},
+      // The right soft key rejects a ringing call, loudspeaker or not.
+      {"ringing", mcc_call_mtcall_softkey_display, CALL_MT_ALERT_STATE, 0, 0, 0, ACCEPT, REJECT},
+      {"ringing, loudspeaker", mcc_call_mtcall_softkey_display, CALL_MT_ALERT_STATE, 0, 1, 0, ACCEPT, REJECT},
+      {"active", mcc_call_display_softkey_normal_active_call_loudspk_off, CALL_ACTIVE_STATE, 1, 0, 0, OPTIONS, SPK_ON},
+      {"active, loudspeaker", mcc_call_display_softkey_normal_active_call_loudspk_on, CALL_ACTIVE_STATE, 1, 1, 0,
+       OPTIONS, SPK_OFF},
+      {"emergency", mcc_call_display_softkey_normal_active_call_loudspk_off, CALL_ACTIVE_STATE, 1, 0, 1, SOS, SPK_ON},
+  };
+  for (const auto& c : cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    Put(1, c.state, CALL_INFO_SPEECH, "112");
+    gv_CallProgress_Or_AlertIndReceived = c.answered;
+    gv_loudspk_on_after_connect = c.loudspeaker;
+    gv_OperCallId = 1;
+    ga_CallTrack[1].v_EmergStatus = c.emergency != 0;
+    gs_Softkey = {};
+    Start(c.script);
+    EXPECT_EQ(gs_Softkey.v_sg, SG_CALL) << c.what;
+    EXPECT_EQ(gs_Softkey.v_left, c.left) << c.what;
+    EXPECT_EQ(gs_Softkey.v_right, c.right) << c.what;
+  }
+  // The icon flashes until the network answers, then stays; off after.
+  for (u8 answered : {0, 1}) {
+    gv_CallProgress_Or_AlertIndReceived = answered;
+    Start(mcc_call_display_single_active_icon);
+    EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].v_State, answered ? LK_IND_STATE_ON : LK_IND_STATE_FLASH);
+  }
+  Start(mcc_call_single_icon_off);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].v_State, LK_IND_STATE_OFF);
+}
+
+// Each call screen draws the soft keys its keys answer to, the call icon
+// and the caller block: the name over the number, or the number alone.
+TEST_F(CallFlow, CallScreensDrawTheirSoftKeysIconAndCaller) {
+  const u16 OPTIONS = 5, REJECT = 6, ACCEPT = 7, RETRIEVE = 10, SPK_ON = 183, SPK_OFF = 184;
+  struct Call {
+    u8 id, state;
+    const char* name;
+  };
+  const struct {
+    const char* what;
+    std::vector<Call> calls;
+    u8 answered, loudspeaker;
+    u16 left, right;
+    u8 icon;
+    const t_mcc* keys;
+    bool name_over_number;
+  } cases[] = {
+      {"dialling", {{1, CALL_MO_SETUP_STATE, "Ann"}}, 0, 0, 0, 0, LK_IND_STATE_FLASH,
+       mcc_call_show_outgoing_call_get_key, true},
+      {"dialling, answered", {{1, CALL_MO_SETUP_STATE, ""}}, 1, 0, 0, SPK_ON, LK_IND_STATE_ON,
+       mcc_call_show_outgoing_call_get_key, false},
+      {"ringing", {{1, CALL_MT_ALERT_STATE, "Ann"}}, 0, 0, ACCEPT, REJECT, LK_IND_STATE_OFF,
+       mcc_call_incoming_call_keyhandling_not_anykey, true},
+      {"active", {{1, CALL_ACTIVE_STATE, "Ann"}}, 1, 0, OPTIONS, SPK_ON, LK_IND_STATE_ON, mcc_call_incall, false},
+      {"active, loudspeaker", {{1, CALL_ACTIVE_STATE, ""}}, 0, 1, OPTIONS, SPK_OFF, LK_IND_STATE_ON,
+       mcc_call_incall, false},
+      {"held", {{1, CALL_ONHOLD_STATE, ""}}, 1, 0, OPTIONS, RETRIEVE, LK_IND_STATE_ON, mcc_call_incall, false},
+      {"active and held", {{1, CALL_ACTIVE_STATE, ""}, {2, CALL_ONHOLD_STATE, ""}}, 1, 0, OPTIONS, SPK_ON,
+       LK_IND_STATE_ON, mcc_call_incall, false},
+      {"waiting", {{1, CALL_ACTIVE_STATE, ""}, {2, CALL_WAITING_STATE, "Ann"}}, 1, 0, ACCEPT, REJECT,
+       LK_IND_STATE_ON, mcc_call_wait_keyhandling_not_anykey_answer, true},
+      {"third call", {{1, CALL_ACTIVE_STATE, ""}, {2, CALL_ONHOLD_STATE, ""}, {3, CALL_WAITING_STATE, ""}}, 1, 1,
+       OPTIONS, SPK_OFF, LK_IND_STATE_ON, mcc_3rd_call_wait_keyhandling_not_anykey_answer, false},
+  };
+  for (const auto& c : cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    lk_InitIndicator();
+    for (const Call& k : c.calls) {
+      Put(k.id, k.state, CALL_INFO_SPEECH, "0123");
+      std::snprintf(ga_CallTrack[k.id].a_CallerName, CALL_NUMBER_SIZE, "%s", k.name);
+    }
+    gv_CallProgress_Or_AlertIndReceived = c.answered;
+    gv_loudspk_on_after_connect = c.loudspeaker;
+    gs_Softkey = {};
+    std::fill(vScreenMem, vScreenMem + 128 * 128, u16{0x1234});
+    Start(mcc_call_show_calls);
+    EXPECT_TRUE(WaitsIn(c.keys)) << c.what;
+    EXPECT_EQ(gs_Softkey.v_sg, SG_CALL) << c.what;
+    EXPECT_EQ(gs_Softkey.v_left, c.left) << c.what;
+    EXPECT_EQ(gs_Softkey.v_right, c.right) << c.what;
+    EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].v_State, c.icon) << c.what;
+    // The name line at 76 to 91 and the number line at 94 to 109 of the
+    // block; the number alone is centred on them at 85.
+    const auto Drawn = [](int y) {
+      return std::any_of(vScreenMem + y * 128, vScreenMem + (y + 1) * 128, [](u16 p) { return p != 0; });
+    };
+    if (c.name_over_number) {
+      EXPECT_TRUE(Drawn(78) && Drawn(104)) << c.what << ": name and number";
+      EXPECT_FALSE(Drawn(92)) << c.what << ": a gap between them";
+    }
+  }
+  // The last call gone, the icon goes off.
+  Start(mcc_call_no_calls);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].v_State, LK_IND_STATE_OFF);
+}
+
+// The connection tone's script marks the network's first answer and lights
+// the icon once; not for a data call or with a waiting call announced.
+TEST_F(CallFlow, TheNetworksFirstAnswerIsMarkedOnce) {
+  const struct {
+    const char* what;
+    u8 info, answered, announced;
+    bool marks;
+  } cases[] = {
+      {"speech call", CALL_INFO_SPEECH, 0, 0, true},
+      {"already answered", CALL_INFO_SPEECH, 1, 0, false},
+      {"data call", CALL_INFO_DATA, 0, 0, false},
+      {"a waiting call announced", CALL_INFO_SPEECH, 0, 1, false},
+  };
+  for (const auto& c : cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    lk_InitIndicator();
+    Put(1, CALL_MO_SETUP_STATE, c.info, "0100");
+    if (c.announced) Put(2, CALL_MT_WAITING_STATE, CALL_INFO_SPEECH, "0200");
+    gv_OperCallId = 1;
+    gv_CurrentCallId = 1;
+    gv_CallProgress_Or_AlertIndReceived = c.answered;
+    Start(mcc_generate_connection_tone);
+    EXPECT_EQ(gv_CallProgress_Or_AlertIndReceived, c.marks || c.answered ? 1 : 0) << c.what;
+    EXPECT_EQ(ga_MainIndicator[LK_IND_OFFHOOK].v_State, c.marks ? LK_IND_STATE_ON : LK_IND_STATE_OFF) << c.what;
+  }
+}
+
+// The charged call follows hold and retrieval; a number is not saved from
+// an emergency call; a speech call's entry is cleared beside a data call.
+TEST_F(CallFlow, ChargeSaveAndDataCallEntries) {
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+  Put(2, CALL_ONHOLD_STATE, CALL_INFO_SPEECH, "0222");
+  Start(mcc_call_set_aoc_hold);
+  EXPECT_EQ(gv_AOCCallId, 2);
+  Start(mcc_call_set_aoc_active);
+  EXPECT_EQ(gv_AOCCallId, 1);
+
+  gv_OperCallId = 1;
+  ga_CallTrack[1].v_EmergStatus = true;
+  ReportStr = nullptr;
+  Start(mcc_call_phonebook_save, "112");
+  EXPECT_EQ(Shown(), "Not allowed");
+
+  lk2_11init_menu_edit_fsm();
+  Put(3, CALL_ACTIVE_STATE, CALL_INFO_DATA, "0333");
+  cal4_20StoreRxMsgInfo(APPI_CALL_DISCONNECT_IND, 2);
+  Start(mcc_call_clear_voicecall_track_in_csd);
+  EXPECT_EQ(ga_CallTrack[2].v_State, CALL_IDLE_STATE);
+  EXPECT_EQ(ga_CallTrack[3].v_State, CALL_ACTIVE_STATE) << "the data call stays";
+  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_ACTIVE_STATE);
+}
+
+// A dialling call is released by the user unless the toolkit dialled it;
+// the outer display's texts carry the line mark; the shift timer starts and
+// stops.
+TEST_F(CallFlow, ReleaseByTheToolkitOuterTextsAndTheShiftTimer) {
+  Put(1, CALL_MO_SETUP_STATE, CALL_INFO_SPEECH, "0123456789");
+  gv_OperCallId = 1;
+  Start(mcc_call_check_disc_stk);
+  ASSERT_EQ(Sent(APPI_CALL_DISCONNECT_REQ), 1u);
+  EXPECT_EQ(SentAs<t_spc_AppiDisconnectReq>(APPI_CALL_DISCONNECT_REQ).v_CallId, 1);
+
+  lk2_11init_menu_edit_fsm();
+  cal0_0init();
+  Put(1, CALL_MT_ALERT_STATE, CALL_INFO_SPEECH, "0123456789");
+  std::strcpy(ga_CallTrack[1].a_CallerName, "Ann");
+  Task(calscr::TASK_CAL_SET_SHIFT_CALL_STATE, CALL_MT_ALERT_STATE);
+  gv_AlsLine_info = 2;
+  Start(mcc_call_sub_set_name_with_als_info);
+  const std::string name = Entry(1);
+  EXPECT_NE(name.find("Ann"), std::string::npos) << name;
+  EXPECT_NE(name, "Ann") << "the line mark";
+  Start(mcc_call_sub_set_number_with_als_info);
+  EXPECT_EQ(Entry(1).find("Ann"), std::string::npos) << Entry(1);
+  EXPECT_NE(Entry(1).find("789"), std::string::npos) << "the number: " << Entry(1);
+
+  Start(mcc_call_start_shift_timer);
+  EXPECT_GT(RtkTimerExtractValue(lk_TimerId(TIMER_CALL_TEXT_SHIFT)), 0u);
+  Start(mcc_call_stop_shift_timer);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_CALL_TEXT_SHIFT)), 0u);
+}
+
+// The answer timer (automatic answer, headset in) stops when the call it
+// waits for is answered, refused, gone or the last call ended.
+TEST_F(CallFlow, TheAnswerTimerStopsWithItsCall) {
+  const u32 k_Timer = lk_TimerId(TIMER_AUTO_ANSWER);
+  u8 vl_On = 1;
+  set1_1write_eeprom(SET_ITEM_AUTO_ANSWER, &vl_On);
+  s_env_DeviceStatus.v_Flags |= ENV_DEVICE_EARJACK;
+  const struct {
+    const char* what;
+    u8 key;         // pressed on the ringing screen, 0 none
+    bool released;  // the call gone before the expiry
+  } cases[] = {{"send", LK_K_SEND, false}, {"end", LK_K_END, false}, {"gone", 0, true}};
+  for (const auto& c : cases) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    got.clear();
+    Put(1, CALL_MT_ALERT_STATE, CALL_INFO_SPEECH, "0100");
+    Start(mcc_call_show_incoming_call);
+    ASSERT_NE(RtkTimerExtractValue(k_Timer), 0u) << c.what;
+    if (c.key != 0) Press(c.key);
+    if (c.released) {
+      ga_CallTrack[1].v_State = CALL_IDLE_STATE;
+      Start(mcc_call_timeout_ind);
+      EXPECT_EQ(Sent(APPI_CALL_ANSWER_REQ), 0u) << c.what;
+    }
+    EXPECT_EQ(RtkTimerExtractValue(k_Timer), 0u) << c.what;
+  }
+  Start(mcc_call_show_incoming_call);
+  ASSERT_NE(RtkTimerExtractValue(k_Timer), 0u);
+  Start(mcc_call_no_calls);
+  EXPECT_EQ(RtkTimerExtractValue(k_Timer), 0u) << "no call left";
+  s_env_DeviceStatus.v_Flags &= static_cast<u8>(~ENV_DEVICE_EARJACK);
+  vl_On = 0;
+  set1_1write_eeprom(SET_ITEM_AUTO_ANSWER, &vl_On);
 }
 
 }  // namespace

@@ -486,6 +486,21 @@ TEST_F(CallKeys, TwoSendHoldsAndRetrievesTheCall) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
+// "1#" typed in a call (each digit's DTMF tone) opens the in-call string;
+// END there releases the call as on the call's screen.
+TEST_F(CallKeys, TheEndKeyInTheInCallStringReleasesTheCall) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  ASSERT_NO_FATAL_FAILURE(DigitInCall('1', 0));
+  ASSERT_NO_FATAL_FAILURE(DigitInCall('#', 0));
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "1#");
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
+  ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  EXPECT_TRUE(Idle(30 * kSecond));
+  EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+}
+
 // Two calls by keys against the scripted network: "1003" SEND holds 1002
 // and dials 1003; "2" SEND swaps them (HOLD and RETRIEVE, "Swapped"); "3"
 // SEND joins them (FACILITY with BuildMPTY, "Multiparty"); END releases

@@ -166,6 +166,28 @@ TEST_F(CallShift, StepsAreDrawnOnlyWithBitZeroAndTheOuterAreaIsNarrower) {
   EXPECT_EQ(Timers(), 1u) << "something moved";
 }
 
+// With a name the steps redraw the caller block's lines: the name on its
+// line, a wide number on the line under it.
+TEST_F(CallShift, StepsUnderANameRedrawTheBlocksLines) {
+  const u16 k_Old = 0x1234;
+  const struct {
+    const char* what;
+    const char* name;
+    const char* number;
+    int y;
+  } cases[] = {
+      {"a wide name", "Wolfgang Amadeus Mozart Musikverlag", "0123", 76},
+      {"a wide number under a name", "Bob", "01234567890123456789", 94},
+  };
+  for (const auto& c : cases) {
+    Ringing(c.name, c.number);
+    std::fill(vScreenMem, vScreenMem + 128 * 128, k_Old);
+    cal0_7TaskCalShiftText(1);
+    EXPECT_GT(Other(c.y, 16, k_Old), 0) << c.what;
+    EXPECT_EQ(Other(0, c.y, k_Old) + Other(c.y + 16, 128 - c.y - 16, k_Old), 0) << c.what << ": only that line";
+  }
+}
+
 TEST_F(CallShift, ShortNumberStaysAndTheTimerStops) {
   Ringing("", "0123456789");
   EXPECT_EQ(std::string(ga_Call_ShiftNumber), "0123456789");
