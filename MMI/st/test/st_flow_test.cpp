@@ -29,6 +29,7 @@
 #include "settings.h"
 #include "spc.h"
 #include "spvtest.h"
+#include "stalpha.h"
 #include "stint.h"
 
 // Every script of the module by its name.
@@ -129,14 +130,6 @@ const Named k_Scripts[] = {ST_NAMES(ST_ROW)};
 
 void Ignore16(u32, u16) {}
 const t_hostbus_Device k_Watchdog = {"watchdog", nullptr, nullptr, nullptr, Ignore16, nullptr, nullptr, nullptr};
-
-t_upv_AlphaId Alpha(const char* s) {
-  t_upv_AlphaId a{};
-  a.v_Presence = 1;
-  a.v_Alphabet = UPV_ALPHABET_GSM;
-  std::strncpy(a.a_AlphaId, s, sizeof a.a_AlphaId);
-  return a;
-}
 
 class StFlow : public spvtest::SpvTest {
  protected:

@@ -14,6 +14,7 @@
 #include "handsetkeys.h"
 #include "rtke.h"
 #include "melody.h"
+#include "stalpha.h"
 #include "stint.h"
 
 namespace {
@@ -28,14 +29,6 @@ std::string Golden(const char* name) { return std::string(ST_GOLDEN_DIR) + "/" +
 const u8 k_Item1[] = "Balance", k_Item2[] = "Top up", k_Item3[] = "Help";
 t_stk_ItemObject g_Items[3] = {
     {1u << 24 | 7, k_Item1, 0, &g_Items[1]}, {2u << 24 | 6, k_Item2, 0, &g_Items[2]}, {3u << 24 | 4, k_Item3, 0, nullptr}};
-
-t_upv_AlphaId Alpha(const char* s) {
-  t_upv_AlphaId a{};
-  a.v_Presence = 1;
-  a.v_Alphabet = UPV_ALPHABET_GSM;
-  std::strncpy(a.a_AlphaId, s, sizeof a.a_AlphaId);
-  return a;
-}
 
 class StHandset : public handsetkeys::OnIdle {
  protected:

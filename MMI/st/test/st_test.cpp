@@ -11,6 +11,7 @@
 #include "lk9dsptext.h"
 #include "look.h"
 #include "spvtest.h"
+#include "stalpha.h"
 #include "stint.h"
 
 namespace {
@@ -18,13 +19,6 @@ namespace {
 using Bytes = std::vector<u8>;
 
 // A GSM or UCS2 (0x80 form) alpha identifier.
-t_upv_AlphaId Alpha(const std::string& s, u8 alphabet = UPV_ALPHABET_GSM) {
-  t_upv_AlphaId a{};
-  a.v_Presence = 1;
-  a.v_Alphabet = alphabet;
-  std::memcpy(a.a_AlphaId, s.data(), std::min(s.size(), sizeof a.a_AlphaId));
-  return a;
-}
 Bytes Ucs2(const std::u16string& s) {
   Bytes b{0x80, static_cast<u8>(s.size())};
   for (char16_t c : s) b.push_back(static_cast<u8>(c >> 8)), b.push_back(static_cast<u8>(c));

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "dcmi.h"
+#include "duallink.h"
 #include "harness.h"
 #include "hostdpram.h"
 #include "shell.h"
@@ -729,23 +730,8 @@ TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
 
 // ---- The master processor ------------------------------------------------------
 
-// A link message of the master: length, command, then the IPC message
-// (code at 6; data codes: size at 14, frames at 16 and 18, data from 20;
-// others: status at 14).
-std::vector<u8> Link(u16 code, u16 status, u16 cur = 1, u16 tot = 1, const std::string& data = {}) {
-  std::vector<u8> ipc(20, 0);
-  ipc[6] = static_cast<u8>(code >> 8), ipc[7] = static_cast<u8>(code);
-  const u16 field = data.empty() ? status : static_cast<u16>(data.size());
-  ipc[14] = static_cast<u8>(field >> 8), ipc[15] = static_cast<u8>(field);
-  ipc[16] = static_cast<u8>(cur >> 8), ipc[17] = static_cast<u8>(cur);
-  ipc[18] = static_cast<u8>(tot >> 8), ipc[19] = static_cast<u8>(tot);
-  ipc.insert(ipc.end(), data.begin(), data.end());
-  std::vector<u8> l = {static_cast<u8>((ipc.size() + 4) >> 8), static_cast<u8>(ipc.size() + 4), _eTipcMMI, 0};
-  l.insert(l.end(), ipc.begin(), ipc.end());
-  return l;
-}
-
-u16 Be16(const std::vector<u8>& b, size_t at) { return static_cast<u16>(b[at] << 8 | b[at + 1]); }
+using duallink::Be16;
+using duallink::Link;
 
 // The header record a master writes (little-endian words, UTF-8 texts):
 // a message of its outbox, or a notification of its inbox (transaction id,
