@@ -31,7 +31,8 @@ enum : u64 { AIR_FRAME_NS = 60000000ull / 13ull };
 // with the lengths of the handset's frames. Errors beyond a frame are not
 // followed: a block more than a frame early is taken as the new reference
 // (the one before came late), a run of blocks more than LATE_FRAMES late
-// (the network restarted) starts over.
+// (after their last burst was read: the network restarted, or its clock
+// stepped late for good) starts over.
 struct t_air_LockStats {
   u32 v_Acquisitions;
   u32 v_Samples;    // errors followed
@@ -43,7 +44,7 @@ struct t_air_LockStats {
 
 class FrameLock {
  public:
-  enum : u32 { OUTLIERS_TO_RESTART = 16, LATE_FRAMES = 4 };
+  enum : u32 { OUTLIERS_TO_RESTART = 16, LATE_FRAMES = 3 };
   enum : s64 { CLAMP_NS = 2000000 };
   void Reset();
   // A handset frame starts.

@@ -75,7 +75,7 @@ void FrameLock::Arrival(u32 vp_Fn, u64 vp_Ns) {
 void FrameLock::Follow(double e) {
   if (e > v_Period) {
     // Late: a network that fell behind sends its blocks in bursts. Only a
-    // run of blocks later than that (the network restarted) starts over.
+    // run of blocks too late to be read starts over.
     ++s_Stats.v_Outliers;
     if (e > LATE_FRAMES * v_Period && ++v_OutlierRun >= OUTLIERS_TO_RESTART) v_Locked = false;
     return;

@@ -172,6 +172,24 @@ TEST(FrameLock, KeepsItsOffsetOverTheHyperframeWrapAndStartsOverAfterANetworkRes
   EXPECT_LT(std::fabs(r.Phase() + 0.85e6), 1.5e6);
 }
 
+TEST(FrameLock, ANetworkClockSteppedTooLateToReadStartsOver) {
+  // The network stalls once and keeps its new phase, 16 ms (three and a
+  // half frames) later: no block comes before its last burst is read, so
+  // the lock is taken again and the blocks are read once more.
+  Net r;
+  r.Frames(10 * 217);
+  ASSERT_TRUE(r.lock.Locked());
+  ASSERT_EQ(r.lock.Stats().v_Acquisitions, 1u);
+  r.base_ns += 16e6;
+  r.Frames(10 * 217);
+  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 2u);
+  r.missed = r.blocks = 0;
+  r.Frames(30 * 217);
+  EXPECT_TRUE(r.lock.Locked());
+  EXPECT_GT(r.blocks, 500u);
+  EXPECT_LE(r.missed, r.blocks / 40);  // the late ones
+}
+
 // ---- Uplink --------------------------------------------------------------------
 
 TEST(VumUplink, DatagramsCarryTheUplinkFlagFrameSubTypeAndData) {
