@@ -239,6 +239,9 @@ class VirtualUm : public Air {
   }
   u32 UplinkSent() const { return v_UlSent; }
   u32 UplinkDropped(t_air_UlDrop vp_Why) const { return vp_Why < AIR_UL_DROPS ? a_UlDrops[vp_Why] : 0; }
+  // Bursts asked for, and those that held a block sent.
+  u32 Reads() const { return v_Reads; }
+  u32 BlockReads() const { return v_BlockReads; }
 
  private:
   enum : u32 { VUM_BLOCKS = 64 };  // the newest blocks, about a second of a busy carrier
@@ -253,6 +256,8 @@ class VirtualUm : public Air {
   void* p_SinkContext = nullptr;
   u32 v_UlSent = 0;
   u32 a_UlDrops[AIR_UL_DROPS] = {};
+  u32 v_Reads = 0;
+  u32 v_BlockReads = 0;
 };
 
 // ---- Cell description files ------------------------------------------------

@@ -113,6 +113,7 @@ t_air_Rx VirtualUm::Receive(u16 vp_Carrier, s64 vp_Qb) {
   r.v_LevelDbm = AIR_NOISE_DBM;
   r.v_Cell = 0xFFFF;
   r.v_StartQb = vp_Qb;
+  ++v_Reads;
   const t_air_VumCarrier* c = v_Heard ? Find(vp_Carrier) : nullptr;
   if (!c) return r;
   // The timeslot whose start is nearest, on the network's frame clock.
@@ -134,6 +135,7 @@ t_air_Rx VirtualUm::Receive(u16 vp_Carrier, s64 vp_Qb) {
     if (!b.v_Used || b.v_Carrier != vp_Carrier || b.v_Tn != r.v_Tn) continue;
     const u32 vl_Burst = BurstOf(b, r.v_Fn);
     if (vl_Burst >= BURSTS) continue;
+    ++v_BlockReads;
     r.v_Kind = AIR_NORMAL;
     r.v_Burst = static_cast<u8>(vl_Burst);
     r.v_BlockFn = b.v_Fn;

@@ -31,6 +31,7 @@
 #include "mma0int.h"
 #include "ppp0int.h"
 #include "rlu0int.h"
+#include "l1s.h"
 #include "ll0int.h"
 #include "rtkpool.h"
 #include "sn0int.h"
@@ -177,15 +178,20 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     int ri = -1;
     for (int k = 0; k < 7; ++k)
       if (rs == states[k]) ri = k;
-    char b[360];
+    const t_air_LockStats& lk = hs().Vum()->Lock().Stats();
+    char b[480];
     std::snprintf(b, sizeof b,
-                  "sn %u/%u reasm %u rlu %u st %d pools %u/%u/%u xoff %u rts %u dslq %u overflow %u cnf %u uart %zu in %zu out %zu",
+                  "sn %u/%u reasm %u rlu %u st %d pools %u/%u/%u xoff %u rts %u dslq %u overflow %u cnf %u uart %zu in %zu out %zu "
+                  "um %u locked %d acq %u out %u last %lld max %lld reads %u/%u l1 %u",
                   snq, snwait, reasm, rluq, ri,
                   Rtk50_13AvailableDynPoolSize(23), Rtk50_13AvailableDynPoolSize(24),
                   Rtk50_13AvailableDynPoolSize(25), v_ppp_XoffSent, v_dsl_RTS_status,
                   pDslQueueObj != nullptr ? pDslQueueObj->v_Count : 0u,
                   p != MIS_NO_PORT ? a_PortComEnv[p].v_Overflow : 0, v_Gppp.v_CnfMis ? 1u : 0u,
-                  hostuart_RxWaiting(0), to_handset, to_pc_total);
+                  hostuart_RxWaiting(0), to_handset, to_pc_total, hs().Vum()->Received(),
+                  hs().Vum()->Lock().Locked() ? 1 : 0, lk.v_Acquisitions, lk.v_Outliers,
+                  static_cast<long long>(lk.v_LastNs), static_cast<long long>(lk.v_MaxAbsNs), hs().Vum()->Um().Reads(),
+                  hs().Vum()->Um().BlockReads(), static_cast<unsigned>(s_l1s_Gl.mode));
     return b;
   }
   // Pool 25's taken blocks (user bytes), SNDCP's held segments, the PPP
@@ -234,7 +240,7 @@ class HandsetLabDialup : public handsetlab::LabHandset {
   std::string Machine(u64 from) {
     return "\npowered " + std::to_string(hs().Powered()) + " resets " + std::to_string(hs().Resets()) +
            " switch-offs " + std::to_string(hs().SwitchOffs()) + " after " +
-           std::to_string((hs().Now() - from) / kSecond) + " s";
+           std::to_string((hs().Now() - from) / kSecond) + " s\nreports:" + UnexpectedGd();
   }
   // The messages of these processes from the nth seen on, with their
   // virtual time, for a failure's message.
@@ -461,7 +467,7 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   EXPECT_EQ(Ask("AT+CGDCONT=1,\"IP\",\"internet\""), "\r\nOK\r\n");
   EXPECT_TRUE(Answers(Ask("AT+CGDCONT?"), "+CGDCONT: 1,\"IP\",\"internet\","));
   const std::string act = Ask("AT+CGACT=1,1", 180 * kSecond);
-  EXPECT_TRUE(act.size() >= 6 && act.compare(act.size() - 6, 6, "\r\nOK\r\n") == 0) << act << Trail();
+  EXPECT_TRUE(act.size() >= 6 && act.compare(act.size() - 6, 6, "\r\nOK\r\n") == 0) << act << Trail() << "\nflow: " << Flow();
   EXPECT_TRUE(Answers(Ask("AT+CGREG?"), "+CGREG: 2,1,\""));
   EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,1\r\n"));
   std::smatch m;
