@@ -223,7 +223,7 @@ void cal11_AtCallDisplay() {
     s16 y;
     u16 text;
     u32 count;
-  } k[] = {{64, 96, gs_ByteCount.v_TxBytes}, {84, 97, gs_ByteCount.v_RxBytes}};
+  } k[] = {{NUMBER_Y - 2, 96, gs_ByteCount.v_TxBytes}, {NUMBER_Y + LINE_H - 2, 97, gs_ByteCount.v_RxBytes}};
   for (const auto& r : k) {
     char al_Line[48];
     const char* pl_Label = lk_get_text(r.text);
