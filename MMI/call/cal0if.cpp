@@ -46,7 +46,7 @@ enum : u8 {
 enum : u8 {
   TASK_CAL_PARSE = 0, TASK_CAL_INIT_CALL_ENTRY = 20, TASK_CAL_OPTION_DYNMENU = 39, TASK_CAL_ADD_BLACK_LIST = 56,
   TASK_CAL_KEY_DIGIT_TO_BUFFER = 97, TASK_CAL_END_DIAL_EDITOR = 98,  // past the documented codes
-  TASK_CAL_RINGER_VOLUME = 100,
+  TASK_CAL_RINGER_VOLUME = 100, TASK_CAL_SPEAKER_VOLUME = 101,
 };
 
 t_LookListItem* gp_CallMenuItems;
@@ -740,6 +740,7 @@ void cal0_5task(const t_mcc* pp_Mcc) {
       if (cal4_3IsCallInState(CALL_MT_ALERT_STATE))
         lk8_RingerVolumeKey(a3 == 1 ? LK_K_VOL_UP : LK_K_VOL_DOWN, s_mes.v_TypeOfPress);
       break;
-    default: break;  // 21, 38, 52, 58, 81, 96, 101 on, and the screen actions not built
+    case TASK_CAL_SPEAKER_VOLUME: cal_StepSpeakerVolume(a3 == 1); break;
+    default: break;  // 21, 38, 52, 58, 81, 96, 102 on, and the screen actions not built
   }
 }

@@ -48,6 +48,7 @@ enum : u16 {
   TASK_CAL_END_DIAL_EDITOR = 98,      // and the dial editor left open in the editor process ends
   TASK_CAL_AT_CALL_DISPLAY = 99,      // the data connection's byte counts on the AT connected screen
   TASK_CAL_RINGER_VOLUME = 100,       // a side key steps the ringing call's ringer (a3 1 up, 0 down)
+  TASK_CAL_SPEAKER_VOLUME = 101,      // and the outgoing call's speaker volume
 };
 // In-call string parse values (action 0).
 enum : u16 {

@@ -27,6 +27,7 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[],
     mcc_call_set_call_id_mt_waiting[], mcc_call_restore_setup_or_none[], mcc_call_incoming_keyhandling_anykey[],
     mcc_call_incoming_call_keyhandling_not_anykey[], mcc_call_ringer_volume_up[], mcc_call_ringer_volume_down[],
+    mcc_call_speaker_volume_up[], mcc_call_speaker_volume_down[],
     mcc_call_start_answer_timer[], mcc_call_stop_answer_timer[],
     mcc_call_disp_wait[], mcc_call_show_outgoing_call_get_key[], mcc_call_incoming_call_keyhandling_in_datacall[],
     mcc_call_wait_keyhandling_anykey_answer[], mcc_call_wait_keyhandling_not_anykey_answer[];
@@ -252,10 +253,21 @@ CAL_SCRIPT(mcc_call_show_outgoing_call_get_key) = {
     Key(LK_K_END, mcc_call_end_mo_setup),
     Key(LK_K_EAR, mcc_call_end_mo_setup),
     Key(LK_K_RSOFT, mcc_call_toggle_loudspk),
+    Key(LK_K_VOL_UP, mcc_call_speaker_volume_up),
+    Key(LK_K_VOL_DOWN, mcc_call_speaker_volume_down),
     KeyPressed(),
     EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_show_outgoing_call),
+};
+// The side keys step the speaker volume; the keys wait again.
+CAL_SCRIPT(mcc_call_speaker_volume_up) = {
+    Task(TASK_CAL_SPEAKER_VOLUME, 1),
+    Transf(mcc_call_show_outgoing_call_get_key),
+};
+CAL_SCRIPT(mcc_call_speaker_volume_down) = {
+    Task(TASK_CAL_SPEAKER_VOLUME, 0),
+    Transf(mcc_call_show_outgoing_call_get_key),
 };
 
 CAL_SCRIPT(mcc_call_end_mo_setup) = {

@@ -15,7 +15,7 @@ extern const t_mcc mcc_call_incoming_keyhandling_anykey[], mcc_call_incoming_cal
     mcc_call_wait_keyhandling_any[], mcc_call_wait_keyhandling_not_anykey_answer[],
     mcc_3rd_call_wait_keyhandling_anykey_answer[], mcc_3rd_call_wait_keyhandling_not_anykey_answer[],
     mcc_call_3rd_call_keyhandling[], mcc_call_wait_keyhandling[], mcc_call_incall_ss_editor[], mcc_call_timeout_ind[],
-    mcc_call_show_incoming_data_fax[], mcc_call_user_alert_ind_data[], mcc_call_answer_ind_at[], mcc_call_reject_data_fax[];
+    mcc_call_show_outgoing_call_get_key[], mcc_call_show_incoming_data_fax[], mcc_call_user_alert_ind_data[], mcc_call_answer_ind_at[], mcc_call_reject_data_fax[];
 
 namespace {
 
@@ -126,6 +126,26 @@ TEST_F(CallAnyKey, SideKeysStepTheRingerVolume) {
   Press(LK_K_VOL_UP);
   EXPECT_EQ(mel_vol, 3);
   vl_increase_vol = 0;
+}
+
+// The outgoing call's side keys step the speaker volume (1 to 5, bits 2 to
+// 4 of block 0x0F01, the other bits kept) and keep the call's keys waiting.
+TEST_F(CallAnyKey, OutgoingCallSideKeysStepTheSpeakerVolume) {
+  const struct {
+    u8 from, key, to;
+  } cases[] = {{3, LK_K_VOL_UP, 4}, {5, LK_K_VOL_UP, 5}, {3, LK_K_VOL_DOWN, 2}, {1, LK_K_VOL_DOWN, 1}};
+  for (const auto& c : cases) {
+    lk2_11init_menu_edit_fsm();
+    cal0_0init();
+    ga_CallTrack[1].v_State = CALL_MO_SETUP_STATE;
+    ga_CallTrack[1].v_CallInfo = CALL_INFO_SPEECH;
+    SetWord(0x0F01, 0xFFFFFFE3u | static_cast<u32>(c.from) << 2);
+    s_mes = {};
+    lk2_12start_menu_edit_fsm(mcc_call_show_outgoing_call_get_key, nullptr);
+    Press(c.key);
+    EXPECT_EQ(Word(0x0F01), 0xFFFFFFE3u | static_cast<u32>(c.to) << 2) << int(c.from) << " key " << int(c.key);
+    EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call_get_key)) << int(c.from) << " key " << int(c.key);
+  }
 }
 
 // Keys of a waiting call (an active one held first) and of a third call
