@@ -176,6 +176,7 @@ extern const t_mcc mcc_call_generate_disc_tone[], mcc_call_ring_back[], mcc_call
     mcc_call_dsp_als_line_info_outgoing[], mcc_call_dsp_als_line_info_incoming[], mcc_call_mo_sos_set_check[],
     mcc_call_mt_set_name_number[], mcc_call_mocall_softkey_display[], mcc_call_mtcall_softkey_display[],
     mcc_call_display_single_active_icon[], mcc_call_single_icon_off[], mcc_call_start_shift_timer[],
+    mcc_call_stop_shift_timer[],
     mcc_call_display_softkey_active_call[], mcc_call_sinlge_icon_active[],
     mcc_call_string_not_allowed[], mcc_call_actions_menu[], mcc_call_incall_menu[], mcc_call_hold_screen[],
     mcc_call_retrieve_screen[], mcc_call_swap_screen[], mcc_call_mpty_build_screen[], mcc_call_ect_screen[],

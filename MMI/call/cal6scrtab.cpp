@@ -614,6 +614,7 @@ CAL_SCRIPT(mcc_call_end_mt_alert) = {
     Transf(mcc_call_disconnect_specified_call),
 };
 CAL_SCRIPT(mcc_call_end_mt_waiting) = {
+    Call(mcc_call_stop_shift_timer),
     Task(TASK_CAL_DISCONNECTING_CALL, 3),
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     Transf(mcc_call_disconnect_specified_call),
@@ -623,6 +624,7 @@ CAL_SCRIPT(mcc_call_reject_wait_screen) = {Transf(mcc_call_end_mt_waiting)};
 
 // A waiting call answered: the active call or multiparty is held first.
 CAL_SCRIPT(mcc_call_accept_wait) = {
+    Call(mcc_call_stop_shift_timer),
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     If(IF_CAL_OPER_CALL_ID, CALL_ACTIVE_STATE, mcc_call_accept_wait_put_one_hold, 1),
     ElseIf(IF_CAL_EXISTS, CALL_MPTYACTIVE_STATE, mcc_call_accept_wait_put_mpty_hold, 1),
@@ -665,6 +667,7 @@ CAL_SCRIPT(mcc_call_disp_wait) = {
     Task(TASK_CAL_CALLER_BLOCK),
     Call(mcc_call_sinlge_icon_active),
     Show(),
+    Call(mcc_call_start_shift_timer),
     Return(),
 };
 // The waiting call's keys, by the settings' any-key answer.

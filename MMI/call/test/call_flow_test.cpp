@@ -1339,6 +1339,36 @@ TEST_F(CallFlow, ReleaseByTheToolkitOuterTextsAndTheShiftTimer) {
   EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_CALL_TEXT_SHIFT)), 0u);
 }
 
+// The waiting call's screen (here a third call's) moves a caller text too
+// wide for its line; the in-call menu over it keeps the steps off the
+// screen; answering or rejecting the waiting call stops the shifting.
+TEST_F(CallFlow, TheWaitingCallsTextShiftsUntilItIsAnsweredOrRejected) {
+  const u32 k_Timer = lk_TimerId(TIMER_CALL_TEXT_SHIFT);
+  for (const t_mcc* vl_End : {mcc_call_accept_wait, mcc_call_reject_wait}) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0100");
+    Put(3, CALL_ONHOLD_STATE, CALL_INFO_SPEECH, "0101");
+    Put(2, CALL_WAITING_STATE, CALL_INFO_SPEECH, "01234567890123456789");
+    Start(mcc_call_show_3rd_call);
+    EXPECT_GT(RtkTimerExtractValue(k_Timer), 0u);
+    EXPECT_EQ(gv_CallTextShiftTimerStarted, 1);
+    EXPECT_EQ(gv_CallShiftFlag & 1, 1);
+    const std::string vl_Before = ga_Call_ShiftNumber;
+    lk2_11init_menu_edit_fsm();
+    Start(mcc_call_incall_menu);
+    EXPECT_EQ(gv_CallShiftFlag & 1, 0) << "nothing drawn over the menu";
+    Task(calscr::TASK_CAL_SHIFT_TEXT);
+    EXPECT_NE(vl_Before, ga_Call_ShiftNumber) << "the text still moves";
+    if (gs_call_SelectItemMenu.v_ListItems != nullptr) RtkReleaseMemory(gs_call_SelectItemMenu.v_ListItems);
+    gs_call_SelectItemMenu = {};
+    lk2_11init_menu_edit_fsm();
+    Start(vl_End);
+    EXPECT_EQ(RtkTimerExtractValue(k_Timer), 0u) << (vl_End == mcc_call_accept_wait ? "answered" : "rejected");
+    EXPECT_EQ(gv_CallTextShiftTimerStarted, 0);
+  }
+}
+
 // The answer timer (automatic answer, headset in) stops when the call it
 // waits for is answered, refused, gone or the last call ended.
 TEST_F(CallFlow, TheAnswerTimerStopsWithItsCall) {

@@ -26,6 +26,8 @@
 namespace {
 
 using handsetlab::kSecond;
+// The duration line of the release report.
+constexpr int kReportTimeTop = 66, kReportTimeBottom = 82;
 
 class CallKeysLab : public handsetlab::LabHandset {
  protected:
@@ -75,6 +77,13 @@ class CallKeysLab : public handsetlab::LabHandset {
     EXPECT_EQ(GdAtLevel(1), "");
   }
   bool ToMmi(t_OperationType op) const { return !Sent(kAny, PROCESS_MMI, op).empty(); }
+  // The panel against its golden; the indicator line (the real cell's
+  // signal bars) and the bands given (a running time) are left out.
+  static constexpr std::pair<int, int> kRunningTime{94, 109}, kReportTime{kReportTimeTop, kReportTimeBottom};
+  void Golden(const char* name, std::vector<std::pair<int, int>> ignored = {}) {
+    ignored.push_back({0, 15});
+    EXPECT_EQ(hs().ExpectScreen(std::string(CALL_GOLDEN_DIR) + "/" + name + ".png", ignored), "") << name;
+  }
   // The capture's call control messages, "U name" or "D name", in order.
   static std::vector<std::string> CallControl(const std::string& pcap) {
     std::vector<std::string> v;
@@ -117,9 +126,22 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
   if (HasFatalFailure()) return;
   hs().RunFor(kSecond / 2);
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
+  Golden("call-lab-dial-editor");
   const u64 send_at = hs().Now();
   Keys({"SEND"});
   if (HasFatalFailure()) return;
+  Golden("call-lab-connecting");
+  ASSERT_TRUE(hs().RunUntil(
+      [this] {
+        return ToMmi(APPI_CALL_MO_ALERT_IND) || ToMmi(APPI_CALL_MO_CONNECT_IND) ||
+               ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND);
+      },
+      60 * kSecond))
+      << "neither alerting nor cleared; the second handset: " << peer.Progress() << Trail();
+  if (ToMmi(APPI_CALL_MO_ALERT_IND) && !ToMmi(APPI_CALL_MO_CONNECT_IND)) {
+    hs().RunFor(kSecond / 2);  // the second handset answers after 2 s
+    if (!ToMmi(APPI_CALL_MO_CONNECT_IND)) Golden("call-lab-alerting");
+  }
   ASSERT_TRUE(hs().RunUntil(
       [this] { return ToMmi(APPI_CALL_MO_CONNECT_IND) || ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND); }, 60 * kSecond))
       << "neither connected nor cleared; the second handset: " << peer.Progress() << Trail();
@@ -137,10 +159,13 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
   hs().RunFor(2 * kSecond);
   EXPECT_TRUE(cal4_4AreAnyCallsPresent());
   EXPECT_NE(gs_look.v_flag & FL_INCALL, 0);
+  Golden("call-lab-active", {kRunningTime});
 
   Keys({"END"});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_DISCONNECT_CNF); }, 30 * kSecond)) << Trail();
+  hs().RunFor(kSecond / 5);
+  Golden("call-lab-ended", {kReportTime});
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   EXPECT_TRUE(hs().RunUntil([] { return !cal4_4AreAnyCallsPresent() && (gs_look.v_flag & FL_INCALL) == 0; },
                             30 * kSecond));
@@ -179,15 +204,20 @@ TEST_F(CallKeysLab, IncomingCallRingsIsAnsweredWithSendAndClearedByTheCaller) {
   hs().RunFor(kSecond);
   EXPECT_NE(gs_look.v_flag & FL_INCALL, 0);
   EXPECT_STREQ(ga_CallTrack[Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND)[0].body.at(4)].a_PhoneNumber, "1002");
+  Golden("call-lab-incoming");
 
   Keys({"SEND"});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_ANSWER_CNF); }, 30 * kSecond)) << Trail();
   EXPECT_TRUE(hs().RunUntil([&] { return peer.Said("active"); }, 30 * kSecond)) << peer.Progress();
   EXPECT_TRUE(cal4_4AreAnyCallsPresent());
+  hs().RunFor(kSecond);
+  if (!ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND)) Golden("call-lab-answered", {kRunningTime});
   // 1002 clears: the result screen, then idle.
   ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND); }, 30 * kSecond))
       << peer.Progress() << Trail();
+  hs().RunFor(kSecond / 5);
+  Golden("call-lab-released", {kReportTime});
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   EXPECT_TRUE(hs().RunUntil([] { return !cal4_4AreAnyCallsPresent() && (gs_look.v_flag & FL_INCALL) == 0; },
                             30 * kSecond));
