@@ -282,6 +282,9 @@ TEST_F(CallKeysLab, ClirPrefixSendsTheSetUpWithClirSuppression) {
 // follows on the air then.
 TEST_F(CallKeysLab, StoredDigitsAfterAPauseGoAsDtmfOnceConnected) {
   ASSERT_TRUE(net.Ready()) << net.Error();
+  // The MSC's call control in its log at debug level while the digits go.
+  const size_t log_from = rrmlab::Log(net, "msc").size();
+  rrmlab::Vty(net, "msc", std::vector<std::string>{"configure terminal", "log stderr", "logging level cc debug"});
   cmlab::Peer peer;
   DialToConnect(peer, "call_keys_lab_dtmf.pcap", {"1", "0", "0", "2", "*P", "1", "2", "*P", "3", "4"},
                 "1002P12P34");
@@ -292,6 +295,12 @@ TEST_F(CallKeysLab, StoredDigitsAfterAPauseGoAsDtmfOnceConnected) {
   hs().RunFor(10 * kSecond + kSecond / 4);
   EXPECT_EQ(DtmfRequests(), "+1-1+2-2+3-3+4-4");
   EndCall(peer);
+  // The MSC took each digit (and refused it).
+  const std::string log = rrmlab::Log(net, "msc").substr(log_from);
+  rrmlab::Vty(net, "msc", std::vector<std::string>{"configure terminal", "log stderr", "logging level cc notice"});
+  size_t taken = 0;
+  for (size_t at = log.find("rx START_DTMF"); at != std::string::npos; at = log.find("rx START_DTMF", at + 1)) ++taken;
+  EXPECT_EQ(taken, 4u) << "the MSC's log: START DTMF taken";
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: the capture not read";
   const std::string pcap = CaptureFile();
