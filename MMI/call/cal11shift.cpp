@@ -191,7 +191,7 @@ void cal0_7TaskCalShiftText(u8 vp_Flag) {
     return;
   }
   bool vl_Moved = false;
-  // The outer display's text (it draws it itself).
+  // The outer display's text turns in its buffer; nothing draws it.
   char* pl_Sub = ga_Call_SubShiftName[0] != 0 ? ga_Call_SubShiftName : ga_Call_SubShiftNumber;
   if (Width(pl_Sub) > SUB_WIDTH) vl_Moved |= cal_RotateText(pl_Sub);
   const bool vl_Draw = (vp_Flag & 1) != 0;
