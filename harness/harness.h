@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "din3gd.h"
@@ -111,7 +112,10 @@ class Handset {
   // (red where pixels differ) written beside the golden as NAME.actual.png
   // and NAME.diff.png. With FW_UPDATE_GOLDENS=1 in the environment the
   // golden is written from the panel instead (review it like code).
-  std::string ExpectScreen(const std::string& golden_path) const;
+  // Rows inside an ignored band [first, last] are not compared (a real
+  // cell's signal bars, a running clock).
+  std::string ExpectScreen(const std::string& golden_path,
+                           const std::vector<std::pair<int, int>>& ignored_rows = {}) const;
 
   void UartSend(u8 uart, const std::vector<u8>& bytes);
   std::vector<u8> UartTake(u8 uart);

@@ -134,7 +134,8 @@ void Handset::Folder(bool closed) {
 
 std::vector<u16> Handset::Screen() const { return hostlcd_Frame(); }
 
-std::string Handset::ExpectScreen(const std::string& golden_path) const {
+std::string Handset::ExpectScreen(const std::string& golden_path,
+                                  const std::vector<std::pair<int, int>>& ignored_rows) const {
   const std::vector<u16> actual = Screen();
   std::vector<png_byte> rgb(3 * actual.size());
   for (size_t i = 0; i < actual.size(); ++i) {
@@ -153,7 +154,10 @@ std::string Handset::ExpectScreen(const std::string& golden_path) const {
   size_t differ = 0;
   std::vector<png_byte> diff(rgb.size());
   for (size_t i = 0; i < actual.size(); ++i) {
-    const bool same = read && golden[i] == actual[i];
+    const int row = static_cast<int>(i / HOSTLCD_W);
+    bool ignored = false;
+    for (const auto& band : ignored_rows) ignored = ignored || (row >= band.first && row <= band.second);
+    const bool same = read && (ignored || golden[i] == actual[i]);
     differ += same ? 0 : 1;
     // Differences red over a dimmed copy of the actual panel.
     diff[3 * i] = same ? rgb[3 * i] / 4 : 255;

@@ -15,6 +15,7 @@
 #include "look.h"
 #include "net.h"
 #include "phonebook.h"
+#include "unicode.h"
 
 u8 gv_CallPresentCondition = 15, gv_CalParseVal, gv_NotificationDisplay = 1, gv_MenuNavigation, gv_MoConnectRx,
    gv_CallLedState = 1, gv_DisconnectReqWaitCall, gv_MptyDiscCounter, gv_WapState, gv_csd_wap_proceed_flag,
@@ -45,6 +46,7 @@ enum : u8 {
 enum : u8 {
   TASK_CAL_PARSE = 0, TASK_CAL_INIT_CALL_ENTRY = 20, TASK_CAL_OPTION_DYNMENU = 39, TASK_CAL_ADD_BLACK_LIST = 56,
   TASK_CAL_KEY_DIGIT_TO_BUFFER = 97, TASK_CAL_END_DIAL_EDITOR = 98,  // past the documented codes
+  TASK_CAL_RINGER_VOLUME = 100, TASK_CAL_SPEAKER_VOLUME = 101,
 };
 
 t_LookListItem* gp_CallMenuItems;
@@ -465,7 +467,9 @@ void DtmfDisplay(const t_CallTrackElement& c) {
 // leading pause. Typed digits (a3 0, edit-buffer entry 1) replace the
 // call's string; the stored one (a3 1) is sent as it is. A typed string
 // with anything but DTMF characters, or longer than the call's buffer, is
-// refused: nothing is left to send.
+// refused: nothing is left to send. The shown copy has the password fields
+// of a service string masked ("-", whatever set the call up); the sender
+// takes a masked digit from the real value at the same place.
 void SendDtmfStart(u16 a3) {
   gv_CallDtmfIndex = 0;
   if (a3 == 0) {
@@ -478,7 +482,7 @@ void SendDtmfStart(u16 a3) {
     const size_t n = std::strlen(d);
     c.a_DTMFBuffer[0] = c.a_DTMFBuffer_RealValue[0] = 0;
     if (n == 0 || n >= CALL_DTMF_SIZE || std::strspn(d, "0123456789*#") != n) return;
-    std::memcpy(c.a_DTMFBuffer, d, n + 1);
+    ui_AnalyseEntry(reinterpret_cast<u8*>(c.a_DTMFBuffer), reinterpret_cast<const u8*>(d), static_cast<u16>(n));
     std::memcpy(c.a_DTMFBuffer_RealValue, d, n + 1);
   }
   if (gv_OperCallId < CALL_NB_ENTRIES) DtmfDisplay(ga_CallTrack[gv_OperCallId]);
@@ -730,6 +734,13 @@ void cal0_5task(const t_mcc* pp_Mcc) {
           gv_CallPresentCondition != 15 && cal4_28IsSpeechCallInState(CALL_MO_SETUP_STATE) ? 1 : 0;
       break;
     case 99: cal11_AtCallDisplay(); break;
-    default: break;  // 21, 38, 52, 58, 81, 96, 100 on, and the screen actions not built
+    case TASK_CAL_RINGER_VOLUME:
+      // The side key in hand, as the accept-reject wait takes it; the
+      // ringer follows only while a call rings.
+      if (cal4_3IsCallInState(CALL_MT_ALERT_STATE))
+        lk8_RingerVolumeKey(a3 == 1 ? LK_K_VOL_UP : LK_K_VOL_DOWN, s_mes.v_TypeOfPress);
+      break;
+    case TASK_CAL_SPEAKER_VOLUME: cal_StepSpeakerVolume(a3 == 1); break;
+    default: break;  // 21, 38, 52, 58, 81, 96, 102 on, and the screen actions not built
   }
 }

@@ -95,6 +95,12 @@ void cal4_45SetVolumeControl(u8 vp_Level) {
   hau3_3SetVolume(3, vp_Level);
 }
 
+void cal_StepSpeakerVolume(bool vp_Up) {
+  const u8 v = set_Get(k_SpeakerVolume);
+  const u8 vl_Level = vp_Up ? (v < 5 ? v + 1 : 5) : (v > 1 ? v - 1 : 1);
+  cal4_45SetVolumeControl(vl_Level);
+}
+
 // ---------------------------------------------------------------- stored DTMF
 
 // The DTMF string timer's script runs while the stored digits are sent.

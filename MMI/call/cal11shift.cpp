@@ -191,7 +191,7 @@ void cal0_7TaskCalShiftText(u8 vp_Flag) {
     return;
   }
   bool vl_Moved = false;
-  // The outer display's text (it draws it itself).
+  // The outer display's text turns in its buffer; nothing draws it.
   char* pl_Sub = ga_Call_SubShiftName[0] != 0 ? ga_Call_SubShiftName : ga_Call_SubShiftNumber;
   if (Width(pl_Sub) > SUB_WIDTH) vl_Moved |= cal_RotateText(pl_Sub);
   const bool vl_Draw = (vp_Flag & 1) != 0;
@@ -223,7 +223,7 @@ void cal11_AtCallDisplay() {
     s16 y;
     u16 text;
     u32 count;
-  } k[] = {{64, 96, gs_ByteCount.v_TxBytes}, {84, 97, gs_ByteCount.v_RxBytes}};
+  } k[] = {{NUMBER_Y - 2, 96, gs_ByteCount.v_TxBytes}, {NUMBER_Y + LINE_H - 2, 97, gs_ByteCount.v_RxBytes}};
   for (const auto& r : k) {
     char al_Line[48];
     const char* pl_Label = lk_get_text(r.text);

@@ -317,6 +317,7 @@ CAL_SCRIPT(mcc_call_record_paste_return) = {Return()};
 // The editor opened by a key: send checks the string, end ends the calls
 // as it does on the call's screen.
 CAL_SCRIPT(mcc_call_incall_ss_editor) = {
+    Task(TASK_CAL_SET_SHIFT_FLAG, 0),
     Call(mcc_aoc_time_display_off),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
     SoftKeysClear(),
@@ -327,6 +328,7 @@ CAL_SCRIPT(mcc_call_incall_ss_editor) = {
 };
 // A string typed on a ringing call: end rejects it.
 CAL_SCRIPT(mcc_call_reject_call_ss_editor) = {
+    Task(TASK_CAL_SET_SHIFT_FLAG, 0),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
     SoftKeysClear(),
     I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, ED_FILTER_SEND | ED_FILTER_END),

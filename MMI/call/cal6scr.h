@@ -25,7 +25,8 @@ enum : u16 {
 };
 // Actions (MCC_TASK).
 enum : u16 {
-  TASK_CAL_PARSE = 0, TASK_CAL_SET_CALL_DISPLAY = 1, TASK_CAL_SET_CALL_WAIT_TO_INCOMING = 3,
+  TASK_CAL_PARSE = 0, TASK_CAL_SET_CALL_DISPLAY = 1, TASK_CAL_SET_CALL_DISPLAY_LONG_CUT = 2,
+  TASK_CAL_GET_AT_CLI = 32, TASK_CAL_SET_CALL_DISPLAY_AT = 33, TASK_CAL_SET_CALL_WAIT_TO_INCOMING = 3,
   TASK_CAL_SET_CALL_PRESENT_CONDITION = 4, TASK_CAL_SET_CALL_ID = 5, TASK_CAL_SET_MUTE = 6,
   TASK_CAL_SET_MPTY_CALL_ID = 10, TASK_CAL_SET_AOCCALLID = 11, TASK_CAL_SET_AOCCALLID_WITH_CALLID = 12,
   TASK_CAL_DISC_REQ_STATE = 15, TASK_CAL_SET_NUM_FOR_SEARCH = 16,
@@ -46,6 +47,8 @@ enum : u16 {
   TASK_CAL_KEY_DIGIT_TO_BUFFER = 97,  // past the documented codes: the key's digit opens the in-call string
   TASK_CAL_END_DIAL_EDITOR = 98,      // and the dial editor left open in the editor process ends
   TASK_CAL_AT_CALL_DISPLAY = 99,      // the data connection's byte counts on the AT connected screen
+  TASK_CAL_RINGER_VOLUME = 100,       // a side key steps the ringing call's ringer (a3 1 up, 0 down)
+  TASK_CAL_SPEAKER_VOLUME = 101,      // and the outgoing call's speaker volume
 };
 // In-call string parse values (action 0).
 enum : u16 {
@@ -173,6 +176,7 @@ extern const t_mcc mcc_call_generate_disc_tone[], mcc_call_ring_back[], mcc_call
     mcc_call_dsp_als_line_info_outgoing[], mcc_call_dsp_als_line_info_incoming[], mcc_call_mo_sos_set_check[],
     mcc_call_mt_set_name_number[], mcc_call_mocall_softkey_display[], mcc_call_mtcall_softkey_display[],
     mcc_call_display_single_active_icon[], mcc_call_single_icon_off[], mcc_call_start_shift_timer[],
+    mcc_call_stop_shift_timer[],
     mcc_call_display_softkey_active_call[], mcc_call_sinlge_icon_active[],
     mcc_call_string_not_allowed[], mcc_call_actions_menu[], mcc_call_incall_menu[], mcc_call_hold_screen[],
     mcc_call_retrieve_screen[], mcc_call_swap_screen[], mcc_call_mpty_build_screen[], mcc_call_ect_screen[],

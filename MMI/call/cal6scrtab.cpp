@@ -26,7 +26,9 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_accept_wait_put_one_hold[], mcc_call_accept_wait_put_mpty_hold[], mcc_call_redial_again[],
     mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[],
     mcc_call_set_call_id_mt_waiting[], mcc_call_restore_setup_or_none[], mcc_call_incoming_keyhandling_anykey[],
-    mcc_call_incoming_call_keyhandling_not_anykey[], mcc_call_start_answer_timer[], mcc_call_stop_answer_timer[],
+    mcc_call_incoming_call_keyhandling_not_anykey[], mcc_call_ringer_volume_up[], mcc_call_ringer_volume_down[],
+    mcc_call_speaker_volume_up[], mcc_call_speaker_volume_down[],
+    mcc_call_start_answer_timer[], mcc_call_stop_answer_timer[],
     mcc_call_disp_wait[], mcc_call_show_outgoing_call_get_key[], mcc_call_incoming_call_keyhandling_in_datacall[],
     mcc_call_wait_keyhandling_anykey_answer[], mcc_call_wait_keyhandling_not_anykey_answer[];
 
@@ -251,10 +253,21 @@ CAL_SCRIPT(mcc_call_show_outgoing_call_get_key) = {
     Key(LK_K_END, mcc_call_end_mo_setup),
     Key(LK_K_EAR, mcc_call_end_mo_setup),
     Key(LK_K_RSOFT, mcc_call_toggle_loudspk),
+    Key(LK_K_VOL_UP, mcc_call_speaker_volume_up),
+    Key(LK_K_VOL_DOWN, mcc_call_speaker_volume_down),
     KeyPressed(),
     EditorStateCnf(),
     KeysWait(),
     Transf(mcc_call_show_outgoing_call),
+};
+// The side keys step the speaker volume; the keys wait again.
+CAL_SCRIPT(mcc_call_speaker_volume_up) = {
+    Task(TASK_CAL_SPEAKER_VOLUME, 1),
+    Transf(mcc_call_show_outgoing_call_get_key),
+};
+CAL_SCRIPT(mcc_call_speaker_volume_down) = {
+    Task(TASK_CAL_SPEAKER_VOLUME, 0),
+    Transf(mcc_call_show_outgoing_call_get_key),
 };
 
 CAL_SCRIPT(mcc_call_end_mo_setup) = {
@@ -402,16 +415,25 @@ CAL_SCRIPT(mcc_call_mo_alert_ind_collision) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
     Return(),
 };
-// The AT connected screen's part: the connection's byte counts.
-CAL_SCRIPT(mcc_call_at_call_display) = {Task(TASK_CAL_AT_CALL_DISPLAY), Return()};
+// The AT connected screen's part: the active call's name or number on the
+// name line, the connection's byte counts under it.
+CAL_SCRIPT(mcc_call_at_call_display) = {
+    Task(TASK_CAL_GET_AT_CLI),
+    Task(TASK_CAL_SET_CALL_DISPLAY_AT),
+    Task(TASK_CAL_AT_CALL_DISPLAY),
+    Return(),
+};
 
 // A data or fax call alerts: the AT prompt's state (3 with a PC on the link,
-// 2 without), the AT-call-screen flag and the incoming timer start.
+// 2 without), the AT-call-screen flag, the incoming timer start and the
+// ring alert (the screen's redraws from the AT root do not start it again).
 CAL_SCRIPT(mcc_call_show_incoming_data_fax) = {
     {MCC_FLAG, 0, 1, 0x0080, 0, nullptr, 0},
     {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_IDLE, 1, mcc_at_set_state_mt_cable, 0},
     {MCC_IF, SG_AT, AT_IF_STATE, AT_STATE_INACTIVE, 1, mcc_at_set_state_mt_no_cable, 0},
     {MCC_TASK, SG_AT, AT_TASK_TIMER_START, 1, 0, nullptr, 0},
+    Task(TASK_CAL_STOP_RINGTONE, 0),
+    I(MCC_TASK, SG_SET, SET_TASK_RING_ALERT),
     Transf(mcc_call_user_alert_ind_data),
 };
 // The ringing data or fax call's screen (also the AT root screen in state 3).
@@ -501,8 +523,8 @@ CAL_SCRIPT(mcc_call_show_incoming_call) = {
 };
 
 // Keys of a ringing call: send and the earphone key answer, end rejects
-// with user busy, the side keys set the ringer volume.
-// The ringing call's keys, by the settings' any-key answer.
+// with user busy, the side keys set the ringer volume; by the settings'
+// any-key answer.
 constexpr u16 SET_IF_ANYKEY_ANSWER = 23;
 CAL_SCRIPT(mcc_call_incoming_call_handling) = {
     {MCC_IF, SG_AT, AT_IF_AT_CALL_SCREEN, 0, 0, mcc_call_incoming_call_keyhandling_in_datacall, 0},
@@ -516,8 +538,8 @@ CAL_SCRIPT(mcc_call_incoming_call_keyhandling_not_anykey) = {
     Key(LK_K_LSOFT, mcc_call_accept_incoming_screen),
     Key(LK_K_END, mcc_call_end_mt_alert),
     Key(LK_K_RSOFT, mcc_call_end_mt_alert),
-    Key(LK_K_VOL_UP, mcc_call_incoming_call_handling),
-    Key(LK_K_VOL_DOWN, mcc_call_incoming_call_handling),
+    Key(LK_K_VOL_UP, mcc_call_ringer_volume_up),
+    Key(LK_K_VOL_DOWN, mcc_call_ringer_volume_down),
     KeyPressed(),
     EditorStateCnf(),
     KeysWait(),
@@ -529,12 +551,22 @@ CAL_SCRIPT(mcc_call_incoming_keyhandling_anykey) = {
     KeysStart(),
     Key(LK_K_END, mcc_call_end_mt_alert),
     Key(LK_K_RSOFT, mcc_call_end_mt_alert),
-    Key(LK_K_VOL_UP, mcc_call_incoming_call_handling),
-    Key(LK_K_VOL_DOWN, mcc_call_incoming_call_handling),
+    Key(LK_K_VOL_UP, mcc_call_ringer_volume_up),
+    Key(LK_K_VOL_DOWN, mcc_call_ringer_volume_down),
     KeyPressed(),
     EditorStateCnf(),
     AnyKeysWait(),
     Transf(mcc_call_accept_incoming_screen),
+};
+
+// A short side key steps the ringer's level; the keys wait again.
+CAL_SCRIPT(mcc_call_ringer_volume_up) = {
+    Task(TASK_CAL_RINGER_VOLUME, 1),
+    Transf(mcc_call_incoming_call_handling),
+};
+CAL_SCRIPT(mcc_call_ringer_volume_down) = {
+    Task(TASK_CAL_RINGER_VOLUME, 0),
+    Transf(mcc_call_incoming_call_handling),
 };
 
 CAL_SCRIPT(mcc_call_accept_incoming_screen) = {
@@ -561,7 +593,8 @@ CAL_SCRIPT(mcc_call_answer_cnf) = {
     Transf(mcc_call_show_calls),
 };
 CAL_SCRIPT(mcc_call_answer_rsp) = {Rsp(BSRP_CAL_ANSWER, mcc_call_general_err), Transf(mcc_call_answer_cnf)};
-CAL_SCRIPT(mcc_call_answer_ind_at) = {Transf(mcc_call_answer_cnf)};
+// The PC answered the ringing call.
+CAL_SCRIPT(mcc_call_answer_ind_at) = {Call(mcc_call_stop_melody), Transf(mcc_call_answer_cnf)};
 // The answer timer: a call still ringing is answered; otherwise the timer
 // stops and the screen it interrupted comes back.
 CAL_SCRIPT(mcc_call_timeout_ind) = {
@@ -581,6 +614,7 @@ CAL_SCRIPT(mcc_call_end_mt_alert) = {
     Transf(mcc_call_disconnect_specified_call),
 };
 CAL_SCRIPT(mcc_call_end_mt_waiting) = {
+    Call(mcc_call_stop_shift_timer),
     Task(TASK_CAL_DISCONNECTING_CALL, 3),
     Task(TASK_CAL_SET_CALL_ID, CALL_WAITING_STATE),
     Transf(mcc_call_disconnect_specified_call),
@@ -590,6 +624,7 @@ CAL_SCRIPT(mcc_call_reject_wait_screen) = {Transf(mcc_call_end_mt_waiting)};
 
 // A waiting call answered: the active call or multiparty is held first.
 CAL_SCRIPT(mcc_call_accept_wait) = {
+    Call(mcc_call_stop_shift_timer),
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     If(IF_CAL_OPER_CALL_ID, CALL_ACTIVE_STATE, mcc_call_accept_wait_put_one_hold, 1),
     ElseIf(IF_CAL_EXISTS, CALL_MPTYACTIVE_STATE, mcc_call_accept_wait_put_mpty_hold, 1),
@@ -632,6 +667,7 @@ CAL_SCRIPT(mcc_call_disp_wait) = {
     Task(TASK_CAL_CALLER_BLOCK),
     Call(mcc_call_sinlge_icon_active),
     Show(),
+    Call(mcc_call_start_shift_timer),
     Return(),
 };
 // The waiting call's keys, by the settings' any-key answer.

@@ -59,7 +59,7 @@ CAL_SCRIPT(mcc_call_show_active) = {
     If(IF_CAL_EMERG_CALL, 1, mcc_call_show_SOS_call),
     ClearAll(),
     Indicators(),
-    Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
+    Task(TASK_CAL_SET_CALL_DISPLAY_LONG_CUT, CALL_ACTIVE_STATE),
     Entry(1),
     TextAt(76),
     Call(mcc_call_display_softkey_active_call),
@@ -71,7 +71,7 @@ CAL_SCRIPT(mcc_call_show_SOS_call) = {
     ClearAll(),
     Indicators(),
     CAL_LINE(2, 98),
-    Task(TASK_CAL_SET_CALL_DISPLAY, CALL_ACTIVE_STATE),
+    Task(TASK_CAL_SET_CALL_DISPLAY_LONG_CUT, CALL_ACTIVE_STATE),
     Entry(1),
     TextAt(76),
     Call(mcc_call_display_softkey_active_call),
@@ -132,6 +132,7 @@ CAL_SCRIPT(mcc_call_incall) = {
 // A digit sends its DTMF tone and opens the in-call string editor with
 // it; send checks the string, end ends the calls as on the call's screen.
 CAL_SCRIPT(mcc_call_incall_scratchpad) = {
+    Task(TASK_CAL_SET_SHIFT_FLAG, 0),
     Call(mcc_aoc_time_display_off),
     Call(mcc_call_start_dtmf),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
@@ -229,6 +230,7 @@ CAL_OPTIONS_MENU(mcc_call_menu_active_mptyheld_wait, 2);
 #undef CAL_OPTIONS_MENU
 
 CAL_SCRIPT(mcc_call_incall_menu) = {
+    Task(TASK_CAL_SET_SHIFT_FLAG, 0),  // a moving caller text stays under the menu
     Call(mcc_aoc_time_display_off),
     Task(TASK_CAL_SET_CALL_PRESENT_CONDITION),
     If(IF_CAL_SET_CALL_PRESENT, 0, mcc_call_menu_active),

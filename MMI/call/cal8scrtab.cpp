@@ -340,7 +340,12 @@ CAL_SCRIPT(mcc_call_ring_back) = {
 };
 // Started as a tone of the synthesiser, stopped there.
 CAL_SCRIPT(mcc_call_stop_ring_back) = {{MCC_MELODY, MEL_RING_BACK, 3, 0, 0, nullptr, 0}, Return()};
+// Only a dialling call has one: a notification with no call dialling (the
+// network's in-band release) leaves the operated call to the release that
+// waits for its reply.
 CAL_SCRIPT(mcc_call_check_ring_back) = {
+    If(IF_CAL_EXISTS, CALL_MO_SETUP_STATE, nullptr),
+    Else(mcc_call_return),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
     If(IF_CAL_AUDIO_PATH_STATUS, 4, mcc_call_stop_ring_back),
     Return(),

@@ -114,6 +114,8 @@ void cal11_AlsLineInfo(u16 a3);
 void cal11_CallerBlock();
 // Action 84: voice clarity on the audio process (MOBI_HAU_CHANGE_AURISEL_REQ).
 void cal_SetVoiceClarity(u32 vp_Request);
+// A side key on the outgoing call: the speaker volume one step (1 to 5).
+void cal_StepSpeakerVolume(bool vp_Up);
 // The tone for a release with this cause (only network causes are looked at).
 void cal4_18SetCauseTone(u8 vp_Select, u8 vp_Cause);
 

@@ -254,6 +254,18 @@ u16 lk8_MccGetKeyInCallS(t_me* pp_Me) {
 
 // ---------------------------------------------------------------- MCC_GETKEY_ACCEPT_REJECT
 
+bool lk8_RingerVolumeKey(u8 vp_Key, u8 vp_TypeOfPress) {
+  if (!IsVolume(vp_Key) || vp_TypeOfPress == 1) return false;
+  if (vl_increase_vol != 0) {
+    mel_vol = vl_increase_vol;
+    vl_increase_vol = 0;  // the ramp ends
+  }
+  if (vp_Key == LK_K_VOL_UP && mel_vol < 5) ++mel_vol;
+  if (vp_Key == LK_K_VOL_DOWN && mel_vol > 1) --mel_vol;
+  ApplyMelodyLevel();
+  return true;
+}
+
 u16 lk8_MccGetKeyAcceptReject(t_me* pp_Me) {
   pp_Me->v_LongKeyFlag = pp_Me->p_mcc->v_attrib5;
   u8 vl_Kbd = KBD_GETKEY_INCALL;
@@ -274,16 +286,7 @@ u16 lk8_MccGetKeyAcceptRejectS(t_me* pp_Me) {
       return End(pp_Me);
     }
     if (k == LK_K_INT && gv_eep_anykey_answer == 1) return End(pp_Me);
-    if (IsVolume(k) && M().v_TypeOfPress != 1) {
-      if (vl_increase_vol != 0) {
-        mel_vol = vl_increase_vol;
-        vl_increase_vol = 0;  // the ramp ends
-      }
-      if (k == LK_K_VOL_UP && mel_vol < 5) ++mel_vol;
-      if (k == LK_K_VOL_DOWN && mel_vol > 1) --mel_vol;
-      ApplyMelodyLevel();
-      return 1;
-    }
+    if (lk8_RingerVolumeKey(k, M().v_TypeOfPress)) return 1;
     if (IsVolume(k) || k == LK_K_EAR) return 1;
     generate_key_tone(ERR_TONE);
     return 1;

@@ -39,6 +39,10 @@ extern u8 gv_Count_NoRegi_IND;    // no-registration indications counted
 bool check_low_info();
 void lk6_look_skin_register();
 extern u8 vl_increase_vol;  // the ring's volume ramp: its level now
+// A short side key on a ringing call: the ramp ends, the ringer's level
+// (mel_vol, 1 to 5) steps and the playing melody takes it. False for other
+// keys and long presses.
+bool lk8_RingerVolumeKey(u8 vp_Key, u8 vp_TypeOfPress);
 u8 smtp0_IsIrdaInConfirmState();  // an infrared confirmation is open
 
 // Key codes of the navigation and the waits.

@@ -99,6 +99,11 @@ TEST(Screen, GoldensMatchOrNameTheDifference) {
   hostlcd_Write16(HOSTLCD_DATA_PORT, static_cast<u16>(~before));
   const std::string off = h.ExpectScreen(golden);
   EXPECT_NE(off.find("1 pixels differ"), std::string::npos) << off;
+  // A band of rows left out: the pixel's row inside it, or on its edges,
+  // compares equal; a band beside it does not hide it.
+  EXPECT_EQ(h.ExpectScreen(golden, {{0, 3}, {7, 7}}), "");
+  EXPECT_EQ(h.ExpectScreen(golden, {{5, 12}}), "");
+  EXPECT_NE(h.ExpectScreen(golden, {{0, 6}, {8, 127}}).find("1 pixels differ"), std::string::npos);
   // What was written beside the golden reads back: the actual panel as a
   // golden matches, the difference picture does not.
   const std::string actual = std::string(dir) + "/idle.actual.png";

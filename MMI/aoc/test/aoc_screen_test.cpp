@@ -6,6 +6,7 @@
 // two lines, the in-call credit; pictures compared with goldens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -282,6 +283,38 @@ TEST_F(AocScreen, InCallStripsShowTheCreditAndTheTime) {
   Start(mcc_call_update_call_show_active_with_cost);
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(Entry1(), "EUR 35.0") << "the credit redrawn";
+}
+
+// Where the running time goes: values 1 and 3 draw its strip (black, rows
+// 94 to 109) on the main display; 0, and 2 (the outer display alone), leave
+// the idle screen's picture there. Read at once, before the idle animation's
+// next frame.
+TEST_F(AocScreen, InCallStripsOnlyForTheMainDisplay) {
+  const struct {
+    u8 flag;
+    bool main;
+    const char* time;
+  } cases[] = {{3, true, "00:03:15"}, {0, false, "00:00:15"}, {1, true, "00:01:15"}, {2, false, "00:02:15"}};
+  for (const auto& c : cases) {
+    static u8 s_Flag;
+    s_Flag = c.flag;
+    handset->Inject([] {
+      ga_AocCallInfo[1] = {60u * s_Flag + 15, 7, 0, AOC_ACTIVE, 0, false};
+      gv_AOCCallId = 1;
+      gv_AocShowTimeFlag = s_Flag;
+      gv_AocDuringCall = 3;
+    });
+    handset->RunFor(kSecond / 10);
+    Start(mcc_aoc_display_during_call);
+    handset->RunFor(kSecond / 50);
+    const std::vector<u16> screen = handset->Screen();
+    ASSERT_EQ(screen.size(), 128u * 128u);
+    const auto black = std::count(screen.begin() + 94 * 128, screen.begin() + 110 * 128, u16{0});
+    EXPECT_EQ(black > 16 * 128 / 2, c.main) << "flag " << int(c.flag) << ", " << black << " black pixels";
+    EXPECT_EQ(Entry1().rfind(c.time, 0), 0u) << "the time composed in every case: " << Entry1();
+    Press(Key::kEnd);
+    handset->RunFor(kSecond);
+  }
 }
 
 // The call log behind the privacy password: the call-log menu after it.

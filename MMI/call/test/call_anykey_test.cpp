@@ -14,7 +14,8 @@ using namespace settest;
 extern const t_mcc mcc_call_incoming_keyhandling_anykey[], mcc_call_incoming_call_keyhandling_not_anykey[],
     mcc_call_wait_keyhandling_any[], mcc_call_wait_keyhandling_not_anykey_answer[],
     mcc_3rd_call_wait_keyhandling_anykey_answer[], mcc_3rd_call_wait_keyhandling_not_anykey_answer[],
-    mcc_call_3rd_call_keyhandling[], mcc_call_wait_keyhandling[], mcc_call_incall_ss_editor[], mcc_call_timeout_ind[];
+    mcc_call_3rd_call_keyhandling[], mcc_call_wait_keyhandling[], mcc_call_incall_ss_editor[], mcc_call_timeout_ind[],
+    mcc_call_show_outgoing_call_get_key[], mcc_call_show_incoming_data_fax[], mcc_call_user_alert_ind_data[], mcc_call_answer_ind_at[], mcc_call_reject_data_fax[];
 
 namespace {
 
@@ -84,6 +85,67 @@ TEST_F(CallAnyKey, WithTheSettingAnyKeyButEndAnswers) {
   Press(LK_K_VOL_UP);
   EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ), 0u);
   EXPECT_TRUE(WaitsIn(mcc_call_incoming_keyhandling_anykey));
+}
+
+// The ringing call's side keys step the ringer's level (1 to 5) and keep it
+// ringing, with or without the any-key answer; a long press changes
+// nothing; a volume ramp in progress ends at its level, from which the key
+// steps.
+TEST_F(CallAnyKey, SideKeysStepTheRingerVolume) {
+  const struct {
+    u8 anykey, from, ramp, key, press, to;
+  } cases[] = {
+      {0, 3, 0, LK_K_VOL_UP, 0, 4},   {0, 3, 0, LK_K_VOL_DOWN, 0, 2}, {1, 3, 0, LK_K_VOL_UP, 0, 4},
+      {1, 3, 0, LK_K_VOL_DOWN, 0, 2}, {0, 5, 0, LK_K_VOL_UP, 0, 5},   {0, 1, 0, LK_K_VOL_DOWN, 0, 1},
+      {0, 3, 0, LK_K_VOL_UP, 1, 3},   {0, 5, 2, LK_K_VOL_UP, 0, 3},
+  };
+  for (const auto& c : cases) {
+    Rings(c.anykey);
+    mel_vol = c.from;
+    vl_increase_vol = c.ramp;
+    g_Sent.clear();
+    s_mes = {};
+    s_mes.v_OperationType = APPI_EDP_KEY_INFO_IND;
+    s_mes.v_MessageType = LK_MSG_IND;
+    s_mes.v_KeyInfo = c.key;
+    s_mes.v_TypeOfPress = c.press;
+    lk1_2menu_edit_fsm();
+    const std::string what = "any " + std::to_string(c.anykey) + " from " + std::to_string(c.from) + " ramp " +
+                             std::to_string(c.ramp) + " key " + std::to_string(c.key) + " press " +
+                             std::to_string(c.press);
+    EXPECT_EQ(mel_vol, c.to) << what;
+    EXPECT_EQ(vl_increase_vol, 0) << what << ": the ramp ended";
+    EXPECT_EQ(Count(APPI_CALL_ANSWER_REQ) + Count(APPI_CALL_DISCONNECT_REQ), 0u) << what;
+    EXPECT_TRUE(WaitsIn(c.anykey ? mcc_call_incoming_keyhandling_anykey : mcc_call_incoming_call_keyhandling_not_anykey))
+        << what << ": still ringing";
+  }
+  // No call ringing any more: the key changes nothing.
+  Rings(0);
+  ga_CallTrack[1].v_State = CALL_ACTIVE_STATE;
+  mel_vol = 3;
+  Press(LK_K_VOL_UP);
+  EXPECT_EQ(mel_vol, 3);
+  vl_increase_vol = 0;
+}
+
+// The outgoing call's side keys step the speaker volume (1 to 5, bits 2 to
+// 4 of block 0x0F01, the other bits kept) and keep the call's keys waiting.
+TEST_F(CallAnyKey, OutgoingCallSideKeysStepTheSpeakerVolume) {
+  const struct {
+    u8 from, key, to;
+  } cases[] = {{3, LK_K_VOL_UP, 4}, {5, LK_K_VOL_UP, 5}, {3, LK_K_VOL_DOWN, 2}, {1, LK_K_VOL_DOWN, 1}};
+  for (const auto& c : cases) {
+    lk2_11init_menu_edit_fsm();
+    cal0_0init();
+    ga_CallTrack[1].v_State = CALL_MO_SETUP_STATE;
+    ga_CallTrack[1].v_CallInfo = CALL_INFO_SPEECH;
+    SetWord(0x0F01, 0xFFFFFFE3u | static_cast<u32>(c.from) << 2);
+    s_mes = {};
+    lk2_12start_menu_edit_fsm(mcc_call_show_outgoing_call_get_key, nullptr);
+    Press(c.key);
+    EXPECT_EQ(Word(0x0F01), 0xFFFFFFE3u | static_cast<u32>(c.to) << 2) << int(c.from) << " key " << int(c.key);
+    EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call_get_key)) << int(c.from) << " key " << int(c.key);
+  }
 }
 
 // Keys of a waiting call (an active one held first) and of a third call
@@ -235,6 +297,34 @@ TEST_F(CallAnyKey, TheRingingScreenStartsTheRingAlertAndTheAnswerStopsIt) {
   }
   u8 vl_Melody = 0;
   set1_1write_eeprom(SET_ITEM_ALERT_TYPE, &vl_Melody);
+}
+
+// A data or fax call rings as a speech call does: its alert starts the ring
+// melody once (the AT root's redraws of its screen do not start it again);
+// the PC's answer and the reject key stop it.
+TEST_F(CallAnyKey, ARingingDataCallRingsUntilAnsweredOrRejected) {
+  for (const t_mcc* vl_End : {mcc_call_answer_ind_at, mcc_call_reject_data_fax}) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    ga_CallTrack[1].v_State = CALL_MT_ALERT_STATE;
+    ga_CallTrack[1].v_CallInfo = CALL_INFO_DATA;
+    g_Melodies.clear();
+    g_Stops.clear();
+    s_mes = {};
+    lk2_12start_menu_edit_fsm(mcc_call_show_incoming_data_fax, nullptr);
+    EXPECT_EQ(g_Melodies.size(), 1u) << "the ring melody";
+    const size_t vl_Stops = g_Stops.size();
+    lk2_11init_menu_edit_fsm();
+    s_mes = {};
+    lk2_12start_menu_edit_fsm(mcc_call_user_alert_ind_data, nullptr);
+    EXPECT_EQ(g_Melodies.size(), 1u) << "a redraw starts nothing";
+    EXPECT_EQ(g_Stops.size(), vl_Stops) << "nor stops the ring";
+    lk2_11init_menu_edit_fsm();
+    s_mes = {};
+    lk2_12start_menu_edit_fsm(vl_End, nullptr);
+    EXPECT_GT(g_Stops.size(), vl_Stops) << (vl_End == mcc_call_answer_ind_at ? "answered by the PC" : "rejected");
+  }
+  gs_look.v_flag &= ~0x00800000u;
 }
 
 }  // namespace

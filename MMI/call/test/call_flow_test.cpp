@@ -778,6 +778,34 @@ TEST_F(CallFlow, TypedDtmfDigitsGoOutWithThePopUpAndAKeyStopsThem) {
   EXPECT_TRUE(WaitsIn(mcc_call_incall));
 }
 
+// A service string typed for "Send DTMF": the pop-up shows its password
+// fields masked, for a call dialled here as for one another application set
+// up; the tones carry the real digits.
+TEST_F(CallFlow, TypedDtmfPasswordsAreMaskedInThePopUpAndSentWhole) {
+  const char* k_Typed = "**04*1234*5678*5678#";
+  const char* k_Shown = "**04*----*----*----#";
+  for (u8 vl_By : {0, 2}) {
+    lk2_11init_menu_edit_fsm();
+    Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
+    ga_CallTrack[1].v_InitiatedBy = vl_By;
+    Start(mcc_call_send_dtmf_screen, k_Typed);
+    ASSERT_TRUE(lk_DtmfLeftToSend()) << int(vl_By);
+    EXPECT_STREQ(ga_CallTrack[1].a_DTMFBuffer, k_Shown) << int(vl_By);
+    EXPECT_EQ(Entry(2), k_Shown) << int(vl_By) << ": nothing sent yet";
+    std::string vl_Tones, vl_Popups;
+    for (int i = 0; i < 64 && lk_DtmfLeftToSend(); ++i) {
+      got.clear();
+      Start(gs_look.p_CallDtmfStringTimerSequence);
+      for (const auto* m : AllSent(APPI_CALL_DTMF_REQ))
+        if (m->appi(0) == 1) vl_Tones += static_cast<char>(m->appi(1));
+      if (lk_DtmfLeftToSend()) vl_Popups += Entry(1) + "|" + Entry(2) + "\n";
+    }
+    EXPECT_EQ(vl_Tones, k_Typed) << int(vl_By) << ": the real digits";
+    EXPECT_NE(vl_Popups.find("**04*--"), std::string::npos) << vl_Popups;
+    for (const char* pw : {"1234", "5678"}) EXPECT_EQ(vl_Popups.find(pw), std::string::npos) << int(vl_By) << vl_Popups;
+  }
+}
+
 // Voice clarity from the options: on the earpiece it is switched on; with
 // the loudspeaker on the user confirms switching it off first (soft key 1,
 // key 18 or send), or keeps it.
@@ -949,6 +977,20 @@ TEST_F(CallFlow, RingBackUntilInBandAudioOrTheConnect) {
     rtktest_RunUntilIdle();
     EXPECT_EQ(Melodies(HMEL_CMD_STOP), std::vector<u8>{65}) << (vl_InBand ? "in-band" : "connect");
   }
+  // The network's in-band announcement while an active call's release waits
+  // for its reply: the released call stays the operated one (its charge and
+  // duration are the release's), nothing is stopped.
+  cal0_0init();
+  Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "1002");
+  gv_OperCallId = 1;
+  got.clear();
+  t_spc_AppiNotificationInd n{};
+  n.v_CallId = 1;
+  n.v_NotificationId = 0x10;
+  Indicate(mcc_call_notification_ind, APPI_CALL_NOTIFICATION_IND, n);
+  rtktest_RunUntilIdle();
+  EXPECT_EQ(gv_OperCallId, 1);
+  EXPECT_TRUE(Melodies(HMEL_CMD_STOP).empty());
 }
 
 // The sending ends when no call can take DTMF any more.
@@ -1295,6 +1337,36 @@ TEST_F(CallFlow, ReleaseByTheToolkitOuterTextsAndTheShiftTimer) {
   EXPECT_GT(RtkTimerExtractValue(lk_TimerId(TIMER_CALL_TEXT_SHIFT)), 0u);
   Start(mcc_call_stop_shift_timer);
   EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_CALL_TEXT_SHIFT)), 0u);
+}
+
+// The waiting call's screen (here a third call's) moves a caller text too
+// wide for its line; the in-call menu over it keeps the steps off the
+// screen; answering or rejecting the waiting call stops the shifting.
+TEST_F(CallFlow, TheWaitingCallsTextShiftsUntilItIsAnsweredOrRejected) {
+  const u32 k_Timer = lk_TimerId(TIMER_CALL_TEXT_SHIFT);
+  for (const t_mcc* vl_End : {mcc_call_accept_wait, mcc_call_reject_wait}) {
+    cal0_0init();
+    lk2_11init_menu_edit_fsm();
+    Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0100");
+    Put(3, CALL_ONHOLD_STATE, CALL_INFO_SPEECH, "0101");
+    Put(2, CALL_WAITING_STATE, CALL_INFO_SPEECH, "01234567890123456789");
+    Start(mcc_call_show_3rd_call);
+    EXPECT_GT(RtkTimerExtractValue(k_Timer), 0u);
+    EXPECT_EQ(gv_CallTextShiftTimerStarted, 1);
+    EXPECT_EQ(gv_CallShiftFlag & 1, 1);
+    const std::string vl_Before = ga_Call_ShiftNumber;
+    lk2_11init_menu_edit_fsm();
+    Start(mcc_call_incall_menu);
+    EXPECT_EQ(gv_CallShiftFlag & 1, 0) << "nothing drawn over the menu";
+    Task(calscr::TASK_CAL_SHIFT_TEXT);
+    EXPECT_NE(vl_Before, ga_Call_ShiftNumber) << "the text still moves";
+    if (gs_call_SelectItemMenu.v_ListItems != nullptr) RtkReleaseMemory(gs_call_SelectItemMenu.v_ListItems);
+    gs_call_SelectItemMenu = {};
+    lk2_11init_menu_edit_fsm();
+    Start(vl_End);
+    EXPECT_EQ(RtkTimerExtractValue(k_Timer), 0u) << (vl_End == mcc_call_accept_wait ? "answered" : "rejected");
+    EXPECT_EQ(gv_CallTextShiftTimerStarted, 0);
+  }
 }
 
 // The answer timer (automatic answer, headset in) stops when the call it

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 namespace {
 
 using handsetlab::kSecond;
+// The duration line of the release report.
+constexpr int kReportTimeTop = 66, kReportTimeBottom = 82;
 
 class CallKeysLab : public handsetlab::LabHandset {
  protected:
@@ -75,6 +78,20 @@ class CallKeysLab : public handsetlab::LabHandset {
     EXPECT_EQ(GdAtLevel(1), "");
   }
   bool ToMmi(t_OperationType op) const { return !Sent(kAny, PROCESS_MMI, op).empty(); }
+  // The MMI's DTMF requests so far: "+d" a start, "-d" a stop.
+  std::string DtmfRequests() const {
+    std::string sent;
+    for (const handsetlab::Seen& d : Sent(PROCESS_MMI, PROCESS_SPC, APPI_CALL_DTMF_REQ))
+      sent += std::string(As<t_spc_AppiDtmfReq>(d).v_TransmitType != 0 ? "+" : "-") + As<t_spc_AppiDtmfReq>(d).v_Digit;
+    return sent;
+  }
+  // The panel against its golden; the indicator line (the real cell's
+  // signal bars) and the bands given (a running time) are left out.
+  static constexpr std::pair<int, int> kRunningTime{94, 109}, kReportTime{kReportTimeTop, kReportTimeBottom};
+  void Golden(const char* name, std::vector<std::pair<int, int>> ignored = {}) {
+    ignored.push_back({0, 15});
+    EXPECT_EQ(hs().ExpectScreen(std::string(CALL_GOLDEN_DIR) + "/" + name + ".png", ignored), "") << name;
+  }
   // The capture's call control messages, "U name" or "D name", in order.
   static std::vector<std::string> CallControl(const std::string& pcap) {
     std::vector<std::string> v;
@@ -117,9 +134,22 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
   if (HasFatalFailure()) return;
   hs().RunFor(kSecond / 2);
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
+  Golden("call-lab-dial-editor");
   const u64 send_at = hs().Now();
   Keys({"SEND"});
   if (HasFatalFailure()) return;
+  Golden("call-lab-connecting");
+  ASSERT_TRUE(hs().RunUntil(
+      [this] {
+        return ToMmi(APPI_CALL_MO_ALERT_IND) || ToMmi(APPI_CALL_MO_CONNECT_IND) ||
+               ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND);
+      },
+      60 * kSecond))
+      << "neither alerting nor cleared; the second handset: " << peer.Progress() << Trail();
+  if (ToMmi(APPI_CALL_MO_ALERT_IND) && !ToMmi(APPI_CALL_MO_CONNECT_IND)) {
+    hs().RunFor(kSecond / 2);  // the second handset answers after 2 s
+    if (!ToMmi(APPI_CALL_MO_CONNECT_IND)) Golden("call-lab-alerting");
+  }
   ASSERT_TRUE(hs().RunUntil(
       [this] { return ToMmi(APPI_CALL_MO_CONNECT_IND) || ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND); }, 60 * kSecond))
       << "neither connected nor cleared; the second handset: " << peer.Progress() << Trail();
@@ -137,10 +167,18 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
   hs().RunFor(2 * kSecond);
   EXPECT_TRUE(cal4_4AreAnyCallsPresent());
   EXPECT_NE(gs_look.v_flag & FL_INCALL, 0);
+  Golden("call-lab-active", {kRunningTime});
+  // The keys "1" and "#": each digit's start and stop (START DTMF on the air).
+  Keys({"1", "#"});
+  if (HasFatalFailure()) return;
+  hs().RunFor(kSecond / 2);
+  EXPECT_EQ(DtmfRequests(), "+1-1+#-#");
 
   Keys({"END"});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_DISCONNECT_CNF); }, 30 * kSecond)) << Trail();
+  hs().RunFor(kSecond / 5);
+  Golden("call-lab-ended", {kReportTime});
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   EXPECT_TRUE(hs().RunUntil([] { return !cal4_4AreAnyCallsPresent() && (gs_look.v_flag & FL_INCALL) == 0; },
                             30 * kSecond));
@@ -156,6 +194,11 @@ TEST_F(CallKeysLab, CallDialledByKeysIsAnsweredAndEndedWithTheEndKey) {
                            "U Connect Acknowledge", "U Disconnect", "D Release", "U Release Complete"}))
       << Listed(cc);
   EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
+  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x35", "gsm_a.dtap.keypad_information"), "'1'\n'#'\n");
+  // The traffic channel both ways (what the virtual air carries of it).
+  for (const char* way : {"1", "0"})
+    EXPECT_NE(cmlab::Field(pcap, std::string("gsmtap.chan_type == 9 && gsmtap.uplink == ") + way, "frame.number"), "")
+        << "no TCH/F frame with uplink flag " << way;
 }
 
 TEST_F(CallKeysLab, IncomingCallRingsIsAnsweredWithSendAndClearedByTheCaller) {
@@ -179,15 +222,20 @@ TEST_F(CallKeysLab, IncomingCallRingsIsAnsweredWithSendAndClearedByTheCaller) {
   hs().RunFor(kSecond);
   EXPECT_NE(gs_look.v_flag & FL_INCALL, 0);
   EXPECT_STREQ(ga_CallTrack[Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND)[0].body.at(4)].a_PhoneNumber, "1002");
+  Golden("call-lab-incoming");
 
   Keys({"SEND"});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_ANSWER_CNF); }, 30 * kSecond)) << Trail();
   EXPECT_TRUE(hs().RunUntil([&] { return peer.Said("active"); }, 30 * kSecond)) << peer.Progress();
   EXPECT_TRUE(cal4_4AreAnyCallsPresent());
+  hs().RunFor(kSecond);
+  if (!ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND)) Golden("call-lab-answered", {kRunningTime});
   // 1002 clears: the result screen, then idle.
   ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND); }, 30 * kSecond))
       << peer.Progress() << Trail();
+  hs().RunFor(kSecond / 5);
+  Golden("call-lab-released", {kReportTime});
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   EXPECT_TRUE(hs().RunUntil([] { return !cal4_4AreAnyCallsPresent() && (gs_look.v_flag & FL_INCALL) == 0; },
                             30 * kSecond));
@@ -227,31 +275,55 @@ TEST_F(CallKeysLab, ClirPrefixSendsTheSetUpWithClirSuppression) {
   EXPECT_EQ(setup.find("CLIR Invocation"), std::string::npos) << setup;
 }
 
-// "1002P45": the set-up calls 1002 alone; once connected the stored digits
-// go to the supervisor as start and stop of 4 and 5, and on the air as
-// START DTMF 4 and 5.
+// "1002P12P34": the set-up calls 1002 alone; once connected the stored
+// digits go to the supervisor as start and stop of each, and on the air as
+// START DTMF 1, 2, 3, 4 with their gaps (300 ms a digit, 3 s more for the
+// pause). The test network refuses DTMF (START DTMF REJECT): no STOP DTMF
+// follows on the air then.
 TEST_F(CallKeysLab, StoredDigitsAfterAPauseGoAsDtmfOnceConnected) {
   ASSERT_TRUE(net.Ready()) << net.Error();
+  // The MSC's call control in its log at debug level while the digits go.
+  const size_t log_from = rrmlab::Log(net, "msc").size();
+  rrmlab::Vty(net, "msc", std::vector<std::string>{"configure terminal", "log stderr", "logging level cc debug"});
   cmlab::Peer peer;
-  DialToConnect(peer, "call_keys_lab_dtmf.pcap", {"1", "0", "0", "2", "*P", "4", "5"}, "1002P45");
+  DialToConnect(peer, "call_keys_lab_dtmf.pcap", {"1", "0", "0", "2", "*P", "1", "2", "*P", "3", "4"},
+                "1002P12P34");
   if (HasFatalFailure() || IsSkipped()) return;
-  // 2.5 s, the leading pause of 3 s, 300 ms a digit.
-  hs().RunFor(9 * kSecond);
-  const std::vector<handsetlab::Seen> dtmf = Sent(PROCESS_MMI, PROCESS_SPC, APPI_CALL_DTMF_REQ);
-  std::string sent;
-  for (const handsetlab::Seen& d : dtmf)
-    sent += std::string(As<t_spc_AppiDtmfReq>(d).v_TransmitType != 0 ? "+" : "-") + As<t_spc_AppiDtmfReq>(d).v_Digit;
-  EXPECT_EQ(sent, "+4-4+5-5");
+  // 2.5 s, the leading pause of 3 s, 300 ms a digit, 3 s for the pause:
+  // the last stop 10 s after the connect. (The test network clears a call
+  // about 11 s after its connect: the end key comes before.)
+  hs().RunFor(10 * kSecond + kSecond / 4);
+  EXPECT_EQ(DtmfRequests(), "+1-1+2-2+3-3+4-4");
   EndCall(peer);
+  // The MSC took each digit (and refused it).
+  const std::string log = rrmlab::Log(net, "msc").substr(log_from);
+  rrmlab::Vty(net, "msc", std::vector<std::string>{"configure terminal", "log stderr", "logging level cc notice"});
+  size_t taken = 0;
+  for (size_t at = log.find("rx START_DTMF"); at != std::string::npos; at = log.find("rx START_DTMF", at + 1)) ++taken;
+  EXPECT_EQ(taken, 4u) << "the MSC's log: START DTMF taken";
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: the capture not read";
   const std::string pcap = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(pcap), "");
   EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
-  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x35", "gsm_a.dtap.keypad_information"), "'4'\n'5'\n");
-  // The test network refuses DTMF (START DTMF REJECT): no STOP follows then.
+  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x35", "gsm_a.dtap.keypad_information"),
+            "'1'\n'2'\n'3'\n'4'\n");
   const std::vector<std::string> cc = CallControl(pcap);
-  EXPECT_TRUE(InOrder(cc, {"U Connect Acknowledge", "U Start DTMF", "U Start DTMF", "U Disconnect"})) << Listed(cc);
+  EXPECT_TRUE(InOrder(cc, {"U Connect Acknowledge", "U Start DTMF", "D Start DTMF Reject", "U Start DTMF",
+                           "U Start DTMF", "U Start DTMF", "U Disconnect"}))
+      << Listed(cc);
+  EXPECT_EQ(std::count(cc.begin(), cc.end(), "U Stop DTMF"), 0) << Listed(cc);
+  // The stored digits' gaps on the air, from one START DTMF to the next.
+  std::vector<double> at;
+  std::istringstream times(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x35", "frame.time_relative"));
+  for (std::string t; std::getline(times, t);) at.push_back(std::stod(t));
+  ASSERT_GE(at.size(), 4u);
+  const double want[] = {0.3, 3.3, 0.3};
+  for (size_t i = 0; i < 3; ++i) {
+    const double gap = at[i + 1] - at[i];
+    std::printf("START DTMF %zu to %zu: %.0f ms\n", i + 1, i + 2, gap * 1000);
+    EXPECT_NEAR(gap, want[i], 0.2) << "digit " << i + 1 << " to " << i + 2;
+  }
 }
 
 }  // namespace
