@@ -210,22 +210,33 @@ const t_OperationDescriptor* PathErr(t_RtkObject*) {
   return a_imc_InterfaceError;
 }
 
-// The organiser store is not built: only the phonebook's last LUID is asked.
+// Both stores are asked for their last LUID; the start ends after both.
+u8 v_LuidAnswers;
 const t_OperationDescriptor* InitCnf(t_RtkObject*) {
   if (v_ShutDownPending) return ConfirmShutDown();
+  v_LuidAnswers = 0;
   rtk_SendMsg(Me(), rtk_MakeIdentity(0, PROCESS_SMPB), MAPI_SMPB_LAST_LUID_USED_REQ, t_upv_AppiMsgHeader{});
+  rtk_SendMsg(Me(), rtk_MakeIdentity(0, PROCESS_SMO), MAPI_SMO_LAST_LUID_USED_REQ, t_upv_AppiMsgHeader{});
+  return nullptr;
+}
+
+const t_OperationDescriptor* TakeLastLuid(u8 vp_Database, u16 vp_Luid) {
+  if (vp_Luid != a_imc_SyncInfo[vp_Database].v_LastLUIDUsed) {
+    a_imc_SyncInfo[vp_Database].v_LastLUIDUsed = vp_Luid;
+    v_Changed = true;
+  }
+  if (++v_LuidAnswers < 2) return nullptr;
+  if (v_imc_FileNumber != 0xFFFF && !v_Changed) return a_imc_Ready;
+  WriteFile();
   return nullptr;
 }
 
 const t_OperationDescriptor* LastLuidCnf(t_RtkObject* o) {
-  const u16 l = Body<t_smb_MapiLastLuidUsedCnf>(o).v_LastLuidUsed;
-  if (l != a_imc_SyncInfo[IMC_DB_PHONEBOOK].v_LastLUIDUsed) {
-    a_imc_SyncInfo[IMC_DB_PHONEBOOK].v_LastLUIDUsed = l;
-    v_Changed = true;
-  }
-  if (v_imc_FileNumber != 0xFFFF && !v_Changed) return a_imc_Ready;
-  WriteFile();
-  return nullptr;
+  return TakeLastLuid(IMC_DB_PHONEBOOK, Body<t_smb_MapiLastLuidUsedCnf>(o).v_LastLuidUsed);
+}
+
+const t_OperationDescriptor* CalLastLuidCnf(t_RtkObject* o) {
+  return TakeLastLuid(IMC_DB_CALENDAR, Body<t_smo_MapiLastLuidUsedCnf>(o).v_LastLuidUsed);
 }
 
 const t_OperationDescriptor* FileWritten(t_RtkObject* o) {
@@ -1151,6 +1162,7 @@ const t_OperationDescriptor a_imc_Init[] = {
     ROW_TO(MOBI_FMM_MGF_INIT_REQ, LoaderStart),
     ROW_TO(MOBI_FMM_MGF_INIT_CNF, InitCnf),
     ROW_TO(MAPI_SMPB_LAST_LUID_USED_CNF, LastLuidCnf),
+    ROW_TO(MAPI_SMO_LAST_LUID_USED_CNF, CalLastLuidCnf),
     ROW_TO(spa_Cnf(MAPI_SPA_CREATE_REQ), InitFileWritten),
     ROW_TO(spa_Err(MAPI_SPA_CREATE_REQ), InitFileWritten),
     ROW_TO(spa_Cnf(MAPI_SPA_MODIFY_REQ), InitFileWritten),

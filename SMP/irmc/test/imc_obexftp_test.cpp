@@ -18,6 +18,7 @@
 #include <string>
 
 #include "imc.h"
+#include "imcrig.h"
 #include "obxtcp.h"
 #include "smbrig.h"
 
@@ -49,6 +50,7 @@ class ObexftpTest : public smbrig::StoreTest {
     smbrig::StoreTest::HostReal();
     real_.push_back(PROCESS_IRMC);
     rtktest_HostProcess(PROCESS_IRMC, a_imc_Init);
+    imcrig::HostSmo();
     imc1_10CreateInstance();
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imc.h"
+#include "imcrig.h"
 #include "imcpush.h"
 #include "smbrig.h"
 
@@ -81,6 +82,7 @@ class PushTest : public smbrig::StoreTest {
     smbrig::StoreTest::HostReal();
     real_.push_back(PROCESS_IRMC);
     rtktest_HostProcess(PROCESS_IRMC, a_imc_Init);
+    imcrig::HostSmo();
     imc1_10CreateInstance();
   }
   static void Cards(std::initializer_list<u16> ids) {

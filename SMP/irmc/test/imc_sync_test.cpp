@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imc.h"
+#include "imcrig.h"
 #include "smbrig.h"
 #include "vfp.h"
 
@@ -74,6 +75,7 @@ class SyncTest : public smbrig::StoreTest {
     smbrig::StoreTest::HostReal();
     real_.push_back(PROCESS_IRMC);
     rtktest_HostProcess(PROCESS_IRMC, a_imc_Init);
+    imcrig::HostSmo();
     imc1_10CreateInstance();
   }
   // The SIM card reported in to the store and to IRMC.
@@ -174,10 +176,13 @@ TEST_F(SyncTest, FirstStartWritesTheSyncFileAndTakesTheStoresLastLuid) {
 }
 
 TEST_F(SyncTest, AStoredStateIsKeptWithTheStoresLastLuid) {
-  // A state with one change and last LUID 2, while the store holds card 14.
+  // A state with one change and last LUID 2, while the store holds card 14;
+  // the calendar's last LUID 9, while the organiser store reports 15.
   std::memset(a_imc_SyncInfo, 0, sizeof a_imc_SyncInfo);
   a_imc_SyncInfo[0].v_DatabaseId = 7;
   a_imc_SyncInfo[0].v_LastLUIDUsed = 2;
+  a_imc_SyncInfo[1].v_LastLUIDUsed = 9;
+  imcrig::g_SmoLastLuid = 15;
   imc5_03UpdateSyncInfo(IMC_DB_PHONEBOOK, 8, 'M');
   u8 f[IMC_SYNC_FILE_BYTES];
   imc5_10EncodeSyncFile(f);
@@ -192,6 +197,9 @@ TEST_F(SyncTest, AStoredStateIsKeptWithTheStoresLastLuid) {
   EXPECT_EQ(s.a_DatabaseChanges[0].v_LUID, 8);
   EXPECT_EQ(s.v_LastLUIDUsed, 14);
   EXPECT_EQ(static_cast<u8>(SyncFile()[4 + 245]), 14);  // rewritten
+  EXPECT_EQ(a_imc_SyncInfo[IMC_DB_CALENDAR].v_LastLUIDUsed, 15);
+  EXPECT_EQ(static_cast<u8>(SyncFile()[4 + 252 + 245]), 15);
+  EXPECT_EQ(imc5_91GetDatabaseLuid(IMC_DB_CALENDAR, 0x01), 17);
 }
 
 TEST_F(SyncTest, AFileWithoutLabelIsReplacedByAFreshState) {
