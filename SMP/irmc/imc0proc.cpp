@@ -296,9 +296,10 @@ void AbortErr() {
   To(PROCESS_MMI, MAPI_IRMC_ABORT_OPERATION_ERR, e);
 }
 
-// Client exchanges (object push) are not built: only a server exchange can
-// be aborted.
+// A client push takes its abort in its own states; in this one only a
+// discovery or a server exchange can be aborted.
 const t_OperationDescriptor* AbortReq(t_RtkObject*) {
+  if (imc6_20ClientAbort()) return nullptr;  // a discovery for a push
   if (v_imc_IRMCMode != IMC_MODE_SERVER) {
     AbortErr();
     return nullptr;
