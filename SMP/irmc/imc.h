@@ -5,6 +5,7 @@
 
 #include "obx.h"
 #include "rtke.h"
+#include "smo.h"
 #include "smpb.h"
 
 enum : u8 {
@@ -240,6 +241,7 @@ typedef struct st_imc_FileObject {
 
 typedef union un_imc_ObjectBody {
   t_smb_RecordSmartMapi s_PhoneBookRecord;
+  t_smo_CardRecord s_OrganiserCard;  // dates fitted, no LUID
   t_imc_FileObject s_File;
 } t_imc_ObjectBody;
 

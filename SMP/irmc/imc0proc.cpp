@@ -11,6 +11,7 @@
 #include "din3gd.h"
 #include "gfl.h"
 #include "imc.h"
+#include "imccal.h"
 #include "imcint.h"
 #include "imcpush.h"
 #include "mea.h"
@@ -749,6 +750,7 @@ struct InboxEntry {
   u8 type;
   t_imc_ObjectName name;
   t_smb_RecordSmartMapi record;
+  t_smo_CardRecord card;
   u8* data;  // a file's copy (pool block)
   u32 length;
   u16 application;
@@ -766,6 +768,8 @@ void InboxFill(const InboxEntry& e, u8 vp_Id, t_imc_InboxObjectInd* pp_Out) {
   *pp_Out = {};
   if (e.type == IMC_TYPE_FILE)
     pp_Out->s_ObjectBody.s_File = {e.data, e.length, e.application};
+  else if (e.type == IMC_TYPE_VCALENDAR)
+    pp_Out->s_ObjectBody.s_OrganiserCard = e.card;
   else
     pp_Out->s_ObjectBody.s_PhoneBookRecord = e.record;
   std::memcpy(pp_Out->a_ObjectName, e.name.a_Buffer, IMC_NAME_BYTES);
@@ -775,7 +779,8 @@ void InboxFill(const InboxEntry& e, u8 vp_Id, t_imc_InboxObjectInd* pp_Out) {
 
 // Stores the received object and tells the MMI: false when the inbox (or
 // its file places) is full.
-bool InboxAdd(u8 vp_Type, const t_smb_RecordSmartMapi* pp_Record, const u8* pp_Data, u32 vp_Length, u16 vp_App) {
+bool InboxAdd(u8 vp_Type, const t_smb_RecordSmartMapi* pp_Record, const u8* pp_Data, u32 vp_Length, u16 vp_App,
+              const t_smo_CardRecord* pp_Card = nullptr) {
   if (imc4_10InboxCount() >= IMC_INBOX_OBJECTS || (vp_Type == IMC_TYPE_FILE && v_InboxFiles >= IMC_INBOX_FILES))
     return false;
   u8 i = 0;
@@ -789,6 +794,8 @@ bool InboxAdd(u8 vp_Type, const t_smb_RecordSmartMapi* pp_Record, const u8* pp_D
     e.length = vp_Length;
     e.application = vp_App;
     ++v_InboxFiles;
+  } else if (vp_Type == IMC_TYPE_VCALENDAR) {
+    e.card = *pp_Card;
   } else {
     e.record = *pp_Record;
   }
@@ -849,7 +856,21 @@ const t_OperationDescriptor* InboxPut() {
     static const t_smb_RecordSmartMapi s_NoCard{};
     if (!InboxAdd(IMC_TYPE_COMMAND, &s_NoCard, nullptr, 0, 0)) c = OBX_RSP_DATABASE_FULL;
   } else if (TypeIs("text/x-vCalendar") || NameEnds(".vcs")) {
-    c = OBX_RSP_NOT_IMPLEMENTED;  // no organiser store to take it
+    // An event or to-do: an organiser card for the handset, its dates fitted.
+    static t_OrganiserExchange s_Cal;
+    static t_smo_CardRecord s_CalCard;
+    vfp4_09ClearAllOrganiserExchangeRecord(&s_Cal);
+    vfp4_15ParseVcalendarStream(b.p_Buffer, static_cast<u16>(b.v_DataLength > 0xFFFF ? 0xFFFF : b.v_DataLength),
+                                &s_Cal);
+    const u8 st = s_Cal.s_ctxtInfo.v_status;
+    if (st != VFP_ST_USABLE && st != VFP_ST_CORRECTED) {
+      c = OBX_RSP_BAD_REQUEST;
+    } else {
+      s_CalCard = {};
+      imc3_83VFPToSMORecord(s_Cal, &s_CalCard);
+      s_CalCard.v_Luid = 0xFFFF;  // a new card for the handset
+      if (!InboxAdd(IMC_TYPE_VCALENDAR, nullptr, nullptr, 0, 0, &s_CalCard)) c = OBX_RSP_DATABASE_FULL;
+    }
   } else {
     // A file: the area manager's table knows its application.
     char mime[IMC_TYPE_BYTES + 1] = {};

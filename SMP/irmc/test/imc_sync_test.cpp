@@ -456,10 +456,29 @@ TEST_F(InboxTest, APushedCardReachesTheMmiAndStaysUntilDeleted) {
   EXPECT_EQ(NameOf(ind.a_ObjectName), "abcdefghijkl.vcf");  // 16 characters, the extension kept
   EXPECT_EQ(smbtest::TextOf(ind.s_ObjectBody.s_PhoneBookRecord.a_Name), u"Berg");
   EXPECT_STREQ(ind.s_ObjectBody.s_PhoneBookRecord.a_Number[0].s_PhoneNum.a_PhoneNumber, "0611");
-  // Refused objects: unusable card, calendar (no organiser store), unknown type.
+  // An event: an organiser card (dates fitted into the organiser's range).
+  g_Got.clear();
+  EXPECT_EQ(Push("Dentist.vcs", "text/x-vCalendar",
+                 "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nSUMMARY:Dentist\r\nDTSTART:21000301T100000\r\n"
+                 "DTEND:21000301T110000\r\nX-IRMC-LUID:9\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"),
+            OBX_RSP_SUCCESS);
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_OBJECT_IND).size(), 1u);
+  const auto cal = Of(MAPI_IRMC_INBOX_OBJECT_IND)[0].As<t_imc_InboxObjectInd>();
+  EXPECT_EQ(cal.v_ObjectType, IMC_TYPE_VCALENDAR);
+  EXPECT_EQ(NameOf(cal.a_ObjectName), "Dentist.vcs");
+  const t_smo_CardRecord& card = cal.s_ObjectBody.s_OrganiserCard;
+  EXPECT_EQ(card.v_Luid, 0xFFFF);
+  ASSERT_EQ(card.a_title[0], 7);
+  EXPECT_EQ(card.a_title[1], u'D');
+  // 2100-03-01 10:00 is beyond the organiser's range: 2098-12-31 00:00.
+  EXPECT_EQ(card.s_StartDateTime.Year(), 2098);
+  EXPECT_EQ(card.s_StartDateTime.Month(), 12);
+  EXPECT_EQ(card.s_StartDateTime.Day(), 31);
+  // Refused objects: unusable card and event, unknown type.
   EXPECT_EQ(Push("x.vcf", "", "BEGIN:VCARD\r\nVERSION:2.1\r\nEND:VCARD\r\n"), OBX_RSP_BAD_REQUEST);
-  EXPECT_EQ(Push("x.vcs", "text/x-vCalendar", "BEGIN:VCALENDAR\r\n"), OBX_RSP_NOT_IMPLEMENTED);
+  EXPECT_EQ(Push("x.vcs", "text/x-vCalendar", "BEGIN:VCALENDAR\r\n"), OBX_RSP_BAD_REQUEST);
   EXPECT_EQ(Push("x.zzq", "", "data"), OBX_RSP_NOT_IMPLEMENTED);
+  EXPECT_EQ(imc4_10InboxCount(), 2);
   EXPECT_EQ(Op(OBX_OP_DISCONNECT, {}, OBX_SERVICE_INBOX).code, OBX_RSP_SUCCESS);
   EXPECT_EQ(Of(MAPI_IRMC_INBOX_DISCONNECT_IND).size(), 1u);
   EXPECT_EQ(State(PROCESS_IRMC), a_imc_Ready);
@@ -474,7 +493,11 @@ TEST_F(InboxTest, APushedCardReachesTheMmiAndStaysUntilDeleted) {
   Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_READ_REQ, t_imc_InboxReq{{}, ind.v_ObjectId});
   ASSERT_EQ(Of(MAPI_IRMC_INBOX_READ_ERR).size(), 1u);
   EXPECT_EQ(Of(MAPI_IRMC_INBOX_READ_ERR)[0].As<t_imc_InboxErr>().v_CauseSelect, IMC_CAUSE_SELECT);
-  EXPECT_EQ(imc4_10InboxCount(), 0);
+  EXPECT_EQ(imc4_10InboxCount(), 1);  // the event
+  g_Got.clear();
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_READ_REQ, t_imc_InboxReq{{}, cal.v_ObjectId});
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_READ_CNF).size(), 1u);
+  EXPECT_EQ(Of(MAPI_IRMC_INBOX_READ_CNF)[0].As<t_imc_InboxReadCnf>().s_ObjectBody.s_OrganiserCard.a_title[0], 7);
 }
 
 // A send-all command from a handset of this kind: type 3, its long name kept
