@@ -539,4 +539,37 @@ TEST_F(InboxTest, TwentyObjectsFillTheInboxAndFilesAreRefused) {
   EXPECT_EQ(State(PROCESS_IRMC), a_imc_Ready);
 }
 
+// A file of an application the area manager's table knows by its extension
+// (".sms": the messages' application): kept whole up to 7,168 bytes, its
+// data valid until deleted; a longer one refused with the status to the
+// MMI; two files at most.
+TEST_F(InboxTest, FilesKeptWithinTheirLimits) {
+  Load();
+  InboxConnect();
+  g_Got.clear();
+  EXPECT_EQ(Push("big.sms", "", std::string(8000, 'b')), OBX_RSP_FORBIDDEN);
+  ASSERT_EQ(Of(MAPI_IRMC_PUSH_OBJECT_STATUS_IND).size(), 1u);
+  EXPECT_EQ(Of(MAPI_IRMC_PUSH_OBJECT_STATUS_IND)[0].As<t_imc_PushObjectStatusInd>().v_Status, 1);
+  EXPECT_EQ(imc4_10InboxCount(), 0);
+  const std::string data(IMC_INBOX_FILE_MAX, 'm');
+  EXPECT_EQ(Push("m.sms", "", data), OBX_RSP_SUCCESS);
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_OBJECT_IND).size(), 1u);
+  const auto ind = Of(MAPI_IRMC_INBOX_OBJECT_IND)[0].As<t_imc_InboxObjectInd>();
+  EXPECT_EQ(ind.v_ObjectType, IMC_TYPE_FILE);
+  EXPECT_EQ(ind.s_ObjectBody.s_File.v_ApplicationId, 0x0501);
+  EXPECT_EQ(NameOf(ind.a_ObjectName), "m.sms");
+  EXPECT_EQ(Push("n.sms", "", "n"), OBX_RSP_SUCCESS);
+  EXPECT_EQ(Push("o.sms", "", "o"), OBX_RSP_DATABASE_FULL) << "two files at most";
+  Op(OBX_OP_DISCONNECT, {}, OBX_SERVICE_INBOX);
+  // The data stays valid for a later read, until the object is deleted.
+  g_Got.clear();
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_READ_REQ, t_imc_InboxReq{{}, ind.v_ObjectId});
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_READ_CNF).size(), 1u);
+  const t_imc_FileObject f = Of(MAPI_IRMC_INBOX_READ_CNF)[0].As<t_imc_InboxReadCnf>().s_ObjectBody.s_File;
+  ASSERT_EQ(f.v_Length, data.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.p_Data), f.v_Length), data);
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_DELETE_REQ, t_imc_InboxReq{{}, ind.v_ObjectId});
+  EXPECT_EQ(imc4_10InboxCount(), 1);
+}
+
 }  // namespace
