@@ -62,6 +62,7 @@ enum : u32 {
   IMC_GD_SECOND_ALLOCATION = 0x52021000u,
   IMC_GD_NO_MEMORY = 0x52021001u,
   IMC_GD_CHUNK_TOO_LARGE = 0x52021100u,
+  IMC_GD_NUMBER_DROPPED = 0x52038200u,  // a vCard number beyond the record's three
 };
 
 // ---- Body buffer -----------------------------------------------------------
