@@ -11,6 +11,7 @@
 #include "din3gd.h"
 #include "imc.h"
 #include "imccal.h"
+#include "imcint.h"
 #include "imcpush.h"
 #include "mea.h"
 #include "mis.h"
@@ -624,6 +625,16 @@ const t_OperationDescriptor* AbortTimerExpired(t_RtkObject*) {
   return Disconnected();
 }
 
+// A shut-down ends the push at once: the peer's connection closed, the
+// MMI answered no more.
+const t_OperationDescriptor* ShutDown(t_RtkObject* o) {
+  RtkStopTimer(AbortTimer());
+  ReleaseFile();
+  Close();
+  v_Abort = false;
+  return imc0_87ShutDownNow(o);
+}
+
 const t_OperationDescriptor* TransportLost(t_RtkObject*) {
   v_Connected = false;
   if (v_Abort) return AbortDone();
@@ -651,6 +662,7 @@ const t_OperationDescriptor a_imc_AccessDatabasePush[] = {
     ROW_TO(spa_Cnf(MAPI_SPA_READ_REQ), FileReadCnf),
     ROW_TO(spa_Err(MAPI_SPA_READ_REQ), FileErr),
     ROW(MAPI_IRMC_ABORT_OPERATION_REQ, AbortReqReading),
+    ROW_TO(MAPI_MEA_SHUT_DOWN_APPLI_REQ, ShutDown),
     DEFER_ALL,
     ROW(RTK_OP_DEFAULT, nullptr),
 };
@@ -660,6 +672,7 @@ const t_OperationDescriptor a_imc_PushClient[] = {
     ROW(MAPI_IRMC_ABORT_OPERATION_REQ, AbortReq),
     ROW_TO(IMC_CLIENT_ABORT_TIMER, AbortTimerExpired),
     ROW_TO(OBX_TRANSPORT_DISCONNECT_IND, TransportLost),
+    ROW_TO(MAPI_MEA_SHUT_DOWN_APPLI_REQ, ShutDown),
     DEFER_ALL,
     ROW(RTK_OP_DEFAULT, nullptr),
 };

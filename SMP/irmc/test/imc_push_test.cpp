@@ -13,6 +13,7 @@
 #include "smbrig.h"
 
 extern const t_OperationDescriptor a_imc_Init[];
+extern const t_OperationDescriptor a_imc_ShutDown[];
 
 namespace {
 
@@ -380,12 +381,20 @@ TEST_F(PushTest, AnAbortWithASilentPeerEndsAtTheTimer) {
   EXPECT_EQ(Of(MAPI_IRMC_ABORT_OPERATION_CNF).size(), 1u);
   EXPECT_TRUE(Of(MAPI_IRMC_PUSH_OBJECT_ERR).empty());
   EXPECT_EQ(g_Disconnects, 1);
-  // A peer that answers: the abort ends at its answer with a DISCONNECT.
+  // A peer that answers: the push goes through.
   g_PeerSilent = false;
   g_Ops.clear();
   g_Got.clear();
   Cards({1});
   ASSERT_EQ(Of(MAPI_IRMC_PUSH_OBJECT_CNF).size(), 1u);
+  // A shut-down while the peer is silent: confirmed at once, connection closed.
+  g_PeerSilent = true;
+  Cards({1});
+  g_Got.clear();
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_MEA_SHUT_DOWN_APPLI_REQ, t_MsgHeader{});  // as the area manager asks
+  EXPECT_EQ(Of(MAPI_MEA_SHUT_DOWN_APPLI_CNF).size(), 1u);
+  EXPECT_EQ(State(PROCESS_IRMC), a_imc_ShutDown);
+  EXPECT_EQ(g_Disconnects, 3);
 }
 
 }  // namespace
