@@ -1334,6 +1334,7 @@ const t_OperationDescriptor* imc0_84AnswerBody() { return AnswerBody(); }
 u32 imc0_85Number() { return v_Number; }
 u8* imc0_86GetObjectStatus() { return &v_imc_GetObjectStatus; }
 const t_OperationDescriptor* imc0_87ShutDownNow(t_RtkObject* o) { return ShutDownNow(o); }
+void imc0_88SetMode(u8 vp_Mode) { v_imc_IRMCMode = vp_Mode; }
 
 void imc1_10CreateInstance() {
   for (int i = 0; i < 2; ++i) {

@@ -87,6 +87,7 @@ void ReleaseFile() {
 
 void Answer(bool vp_Ok, u8 vp_Cause) {
   ReleaseFile();
+  imc0_88SetMode(IMC_MODE_IDLE);
   if (vp_Ok) {
     if (v_PushAll) {
       t_imc_PushAllObjectCnf c = s_PushAll;
@@ -116,6 +117,7 @@ void Answer(bool vp_Ok, u8 vp_Cause) {
 
 const t_OperationDescriptor* AbortDone() {
   RtkStopTimer(AbortTimer());
+  imc0_88SetMode(IMC_MODE_IDLE);
   ReleaseFile();
   v_Abort = false;
   rtk_SendMsg(Me(), s_Requester.s_Transmitter, MAPI_IRMC_ABORT_OPERATION_CNF, t_MsgHeader{});
@@ -298,6 +300,7 @@ const t_OperationDescriptor* SimReady(const t_imc_SimPhonebookSendReq& q) {
 }
 
 void StartPush(const t_MsgHeader* m) {
+  imc0_88SetMode(IMC_MODE_CLIENT);
   if (rtk_IdentityProcess(m->s_Transmitter) != PROCESS_IRMC) s_Requester = *m;  // a self request keeps the MMI's
   v_Sent = v_Count = v_Position = 0;
   v_Abort = v_ErrSent = v_PushAll = false;
@@ -306,6 +309,7 @@ void StartPush(const t_MsgHeader* m) {
 }
 
 void Discover() {
+  imc0_88SetMode(IMC_MODE_CLIENT);
   t_mis_DiscoverReq r{};
   r.v_Mode = 1;
   To(PROCESS_MIS, MOBI_MIS_DISCOVER_REQ, r);
@@ -395,6 +399,7 @@ const t_OperationDescriptor* imc6_13DiscoverCnf(t_RtkObject* o) {
   }
   if (retries != nullptr) *retries = IMC_DISCOVER_RETRIES;
   v_Pending = PENDING_NONE;
+  imc0_88SetMode(IMC_MODE_IDLE);
   rtk_SendMsg(Me(), s_Requester.s_Transmitter, MAPI_IRMC_DISCOVERY_FAIL_IND, t_MsgHeader{});
   return nullptr;
 }
@@ -632,6 +637,7 @@ const t_OperationDescriptor* ShutDown(t_RtkObject* o) {
   ReleaseFile();
   Close();
   v_Abort = false;
+  imc0_88SetMode(IMC_MODE_IDLE);
   return imc0_87ShutDownNow(o);
 }
 

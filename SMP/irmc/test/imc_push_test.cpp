@@ -374,6 +374,7 @@ TEST_F(PushTest, AnAbortWithASilentPeerEndsAtTheTimer) {
   g_PeerSilent = true;
   Cards({1});
   ASSERT_EQ(Codes(), (std::vector<u8>{OBX_OP_CONNECT}));
+  EXPECT_EQ(imc0_IrmcMode(), IMC_MODE_CLIENT);
   g_Got.clear();
   Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_ABORT_OPERATION_REQ, t_MsgHeader{});
   EXPECT_TRUE(Of(MAPI_IRMC_ABORT_OPERATION_CNF).empty());
@@ -381,6 +382,7 @@ TEST_F(PushTest, AnAbortWithASilentPeerEndsAtTheTimer) {
   EXPECT_EQ(Of(MAPI_IRMC_ABORT_OPERATION_CNF).size(), 1u);
   EXPECT_TRUE(Of(MAPI_IRMC_PUSH_OBJECT_ERR).empty());
   EXPECT_EQ(g_Disconnects, 1);
+  EXPECT_EQ(imc0_IrmcMode(), IMC_MODE_IDLE);
   // A peer that answers: the push goes through.
   g_PeerSilent = false;
   g_Ops.clear();
