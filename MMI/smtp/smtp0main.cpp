@@ -140,8 +140,9 @@ void smtp0_0init() {
   v_InboxObjectType = v_PbSaveTarget = v_TempLimit = v_IsIrdaInConfirmState = 0;
   v_RecAllRjt = v_AbortByIncomingCall = v_SendingFlag = false;
   gv_NumOfDiscover = 37;
-  // IRMC reads the exchange state and counts the discoveries down.
-  static const t_imc_MmiState k_ImcState = {&gv_IrdaState, &gv_NumOfDiscover};
+  // IRMC reads the exchange state, counts the discoveries down and marks a
+  // card received during a receive-all.
+  static const t_imc_MmiState k_ImcState = {&gv_IrdaState, &gv_NumOfDiscover, &gv_FlagProcessingAllSend};
   imc6_SetMmiState(&k_ImcState);
   gv_IrdaPbIndex = gv_IrdaState = gv_PbSimNb = gv_PbMeNb = v_NbOfSavedEntry = v_PreIrdaState = 0;
   v_TempSimPrevIndex = v_TempMePrevIndex = 1;

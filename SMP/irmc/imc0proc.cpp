@@ -849,7 +849,10 @@ const t_OperationDescriptor* InboxPut() {
     } else {
       imc3_82VFPToSMPBRecord(s_imc_VFPPhoneBookExchange, &s_Card);
       s_Card.v_LUID = 0;  // a new card for the handset
-      if (!InboxAdd(IMC_TYPE_VCARD, &s_Card, nullptr, 0, 0)) c = OBX_RSP_DATABASE_FULL;
+      if (!InboxAdd(IMC_TYPE_VCARD, &s_Card, nullptr, 0, 0))
+        c = OBX_RSP_DATABASE_FULL;
+      else
+        imc6_21VcardReceived();
     }
   } else if (TypeIs("command/send-all")) {
     // A send-all command of a handset of this kind: no body, its text is its name.

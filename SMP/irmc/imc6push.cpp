@@ -417,6 +417,11 @@ const t_OperationDescriptor* imc6_14PushProfileCnf(t_RtkObject*) {
   return nullptr;
 }
 
+void imc6_21VcardReceived() {
+  if (p_Mmi == nullptr || p_Mmi->p_IrdaState == nullptr || p_Mmi->p_FlagProcessingAllSend == nullptr) return;
+  if ((*p_Mmi->p_IrdaState & IMC_IRDA_ALL_MASK) != 0) *p_Mmi->p_FlagProcessingAllSend = 1;
+}
+
 bool imc6_20ClientAbort() {
   if (v_Pending == PENDING_NONE) return false;
   v_Abort = true;

@@ -91,13 +91,16 @@ typedef struct st_imc_PushAllObjectErr {
 
 // ---- The MMI's infrared exchange state -------------------------------------------
 // The exchange module hands IRMC its screen state (a one-entry state has
-// bits 8 to 11 set, an all-entries state bits 12 to 15) and its discovery
-// retry counter. Without them a send request waits for nothing.
+// bits 8 to 11 set, an all-entries state bits 12 to 15), its discovery
+// retry counter and its flag of a receive-all in progress (set when a
+// vCard arrives in an all-entries state). Without them a send request
+// waits for nothing.
 enum : u16 { IMC_IRDA_ONE_MASK = 0x0F00, IMC_IRDA_ALL_MASK = 0xF000 };
 enum : u8 { IMC_DISCOVER_RETRIES = 37 };
 typedef struct st_imc_MmiState {
   const u16* p_IrdaState;
   u8* p_NumOfDiscover;
+  u8* p_FlagProcessingAllSend;
 } t_imc_MmiState;
 void imc6_SetMmiState(const t_imc_MmiState* pp_State);
 
@@ -125,6 +128,8 @@ const t_OperationDescriptor* imc6_13DiscoverCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* imc6_14PushProfileCnf(t_RtkObject* pp_Object);
 // The MMI's abort while a discovery runs: true when taken by the push.
 bool imc6_20ClientAbort();
+// A vCard taken into the inbox: in an all-entries state the MMI's flag set.
+void imc6_21VcardReceived();
 #define IMC_PUSH_ROWS                                                          \
   ROW_TO(MAPI_IRMC_ME_PHONEBOOK_SEND_REQ, imc6_11SendReq),                     \
       ROW_TO(MAPI_IRMC_SIM_PHONEBOOK_SEND_REQ, imc6_11SendReq),                \

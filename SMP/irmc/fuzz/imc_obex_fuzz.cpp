@@ -46,7 +46,7 @@ void PeerDisconnect() {}
 const t_imc_PushPeer k_Peer = {PeerConnect, PeerOperation, PeerDisconnect};
 u16 g_IrdaState;
 u8 g_Retries;
-const t_imc_MmiState k_Mmi = {&g_IrdaState, &g_Retries};
+const t_imc_MmiState k_Mmi = {&g_IrdaState, &g_Retries, nullptr};
 
 // An MMI push request or a peer's answer, from a chunk.
 void PushEvent(const Bytes& c) {

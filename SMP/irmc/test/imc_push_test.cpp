@@ -38,7 +38,7 @@ u8 g_RefuseCode;  // the operation code the peer refuses (0x43), 0: none
 // The MMI's exchange state and the medium switch's discovery.
 u16 g_IrdaState;
 u8 g_Retries;
-const t_imc_MmiState k_Mmi = {&g_IrdaState, &g_Retries};
+const t_imc_MmiState k_Mmi = {&g_IrdaState, &g_Retries, nullptr};
 struct DiscoverCnf {
   t_MsgHeader s_Header;
   u8 v_RemoteDeviceNumber;

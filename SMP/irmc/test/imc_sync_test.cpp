@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imc.h"
+#include "imcpush.h"
 #include "imcrig.h"
 #include "smbrig.h"
 #include "vfp.h"
@@ -503,6 +504,25 @@ TEST_F(InboxTest, APushedCardReachesTheMmiAndStaysUntilDeleted) {
 // A send-all command from a handset of this kind: type 3, its long name kept
 // whole (a card's name is shortened to 16 characters); a name longer than
 // the field is refused at its header.
+// A card received while the MMI receives all entries marks its flag.
+TEST_F(InboxTest, ACardInAReceiveAllMarksTheMmisFlag) {
+  u16 state = 0x1040;  // all entries, receiving
+  u8 retries = IMC_DISCOVER_RETRIES, flag = 0;
+  const t_imc_MmiState mmi = {&state, &retries, &flag};
+  imc6_SetMmiState(&mmi);
+  Load();
+  InboxConnect();
+  EXPECT_EQ(Push("c.vcf", "", "BEGIN:VCARD\r\nBEGIN:VCARD"), OBX_RSP_BAD_REQUEST);
+  EXPECT_EQ(flag, 0) << "nothing taken";
+  EXPECT_EQ(Push("c.vcf", "", Vcard("Berg;Tom", "0611")), OBX_RSP_SUCCESS);
+  EXPECT_EQ(flag, 1);
+  flag = 0;
+  state = 0x0110;  // one entry
+  EXPECT_EQ(Push("d.vcf", "", Vcard("Berg;Ann", "0612")), OBX_RSP_SUCCESS);
+  EXPECT_EQ(flag, 0);
+  imc6_SetMmiState(nullptr);
+}
+
 TEST_F(InboxTest, SendAllCommandsKeepTheirWholeName) {
   Load();
   InboxConnect();
