@@ -552,11 +552,9 @@ const t_OperationDescriptor* FileReadCnf(t_RtkObject* o) {
   return Connect();
 }
 
-const t_OperationDescriptor* FileErr(t_RtkObject* o) {
-  if (spa_Err(MAPI_SPA_READ_REQ) == Msg(o)->v_OperationType && Msg(o)->v_Length >= sizeof(t_spa_MapiReadErr)) {
-    u8* d = reinterpret_cast<const t_spa_MapiReadErr*>(Msg(o))->s_DataBlock.p_Data;
-    if (d != nullptr) RtkReleaseMemory(d);
-  }
+// The file service's errors carry the request's data block (none): nothing
+// to release.
+const t_OperationDescriptor* FileErr(t_RtkObject*) {
   if (v_Abort) return AbortDone();
   return Fail(IMC_PUSH_UNREADABLE);
 }
