@@ -28,12 +28,12 @@ using mmstask::InMmsTask;
 // kGo when it is done; anything else stops the chain.
 enum Step { kWait, kGo, kStop };
 struct Chain {
-  EVT_STRUCT evt; // first: the handle is the chain
+  EVT_STRUCT evt;  // first: the handle is the chain
   std::vector<std::function<Step()>> steps;
   size_t next = 0;
-  V3_ESTATUS status = V3_ENoError; // of the last step
+  V3_ESTATUS status = V3_ENoError;  // of the last step
   V3_EVENT_ID lastId{};
-  MESSAGE_PARAM last = 0; // parameter of the last completion
+  MESSAGE_PARAM last = 0;  // parameter of the last completion
   bool done = false, failed = false;
 };
 Chain g_Chain;
@@ -41,8 +41,7 @@ Chain g_Chain;
 void Advance() {
   while (g_Chain.next < g_Chain.steps.size()) {
     const Step s = g_Chain.steps[g_Chain.next++]();
-    if (s == kWait)
-      return;
+    if (s == kWait) return;
     if (s == kStop) {
       g_Chain.failed = true;
       break;
@@ -83,15 +82,11 @@ Step Sync(V3_ESTATUS s) {
   return s == V3_ENoError ? kGo : kStop;
 }
 
-MByte BodyByte(MM_MESSAGE_ID id, u32 k) {
-  return static_cast<MByte>(id * 3 + k);
-}
+MByte BodyByte(MM_MESSAGE_ID id, u32 k) { return static_cast<MByte>(id * 3 + k); }
 
 Step CreateMms(u8 folder, u8 day, const char *subject) {
-  auto *hd = static_cast<MM_S_MESSAGE_HEADER *>(
-      MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
-  if (hd == nullptr)
-    return Sync(V3_EOutOfMemory);
+  auto *hd = static_cast<MM_S_MESSAGE_HEADER *>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+  if (hd == nullptr) return Sync(V3_EOutOfMemory);
   hd->memHdr.freeFunc = MM_FreeMessageHeader;
   hd->type = EMtMms;
   hd->location = static_cast<MM_E_MESSAGE_LOCATION>(folder);
@@ -101,16 +96,12 @@ Step CreateMms(u8 folder, u8 day, const char *subject) {
 }
 
 Step StoreBody(MM_MESSAGE_ID id, u32 size) {
-  auto *d =
-      static_cast<MSafeData *>(MMS_MemMgr_Callocate(1, sizeof(MSafeData)));
-  if (d == nullptr)
-    return Sync(V3_EOutOfMemory);
+  auto *d = static_cast<MSafeData *>(MMS_MemMgr_Callocate(1, sizeof(MSafeData)));
+  if (d == nullptr) return Sync(V3_EOutOfMemory);
   d->size = size;
   d->pData = static_cast<MByte *>(MMS_MemMgr_Allocate(size));
-  if (d->pData == nullptr)
-    return Sync(V3_EOutOfMemory);
-  for (u32 k = 0; k < size; ++k)
-    d->pData[k] = BodyByte(id, k);
+  if (d->pData == nullptr) return Sync(V3_EOutOfMemory);
+  for (u32 k = 0; k < size; ++k) d->pData[k] = BodyByte(id, k);
   return Queued(MM_StoreMessageBodyAsync(id, d, &g_Chain.evt));
 }
 
@@ -122,12 +113,10 @@ bool StartEngine(harness::Handset &h) {
   h.Inject([] {
     p_RtkProcessTracePoint2 = [](t_MsgHeader *m) {
       // The controller tells the MMI with the request's own code.
-      if (m->v_OperationType == MAPI_MMSCTR_DAL_INIT_REQ &&
-          rtk_IdentityProcess(m->s_Receiver) == PROCESS_MMI)
+      if (m->v_OperationType == MAPI_MMSCTR_DAL_INIT_REQ && rtk_IdentityProcess(m->s_Receiver) == PROCESS_MMI)
         s_Confirmed = true;
     };
-    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SMPB),
-                rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_DAL_INIT_REQ,
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SMPB), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_DAL_INIT_REQ,
                 t_mmsctr_DummyReq{});
   });
   const bool ok = h.RunUntil([] { return s_Confirmed; }, 20'000'000'000ull);
@@ -136,9 +125,7 @@ bool StartEngine(harness::Handset &h) {
   return ok;
 }
 
-bool Boot(harness::Handset &h) {
-  return h.PowerOn() && (h.RunFor(3'000'000'000ull), StartEngine(h));
-}
+bool Boot(harness::Handset &h) { return h.PowerOn() && (h.RunFor(3'000'000'000ull), StartEngine(h)); }
 
 // What a restarted store holds, looked at in the MMS task against what it
 // should hold: id -> body size.
@@ -148,8 +135,7 @@ struct Look {
   // Results.
   u32 count = 0, listed = 0;
   std::vector<std::string> faults;
-  std::map<MM_MESSAGE_ID, MM_S_MESSAGE_HEADER>
-      headers; // shallow: ids, folders, flags
+  std::map<MM_MESSAGE_ID, MM_S_MESSAGE_HEADER> headers;  // shallow: ids, folders, flags
 };
 Look g_Look;
 
@@ -160,9 +146,7 @@ void LookAtStore(void *) {
   MM_GetNumberOfMessages(&n);
   g_Look.count = n;
   MM_S_MESSAGE_HEADER_LIST *list = nullptr;
-  if (MM_ListMessagesByParam(&list, MM_FLAG_COMPLETE | MM_FLAG_INCOMPLETE) !=
-          V3_ENoError ||
-      list == nullptr) {
+  if (MM_ListMessagesByParam(&list, MM_FLAG_COMPLETE | MM_FLAG_INCOMPLETE) != V3_ENoError || list == nullptr) {
     Fault("no listing");
     return;
   }
@@ -183,15 +167,13 @@ void LookAtStore(void *) {
       continue;
     }
     if (node->fileHandle == 0) {
-      if (hd->location != EMlInbox)
-        Fault(at + " outside the inbox without a body");
+      if (hd->location != EMlInbox) Fault(at + " outside the inbox without a body");
       continue;
     }
     ++files[node->fileHandle];
     std::vector<MByte> b(want->second);
     MDword size = want->second;
-    if (MM_RetrieveMessageBody(hd->id, b.data(), &size) != V3_ENoError ||
-        size != want->second) {
+    if (MM_RetrieveMessageBody(hd->id, b.data(), &size) != V3_ENoError || size != want->second) {
       Fault(at + " body not read whole");
       continue;
     }
@@ -202,15 +184,13 @@ void LookAtStore(void *) {
       }
   }
   for (const auto &[file, uses] : files)
-    if (uses != 1)
-      Fault("body file " + std::to_string(file) + " referenced twice");
+    if (uses != 1) Fault("body file " + std::to_string(file) + " referenced twice");
   list->memHdr.freeFunc(list);
 }
 
 std::string Faults() {
   std::string s;
-  for (const std::string &f : g_Look.faults)
-    s += f + "\n";
+  for (const std::string &f : g_Look.faults) s += f + "\n";
   return s;
 }
 
@@ -237,56 +217,45 @@ TEST(StoreInHandset, TwoHundredMessagesSurviveAPowerCycle) {
     ASSERT_TRUE(Boot(h));
     std::vector<std::function<Step()>> steps;
     for (u32 i = 0; i < 200; ++i) {
-      const u8 folder = i % 3 == 0   ? EMlInbox
-                        : i % 3 == 1 ? EMlSentBox
-                                     : EMlDraft;
+      const u8 folder = i % 3 == 0 ? EMlInbox : i % 3 == 1 ? EMlSentBox : EMlDraft;
       const u32 body = 100 + i * 37 % 3000;
-      steps.push_back([=] {
-        return CreateMms(folder, static_cast<u8>(1 + i % 28), "flash");
-      });
+      steps.push_back([=] { return CreateMms(folder, static_cast<u8>(1 + i % 28), "flash"); });
       steps.push_back([=, &want] {
         want[g_Chain.last] = {folder, body, false};
         return StoreBody(g_Chain.last, body);
       });
     }
     ASSERT_TRUE(RunChain(h, std::move(steps)))
-        << "done " << g_Chain.done << " step " << g_Chain.next << " answer 0x"
-        << std::hex << g_Chain.lastId << " 0x" << g_Chain.last << " status "
-        << std::dec << g_Chain.status;
+        << "done " << g_Chain.done << " step " << g_Chain.next << " answer 0x" << std::hex << g_Chain.lastId << " 0x"
+        << g_Chain.last << " status " << std::dec << g_Chain.status;
     ASSERT_EQ(want.size(), 200u);
     // Every fifth deleted, every fourth read and moved to folder 1.
     steps.clear();
     for (auto it = want.begin(); it != want.end();) {
       const MM_MESSAGE_ID id = it->first;
       if (id % 5 == 0) {
-        steps.push_back(
-            [id] { return Queued(MM_DeleteMessageAsync(&g_Chain.evt, id)); });
+        steps.push_back([id] { return Queued(MM_DeleteMessageAsync(&g_Chain.evt, id)); });
         it = want.erase(it);
         continue;
       }
       if (id % 4 == 0) {
         steps.push_back([id] { return Sync(MM_BeginUpdateHeader(id)); });
         steps.push_back([id] { return Sync(MM_UtilSetRead(id, MTrue)); });
-        steps.push_back(
-            [id] { return Sync(MM_UtilSetFolder(id, EMlMyFolder1)); });
-        steps.push_back([id] {
-          return Queued(MM_CommitUpdateHeaderAsync(&g_Chain.evt, id));
-        });
+        steps.push_back([id] { return Sync(MM_UtilSetFolder(id, EMlMyFolder1)); });
+        steps.push_back([id] { return Queued(MM_CommitUpdateHeaderAsync(&g_Chain.evt, id)); });
         it->second = {EMlMyFolder1, it->second.body, true};
       }
       ++it;
     }
     ASSERT_TRUE(RunChain(h, std::move(steps)))
-        << "done " << g_Chain.done << " step " << g_Chain.next << " answer 0x"
-        << std::hex << g_Chain.lastId << " 0x" << g_Chain.last << " status "
-        << std::dec << g_Chain.status;
+        << "done " << g_Chain.done << " step " << g_Chain.next << " answer 0x" << std::hex << g_Chain.lastId << " 0x"
+        << g_Chain.last << " status " << std::dec << g_Chain.status;
     // No stop of the engine: the power goes with the handset.
   }
   harness::Handset h(o);
   ASSERT_TRUE(Boot(h));
   g_Look = Look{};
-  for (const auto &[id, w] : want)
-    g_Look.bodies[id] = w.body;
+  for (const auto &[id, w] : want) g_Look.bodies[id] = w.body;
   InMmsTask(h, LookAtStore, nullptr);
   EXPECT_EQ(Faults(), "");
   EXPECT_EQ(g_Look.count, want.size());
@@ -317,10 +286,7 @@ TEST(StoreInHandset, PowerCutsDuringTheIndexRewriteOfASend) {
     std::vector<std::function<Step()>> steps;
     for (u32 i = 0; i < kMessages; ++i) {
       const u32 size = 200 + i * 11;
-      steps.push_back([=] {
-        return CreateMms(i % 2 ? EMlOutbox : EMlInbox, static_cast<u8>(1 + i),
-                         "cut");
-      });
+      steps.push_back([=] { return CreateMms(i % 2 ? EMlOutbox : EMlInbox, static_cast<u8>(1 + i), "cut"); });
       steps.push_back([=, &bodies] {
         bodies[g_Chain.last] = size;
         return StoreBody(g_Chain.last, size);
@@ -330,7 +296,7 @@ TEST(StoreInHandset, PowerCutsDuringTheIndexRewriteOfASend) {
     h.RunFor(2'000'000'000ull);
   }
   const std::string base = ReadImage(image.path());
-  const MM_MESSAGE_ID sent = 3; // the first outbox message
+  const MM_MESSAGE_ID sent = 3;  // the first outbox message
   ASSERT_EQ(bodies.count(sent), 1u);
   auto send = [&] {
     return std::vector<std::function<Step()>>{
@@ -355,16 +321,14 @@ TEST(StoreInHandset, PowerCutsDuringTheIndexRewriteOfASend) {
   for (u32 c = 0; c < kCuts; ++c) {
     WriteImage(image.path(), base);
     const u32 at = static_cast<u32>(u64{ops} * c / kCuts);
-    const std::string where =
-        "cut at operation " + std::to_string(at) + " of " + std::to_string(ops);
+    const std::string where = "cut at operation " + std::to_string(at) + " of " + std::to_string(ops);
     harness::Handset h(o);
     ASSERT_TRUE(Boot(h)) << where;
     h.RunFor(2'000'000'000ull);
     h.CutPowerAtFlashOp(at);
     RunChain(h, send());
     h.RunFor(1'000'000'000ull);
-    if (h.Powered())
-      continue; // the rewrite ended before the cut
+    if (h.Powered()) continue;  // the rewrite ended before the cut
     ++cuts;
     ASSERT_TRUE(Boot(h)) << where;
     g_Look = Look{};
@@ -381,16 +345,13 @@ TEST(StoreInHandset, PowerCutsDuringTheIndexRewriteOfASend) {
         EXPECT_NE(it->second.messageFlags & MM_FLAG_SEND_FAILED, 0u) << where;
       }
     }
-    if (HasFailure())
-      break;
+    if (HasFailure()) break;
   }
   EXPECT_GT(cuts, kCuts / 2);
   RecordProperty("flash operations", static_cast<int>(ops));
-  RecordProperty("messages lost at most",
-                 static_cast<int>(kMessages - leastKept));
-  std::printf(
-      "%u cuts over %u flash operations; at most %u of %u messages lost\n",
-      cuts, ops, kMessages - leastKept, kMessages);
+  RecordProperty("messages lost at most", static_cast<int>(kMessages - leastKept));
+  std::printf("%u cuts over %u flash operations; at most %u of %u messages lost\n", cuts, ops, kMessages - leastKept,
+              kMessages);
 }
 
-} // namespace
+}  // namespace
