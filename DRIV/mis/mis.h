@@ -50,7 +50,9 @@ enum : t_OperationType {
   MOBI_MIS_UNFREEZE_CNF = 0x1361,
   MOBI_MIS_CONFIG_REQ = 0x1368,
   MOBI_MIS_DISCOVER_REQ = 0x1370,
+  MOBI_MIS_DISCOVER_CNF = 0x1371,
   MOBI_MIS_SET_PUSH_PROFILE_REQ = 0x1390,
+  MOBI_MIS_SET_PUSH_PROFILE_CNF = 0x1391,
   MOBI_MIS_CHANGE_SECURITY_MODE_REQ = 0x13D0,
   MOBI_MIS_CHANGE_SECURITY_MODE_CNF = 0x13D1,
   MOBI_MIS_CHANGE_SECURITY_MODE_ERR = 0x13D2,
@@ -245,6 +247,22 @@ typedef struct st_mis_GetCurrentMediumCnf {
   u8 v_ActiveMedium;
   u8 v_Connected;
 } t_mis_GetCurrentMediumCnf;
+// Discovery of short-range peers and the choice of the one to push to
+// (v_DeviceId counts the peers found from 1).
+typedef struct st_mis_DiscoverReq {
+  t_MsgHeader s_Header;
+  u8 v_RemoteService;
+  u8 v_Mode;
+} t_mis_DiscoverReq;
+typedef struct st_mis_DiscoverCnf {
+  t_MsgHeader s_Header;
+  u8 v_RemoteDeviceNumber;
+  u8 v_PoliceType;
+} t_mis_DiscoverCnf;
+typedef struct st_mis_SetPushProfileReq {
+  t_MsgHeader s_Header;
+  u8 v_DeviceId;
+} t_mis_SetPushProfileReq;
 typedef struct st_mis_ChangeSecurityModeReq {
   t_MsgHeader s_Header;
   u8 v_Mode;
@@ -287,6 +305,7 @@ void mis6_0MisModuleInit();
 // The short-range medium (MIS_BT): a driver present (the host's infrared
 // stand-in registers itself) makes it activable; without one activation and
 // deactivation are refused {4, 15}. Active between the two confirmations.
+// A discovery finds the driver's one peer, none without a driver.
 void mis7_SetShortRangeDriver(bool vp_Present);
 bool mis7_ShortRangeActive();
 // Flow control of a port's medium on behalf of its application (PPPS).

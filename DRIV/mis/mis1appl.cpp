@@ -1,4 +1,5 @@
 // Medium interface switch: the applications' requests.
+#include <cstddef>
 #include <cstring>
 
 #include "mis9int.h"
@@ -67,6 +68,27 @@ const t_OperationDescriptor* mis1_1ApplDesactivateReq(t_RtkObject* pp_Object) {
     return nullptr;
   }
   mis3_10SendErr(Sender(pp_Object), MOBI_MIS_DESACTIVATE_ERR, MIS_CAUSE_SELECT_SERVICE, MIS_CAUSE_NOT_AVAILABLE, 0);
+  return nullptr;
+}
+
+// The short-range driver's peers: the stand-in has one (its configured
+// peer), no driver none.
+const t_OperationDescriptor* mis1_50ApplDiscoverReq(t_RtkObject* pp_Object) {
+  s_mis_DiscDevices = t_mis_DiscDevices{};
+  s_mis_DiscDevices.v_Count = v_mis_ShortRangeDriver ? 1 : 0;
+  t_mis_DiscoverCnf sl_Cnf{};
+  sl_Cnf.v_RemoteDeviceNumber = s_mis_DiscDevices.v_Count;
+  sl_Cnf.v_PoliceType = v_mis_PoliceType;
+  mis_Send(Sender(pp_Object), MOBI_MIS_DISCOVER_CNF, sl_Cnf);
+  return nullptr;
+}
+
+const t_OperationDescriptor* mis1_51ApplSetPushProfileReq(t_RtkObject* pp_Object) {
+  const u8 vl_Id = Short(pp_Object, offsetof(t_mis_SetPushProfileReq, v_DeviceId) + 1)
+                       ? 0
+                       : Msg<t_mis_SetPushProfileReq>(pp_Object)->v_DeviceId;
+  v_mis_PushProfileIndex = vl_Id >= 1 && vl_Id <= s_mis_DiscDevices.v_Count ? static_cast<u8>(vl_Id - 1) : 0xFF;
+  mis_Send(Sender(pp_Object), MOBI_MIS_SET_PUSH_PROFILE_CNF, t_MsgHeader{});
   return nullptr;
 }
 

@@ -84,6 +84,8 @@ const t_OperationDescriptor* mis1_30ApplChangeSecurityModeReq(t_RtkObject*);
 const t_OperationDescriptor* mis1_31ForwardSecurityAnswer(t_RtkObject*);
 const t_OperationDescriptor* mis1_32ApplGetCurrentMediumReq(t_RtkObject*);
 const t_OperationDescriptor* mis1_40Ignore(t_RtkObject*);
+const t_OperationDescriptor* mis1_50ApplDiscoverReq(t_RtkObject*);
+const t_OperationDescriptor* mis1_51ApplSetPushProfileReq(t_RtkObject*);
 const t_OperationDescriptor* mis2_0DrivDrvConnectCnf(t_RtkObject*);
 const t_OperationDescriptor* mis2_1DrivDrvConnectInd(t_RtkObject*);
 const t_OperationDescriptor* mis2_2DrivDrvDisconnectInd(t_RtkObject*);

@@ -43,6 +43,8 @@ const t_OperationDescriptor s_mis_Idle[] = {
     ROW(MOBI_MIS_STATUS_REQ, mis1_9ApplStatusReq),
     ROW(MOBI_MIS_ACTIVATE_REQ, mis1_0ApplActivateReq),
     ROW(MOBI_MIS_DESACTIVATE_REQ, mis1_1ApplDesactivateReq),
+    ROW(MOBI_MIS_DISCOVER_REQ, mis1_50ApplDiscoverReq),
+    ROW(MOBI_MIS_SET_PUSH_PROFILE_REQ, mis1_51ApplSetPushProfileReq),
     ROW(MOBI_MIS_GET_CURRENT_MEDIUM_REQ, mis1_32ApplGetCurrentMediumReq),
     ROW(MOBI_MIS_SWITCH_UART_REQ, mis1_15ApplSwitchUartReq),
     ROW_TO(MOBI_MIS_FREEZE_REQ, mis1_12ApplFreezeReq, s_mis_Freeze),

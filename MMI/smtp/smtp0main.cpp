@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dirint.h"
+#include "imcpush.h"
 #include "lk4int.h"
 #include "lk5popup.h"
 #include "look.h"
@@ -139,6 +140,10 @@ void smtp0_0init() {
   v_InboxObjectType = v_PbSaveTarget = v_TempLimit = v_IsIrdaInConfirmState = 0;
   v_RecAllRjt = v_AbortByIncomingCall = v_SendingFlag = false;
   gv_NumOfDiscover = 37;
+  // IRMC reads the exchange state, counts the discoveries down and marks a
+  // card received during a receive-all.
+  static const t_imc_MmiState k_ImcState = {&gv_IrdaState, &gv_NumOfDiscover, &gv_FlagProcessingAllSend};
+  imc6_SetMmiState(&k_ImcState);
   gv_IrdaPbIndex = gv_IrdaState = gv_PbSimNb = gv_PbMeNb = v_NbOfSavedEntry = v_PreIrdaState = 0;
   v_TempSimPrevIndex = v_TempMePrevIndex = 1;
   gv_TempSimIndex = 1;

@@ -5,6 +5,7 @@
 
 #include "obx.h"
 #include "rtke.h"
+#include "smo.h"
 #include "smpb.h"
 
 enum : u8 {
@@ -61,6 +62,7 @@ enum : u32 {
   IMC_GD_SECOND_ALLOCATION = 0x52021000u,
   IMC_GD_NO_MEMORY = 0x52021001u,
   IMC_GD_CHUNK_TOO_LARGE = 0x52021100u,
+  IMC_GD_NUMBER_DROPPED = 0x52038200u,  // a vCard number beyond the record's three
 };
 
 // ---- Body buffer -----------------------------------------------------------
@@ -240,6 +242,7 @@ typedef struct st_imc_FileObject {
 
 typedef union un_imc_ObjectBody {
   t_smb_RecordSmartMapi s_PhoneBookRecord;
+  t_smo_CardRecord s_OrganiserCard;  // dates fitted, no LUID
   t_imc_FileObject s_File;
 } t_imc_ObjectBody;
 

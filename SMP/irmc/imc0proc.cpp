@@ -11,6 +11,7 @@
 #include "din3gd.h"
 #include "gfl.h"
 #include "imc.h"
+#include "imccal.h"
 #include "imcint.h"
 #include "imcpush.h"
 #include "mea.h"
@@ -210,22 +211,33 @@ const t_OperationDescriptor* PathErr(t_RtkObject*) {
   return a_imc_InterfaceError;
 }
 
-// The organiser store is not built: only the phonebook's last LUID is asked.
+// Both stores are asked for their last LUID; the start ends after both.
+u8 v_LuidAnswers;
 const t_OperationDescriptor* InitCnf(t_RtkObject*) {
   if (v_ShutDownPending) return ConfirmShutDown();
+  v_LuidAnswers = 0;
   rtk_SendMsg(Me(), rtk_MakeIdentity(0, PROCESS_SMPB), MAPI_SMPB_LAST_LUID_USED_REQ, t_upv_AppiMsgHeader{});
+  rtk_SendMsg(Me(), rtk_MakeIdentity(0, PROCESS_SMO), MAPI_SMO_LAST_LUID_USED_REQ, t_upv_AppiMsgHeader{});
+  return nullptr;
+}
+
+const t_OperationDescriptor* TakeLastLuid(u8 vp_Database, u16 vp_Luid) {
+  if (vp_Luid != a_imc_SyncInfo[vp_Database].v_LastLUIDUsed) {
+    a_imc_SyncInfo[vp_Database].v_LastLUIDUsed = vp_Luid;
+    v_Changed = true;
+  }
+  if (++v_LuidAnswers < 2) return nullptr;
+  if (v_imc_FileNumber != 0xFFFF && !v_Changed) return a_imc_Ready;
+  WriteFile();
   return nullptr;
 }
 
 const t_OperationDescriptor* LastLuidCnf(t_RtkObject* o) {
-  const u16 l = Body<t_smb_MapiLastLuidUsedCnf>(o).v_LastLuidUsed;
-  if (l != a_imc_SyncInfo[IMC_DB_PHONEBOOK].v_LastLUIDUsed) {
-    a_imc_SyncInfo[IMC_DB_PHONEBOOK].v_LastLUIDUsed = l;
-    v_Changed = true;
-  }
-  if (v_imc_FileNumber != 0xFFFF && !v_Changed) return a_imc_Ready;
-  WriteFile();
-  return nullptr;
+  return TakeLastLuid(IMC_DB_PHONEBOOK, Body<t_smb_MapiLastLuidUsedCnf>(o).v_LastLuidUsed);
+}
+
+const t_OperationDescriptor* CalLastLuidCnf(t_RtkObject* o) {
+  return TakeLastLuid(IMC_DB_CALENDAR, Body<t_smo_MapiLastLuidUsedCnf>(o).v_LastLuidUsed);
 }
 
 const t_OperationDescriptor* FileWritten(t_RtkObject* o) {
@@ -285,9 +297,10 @@ void AbortErr() {
   To(PROCESS_MMI, MAPI_IRMC_ABORT_OPERATION_ERR, e);
 }
 
-// Client exchanges (object push) are not built: only a server exchange can
-// be aborted.
+// A client push takes its abort in its own states; in this one only a
+// discovery or a server exchange can be aborted.
 const t_OperationDescriptor* AbortReq(t_RtkObject*) {
+  if (imc6_20ClientAbort()) return nullptr;  // a discovery for a push
   if (v_imc_IRMCMode != IMC_MODE_SERVER) {
     AbortErr();
     return nullptr;
@@ -737,6 +750,7 @@ struct InboxEntry {
   u8 type;
   t_imc_ObjectName name;
   t_smb_RecordSmartMapi record;
+  t_smo_CardRecord card;
   u8* data;  // a file's copy (pool block)
   u32 length;
   u16 application;
@@ -754,6 +768,8 @@ void InboxFill(const InboxEntry& e, u8 vp_Id, t_imc_InboxObjectInd* pp_Out) {
   *pp_Out = {};
   if (e.type == IMC_TYPE_FILE)
     pp_Out->s_ObjectBody.s_File = {e.data, e.length, e.application};
+  else if (e.type == IMC_TYPE_VCALENDAR)
+    pp_Out->s_ObjectBody.s_OrganiserCard = e.card;
   else
     pp_Out->s_ObjectBody.s_PhoneBookRecord = e.record;
   std::memcpy(pp_Out->a_ObjectName, e.name.a_Buffer, IMC_NAME_BYTES);
@@ -763,7 +779,8 @@ void InboxFill(const InboxEntry& e, u8 vp_Id, t_imc_InboxObjectInd* pp_Out) {
 
 // Stores the received object and tells the MMI: false when the inbox (or
 // its file places) is full.
-bool InboxAdd(u8 vp_Type, const t_smb_RecordSmartMapi* pp_Record, const u8* pp_Data, u32 vp_Length, u16 vp_App) {
+bool InboxAdd(u8 vp_Type, const t_smb_RecordSmartMapi* pp_Record, const u8* pp_Data, u32 vp_Length, u16 vp_App,
+              const t_smo_CardRecord* pp_Card = nullptr) {
   if (imc4_10InboxCount() >= IMC_INBOX_OBJECTS || (vp_Type == IMC_TYPE_FILE && v_InboxFiles >= IMC_INBOX_FILES))
     return false;
   u8 i = 0;
@@ -777,6 +794,8 @@ bool InboxAdd(u8 vp_Type, const t_smb_RecordSmartMapi* pp_Record, const u8* pp_D
     e.length = vp_Length;
     e.application = vp_App;
     ++v_InboxFiles;
+  } else if (vp_Type == IMC_TYPE_VCALENDAR) {
+    e.card = *pp_Card;
   } else {
     e.record = *pp_Record;
   }
@@ -830,14 +849,31 @@ const t_OperationDescriptor* InboxPut() {
     } else {
       imc3_82VFPToSMPBRecord(s_imc_VFPPhoneBookExchange, &s_Card);
       s_Card.v_LUID = 0;  // a new card for the handset
-      if (!InboxAdd(IMC_TYPE_VCARD, &s_Card, nullptr, 0, 0)) c = OBX_RSP_DATABASE_FULL;
+      if (!InboxAdd(IMC_TYPE_VCARD, &s_Card, nullptr, 0, 0))
+        c = OBX_RSP_DATABASE_FULL;
+      else
+        imc6_21VcardReceived();
     }
   } else if (TypeIs("command/send-all")) {
     // A send-all command of a handset of this kind: no body, its text is its name.
     static const t_smb_RecordSmartMapi s_NoCard{};
     if (!InboxAdd(IMC_TYPE_COMMAND, &s_NoCard, nullptr, 0, 0)) c = OBX_RSP_DATABASE_FULL;
   } else if (TypeIs("text/x-vCalendar") || NameEnds(".vcs")) {
-    c = OBX_RSP_NOT_IMPLEMENTED;  // no organiser store to take it
+    // An event or to-do: an organiser card for the handset, its dates fitted.
+    static t_OrganiserExchange s_Cal;
+    static t_smo_CardRecord s_CalCard;
+    vfp4_09ClearAllOrganiserExchangeRecord(&s_Cal);
+    vfp4_15ParseVcalendarStream(b.p_Buffer, static_cast<u16>(b.v_DataLength > 0xFFFF ? 0xFFFF : b.v_DataLength),
+                                &s_Cal);
+    const u8 st = s_Cal.s_ctxtInfo.v_status;
+    if (st != VFP_ST_USABLE && st != VFP_ST_CORRECTED) {
+      c = OBX_RSP_BAD_REQUEST;
+    } else {
+      s_CalCard = {};
+      imc3_83VFPToSMORecord(s_Cal, &s_CalCard);
+      s_CalCard.v_Luid = 0xFFFF;  // a new card for the handset
+      if (!InboxAdd(IMC_TYPE_VCALENDAR, nullptr, nullptr, 0, 0, &s_CalCard)) c = OBX_RSP_DATABASE_FULL;
+    }
   } else {
     // A file: the area manager's table knows its application.
     char mime[IMC_TYPE_BYTES + 1] = {};
@@ -1151,6 +1187,7 @@ const t_OperationDescriptor a_imc_Init[] = {
     ROW_TO(MOBI_FMM_MGF_INIT_REQ, LoaderStart),
     ROW_TO(MOBI_FMM_MGF_INIT_CNF, InitCnf),
     ROW_TO(MAPI_SMPB_LAST_LUID_USED_CNF, LastLuidCnf),
+    ROW_TO(MAPI_SMO_LAST_LUID_USED_CNF, CalLastLuidCnf),
     ROW_TO(spa_Cnf(MAPI_SPA_CREATE_REQ), InitFileWritten),
     ROW_TO(spa_Err(MAPI_SPA_CREATE_REQ), InitFileWritten),
     ROW_TO(spa_Cnf(MAPI_SPA_MODIFY_REQ), InitFileWritten),
@@ -1299,6 +1336,8 @@ const t_OperationDescriptor* imc0_83AnswerText(u16 vp_Length) { return AnswerTex
 const t_OperationDescriptor* imc0_84AnswerBody() { return AnswerBody(); }
 u32 imc0_85Number() { return v_Number; }
 u8* imc0_86GetObjectStatus() { return &v_imc_GetObjectStatus; }
+const t_OperationDescriptor* imc0_87ShutDownNow(t_RtkObject* o) { return ShutDownNow(o); }
+void imc0_88SetMode(u8 vp_Mode) { v_imc_IRMCMode = vp_Mode; }
 
 void imc1_10CreateInstance() {
   for (int i = 0; i < 2; ++i) {

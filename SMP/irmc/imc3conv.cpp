@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "charset.h"
+#include "din3gd.h"
 #include "imc.h"
 #include "smpb.h"
 #include "vfp.h"
@@ -93,6 +94,12 @@ void imc3_82VFPToSMPBRecord(const t_PhoneBookExchange& r, t_smb_RecordSmartMapi*
     n.s_PhoneNum.v_Config = 0;
     n.v_Type = static_cast<u8>((m == 0 ? 5 : m) << 4 | (s2 & 0x0F));
   }
+  // A record holds three numbers: the vCard's others are dropped, traced.
+  for (u8 i = 3; i < VFP_TEL_SLOTS; ++i)
+    if (r.a_telIdentifier[i].a_telValue[0] != 0) {
+      din3_0GeneralDefense(DIN_GD_NON_BLOCKING, IMC_GD_NUMBER_DROPPED);
+      break;
+    }
   c->v_Defaultnumber = r.v_defaultNumber < 3 && where[r.v_defaultNumber] != 0xFF
                            ? static_cast<u8>(where[r.v_defaultNumber] + 1)
                            : 0;

@@ -15,6 +15,10 @@ const t_OperationDescriptor* imc0_83AnswerText(u16 vp_Length);
 const t_OperationDescriptor* imc0_84AnswerBody();
 u32 imc0_85Number();           // LUID or counter of the object's name
 u8* imc0_86GetObjectStatus();  // 0 nothing pending, 1 part sent, 2 all sent
+// The shut-down request confirmed at once (state a_imc_ShutDown).
+const t_OperationDescriptor* imc0_87ShutDownNow(t_RtkObject* o);
+// The mode byte set by the push (client while it runs, idle at its end).
+void imc0_88SetMode(u8 vp_Mode);
 
 // Calendar objects (imc8cal.cpp).
 const t_OperationDescriptor* imc8_10CalGet(u8 vp_Code);

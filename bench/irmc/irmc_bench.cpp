@@ -1,6 +1,7 @@
 // One OBEX PUT packet (Name, Type, Length and a 4,000-byte body) through
 // the stand-in's session into IRMC's command layer (header search, body
-// chunk stored after compaction) and its response back out.
+// chunk stored after compaction) and its response back out; the change log
+// since counter 1 built from a full log of 30 entries.
 #include <benchmark/benchmark.h>
 
 #include "imc.h"
@@ -54,6 +55,18 @@ void BM_PutPacketThroughStandInAndIrmc(benchmark::State& state) {
   imc2_11DesallocateObjectMem();
 }
 BENCHMARK(BM_PutPacketThroughStandInAndIrmc)->Unit(benchmark::kMicrosecond);
+
+void BM_ChangeLogOf30Entries(benchmark::State& state) {
+  imc5_00ResetSyncInfo(IMC_DB_PHONEBOOK);
+  for (u16 l = 2; l <= 60; l = static_cast<u16>(l + 2)) imc5_03UpdateSyncInfo(IMC_DB_PHONEBOOK, l, l % 4 ? 'M' : 'D');
+  char out[2048];
+  for (auto _ : state) {
+    const u16 n = imc5_98BuildChangeLog(IMC_DB_PHONEBOOK, 1, 31, out, sizeof out);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_ChangeLogOf30Entries)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

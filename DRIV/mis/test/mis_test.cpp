@@ -642,6 +642,36 @@ TEST_F(Mis, UartSwitchFreezeAndRefusedRequests) {
 // The short-range medium once its driver is there: activation and
 // deactivation confirmed to the asker with the medium, the AT port's
 // medium left alone; without the driver both are refused again.
+TEST_F(Mis, DiscoveryFindsTheShortRangeDriversPeer) {
+  Start();
+  struct Case {
+    bool driver;
+    u8 found;
+    u8 device;
+    u8 index;
+  };
+  for (const Case& c : {Case{true, 1, 1, 0}, Case{true, 1, 2, 0xFF}, Case{true, 1, 0, 0xFF}, Case{false, 0, 1, 0xFF}}) {
+    SCOPED_TRACE(testing::Message() << c.driver << " device " << int{c.device});
+    mis7_SetShortRangeDriver(c.driver);
+    g_Seen.clear();
+    Bytes(PROCESS_MMI, MOBI_MIS_DISCOVER_REQ, {0, 1});
+    const std::vector<Seen> d = To(PROCESS_MMI, MOBI_MIS_DISCOVER_CNF);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].a_Body[0], c.found);
+    Bytes(PROCESS_MMI, MOBI_MIS_SET_PUSH_PROFILE_REQ, {c.device});
+    EXPECT_EQ(To(PROCESS_MMI, MOBI_MIS_SET_PUSH_PROFILE_CNF).size(), 1u);
+    EXPECT_EQ(v_mis_PushProfileIndex, c.index);
+  }
+  // A request cut short chooses no peer.
+  mis7_SetShortRangeDriver(true);
+  Bytes(PROCESS_MMI, MOBI_MIS_DISCOVER_REQ, {0, 1});
+  g_Seen.clear();
+  ToMis(PROCESS_MMI, MOBI_MIS_SET_PUSH_PROFILE_REQ, t_MsgHeader{});
+  EXPECT_EQ(To(PROCESS_MMI, MOBI_MIS_SET_PUSH_PROFILE_CNF).size(), 1u);
+  EXPECT_EQ(v_mis_PushProfileIndex, 0xFF);
+  mis7_SetShortRangeDriver(false);
+}
+
 TEST_F(Mis, ShortRangeMediumActivatesOnlyWithItsDriver) {
   Start();
   const u8 at = DtrOn();

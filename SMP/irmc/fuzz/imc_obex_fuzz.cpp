@@ -2,8 +2,9 @@
 // process (synchronisation and inbox), mixed with the answers of its phonebook and organiser stores, area manager and
 // file service (confirmations or errors whose bodies come from the input,
 // card records included), the transport's events, the MMI's accept, reject
-// and abort, and the store's change indications. Every response goes back
-// through the session. Checked: the body buffer never holds more than its
+// and abort, the store's change indications, and the MMI's push requests
+// with the medium switch's discovery answers and a peer's answers to the
+// push (from the input). Every response goes back through the session. Checked: the body buffer never holds more than its
 // size, the change log never more than 30 entries, no blocking report.
 // Input: records of an event byte and a chunk.
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "fuzzgd.h"
 #include "imc.h"
+#include "imcpush.h"
 #include "mea.h"
 #include "obxsession.h"
 #include "smo.h"
@@ -32,6 +34,47 @@ struct Asked {
 std::deque<Asked> g_Asked;
 ObxSession* p_Session;
 std::vector<u8> g_Out;
+
+// The push's peer: present or not as the input says; its answers come as
+// events of the input.
+bool g_PeerThere;
+bool PeerConnect() { return g_PeerThere; }
+void PeerOperation(const t_obx_SendOperationReq& r) {
+  FUZZ_CHECK(r.v_NbHeaders <= OBX_MAX_HEADERS, "operation headers within the list");
+}
+void PeerDisconnect() {}
+const t_imc_PushPeer k_Peer = {PeerConnect, PeerOperation, PeerDisconnect};
+u16 g_IrdaState;
+u8 g_Retries;
+const t_imc_MmiState k_Mmi = {&g_IrdaState, &g_Retries, nullptr};
+
+// An MMI push request or a peer's answer, from a chunk.
+void PushEvent(const Bytes& c) {
+  const u8 k = c.empty() ? 0 : c[0];
+  Bytes body(c.begin() + (c.empty() ? 0 : 1), c.end());
+  g_IrdaState = static_cast<u16>((k & 0x10) != 0 ? 0x0101 : (k & 0x20) != 0 ? 0x1004 : 0);
+  g_PeerThere = (k & 0x40) == 0;
+  switch (k % 8) {
+    case 0: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_ME_PHONEBOOK_SEND_REQ, body); break;
+    case 1: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_PUSH_OBJECT_REQ, body); break;
+    case 2: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_PUSH_ALL_OBJECT_REQ, body); break;
+    case 3: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_SIM_PHONEBOOK_SEND_REQ, body); break;
+    case 4: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_PHONEBOOK_SEND_ALL_START_REQ, body); break;
+    case 5: {  // the peer's answer: its code and a header sequence kept until the next
+      static Bytes kept;
+      kept = body;
+      t_obx_SendResponseInd r{};
+      r.v_ServiceId = OBX_SERVICE_INBOX;
+      r.v_ResponseCode = kept.empty() ? OBX_RSP_SUCCESS : kept[0];
+      r.v_HeadersSeqLength = static_cast<u16>(kept.size());
+      r.p_HeadersSeq = kept.data();
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_IRMC), rtk_MakeIdentity(0, PROCESS_IRMC), OBX_SEND_RESPONSE_IND, r);
+      break;
+    }
+    case 6: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, OBX_TRANSPORT_DISCONNECT_IND, {}); break;
+    default: spvrig::Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_ABORT_OPERATION_REQ, {}); break;
+  }
+}
 
 const t_OperationDescriptor* Server(t_RtkObject* o) {
   if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
@@ -149,6 +192,23 @@ void WriteSeeds() {
   Rec(1, {});
   Rec(0, {0x81, 0, 3});
   fuzzkit::WriteSeed("calendar", s);
+  // A card sent after a discovery, then the whole calendar pushed.
+  s.clear();
+  Rec(7, {0x10, 1, 0});  // one-entry state: a send request of record 1
+  Rec(1, {1});           // one peer found
+  Rec(1, {});            // the push profile
+  Rec(1, {});            // the card
+  for (int i = 0; i < 5; ++i) Rec(7, {0x15, OBX_RSP_SUCCESS});
+  Bytes count(14, 0);
+  count.insert(count.end(), {2, 0});
+  Rec(7, {0x02, 1});  // the whole calendar
+  Rec(1, count);
+  Rec(1, {});
+  Rec(7, {0x15, OBX_RSP_SUCCESS});
+  Rec(7, {0x07});  // the MMI's abort
+  Rec(7, {0x15, OBX_RSP_FORBIDDEN});
+  Rec(7, {0x15, OBX_RSP_SUCCESS});
+  fuzzkit::WriteSeed("push", s);
 }
 
 }  // namespace
@@ -158,7 +218,10 @@ FUZZ_SEEDS(WriteSeeds)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   FUZZ_CHECK(spvrig::Start(PROCESS_IRMC, a_imc_Ready), "kernel set-up");
-  for (u8 p : {PROCESS_SMPB, PROCESS_SMO, PROCESS_MEA, PROCESS_SPA}) rtktest_HostFunction(p, Server);
+  for (u8 p : {PROCESS_SMPB, PROCESS_SMO, PROCESS_MEA, PROCESS_SPA, PROCESS_MIS}) rtktest_HostFunction(p, Server);
+  imc6_SetPushPeer(&k_Peer);
+  imc6_SetMmiState(&k_Mmi);
+  g_Retries = 2;
   imc1_10CreateInstance();
   rtktest_SpawnTask(rtktest_TaskOf(PROCESS_IRMC), 131, [] {
     Rtk05_1RunProcess(rtktest_TaskDescriptor(rtktest_TaskOf(PROCESS_IRMC)));
@@ -194,6 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         spvrig::Send(PROCESS_MMI, PROCESS_IRMC, (ev & 0x80) != 0 ? MAPI_IRMC_INBOX_DELETE_REQ : MAPI_IRMC_INBOX_READ_REQ,
                      {chunk.empty() ? u8{0} : chunk[0]});
         break;
+      case 7: PushEvent(chunk); break;
       default: {
         Bytes b = chunk;
         b.resize(4);
@@ -207,6 +271,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(a_imc_SyncInfo[0].v_DatabaseChangesNb <= IMC_LOG_ENTRIES, "log within 30 entries");
   }
   imc1_45SetObexSink(nullptr);
+  imc6_SetPushPeer(nullptr);
+  imc6_SetMmiState(nullptr);
   p_Session = nullptr;
   imc2_11DesallocateObjectMem();
   fuzzkit_CheckNoBlockingReport();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imc.h"
+#include "imcrig.h"
 #include "smbrig.h"
 #include "smo.h"
 
@@ -21,6 +22,7 @@ class CalLog : public smbrig::StoreTest {
     smbrig::StoreTest::HostReal();
     real_.push_back(PROCESS_IRMC);
     rtktest_HostProcess(PROCESS_IRMC, a_imc_Init);
+    imcrig::HostSmo();
     imc1_10CreateInstance();
   }
   static void Load() {

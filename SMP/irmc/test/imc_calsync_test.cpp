@@ -8,6 +8,7 @@
 
 #include "hcl.h"
 #include "imc.h"
+#include "imcpush.h"
 #include "smbrig.h"
 #include "smo.h"
 #include "vfp.h"
@@ -83,6 +84,34 @@ std::string Event(const std::string& summary, const std::string& start, const st
          "\r\nDTEND:" + start.substr(0, 9) + "235900\r\nCATEGORIES:MEETING\r\n" + extra +
          "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
+
+// A peer taking IRMC's pushes: each object's name, type and body.
+struct Pushed {
+  std::string name, type, body;
+};
+std::vector<Pushed> g_Pushed;
+bool PeerConnect() { return true; }
+void PeerOperation(const t_obx_SendOperationReq& r) {
+  for (u8 i = 0; i < r.v_NbHeaders; ++i) {
+    const t_obx_Header& h = r.a_HeadersList[i];
+    const std::string v(reinterpret_cast<const char*>(h.p_HeaderValue), h.p_HeaderValue == nullptr ? 0 : h.v_HeaderValueLength);
+    if (h.v_HeaderId == OBX_HI_NAME) {
+      g_Pushed.push_back({});
+      for (size_t k = 1; k < v.size(); k += 2)
+        if (v[k] != 0) g_Pushed.back().name += v[k];
+    } else if (h.v_HeaderId == OBX_HI_TYPE && !g_Pushed.empty()) {
+      g_Pushed.back().type = v;
+    } else if (h.v_HeaderId == OBX_HI_BODY && !g_Pushed.empty()) {
+      g_Pushed.back().body += v;
+    }
+  }
+  t_obx_SendResponseInd a{};
+  a.v_ServiceId = OBX_SERVICE_INBOX;
+  a.v_ResponseCode = r.v_OperationCode == OBX_OP_PUT ? OBX_RSP_CONTINUE : OBX_RSP_SUCCESS;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_IRMC), rtk_MakeIdentity(0, PROCESS_IRMC), OBX_SEND_RESPONSE_IND, a);
+}
+void PeerDisconnect() {}
+const t_imc_PushPeer k_Peer = {PeerConnect, PeerOperation, PeerDisconnect};
 
 class CalSync : public smbrig::StoreTest {
  protected:
@@ -229,6 +258,54 @@ TEST_F(CalSync, WholeCalendarReplacedOnlyWhenEveryObjectIsSound) {
   const std::string again = GetObject("telecom/cal.vcs");
   EXPECT_EQ(Count(again, "SUMMARY:A\r\n"), 1u) << again;
   EXPECT_EQ(Count(again, "SUMMARY:B\r\n"), 1u) << again;
+}
+
+TEST_F(CalSync, OrganiserCardsPushedOneByOneAndWhole) {
+  Load();
+  Connect();
+  // LUIDs 1, 3, 5 and 7; the second with a description.
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(PutObject("telecom/cal/luid/.vcs", Event("E" + std::to_string(i), "2005030" + std::to_string(i + 1) + "T103000",
+                                                       i == 1 ? "DESCRIPTION:Dentist\r\n" : ""))
+                  .code,
+              OBX_RSP_SUCCESS);
+  Op(OBX_OP_DISCONNECT);
+  imc6_SetPushPeer(&k_Peer);
+  g_Pushed.clear();
+  t_imc_PushObjectReq r{};
+  r.v_ObjectType = IMC_PUSH_VCAL;
+  r.s_ObjectToSend.s_ObjectList.a_RecordId[0] = 7;
+  r.s_ObjectToSend.s_ObjectList.a_RecordId[1] = 3;
+  r.s_ObjectToSend.s_ObjectList.v_NbObject = 2;
+  g_Got.clear();
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_PUSH_OBJECT_REQ, r);
+  ASSERT_EQ(g_Pushed.size(), 2u);
+  EXPECT_EQ(g_Pushed[0].name, "Calendar7.vcs");
+  EXPECT_EQ(g_Pushed[1].name, "Dentist.vcs");
+  EXPECT_EQ(g_Pushed[0].type, std::string("text/x-vCalendar", 17));
+  const std::string& b = g_Pushed[0].body;
+  EXPECT_EQ(b.rfind("BEGIN:VCALENDAR\r\n", 0), 0u) << b;
+  EXPECT_NE(b.find("SUMMARY:E3\r\n"), std::string::npos) << b;
+  EXPECT_NE(b.find("DTSTART:20050304T103000"), std::string::npos) << b;
+  EXPECT_NE(b.find("X-IRMC-LUID:7\r\n"), std::string::npos) << b;
+  EXPECT_NE(b.find("END:VCALENDAR\r\n"), std::string::npos) << b;
+  EXPECT_EQ(Of(MAPI_IRMC_PUSH_OBJECT_CNF).size(), 1u);
+
+  // The whole calendar: one object a card.
+  g_Pushed.clear();
+  t_imc_PushAllObjectReq all{};
+  all.v_ObjectType = IMC_PUSH_VCAL;
+  g_Got.clear();
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_PUSH_ALL_OBJECT_REQ, all);
+  ASSERT_EQ(g_Pushed.size(), 4u);
+  std::string summaries;
+  for (const Pushed& p : g_Pushed) {
+    const size_t at = p.body.find("SUMMARY:");
+    summaries += at == std::string::npos ? "?" : p.body.substr(at + 8, 2);
+  }
+  EXPECT_EQ(summaries, "E0E1E2E3");
+  EXPECT_EQ(Of(MAPI_IRMC_PUSH_ALL_OBJECT_CNF).size(), 1u);
+  imc6_SetPushPeer(nullptr);
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 // file system; the OBEX session stand-in serves obexftp on TCP port 650 in
 // a network namespace of its own (obexftp connects to that port only); the
 // test accepts the synchronisation in the MMI's place. python3-vobject
-// reads the phonebook obexftp fetched.
+// reads the phonebook obexftp fetched. The other way, the process pushes a
+// card through the OBEX client stand-in to obex_tcp receiving on port 650.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +22,9 @@
 #include <string>
 
 #include "imc.h"
+#include "imcpush.h"
+#include "imcrig.h"
+#include "obxclient.h"
 #include "obxtcp.h"
 #include "smbrig.h"
 
@@ -25,8 +32,35 @@ extern const t_OperationDescriptor a_imc_Init[];
 
 namespace {
 
+using meatest::g_Got;
+using meatest::Of;
+
 ObxSession* p_Session;
 std::vector<u8>* p_Out;
+
+// The push's peer: TCP 127.0.0.1:650 through the OBEX client stand-in.
+int g_PeerFd = -1;
+ObxClient g_Client;
+bool PeerConnect() {
+  g_PeerFd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(650);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (g_PeerFd < 0 || connect(g_PeerFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+  g_Client = ObxClient();
+  return true;
+}
+void PeerOperation(const t_obx_SendOperationReq& r) {
+  std::vector<u8> out;
+  g_Client.Request(r, &out);
+  if (write(g_PeerFd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) close(g_PeerFd);
+}
+void PeerDisconnect() {
+  if (g_PeerFd >= 0) close(g_PeerFd);
+  g_PeerFd = -1;
+}
+const t_imc_PushPeer k_Peer = {PeerConnect, PeerOperation, PeerDisconnect};
 
 void Sink(const t_obx_SendResponseReq& r) {
   ObxHeaders hs;
@@ -49,6 +83,7 @@ class ObexftpTest : public smbrig::StoreTest {
     smbrig::StoreTest::HostReal();
     real_.push_back(PROCESS_IRMC);
     rtktest_HostProcess(PROCESS_IRMC, a_imc_Init);
+    imcrig::HostSmo();
     imc1_10CreateInstance();
   }
 
@@ -122,6 +157,60 @@ class ObexftpTest : public smbrig::StoreTest {
     pclose(p);
     return std::string(out, n);
   }
+  // In a namespace: obex_tcp receiving in the directory, the card with
+  // record id 1 pushed to it. Exit status 0 when the push was confirmed,
+  // 77 when namespaces are not allowed.
+  [[noreturn]] static void PushTo(const std::string& vp_Dir) {
+    if (unshare(CLONE_NEWNET) != 0 || std::system("ip link set lo up 2>/dev/null") != 0) _exit(77);
+    const pid_t peer = fork();
+    if (peer == 0) {
+      if (chdir(vp_Dir.c_str()) != 0) _exit(1);
+      _exit(std::system("timeout 20 obex_tcp >obex_tcp.log 2>&1"));
+    }
+    imc6_SetPushPeer(&k_Peer);
+    t_imc_PushObjectReq r{};
+    r.s_ObjectToSend.s_ObjectList.a_RecordId[0] = 1;
+    r.s_ObjectToSend.s_ObjectList.v_NbObject = 1;
+    r.v_ObjectType = IMC_PUSH_VCARD;
+    bool sent = false;
+    for (int i = 0; i < 40 && !sent; ++i) {  // until obex_tcp listens
+      usleep(50'000);
+      g_Got.clear();
+      Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_PUSH_OBJECT_REQ, r);
+      sent = Of(MAPI_IRMC_PUSH_OBJECT_ERR).empty();
+    }
+    static std::vector<u8> kept;
+    u8 b[4096];
+    for (int i = 0; sent && i < 100 && Of(MAPI_IRMC_PUSH_OBJECT_CNF).empty() && Of(MAPI_IRMC_PUSH_OBJECT_ERR).empty();
+         ++i) {
+      pollfd f = {g_PeerFd, POLLIN, 0};
+      if (g_PeerFd < 0 || poll(&f, 1, 200) <= 0) continue;
+      const ssize_t n = read(g_PeerFd, b, sizeof b);
+      std::vector<ObxResponse> resp;
+      std::vector<u8> out;
+      if (n <= 0 || !g_Client.Receive(b, static_cast<size_t>(n), &resp, &out)) {
+        Send(PROCESS_MMI, PROCESS_IRMC, OBX_TRANSPORT_DISCONNECT_IND, t_obx_TransportDisconnectInd{});
+        break;
+      }
+      if (!out.empty() && write(g_PeerFd, out.data(), out.size()) < 0) break;
+      for (ObxResponse& a : resp) {
+        kept = a.headers;
+        t_obx_SendResponseInd m{};
+        m.v_ServiceId = OBX_SERVICE_INBOX;
+        m.v_ResponseCode = a.code;
+        m.v_HeadersSeqLength = static_cast<u16>(kept.size());
+        m.p_HeadersSeq = kept.data();
+        Send(PROCESS_IRMC, PROCESS_IRMC, OBX_SEND_RESPONSE_IND, m);
+      }
+    }
+    const bool ok = Of(MAPI_IRMC_PUSH_OBJECT_CNF).size() == 1;
+    imc6_SetPushPeer(nullptr);
+    usleep(300'000);  // obex_tcp writes the file
+    kill(peer, SIGTERM);
+    int st = 0;
+    waitpid(peer, &st, 0);
+    _exit(ok ? 0 : 1);
+  }
   static bool HasVobject() { return std::system("/usr/bin/python3 -c 'import vobject' 2>/dev/null") == 0; }
   static std::string Read(const std::string& p) {
     std::ifstream f(p, std::ios::binary);
@@ -173,6 +262,42 @@ TEST_F(ObexftpTest, AFullPhonebookComesInParts) {
   EXPECT_EQ(n, 291u) << Read(d + "/obexftp.log");
   if (HasVobject()) {
     EXPECT_EQ(Vobject(d + "/pb.vcf"), "291 ['NAA', 'NAB'] ['someone.with.a.long.address@example.org']\n");
+  }
+  std::system(("rm -rf " + d).c_str());
+}
+
+TEST_F(ObexftpTest, APushedCardReachesObexTcp) {
+  if (std::system("command -v obex_tcp >/dev/null 2>&1") != 0) GTEST_SKIP() << "obex_tcp (openobex-apps) not installed";
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_ACC), rtk_MakeIdentity(0, PROCESS_IRMC), APPI_ACC_SIM_CARD_IN_IND);
+  Load();
+  t_smb_RecordSmartMapi c = smbtest::Card(u"Smith", "+33612345678", "anna@example.org");
+  smbtest::Text(c.a_FirstName, u"Anna");
+  ASSERT_EQ(Save(c).cause, 0);
+  char dir[] = "/tmp/imc_obextcp_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) PushTo(dir);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  const std::string d = dir;
+  if (WIFEXITED(st) && WEXITSTATUS(st) == 77) {
+    std::system(("rm -rf " + d).c_str());
+    GTEST_SKIP() << "no network namespace here (unshare needs root)";
+  }
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << Read(d + "/obex_tcp.log");
+  const std::string card = Read(d + "/SmithAnna.vcf");
+  EXPECT_NE(card.find("BEGIN:VCARD"), std::string::npos) << Read(d + "/obex_tcp.log");
+  if (HasVobject()) {
+    const std::string cmd = "/usr/bin/python3 -c \"import sys,vobject\n"
+                            "c=vobject.readOne(open(sys.argv[1],encoding='latin-1').read())\n"
+                            "print(c.n.value.family, c.n.value.given, c.tel.value, c.email.value)\" " + d +
+                            "/SmithAnna.vcf 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char out[256] = {};
+    const size_t n = fread(out, 1, sizeof out - 1, p);
+    pclose(p);
+    EXPECT_EQ(std::string(out, n), "Smith Anna +33612345678 anna@example.org\n");
   }
   std::system(("rm -rf " + d).c_str());
 }

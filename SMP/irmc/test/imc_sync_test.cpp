@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "imc.h"
+#include "imcpush.h"
+#include "imcrig.h"
 #include "smbrig.h"
 #include "vfp.h"
 
@@ -74,6 +76,7 @@ class SyncTest : public smbrig::StoreTest {
     smbrig::StoreTest::HostReal();
     real_.push_back(PROCESS_IRMC);
     rtktest_HostProcess(PROCESS_IRMC, a_imc_Init);
+    imcrig::HostSmo();
     imc1_10CreateInstance();
   }
   // The SIM card reported in to the store and to IRMC.
@@ -174,10 +177,13 @@ TEST_F(SyncTest, FirstStartWritesTheSyncFileAndTakesTheStoresLastLuid) {
 }
 
 TEST_F(SyncTest, AStoredStateIsKeptWithTheStoresLastLuid) {
-  // A state with one change and last LUID 2, while the store holds card 14.
+  // A state with one change and last LUID 2, while the store holds card 14;
+  // the calendar's last LUID 9, while the organiser store reports 15.
   std::memset(a_imc_SyncInfo, 0, sizeof a_imc_SyncInfo);
   a_imc_SyncInfo[0].v_DatabaseId = 7;
   a_imc_SyncInfo[0].v_LastLUIDUsed = 2;
+  a_imc_SyncInfo[1].v_LastLUIDUsed = 9;
+  imcrig::g_SmoLastLuid = 15;
   imc5_03UpdateSyncInfo(IMC_DB_PHONEBOOK, 8, 'M');
   u8 f[IMC_SYNC_FILE_BYTES];
   imc5_10EncodeSyncFile(f);
@@ -192,6 +198,9 @@ TEST_F(SyncTest, AStoredStateIsKeptWithTheStoresLastLuid) {
   EXPECT_EQ(s.a_DatabaseChanges[0].v_LUID, 8);
   EXPECT_EQ(s.v_LastLUIDUsed, 14);
   EXPECT_EQ(static_cast<u8>(SyncFile()[4 + 245]), 14);  // rewritten
+  EXPECT_EQ(a_imc_SyncInfo[IMC_DB_CALENDAR].v_LastLUIDUsed, 15);
+  EXPECT_EQ(static_cast<u8>(SyncFile()[4 + 252 + 245]), 15);
+  EXPECT_EQ(imc5_91GetDatabaseLuid(IMC_DB_CALENDAR, 0x01), 17);
 }
 
 TEST_F(SyncTest, AFileWithoutLabelIsReplacedByAFreshState) {
@@ -448,10 +457,29 @@ TEST_F(InboxTest, APushedCardReachesTheMmiAndStaysUntilDeleted) {
   EXPECT_EQ(NameOf(ind.a_ObjectName), "abcdefghijkl.vcf");  // 16 characters, the extension kept
   EXPECT_EQ(smbtest::TextOf(ind.s_ObjectBody.s_PhoneBookRecord.a_Name), u"Berg");
   EXPECT_STREQ(ind.s_ObjectBody.s_PhoneBookRecord.a_Number[0].s_PhoneNum.a_PhoneNumber, "0611");
-  // Refused objects: unusable card, calendar (no organiser store), unknown type.
+  // An event: an organiser card (dates fitted into the organiser's range).
+  g_Got.clear();
+  EXPECT_EQ(Push("Dentist.vcs", "text/x-vCalendar",
+                 "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nSUMMARY:Dentist\r\nDTSTART:21000301T100000\r\n"
+                 "DTEND:21000301T110000\r\nX-IRMC-LUID:9\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"),
+            OBX_RSP_SUCCESS);
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_OBJECT_IND).size(), 1u);
+  const auto cal = Of(MAPI_IRMC_INBOX_OBJECT_IND)[0].As<t_imc_InboxObjectInd>();
+  EXPECT_EQ(cal.v_ObjectType, IMC_TYPE_VCALENDAR);
+  EXPECT_EQ(NameOf(cal.a_ObjectName), "Dentist.vcs");
+  const t_smo_CardRecord& card = cal.s_ObjectBody.s_OrganiserCard;
+  EXPECT_EQ(card.v_Luid, 0xFFFF);
+  ASSERT_EQ(card.a_title[0], 7);
+  EXPECT_EQ(card.a_title[1], u'D');
+  // 2100-03-01 10:00 is beyond the organiser's range: 2098-12-31 00:00.
+  EXPECT_EQ(card.s_StartDateTime.Year(), 2098);
+  EXPECT_EQ(card.s_StartDateTime.Month(), 12);
+  EXPECT_EQ(card.s_StartDateTime.Day(), 31);
+  // Refused objects: unusable card and event, unknown type.
   EXPECT_EQ(Push("x.vcf", "", "BEGIN:VCARD\r\nVERSION:2.1\r\nEND:VCARD\r\n"), OBX_RSP_BAD_REQUEST);
-  EXPECT_EQ(Push("x.vcs", "text/x-vCalendar", "BEGIN:VCALENDAR\r\n"), OBX_RSP_NOT_IMPLEMENTED);
+  EXPECT_EQ(Push("x.vcs", "text/x-vCalendar", "BEGIN:VCALENDAR\r\n"), OBX_RSP_BAD_REQUEST);
   EXPECT_EQ(Push("x.zzq", "", "data"), OBX_RSP_NOT_IMPLEMENTED);
+  EXPECT_EQ(imc4_10InboxCount(), 2);
   EXPECT_EQ(Op(OBX_OP_DISCONNECT, {}, OBX_SERVICE_INBOX).code, OBX_RSP_SUCCESS);
   EXPECT_EQ(Of(MAPI_IRMC_INBOX_DISCONNECT_IND).size(), 1u);
   EXPECT_EQ(State(PROCESS_IRMC), a_imc_Ready);
@@ -466,12 +494,35 @@ TEST_F(InboxTest, APushedCardReachesTheMmiAndStaysUntilDeleted) {
   Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_READ_REQ, t_imc_InboxReq{{}, ind.v_ObjectId});
   ASSERT_EQ(Of(MAPI_IRMC_INBOX_READ_ERR).size(), 1u);
   EXPECT_EQ(Of(MAPI_IRMC_INBOX_READ_ERR)[0].As<t_imc_InboxErr>().v_CauseSelect, IMC_CAUSE_SELECT);
-  EXPECT_EQ(imc4_10InboxCount(), 0);
+  EXPECT_EQ(imc4_10InboxCount(), 1);  // the event
+  g_Got.clear();
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_READ_REQ, t_imc_InboxReq{{}, cal.v_ObjectId});
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_READ_CNF).size(), 1u);
+  EXPECT_EQ(Of(MAPI_IRMC_INBOX_READ_CNF)[0].As<t_imc_InboxReadCnf>().s_ObjectBody.s_OrganiserCard.a_title[0], 7);
 }
 
 // A send-all command from a handset of this kind: type 3, its long name kept
 // whole (a card's name is shortened to 16 characters); a name longer than
 // the field is refused at its header.
+// A card received while the MMI receives all entries marks its flag.
+TEST_F(InboxTest, ACardInAReceiveAllMarksTheMmisFlag) {
+  u16 state = 0x1040;  // all entries, receiving
+  u8 retries = IMC_DISCOVER_RETRIES, flag = 0;
+  const t_imc_MmiState mmi = {&state, &retries, &flag};
+  imc6_SetMmiState(&mmi);
+  Load();
+  InboxConnect();
+  EXPECT_EQ(Push("c.vcf", "", "BEGIN:VCARD\r\nBEGIN:VCARD"), OBX_RSP_BAD_REQUEST);
+  EXPECT_EQ(flag, 0) << "nothing taken";
+  EXPECT_EQ(Push("c.vcf", "", Vcard("Berg;Tom", "0611")), OBX_RSP_SUCCESS);
+  EXPECT_EQ(flag, 1);
+  flag = 0;
+  state = 0x0110;  // one entry
+  EXPECT_EQ(Push("d.vcf", "", Vcard("Berg;Ann", "0612")), OBX_RSP_SUCCESS);
+  EXPECT_EQ(flag, 0);
+  imc6_SetMmiState(nullptr);
+}
+
 TEST_F(InboxTest, SendAllCommandsKeepTheirWholeName) {
   Load();
   InboxConnect();
@@ -506,6 +557,39 @@ TEST_F(InboxTest, TwentyObjectsFillTheInboxAndFilesAreRefused) {
   Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_ABORT_OPERATION_REQ, t_MsgHeader{});
   EXPECT_EQ(Of(MAPI_IRMC_ABORT_OPERATION_CNF).size(), 1u);
   EXPECT_EQ(State(PROCESS_IRMC), a_imc_Ready);
+}
+
+// A file of an application the area manager's table knows by its extension
+// (".sms": the messages' application): kept whole up to 7,168 bytes, its
+// data valid until deleted; a longer one refused with the status to the
+// MMI; two files at most.
+TEST_F(InboxTest, FilesKeptWithinTheirLimits) {
+  Load();
+  InboxConnect();
+  g_Got.clear();
+  EXPECT_EQ(Push("big.sms", "", std::string(8000, 'b')), OBX_RSP_FORBIDDEN);
+  ASSERT_EQ(Of(MAPI_IRMC_PUSH_OBJECT_STATUS_IND).size(), 1u);
+  EXPECT_EQ(Of(MAPI_IRMC_PUSH_OBJECT_STATUS_IND)[0].As<t_imc_PushObjectStatusInd>().v_Status, 1);
+  EXPECT_EQ(imc4_10InboxCount(), 0);
+  const std::string data(IMC_INBOX_FILE_MAX, 'm');
+  EXPECT_EQ(Push("m.sms", "", data), OBX_RSP_SUCCESS);
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_OBJECT_IND).size(), 1u);
+  const auto ind = Of(MAPI_IRMC_INBOX_OBJECT_IND)[0].As<t_imc_InboxObjectInd>();
+  EXPECT_EQ(ind.v_ObjectType, IMC_TYPE_FILE);
+  EXPECT_EQ(ind.s_ObjectBody.s_File.v_ApplicationId, 0x0501);
+  EXPECT_EQ(NameOf(ind.a_ObjectName), "m.sms");
+  EXPECT_EQ(Push("n.sms", "", "n"), OBX_RSP_SUCCESS);
+  EXPECT_EQ(Push("o.sms", "", "o"), OBX_RSP_DATABASE_FULL) << "two files at most";
+  Op(OBX_OP_DISCONNECT, {}, OBX_SERVICE_INBOX);
+  // The data stays valid for a later read, until the object is deleted.
+  g_Got.clear();
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_READ_REQ, t_imc_InboxReq{{}, ind.v_ObjectId});
+  ASSERT_EQ(Of(MAPI_IRMC_INBOX_READ_CNF).size(), 1u);
+  const t_imc_FileObject f = Of(MAPI_IRMC_INBOX_READ_CNF)[0].As<t_imc_InboxReadCnf>().s_ObjectBody.s_File;
+  ASSERT_EQ(f.v_Length, data.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.p_Data), f.v_Length), data);
+  Send(PROCESS_MMI, PROCESS_IRMC, MAPI_IRMC_INBOX_DELETE_REQ, t_imc_InboxReq{{}, ind.v_ObjectId});
+  EXPECT_EQ(imc4_10InboxCount(), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "din3gd.h"
 #include "imc.h"
 #include "smpb.h"
 #include "vfp.h"
@@ -174,7 +175,10 @@ TEST(CardConversion, NumbersTypesAndTexts) {
   std::strcpy(r.a_email, "a_b@c.d");
   r.v_luid = 44;
   t_smb_RecordSmartMapi c;
+  din3_GdClearReports();
   imc3_82VFPToSMPBRecord(r, &c);
+  ASSERT_EQ(din3_GdReportCount(), 1u) << "the fourth number dropped with a trace";
+  EXPECT_EQ(din3_GdReport(0).v_Code, IMC_GD_NUMBER_DROPPED);
   EXPECT_STREQ(c.a_Number[0].s_PhoneNum.a_PhoneNumber, "0611");
   EXPECT_EQ(c.a_Number[0].v_Type >> 4, 4);
   EXPECT_STREQ(c.a_Number[1].s_PhoneNum.a_PhoneNumber, "+336");

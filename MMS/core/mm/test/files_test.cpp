@@ -162,9 +162,13 @@ TEST_F(StoreFiles, AnEmptyRecordIsSkippedAndNotCounted) {
 TEST_F(StoreFiles, ARecordCutShortLosesItAndWhatFollows) {
   Three t = MakeThree();
   std::vector<u8> idx(t.index.begin(), t.index.begin() + t.at[1] + 20);
+  // Body files of the records that will be lost.
+  for (FS_FILE_ID id : {3u, 4u}) mmsdevtest::PutFile(EMlInbox, id, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   StartOn(idx);
   EXPECT_EQ(Count(), 1u);
   EXPECT_NE(mm_FindNode(2), nullptr);
+  EXPECT_TRUE(mmsdevtest::FileExists(EMlInbox, 3) && mmsdevtest::FileExists(EMlInbox, 4))
+      << "body files of lost records stay in their folder";
   EXPECT_EQ(mmsdevtest::Rec().masterFileInits, 1);
   const std::vector<u8> again = Index();
   ASSERT_GE(again.size(), 4u);

@@ -395,6 +395,48 @@ TEST_F(Store, AConcatenatedShortMessageIsStoredInPartOrder) {
   EXPECT_EQ(A(mm_FindNode(id)->header.messageTypeHeader.sms.pszAddress), "+4411");
 }
 
+// Fields a short message lacks are refused by the multimedia getters and
+// setters; the reply-charging id setter answers the other way round.
+TEST_F(Store, FieldAccessOnAShortMessageAndTheReplyChargingIdSetter) {
+  ASSERT_EQ(MM_StoreMessagePartAsync(&spy_.evt, SmsPart(1, 1, "hi")), V3_ENoError);
+  std::vector<Done> got = Run();
+  ASSERT_EQ(got.size(), 1u);
+  const MM_MESSAGE_ID sms = got[0].param;
+  const MM_MESSAGE_ID mms = Create(Mms(EMlInbox));
+  MSafeString s{};
+  MBool read = MTrue;
+  EXPECT_EQ(MM_UtilGetMmsSubject(sms, &s), V3_EHeaderNotFound);
+  EXPECT_EQ(MM_UtilGetName(sms, &s), V3_EHeaderNotFound);
+  EXPECT_EQ(MM_UtilGetRead(sms, &read), V3_ENoError);
+  EXPECT_FALSE(read);
+  ASSERT_EQ(MM_UtilGetReplyChargingID(sms, &s), V3_ENoError) << "not a multimedia-only getter";
+  EXPECT_EQ(s.pString, nullptr);
+
+  const std::vector<UCS2> rc = [] {
+    std::vector<UCS2> v = W("rc1");
+    v.push_back(0);
+    return v;
+  }();
+  EXPECT_EQ(MM_UtilSetReplyChargingID(mms, rc.data()), V3_EHeaderNotFound) << "none open";
+  ASSERT_EQ(MM_BeginUpdateHeader(sms), V3_ENoError);
+  EXPECT_EQ(MM_UtilSetMmsPriority(sms, 2), V3_EHeaderUpdateFailed);
+  EXPECT_EQ(MM_UtilSetName(sms, rc.data()), V3_EHeaderUpdateFailed);
+  EXPECT_EQ(MM_UtilSetReplyChargingID(sms, rc.data()), V3_EHeaderUpdateFailed);
+  EXPECT_EQ(MM_UtilSetRead(sms, MTrue), V3_ENoError);
+  ASSERT_EQ(MM_CancelUpdateHeader(sms), V3_ENoError);
+
+  ASSERT_EQ(MM_BeginUpdateHeader(mms), V3_ENoError);
+  EXPECT_EQ(MM_UtilSetReplyChargingID(sms, rc.data()), V3_EHeaderUpdateFailed) << "another message";
+  ASSERT_EQ(MM_UtilSetReplyChargingID(mms, rc.data()), V3_ENoError);
+  ASSERT_EQ(MM_UtilGetReplyChargingID(mms, &s), V3_ENoError);
+  EXPECT_EQ(A(s.pString), "rc1");
+  EXPECT_EQ(s.size, 8u);
+  s.memHeader.freeFunc(&s);
+  ASSERT_EQ(MM_UtilSetReplyChargingID(mms, nullptr), V3_ENoError);
+  EXPECT_EQ(mm_FindNode(mms)->header.messageTypeHeader.mms.pReplyChargingID, nullptr) << "null clears it";
+  ASSERT_EQ(MM_CancelUpdateHeader(mms), V3_ENoError);
+}
+
 TEST_F(Store, ADroppedBodyPartListAndAStoreGoneBySteps) {
   const MM_MESSAGE_ID id = Create(Mms(EMlInbox));
   ASSERT_EQ(MM_StoreMessagePartAsync(&spy_.evt, MM_CreateMessagePart(EMtMms, id, reinterpret_cast<const MByte*>("ab"), 2)),
