@@ -133,7 +133,7 @@ enum : u16 {
   ATP_LINE_SIZE = 1000,
   ATP_SMS_SIZE = 2000,
   ATP_RESULT_SIZE = 2000,
-  ATP_TX_SIZE = 600,
+  ATP_TX_SIZE = 1280,  // a page of five file lines
   ATP_MAX_DATA = 1999,
 };
 // Names up to nine characters (KEYCHKOFF) and their NUL.

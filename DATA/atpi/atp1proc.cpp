@@ -605,11 +605,12 @@ const t_OperationDescriptor* atp1_0SerialInput(t_RtkObject* pp_Object) {
   }
   const auto* pl_Ind = reinterpret_cast<const t_mis_DataInd*>(pl_Msg);
   s_atp_RcvObject.v_ManTransactionId = pl_Ind->v_ManTransactionId;
-  if (pl_Msg->v_OperationType == MOBI_MIS_DATA_IND && (gv_atp_FileUpDownCheck != 0 || gv_atp_FileListDownCheck != 0))
-    return nullptr;  // the file transfer's data (its Parts)
   u16 vl_Len = pl_Ind->v_Length;
   const u16 vl_Avail = static_cast<u16>(pl_Msg->v_Length - sizeof(t_mis_DataInd));
   if (vl_Len > vl_Avail) vl_Len = vl_Avail;
+  // A list or a file transfer takes the PC's bytes as they come.
+  if (pl_Msg->v_OperationType == MOBI_MIS_DATA_IND && (gv_atp_FileUpDownCheck != 0 || gv_atp_FileListDownCheck != 0))
+    return atp6_FileData(reinterpret_cast<const u8*>(pl_Ind + 1), vl_Len);
   if (vl_Len > ATP_MAX_DATA) vl_Len = ATP_MAX_DATA;
   const u8* pl_Data = reinterpret_cast<const u8*>(pl_Ind + 1);
   if (pl_Msg->v_OperationType == MOBI_MIS_DATA_IND) {
@@ -660,7 +661,7 @@ void ResetVariables() {
   v_atp_CallIdStatus = 0;
   s_atp_Flags = {};
   v_atp_ReturnState = v_atp_Result = 0;
-  gv_atp_FileUpDownCheck = gv_atp_FileListDownCheck = 0;
+  atp6_EndFileTransfer();
   p_atp_StateAfterOverflow = nullptr;
   s_atp_CurrentCommandInfo.v_CurrentCommand = ATP_NB_COMMANDS;
   v_atp_ErrorType = 0;
@@ -746,7 +747,7 @@ const t_OperationDescriptor* atp1_6DisconnectInd(t_RtkObject* pp_Object) {
     sl_Req.v_ManTransactionId = s_atp_RcvObject.v_ManTransactionId;
     atp_Out(PROCESS_MIS, MOBI_MIS_DISCONNECT_REQ, sl_Req);
   }
-  gv_atp_FileUpDownCheck = gv_atp_FileListDownCheck = 0;
+  atp6_EndFileTransfer();
   v_atp_PdpOpen = 0;
   v_atp_PCDisconnectCallId = v_atp_CurrentCallId != ATP_NO_CALL ? v_atp_CurrentCallId : 16;
   if (v_atp_CurrentCallId != ATP_NO_CALL && v_atp_CurrentCallStatus != ATP_CALL_ALERTING) atp5_108DisconnectCall();

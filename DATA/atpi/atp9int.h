@@ -204,6 +204,77 @@ const t_OperationDescriptor* atp6_76SMPB_CPBRSetErr(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp6_79SMPB_CPBWDeleteCnf(t_RtkObject* pp_Object);
 const t_OperationDescriptor* atp6_80SMPB_CPBWErr(t_RtkObject* pp_Object);
 
+// ---- PC companion's organiser and call logs (atp6org.cpp) ------------------------------
+u8 atp6_2SCXRSetCmdReq();
+u8 atp6_4SCXRReadCmdReq();
+u8 atp6_6SCXWSetCmdReq();
+u8 atp6_8SCXDSetCmdReq();
+u8 atp6_10TOXRSetCmdReq();
+u8 atp6_12TOXRReadCmdReq();
+u8 atp6_14TOXWSetCmdReq();
+u8 atp6_16TOXDSetCmdReq();
+u8 atp6_18ANXRSetCmdReq();
+u8 atp6_20ANXRReadCmdReq();
+u8 atp6_22ANXWSetCmdReq();
+u8 atp6_24ANXDSetCmdReq();
+u8 atp6_26RCXRSetCmdReq();
+u8 atp6_28RCXRReadCmdReq();
+u8 atp6_30RCXWSetCmdReq();
+u8 atp6_32RCXDSetCmdReq();
+u8 atp6_34LOXRSetCmdReq();
+u8 atp6_36LOXRReadCmdReq();
+u8 atp6_38LOXDSetCmdReq();
+u8 atp6_40LOXESetCmdReq();
+u8 atp6_42LOXTSetCmdReq();
+u8 atp6_44LOXCSetCmdReq();
+const t_OperationDescriptor* atp6_3SCXRSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_11TOXRSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_19ANXRSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_27RCXRSetCmdCnf(t_RtkObject* pp_Object);
+// Status of schedules, to-do items and anniversaries; of call reminders.
+const t_OperationDescriptor* atp6_5SchReadCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_29RCXRReadCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_7SchWriteCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_9SchDeleteCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_35LOXRSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_37LOXRReadCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_39LOXResultCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_43LOXTSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_45LOXCSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_LOXRefused(t_RtkObject* pp_Object);
+
+// ---- PC companion's files (atp6fs.cpp) -------------------------------------------------
+// CRC-32 of IEEE 802.3 (reflected 0xEDB88320, start 0xFFFFFFFF, complemented).
+extern const u32 atp_crcTable[256];
+u32 atp6_64FileCRCCheck(const u8* pp_Data, u32 vp_Length);
+u8 atp6_46FSIFSetCmdReq();
+u8 atp6_48FSCDSetCmdReq();
+u8 atp6_50FSCDReadCmdReq();
+u8 atp6_51FSDISetCmdReq();
+u8 atp6_53FSDLSetCmdReq();
+u8 atp6_56FSFESetCmdReq();
+u8 atp6_58FSFRSetCmdReq();
+u8 atp6_61FSFWSetCmdReq();
+u8 atp6_65FSSLSetCmdReq();
+u8 atp6_67FSCISetCmdReq();
+const t_OperationDescriptor* atp6_47FSIFSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_49FSCDSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_50FSCDReadCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_52FSDISetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_54FSDLSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_57FSFESetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_59FSFRSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_62FSFWSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_66FSSLSetCmdCnf(t_RtkObject* pp_Object);
+const t_OperationDescriptor* atp6_68FSCISetCmdCnf(t_RtkObject* pp_Object);
+// The PC's bytes while a list, a download or an upload runs.
+const t_OperationDescriptor* atp6_55ListOfFileDownload(const u8* pp_Data, u16 vp_Length);
+const t_OperationDescriptor* atp6_60FSFRFileDownload(const u8* pp_Data, u16 vp_Length);
+const t_OperationDescriptor* atp6_63FSFWFileUpload(const u8* pp_Data, u16 vp_Length);
+const t_OperationDescriptor* atp6_FileData(const u8* pp_Data, u16 vp_Length);
+// Ends a transfer: the flags cleared, the file buffer released.
+void atp6_EndFileTransfer();
+
 // ---- SIM, phone status and network (atp5net.cpp) ------------------------------------
 // The cause that starts a supervisor's refusal or no-registration indication.
 typedef struct st_atp_CauseBody {

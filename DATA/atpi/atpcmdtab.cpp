@@ -139,7 +139,7 @@ const t_atp_CommandList a_atp_CommandList[ATP_NB_COMMANDS] = {
     {"SCXW", 16, S, 88, {P(o, 'd', 3), P(o, 'd', 3), P(o, 'd', 3), P(o, 'd', 4), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 1), P(o, 'd', 3), P(o, 'd', 3), P(o, 'd', 3), P(o, 'd', 4), P(o, 'd', 1), P(o, 'd', 3), P(o, 'd', 3), P(o, 't', 199)}},  // 120
     {"SCXD", 1, S, 89, {P(m, 'd', 3)}},  // 121
     {"TOXR", 1, S|T|R, 90, {P(m, 'd', 3)}},  // 122
-    {"TOXW", 27, S, 91, {P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(m, 'd', 2), P(o, 'd', 4), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 4), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 4), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 't', 199)}},  // 123
+    {"TOXW", 27, S, 91, {P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 4), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 4), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 4), P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 't', 199)}},  // 123
     {"TOXD", 1, S, 92, {P(m, 'd', 3)}},  // 124
     {"ANXR", 1, S|T|R, 93, {P(m, 'd', 3)}},  // 125
     {"ANXW", 13, S, 94, {P(o, 'd', 1), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 4), P(o, 'd', 1), P(o, 'd', 1), P(o, 'd', 3), P(o, 'd', 2), P(o, 'd', 4), P(o, 'd', 2), P(o, 'd', 2), P(o, 'd', 3), P(o, 't', 199)}},  // 126
@@ -266,32 +266,32 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},  // 84 atp5_78SetCGREGParameter atp3_80CGREGTestCmd atp3_81CGREGReadCmd
     {{atp5_79GprsCellSetCmd, nullptr, atp9_NotLanded}},  // 85 atp5_79GprsCellSetCmd - atp3_82GprsCellReadCmd
     {{atp6_1INFOCmd, nullptr, nullptr}},  // 86 atp6_1INFOCmd - -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 87 atp6_2SCXRSetCmdReq atp6_4SCXRReadCmdReq atp6_4SCXRReadCmdReq
-    {{atp9_NotLanded, nullptr, nullptr}},  // 88 atp6_6SCXWSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 89 atp6_8SCXDSetCmdReq - -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 90 atp6_10TOXRSetCmdReq atp6_12TOXRReadCmdReq atp6_12TOXRReadCmdReq
-    {{atp9_NotLanded, nullptr, nullptr}},  // 91 atp6_14TOXWSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 92 atp6_16TOXDSetCmdReq - -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 93 atp6_18ANXRSetCmdReq atp6_20ANXRReadCmdReq atp6_20ANXRReadCmdReq
-    {{atp9_NotLanded, nullptr, nullptr}},  // 94 atp6_22ANXWSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 95 atp6_24ANXDSetCmdReq - -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 96 atp6_26RCXRSetCmdReq atp6_28RCXRReadCmdReq atp6_28RCXRReadCmdReq
-    {{atp9_NotLanded, nullptr, nullptr}},  // 97 atp6_30RCXWSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 98 atp6_32RCXDSetCmdReq - -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 99 atp6_34LOXRSetCmdReq atp6_36LOXRReadCmdReq atp6_36LOXRReadCmdReq
-    {{atp9_NotLanded, nullptr, nullptr}},  // 100 atp6_38LOXDSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 101 atp6_40LOXESetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 102 atp6_42LOXTSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 103 atp6_44LOXCSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 104 atp6_46FSIFSetCmdReq - -
-    {{atp9_NotLanded, atp9_NotLanded, atp9_NotLanded}},  // 105 atp6_48FSCDSetCmdReq atp6_50FSCDReadCmdReq atp6_50FSCDReadCmdReq
-    {{atp9_NotLanded, nullptr, nullptr}},  // 106 atp6_51FSDISetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 107 atp6_53FSDLSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 108 atp6_56FSFESetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 109 atp6_58FSFRSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 110 atp6_61FSFWSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 111 atp6_65FSSLSetCmdReq - -
-    {{atp9_NotLanded, nullptr, nullptr}},  // 112 atp6_67FSCISetCmdReq - -
+    {{atp6_2SCXRSetCmdReq, atp6_4SCXRReadCmdReq, atp6_4SCXRReadCmdReq}},  // 87 atp6_2SCXRSetCmdReq atp6_4SCXRReadCmdReq atp6_4SCXRReadCmdReq
+    {{atp6_6SCXWSetCmdReq, nullptr, nullptr}},  // 88 atp6_6SCXWSetCmdReq - -
+    {{atp6_8SCXDSetCmdReq, nullptr, nullptr}},  // 89 atp6_8SCXDSetCmdReq - -
+    {{atp6_10TOXRSetCmdReq, atp6_12TOXRReadCmdReq, atp6_12TOXRReadCmdReq}},  // 90 atp6_10TOXRSetCmdReq atp6_12TOXRReadCmdReq atp6_12TOXRReadCmdReq
+    {{atp6_14TOXWSetCmdReq, nullptr, nullptr}},  // 91 atp6_14TOXWSetCmdReq - -
+    {{atp6_16TOXDSetCmdReq, nullptr, nullptr}},  // 92 atp6_16TOXDSetCmdReq - -
+    {{atp6_18ANXRSetCmdReq, atp6_20ANXRReadCmdReq, atp6_20ANXRReadCmdReq}},  // 93 atp6_18ANXRSetCmdReq atp6_20ANXRReadCmdReq atp6_20ANXRReadCmdReq
+    {{atp6_22ANXWSetCmdReq, nullptr, nullptr}},  // 94 atp6_22ANXWSetCmdReq - -
+    {{atp6_24ANXDSetCmdReq, nullptr, nullptr}},  // 95 atp6_24ANXDSetCmdReq - -
+    {{atp6_26RCXRSetCmdReq, atp6_28RCXRReadCmdReq, atp6_28RCXRReadCmdReq}},  // 96 atp6_26RCXRSetCmdReq atp6_28RCXRReadCmdReq atp6_28RCXRReadCmdReq
+    {{atp6_30RCXWSetCmdReq, nullptr, nullptr}},  // 97 atp6_30RCXWSetCmdReq - -
+    {{atp6_32RCXDSetCmdReq, nullptr, nullptr}},  // 98 atp6_32RCXDSetCmdReq - -
+    {{atp6_34LOXRSetCmdReq, atp6_36LOXRReadCmdReq, atp6_36LOXRReadCmdReq}},  // 99 atp6_34LOXRSetCmdReq atp6_36LOXRReadCmdReq atp6_36LOXRReadCmdReq
+    {{atp6_38LOXDSetCmdReq, nullptr, nullptr}},  // 100 atp6_38LOXDSetCmdReq - -
+    {{atp6_40LOXESetCmdReq, nullptr, nullptr}},  // 101 atp6_40LOXESetCmdReq - -
+    {{atp6_42LOXTSetCmdReq, nullptr, nullptr}},  // 102 atp6_42LOXTSetCmdReq - -
+    {{atp6_44LOXCSetCmdReq, nullptr, nullptr}},  // 103 atp6_44LOXCSetCmdReq - -
+    {{atp6_46FSIFSetCmdReq, nullptr, nullptr}},  // 104 atp6_46FSIFSetCmdReq - -
+    {{atp6_48FSCDSetCmdReq, atp6_50FSCDReadCmdReq, atp6_50FSCDReadCmdReq}},  // 105 atp6_48FSCDSetCmdReq atp6_50FSCDReadCmdReq atp6_50FSCDReadCmdReq
+    {{atp6_51FSDISetCmdReq, nullptr, nullptr}},  // 106 atp6_51FSDISetCmdReq - -
+    {{atp6_53FSDLSetCmdReq, nullptr, nullptr}},  // 107 atp6_53FSDLSetCmdReq - -
+    {{atp6_56FSFESetCmdReq, nullptr, nullptr}},  // 108 atp6_56FSFESetCmdReq - -
+    {{atp6_58FSFRSetCmdReq, nullptr, nullptr}},  // 109 atp6_58FSFRSetCmdReq - -
+    {{atp6_61FSFWSetCmdReq, nullptr, nullptr}},  // 110 atp6_61FSFWSetCmdReq - -
+    {{atp6_65FSSLSetCmdReq, nullptr, nullptr}},  // 111 atp6_65FSSLSetCmdReq - -
+    {{atp6_67FSCISetCmdReq, nullptr, nullptr}},  // 112 atp6_67FSCISetCmdReq - -
     {{atp5_500TraceEnCmd, nullptr, nullptr}},  // 113 atp5_500TraceEnCmd - -
     {{atp5_501BlockingResetCmd, nullptr, nullptr}},  // 114 atp5_501BlockingResetCmd - -
     {{atp5_701BackLightOnSetCmd, nullptr, nullptr}},  // 115 atp5_701BackLightOnSetCmd - -

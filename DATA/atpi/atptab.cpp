@@ -3,6 +3,9 @@
 #include <array>
 
 #include "accessi.h"
+#include "dirint.h"
+#include "orgpc.h"
+#include "sms.h"
 #include "atp9int.h"
 #include "atp9sms.h"
 #include "dsm.h"
@@ -157,6 +160,29 @@ u16 atp1_117ExtractCMSError(u8 vp_CauseSelect, u8 vp_Cause) {
   }
 }
 
+// CRC-32 of IEEE 802.3, one entry per octet value.
+namespace {
+constexpr std::array<u32, 256> CrcTable() {
+  std::array<u32, 256> t{};
+  for (u32 i = 0; i < 256; ++i) {
+    u32 c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[i] = c;
+  }
+  return t;
+}
+constexpr auto ka_CrcTable = CrcTable();
+}  // namespace
+const u32 atp_crcTable[256] = {
+#define C(n) ka_CrcTable[n]
+#define C8(n) C(n), C(n + 1), C(n + 2), C(n + 3), C(n + 4), C(n + 5), C(n + 6), C(n + 7)
+#define C64(n) C8(n), C8(n + 8), C8(n + 16), C8(n + 24), C8(n + 32), C8(n + 40), C8(n + 48), C8(n + 56)
+    C64(0), C64(64), C64(128), C64(192),
+#undef C64
+#undef C8
+#undef C
+};
+
 // ---- State tables ------------------------------------------------------------------
 
 #define ROW(op, fn) {{fn}, nullptr, static_cast<t_OperationType>(op)}
@@ -297,6 +323,44 @@ const t_OperationDescriptor a_atp_SpvWait[] = {
     RET(MAPI_SMPB_DELETE_CNF, atp6_79SMPB_CPBWDeleteCnf),
     RET(MAPI_SMPB_SAVE_ERR, atp6_80SMPB_CPBWErr),
     RET(MAPI_SMPB_DELETE_ERR, atp6_80SMPB_CPBWErr),
+    RET(APPI_SCH_EXEC_SCXR_CNF, atp6_3SCXRSetCmdCnf),
+    RET(APPI_SCH_EXEC_TOXR_CNF, atp6_11TOXRSetCmdCnf),
+    RET(APPI_SCH_EXEC_ANXR_CNF, atp6_19ANXRSetCmdCnf),
+    RET(APPI_SCH_EXEC_RCXR_CNF, atp6_27RCXRSetCmdCnf),
+    RET(APPI_SCH_READ_SCXR_CNF, atp6_5SchReadCmdCnf),
+    RET(APPI_SCH_READ_TOXR_CNF, atp6_5SchReadCmdCnf),
+    RET(APPI_SCH_READ_ANXR_CNF, atp6_5SchReadCmdCnf),
+    RET(APPI_SCH_READ_RCXR_CNF, atp6_29RCXRReadCmdCnf),
+    RET(APPI_SCH_EXEC_SCXW_CNF, atp6_7SchWriteCmdCnf),
+    RET(APPI_SCH_EXEC_TOXW_CNF, atp6_7SchWriteCmdCnf),
+    RET(APPI_SCH_EXEC_ANXW_CNF, atp6_7SchWriteCmdCnf),
+    RET(APPI_SCH_EXEC_RCXW_CNF, atp6_7SchWriteCmdCnf),
+    RET(APPI_SCH_EXEC_SCXD_CNF, atp6_9SchDeleteCmdCnf),
+    RET(APPI_SCH_EXEC_TOXD_CNF, atp6_9SchDeleteCmdCnf),
+    RET(APPI_SCH_EXEC_ANXD_CNF, atp6_9SchDeleteCmdCnf),
+    RET(APPI_SCH_EXEC_RCXD_CNF, atp6_9SchDeleteCmdCnf),
+    RET(APPI_PB_EXEC_LOXR_CNF, atp6_35LOXRSetCmdCnf),
+    RET(APPI_PB_READ_LOXR_CNF, atp6_37LOXRReadCmdCnf),
+    RET(APPI_PB_EXEC_LOXD_CNF, atp6_39LOXResultCnf),
+    RET(APPI_PB_EXEC_LOXE_CNF, atp6_39LOXResultCnf),
+    RET(APPI_PB_EXEC_LOXT_CNF, atp6_43LOXTSetCmdCnf),
+    RET(APPI_PB_EXEC_LOXC_CNF, atp6_45LOXCSetCmdCnf),
+    RET(APPI_PB_EXEC_LOXR_CNF + 1, atp6_LOXRefused),
+    RET(APPI_PB_READ_LOXR_CNF + 1, atp6_LOXRefused),
+    RET(APPI_PB_EXEC_LOXD_CNF + 1, atp6_LOXRefused),
+    RET(APPI_PB_EXEC_LOXE_CNF + 1, atp6_LOXRefused),
+    RET(APPI_PB_EXEC_LOXT_CNF + 1, atp6_LOXRefused),
+    RET(APPI_PB_EXEC_LOXC_CNF + 1, atp6_LOXRefused),
+    RET(APPI_IMGMEL_READ_FSIF_CNF, atp6_47FSIFSetCmdCnf),
+    RET(APPI_IMGMEL_EXEC_FSCD_CNF, atp6_49FSCDSetCmdCnf),
+    RET(APPI_IMGMEL_READ_FSCD_CNF, atp6_50FSCDReadCmdCnf),
+    RET(APPI_IMGMEL_EXEC_FSDI_CNF, atp6_52FSDISetCmdCnf),
+    RET(APPI_IMGMEL_EXEC_FSDL_CNF, atp6_54FSDLSetCmdCnf),
+    RET(APPI_IMGMEL_EXEC_FSFE_CNF, atp6_57FSFESetCmdCnf),
+    RET(APPI_IMGMEL_EXEC_FSFR_CNF, atp6_59FSFRSetCmdCnf),
+    RET(APPI_IMGMEL_EXEC_FSFW_CNF, atp6_62FSFWSetCmdCnf),
+    RET(APPI_IMGMEL_EXEC_FSSL_CNF, atp6_66FSSLSetCmdCnf),
+    RET(APPI_IMGMEL_EXEC_FSCI_CNF, atp6_68FSCISetCmdCnf),
     RET(APPI_DIR_LIST_STATUS_ERR, atp1_20DirListStatusErr),
     RET(APPI_DIR_READ_CNF, atp1_21DirReadCnf),
     RET(APPI_DIR_READ_ERR, atp1_22DirReadErr),

@@ -647,35 +647,6 @@ char ga_clDatation[15];
 
 namespace {
 
-struct t_phb_AppiPbReadLoxrCnf {
-  t_upv_AppiMsgHeader s_Header;
-  u8 missed, maxmissed, received, maxreceived, dialed, maxdialed;
-  u8 a_Reserved[4];
-};
-static_assert(sizeof(t_phb_AppiPbReadLoxrCnf) == 22);
-struct t_phb_AppiPbExecLoxrCnf {
-  t_upv_AppiMsgHeader s_Header;
-  u8 type, day, month, year, second, minute, hour;
-  char number[48];
-  u8 callseconds, callminutes, callhours;
-  u16 callcost;
-  u8 Err;
-};
-static_assert(sizeof(t_phb_AppiPbExecLoxrCnf) == 74);
-struct t_phb_AppiPbExecLoxtCnf {
-  t_upv_AppiMsgHeader s_Header;
-  u32 totaltime, totalsendtime, totalreceivedtime, lasttime;
-  u8 Err;
-};
-static_assert(sizeof(t_phb_AppiPbExecLoxtCnf) == 32);
-struct t_phb_AppiPbExecLoxcCnf {
-  t_upv_AppiMsgHeader s_Header;
-  u32 totalcost, lastcost, maxcost;
-  char unitprice[20];
-  char currency[5];
-  u8 Err;
-};
-static_assert(sizeof(t_phb_AppiPbExecLoxcCnf) == 52);
 
 enum : u8 { LOX_MISSED = 1, LOX_RECEIVED = 2, LOX_DIALLED = 3 };
 enum : u16 { LOX_FIELDS = sizeof(t_upv_AppiMsgHeader) - sizeof(t_MsgHeader) };

@@ -299,9 +299,11 @@ void AppiImgMelReadFSCDReq() {
 
 void AppiImgMelExecFSCDReq() {
   const auto q = Request<t_spm_AppiImgMelPath>();
-  SetCurrentDir(Text(q.DirectoryPath));
   t_spm_AppiImgMelErr c{};
-  c.err = gv_ApplicationId == SMS_FS_APP_NONE ? u16{SMS_FS_NO_DIR} : u16{SMS_FS_OK};
+  // A folder the phone has not is refused and the current one stays.
+  const bool vl_Known = PcDirToPhoneDir(Text(q.DirectoryPath)) != SMS_FS_APP_NONE;
+  if (vl_Known) SetCurrentDir(Text(q.DirectoryPath));
+  c.err = vl_Known ? u16{SMS_FS_OK} : u16{SMS_FS_NO_DIR};
   Reply(APPI_IMGMEL_EXEC_FSCD_CNF, c);
 }
 

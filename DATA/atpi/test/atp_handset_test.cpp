@@ -423,3 +423,66 @@ TEST(AtHandset, FactoryCommandsDriveTheHardware) {
 }
 
 }  // namespace
+
+namespace {
+
+u32 Crc32(const std::string& s) {
+  u32 c = 0xFFFFFFFFu;
+  for (unsigned char b : s) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+// The PC companion's files through the MMI's media-folder executors and
+// the flash file system: a picture uploaded in packets, listed, downloaded
+// back whole and deleted; a wrong CRC leaves no file.
+TEST(AtHandset, PictureUploadedListedDownloadedAndDeleted) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(PcOnLink(h));
+  ASSERT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
+  constexpr u64 k_Wait = 3'000'000'000ull;
+  std::string f(2000, '\0');
+  for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<char>(i * 13 + (i >> 7));
+  EXPECT_EQ(Ask(h, "AT+FSCD=\"/Downloaded images\"\r", k_Wait), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+FSCD=\"/Nowhere\"\r", k_Wait), "\r\n+CME ERROR: 20\r\n");
+  EXPECT_EQ(Ask(h, "AT+FSCD?\r", k_Wait), "\r\n+FSCD: \"/Downloaded images\"\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+FSFW=0,\"pic.png\",109,\"\",2000," + std::to_string(Crc32(f)) + "\r", k_Wait), "##>\r\n");
+  for (size_t at = 0; at < 1536; at += 512) EXPECT_EQ(Ask(h, f.substr(at, 512), k_Wait), "\r\n##>\r\n") << at;
+  EXPECT_EQ(Ask(h, f.substr(1536), k_Wait), "\r\nOK\r\n");
+  // A wrong CRC: nothing written.
+  EXPECT_EQ(Ask(h, "AT+FSFW=0,\"bad.png\",109,\"\",100,1\r", k_Wait), "##>\r\n");
+  EXPECT_EQ(Ask(h, f.substr(0, 100), k_Wait), "\r\n+CME ERROR: 105\r\n");
+
+  const std::string l = Ask(h, "AT+FSDL=\"/Downloaded images\"\r", k_Wait);
+  EXPECT_TRUE(std::regex_match(l, std::regex("\r\n\\+FSDL: 0,\"pic.png\",109,\"\",0,0,2000,0,\"[0-9: ]+\",\"\",\"\"#OK#\r\n")))
+      << l;
+  EXPECT_EQ(Ask(h, "##>", k_Wait), "\r\nOK\r\n");
+
+  const std::string d = Ask(h, "AT+FSFR=0,\"pic.png\"\r", k_Wait);
+  EXPECT_EQ(d, "\r\n+FSFR: 0,\"pic.png\",106,\"\",0,2000,0,\"\",\"\",\"\"," + std::to_string(Crc32(f)) + "#OK#\r\n");
+  std::string back;
+  for (int k = 0; k < 4; ++k) {
+    const std::string p = Ask(h, "##>", k_Wait);
+    const size_t n = k < 3 ? 512 : 464;
+    char al[32];
+    std::snprintf(al, sizeof al, "\r\n+FSFR: %6zu,%4d,", n, k);
+    ASSERT_EQ(p.size(), std::string(al).size() + n + 6) << k;
+    EXPECT_EQ(p.substr(0, std::string(al).size()), al);
+    EXPECT_EQ(p.substr(p.size() - 6), "#OK#\r\n");
+    back += p.substr(std::string(al).size(), n);
+  }
+  EXPECT_EQ(back, f);
+  EXPECT_EQ(Ask(h, "##>", k_Wait), "\r\nOK\r\n");
+
+  EXPECT_EQ(Ask(h, "AT+FSFE=0,\"pic.png\"\r", k_Wait), "\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+FSFR=0,\"pic.png\"\r", k_Wait), "\r\n+CME ERROR: 2000\r\n");
+  EXPECT_EQ(Ask(h, "AT+FSDL=\"/Downloaded images\"\r", k_Wait), "\r\nOK\r\n");
+  EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace

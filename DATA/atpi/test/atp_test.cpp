@@ -90,7 +90,7 @@ TEST_F(AtpTest, LinesFromThePcAnswerAfterTheirEcho) {
       {"AT+CMEE?\r", "\r\n+CMEE: 1\r\nOK\r\n"},
       {"AT+CIND=1\r", "\r\n+CME ERROR: 3\r\n"},     // test and read only
       {"AT+IMEINUM\r", "\r\n+CME ERROR: 4\r\n"},  // never found, as a name with no row
-      {"AT+FSIF\r", "\r\n+CME ERROR: 4\r\n"},       // a handler not built yet
+      {"AT+GPRSCELL?\r", "\r\n+CME ERROR: 4\r\n"},  // a handler not built yet
       {"ATS0=007\r", "\r\nOK\r\n"},
       {"ATS0?\r", "\r\n007\r\n\r\nOK\r\n"},
       {"ATS0=\r", "\r\nERROR\r\n"},
@@ -354,23 +354,23 @@ TEST(AtpErrors, CausesTranslateAsTabled) {
 // ---- Transmit buffer and command mode -------------------------------------------------
 
 TEST_F(AtpTest, ResultHeldWhileTheTransmitBufferDrains) {
-  std::memset(a_atp_Result, 'x', 600);
-  atp1_153MisDatatoSendReq(600);
+  std::memset(a_atp_Result, 'x', ATP_TX_SIZE);
+  atp1_153MisDatatoSendReq(ATP_TX_SIZE);
   Run();
   const auto req = Sent(PROCESS_MIS, MOBI_MIS_DATA_TO_SEND_REQ);
   ASSERT_EQ(req.size(), 1u);
-  EXPECT_EQ(reinterpret_cast<const t_mis_DataToSendReq*>(req[0].a_Msg.data())->v_Length, 600);
+  EXPECT_EQ(reinterpret_cast<const t_mis_DataToSendReq*>(req[0].a_Msg.data())->v_Length, ATP_TX_SIZE);
   atp1_153MisDatatoSendReq(1);  // one more does not fit
   EXPECT_TRUE(hfdtest_Reported(DIN_GD_NON_BLOCKING, ATP_GD_TX_OVERFLOW | ATP_NB_COMMANDS));
   atp1_102SendResult(ATP_OK, 0);
   Run();
   EXPECT_EQ(Output(), "");  // held
-  u8 al_Data[700];
+  u8 al_Data[ATP_TX_SIZE];
   u8 vl_Control = 0;
   EXPECT_EQ(atp1_154ReadTxBuffer(400, &vl_Control, al_Data), 400);
   EXPECT_EQ(vl_Control & 0x02, 0x02);
-  EXPECT_EQ(atp1_154ReadTxBuffer(400, &vl_Control, al_Data), 200);
-  EXPECT_EQ(al_Data[199], 'x');
+  EXPECT_EQ(atp1_154ReadTxBuffer(ATP_TX_SIZE, &vl_Control, al_Data), ATP_TX_SIZE - 400);
+  EXPECT_EQ(al_Data[ATP_TX_SIZE - 401], 'x');
   To53(PROCESS_MIS, MOBI_MIS_DATA_TO_SEND_CNF, {1, 0, 0, 0});
   EXPECT_EQ(Output(), "\r\nOK\r\n");
   EXPECT_EQ(s_atp_TxBuffer.p_Buffer, nullptr);

@@ -8,6 +8,8 @@
 #include "hfdtest.h"
 #include "hkbd.h"
 #include "l1a.h"
+#include "orgpc.h"
+#include "rtkpool.h"
 #include "dirint.h"
 #include "phonebook.h"
 #include "smpb.h"
@@ -52,6 +54,59 @@ const t_OperationDescriptor* MisPlayer(t_RtkObject* o) {
 
 void Send(u8 vp_From, u8 vp_To, t_OperationType vp_Op, const u8* pp_Body, u16 vp_Length);
 
+template <class T>
+void FromMmi(u16 vp_Op, const T& r) {
+  Send(PROCESS_MMI, PROCESS_ATPCTM, static_cast<t_OperationType>(vp_Op), reinterpret_cast<const u8*>(&r) + 8,
+       sizeof r - 8);
+}
+
+// The media-folder executors: a list of six files in two batches, a file
+// of 1100 octets to read, room for every write, 600 for the rest.
+void AnswerFiles(const t_MsgHeader* m) {
+  const u16 vl_Op = m->v_OperationType;
+  const u16 vl_Cnf = static_cast<u16>(vl_Op | 1);
+  if (vl_Op == APPI_IMGMEL_EXEC_FSDL_REQ) {
+    t_spm_AppiImgMelPath q{};
+    std::memcpy(&q, m, std::min<size_t>(m->v_Length, sizeof q));
+    t_spm_AppiImgMelExecFsdlCnf c{};
+    c.NumofFile = q.Is_First != 0 ? 5 : 1;
+    c.Is_Last = q.Is_First != 0 ? 0 : 1;
+    for (u8 i = 0; i < c.NumofFile; ++i) {
+      std::memcpy(c.p_fsdl[i].FileName, "a.png", 6);
+      c.p_fsdl[i].FileSize = 100u * i;
+    }
+    c.err = SMS_FS_OK;
+    return FromMmi(vl_Cnf, c);
+  }
+  if (vl_Op == APPI_IMGMEL_EXEC_FSFR_REQ) {
+    t_spm_AppiImgMelExecFsfrCnf c{};
+    c.FileSize = 1100;
+    c.data = static_cast<u8*>(Rtk50_11GetDynMemory(27 | RTK_DYN_NO_TRAP, c.FileSize));
+    if (c.data != nullptr) std::memset(c.data, 0x5A, c.FileSize);
+    c.err = c.data != nullptr ? u16{SMS_FS_OK} : u16{SMS_FS_FAIL};
+    return FromMmi(vl_Cnf, c);
+  }
+  if (vl_Op == APPI_IMGMEL_EXEC_FSFW_REQ) {
+    t_spm_AppiImgMelExecFsfwReq q{};
+    std::memcpy(static_cast<void*>(&q), m, std::min<size_t>(m->v_Length, sizeof q));
+    t_spm_AppiImgMelErr c{};
+    c.err = q.FileSize == 0 ? u16{SMS_FS_READY} : u16{SMS_FS_OK};
+    return FromMmi(vl_Cnf, c);
+  }
+  t_spm_AppiImgMelExecFsdiCnf c{};  // the largest answer; err where each has it
+  c.NumOfDir = 1;
+  const u16 vl_Ok = SMS_FS_OK;
+  u8* b = reinterpret_cast<u8*>(&c);
+  switch (vl_Op) {
+    case APPI_IMGMEL_READ_FSIF_REQ: std::memcpy(b + offsetof(t_spm_AppiImgMelReadFsifCnf, err), &vl_Ok, 2); break;
+    case APPI_IMGMEL_READ_FSCD_REQ: std::memcpy(b + offsetof(t_spm_AppiImgMelPath, err), &vl_Ok, 2); break;
+    case APPI_IMGMEL_EXEC_FSDI_REQ: c.err = vl_Ok; break;
+    case APPI_IMGMEL_EXEC_FSCI_REQ: std::memcpy(b + offsetof(t_spm_AppiImgMelExecFsciCnf, err), &vl_Ok, 2); break;
+    default: std::memcpy(b + offsetof(t_spm_AppiImgMelErr, err), &vl_Ok, 2); break;
+  }
+  FromMmi(vl_Cnf, c);
+}
+
 const t_OperationDescriptor* MmiPlayer(t_RtkObject* o) {
   if (o->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
   const t_MsgHeader* m = o->u_ReceivedObj.p_MessageAddress;
@@ -74,6 +129,19 @@ const t_OperationDescriptor* MmiPlayer(t_RtkObject* o) {
     }
     if (vl_Op == APPI_SMS_MESAVE_MSG_REQ) al_Body[4] = 1;
     Send(PROCESS_MMI, PROCESS_ATPCTM, static_cast<t_OperationType>(vl_Op | 1), al_Body, sizeof al_Body);
+  }
+  if (vl_Op >= APPI_IMGMEL_READ_FSIF_REQ && vl_Op <= APPI_IMGMEL_EXEC_FSSL_REQ && (vl_Op & 7) == 0) AnswerFiles(m);
+  // The organiser and the call log: done, index 1 and zeros.
+  if (((vl_Op >= APPI_SCH_READ_SCXR_REQ && vl_Op <= APPI_SCH_EXEC_RCXD_REQ) ||
+       (vl_Op >= APPI_PB_READ_LOXR_REQ && vl_Op <= APPI_PB_EXEC_LOXC_REQ)) &&
+      (vl_Op & 7) == 0) {
+    t_org_AppiSchExecRcxrCnf c{};
+    c.index = 1;
+    u16 al_Err[2] = {1, ORG_PC_OK};  // the write's {index, Err}
+    std::memcpy(&c.index, al_Err, sizeof al_Err);
+    c.Err = ORG_PC_OK;
+    Send(PROCESS_MMI, PROCESS_ATPCTM, static_cast<t_OperationType>(vl_Op | 1), reinterpret_cast<const u8*>(&c) + 8,
+         sizeof c - 8);
   }
   return nullptr;
 }

@@ -422,17 +422,18 @@ TEST_F(SmsFs, CurrentFolderIsSetAndRead) {
   EXPECT_EQ(r.err, SMS_FS_OK);
   EXPECT_EQ(SetDir("/Sounds/My sounds"), SMS_FS_OK);
   EXPECT_EQ(gv_ApplicationId, 18);
-  // An unknown folder is kept as the path, with no file-system folder.
-  EXPECT_EQ(SetDir("/Sounds/My sounds/x"), SMS_FS_NO_DIR);
-  EXPECT_EQ(gv_ApplicationId, SMS_FS_APP_NONE);
+  // An unknown folder is refused and the current one stays.
+  for (const std::string& p : {std::string("/Sounds/My sounds/x"), std::string(80, 'a')}) {
+    EXPECT_EQ(SetDir(p), SMS_FS_NO_DIR);
+    EXPECT_EQ(gv_ApplicationId, 18);
+    AppiImgMelReadFSCDReq();
+    r = Cnf<t_spm_AppiImgMelPath>(APPI_IMGMEL_READ_FSCD_CNF);
+    EXPECT_EQ(Str(r.DirectoryPath), "/Sounds/My sounds");
+  }
+  // The read gives the path's first 22 bytes.
+  EXPECT_EQ(SetDir("/Downloaded images"), SMS_FS_OK);
   AppiImgMelReadFSCDReq();
-  r = Cnf<t_spm_AppiImgMelPath>(APPI_IMGMEL_READ_FSCD_CNF);
-  EXPECT_EQ(Str(r.DirectoryPath), "/Sounds/My sounds/x");
-  // A path that fills its field is ended; the read gives its first 22 bytes.
-  EXPECT_EQ(SetDir(std::string(80, 'a')), SMS_FS_NO_DIR);
-  EXPECT_EQ(std::string(gv_current_dir), std::string(SMS_FS_PATH, 'a'));
-  AppiImgMelReadFSCDReq();
-  EXPECT_EQ(Str(Cnf<t_spm_AppiImgMelPath>(APPI_IMGMEL_READ_FSCD_CNF).DirectoryPath), std::string(22, 'a'));
+  EXPECT_EQ(Str(Cnf<t_spm_AppiImgMelPath>(APPI_IMGMEL_READ_FSCD_CNF).DirectoryPath), "/Downloaded images");
 }
 
 TEST_F(SmsFs, ListPagesFiveFilesWithTypesSizesAndDates) {
@@ -518,6 +519,8 @@ TEST_F(SmsFs, FileWrittenReadBackAndDeleted) {
   // With no folder chosen nothing is read, written or deleted.
   ASSERT_TRUE(Put("/app/mms/mmsimage/keep.gif", "k"));
   EXPECT_EQ(SetDir("/Other"), SMS_FS_NO_DIR);
+  EXPECT_EQ(gv_ApplicationId, 16);  // refused: the folder stays
+  EXPECT_EQ(List("/Other", 1).NumofFile, 0);  // a list of an unknown folder chooses none
   EXPECT_EQ(Fetch("keep.gif").err, SMS_FS_FAIL);
   EXPECT_EQ(Remove("keep.gif"), TFS_INVALID_PATH);
   EXPECT_EQ(Store("keep.gif", 1, 1, p), TFS_INVALID_PATH);
