@@ -7,11 +7,15 @@
 using namespace dirflow;
 
 namespace {
-enum : u16 { IF_NUMBER_OVER = 129, IDLE_NUMBER_MAX = 40, T_IDLE_PB = 125 };
+enum : u16 { IF_NUMBER_OVER = 129, IDLE_NUMBER_MAX = 40, T_IDLE_PB = 125, T_CHECK_NUMBER = 221, IF_NUMBER_EXISTS = 121,
+             IF_NEXT_SEARCH = 14, RQ_CARD_SEARCH = 15, NUMBER_CHECK_SIM = 20, NUMBER_CHECK_CARD = 21,
+             TX_ALREADY_EXIST = 2357 };
 }  // namespace
 
 extern const t_mcc mcc_dir_idle_long_number[], mcc_dir_idle_phonebook_save[], mcc_dir_no_menu_add_new[],
-    mcc_dir_total_no_menu_add_new_before_save_new[];
+    mcc_dir_total_no_menu_add_new_before_save_new[], mcc_dir_sim_add_new_before_phone_num_check_sim[],
+    mcc_dir_sim_add_new_sim_checked[], mcc_dir_sim_add_new_before_phone_num_check_smpb[],
+    mcc_dir_sim_add_new_phone_num_exist_report[];
 
 DIR_SCRIPT(mcc_dir_total_before_menu_add_new_path) = {
     IfCall(IF_FDN_ON, 0, mcc_dir_set_type_fdn_return),
@@ -56,9 +60,35 @@ DIR_SCRIPT(mcc_dir_total_add_new_before_path) = {
     Task(T_LIST_TYPE, DIR_LIST_ADN),
     Bsrp(RQ_CARD_STATUS, 5, mcc_dir_not_init_error),
     Bsrp(RQ_STATUS, 0, mcc_dir_not_init_error),
-    Transf(mcc_dir_sim_add_new_before_input_name),
+    Transf(mcc_dir_sim_add_new_before_phone_num_check_sim),
 };
 DIR_SCRIPT(mcc_dir_no_number_error) = {Report(TX_NO_NUMBER_SIM, REPORT_WARNING), Transf(mcc_dir_total_add_new)};
+
+// The number looked up among the SIM entries, then among the cards: one
+// stored already is reported and the entry is added all the same. A miss
+// on the SIM (the read's error) leaves no number to compare, so the cards
+// are searched next.
+DIR_SCRIPT(mcc_dir_sim_add_new_before_phone_num_check_sim) = {
+    Bsrp(RQ_SIM_READ, NUMBER_CHECK_SIM, mcc_dir_sim_add_new_sim_checked),
+    Transf(mcc_dir_sim_add_new_sim_checked),
+};
+DIR_SCRIPT(mcc_dir_sim_add_new_sim_checked) = {
+    Task(T_CHECK_NUMBER),
+    If(IF_NUMBER_EXISTS, 0, mcc_dir_sim_add_new_phone_num_exist_report),
+    If(IF_NEXT_SEARCH, 0, mcc_dir_sim_add_new_before_phone_num_check_smpb),
+    Transf(mcc_dir_sim_add_new_before_input_name),
+};
+DIR_SCRIPT(mcc_dir_sim_add_new_before_phone_num_check_smpb) = {
+    If(IF_CARDS_EMPTY, 1, mcc_dir_sim_add_new_before_input_name),
+    Bsrp(RQ_CARD_SEARCH, NUMBER_CHECK_CARD, mcc_dir_sim_add_new_before_input_name),
+    Task(T_CHECK_NUMBER),
+    If(IF_NUMBER_EXISTS, 0, mcc_dir_sim_add_new_phone_num_exist_report),
+    Transf(mcc_dir_sim_add_new_before_input_name),
+};
+DIR_SCRIPT(mcc_dir_sim_add_new_phone_num_exist_report) = {
+    Report(TX_ALREADY_EXIST, REPORT_WARNING),
+    Transf(mcc_dir_sim_add_new_before_input_name),
+};
 
 // The name.
 DIR_SCRIPT(mcc_dir_sim_add_new_before_input_name) = {

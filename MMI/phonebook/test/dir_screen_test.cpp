@@ -18,6 +18,8 @@
 #include "lk8nav.h"
 #include "lk8report.h"
 #include "mmspick.h"
+#include "sspick.h"
+#include "hfda.h"
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_sim_view_option_from_adn[],
@@ -170,14 +172,20 @@ class DirScreen : public DirTest {
   void AnswerRead(const spvtest::Received& r) {
     t_spd_AppiReadReq q{};
     std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
-    if (q.v_ListTypeOnAppi == SPD_CODE_SDN || q.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
-      const std::vector<SimEntry>& l = q.v_ListTypeOnAppi == SPD_CODE_SDN ? sdn : own;
+    if (q.v_ListTypeOnAppi == SPD_CODE_SDN || q.v_ListTypeOnAppi == SPD_CODE_MSISDN ||
+        q.v_ListTypeOnAppi == SPD_CODE_MBOXN) {
+      const std::vector<SimEntry>& l =
+          q.v_ListTypeOnAppi == SPD_CODE_SDN ? sdn : q.v_ListTypeOnAppi == SPD_CODE_MBOXN ? vms : own;
       if (q.v_RecordId == 0 || q.v_RecordId > l.size()) return Empty(APPI_DIR_READ_ERR);
       return From(PROCESS_SPD, APPI_DIR_READ_CNF, Record(l, q.v_RecordId - 1u));
     }
     const std::vector<SimEntry> v = Sorted();
     size_t i = v.size();
-    if (q.v_ResearchType == 11) {  // by location
+    if (q.v_ResearchType == 1) {  // by number
+      for (size_t k = 0; k < v.size(); ++k)
+        if (v[k].number == std::string(q.a_SearchedString, strnlen(q.a_SearchedString, sizeof q.a_SearchedString)))
+          i = k;
+    } else if (q.v_ResearchType == 11) {  // by location
       for (size_t k = 0; k < v.size(); ++k)
         if (v[k].phys == q.v_RecordId) i = k;
     } else if (q.v_RecordId == 0) {  // the first name not below the text
@@ -209,6 +217,9 @@ class DirScreen : public DirTest {
       c.v_FirstInList = first, c.v_LastInList = last, c.v_FirstFreeInList = free;
     } else if (c.v_ListTypeOnAppi == SPD_CODE_SDN) {
       c.v_NbFullRecordInList = c.v_NbTotalRecordInListSIM = static_cast<u8>(sdn.size());
+    } else if (c.v_ListTypeOnAppi == SPD_CODE_MBOXN) {
+      c.v_NbFullRecordInList = c.v_NbTotalRecordInListSIM = static_cast<u8>(vms.size());
+      c.v_NameLength = 14;
     } else if (c.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
       c.v_NbTotalRecordInListVisible = c.v_NbTotalRecordInListSIM = static_cast<u8>(own.size());
       c.v_PhoneNumberLengthAllowed = 20;
@@ -263,6 +274,24 @@ class DirScreen : public DirTest {
     modes.push_back(q.v_Status);
     From(PROCESS_SPD, APPI_DIR_CHANGE_MODE_CNF, q);
   }
+  // The phone store's search by number over `cards` (name, number); other
+  // reads find nothing.
+  void AnswerCardByNumber(const spvtest::Received& r) {
+    t_smb_MapiReadReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    const std::string want(q.a_SearchedString, strnlen(q.a_SearchedString, sizeof q.a_SearchedString));
+    for (size_t k = 0; k < cards.size() && q.v_ResearchType == 1; ++k) {
+      if (cards[k].number != want) continue;
+      t_smb_MapiReadCnf c{};
+      c.v_RecordIdAlpha = static_cast<u16>(k + 1);
+      std::memcpy(c.s_Record.a_Number[1].s_PhoneNum.a_PhoneNumber, want.data(), want.size());
+      return From(PROCESS_SMPB, MAPI_SMPB_READ_CNF, c);
+    }
+    t_smb_MapiRecordErr e{};
+    e.v_CauseSelect = SMPB_CAUSE_SELECT;
+    e.v_Cause = SMPB_CAUSE_NOT_FOUND;
+    From(PROCESS_SMPB, MAPI_SMPB_READ_ERR, e);
+  }
   // Answers every request not answered yet, in order, and those that come
   // of the answers.
   void Serve() {
@@ -275,12 +304,16 @@ class DirScreen : public DirTest {
         else if (r.op == APPI_DIR_DELETE_REQ) AnswerDelete(r);
         else if (r.op == APPI_DIR_CHANGE_MODE_REQ) AnswerChangeMode(r);
       } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_LIST_STATUS_REQ) {
-        From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, t_smb_MapiListStatusCnf{});
+        t_smb_MapiListStatusCnf c{};
+        c.v_NbRecord = static_cast<u16>(cards.size());
+        From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, c);
+      } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_READ_REQ) {
+        AnswerCardByNumber(r);
       }
     }
   }
 
-  std::vector<SimEntry> sim, sdn, own;
+  std::vector<SimEntry> sim, sdn, own, vms, cards;
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
@@ -884,6 +917,200 @@ TEST_F(DirScreen, PhonebookInformationShowsTheListSizes) {
   EXPECT_NE(Entry1().find("5/ 10"), std::string::npos) << Entry1();
   EXPECT_EQ(gv_ListType, DIR_LIST_ADN) << "the ADN list selected again";
   Press(LK_K_END);
+}
+
+}  // namespace
+}  // namespace dirtest
+
+extern u8 gv_SSMenuIndicator, gv_SSBasicServiceCode;
+
+namespace dirtest {
+namespace {
+
+// Adding to the SIM looks the number up on the SIM and among the cards
+// first: one stored already is reported and the entry is still added. A
+// number found by an earlier add and deleted since is not reported.
+TEST_F(DirScreenFlow, AddingAStoredNumberReportsItAndGoesOn) {
+  cards = {{"Otto", "0399", 0}};
+  struct Case {
+    const char* number;
+    bool reported;
+  };
+  const Case k_Cases[] = {{"0302", true}, {"0399", true}, {"0377", false}};
+  for (const Case& c : k_Cases) {
+    Start(mcc_dir_total_before_menu_add_new_path);
+    Press(LK_K_DOWN);
+    Press(LK_K_OK);  // SIM
+    EditorHolds(c.number);
+    Press(LK_K_OK);
+    EXPECT_EQ(Shown(), c.reported ? "Already Exist" : "") << c.number;
+    if (c.reported) ReportTimesOut();
+    EXPECT_EQ(State(), MCC_EDIT_START_S) << c.number << ": the name asked";
+    Press(LK_K_END);
+  }
+  // Bert's number was found on the SIM above; Bert goes, the number is new.
+  std::erase_if(sim, [](const SimEntry& e) { return e.name == "Bert"; });
+  Start(mcc_dir_total_before_menu_add_new_path);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EditorHolds("0302");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "");
+  EditorHolds("Bob");
+  Press(LK_K_OK);
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u) << "saved";
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0302");
+}
+
+// Fixed-dialling status for the other processor: the restriction read,
+// then the indication with its state; nothing else is awaited.
+TEST_F(DirScreen, FixedDiallingStatusIsSentToTheOtherProcessor) {
+  gv_FdnEnable = 0;
+  const size_t before = got.size();
+  Start(mcc_dir_fdn_status);
+  const spvtest::Received* r = Last(PROCESS_SPD, APPI_DIR_RESTRICTION_REQ);
+  ASSERT_NE(r, nullptr);
+  From(PROCESS_SPD, APPI_DIR_RESTRICTION_CNF, t_spd_AppiChangeModeCnf{});  // mode 0, status 0: on
+  EXPECT_EQ(gv_FdnEnable, 1);
+  const auto ind = SentAs<t_phb_AppiSlaveFdnSdnInfoCnf>(PROCESS_TIPC, APPI_DIR_SLAVE_FDN_SDN_INFO_IND);
+  EXPECT_EQ(ind.v_FdnEnable, 1);
+  EXPECT_GT(got.size(), before + 1);
+  EXPECT_NE(State(), MCC_BSRP_S) << "the script has ended";
+}
+
+class DirMailbox : public DirScreen {
+ protected:
+  void SetUp() override {
+    DirScreen::SetUp();
+    sel_voice = 0;
+    gs_DirVmsData = {};
+    for (auto& e : gs_dir_VmsListBuffer) e = {};
+    gs_dir_VmsTempBuffer = {};
+    const u8 none[68] = {};
+    for (u16 b : {0x0F6B, 0x0F6D, 0x0F6E, 0x0F6F, 0x0F70}) hfd2_31SaveBlockNameInRamImage(b, none);
+    upv0_SaveBlockBits(0x0F05, 0, 7u << 10, 0);  // line 1
+  }
+  static void Stored(u16 vp_Block, const char* pp_Number) {
+    u8 b[68] = {};
+    std::strncpy(reinterpret_cast<char*>(b), pp_Number, 40);
+    hfd2_31SaveBlockNameInRamImage(vp_Block, b);
+  }
+  static std::string Block(u16 vp_Block) {
+    const u8* b = hfd2_30ReadBlockNameInRamImage(vp_Block);
+    return b == nullptr ? "?" : std::string(reinterpret_cast<const char*>(b), strnlen(reinterpret_cast<const char*>(b), 40));
+  }
+};
+
+// Send on 1 in the idle screen: not ready while the SIM's mailbox list is
+// unknown; the stored mailbox is called; none stored is reported, its
+// editor opens, and the number given is stored and called.
+TEST_F(DirMailbox, TheMailboxIsCalledFromTheIdleScreen) {
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Shown(), "Phonebook initializing");
+  ReportTimesOut();
+  gs_DirVmsData.v_VmsAvailInSim = 1;  // no mailbox list on the SIM
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Shown(), "Voice Server Not entered");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_EDIT_START_S) << "the mailbox number editor";
+  EditorHolds("0333");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  EXPECT_EQ(Block(0x0F6B), "0333") << "the number edited is the one stored";
+  ReportTimesOut();
+  EXPECT_EQ(Entry1(), "0333") << "and called";
+  Stored(0x0F6B, "0344");
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Entry1(), "0344");
+}
+
+// The SIM's mailbox list: each record read; the entry of the active line
+// called (line 2 takes the second).
+TEST_F(DirMailbox, TheSimMailboxOfTheActiveLineIsCalled) {
+  vms = {{"Box", "0351", 1}, {"", "0352", 2}};
+  gs_DirVmsData.v_VmsAvailInSim = 2;
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Entry1(), "0351");
+  upv0_SaveBlockBits(0x0F05, 0, 7u << 10, 2u << 10);
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Entry1(), "0352");
+  // The messaging module's mailbox list names the unnamed record.
+  Start(mcc_dir_create_dyn_sel_vm);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  EXPECT_STREQ(MenuString[0] + 2, "Box");
+  EXPECT_STREQ(MenuString[1] + 2, "Voice Server 2");
+}
+
+// A forwarding number from the mailbox list: one goes over at once, none
+// is reported, several are offered; the forwarding editor (divert always,
+// voice) opens again with the number.
+TEST_F(DirMailbox, AForwardingNumberIsTakenFromTheMailboxList) {
+  gs_DirVmsData.v_VmsAvailInSim = 2;
+  // The forwarding module as its options menu opens: divert always, voice.
+  const auto FromForwarding = [] {
+    gv_SSMenuIndicator = 0x21;
+    gv_SSBasicServiceCode = 11;
+    CfPbPhoneNum[0] = 0;
+  };
+  vms = {{"Box", "0351", 1}};
+  FromForwarding();
+  Start(mcc_dir_vms_cf_num_get_from_vms);
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+  EXPECT_EQ(Entry1(), "0351");
+  vms.clear();
+  FromForwarding();
+  Start(mcc_dir_vms_cf_num_get_from_vms);
+  EXPECT_EQ(Shown(), "Voice Server Not entered");
+  ReportTimesOut();
+  EXPECT_STREQ(CfPbPhoneNum, "");
+  vms = {{"Box", "0351", 1}, {"Two", "0352", 2}};
+  FromForwarding();
+  Start(mcc_dir_vms_cf_num_get_from_vms);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+  EXPECT_EQ(Entry1(), "0352");
+}
+
+// The mobile secretary without an area code asks for it first and dials
+// the area code followed by its number.
+TEST_F(DirMailbox, TheMobileSecretaryAsksTheAreaCodeFirst) {
+  Stored(0x0F6F, "12580");
+  Start(mcc_mobile_secretary);
+  EXPECT_EQ(Shown(), "Enter Area Code");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_EDIT_START_S);
+  EditorHolds("010");
+  Press(LK_K_OK);
+  EXPECT_EQ(Block(0x0F70), "010");
+  ReportTimesOut();
+  EXPECT_EQ(Entry1(), "01012580");
+  Start(mcc_mobile_secretary);
+  EXPECT_EQ(Entry1(), "01012580") << "the area code asked once";
+}
+
+// An empty mailbox number accepted opens the name list as a picker: the
+// chosen entry's number comes back in the mailbox editor and is stored.
+TEST_F(DirMailbox, AnEmptyMailboxNumberIsPickedFromThePhonebook) {
+  gs_DirVmsData.v_VmsAvailInSim = 1;
+  Start(mcc_dir_check_vms_dial);
+  ReportTimesOut();
+  EditorHolds("");
+  Press(LK_K_OK);
+  ASSERT_EQ(State(), MCC_EDIT_START_S);
+  EditorHolds("");
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Carl\n") << "the name list";
+  Press(LK_K_DOWN);
+  EditorHolds("");
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_EDIT_START_S);
+  EXPECT_EQ(Entry1(), "0302") << "Bert's number in the mailbox editor";
+  EditorHolds("0302");
+  Press(LK_K_OK);
+  EXPECT_EQ(Block(0x0F6B), "0302");
 }
 
 }  // namespace
