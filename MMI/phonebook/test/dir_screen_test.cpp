@@ -143,8 +143,9 @@ class DirScreen : public DirTest {
 
   // ---------------------------------------------------------------- SIM list in SPD's place
 
-  std::vector<SimEntry> Sorted() const {
-    std::vector<SimEntry> v = sim;
+  std::vector<SimEntry>& Names(u16 vp_List) { return vp_List == SPD_CODE_FDN ? fdn : sim; }
+  std::vector<SimEntry> Sorted(u16 vp_List = SPD_CODE_ADN) {
+    std::vector<SimEntry> v = Names(vp_List);
     std::sort(v.begin(), v.end(), [](const SimEntry& a, const SimEntry& b) { return a.name < b.name; });
     return v;
   }
@@ -179,7 +180,7 @@ class DirScreen : public DirTest {
       if (q.v_RecordId == 0 || q.v_RecordId > l.size()) return Empty(APPI_DIR_READ_ERR);
       return From(PROCESS_SPD, APPI_DIR_READ_CNF, Record(l, q.v_RecordId - 1u));
     }
-    const std::vector<SimEntry> v = Sorted();
+    const std::vector<SimEntry> v = Sorted(q.v_ListTypeOnAppi);
     size_t i = v.size();
     if (q.v_ResearchType == 1) {  // by number
       for (size_t k = 0; k < v.size(); ++k)
@@ -203,7 +204,8 @@ class DirScreen : public DirTest {
   void AnswerStatus(const spvtest::Received& r) {
     t_spd_AppiListStatusCnf c{};
     c.v_ListTypeOnAppi = r.appi16(0);
-    if (c.v_ListTypeOnAppi == SPD_CODE_ADN) {
+    if (c.v_ListTypeOnAppi == SPD_CODE_ADN || c.v_ListTypeOnAppi == SPD_CODE_FDN) {
+      const std::vector<SimEntry>& sim = Names(c.v_ListTypeOnAppi);
       c.v_NbTotalRecordInListSIM = c.v_NbTotalRecordInListVisible = size;
       c.v_NbFullRecordInList = static_cast<u8>(sim.size());
       c.v_NameLength = 14;
@@ -246,12 +248,13 @@ class DirScreen : public DirTest {
     const std::string name(q.s_Record.a_Name, strnlen(q.s_Record.a_Name, sizeof q.s_Record.a_Name));
     const std::string number(q.s_Record.s_PhoneNum.a_PhoneNumber,
                              strnlen(q.s_Record.s_PhoneNum.a_PhoneNumber, sizeof q.s_Record.s_PhoneNum.a_PhoneNumber));
-    std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
-    sim.push_back({name.substr(0, name.find('\xFF')), number, q.v_RecordIdPhysical});
+    std::vector<SimEntry>& l = Names(q.v_ListTypeOnAppi);
+    std::erase_if(l, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
+    l.push_back({name.substr(0, name.find('\xFF')), number, q.v_RecordIdPhysical});
     t_spd_AppiSaveCnf c{};
     c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
     c.v_RecordIdPhysical = q.v_RecordIdPhysical;
-    const std::vector<SimEntry> v = Sorted();
+    const std::vector<SimEntry> v = Sorted(q.v_ListTypeOnAppi);
     for (size_t i = 0; i < v.size(); ++i)
       if (v[i].phys == q.v_RecordIdPhysical) c.v_RecordIdAlpha = static_cast<u16>(i + 1);
     From(PROCESS_SPD, APPI_DIR_SAVE_CNF, c);
@@ -313,7 +316,7 @@ class DirScreen : public DirTest {
     }
   }
 
-  std::vector<SimEntry> sim, sdn, own, vms, cards;
+  std::vector<SimEntry> sim, fdn, sdn, own, vms, cards;
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
@@ -962,6 +965,53 @@ TEST_F(DirScreenFlow, AddingAStoredNumberReportsItAndGoesOn) {
   Press(LK_K_OK);
   ASSERT_EQ(saves.size(), 1u) << "saved";
   EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0302");
+}
+
+// "Save to" FDN asks PIN2 first and saves on the FDN list, skipping the
+// stored-number check; with fixed dialling on only the FDN list is taken
+// from the idle screen.
+TEST_F(DirScreenFlow, AnEntryIsAddedToTheFdnListAfterPin2) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  const size_t sent = got.size();
+  Press(LK_K_OK);  // FDN
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  EXPECT_TRUE(std::none_of(got.begin() + static_cast<long>(sent), got.end(),
+                           [](const spvtest::Received& r) { return r.process() == PROCESS_SPD; }))
+      << "nothing asked of the SIM before PIN2";
+  Start(mcc_dir_total_add_new_for_fdn_list);  // as after PIN2
+  EditorHolds("0302");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "") << "the FDN list takes a number stored in the ADN list";
+  EditorHolds("Help");
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "1") << "the FDN list's first free location";
+  EditorHolds("1");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_FDN);
+  ASSERT_EQ(fdn.size(), 1u);
+  EXPECT_EQ(fdn[0].name, "Help");
+  EXPECT_EQ(sim.size(), 5u);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  gv_FdnEnable = 1;
+  SetEntry1("0399");
+  Start(mcc_dir_idle_phonebook_save_preprocess);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // SIM
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  SetEntry1("0399");
+  Start(mcc_dir_idle_phonebook_save_preprocess);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // FDN
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  gv_FdnEnable = 0;
 }
 
 // Fixed-dialling status for the other processor: the restriction read,
