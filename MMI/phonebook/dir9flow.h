@@ -24,7 +24,8 @@ constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, lin
 constexpr t_mcc Return() { return I(MCC_RETURN); }
 enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5, REPORT_ERROR = 6 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
-constexpr t_mcc ReportBuffer(u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, 0); }
+// The edit buffer's first line (an error reply's text) as the report.
+constexpr t_mcc ReportBuffer(u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, 65535); }
 constexpr t_mcc Menu(u16 level, u16 count, u16 first) {
   return I(MCC_MENU, 0, first, count, static_cast<u16>(level | 0x0040));
 }
@@ -137,7 +138,7 @@ extern const t_mcc mcc_dir_cf_pick[], mcc_dir_in_cf_retmenu[], mcc_dir_in_cf_exi
 extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_exit[], mcc_dir_check_vms_dial[],
     mcc_dir_create_dyn_sel_vm[], mcc_dir_vms_cf_num_get_from_vms[], mcc_dir_fdn_status[], mcc_service_hotline[],
     mcc_customer_manager[], mcc_mobile_secretary[], mcc_cm_create_dyn_sel_sh[], mcc_cm_create_dyn_sel_cm[],
-    mcc_cm_create_dyn_sel_ms[], mcc_cm_create_dyn_sel_ac[], mcc_dir_total_add_new_for_fdn_list[];
+    mcc_cm_create_dyn_sel_ms[], mcc_cm_create_dyn_sel_ac[], mcc_dir_total_add_new_for_fdn_list[], mcc_dir_copy_all[];
 extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_dir_set_type_fdn[],
     mcc_dir_set_type_adn_return[], mcc_dir_set_type_fdn_return[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_display_list_empty[],

@@ -650,6 +650,10 @@ TEXTS = {
     3808: ("Area Code", "区号"),
     3809: ("Enter Area Code", "请输入区号"),
     3810: ("Name", "姓名"),
+    3811: ("Copy completed!", "复制完成!"),
+    3812: ("Copying...", "正在复制..."),
+    3813: ("FDN Mode Activated", "固定拨号模式已启用"),
+    3814: ("Sure to\nCopy all?", "确定\n全部复制?"),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
     # Network services and network selection menus

@@ -1014,6 +1014,54 @@ TEST_F(DirScreenFlow, AnEntryIsAddedToTheFdnListAfterPin2) {
   gv_FdnEnable = 0;
 }
 
+// Copy all: refused with fixed dialling; confirmed, it waits for the
+// store's answer ("Copy completed!"); END stops it and reports the phone's
+// count; an incoming call stops it and leaves (the call's screen follows).
+TEST_F(DirScreen, CopyAllCompletesOrIsStopped) {
+  gv_FdnEnable = 1;
+  Start(mcc_dir_copy_all);
+  EXPECT_EQ(Shown(), "FDN Mode Activated");
+  ReportTimesOut();
+  gv_FdnEnable = 0;
+  const auto Confirmed = [this] {
+    Start(mcc_dir_copy_all);
+    ASSERT_EQ(State(), MCC_CONFIRM_S);
+    Press(LK_K_LSOFT);
+    ASSERT_NE(Last(PROCESS_SMPB, MAPI_SMPB_COMPLETE_COPY_REQ), nullptr);
+    ASSERT_EQ(State(), MCC_BSRP_S) << "waiting for the copy";
+  };
+  Confirmed();
+  From(PROCESS_SMPB, MAPI_SMPB_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
+  EXPECT_EQ(Shown(), "Copy completed!");
+  ReportTimesOut();
+
+  Confirmed();
+  cards = {{"Otto", "0399", 0}};
+  Press(LK_K_END);
+  ASSERT_NE(Last(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_REQ), nullptr) << "the copy stopped";
+  From(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
+  Serve();
+  EXPECT_EQ(Shown(), "Cancelled");
+  ReportTimesOut();
+  EXPECT_EQ(Shown(), "Phone:1/300");
+  ReportTimesOut();
+
+  Confirmed();
+  got.clear();
+  served = 0;
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  std::memset(m, 0, sizeof *m);
+  m->v_Length = sizeof *m;
+  m->v_OperationType = 0x2DDB;  // a call is alerting
+  m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPN);
+  m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+  Dispatch(m);
+  ASSERT_NE(Last(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_REQ), nullptr) << "the copy stopped";
+  From(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
+  EXPECT_NE(State(), MCC_BSRP_S);
+  EXPECT_EQ(Last(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ), nullptr) << "left at once, no count asked";
+}
+
 // Fixed-dialling status for the other processor: the restriction read,
 // then the indication with its state; nothing else is awaited.
 TEST_F(DirScreen, FixedDiallingStatusIsSentToTheOtherProcessor) {
