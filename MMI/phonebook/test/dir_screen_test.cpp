@@ -926,6 +926,7 @@ TEST_F(DirScreen, PhonebookInformationShowsTheListSizes) {
 }  // namespace dirtest
 
 extern u8 gv_SSMenuIndicator, gv_SSBasicServiceCode;
+extern const t_mcc mcc_ss_start_line4[];
 
 namespace dirtest {
 namespace {
@@ -1154,9 +1155,14 @@ TEST_F(DirMailbox, AForwardingNumberIsTakenFromTheMailboxList) {
   };
   vms = {{"Box", "0351", 1}};
   FromForwarding();
-  Start(mcc_dir_vms_cf_num_get_from_vms);
+  SetEntry1("");
+  Start(mcc_ss_start_line4);  // the forwarding editor accepted empty
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "its options";
+  EXPECT_STREQ(MenuString[1], "Voice Server");
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
   EXPECT_EQ(State(), MCC_EDIT_START_S);
-  EXPECT_EQ(Entry1(), "0351");
+  EXPECT_EQ(Entry1(), "0351") << "the editor again with the mailbox number";
   vms.clear();
   FromForwarding();
   Start(mcc_dir_vms_cf_num_get_from_vms);
