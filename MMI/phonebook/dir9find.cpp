@@ -87,6 +87,7 @@ DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_retmenu),
+    If(IF_SD_PICK, 0, mcc_dir_in_sd_retmenu),
     Task(T_SEARCH_START, 0),
     Transf(mcc_dir_retmenu1),
 };
@@ -94,6 +95,7 @@ DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_exit),
+    If(IF_SD_PICK, 0, mcc_dir_in_sd_exit),
     Task(T_SEARCH_START, 0),
     Transf(mcc_dir_exit),
 };
@@ -293,6 +295,7 @@ DIR_SCRIPT(mcc_before_view) = {
     If(IF_IRDA_PICK, 0, mcc_dir_irda_pick),
     If(IF_CF_PICK, 0, mcc_dir_cf_pick),
     If(IF_VMS_PICK, 0, mcc_dir_vms_pick),
+    If(IF_SD_PICK, 0, mcc_dir_sd_pick),
     If(IF_LINE_IS_SIM, 0, mcc_dir_sim_before_view),
     If(IF_LINE_IS_CARD, 0, mcc_dir_phone_before_view),
     Transf(mcc_smpb_me_dsp_scroll_continue),
@@ -342,6 +345,7 @@ DIR_SCRIPT(mcc_dir_before_send_call) = {
     If(IF_IRDA_PICK, 0, mcc_before_view),
     If(IF_CF_PICK, 0, mcc_before_view),
     If(IF_VMS_PICK, 0, mcc_before_view),
+    If(IF_SD_PICK, 0, mcc_before_view),
     Task(T_SEARCH_START, 0),
     Task(T_SCROLL_TO_VIEW),
     If(IF_LINE_IS_SIM, 0, mcc_dir_read_sim_before_send_call),

@@ -65,7 +65,7 @@ enum : u16 {
   IF_SIM_FULL = 57, IF_AFTER_ADD = 62, IF_SIM_ROW_NEXT = 65, IF_CARD_ROW_NEXT = 66, IF_SIM_ROW_PREV = 67,
   IF_CARD_ROW_PREV = 68, IF_EBUF_EMPTY = 69, IF_RESULT_IS_CARD = 28, IF_CARD_SLOT_EMPTY = 21, IF_FROM_CALLLOG = 91,
   IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46, IF_CF_PICK = 56,
-  IF_VMS_PICK = 60,
+  IF_VMS_PICK = 60, IF_SD_PICK = 58,
 };
 // Actions.
 enum : u16 {
@@ -139,6 +139,7 @@ extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_
     mcc_dir_create_dyn_sel_vm[], mcc_dir_vms_cf_num_get_from_vms[], mcc_dir_fdn_status[], mcc_service_hotline[],
     mcc_customer_manager[], mcc_mobile_secretary[], mcc_cm_create_dyn_sel_sh[], mcc_cm_create_dyn_sel_cm[],
     mcc_cm_create_dyn_sel_ms[], mcc_cm_create_dyn_sel_ac[], mcc_dir_total_add_new_for_fdn_list[], mcc_dir_copy_all[];
+extern const t_mcc mcc_dir_sd_pick[], mcc_dir_in_sd_retmenu[], mcc_dir_in_sd_exit[];
 extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_dir_set_type_fdn[],
     mcc_dir_set_type_adn_return[], mcc_dir_set_type_fdn_return[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_display_list_empty[],

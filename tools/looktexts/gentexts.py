@@ -654,6 +654,9 @@ TEXTS = {
     3812: ("Copying...", "正在复制..."),
     3813: ("FDN Mode Activated", "固定拨号模式已启用"),
     3814: ("Sure to\nCopy all?", "确定\n全部复制?"),
+    # "Save from" of an empty speed-dial number
+    3815: ("Contact List", "联系人列表"),
+    3816: ("FDN list", "固定拨号列表"),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
     # Network services and network selection menus

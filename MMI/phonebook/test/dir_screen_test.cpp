@@ -1063,6 +1063,51 @@ TEST_F(DirScreen, CopyAllCompletesOrIsStopped) {
   EXPECT_EQ(Last(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ), nullptr) << "left at once, no count asked";
 }
 
+// An empty speed-dial number offers "Save from": the name list picks the
+// key's number (send picks as select does), the number editor opens again
+// with it and the key is saved with the entry's name; back from the list
+// ends the pick, so "Find name" afterwards views entries.
+TEST_F(DirScreenFlow, AnEmptySpeedDialNumberIsPickedFromTheNameList) {
+  Start(mcc_dir_speed_dial_chk_privacy);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // key 3
+  Press(LK_K_OK);  // Edit number
+  EditorHolds("");
+  Press(LK_K_OK);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save from";
+  EXPECT_STREQ(MenuString[0], "Contact List");
+  EXPECT_STREQ(MenuString[1], "FDN list");
+  Press(LK_K_OK);
+  Started();
+  ASSERT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+  ListKey(LK_K_DOWN);
+  ListKey(LK_K_DOWN);
+  Press(LK_K_SEND);  // Carl
+  ASSERT_EQ(State(), MCC_EDIT_START_S);
+  EXPECT_EQ(Entry1(), "0303") << "the key's number editor with the pick";
+  EditorHolds("0303");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  EXPECT_STREQ(MenuString[1], "Carl") << "key 3 takes the entry's name";
+
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // key 4
+  Press(LK_K_OK);
+  EditorHolds("");
+  Press(LK_K_OK);
+  Press(LK_K_OK);  // Contact List
+  Started();
+  Press(LK_K_CLEAR_HELD);  // back out of the list
+  EXPECT_EQ(gv_SDPBFlag[0], 0) << "the pick ended";
+  Start(mcc_dir_set_main_menu);
+  Press(LK_K_OK);
+  Started();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Screen(), "0301\nSIM 4") << "Find name views Anna again";
+}
+
 // Fixed-dialling status for the other processor: the restriction read,
 // then the indication with its state; nothing else is awaited.
 TEST_F(DirScreen, FixedDiallingStatusIsSentToTheOtherProcessor) {
