@@ -64,3 +64,46 @@ DIR_SCRIPT(mcc_dir_all_copy_send_call_ind_exit) = {
     Transf(mcc_dir_exit),
 };
 DIR_SCRIPT(mcc_dir_all_copy_send_flip_exit) = {Bsrp(RQ_COPY_ABORT, 5, mcc_dir_exit), Transf(mcc_dir_exit)};
+
+// ---------------------------------------------------------------- one SIM entry to the FDN list
+
+namespace {
+enum : u16 { SEC_IF_NO_FDN = 40, T_LIST_KEEP = 241, T_ENTRY_NEW = 22, RQ_LOCATION_READ = 4 };
+}  // namespace
+
+extern const t_mcc mcc_dir_copy_to_fdn_list[], mcc_dir_copy_to_fdn_after_pin2[], mcc_dir_copy2sim_mem_full[],
+    mcc_dir_view_option_copy2fdn_save[], mcc_dir_after_copy_fdn_point[], mcc_sec_pin2_entry_1[];
+
+// The entry in hand goes to the first free FDN location after PIN2; the
+// FDN name list follows.
+DIR_SCRIPT(mcc_dir_sim_view_option_copy_sim2fdn) = {
+    IfOf(SG_SEC, SEC_IF_NO_FDN, 0, mcc_dir_fdn_not_allowed),
+    Task(T_LIST_KEEP, 1),
+    Transf(mcc_dir_copy_to_fdn_list),
+};
+DIR_SCRIPT(mcc_dir_copy_to_fdn_list) = {
+    Call(mcc_sec_pin2_entry_1),
+    Transf(mcc_dir_copy_to_fdn_after_pin2),
+};
+DIR_SCRIPT(mcc_dir_copy_to_fdn_after_pin2) = {
+    Task(T_LIST_TYPE, DIR_LIST_FDN),
+    Task(T_ENTRY_NEW),
+    Bsrp(RQ_STATUS, 0, mcc_dir_general_error),
+    If(IF_SIM_FULL, 0, mcc_dir_copy2sim_mem_full),
+    Task(T_FIRST_FREE_TO_EBUF),
+    Task(T_LOCATION_FROM_EBUF),
+    Bsrp(RQ_SIM_READ, RQ_LOCATION_READ, mcc_dir_view_option_copy2fdn_save),
+    Transf(mcc_dir_view_option_copy2fdn_save),
+};
+DIR_SCRIPT(mcc_dir_copy2sim_mem_full) = {
+    Task(T_LIST_KEEP, 0),
+    Report(TX_SIM_MEMORY_FULL, REPORT_WARNING),
+    Transf(mcc_dir_retmenu1),
+};
+DIR_SCRIPT(mcc_dir_view_option_copy2fdn_save) = {
+    Bsrp(RQ_SIM_SAVE, 0, mcc_dir_sim_save_error),
+    Report(TX_COPY_COMPLETED),
+    Task(T_LIST_KEEP, 0),
+    Transf(mcc_dir_after_copy_fdn_point),
+};
+DIR_SCRIPT(mcc_dir_after_copy_fdn_point) = {Transf(mcc_dir_total_search_name_for_FDN)};

@@ -388,7 +388,7 @@ DIR_SCRIPT(mcc_dir_sim_view_option_from_adn) = {
     Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
     Item(MCC_NAVIGA, TX_COPY_TO_PHONE, nullptr),
-    Item(MCC_NAVIGA, TX_COPY_TO_FDN, nullptr),
+    Item(MCC_NAVIGA, TX_COPY_TO_FDN, mcc_dir_sim_view_option_copy_sim2fdn),
     Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_sim_view_option_delete),
     Transf(mcc_dir_sim_record_view),
 };

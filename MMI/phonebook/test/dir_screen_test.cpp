@@ -1108,6 +1108,51 @@ TEST_F(DirScreenFlow, AnEmptySpeedDialNumberIsPickedFromTheNameList) {
   EXPECT_EQ(Screen(), "0301\nSIM 4") << "Find name views Anna again";
 }
 
+// "Copy to FDN" from a SIM entry's options: refused on a SIM without
+// fixed dialling; otherwise PIN2, the entry saved at the FDN list's first
+// free location, "Copy completed!" and the FDN list; a full FDN list is
+// reported and nothing is saved.
+TEST_F(DirScreenFlow, AnEntryIsCopiedToTheFdnList) {
+  const auto ToCopy = [this] {
+    OpenList();
+    Press(LK_K_LSOFT);  // Anna
+    Press(LK_K_LSOFT);  // options
+    for (int i = 0; i < 5; ++i) Press(LK_K_DOWN);
+    Press(LK_K_OK);  // Copy to FDN
+  };
+  const u8 activation = a_upv_StatusOfFile[UPV_EF_FDN].v_Activation;
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 1;
+  ToCopy();
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 2;
+  fdn = {{"Taxi", "0800", 2}};
+  ToCopy();
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  Start(mcc_dir_copy_to_fdn_after_pin2);  // as after PIN2
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_FDN);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 1) << "the first free location";
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0301");
+  EXPECT_EQ(Shown(), "Copy completed!");
+  ReportTimesOut();
+  Started();
+  EXPECT_EQ(Screen(), ">Anna\n Taxi\n") << "the FDN list";
+  EXPECT_EQ(sim.size(), 5u);
+  Press(LK_K_END);
+
+  fdn.clear();
+  for (u8 p = 1; p <= size; ++p) fdn.push_back({"F" + std::to_string(p), "0800", p});
+  ToCopy();
+  Start(mcc_dir_copy_to_fdn_after_pin2);
+  EXPECT_EQ(Shown(), "Memory full\nSIM");
+  EXPECT_EQ(saves.size(), 1u) << "nothing more saved";
+  EXPECT_EQ(gv_ListType, DIR_LIST_ADN) << "the list type restored";
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = activation;
+}
+
 // Fixed-dialling status for the other processor: the restriction read,
 // then the indication with its state; nothing else is awaited.
 TEST_F(DirScreen, FixedDiallingStatusIsSentToTheOtherProcessor) {
