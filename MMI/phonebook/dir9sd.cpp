@@ -152,6 +152,7 @@ DIR_SCRIPT(mcc_dir_speed_dial_delete) = {
 // keeps the digit): that key's number is called; a key without a number
 // is reported.
 DIR_SCRIPT(mcc_dir_check_speed_dial) = {
+    If(IF_IN_CALL, 0, mcc_call_mo_setup),  // during a call the digit is the call module's
     I(MCC_TASK, SG_ED, ED_TASK_KEEP_STRING, 0),
     Transf(mcc_dir_pre_speed_dial),
 };

@@ -68,6 +68,7 @@ DIR_SCRIPT(mcc_dir_read_eeprom_vms) = {Task(T_VMS_INDEX, 0), Task(T_ITEM_LOAD), 
 
 // Send on a single 1 in the idle screen.
 DIR_SCRIPT(mcc_dir_check_vms_dial) = {
+    If(IF_IN_CALL, 0, mcc_call_mo_setup),  // during a call the digit is the call module's
     Task(T_SEL_VOICE, ITEM_MAILBOX),
     If(IF_VMS_IN_SIM, VMS_UNKNOWN, mcc_dir_vms_not_ready),
     Call(mcc_dir_read_sim_vms_idle),

@@ -736,6 +736,7 @@ TEST_F(DirScreen, SpeedDialFromTheIdleScreen) {
   Digit_Value = 2;
   Start(mcc_dir_check_speed_dial);
   EXPECT_EQ(Entry1(), "0301");
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);  // that call has ended
   Digit_Value = 3;
   Start(mcc_dir_check_speed_dial);
   EXPECT_EQ(Shown(), "Empty");
@@ -926,7 +927,7 @@ TEST_F(DirScreen, PhonebookInformationShowsTheListSizes) {
 }  // namespace dirtest
 
 extern u8 gv_SSMenuIndicator, gv_SSBasicServiceCode;
-extern const t_mcc mcc_ss_start_line4[];
+extern const t_mcc mcc_ss_start_line4[], mcc_ed_dial_prep[];
 
 namespace dirtest {
 namespace {
@@ -1181,6 +1182,12 @@ class DirMailbox : public DirScreen {
     for (u16 b : {0x0F6B, 0x0F6D, 0x0F6E, 0x0F6F, 0x0F70}) hfd2_31SaveBlockNameInRamImage(b, none);
     upv0_SaveBlockBits(0x0F05, 0, 7u << 10, 0);  // line 1
   }
+  // Each script starts with no call in progress (a call started by the
+  // one before has ended).
+  void Start(const t_mcc* pp_Script) {
+    gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
+    DirScreen::Start(pp_Script);
+  }
   static void Stored(u16 vp_Block, const char* pp_Number) {
     u8 b[68] = {};
     std::strncpy(reinterpret_cast<char*>(b), pp_Number, 40);
@@ -1213,6 +1220,35 @@ TEST_F(DirMailbox, TheMailboxIsCalledFromTheIdleScreen) {
   Stored(0x0F6B, "0344");
   Start(mcc_dir_check_vms_dial);
   EXPECT_EQ(Entry1(), "0344");
+}
+
+// The dial screen: SEND on a single 2 to 9 calls that key's entry, on a
+// single 1 the mailbox; other numbers, and any during a call, go to the
+// call module as typed.
+TEST_F(DirMailbox, TheDialScreenHandsSingleDigitsToSpeedDialAndTheMailbox) {
+  Start(mcc_dir_speed_dial);
+  Press(LK_K_OK);
+  Press(LK_K_OK);  // key 2, Edit number
+  EditorHolds("0301");
+  Press(LK_K_OK);
+  ReportTimesOut();
+  Stored(0x0F6B, "0344");
+  gs_DirVmsData.v_VmsAvailInSim = 1;
+  const std::pair<const char*, const char*> k_Cases[] = {{"2", "0301"}, {"1", "0344"}, {"12", "12"}};
+  for (const auto& [typed, called] : k_Cases) {
+    Start(mcc_ed_dial_prep);
+    EditorHolds(typed);
+    std::strcpy(gs_Editor.v_EditedString, typed);
+    Press(LK_K_SEND);
+    EXPECT_EQ(Entry1(), called) << typed;
+  }
+  // During a call "2" SEND is the call module's (hold and retrieve).
+  Start(mcc_ed_dial_prep);
+  gs_look.v_flag |= FL_INCALL;
+  EditorHolds("2");
+  std::strcpy(gs_Editor.v_EditedString, "2");
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "2");
 }
 
 // The SIM's mailbox list: each record read; the entry of the active line
