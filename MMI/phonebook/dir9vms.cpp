@@ -28,7 +28,7 @@ enum : u16 {
 };
 }  // namespace
 
-extern const t_mcc mcc_dir_vms_not_ready[], mcc_dir_read_sim_vms_idle[], mcc_dir_read_eeprom_vms_idle[],
+extern const t_mcc mcc_dir_vms_not_ready[], mcc_dir_read_sim_vms_for_voice_mail_msg[], mcc_dir_read_sim_vms_idle[], mcc_dir_read_eeprom_vms_idle[],
     mcc_dir_read_sim_vms_records[], mcc_dir_read_eeprom_vms[], mcc_dir_vms_check_number[],
     mcc_dir_set_num_for_call[], mcc_dir_vmwi_connect_to_vms[], mcc_dir_report_vms_empty_report[],
     mcc_dir_report_vms_empty[], mcc_dir_report_sh_empty[], mcc_dir_report_cm_empty[], mcc_dir_report_ms_empty[],
@@ -61,6 +61,7 @@ DIR_SCRIPT(mcc_dir_read_sim_vms_records) = {
       Return(),                                               \
   }
 DIR_READ_VMS(mcc_dir_read_sim_vms_idle, 1);
+DIR_READ_VMS(mcc_dir_read_sim_vms_for_voice_mail_msg, 2);
 DIR_READ_VMS(mcc_dir_read_vms_list, 0);
 DIR_SCRIPT(mcc_dir_read_eeprom_vms) = {Task(T_VMS_INDEX, 0), Task(T_ITEM_LOAD), Return()};
 
@@ -74,6 +75,16 @@ DIR_SCRIPT(mcc_dir_check_vms_dial) = {
     Call(mcc_dir_read_sim_vms_idle),
     Transf(mcc_dir_vms_check_number),
 };
+// The messaging module's voice-mail notice: the mailbox of the notice's
+// line.
+DIR_SCRIPT(mcc_dir_vms_dial_for_voice_mail_msg_script) = {
+    Task(T_SEL_VOICE, ITEM_MAILBOX),
+    If(IF_VMS_IN_SIM, VMS_UNKNOWN, mcc_dir_vms_not_ready),
+    Call(mcc_dir_read_sim_vms_for_voice_mail_msg),
+    Transf(mcc_dir_vms_check_number),
+};
+// The supervisor's list indication: whether the SIM holds mailbox numbers.
+DIR_SCRIPT(mcc_dir_vms_status_ind_script) = {Ip(1), I(MCC_EXIT)};
 DIR_SCRIPT(mcc_dir_vms_not_ready) = {Report(TX_INITIALIZING, REPORT_WARNING), Transf(mcc_dir_exit)};
 DIR_SCRIPT(mcc_dir_vms_check_number) = {
     If(IF_ITEM_EMPTY, 1, mcc_dir_report_vms_empty_report),

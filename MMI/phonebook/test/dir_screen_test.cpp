@@ -20,6 +20,7 @@
 #include "mmspick.h"
 #include "sspick.h"
 #include "hfda.h"
+#include "sms.h"
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_sim_view_option_from_adn[],
@@ -1261,11 +1262,29 @@ TEST_F(DirMailbox, TheSimMailboxOfTheActiveLineIsCalled) {
   upv0_SaveBlockBits(0x0F05, 0, 7u << 10, 2u << 10);
   Start(mcc_dir_check_vms_dial);
   EXPECT_EQ(Entry1(), "0352");
+  // The messaging module's voice-mail notice calls the notice's line.
+  upv0_SaveBlockBits(0x0F05, 0, 7u << 10, 0);
+  gv_SmsVmWaitingIndLineInfo = 2;
+  Start(mcc_dir_vms_dial_for_voice_mail_msg);
+  EXPECT_EQ(Entry1(), "0352");
+  gv_SmsVmWaitingIndLineInfo = 0;
   // The messaging module's mailbox list names the unnamed record.
   Start(mcc_dir_create_dyn_sel_vm);
   ASSERT_EQ(State(), MCC_NAVIGSD_S);
   EXPECT_STREQ(MenuString[0] + 2, "Box");
   EXPECT_STREQ(MenuString[1] + 2, "Voice Server 2");
+}
+
+// The supervisor's list indication tells whether the SIM holds mailbox
+// numbers; the framework runs the phonebook's script for it.
+TEST_F(DirMailbox, TheListIndicationTellsWhereTheMailboxIs) {
+  for (const auto& [records, where] : {std::pair<u8, u8>{2, 2}, {0, 1}}) {
+    t_spd_AppiListStatusInd i{};
+    i.v_ListTypeOnAppi = SPD_CODE_MBOXN;
+    i.v_NbTotalRecordInListSIM = records;
+    From(PROCESS_SPD, APPI_DIR_LIST_STATUS_IND, i);
+    EXPECT_EQ(gs_DirVmsData.v_VmsAvailInSim, where) << int{records};
+  }
 }
 
 // A forwarding number from the mailbox list: one goes over at once, none
