@@ -1063,6 +1063,18 @@ TEST_F(DirScreen, CopyAllCompletesOrIsStopped) {
   From(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
   EXPECT_NE(State(), MCC_BSRP_S);
   EXPECT_EQ(Last(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ), nullptr) << "left at once, no count asked";
+
+  // The next copy stopped by END is not taken for the call again.
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
+  lk5_3DeleteAllStoredMsg();
+  Confirmed();
+  Press(LK_K_END);
+  From(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
+  Serve();
+  EXPECT_NE(Last(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ), nullptr) << "the count asked, as after END";
+  EXPECT_EQ(Shown(), "Cancelled");
+  ReportTimesOut();
+  EXPECT_EQ(Shown(), "Phone:1/300");
 }
 
 // An empty speed-dial number offers "Save from": the name list picks the
