@@ -190,8 +190,8 @@ DIR_SCRIPT(mcc_dir_sim_add_new_after_save_view) = {
     TakeKey(),
     OnKey(K_SEND, mcc_dir_initiate_call),
     OnKey(K_EAR, mcc_dir_initiate_call),
-    OnKey(K_SELECT, mcc_dir_sim_view_option_from_adn),
-    OnKey(K_INT, mcc_dir_sim_view_option_from_adn),
+    OnKey(K_SELECT, mcc_dir_sim_view_option),
+    OnKey(K_INT, mcc_dir_sim_view_option),
     Transf(mcc_dir_exit),
 };
 

@@ -107,3 +107,26 @@ DIR_SCRIPT(mcc_dir_view_option_copy2fdn_save) = {
     Transf(mcc_dir_after_copy_fdn_point),
 };
 DIR_SCRIPT(mcc_dir_after_copy_fdn_point) = {Transf(mcc_dir_total_search_name_for_FDN)};
+
+extern const t_mcc mcc_dir_sim_view_option_copy_sim2sim_save[];
+
+// An FDN entry copied to the ADN list's first free location; refused while
+// fixed dialling is on. The FDN name list follows.
+DIR_SCRIPT(mcc_dir_sim_view_option_copy_sim2adn) = {
+    If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    Task(T_LIST_KEEP, 1),
+    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    Task(T_ENTRY_NEW),
+    Bsrp(RQ_STATUS, 0, mcc_dir_general_error),
+    If(IF_SIM_FULL, 0, mcc_dir_copy2sim_mem_full),
+    Task(T_FIRST_FREE_TO_EBUF),
+    Task(T_LOCATION_FROM_EBUF),
+    Bsrp(RQ_SIM_READ, RQ_LOCATION_READ, mcc_dir_sim_view_option_copy_sim2sim_save),
+    Transf(mcc_dir_sim_view_option_copy_sim2sim_save),
+};
+DIR_SCRIPT(mcc_dir_sim_view_option_copy_sim2sim_save) = {
+    Bsrp(RQ_SIM_SAVE, 0, mcc_dir_sim_save_error),
+    Report(TX_COPY_COMPLETED),
+    Task(T_LIST_KEEP, 0),
+    Transf(mcc_dir_total_search_name_for_FDN),
+};

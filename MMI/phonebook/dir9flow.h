@@ -65,7 +65,7 @@ enum : u16 {
   IF_SIM_FULL = 57, IF_AFTER_ADD = 62, IF_SIM_ROW_NEXT = 65, IF_CARD_ROW_NEXT = 66, IF_SIM_ROW_PREV = 67,
   IF_CARD_ROW_PREV = 68, IF_EBUF_EMPTY = 69, IF_RESULT_IS_CARD = 28, IF_CARD_SLOT_EMPTY = 21, IF_FROM_CALLLOG = 91,
   IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46, IF_CF_PICK = 56,
-  IF_VMS_PICK = 60, IF_SD_PICK = 58, IF_IN_CALL = 120,
+  IF_VMS_PICK = 60, IF_FDN_SHOWN = 138, IF_SD_PICK = 58, IF_IN_CALL = 120,
 };
 // Actions.
 enum : u16 {
@@ -140,7 +140,8 @@ extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_
     mcc_customer_manager[], mcc_mobile_secretary[], mcc_cm_create_dyn_sel_sh[], mcc_cm_create_dyn_sel_cm[],
     mcc_cm_create_dyn_sel_ms[], mcc_cm_create_dyn_sel_ac[], mcc_dir_total_add_new_for_fdn_list[], mcc_dir_copy_all[];
 extern const t_mcc mcc_dir_sd_pick[], mcc_dir_in_sd_retmenu[], mcc_dir_in_sd_exit[],
-    mcc_dir_sim_view_option_copy_sim2fdn[], mcc_dir_copy_to_fdn_after_pin2[], mcc_dir_vms_status_ind_script[],
+    mcc_dir_sim_view_option_copy_sim2fdn[], mcc_dir_sim_view_option_copy_sim2adn[],
+    mcc_dir_sim_view_option[], mcc_dir_sim_view_option_from_fdn[], mcc_dir_copy_to_fdn_after_pin2[], mcc_dir_vms_status_ind_script[],
     mcc_dir_vms_dial_for_voice_mail_msg_script[];
 extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_dir_set_type_fdn[],
     mcc_dir_set_type_adn_return[], mcc_dir_set_type_fdn_return[], mcc_dir_adn_main_menu[],

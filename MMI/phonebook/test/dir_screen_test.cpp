@@ -266,7 +266,7 @@ class DirScreen : public DirTest {
     deleted.push_back(q.v_RecordIdPhysical);
     if (q.v_ListTypeOnAppi == SPD_CODE_MSISDN && q.v_RecordIdPhysical >= 1 && q.v_RecordIdPhysical <= own.size())
       own[q.v_RecordIdPhysical - 1u] = {"", "", q.v_RecordIdPhysical};
-    else std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
+    else std::erase_if(Names(q.v_ListTypeOnAppi), [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
     t_spd_AppiDeleteCnf c{};
     c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
     c.v_RecordIdPhysical = q.v_RecordIdPhysical;
@@ -1165,6 +1165,63 @@ TEST_F(DirScreenFlow, AnEntryIsCopiedToTheFdnList) {
   EXPECT_EQ(saves.size(), 1u) << "nothing more saved";
   EXPECT_EQ(gv_ListType, DIR_LIST_ADN) << "the list type restored";
   a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = activation;
+}
+
+// An FDN entry's own options: editing and deleting ask PIN2 first (nothing
+// sent to the SIM before it); "Copy to SIM" puts the entry at the ADN
+// list's first free location and shows the FDN list again, and is refused
+// while fixed dialling is on.
+TEST_F(DirScreenFlow, AnFdnEntryHasItsOwnOptions) {
+  fdn = {{"Taxi", "0800", 2}};
+  size_t sent = 0;
+  const auto ToOption = [this, &sent](int vp_Down) {
+    Start(mcc_dir_total_search_name_for_FDN);
+    Started();
+    ASSERT_EQ(Screen(), ">Taxi\n");
+    Press(LK_K_LSOFT);  // the view
+    Press(LK_K_LSOFT);  // options
+    ASSERT_EQ(State(), MCC_NAVIG_S);
+    for (int i = 0; i < vp_Down; ++i) Press(LK_K_DOWN);
+    sent = got.size();
+    Press(LK_K_OK);
+  };
+  for (int item : {1, 0, 6}) {  // edit number, edit name, delete
+    ToOption(item);
+    EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked, item " << item;
+    EXPECT_NE(Entry1(), "0800") << "not the number editor, item " << item;
+    EXPECT_TRUE(std::none_of(got.begin() + static_cast<long>(sent), got.end(),
+                             [](const spvtest::Received& r) { return r.process() == PROCESS_SPD; }))
+        << "nothing asked of the SIM before PIN2, item " << item;
+    Start(mcc_dir_exit);
+  }
+  Start(mcc_dir_sim_view_option_delete);  // as after PIN2
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(deleted, std::vector<u8>{2});
+  EXPECT_TRUE(fdn.empty()) << "deleted from the FDN list";
+  EXPECT_EQ(sim.size(), 5u);
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  fdn = {{"Taxi", "0800", 2}};
+  ToOption(5);  // Copy to SIM
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_ADN);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 5) << "the ADN list's first free location";
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0800");
+  EXPECT_EQ(sim.size(), 6u);
+  EXPECT_EQ(fdn.size(), 1u);
+  EXPECT_EQ(Shown(), "Copy completed!");
+  ReportTimesOut();
+  Started();
+  EXPECT_EQ(Screen(), ">Taxi\n") << "the FDN list";
+  EXPECT_EQ(gv_ListType, DIR_LIST_FDN);
+  Press(LK_K_END);
+
+  gv_FdnEnable = 1;
+  ToOption(5);
+  EXPECT_EQ(Shown(), "Not allowed");
+  EXPECT_EQ(saves.size(), 1u) << "nothing more saved";
+  gv_FdnEnable = 0;
 }
 
 // Fixed-dialling status for the other processor: the restriction read,
