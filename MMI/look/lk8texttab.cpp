@@ -3819,7 +3819,7 @@ const char* const English_Texts[LK_NB_ENGLISH_TEXTS] = {
     "Sure to\x0A""Copy all?",
     "Contact List",
     "FDN list",
-    "Text 3817",
+    "All call records",
     "Text 3818",
     "Text 3819",
 };

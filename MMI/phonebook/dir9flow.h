@@ -141,7 +141,8 @@ extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_
     mcc_cm_create_dyn_sel_ms[], mcc_cm_create_dyn_sel_ac[], mcc_dir_total_add_new_for_fdn_list[], mcc_dir_copy_all[];
 extern const t_mcc mcc_dir_sd_pick[], mcc_dir_in_sd_retmenu[], mcc_dir_in_sd_exit[],
     mcc_dir_sim_view_option_copy_sim2fdn[], mcc_dir_sim_view_option_copy_sim2adn[],
-    mcc_dir_sim_view_option[], mcc_dir_sim_view_option_from_fdn[], mcc_dir_copy_to_fdn_after_pin2[], mcc_dir_vms_status_ind_script[],
+    mcc_dir_sim_view_option[], mcc_dir_sim_view_option_from_fdn[], mcc_dir_cr_deleteall_menu[],
+    mcc_dir_copy_to_fdn_after_pin2[], mcc_dir_vms_status_ind_script[],
     mcc_dir_vms_dial_for_voice_mail_msg_script[];
 extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_dir_set_type_fdn[],
     mcc_dir_set_type_adn_return[], mcc_dir_set_type_fdn_return[], mcc_dir_adn_main_menu[],

@@ -657,6 +657,7 @@ TEXTS = {
     # "Save from" of an empty speed-dial number
     3815: ("Contact List", "联系人列表"),
     3816: ("FDN list", "固定拨号列表"),
+    3817: ("All call records", "全部通话记录"),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
     # Network services and network selection menus

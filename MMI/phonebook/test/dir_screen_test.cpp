@@ -652,6 +652,68 @@ TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
   EXPECT_EQ(Shown(), "Empty") << "the combined log";
 }
 
+// Delete all from the call-log menu: every log empty reports "Empty";
+// the ticked lists are emptied after the confirmation ("Deleted"), the
+// others kept; nothing ticked reports "Nothing Selected"; "All" empties
+// every log.
+TEST_F(DirCallLogScreen, DeleteAllEmptiesTheTickedLists) {
+  Start(mcc_dir_cr_deleteall_menu);
+  EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+
+  const auto Add = [](u8 vp_List, const char* pp_Number) {
+    std::strcpy(ga_DirCallPhoneNb, pp_Number);
+    gv_CallByName[0] = 0;
+    ga_Datation[0] = 0x7D;
+    ga_Datation[1] = 0x73;
+    Task(175, vp_List);
+  };
+  const auto Fill = [&Add] {
+    Add(DIR_CL_MISSED, "0301");
+    Add(DIR_CL_RECEIVED, "0302");
+    Add(DIR_CL_DIALLED, "0303");
+  };
+  const auto Counts = [] {
+    return std::vector<int>{dir7_CountTyped(DIR_CL_MISSED), dir7_CountTyped(DIR_CL_RECEIVED),
+                            dir7_CountTyped(DIR_CL_DIALLED)};
+  };
+  Fill();
+  Start(mcc_dir_cr_deleteall_menu);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the tick list";
+  EXPECT_NE(std::string(MenuString[0]).find("All call records"), std::string::npos) << MenuString[0];
+  EXPECT_EQ(MenuString[1][0], 28) << "nothing ticked";
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Nothing Selected");
+  ReportTimesOut();
+  EXPECT_EQ(Counts(), (std::vector<int>{1, 1, 1}));
+
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Missed calls
+  EXPECT_EQ(MenuString[1][0], 27) << "ticked";
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);  // the list shown again from its top
+  Press(LK_K_OK);  // Dialled calls
+  EXPECT_EQ(MenuString[3][0], 27);
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);  // "Delete all?" confirmed
+  EXPECT_EQ(Shown(), "Deleted");
+  ReportTimesOut();
+  EXPECT_EQ(Counts(), (std::vector<int>{0, 1, 0})) << "the received calls kept";
+
+  Fill();
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_OK);  // All
+  Press(LK_K_RSOFT);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Counts(), (std::vector<int>{1, 2, 1})) << "refused: nothing deleted";
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_OK);
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0}));
+}
+
 // The combined log: each caller once with a count, the newest first; its
 // page calls; the end key leaves with the menu stack reset.
 TEST_F(DirCallLogScreen, TheCombinedLogCountsACallersCalls) {
