@@ -8,7 +8,8 @@
 #include "secscr.h"
 #include "settings.h"
 
-extern const t_mcc mcc_dir_lnr_consult[], mcc_dir_lnd_consult[], mcc_sec_privacy_enter_pw_from_menu_cl[];
+extern const t_mcc mcc_dir_lnr_consult[], mcc_dir_lnd_consult[], mcc_dir_cr_deleteall_menu[],
+    mcc_sec_privacy_enter_pw_from_menu_cl[];
 
 namespace {
 
@@ -104,7 +105,7 @@ AOC_SCRIPT(mcc_aoc_main_menu) = {
     Item(MCC_NAVIGSA, AOC_TX_CALL_LOG_FIRST, mcc_dir_mcl_consult),
     Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 1, mcc_dir_lnr_consult),
     Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 2, mcc_dir_lnd_consult),
-    Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 3, nullptr),  // the phonebook has no delete-all menu yet
+    Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 3, mcc_dir_cr_deleteall_menu),
     Item(MCC_NAVIGA, AOC_TX_CALL_TIME, mcc_aoc_menu_call_timers),
     Item(MCC_NAVIGEA, AOC_TX_CALL_TIME + 1, mcc_aoc_menu_call_costs),
     I(MCC_TASK, SG_SET, SET_TASK_PRIVACY_OFF, 0),

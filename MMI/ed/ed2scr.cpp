@@ -11,7 +11,7 @@
 
 using namespace edscr;
 
-extern const t_mcc mcc_call_mo_setup[];
+extern const t_mcc mcc_call_mo_setup[], mcc_dir_check_speed_dial[], mcc_dir_check_vms_dial[];
 
 // ---------------------------------------------------------------- exits and keys
 
@@ -100,8 +100,11 @@ const t_mcc mcc_ed_sos_call[] = {
     I(MCC_EBUF, 0),
     I(MCC_EXIT),
 };
-// The number as the editor's record holds it goes to the call module.
+// The number as the editor's record holds it goes to the call module; a
+// single digit 2 to 9 calls its speed-dial entry, a single 1 the mailbox.
 const t_mcc mcc_ed_call[] = {I(MCC_TASK, SG_ED, ED_TASK_TAKE_EDITED), I(MCC_EDIT_END), I(MCC_TASK, SG_ED, 1),
+                             I(MCC_IF, SG_ED, ED_IF_SPEED_DIAL, 2, 0, mcc_dir_check_speed_dial),
+                             I(MCC_IF, SG_ED, ED_IF_SPEED_DIAL, 1, 0, mcc_dir_check_vms_dial),
                              GOTO(mcc_call_mo_setup)};
 
 // ---------------------------------------------------------------- dialled actions

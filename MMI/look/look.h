@@ -519,7 +519,7 @@ int SaverTime(u8 set_var);
 
 // ---------------------------------------------------------------- texts by language
 
-// The text of a number in the current language ("*ERROR*" from 3570; 1922,
+// The text of a number in the current language ("*ERROR*" from 3820; 1922,
 // 1924, 1925 and 1927 the running toolkit command's texts).
 char* lk_get_text(u16 Label);
 // The soft-key label of a number in the current language; null from 188.

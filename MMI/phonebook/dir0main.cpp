@@ -181,7 +181,12 @@ void dir0_1bs(const t_mcc* pp_Mcc) {
       Smpb(MAPI_SMPB_LIST_STATUS_REQ, r);
       break;
     }
-    case 8: gv_CopyComplete = 0; Header(MAPI_SMPB_COMPLETE_COPY_REQ); break;
+    case 8:
+      // A new interruptible wait: no interruption seen yet.
+      gv_CopyComplete = 0;
+      SetAbortedId(0);
+      Header(MAPI_SMPB_COMPLETE_COPY_REQ);
+      break;
     case 9: {
       t_smb_MapiCopyToSimReq r{};
       r.v_RecordId = 1;

@@ -154,7 +154,9 @@ void CaseRP_BSRP_DIR_READ(u32 vp_inparam, u8 vp_msgtyp, const t_mcc* pp_Mcc) {
       gv_IncallSMPBMelodyApplicationId = 0xFFFF;
       ga_IncallSMPBMelodyFileName[0] = 0;
     } else if (k == 20) {
+      // No entry holds the number: nothing left to compare with.
       ga_NumCheckDirName[0] = 0;
+      ga_NumCheckDirPhoneNb[0] = 0;
     }
     if (k != 4) ga_DirName[0] = 0;
     if (k != 12) ReadErrorText(vp_inparam);

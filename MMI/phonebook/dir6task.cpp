@@ -896,6 +896,7 @@ bool EntryTask(u16 k, u16 a3, u16 a4) {
       if (a3 == 4) gv_delsimfdnflag = 0;
       break;
     case 213: gv_DirFlagDelAll = 0; break;
+    case 214: LogSelection(gv_DirFlagDelAll, a3, false); break;
     case 215: LogSelection(gv_DirFlagDelAll, a3, true); break;
     case 129: MemoryInfo(a3); break;
     case 193: SimInfo(a3); break;

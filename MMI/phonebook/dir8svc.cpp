@@ -513,7 +513,9 @@ bool dir8_Task(u16 k, u16 a3, u16 a4) {
     case 156: VmsIndex(a3); break;
     case 157: {
       const char* d = sel_voice != 0 ? ItemDefault(sel_voice) : nullptr;
-      const char* n = ItemNumber();
+      // A mailbox number picked from the phonebook waits in the edit record.
+      const bool picked = sel_voice == 0 && gs_DirVmsData.v_VmsLoadFromPb != 0;
+      const char* n = picked ? gs_dir_VmsTempBuffer.a_Number : ItemNumber();
       dir_SetEbuf(dir_NoNumber(n) && d != nullptr ? d : n);
       break;
     }

@@ -7,11 +7,16 @@
 using namespace dirflow;
 
 namespace {
-enum : u16 { IF_NUMBER_OVER = 129, IDLE_NUMBER_MAX = 40, T_IDLE_PB = 125 };
+enum : u16 { IF_NUMBER_OVER = 129, IDLE_NUMBER_MAX = 40, T_IDLE_PB = 125, T_CHECK_NUMBER = 221, IF_NUMBER_EXISTS = 121,
+             IF_NEXT_SEARCH = 14, RQ_CARD_SEARCH = 15, NUMBER_CHECK_SIM = 20, NUMBER_CHECK_CARD = 21,
+             TX_ALREADY_EXIST = 2357, IF_ADD_TO_FDN = 141 };
 }  // namespace
 
 extern const t_mcc mcc_dir_idle_long_number[], mcc_dir_idle_phonebook_save[], mcc_dir_no_menu_add_new[],
-    mcc_dir_total_no_menu_add_new_before_save_new[];
+    mcc_dir_total_no_menu_add_new_before_save_new[], mcc_dir_sim_add_new_before_phone_num_check_sim[],
+    mcc_dir_sim_add_new_sim_checked[], mcc_dir_sim_add_new_before_phone_num_check_smpb[],
+    mcc_dir_sim_add_new_phone_num_exist_report[], mcc_dir_total_add_new_check_pin[],
+    mcc_dir_total_add_new_for_fdn_list[], mcc_dir_add_select_list[], mcc_sec_pin2_entry_1[], mcc_dir_no_menu_add_new_check_pin[];
 
 DIR_SCRIPT(mcc_dir_total_before_menu_add_new_path) = {
     IfCall(IF_FDN_ON, 0, mcc_dir_set_type_fdn_return),
@@ -21,19 +26,36 @@ DIR_SCRIPT(mcc_dir_total_before_menu_add_new_path) = {
     Task(T_MENU_ADDNEW, 1),
     Transf(mcc_dir_total_menu_add_new_path),
 };
-// "Save to": the phone cards and the FDN list are not offered yet.
+// "Save to": the phone cards are not offered yet.
 DIR_SCRIPT(mcc_dir_total_menu_add_new_path) = {
     Menu(2, 3, TX_MENU_PHONE),
     Item(MCC_NAVIGSA, TX_MENU_PHONE, nullptr),
     Item(MCC_NAVIGA, TX_MENU_SIM, mcc_dir_total_menu_add_new_before_save_new),
-    Item(MCC_NAVIGEA, TX_MENU_FDN, nullptr),
+    Item(MCC_NAVIGEA, TX_MENU_FDN, mcc_dir_total_menu_add_new_before_save_new),
     Transf(mcc_dir_retmenu1),
 };
 DIR_SCRIPT(mcc_dir_total_menu_add_new_before_save_new) = {
     Task(T_NEW_CARD, 0),
     Task(T_ADD_CHOICE),
     If(IF_ADD_TO_SIM, 0, mcc_dir_total_add_new),
+    If(IF_ADD_TO_FDN, 0, mcc_dir_total_add_new_check_pin),
     Transf(mcc_dir_retmenu1),
+};
+
+// The FDN list: PIN2 first (the security module returns once it is
+// verified), then the number; the SIM road follows on the FDN list.
+DIR_SCRIPT(mcc_dir_total_add_new_check_pin) = {
+    Call(mcc_sec_pin2_entry_1),
+    Transf(mcc_dir_total_add_new_for_fdn_list),
+};
+DIR_SCRIPT(mcc_dir_total_add_new_for_fdn_list) = {
+    I(MCC_EBUF, 0),
+    Transf(mcc_dir_total_add_new_number),
+};
+// The list the entry goes to: FDN when that was chosen, else ADN.
+DIR_SCRIPT(mcc_dir_add_select_list) = {
+    If(IF_ADD_TO_FDN, 0, mcc_dir_set_type_fdn_return),
+    Transf(mcc_dir_set_type_adn_return),
 };
 
 // The number.
@@ -53,12 +75,43 @@ DIR_SCRIPT(mcc_dir_total_add_new_number) = {
 };
 DIR_SCRIPT(mcc_dir_total_add_new_before_path) = {
     If(IF_NO_NUMBER, 0, mcc_dir_no_number_error),
-    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    Call(mcc_dir_add_select_list),
     Bsrp(RQ_CARD_STATUS, 5, mcc_dir_not_init_error),
     Bsrp(RQ_STATUS, 0, mcc_dir_not_init_error),
+    If(IF_ADD_TO_FDN, 0, mcc_dir_sim_add_new_before_input_name),
+    Transf(mcc_dir_sim_add_new_before_phone_num_check_sim),
+};
+DIR_SCRIPT(mcc_dir_no_number_error) = {
+    Report(TX_NO_NUMBER_SIM, REPORT_WARNING),
+    If(IF_ADD_TO_FDN, 0, mcc_dir_total_add_new_for_fdn_list),
+    Transf(mcc_dir_total_add_new),
+};
+
+// The number looked up among the SIM entries, then among the cards: one
+// stored already is reported and the entry is added all the same. A miss
+// on the SIM (the read's error) leaves no number to compare, so the cards
+// are searched next.
+DIR_SCRIPT(mcc_dir_sim_add_new_before_phone_num_check_sim) = {
+    Bsrp(RQ_SIM_READ, NUMBER_CHECK_SIM, mcc_dir_sim_add_new_sim_checked),
+    Transf(mcc_dir_sim_add_new_sim_checked),
+};
+DIR_SCRIPT(mcc_dir_sim_add_new_sim_checked) = {
+    Task(T_CHECK_NUMBER),
+    If(IF_NUMBER_EXISTS, 0, mcc_dir_sim_add_new_phone_num_exist_report),
+    If(IF_NEXT_SEARCH, 0, mcc_dir_sim_add_new_before_phone_num_check_smpb),
     Transf(mcc_dir_sim_add_new_before_input_name),
 };
-DIR_SCRIPT(mcc_dir_no_number_error) = {Report(TX_NO_NUMBER_SIM, REPORT_WARNING), Transf(mcc_dir_total_add_new)};
+DIR_SCRIPT(mcc_dir_sim_add_new_before_phone_num_check_smpb) = {
+    If(IF_CARDS_EMPTY, 1, mcc_dir_sim_add_new_before_input_name),
+    Bsrp(RQ_CARD_SEARCH, NUMBER_CHECK_CARD, mcc_dir_sim_add_new_before_input_name),
+    Task(T_CHECK_NUMBER),
+    If(IF_NUMBER_EXISTS, 0, mcc_dir_sim_add_new_phone_num_exist_report),
+    Transf(mcc_dir_sim_add_new_before_input_name),
+};
+DIR_SCRIPT(mcc_dir_sim_add_new_phone_num_exist_report) = {
+    Report(TX_ALREADY_EXIST, REPORT_WARNING),
+    Transf(mcc_dir_sim_add_new_before_input_name),
+};
 
 // The name.
 DIR_SCRIPT(mcc_dir_sim_add_new_before_input_name) = {
@@ -117,7 +170,7 @@ DIR_SCRIPT(mcc_dir_sim_add_new_save_range_err) = {
 
 DIR_SCRIPT(mcc_dir_sim_add_new_save) = {
     If(IF_LONG_NUMBER, 1, mcc_dir_long_number_retmenu),
-    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    Call(mcc_dir_add_select_list),
     Bsrp(RQ_SIM_SAVE, 0, mcc_dir_sim_save_error),
     Task(T_NAMES_CHANGED),
     Report(TX_SAVED),
@@ -137,8 +190,8 @@ DIR_SCRIPT(mcc_dir_sim_add_new_after_save_view) = {
     TakeKey(),
     OnKey(K_SEND, mcc_dir_initiate_call),
     OnKey(K_EAR, mcc_dir_initiate_call),
-    OnKey(K_SELECT, mcc_dir_sim_view_option_from_adn),
-    OnKey(K_INT, mcc_dir_sim_view_option_from_adn),
+    OnKey(K_SELECT, mcc_dir_sim_view_option),
+    OnKey(K_INT, mcc_dir_sim_view_option),
     Transf(mcc_dir_exit),
 };
 
@@ -160,14 +213,19 @@ DIR_SCRIPT(mcc_dir_no_menu_add_new) = {
     Menu(2, 3, TX_MENU_PHONE),
     Item(MCC_NAVIGSA, TX_MENU_PHONE, nullptr),
     Item(MCC_NAVIGA, TX_MENU_SIM, mcc_dir_total_no_menu_add_new_before_save_new),
-    Item(MCC_NAVIGEA, TX_MENU_FDN, nullptr),
+    Item(MCC_NAVIGEA, TX_MENU_FDN, mcc_dir_total_no_menu_add_new_before_save_new),
     Transf(mcc_dir_exit),
 };
 // The number is in hand: the SIM road goes on at the name.
 DIR_SCRIPT(mcc_dir_total_no_menu_add_new_before_save_new) = {
     Task(T_NEW_CARD, 0),
     Task(T_ADD_CHOICE),
+    If(IF_ADD_TO_FDN, 0, mcc_dir_no_menu_add_new_check_pin),
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
     If(IF_ADD_TO_SIM, 0, mcc_dir_total_add_new_before_path),
     Transf(mcc_dir_retmenu1),
+};
+DIR_SCRIPT(mcc_dir_no_menu_add_new_check_pin) = {
+    Call(mcc_sec_pin2_entry_1),
+    Transf(mcc_dir_total_add_new_before_path),
 };

@@ -7,7 +7,8 @@ using namespace dirflow;
 extern const t_mcc mcc_sec_pin2_entry_1[];
 
 namespace {
-enum : u16 { IF_QUIET_ERROR = 8, T_READ_OK = 17, RQ_RESTRICTION = 5, FDN_SET_ON = 1, FDN_SET_OFF = 0 };
+enum : u16 { IF_QUIET_ERROR = 8, T_READ_OK = 17, RQ_RESTRICTION = 5, FDN_SET_ON = 1, FDN_SET_OFF = 0,
+             RQ_RESTRICTION_READ = 4, RQ_FDN_INFO = 26 };
 }  // namespace
 
 extern const t_mcc mcc_dir_fdn_enabled[], mcc_dir_fdn_disabled[], mcc_dir_general_error_for_fdn[],
@@ -41,4 +42,12 @@ DIR_SCRIPT(mcc_dir_general_error_for_fdn) = {
     If(IF_QUIET_ERROR, 0, mcc_dir_retmenu1),
     ReportBuffer(REPORT_ERROR),
     Transf(mcc_dir_retmenu1),
+};
+
+// The SIM's restriction read again and its state told to the other
+// processor (an indication: nothing is awaited).
+DIR_SCRIPT(mcc_dir_fdn_status) = {
+    Bsrp(RQ_RESTRICTION_READ, 0, mcc_dir_return),
+    I(MCC_BS, SG_DIR, RQ_FDN_INFO),
+    Return(),
 };

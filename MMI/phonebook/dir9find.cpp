@@ -86,12 +86,16 @@ DIR_SCRIPT(mcc_dir_fdn_not_allowed) = {Report(TX_NOT_ALLOWED, REPORT_WARNING), T
 DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
+    If(IF_VMS_PICK, 0, mcc_dir_in_vms_retmenu),
+    If(IF_SD_PICK, 0, mcc_dir_in_sd_retmenu),
     Task(T_SEARCH_START, 0),
     Transf(mcc_dir_retmenu1),
 };
 DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
+    If(IF_VMS_PICK, 0, mcc_dir_in_vms_exit),
+    If(IF_SD_PICK, 0, mcc_dir_in_sd_exit),
     Task(T_SEARCH_START, 0),
     Transf(mcc_dir_exit),
 };
@@ -290,6 +294,8 @@ DIR_SCRIPT(mcc_before_view) = {
     Task(T_SCROLL_TO_VIEW),
     If(IF_IRDA_PICK, 0, mcc_dir_irda_pick),
     If(IF_CF_PICK, 0, mcc_dir_cf_pick),
+    If(IF_VMS_PICK, 0, mcc_dir_vms_pick),
+    If(IF_SD_PICK, 0, mcc_dir_sd_pick),
     If(IF_LINE_IS_SIM, 0, mcc_dir_sim_before_view),
     If(IF_LINE_IS_CARD, 0, mcc_dir_phone_before_view),
     Transf(mcc_smpb_me_dsp_scroll_continue),
@@ -313,8 +319,8 @@ DIR_SCRIPT(mcc_dir_sim_record_view) = {
     I(MCC_GETKEY, 0, 0, VIEW_KEYS),
     TakeKey(),
     OnKey(K_END, mcc_dir_branch_exit),
-    OnKey(K_SELECT, mcc_dir_sim_view_option_from_adn),
-    OnKey(K_INT, mcc_dir_sim_view_option_from_adn),
+    OnKey(K_SELECT, mcc_dir_sim_view_option),
+    OnKey(K_INT, mcc_dir_sim_view_option),
     OnKey(K_SEND, mcc_dir_initiate_call),
     OnKey(K_EAR, mcc_dir_initiate_call),
     OnKey(K_BACK_SOFT, mcc_smpb_search_inputed_name_list_from_view),
@@ -334,7 +340,12 @@ DIR_SCRIPT(mcc_dir_initiate_call) = {
     Task(T_ADDNEW_FLAG, 0),
     Transf(mcc_call_mo_setup),
 };
+// In a pick, send picks as select does.
 DIR_SCRIPT(mcc_dir_before_send_call) = {
+    If(IF_IRDA_PICK, 0, mcc_before_view),
+    If(IF_CF_PICK, 0, mcc_before_view),
+    If(IF_VMS_PICK, 0, mcc_before_view),
+    If(IF_SD_PICK, 0, mcc_before_view),
     Task(T_SEARCH_START, 0),
     Task(T_SCROLL_TO_VIEW),
     If(IF_LINE_IS_SIM, 0, mcc_dir_read_sim_before_send_call),
@@ -368,6 +379,11 @@ DIR_SCRIPT(mcc_dir_card_no_number) = {Report(TX_NO_NUMBER, REPORT_WARNING), Tran
 
 // ---------------------------------------------------------------- SIM entry options
 
+// The FDN list's entries have their own options.
+DIR_SCRIPT(mcc_dir_sim_view_option) = {
+    If(IF_FDN_SHOWN, 0, mcc_dir_sim_view_option_from_fdn),
+    Transf(mcc_dir_sim_view_option_from_adn),
+};
 DIR_SCRIPT(mcc_dir_sim_view_option_from_adn) = {
     Task(T_SMS_IN_PB, 0),
     Task(T_OPTION_TITLE, 3),
@@ -377,10 +393,30 @@ DIR_SCRIPT(mcc_dir_sim_view_option_from_adn) = {
     Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
     Item(MCC_NAVIGA, TX_COPY_TO_PHONE, nullptr),
-    Item(MCC_NAVIGA, TX_COPY_TO_FDN, nullptr),
+    Item(MCC_NAVIGA, TX_COPY_TO_FDN, mcc_dir_sim_view_option_copy_sim2fdn),
     Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_sim_view_option_delete),
     Transf(mcc_dir_sim_record_view),
 };
+
+// Editing and deleting an FDN entry ask for PIN2 first.
+extern const t_mcc mcc_dir_fdn_pin2_edit_number[], mcc_dir_fdn_pin2_change_name[], mcc_dir_fdn_pin2_delete[],
+    mcc_sec_pin2_entry_1[];
+DIR_SCRIPT(mcc_dir_sim_view_option_from_fdn) = {
+    Task(T_SMS_IN_PB, 0),
+    Task(T_OPTION_TITLE, 3),
+    Menu(2, 7, TX_EDIT_NUMBER),
+    Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_fdn_pin2_edit_number),
+    Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_fdn_pin2_change_name),
+    Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
+    Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
+    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, nullptr),
+    Item(MCC_NAVIGA, TX_COPY_TO_SIM, mcc_dir_sim_view_option_copy_sim2adn),
+    Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_fdn_pin2_delete),
+    Transf(mcc_dir_sim_record_view),
+};
+DIR_SCRIPT(mcc_dir_fdn_pin2_edit_number) = {Call(mcc_sec_pin2_entry_1), Transf(mcc_dir_sim_view_option_edit_number)};
+DIR_SCRIPT(mcc_dir_fdn_pin2_change_name) = {Call(mcc_sec_pin2_entry_1), Transf(mcc_dir_sim_view_option_change_name)};
+DIR_SCRIPT(mcc_dir_fdn_pin2_delete) = {Call(mcc_sec_pin2_entry_1), Transf(mcc_dir_sim_view_option_delete)};
 
 DIR_SCRIPT(mcc_dir_sim_view_option_edit_number) = {
     Task(T_CALL_SIM, 1),

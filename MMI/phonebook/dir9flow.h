@@ -24,7 +24,8 @@ constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, lin
 constexpr t_mcc Return() { return I(MCC_RETURN); }
 enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5, REPORT_ERROR = 6 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, text); }
-constexpr t_mcc ReportBuffer(u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, 0); }
+// The edit buffer's first line (an error reply's text) as the report.
+constexpr t_mcc ReportBuffer(u8 type = REPORT_INFO) { return I(MCC_REPORT, type, 2, 0, 65535); }
 constexpr t_mcc Menu(u16 level, u16 count, u16 first) {
   return I(MCC_MENU, 0, first, count, static_cast<u16>(level | 0x0040));
 }
@@ -64,6 +65,7 @@ enum : u16 {
   IF_SIM_FULL = 57, IF_AFTER_ADD = 62, IF_SIM_ROW_NEXT = 65, IF_CARD_ROW_NEXT = 66, IF_SIM_ROW_PREV = 67,
   IF_CARD_ROW_PREV = 68, IF_EBUF_EMPTY = 69, IF_RESULT_IS_CARD = 28, IF_CARD_SLOT_EMPTY = 21, IF_FROM_CALLLOG = 91,
   IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46, IF_CF_PICK = 56,
+  IF_VMS_PICK = 60, IF_FDN_SHOWN = 138, IF_SD_PICK = 58, IF_IN_CALL = 120,
 };
 // Actions.
 enum : u16 {
@@ -133,6 +135,15 @@ extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_in
 extern const t_mcc mcc_dir_irda_send_one[], mcc_dir_irda_send_all[], mcc_dir_irda_pick[], mcc_dir_sim_branch_to_irda[],
     mcc_dir_flash_branch_to_irda[], mcc_dir_in_irda_exit[];
 extern const t_mcc mcc_dir_cf_pick[], mcc_dir_in_cf_retmenu[], mcc_dir_in_cf_exit[];
+extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_exit[], mcc_dir_check_vms_dial[],
+    mcc_dir_create_dyn_sel_vm[], mcc_dir_vms_cf_num_get_from_vms[], mcc_dir_fdn_status[], mcc_service_hotline[],
+    mcc_customer_manager[], mcc_mobile_secretary[], mcc_cm_create_dyn_sel_sh[], mcc_cm_create_dyn_sel_cm[],
+    mcc_cm_create_dyn_sel_ms[], mcc_cm_create_dyn_sel_ac[], mcc_dir_total_add_new_for_fdn_list[], mcc_dir_copy_all[];
+extern const t_mcc mcc_dir_sd_pick[], mcc_dir_in_sd_retmenu[], mcc_dir_in_sd_exit[],
+    mcc_dir_sim_view_option_copy_sim2fdn[], mcc_dir_sim_view_option_copy_sim2adn[],
+    mcc_dir_sim_view_option[], mcc_dir_sim_view_option_from_fdn[], mcc_dir_cr_deleteall_menu[],
+    mcc_dir_copy_to_fdn_after_pin2[], mcc_dir_vms_status_ind_script[],
+    mcc_dir_vms_dial_for_voice_mail_msg_script[];
 extern const t_mcc mcc_dir_set_main_menu_script[], mcc_dir_set_type_adn[], mcc_dir_set_type_fdn[],
     mcc_dir_set_type_adn_return[], mcc_dir_set_type_fdn_return[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_display_list_empty[],

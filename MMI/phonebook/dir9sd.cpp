@@ -8,7 +8,9 @@ using namespace dirflow;
 namespace {
 enum : u16 { T_SD_ROWS = 64, T_SD_EDIT = 65, T_SD_TO_EBUF = 66, T_SD_PICK = 238, T_SD_NAME_KEEP = 227,
              T_SD_EDITING = 146, IF_SD_SAVED = 155, T_SD_DIGIT_TO_EBUF = 67, ED_TASK_KEEP_STRING = 140,
-             SD_LEVEL = 2, SD_ORIGIN = 4, IF_SD_KEY_EMPTY = 149, SD_FROM_SIM = 5, SD_VIEW_LEVEL = 4 };
+             SD_LEVEL = 2, SD_ORIGIN = 4, IF_SD_KEY_EMPTY = 149, SD_FROM_SIM = 5, SD_VIEW_LEVEL = 4,
+             T_HAND_SIM_ENTRY = 144, T_HAND_CARD = 145, PICK_SPEED_DIAL = 1, TX_CONTACT_LIST = 3815,
+             TX_FDN_NAME_LIST = 3816 };
 }  // namespace
 
 extern const t_mcc mcc_dir_speed_dial[], mcc_dir_speed_dial_before_select[], mcc_dir_speed_dial_select_call[],
@@ -16,7 +18,9 @@ extern const t_mcc mcc_dir_speed_dial[], mcc_dir_speed_dial_before_select[], mcc
     mcc_dir_speed_dial_delete_confirm[], mcc_dir_speed_dial_delete[], mcc_dir_sd_saved_report[],
     mcc_dir_sd_long_number[], mcc_dir_sd_no_number[], mcc_dir_pre_speed_dial[], mcc_dir_sd_empty_key[],
     mcc_dir_speed_dial_save_confirm[], mcc_dir_speed_dial_overwrite_confirm[],
-    mcc_dir_speed_dial_before_select_in_sim_view[], mcc_dir_speed_dial_save_confirm_ask[];
+    mcc_dir_speed_dial_before_select_in_sim_view[], mcc_dir_speed_dial_save_confirm_ask[], mcc_select_contact_or_fdn[],
+    mcc_dir_speed_list_search_ADN[], mcc_dir_speed_list_search_FDN[], mcc_dir_sim_branch_to_sd[],
+    mcc_dir_flash_branch_to_sd[], mcc_dir_sd_picked[];
 
 DIR_SCRIPT(mcc_dir_speed_dial_chk_privacy) = {
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
@@ -66,15 +70,52 @@ DIR_SCRIPT(mcc_dir_speed_dial_edit_number) = {
     Edit(ED_NUMBER, EDIT_KEYS, TX_ENTER_NUMBER),
     TakeKey(),
     OnKey(K_END, mcc_dir_exit),
-    OnKey(K_BACK_HELD, mcc_dir_retmenu1),
-    OnKey(K_BACK_SOFT, mcc_dir_retmenu1),
+    OnKey(K_BACK_HELD, mcc_dir_in_sd_retmenu),
+    OnKey(K_BACK_SOFT, mcc_dir_in_sd_retmenu),
+    If(IF_EBUF_EMPTY, 0, mcc_select_contact_or_fdn),
     Task(T_SD_EDITING, 0),
-    If(IF_EBUF_EMPTY, 0, mcc_dir_sd_no_number),
     Task(T_SD_EDIT, 0),
     If(IF_SD_SAVED, 0, mcc_dir_sd_saved_report),
     Transf(mcc_dir_sd_long_number),
 };
 DIR_SCRIPT(mcc_dir_sd_no_number) = {Report(TX_NO_NUMBER_SIM, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
+
+// An empty number: "Save from" opens a name list as the key's picker (the
+// pick flag of action 146 stays set); the entry chosen fills the number
+// editor again.
+DIR_SCRIPT(mcc_select_contact_or_fdn) = {
+    Menu(4, 2, TX_CONTACT_LIST),
+    Item(MCC_NAVIGSA, TX_CONTACT_LIST, mcc_dir_speed_list_search_ADN),
+    Item(MCC_NAVIGEA, TX_FDN_NAME_LIST, mcc_dir_speed_list_search_FDN),
+    Transf(mcc_dir_in_sd_retmenu),
+};
+DIR_SCRIPT(mcc_dir_speed_list_search_ADN) = {Transf(mcc_dir_total_search_name_script)};
+DIR_SCRIPT(mcc_dir_speed_list_search_FDN) = {Transf(mcc_dir_total_search_name_for_FDN_check)};
+DIR_SCRIPT(mcc_dir_sd_pick) = {
+    If(IF_LINE_IS_SIM, 0, mcc_dir_sim_branch_to_sd),
+    If(IF_LINE_IS_CARD, 0, mcc_dir_flash_branch_to_sd),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_dir_sim_branch_to_sd) = {
+    Bsrp(RQ_SIM_READ, 3, mcc_dir_in_sd_retmenu),
+    Task(T_HAND_SIM_ENTRY, PICK_SPEED_DIAL),
+    Transf(mcc_dir_sd_picked),
+};
+DIR_SCRIPT(mcc_dir_flash_branch_to_sd) = {
+    Task(T_SCROLL_FLAGS_OFF),
+    Bsrp(RQ_CARD_READ, 5, mcc_dir_in_sd_retmenu),
+    Task(T_HAND_CARD, PICK_SPEED_DIAL),
+    Transf(mcc_dir_sd_picked),
+};
+// The list and "Save from" levels dropped: the key's number editor again.
+DIR_SCRIPT(mcc_dir_sd_picked) = {
+    Task(T_SEARCH_START, 0),
+    I(MCC_REDUCE_MENU_STACK, 1),
+    Transf(mcc_dir_speed_dial_edit_number),
+};
+// Back without a pick ends the pick; END leaves.
+DIR_SCRIPT(mcc_dir_in_sd_retmenu) = {Task(T_SEARCH_START, 0), Task(T_SD_EDITING, 0), Transf(mcc_dir_retmenu1)};
+DIR_SCRIPT(mcc_dir_in_sd_exit) = {Task(T_SEARCH_START, 0), Task(T_SD_EDITING, 0), Transf(mcc_dir_exit)};
 DIR_SCRIPT(mcc_dir_sd_long_number) = {Report(TX_NUMBER_TOO_LONG, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
 // Saved: the rows again (the options dropped).
 DIR_SCRIPT(mcc_dir_sd_saved_report) = {Report(TX_SAVED), I(MCC_REDUCE_MENU_STACK, 2), Transf(mcc_dir_speed_dial)};
@@ -111,6 +152,7 @@ DIR_SCRIPT(mcc_dir_speed_dial_delete) = {
 // keeps the digit): that key's number is called; a key without a number
 // is reported.
 DIR_SCRIPT(mcc_dir_check_speed_dial) = {
+    If(IF_IN_CALL, 0, mcc_call_mo_setup),  // during a call the digit is the call module's
     I(MCC_TASK, SG_ED, ED_TASK_KEEP_STRING, 0),
     Transf(mcc_dir_pre_speed_dial),
 };

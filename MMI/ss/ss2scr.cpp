@@ -6,7 +6,7 @@
 #include "sspick.h"
 
 extern const t_mcc mcc_call_check_new_call[];
-extern const t_mcc mcc_dir_total_search_name_script[];
+extern const t_mcc mcc_dir_total_search_name_script[], mcc_dir_vms_cf_num_get_from_vms[];
 extern const t_mcc mcc_net_offline_warning[];
 
 namespace {
@@ -85,7 +85,7 @@ enum : u16 {
   TXT_ALL_OUTGOING = 1859, TXT_INTERNATIONAL = 1860, TXT_INTL_EXCEPT_HOME = 1861, TXT_ALL_INCOMING = 1862,
   TXT_INCOMING_ABROAD = 1863, TXT_SECONDS_5 = 1808, TXT_ENTER_PASSWORD = 1045, TXT_ENTER_NEW_PASSWORD = 1824,
   TXT_CONFIRM_NEW_PASSWORD = 1825, TXT_BARRING_PASSWORD_CHANGED = 1832, TXT_PASSWORD_4_DIGITS = 1911,
-  TXT_ALL_BARRING = 1814, TXT_BARRING_MENU = 1942, TXT_PHONEBOOK = 1914,
+  TXT_ALL_BARRING = 1814, TXT_BARRING_MENU = 1942, TXT_PHONEBOOK = 1914, TXT_VOICE_SERVER = 1915,
   // a plain menu's items are the consecutive texts from its first
   TXT_ACTIVATE_MENU = 758,
 };
@@ -197,7 +197,7 @@ extern const t_mcc mcc_ss_dial_string[], mcc_ss_cf_on_display_result[], mcc_ss_c
     mcc_ss_baic_roaming_voice_calls_already_active[], mcc_ss_baic_roaming_voice_calls_already_inactive[],
     mcc_ss_baic_roaming_voice_calls_activate[], mcc_ss_baic_roaming_voice_calls_inactivate[];
 extern const t_mcc mcc_ss_start_line3[], mcc_ss_start_line4[], mcc_ss_options_menu[],
-    mcc_ss_check_return_from_options_menu[], mcc_ss_set_flag_then_call_phonebook[],
+    mcc_ss_check_return_from_options_menu[], mcc_ss_set_flag_then_call_phonebook[], mcc_ss_number_from_mailbox[],
     mcc_ss_check_return_edit_screen_for_cfu[], mcc_ss_check_return_edit_screen_for_busy[],
     mcc_ss_check_return_edit_screen_for_no_reply[], mcc_ss_check_return_edit_screen_for_not_reachable[],
     mcc_ss_check_return_edit_screen_for_all_condition[], mcc_ss_check_return_edit_screen2[];
@@ -626,13 +626,14 @@ SS_SCRIPT(mcc_ss_start_line4) = {
     Transf(mcc_ss_start_line5),
 };
 
-// The options of an empty number: a number picked from the phonebook. Back
-// returns to the number editor, END leaves; the line's basic service tells
-// the returns which editor.
+// The options of an empty number: a number picked from the phonebook or
+// taken from the mailbox list. Back returns to the number editor, END
+// leaves; the line's basic service tells the returns which editor.
 SS_SCRIPT(mcc_ss_options_menu) = {
     SS_VOICE_SERVICE,
-    Menu(TXT_PHONEBOOK, 1, MENU_LEVEL),
+    Menu(TXT_PHONEBOOK, 2, MENU_LEVEL),
     Item(MCC_NAVIGSA, TXT_PHONEBOOK, mcc_ss_set_flag_then_call_phonebook),
+    Item(MCC_NAVIGEA, TXT_VOICE_SERVER, mcc_ss_number_from_mailbox),
     TakeKey(),
     OnKey(K_END, mcc_ss_exit),
     Transf(mcc_ss_check_return_from_options_menu),
@@ -640,6 +641,13 @@ SS_SCRIPT(mcc_ss_options_menu) = {
 SS_SCRIPT(mcc_ss_check_return_from_options_menu) = {Transf(mcc_ss_check_return_edit_screen)};
 // The name list in pick mode: the options level is dropped (the return
 // goes to the editor, not to the menu), an older pick cleared.
+// The mailbox list: the options level dropped and an older pick cleared
+// as for the phonebook; the phonebook returns to the editor itself.
+SS_SCRIPT(mcc_ss_number_from_mailbox) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    Task(TASK_CLEAR_PB_NUM_ARRAY),
+    Transf(mcc_dir_vms_cf_num_get_from_vms),
+};
 SS_SCRIPT(mcc_ss_set_flag_then_call_phonebook) = {
     I(MCC_REDUCE_MENU_STACK, 1),
     Task(TASK_CLEAR_PB_NUM_ARRAY),

@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3570
+ENGLISH_COUNT = 3820
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -638,6 +638,26 @@ TEXTS = {
     3552: ("Memory status", "存储状态"),
     3553: ("Send by IrDA", "红外发送"),
     3554: ("Send all by IrDA", "红外全部发送"),
+    # Phonebook: the mailbox and the operator service items
+    3800: ("Voice Server Not entered", "语音信箱号码未设置"),
+    3801: ("Service Hotline Number not entered", "服务热线号码未设置"),
+    3802: ("Customer Manager Number not entered", "客户经理号码未设置"),
+    3803: ("Mobile Secretary Number not entered", "移动秘书号码未设置"),
+    3804: ("Voice server number", "语音信箱号码"),
+    3805: ("Service Hotline Number", "服务热线号码"),
+    3806: ("Number", "号码"),
+    3807: ("Mobile Secretary Number", "移动秘书号码"),
+    3808: ("Area Code", "区号"),
+    3809: ("Enter Area Code", "请输入区号"),
+    3810: ("Name", "姓名"),
+    3811: ("Copy completed!", "复制完成!"),
+    3812: ("Copying...", "正在复制..."),
+    3813: ("FDN Mode Activated", "固定拨号模式已启用"),
+    3814: ("Sure to\nCopy all?", "确定\n全部复制?"),
+    # "Save from" of an empty speed-dial number
+    3815: ("Contact List", "联系人列表"),
+    3816: ("FDN list", "固定拨号列表"),
+    3817: ("All call records", "全部通话记录"),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
     # Network services and network selection menus

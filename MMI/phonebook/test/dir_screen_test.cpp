@@ -18,6 +18,9 @@
 #include "lk8nav.h"
 #include "lk8report.h"
 #include "mmspick.h"
+#include "sspick.h"
+#include "hfda.h"
+#include "sms.h"
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_sim_view_option_from_adn[],
@@ -141,8 +144,9 @@ class DirScreen : public DirTest {
 
   // ---------------------------------------------------------------- SIM list in SPD's place
 
-  std::vector<SimEntry> Sorted() const {
-    std::vector<SimEntry> v = sim;
+  std::vector<SimEntry>& Names(u16 vp_List) { return vp_List == SPD_CODE_FDN ? fdn : sim; }
+  std::vector<SimEntry> Sorted(u16 vp_List = SPD_CODE_ADN) {
+    std::vector<SimEntry> v = Names(vp_List);
     std::sort(v.begin(), v.end(), [](const SimEntry& a, const SimEntry& b) { return a.name < b.name; });
     return v;
   }
@@ -170,14 +174,20 @@ class DirScreen : public DirTest {
   void AnswerRead(const spvtest::Received& r) {
     t_spd_AppiReadReq q{};
     std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
-    if (q.v_ListTypeOnAppi == SPD_CODE_SDN || q.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
-      const std::vector<SimEntry>& l = q.v_ListTypeOnAppi == SPD_CODE_SDN ? sdn : own;
+    if (q.v_ListTypeOnAppi == SPD_CODE_SDN || q.v_ListTypeOnAppi == SPD_CODE_MSISDN ||
+        q.v_ListTypeOnAppi == SPD_CODE_MBOXN) {
+      const std::vector<SimEntry>& l =
+          q.v_ListTypeOnAppi == SPD_CODE_SDN ? sdn : q.v_ListTypeOnAppi == SPD_CODE_MBOXN ? vms : own;
       if (q.v_RecordId == 0 || q.v_RecordId > l.size()) return Empty(APPI_DIR_READ_ERR);
       return From(PROCESS_SPD, APPI_DIR_READ_CNF, Record(l, q.v_RecordId - 1u));
     }
-    const std::vector<SimEntry> v = Sorted();
+    const std::vector<SimEntry> v = Sorted(q.v_ListTypeOnAppi);
     size_t i = v.size();
-    if (q.v_ResearchType == 11) {  // by location
+    if (q.v_ResearchType == 1) {  // by number
+      for (size_t k = 0; k < v.size(); ++k)
+        if (v[k].number == std::string(q.a_SearchedString, strnlen(q.a_SearchedString, sizeof q.a_SearchedString)))
+          i = k;
+    } else if (q.v_ResearchType == 11) {  // by location
       for (size_t k = 0; k < v.size(); ++k)
         if (v[k].phys == q.v_RecordId) i = k;
     } else if (q.v_RecordId == 0) {  // the first name not below the text
@@ -195,7 +205,8 @@ class DirScreen : public DirTest {
   void AnswerStatus(const spvtest::Received& r) {
     t_spd_AppiListStatusCnf c{};
     c.v_ListTypeOnAppi = r.appi16(0);
-    if (c.v_ListTypeOnAppi == SPD_CODE_ADN) {
+    if (c.v_ListTypeOnAppi == SPD_CODE_ADN || c.v_ListTypeOnAppi == SPD_CODE_FDN) {
+      const std::vector<SimEntry>& sim = Names(c.v_ListTypeOnAppi);
       c.v_NbTotalRecordInListSIM = c.v_NbTotalRecordInListVisible = size;
       c.v_NbFullRecordInList = static_cast<u8>(sim.size());
       c.v_NameLength = 14;
@@ -209,6 +220,9 @@ class DirScreen : public DirTest {
       c.v_FirstInList = first, c.v_LastInList = last, c.v_FirstFreeInList = free;
     } else if (c.v_ListTypeOnAppi == SPD_CODE_SDN) {
       c.v_NbFullRecordInList = c.v_NbTotalRecordInListSIM = static_cast<u8>(sdn.size());
+    } else if (c.v_ListTypeOnAppi == SPD_CODE_MBOXN) {
+      c.v_NbFullRecordInList = c.v_NbTotalRecordInListSIM = static_cast<u8>(vms.size());
+      c.v_NameLength = 14;
     } else if (c.v_ListTypeOnAppi == SPD_CODE_MSISDN) {
       c.v_NbTotalRecordInListVisible = c.v_NbTotalRecordInListSIM = static_cast<u8>(own.size());
       c.v_PhoneNumberLengthAllowed = 20;
@@ -235,12 +249,13 @@ class DirScreen : public DirTest {
     const std::string name(q.s_Record.a_Name, strnlen(q.s_Record.a_Name, sizeof q.s_Record.a_Name));
     const std::string number(q.s_Record.s_PhoneNum.a_PhoneNumber,
                              strnlen(q.s_Record.s_PhoneNum.a_PhoneNumber, sizeof q.s_Record.s_PhoneNum.a_PhoneNumber));
-    std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
-    sim.push_back({name.substr(0, name.find('\xFF')), number, q.v_RecordIdPhysical});
+    std::vector<SimEntry>& l = Names(q.v_ListTypeOnAppi);
+    std::erase_if(l, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
+    l.push_back({name.substr(0, name.find('\xFF')), number, q.v_RecordIdPhysical});
     t_spd_AppiSaveCnf c{};
     c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
     c.v_RecordIdPhysical = q.v_RecordIdPhysical;
-    const std::vector<SimEntry> v = Sorted();
+    const std::vector<SimEntry> v = Sorted(q.v_ListTypeOnAppi);
     for (size_t i = 0; i < v.size(); ++i)
       if (v[i].phys == q.v_RecordIdPhysical) c.v_RecordIdAlpha = static_cast<u16>(i + 1);
     From(PROCESS_SPD, APPI_DIR_SAVE_CNF, c);
@@ -251,7 +266,7 @@ class DirScreen : public DirTest {
     deleted.push_back(q.v_RecordIdPhysical);
     if (q.v_ListTypeOnAppi == SPD_CODE_MSISDN && q.v_RecordIdPhysical >= 1 && q.v_RecordIdPhysical <= own.size())
       own[q.v_RecordIdPhysical - 1u] = {"", "", q.v_RecordIdPhysical};
-    else std::erase_if(sim, [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
+    else std::erase_if(Names(q.v_ListTypeOnAppi), [&](const SimEntry& e) { return e.phys == q.v_RecordIdPhysical; });
     t_spd_AppiDeleteCnf c{};
     c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
     c.v_RecordIdPhysical = q.v_RecordIdPhysical;
@@ -262,6 +277,24 @@ class DirScreen : public DirTest {
     std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
     modes.push_back(q.v_Status);
     From(PROCESS_SPD, APPI_DIR_CHANGE_MODE_CNF, q);
+  }
+  // The phone store's search by number over `cards` (name, number); other
+  // reads find nothing.
+  void AnswerCardByNumber(const spvtest::Received& r) {
+    t_smb_MapiReadReq q{};
+    std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+    const std::string want(q.a_SearchedString, strnlen(q.a_SearchedString, sizeof q.a_SearchedString));
+    for (size_t k = 0; k < cards.size() && q.v_ResearchType == 1; ++k) {
+      if (cards[k].number != want) continue;
+      t_smb_MapiReadCnf c{};
+      c.v_RecordIdAlpha = static_cast<u16>(k + 1);
+      std::memcpy(c.s_Record.a_Number[1].s_PhoneNum.a_PhoneNumber, want.data(), want.size());
+      return From(PROCESS_SMPB, MAPI_SMPB_READ_CNF, c);
+    }
+    t_smb_MapiRecordErr e{};
+    e.v_CauseSelect = SMPB_CAUSE_SELECT;
+    e.v_Cause = SMPB_CAUSE_NOT_FOUND;
+    From(PROCESS_SMPB, MAPI_SMPB_READ_ERR, e);
   }
   // Answers every request not answered yet, in order, and those that come
   // of the answers.
@@ -275,12 +308,16 @@ class DirScreen : public DirTest {
         else if (r.op == APPI_DIR_DELETE_REQ) AnswerDelete(r);
         else if (r.op == APPI_DIR_CHANGE_MODE_REQ) AnswerChangeMode(r);
       } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_LIST_STATUS_REQ) {
-        From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, t_smb_MapiListStatusCnf{});
+        t_smb_MapiListStatusCnf c{};
+        c.v_NbRecord = static_cast<u16>(cards.size());
+        From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, c);
+      } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_READ_REQ) {
+        AnswerCardByNumber(r);
       }
     }
   }
 
-  std::vector<SimEntry> sim, sdn, own;
+  std::vector<SimEntry> sim, fdn, sdn, own, vms, cards;
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
@@ -615,6 +652,68 @@ TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
   EXPECT_EQ(Shown(), "Empty") << "the combined log";
 }
 
+// Delete all from the call-log menu: every log empty reports "Empty";
+// the ticked lists are emptied after the confirmation ("Deleted"), the
+// others kept; nothing ticked reports "Nothing Selected"; "All" empties
+// every log.
+TEST_F(DirCallLogScreen, DeleteAllEmptiesTheTickedLists) {
+  Start(mcc_dir_cr_deleteall_menu);
+  EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+
+  const auto Add = [](u8 vp_List, const char* pp_Number) {
+    std::strcpy(ga_DirCallPhoneNb, pp_Number);
+    gv_CallByName[0] = 0;
+    ga_Datation[0] = 0x7D;
+    ga_Datation[1] = 0x73;
+    Task(175, vp_List);
+  };
+  const auto Fill = [&Add] {
+    Add(DIR_CL_MISSED, "0301");
+    Add(DIR_CL_RECEIVED, "0302");
+    Add(DIR_CL_DIALLED, "0303");
+  };
+  const auto Counts = [] {
+    return std::vector<int>{dir7_CountTyped(DIR_CL_MISSED), dir7_CountTyped(DIR_CL_RECEIVED),
+                            dir7_CountTyped(DIR_CL_DIALLED)};
+  };
+  Fill();
+  Start(mcc_dir_cr_deleteall_menu);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the tick list";
+  EXPECT_NE(std::string(MenuString[0]).find("All call records"), std::string::npos) << MenuString[0];
+  EXPECT_EQ(MenuString[1][0], 28) << "nothing ticked";
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Nothing Selected");
+  ReportTimesOut();
+  EXPECT_EQ(Counts(), (std::vector<int>{1, 1, 1}));
+
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Missed calls
+  EXPECT_EQ(MenuString[1][0], 27) << "ticked";
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);  // the list shown again from its top
+  Press(LK_K_OK);  // Dialled calls
+  EXPECT_EQ(MenuString[3][0], 27);
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);  // "Delete all?" confirmed
+  EXPECT_EQ(Shown(), "Deleted");
+  ReportTimesOut();
+  EXPECT_EQ(Counts(), (std::vector<int>{0, 1, 0})) << "the received calls kept";
+
+  Fill();
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_OK);  // All
+  Press(LK_K_RSOFT);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Counts(), (std::vector<int>{1, 2, 1})) << "refused: nothing deleted";
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_OK);
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0}));
+}
+
 // The combined log: each caller once with a count, the newest first; its
 // page calls; the end key leaves with the menu stack reset.
 TEST_F(DirCallLogScreen, TheCombinedLogCountsACallersCalls) {
@@ -700,6 +799,7 @@ TEST_F(DirScreen, SpeedDialFromTheIdleScreen) {
   Digit_Value = 2;
   Start(mcc_dir_check_speed_dial);
   EXPECT_EQ(Entry1(), "0301");
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);  // that call has ended
   Digit_Value = 3;
   Start(mcc_dir_check_speed_dial);
   EXPECT_EQ(Shown(), "Empty");
@@ -884,6 +984,513 @@ TEST_F(DirScreen, PhonebookInformationShowsTheListSizes) {
   EXPECT_NE(Entry1().find("5/ 10"), std::string::npos) << Entry1();
   EXPECT_EQ(gv_ListType, DIR_LIST_ADN) << "the ADN list selected again";
   Press(LK_K_END);
+}
+
+}  // namespace
+}  // namespace dirtest
+
+extern u8 gv_SSMenuIndicator, gv_SSBasicServiceCode;
+extern const t_mcc mcc_ss_start_line4[], mcc_ed_dial_prep[];
+
+namespace dirtest {
+namespace {
+
+// Adding to the SIM looks the number up on the SIM and among the cards
+// first: one stored already is reported and the entry is still added. A
+// number found by an earlier add and deleted since is not reported.
+TEST_F(DirScreenFlow, AddingAStoredNumberReportsItAndGoesOn) {
+  cards = {{"Otto", "0399", 0}};
+  struct Case {
+    const char* number;
+    bool reported;
+  };
+  const Case k_Cases[] = {{"0302", true}, {"0399", true}, {"0377", false}};
+  for (const Case& c : k_Cases) {
+    Start(mcc_dir_total_before_menu_add_new_path);
+    Press(LK_K_DOWN);
+    Press(LK_K_OK);  // SIM
+    EditorHolds(c.number);
+    Press(LK_K_OK);
+    EXPECT_EQ(Shown(), c.reported ? "Already Exist" : "") << c.number;
+    if (c.reported) ReportTimesOut();
+    EXPECT_EQ(State(), MCC_EDIT_START_S) << c.number << ": the name asked";
+    Press(LK_K_END);
+  }
+  // Bert's number was found on the SIM above; Bert goes, the number is new.
+  std::erase_if(sim, [](const SimEntry& e) { return e.name == "Bert"; });
+  Start(mcc_dir_total_before_menu_add_new_path);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EditorHolds("0302");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "");
+  EditorHolds("Bob");
+  Press(LK_K_OK);
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u) << "saved";
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0302");
+}
+
+// "Save to" FDN asks PIN2 first and saves on the FDN list, skipping the
+// stored-number check; with fixed dialling on only the FDN list is taken
+// from the idle screen.
+TEST_F(DirScreenFlow, AnEntryIsAddedToTheFdnListAfterPin2) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  const size_t sent = got.size();
+  Press(LK_K_OK);  // FDN
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  EXPECT_TRUE(std::none_of(got.begin() + static_cast<long>(sent), got.end(),
+                           [](const spvtest::Received& r) { return r.process() == PROCESS_SPD; }))
+      << "nothing asked of the SIM before PIN2";
+  Start(mcc_dir_total_add_new_for_fdn_list);  // as after PIN2
+  EditorHolds("0302");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "") << "the FDN list takes a number stored in the ADN list";
+  EditorHolds("Help");
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "1") << "the FDN list's first free location";
+  EditorHolds("1");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_FDN);
+  ASSERT_EQ(fdn.size(), 1u);
+  EXPECT_EQ(fdn[0].name, "Help");
+  EXPECT_EQ(sim.size(), 5u);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  gv_FdnEnable = 1;
+  SetEntry1("0399");
+  Start(mcc_dir_idle_phonebook_save_preprocess);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // SIM
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  SetEntry1("0399");
+  Start(mcc_dir_idle_phonebook_save_preprocess);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // FDN
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  gv_FdnEnable = 0;
+}
+
+// Copy all: refused with fixed dialling; confirmed, it waits for the
+// store's answer ("Copy completed!"); END stops it and reports the phone's
+// count; an incoming call stops it and leaves (the call's screen follows).
+TEST_F(DirScreen, CopyAllCompletesOrIsStopped) {
+  gv_FdnEnable = 1;
+  Start(mcc_dir_copy_all);
+  EXPECT_EQ(Shown(), "FDN Mode Activated");
+  ReportTimesOut();
+  gv_FdnEnable = 0;
+  const auto Confirmed = [this] {
+    Start(mcc_dir_copy_all);
+    ASSERT_EQ(State(), MCC_CONFIRM_S);
+    Press(LK_K_LSOFT);
+    ASSERT_NE(Last(PROCESS_SMPB, MAPI_SMPB_COMPLETE_COPY_REQ), nullptr);
+    ASSERT_EQ(State(), MCC_BSRP_S) << "waiting for the copy";
+  };
+  Confirmed();
+  From(PROCESS_SMPB, MAPI_SMPB_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
+  EXPECT_EQ(Shown(), "Copy completed!");
+  ReportTimesOut();
+
+  Confirmed();
+  cards = {{"Otto", "0399", 0}};
+  Press(LK_K_END);
+  ASSERT_NE(Last(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_REQ), nullptr) << "the copy stopped";
+  From(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
+  Serve();
+  EXPECT_EQ(Shown(), "Cancelled");
+  ReportTimesOut();
+  EXPECT_EQ(Shown(), "Phone:1/300");
+  ReportTimesOut();
+
+  Confirmed();
+  got.clear();
+  served = 0;
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  std::memset(m, 0, sizeof *m);
+  m->v_Length = sizeof *m;
+  m->v_OperationType = 0x2DDB;  // a call is alerting
+  m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPN);
+  m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+  Dispatch(m);
+  ASSERT_NE(Last(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_REQ), nullptr) << "the copy stopped";
+  From(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
+  EXPECT_NE(State(), MCC_BSRP_S);
+  EXPECT_EQ(Last(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ), nullptr) << "left at once, no count asked";
+
+  // The next copy stopped by END is not taken for the call again.
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
+  lk5_3DeleteAllStoredMsg();
+  Confirmed();
+  Press(LK_K_END);
+  From(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
+  Serve();
+  EXPECT_NE(Last(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ), nullptr) << "the count asked, as after END";
+  EXPECT_EQ(Shown(), "Cancelled");
+  ReportTimesOut();
+  EXPECT_EQ(Shown(), "Phone:1/300");
+}
+
+// An empty speed-dial number offers "Save from": the name list picks the
+// key's number (send picks as select does), the number editor opens again
+// with it and the key is saved with the entry's name; back from the list
+// ends the pick, so "Find name" afterwards views entries.
+TEST_F(DirScreenFlow, AnEmptySpeedDialNumberIsPickedFromTheNameList) {
+  Start(mcc_dir_speed_dial_chk_privacy);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // key 3
+  Press(LK_K_OK);  // Edit number
+  EditorHolds("");
+  Press(LK_K_OK);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save from";
+  EXPECT_STREQ(MenuString[0], "Contact List");
+  EXPECT_STREQ(MenuString[1], "FDN list");
+  Press(LK_K_OK);
+  Started();
+  ASSERT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+  ListKey(LK_K_DOWN);
+  ListKey(LK_K_DOWN);
+  Press(LK_K_SEND);  // Carl
+  ASSERT_EQ(State(), MCC_EDIT_START_S);
+  EXPECT_EQ(Entry1(), "0303") << "the key's number editor with the pick";
+  EditorHolds("0303");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  EXPECT_STREQ(MenuString[1], "Carl") << "key 3 takes the entry's name";
+
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // key 4
+  Press(LK_K_OK);
+  EditorHolds("");
+  Press(LK_K_OK);
+  Press(LK_K_OK);  // Contact List
+  Started();
+  Press(LK_K_CLEAR_HELD);  // back out of the list
+  EXPECT_EQ(gv_SDPBFlag[0], 0) << "the pick ended";
+  Start(mcc_dir_set_main_menu);
+  Press(LK_K_OK);
+  Started();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Screen(), "0301\nSIM 4") << "Find name views Anna again";
+}
+
+// "Copy to FDN" from a SIM entry's options: refused on a SIM without
+// fixed dialling; otherwise PIN2, the entry saved at the FDN list's first
+// free location, "Copy completed!" and the FDN list; a full FDN list is
+// reported and nothing is saved.
+TEST_F(DirScreenFlow, AnEntryIsCopiedToTheFdnList) {
+  const auto ToCopy = [this] {
+    OpenList();
+    Press(LK_K_LSOFT);  // Anna
+    Press(LK_K_LSOFT);  // options
+    for (int i = 0; i < 5; ++i) Press(LK_K_DOWN);
+    Press(LK_K_OK);  // Copy to FDN
+  };
+  const u8 activation = a_upv_StatusOfFile[UPV_EF_FDN].v_Activation;
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 1;
+  ToCopy();
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 2;
+  fdn = {{"Taxi", "0800", 2}};
+  ToCopy();
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  Start(mcc_dir_copy_to_fdn_after_pin2);  // as after PIN2
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_FDN);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 1) << "the first free location";
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0301");
+  EXPECT_EQ(Shown(), "Copy completed!");
+  ReportTimesOut();
+  Started();
+  EXPECT_EQ(Screen(), ">Anna\n Taxi\n") << "the FDN list";
+  EXPECT_EQ(sim.size(), 5u);
+  Press(LK_K_END);
+
+  fdn.clear();
+  for (u8 p = 1; p <= size; ++p) fdn.push_back({"F" + std::to_string(p), "0800", p});
+  ToCopy();
+  Start(mcc_dir_copy_to_fdn_after_pin2);
+  EXPECT_EQ(Shown(), "Memory full\nSIM");
+  EXPECT_EQ(saves.size(), 1u) << "nothing more saved";
+  EXPECT_EQ(gv_ListType, DIR_LIST_ADN) << "the list type restored";
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = activation;
+}
+
+// An FDN entry's own options: editing and deleting ask PIN2 first (nothing
+// sent to the SIM before it); "Copy to SIM" puts the entry at the ADN
+// list's first free location and shows the FDN list again, and is refused
+// while fixed dialling is on.
+TEST_F(DirScreenFlow, AnFdnEntryHasItsOwnOptions) {
+  fdn = {{"Taxi", "0800", 2}};
+  size_t sent = 0;
+  const auto ToOption = [this, &sent](int vp_Down) {
+    Start(mcc_dir_total_search_name_for_FDN);
+    Started();
+    ASSERT_EQ(Screen(), ">Taxi\n");
+    Press(LK_K_LSOFT);  // the view
+    Press(LK_K_LSOFT);  // options
+    ASSERT_EQ(State(), MCC_NAVIG_S);
+    for (int i = 0; i < vp_Down; ++i) Press(LK_K_DOWN);
+    sent = got.size();
+    Press(LK_K_OK);
+  };
+  for (int item : {1, 0, 6}) {  // edit number, edit name, delete
+    ToOption(item);
+    EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked, item " << item;
+    EXPECT_NE(Entry1(), "0800") << "not the number editor, item " << item;
+    EXPECT_TRUE(std::none_of(got.begin() + static_cast<long>(sent), got.end(),
+                             [](const spvtest::Received& r) { return r.process() == PROCESS_SPD; }))
+        << "nothing asked of the SIM before PIN2, item " << item;
+    Start(mcc_dir_exit);
+  }
+  Start(mcc_dir_sim_view_option_delete);  // as after PIN2
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(deleted, std::vector<u8>{2});
+  EXPECT_TRUE(fdn.empty()) << "deleted from the FDN list";
+  EXPECT_EQ(sim.size(), 5u);
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  fdn = {{"Taxi", "0800", 2}};
+  ToOption(5);  // Copy to SIM
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_ADN);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 5) << "the ADN list's first free location";
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0800");
+  EXPECT_EQ(sim.size(), 6u);
+  EXPECT_EQ(fdn.size(), 1u);
+  EXPECT_EQ(Shown(), "Copy completed!");
+  ReportTimesOut();
+  Started();
+  EXPECT_EQ(Screen(), ">Taxi\n") << "the FDN list";
+  EXPECT_EQ(gv_ListType, DIR_LIST_FDN);
+  Press(LK_K_END);
+
+  gv_FdnEnable = 1;
+  ToOption(5);
+  EXPECT_EQ(Shown(), "Not allowed");
+  EXPECT_EQ(saves.size(), 1u) << "nothing more saved";
+  gv_FdnEnable = 0;
+}
+
+// Fixed-dialling status for the other processor: the restriction read,
+// then the indication with its state; nothing else is awaited.
+TEST_F(DirScreen, FixedDiallingStatusIsSentToTheOtherProcessor) {
+  gv_FdnEnable = 0;
+  const size_t before = got.size();
+  Start(mcc_dir_fdn_status);
+  const spvtest::Received* r = Last(PROCESS_SPD, APPI_DIR_RESTRICTION_REQ);
+  ASSERT_NE(r, nullptr);
+  From(PROCESS_SPD, APPI_DIR_RESTRICTION_CNF, t_spd_AppiChangeModeCnf{});  // mode 0, status 0: on
+  EXPECT_EQ(gv_FdnEnable, 1);
+  const auto ind = SentAs<t_phb_AppiSlaveFdnSdnInfoCnf>(PROCESS_TIPC, APPI_DIR_SLAVE_FDN_SDN_INFO_IND);
+  EXPECT_EQ(ind.v_FdnEnable, 1);
+  EXPECT_GT(got.size(), before + 1);
+  EXPECT_NE(State(), MCC_BSRP_S) << "the script has ended";
+}
+
+class DirMailbox : public DirScreen {
+ protected:
+  void SetUp() override {
+    DirScreen::SetUp();
+    sel_voice = 0;
+    gs_DirVmsData = {};
+    for (auto& e : gs_dir_VmsListBuffer) e = {};
+    gs_dir_VmsTempBuffer = {};
+    const u8 none[68] = {};
+    for (u16 b : {0x0F6B, 0x0F6D, 0x0F6E, 0x0F6F, 0x0F70}) hfd2_31SaveBlockNameInRamImage(b, none);
+    upv0_SaveBlockBits(0x0F05, 0, 7u << 10, 0);  // line 1
+  }
+  // Each script starts with no call in progress (a call started by the
+  // one before has ended).
+  void Start(const t_mcc* pp_Script) {
+    gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
+    DirScreen::Start(pp_Script);
+  }
+  static void Stored(u16 vp_Block, const char* pp_Number) {
+    u8 b[68] = {};
+    std::strncpy(reinterpret_cast<char*>(b), pp_Number, 40);
+    hfd2_31SaveBlockNameInRamImage(vp_Block, b);
+  }
+  static std::string Block(u16 vp_Block) {
+    const u8* b = hfd2_30ReadBlockNameInRamImage(vp_Block);
+    return b == nullptr ? "?" : std::string(reinterpret_cast<const char*>(b), strnlen(reinterpret_cast<const char*>(b), 40));
+  }
+};
+
+// Send on 1 in the idle screen: not ready while the SIM's mailbox list is
+// unknown; the stored mailbox is called; none stored is reported, its
+// editor opens, and the number given is stored and called.
+TEST_F(DirMailbox, TheMailboxIsCalledFromTheIdleScreen) {
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Shown(), "Phonebook initializing");
+  ReportTimesOut();
+  gs_DirVmsData.v_VmsAvailInSim = 1;  // no mailbox list on the SIM
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Shown(), "Voice Server Not entered");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_EDIT_START_S) << "the mailbox number editor";
+  EditorHolds("0333");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  EXPECT_EQ(Block(0x0F6B), "0333") << "the number edited is the one stored";
+  ReportTimesOut();
+  EXPECT_EQ(Entry1(), "0333") << "and called";
+  Stored(0x0F6B, "0344");
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Entry1(), "0344");
+}
+
+// The dial screen: SEND on a single 2 to 9 calls that key's entry, on a
+// single 1 the mailbox; other numbers, and any during a call, go to the
+// call module as typed.
+TEST_F(DirMailbox, TheDialScreenHandsSingleDigitsToSpeedDialAndTheMailbox) {
+  Start(mcc_dir_speed_dial);
+  Press(LK_K_OK);
+  Press(LK_K_OK);  // key 2, Edit number
+  EditorHolds("0301");
+  Press(LK_K_OK);
+  ReportTimesOut();
+  Stored(0x0F6B, "0344");
+  gs_DirVmsData.v_VmsAvailInSim = 1;
+  const std::pair<const char*, const char*> k_Cases[] = {{"2", "0301"}, {"1", "0344"}, {"12", "12"}};
+  for (const auto& [typed, called] : k_Cases) {
+    Start(mcc_ed_dial_prep);
+    EditorHolds(typed);
+    std::strcpy(gs_Editor.v_EditedString, typed);
+    Press(LK_K_SEND);
+    EXPECT_EQ(Entry1(), called) << typed;
+  }
+  // During a call "2" SEND is the call module's (hold and retrieve).
+  Start(mcc_ed_dial_prep);
+  gs_look.v_flag |= FL_INCALL;
+  EditorHolds("2");
+  std::strcpy(gs_Editor.v_EditedString, "2");
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "2");
+}
+
+// The SIM's mailbox list: each record read; the entry of the active line
+// called (line 2 takes the second).
+TEST_F(DirMailbox, TheSimMailboxOfTheActiveLineIsCalled) {
+  vms = {{"Box", "0351", 1}, {"", "0352", 2}};
+  gs_DirVmsData.v_VmsAvailInSim = 2;
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Entry1(), "0351");
+  upv0_SaveBlockBits(0x0F05, 0, 7u << 10, 2u << 10);
+  Start(mcc_dir_check_vms_dial);
+  EXPECT_EQ(Entry1(), "0352");
+  // The messaging module's voice-mail notice calls the notice's line.
+  upv0_SaveBlockBits(0x0F05, 0, 7u << 10, 0);
+  gv_SmsVmWaitingIndLineInfo = 2;
+  Start(mcc_dir_vms_dial_for_voice_mail_msg);
+  EXPECT_EQ(Entry1(), "0352");
+  gv_SmsVmWaitingIndLineInfo = 0;
+  // The messaging module's mailbox list names the unnamed record.
+  Start(mcc_dir_create_dyn_sel_vm);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  EXPECT_STREQ(MenuString[0] + 2, "Box");
+  EXPECT_STREQ(MenuString[1] + 2, "Voice Server 2");
+}
+
+// The supervisor's list indication tells whether the SIM holds mailbox
+// numbers; the framework runs the phonebook's script for it.
+TEST_F(DirMailbox, TheListIndicationTellsWhereTheMailboxIs) {
+  for (const auto& [records, where] : {std::pair<u8, u8>{2, 2}, {0, 1}}) {
+    t_spd_AppiListStatusInd i{};
+    i.v_ListTypeOnAppi = SPD_CODE_MBOXN;
+    i.v_NbTotalRecordInListSIM = records;
+    From(PROCESS_SPD, APPI_DIR_LIST_STATUS_IND, i);
+    EXPECT_EQ(gs_DirVmsData.v_VmsAvailInSim, where) << int{records};
+  }
+}
+
+// A forwarding number from the mailbox list: one goes over at once, none
+// is reported, several are offered; the forwarding editor (divert always,
+// voice) opens again with the number.
+TEST_F(DirMailbox, AForwardingNumberIsTakenFromTheMailboxList) {
+  gs_DirVmsData.v_VmsAvailInSim = 2;
+  // The forwarding module as its options menu opens: divert always, voice.
+  const auto FromForwarding = [] {
+    gv_SSMenuIndicator = 0x21;
+    gv_SSBasicServiceCode = 11;
+    CfPbPhoneNum[0] = 0;
+  };
+  vms = {{"Box", "0351", 1}};
+  FromForwarding();
+  SetEntry1("");
+  Start(mcc_ss_start_line4);  // the forwarding editor accepted empty
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "its options";
+  EXPECT_STREQ(MenuString[1], "Voice Server");
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+  EXPECT_EQ(Entry1(), "0351") << "the editor again with the mailbox number";
+  vms.clear();
+  FromForwarding();
+  Start(mcc_dir_vms_cf_num_get_from_vms);
+  EXPECT_EQ(Shown(), "Voice Server Not entered");
+  ReportTimesOut();
+  EXPECT_STREQ(CfPbPhoneNum, "");
+  vms = {{"Box", "0351", 1}, {"Two", "0352", 2}};
+  FromForwarding();
+  Start(mcc_dir_vms_cf_num_get_from_vms);
+  ASSERT_EQ(State(), MCC_NAVIGSD_S);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+  EXPECT_EQ(Entry1(), "0352");
+}
+
+// The mobile secretary without an area code asks for it first and dials
+// the area code followed by its number.
+TEST_F(DirMailbox, TheMobileSecretaryAsksTheAreaCodeFirst) {
+  Stored(0x0F6F, "12580");
+  Start(mcc_mobile_secretary);
+  EXPECT_EQ(Shown(), "Enter Area Code");
+  ReportTimesOut();
+  ASSERT_EQ(State(), MCC_EDIT_START_S);
+  EditorHolds("010");
+  Press(LK_K_OK);
+  EXPECT_EQ(Block(0x0F70), "010");
+  ReportTimesOut();
+  EXPECT_EQ(Entry1(), "01012580");
+  Start(mcc_mobile_secretary);
+  EXPECT_EQ(Entry1(), "01012580") << "the area code asked once";
+}
+
+// An empty mailbox number accepted opens the name list as a picker: the
+// chosen entry's number comes back in the mailbox editor and is stored.
+TEST_F(DirMailbox, AnEmptyMailboxNumberIsPickedFromThePhonebook) {
+  gs_DirVmsData.v_VmsAvailInSim = 1;
+  Start(mcc_dir_check_vms_dial);
+  ReportTimesOut();
+  EditorHolds("");
+  Press(LK_K_OK);
+  ASSERT_EQ(State(), MCC_EDIT_START_S);
+  EditorHolds("");
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Carl\n") << "the name list";
+  Press(LK_K_DOWN);
+  EditorHolds("");
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_EDIT_START_S);
+  EXPECT_EQ(Entry1(), "0302") << "Bert's number in the mailbox editor";
+  EditorHolds("0302");
+  Press(LK_K_OK);
+  EXPECT_EQ(Block(0x0F6B), "0302");
 }
 
 }  // namespace
