@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3570
+ENGLISH_COUNT = 3780
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -58,6 +58,9 @@ TEXTS = {
     96: ("Sent", "发送"),
     97: ("Received", "接收"),
     98: ("Emergency call", "紧急呼叫"),
+    # The call-cost menu's title; the first row of the call logs' delete-all list.
+    3760: ("Call costs", "通话费用"),
+    3761: ("All call records", "全部通话记录"),
     186: ("Connecting", "正在连接"),
     213: ("List empty", "列表为空"),
     214: ("List full", "列表已满"),

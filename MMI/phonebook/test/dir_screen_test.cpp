@@ -10,6 +10,7 @@
 #include "dir9flow.h"
 #include "phonebook.h"
 #include "dirtest.h"
+#include "hfda.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
@@ -195,6 +196,13 @@ class DirScreen : public DirTest {
   void AnswerStatus(const spvtest::Received& r) {
     t_spd_AppiListStatusCnf c{};
     c.v_ListTypeOnAppi = r.appi16(0);
+    if (c.v_ListTypeOnAppi == SPD_CODE_MSISDN && noOwnField) {
+      t_spd_AppiListStatusErr e{};
+      e.v_CauseSelect = SPD_CAUSE_SELECT;
+      e.v_Cause = 0x51;  // the card has no such field
+      e.v_ListTypeOnAppi = SPD_CODE_MSISDN;
+      return From(PROCESS_SPD, APPI_DIR_LIST_STATUS_ERR, e);
+    }
     if (c.v_ListTypeOnAppi == SPD_CODE_ADN) {
       c.v_NbTotalRecordInListSIM = c.v_NbTotalRecordInListVisible = size;
       c.v_NbFullRecordInList = static_cast<u8>(sim.size());
@@ -281,6 +289,7 @@ class DirScreen : public DirTest {
   }
 
   std::vector<SimEntry> sim, sdn, own;
+  bool noOwnField = false;
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
@@ -884,6 +893,123 @@ TEST_F(DirScreen, PhonebookInformationShowsTheListSizes) {
   EXPECT_NE(Entry1().find("5/ 10"), std::string::npos) << Entry1();
   EXPECT_EQ(gv_ListType, DIR_LIST_ADN) << "the ADN list selected again";
   Press(LK_K_END);
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+// The call logs' delete-all list: rows marked by select, the right soft key
+// asks to confirm; only the marked lists are emptied.
+class DirDeleteAllLogs : public DirCallLogScreen {
+ protected:
+  static void Logged(u8 vp_List, const char* pp_Number) {
+    std::strcpy(ga_DirCallPhoneNb, pp_Number);
+    gv_CallByName[0] = 0;
+    ga_Datation[0] = 0x7D;
+    ga_Datation[1] = 0x73;
+    Task(175, vp_List);
+  }
+  void SetUp() override {
+    DirCallLogScreen::SetUp();
+    Logged(DIR_CL_MISSED, "0301");
+    Logged(DIR_CL_RECEIVED, "0302");
+    Logged(DIR_CL_DIALLED, "0303");
+  }
+  static std::vector<u8> Counts() {
+    return {dir7_CountTyped(DIR_CL_MISSED), dir7_CountTyped(DIR_CL_RECEIVED), dir7_CountTyped(DIR_CL_DIALLED)};
+  }
+  static std::vector<std::string> Rows() { return {MenuString[0], MenuString[1], MenuString[2], MenuString[3]}; }
+};
+
+TEST_F(DirDeleteAllLogs, MarkedListsAreEmptiedAfterTheConfirmation) {
+  Start(mcc_dir_cr_deleteall_menu);
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"  All call records", "  Missed calls", "  Received calls",
+                                              "  Dialled calls"}));
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Missed calls
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Dialled calls
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"  All call records", "* Missed calls", "  Received calls",
+                                              "* Dialled calls"}));
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(State(), MCC_CONFIRM_S);
+  EXPECT_EQ(Counts(), (std::vector<u8>{1, 1, 1})) << "nothing before the confirmation";
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(Counts(), (std::vector<u8>{0, 1, 0}));
+}
+
+// "All call records" marks every row and empties every list; unmarking a
+// list unmarks "All", marking the three lists marks it.
+TEST_F(DirDeleteAllLogs, AllCallRecordsMarksEveryRow) {
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_OK);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"* All call records", "* Missed calls", "* Received calls",
+                                              "* Dialled calls"}));
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"  All call records", "  Missed calls", "* Received calls",
+                                              "* Dialled calls"}));
+  Press(LK_K_OK);  // marked again: every list, so "All" too
+  EXPECT_EQ(std::string(MenuString[0]), "* All call records");
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(Counts(), (std::vector<u8>{0, 0, 0}));
+}
+
+// Refusals: nothing marked, only empty lists marked, no call at all;
+// "No" on the confirmation deletes nothing.
+TEST_F(DirDeleteAllLogs, NothingMarkedOrEmptyListsDeleteNothing) {
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Nothing Selected");
+  ReportTimesOut();
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  Press(LK_K_RSOFT);
+  Press(LK_K_RSOFT);  // No
+  EXPECT_EQ(Counts(), (std::vector<u8>{1, 1, 1}));
+  Task(105, DIR_CL_MISSED);
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // the empty missed list only
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Empty");
+  EXPECT_EQ(Counts(), (std::vector<u8>{0, 1, 1}));
+  ReportTimesOut();
+  Task(105, 10);
+  Start(mcc_dir_cr_deleteall_menu);
+  EXPECT_EQ(Shown(), "Empty") << "no call in any list";
+}
+
+// The lines' names for a line choice: the SIM's first two own numbers (a
+// failed read leaves its row empty); a card without the list, the copy kept
+// in the store for line 1.
+TEST_F(DirScreen, LineNamesAreTheOwnNumbersNames) {
+  own = {{"Office", "01701", 1}, {"Home", "01702", 2}, {"Fax", "01703", 3}};
+  gs_dir_OwnListBuffer[2] = {};
+  Start(mcc_dir_read_ownnum_name_for_als_ringtone_menu);
+  EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Office");
+  EXPECT_STREQ(gs_dir_OwnListBuffer[1].a_Name, "Home");
+  EXPECT_STREQ(gs_dir_OwnListBuffer[2].a_Name, "") << "only the two lines read";
+
+  own = {{"Mobile", "01701", 1}};
+  Start(mcc_dir_read_ownnum_name_for_als_ringtone_menu);
+  EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Mobile");
+
+  noOwnField = true;
+  u8 b[96] = {};  // the stored copy: number, then the name at 42
+  std::strcpy(reinterpret_cast<char*>(b), "01709");
+  std::strcpy(reinterpret_cast<char*>(b + 42), "Stored");
+  hfd2_31SaveBlockNameInRamImage(0x0929, b);
+  Start(mcc_dir_read_ownnum_name_for_als_ringtone_menu);
+  EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Stored");
 }
 
 }  // namespace
