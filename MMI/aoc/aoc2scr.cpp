@@ -97,14 +97,16 @@ const t_mcc mcc_aoc_main_menu_check_privacy[] = {
     Transf(mcc_aoc_main_menu),
 };
 // Slot 11 with first text 62: the framework drops the last item ("Call
-// cost") unless the card offers advice of charge.
+// cost") unless the card offers advice of charge. Titled with the main
+// menu's item.
 AOC_SCRIPT(mcc_aoc_main_menu) = {
     I(MCC_TASK, SG_SET, SET_TASK_PRIVACY_ON, PRIVACY_CALL_LOG),
-    Menu(SG_AOC, AOC_TX_CALL_LOG_FIRST, 6, LEVEL_LOG | DIGITS),
+    I(MCC_TITLE, 0, AOC_TX_CALL_LOG, LEVEL_LOG),
+    Menu(SG_AOC, AOC_TX_CALL_LOG_FIRST, 6, LEVEL_LOG | DIGITS | OWN_TITLE),
     Item(MCC_NAVIGSA, AOC_TX_CALL_LOG_FIRST, mcc_dir_mcl_consult),
     Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 1, mcc_dir_lnr_consult),
     Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 2, mcc_dir_lnd_consult),
-    Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 3, nullptr),  // the phonebook has no delete-all menu yet
+    Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 3, mcc_dir_cr_deleteall_menu),
     Item(MCC_NAVIGA, AOC_TX_CALL_TIME, mcc_aoc_menu_call_timers),
     Item(MCC_NAVIGEA, AOC_TX_CALL_TIME + 1, mcc_aoc_menu_call_costs),
     I(MCC_TASK, SG_SET, SET_TASK_PRIVACY_OFF, 0),
@@ -121,6 +123,7 @@ AOC_SCRIPT(mcc_aoc_menu_call_timers) = {
     Transf(mcc_aoc_menu_call_timers_without_als),
 };
 AOC_SCRIPT(mcc_aoc_choose_line) = {
+    Call(mcc_dir_read_ownnum_name_for_als_ringtone_menu),
     Task(T_LINE_LIST, LEVEL_SUB),
     DynMenu(LEVEL_SUB),
     DynEnd(),
@@ -205,7 +208,8 @@ AOC_SCRIPT(mcc_aoc_menu_call_costs) = {
     Bsrp(RQ_READ, ACM, mcc_aoc_retmenu1),
     Bsrp(RQ_READ, ACMMAX, mcc_aoc_retmenu1),
     Bsrp(RQ_READ_PUCT, 0, mcc_aoc_retmenu1),
-    Menu(0, AOC_TX_COSTS_FIRST, 6, LEVEL_SUB | DIGITS),
+    I(MCC_TITLE, 0, AOC_TX_CALL_COSTS, LEVEL_SUB),
+    Menu(0, AOC_TX_COSTS_FIRST, 6, LEVEL_SUB | DIGITS | OWN_TITLE),
     Item(MCC_NAVIGSA, AOC_TX_LAST_CALL_COST, mcc_aoc_menu_last_call_cost),
     Item(MCC_NAVIGA, AOC_TX_TOTAL_COST, mcc_aoc_menu_total_cost),
     Item(MCC_NAVIGA, AOC_TX_MAX_COST, mcc_aoc_menu_max_cost),

@@ -209,7 +209,6 @@ DIR_SCRIPT(mcc_dir_cr_deleteall_menu) = {
     Transf(mcc_dir_del_all_log_list),
 };
 DIR_SCRIPT(mcc_dir_del_all_log_list) = {
-    I(MCC_SCEN_BEGIN),
     I(MCC_MENU, 0, TX_ALL_CALL_RECORDS, 4, LEVEL_DELETE_ALL | 0x0040 | MENU_OWN_TEXTS),
     Row(MCC_ENAVIGSA, MARK_ALL, TX_ALL_CALL_RECORDS, mcc_dir_set_del_all_menu),
     Row(MCC_ENAVIGA, BIT_MISSED, TX_MISSED_CALLS, mcc_dir_set_del_all_menu),
@@ -220,8 +219,9 @@ DIR_SCRIPT(mcc_dir_del_all_log_list) = {
     OnKey(K_BACK_SOFT, mcc_dir_delete_all_cnf),
     I(MCC_RETMENU, 0),
 };
-// The list built again from its start (the marks drawn anew), the cursor kept.
-DIR_SCRIPT(mcc_dir_set_del_all_menu) = {Task(T_LOG_MARK), I(MCC_RETMENU, 0, 1)};
+// The list built again (the marks drawn anew, the cursor kept) in the
+// place of the row's menu-stack entry.
+DIR_SCRIPT(mcc_dir_set_del_all_menu) = {Task(T_LOG_MARK), I(MCC_REDUCE_MENU_STACK, 1), Transf(mcc_dir_del_all_log_list)};
 DIR_SCRIPT(mcc_dir_delete_all_cnf) = {
     If(IF_LOG_MARKED, MARKED_NONE, mcc_dir_disp_nothing_seleted),
     I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_DELETE_ALL_Q, nullptr, CONFIRM_KEYS),

@@ -15,6 +15,7 @@
 #include "aocint.h"
 #include "call.h"
 #include "din0state.h"
+#include "dirint.h"
 #include "handsetboot.h"
 #include "harness.h"
 #include "hostsim.h"
@@ -240,7 +241,8 @@ TEST_F(AocScreen, TimersResetAsksAgainForAShortPassword) {
 }
 
 // Two lines in use: the line is chosen from the list (the own numbers'
-// names, else "Line 1"/"Line 2"), and the pop-ups show that line's items.
+// names read from the card, else "Line 1"/"Line 2"), and the pop-ups show
+// that line's items.
 TEST_F(AocScreen, TwoLinesShowTheChosenLinesTimers) {
   handset->Inject([] {
     set_SaveBlockField(SET_F_ACTIVE_LINE.v_Block, 0, SET_F_ACTIVE_LINE.v_Width, SET_F_ACTIVE_LINE.v_Shift, 1);
@@ -248,8 +250,10 @@ TEST_F(AocScreen, TwoLinesShowTheChosenLinesTimers) {
     aoc_SaveItem(AOC_LAST_L2, 3723);
   });
   handset->RunFor(kSecond / 10);
+  handset->Inject([] { gs_dir_OwnListBuffer[0] = {}; });
   OpenCallLog(4);  // Call time
   ASSERT_TRUE(AwaitWait(MCC_NAVIGSD_S));
+  EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Office") << "read from the card for the list";
   ExpectScreen("aoc-line-list");
   Press(Key::kDown);
   Press(Key::kSend);  // Line 2
@@ -300,6 +304,38 @@ TEST_F(AocScreen, PrivateCallLogAsksThePasswordFirst) {
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   EXPECT_EQ(MaxItemMenu, 6) << "the call-log menu, its cost item offered";
   ExpectScreen("aoc-call-log");
+}
+
+// "Delete all" of the call log: the lists marked ("All call records"),
+// confirmed, emptied; back in the call-log menu.
+TEST_F(AocScreen, DeleteAllEmptiesTheMarkedCallLists) {
+  handset->Inject([] {
+    for (u8 l : {DIR_CL_MISSED, DIR_CL_DIALLED}) {
+      std::strcpy(ga_DirCallPhoneNb, "0301");
+      gv_CallByName[0] = 0;
+      ga_Datation[0] = 0x7D;  // a date: an erased one reads as no call
+      ga_Datation[1] = 0x73;
+      const t_mcc m = {MCC_TASK, SG_DIR, 175, l, 0, nullptr, 0};
+      dir0_5task(&m);
+    }
+  });
+  handset->RunFor(kSecond / 10);
+  ASSERT_EQ(dir7_CountTyped(DIR_CL_MISSED), 1);
+  OpenCallLog(3);  // Delete all
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_EQ(MaxItemMenu, 4) << "the delete-all list";
+  Press(Key::kSend);  // All call records
+  handset->RunFor(kSecond / 2);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("aoc-delete-all");
+  Press(Key::kRsk);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(ReportStr, "Deleted");
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED) + dir7_CountTyped(DIR_CL_DIALLED), 0);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S, 10 * kSecond));
+  EXPECT_EQ(MaxItemMenu, 6) << "the call-log menu again";
 }
 
 }  // namespace

@@ -947,6 +947,7 @@ TEST_F(DirDeleteAllLogs, MarkedListsAreEmptiedAfterTheConfirmation) {
 // list unmarks "All", marking the three lists marks it.
 TEST_F(DirDeleteAllLogs, AllCallRecordsMarksEveryRow) {
   Start(mcc_dir_cr_deleteall_menu);
+  const u8 vl_Stack = gs_look.s_me.s_MenuStack.v_Index;
   Press(LK_K_OK);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"* All call records", "* Missed calls", "* Received calls",
                                               "* Dialled calls"}));
@@ -956,6 +957,8 @@ TEST_F(DirDeleteAllLogs, AllCallRecordsMarksEveryRow) {
                                               "* Dialled calls"}));
   Press(LK_K_OK);  // marked again: every list, so "All" too
   EXPECT_EQ(std::string(MenuString[0]), "* All call records");
+  EXPECT_EQ(dir_MenuSlot(), 1) << "the cursor kept on its row";
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, vl_Stack) << "the marks add no menu level";
   Press(LK_K_RSOFT);
   Press(LK_K_LSOFT);
   EXPECT_EQ(Shown(), "Deleted");
