@@ -14,6 +14,7 @@
 #include "lk8orgscr.h"
 #include "lk8screen.h"
 #include "look.h"
+#include "bnx.h"
 #include "din0state.h"
 #include "melody.h"
 #include "pap.h"
@@ -294,6 +295,42 @@ void ConversionSelect() {
   DspConversion.a_Result[0] = '\0';
   Org_SetConversionType(DspConversion.v_Type);
   Org_SetConversionFocus(CONVERSION_FOCUS_EDITOR);
+}
+
+// The timer's box below the main display's middle: org_sec in hundredths,
+// shown as hours, minutes and seconds (the box cut at the screen's foot).
+void DisplayTimeout() {
+  enum : s16 { SCREEN = 128 };
+  FillBoxColor(0, 100, SCREEN, SCREEN - 100, 0xFFFF);
+  const Position_t vl_Box = {3, 100, 122, SCREEN - 100};
+  Draw_Box(&vl_Box, 1, 0x0000, 0, 1, 0, 1, 1);
+  const u32 s = org_sec / 100;
+  char t[16];
+  std::snprintf(t, sizeof t, "%02u:%02u:%02u", static_cast<unsigned>(s / 3600), static_cast<unsigned>(s / 60 % 60),
+                static_cast<unsigned>(s % 60));
+  lk4_10WriteWindow1(4, 116, 120, SCREEN - 116, 16, t, static_cast<int>(std::strlen(t)), LK_FMT_CENTRE, 0, 1, 0x0000, 0);
+  lk4_9LcdInvalidate(0, 100, SCREEN, SCREEN - 100, 0, 0);
+}
+
+// The power-on tone at the key-tone volume (1 when that is 0), when set.
+void PowerOnMelody() {
+  enum : u8 { MELODY_POWER_ON = 123, PRIORITY_POWER_ON = 133 };
+  if (set_Get(SET_F_POWER_ONOFF_MEL) != 1) return;
+  const u8 level = set_Get(SET_F_KEYTONE_VOLUME);
+  hmel1_20SendStartMessage(MELODY_POWER_ON, level != 0 ? level : 1, PRIORITY_POWER_ON, 0, 0, 0);
+}
+
+// The framework's copies of the sound settings, the folder and the
+// messages' character support, at power-on.
+void PowerOnSettings() {
+  Ringtone_volume = set_Get(SET_F_RING_VOLUME);
+  keytone_volume = set_Get(SET_F_KEYTONE_VOLUME);
+  gv_keytone_alert = set_Get(SET_F_KEYTONE_ALERT);
+  gv_power_onoff = set_Get(SET_F_POWER_ONOFF_MEL);
+  speaker_volume = set_Get(SET_F_SPEAKER_VOLUME);
+  gv_AlertsOnCall = set_Get(SET_F_ALERTS_ON_CALL);
+  FolderCloseId = Flip_On_Off_Flag != 0 ? 0 : 1;
+  gv_SmsMmsCharacterSupportIndex = 2;
 }
 
 }  // namespace
@@ -618,7 +655,10 @@ void org0_5task(const t_mcc* pp_Mcc) {
     case 80: gv_AmPm = ListIndex() != 0 ? 1 : 0; break;
     case 81: SetCurList(DspAlarm.s_Time.hrs_AM_PM != 0 ? 1 : 0); break;
     case 87: RTC_StopReq(); break;
+    case 58: DisplayTimeout(); break;
     case 92: lk_StartAnimation(ON_ANIMATION); break;
+    case 93: PowerOnMelody(); break;
+    case 94: PowerOnSettings(); break;
     case 95: {
       if (u8* p = Block(ORG_BLOCK_FORMAT)) {
         u8 r[4];
