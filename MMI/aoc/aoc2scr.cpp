@@ -177,6 +177,10 @@ AOC_SCRIPT(mcc_aoc_check_pw) = {
     IfSec(16, 0, mcc_sec_register_new_password),
     I(MCC_EBUF, 0),
     I(MCC_EDIT_END),
+    // The confirmation's widgets go; the password editor draws no title of
+    // its own.
+    I(MCC_INIT_RESTORE),
+    I(MCC_DISP_TITLE, 0, AOC_TX_TOTAL_CALL_TIME + 1, 0, 1),
     I(MCC_TASK, SG_ACC, static_cast<u16>(secscr::ACC_TASK_PROMPT), TX_SEC_ENTER_PASSWORD),
     I(MCC_SKDISPLAY, SG_SEC, 0, SK_SEC_OK, SK_SEC_BACK, nullptr, 1),
     I(MCC_EDIT, SG_AOC, ED_PASSWORD, static_cast<u16>(secscr::PROMPT_KEYS), AOC_TX_TOTAL_CALL_TIME + 1),

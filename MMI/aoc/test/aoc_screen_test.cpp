@@ -121,6 +121,9 @@ class AocScreen : public handsetboot::Operational {
     Press(Key::kSend);
     ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
     Press(Key::kLsk);
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    handset->RunFor(kSecond);
+    ExpectScreen("aoc-reset-password");  // titled "Reset timers"
     Enter(vp_Bad);
     ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << vp_Bad;
     EXPECT_STREQ(ReportStr, vp_Report);
@@ -159,6 +162,9 @@ TEST_F(AocScreen, MaxCostAboveTheCardsRangeIsRefusedBeforeItIsSent) {
   Press(Key::kDown, 4);
   Press(Key::kSend);  // Set max cost
   Pin2();
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  ExpectScreen("aoc-max-cost-editor");  // the card's limit offered
   Enter("16777216", 3);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ExpectScreen("aoc-max-cost-refused");
@@ -180,6 +186,7 @@ TEST_F(AocScreen, PriceZeroIsAnErrorThenAPriceIsSaved) {
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond);
   EXPECT_EQ(Entry1(), "0.5") << "the card's price offered";
+  ExpectScreen("aoc-price-editor");  // in its box
   Enter("0", 3);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ExpectScreen("aoc-price-error");
