@@ -312,6 +312,38 @@ void DisplayTimeout() {
   lk4_9LcdInvalidate(0, 100, SCREEN, SCREEN - 100, 0, 0);
 }
 
+// The switched-off charging screens: a battery (its outline, the nub and
+// vp_Bars of four bars) above the state's text.
+void DrawBattery(u8 vp_Bars) {
+  enum : s16 { X = 34, Y = 44, W = 56, H = 28, BAR_W = 11, BAR_GAP = 2 };
+  enum : u16 { OUTLINE = 0xFFFF, BAR = 0x07E0 };
+  const Position_t vl_Box = {X, Y, W, H};
+  Draw_Box(&vl_Box, 2, OUTLINE, 0, 1, 1, 1, 1);
+  FillBoxColor(X + W, Y + H / 2 - 6, 4, 12, OUTLINE);
+  for (u8 i = 0; i < vp_Bars && i < 4; ++i)
+    FillBoxColor(static_cast<s16>(X + 4 + i * (BAR_W + BAR_GAP)), Y + 4, BAR_W, H - 8, BAR);
+}
+void ChargingText(u16 vp_Text, s16 y, s16 h) {
+  const char* t = lk_get_text(vp_Text);
+  lk4_10WriteWindow1(4, y, 120, h, 7, t, static_cast<int>(std::strlen(t)), LK_FMT_CENTRE | LK_FMT_WRAP, 0, 1,
+                     0xFFFF, 0);
+}
+void ChargingPercentage() {
+  enum : u16 { TX_CHARGING = 721, TX_FULLY_CHARGED = 722 };
+  const bool vl_Full = gv_full_charge_reached != 0;
+  DrawBattery(vl_Full ? 4 : org_ChargingBars(gv_BatLevel));
+  ChargingText(vl_Full ? TX_FULLY_CHARGED : TX_CHARGING, 111, 17);
+  gv_DisplayPowerOffCharging = 0;
+}
+void ChargingError() {
+  enum : u16 { TX_PAUSED_BY_TEMPERATURE = 723 };
+  if (gv_InCharge != 1) {
+    DrawBattery(org_ChargingBars(gv_BatLevel));
+    ChargingText(TX_PAUSED_BY_TEMPERATURE, 96, 32);
+  }
+  gv_DisplayPowerOffCharging = 0;
+}
+
 // The power-on tone at the key-tone volume (1 when that is 0), when set.
 void PowerOnMelody() {
   enum : u8 { MELODY_POWER_ON = 123, PRIORITY_POWER_ON = 133 };
@@ -336,6 +368,12 @@ void PowerOnSettings() {
 }  // namespace
 
 // ---------------------------------------------------------------- stored alarms
+
+u8 org_ChargingBars(u8 vp_Level) {
+  if (vp_Level >= 15) return 3;
+  if (vp_Level >= 10) return 2;
+  return vp_Level >= 5 ? 1 : 0;
+}
 
 t_OrgAlarm org_ReadAlarm(u8 vp_Index) {
   t_OrgAlarm r{};
@@ -557,6 +595,8 @@ void org0_5task(const t_mcc* pp_Mcc) {
       break;
     }
     case 1: RtkStartTimer(lk_TimerId(TIMER_RTC_INIT_REQ), LK_MMI_TASK, 326, RTK_TIMER_ONE_SHOT, 4); break;
+    case 2: ChargingPercentage(); break;
+    case 3: ChargingError(); break;
     case 4: lk_DisplayIndicator(1, 1); break;
     case 5: GetCurClk(a3); break;
     case 8: {

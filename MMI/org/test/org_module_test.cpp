@@ -15,6 +15,7 @@
 #include "lk8orgscr.h"
 #include "lk8screen.h"
 #include "orgint.h"
+#include "pap.h"
 #include "settings.h"
 
 namespace {
@@ -128,4 +129,28 @@ TEST(OrgTimer, BoxShowsHoursMinutesSeconds) {
     Task(58);
     EXPECT_EQ(g_Window, text) << hundredths;
   }
+}
+
+// The switched-off charging screens: the state's text, the battery's bars
+// by level, the redraw request taken.
+TEST(OrgCharging, TextByStateAndBarsByLevel) {
+  struct Case {
+    u8 full, charging;
+    u16 task;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, 1, 2, "Charging"}, Case{1, 1, 2, "Fully Charged"},
+                        Case{0, 0, 3, "Paused by Temperature"}, Case{0, 1, 3, ""}}) {
+    gv_full_charge_reached = c.full;
+    gv_InCharge = c.charging;
+    gv_BatLevel = 12;
+    gv_DisplayPowerOffCharging = 1;
+    g_Window.clear();
+    Task(c.task);
+    EXPECT_EQ(g_Window, c.text) << c.task << " " << int{c.full} << int{c.charging};
+    EXPECT_EQ(gv_DisplayPowerOffCharging, 0);
+  }
+  for (const auto& [level, bars] : std::vector<std::pair<u8, u8>>{{0, 0}, {4, 0}, {5, 1}, {9, 1}, {10, 2}, {14, 2},
+                                                                  {15, 3}, {19, 3}, {20, 3}})
+    EXPECT_EQ(org_ChargingBars(level), bars) << int{level};
 }
