@@ -14,6 +14,7 @@
 #include "handsetboot.h"
 #include "harness.h"
 #include "hcl.h"
+#include "hostpmic.h"
 #include "hostsim.h"
 #include "lk4date.h"
 #include "lk8orgscr.h"
@@ -217,6 +218,33 @@ TEST_F(OrgScreen, AlarmSetByKeysRingsNextMorningAndAfterASnooze) {
       << "rings again after the snooze";
   EXPECT_EQ(s_RTC_Time.hrs, 7);
   EXPECT_EQ(s_RTC_Time.mins, 5);
+}
+
+// Started by the alarm (its start cause set here: the start-up reports no
+// alarm start yet) and the morning call due: it rings; its snooze ends the
+// screen, which switches the handset off with the snooze armed in the power
+// chip, and the chip switches it on again 5 minutes later.
+TEST_F(OrgScreen, AlarmStartSwitchesOffAfterTheSnoozeAndTheSnoozeSwitchesOn) {
+  handset->Inject([] {
+    org_WriteAlarm(0, t_OrgAlarm{1, 7, 0, 2, 0, 0});
+    SetStartUpCause(65);
+    t_clk_MobiAlarmEventInd e{};
+    e.Alarm.enable = 1, e.Alarm.state = 1, e.Alarm.mode = 2, e.Alarm.descIndex = 0;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_CLK), rtk_MakeIdentity(0, PROCESS_MMI), MOBI_CLK_ALARM_EVENT_IND, e);
+  });
+  ASSERT_TRUE(AwaitWait(MCC_DISP_ALARM_OUT_S)) << "rings";
+  EXPECT_TRUE(Org_IsAutopowerOn());
+  const u32 rang = hostpmic_RtcCounter();
+  const u32 offs = handset->SwitchOffs();
+  Press(Key::kRsk);  // snooze
+  handset->RunFor(2 * kSecond);
+  ASSERT_FALSE(handset->Powered()) << "off again after the alarm screen";
+  EXPECT_EQ(handset->SwitchOffs(), offs + 1);
+  EXPECT_FALSE(handset->PowerOnAtAlarm(4 * kMinute)) << "not before the snooze";
+  ASSERT_TRUE(handset->PowerOnAtAlarm(6 * kMinute)) << "on at the snooze";
+  const u32 after = hostpmic_RtcCounter() - rang;  // seconds, the snooze's minute
+  EXPECT_GE(after, 4 * 60u);
+  EXPECT_LE(after, 5 * 60u);
 }
 
 }  // namespace
