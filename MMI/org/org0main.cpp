@@ -308,7 +308,8 @@ void DisplayTimeout() {
   char t[16];
   std::snprintf(t, sizeof t, "%02u:%02u:%02u", static_cast<unsigned>(s / 3600), static_cast<unsigned>(s / 60 % 60),
                 static_cast<unsigned>(s % 60));
-  lk4_10WriteWindow1(4, 116, 120, SCREEN - 116, 16, t, static_cast<int>(std::strlen(t)), LK_FMT_CENTRE, 0, 1, 0x0000, 0);
+  lk4_10WriteWindow1(4, 116, 120, SCREEN - 116, 16, t, static_cast<int>(std::strlen(t)), LK_FMT_CENTRE, 0, 1, 0x0000,
+                     0);
   lk4_9LcdInvalidate(0, 100, SCREEN, SCREEN - 100, 0, 0);
 }
 

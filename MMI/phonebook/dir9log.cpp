@@ -221,7 +221,8 @@ DIR_SCRIPT(mcc_dir_del_all_log_list) = {
 };
 // The list built again (the marks drawn anew, the cursor kept) in the
 // place of the row's menu-stack entry.
-DIR_SCRIPT(mcc_dir_set_del_all_menu) = {Task(T_LOG_MARK), I(MCC_REDUCE_MENU_STACK, 1), Transf(mcc_dir_del_all_log_list)};
+DIR_SCRIPT(mcc_dir_set_del_all_menu) = {Task(T_LOG_MARK), I(MCC_REDUCE_MENU_STACK, 1),
+                                         Transf(mcc_dir_del_all_log_list)};
 DIR_SCRIPT(mcc_dir_delete_all_cnf) = {
     If(IF_LOG_MARKED, MARKED_NONE, mcc_dir_disp_nothing_seleted),
     I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_DELETE_ALL_Q, nullptr, CONFIRM_KEYS),
@@ -249,7 +250,8 @@ DIR_SCRIPT(mcc_dir_delete_all_menu_check) = {
     IfCall(IF_LOG_MARKED, BIT_RECEIVED, mcc_dir_lnr_op_del_all_req_deleteall_menu),
     Transf(mcc_dir_disp_all_deleted),
 };
-DIR_SCRIPT(mcc_dir_del_all_one_log) = {Call(mcc_dir_all_cr_delete_req_deleteall_menu), Transf(mcc_dir_disp_all_deleted)};
+DIR_SCRIPT(mcc_dir_del_all_one_log) = {Call(mcc_dir_all_cr_delete_req_deleteall_menu),
+                                        Transf(mcc_dir_disp_all_deleted)};
 DIR_SCRIPT(mcc_dir_all_cr_delete_req_deleteall_menu) = {Task(T_LOG_DELETE, ALL_LOGS), Return()};
 DIR_SCRIPT(mcc_dir_mcl_op_del_all_req_deleteall_menu) = {Task(T_LOG_DELETE, DIR_CL_MISSED), Return()};
 DIR_SCRIPT(mcc_dir_lnd_op_del_all_req_deleteall_menu) = {Task(T_LOG_DELETE, DIR_CL_DIALLED), Return()};
