@@ -317,7 +317,7 @@ void DisplayTimeout() {
 // vp_Bars of four bars) above the state's text.
 void DrawBattery(u8 vp_Bars) {
   enum : s16 { X = 34, Y = 44, W = 56, H = 28, BAR_W = 11, BAR_GAP = 2 };
-  enum : u16 { OUTLINE = 0xFFFF, BAR = 0x07E0 };
+  enum : u16 { OUTLINE = 0xFFDF, BAR = 0x07E0 };  // 0xFFFF draws the skin's background
   const Position_t vl_Box = {X, Y, W, H};
   Draw_Box(&vl_Box, 2, OUTLINE, 0, 1, 1, 1, 1);
   FillBoxColor(X + W, Y + H / 2 - 6, 4, 12, OUTLINE);

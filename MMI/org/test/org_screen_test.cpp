@@ -21,11 +21,12 @@
 #include "lk8screen.h"
 #include "look.h"
 #include "orgint.h"
+#include "pap.h"
 #include "sec.h"
 #include "shell.h"
 
 extern char CalculatorResultString[30];
-extern const t_mcc mcc_org_calculator[];
+extern const t_mcc mcc_org_calculator[], mcc_lk_idle_charging[];
 
 namespace {
 
@@ -245,6 +246,18 @@ TEST_F(OrgScreen, AlarmStartSwitchesOffAfterTheSnoozeAndTheSnoozeSwitchesOn) {
   const u32 after = hostpmic_RtcCounter() - rang;  // seconds, the snooze's minute
   EXPECT_GE(after, 4 * 60u);
   EXPECT_LE(after, 5 * 60u);
+}
+
+// The switched-off charging screen: the battery's bars by level above
+// "Charging".
+TEST_F(OrgScreen, ChargingScreenShowsTheBatteryAndItsState) {
+  handset->Inject([] {
+    gv_full_charge_reached = 0;
+    gv_BatLevel = 12;
+  });
+  Start(mcc_lk_idle_charging);
+  handset->RunFor(kSecond);
+  ExpectScreen("org-charging");
 }
 
 }  // namespace
