@@ -105,7 +105,7 @@ bool v_tatman_SmsDeleteFailed;
 
 namespace {
 constexpr t_TimerID kSmsDeleteTimer = rtk_TimerIdentity(0, PROCESS_MAT, MATMAN_SMS_DELETE_TIMER);
-constexpr u16 SMS_DELETE_TIMEOUT_MS = 10000;
+constexpr u16 SMS_DELETE_TIMEOUT_MS = 30000;  // 100 record writes on a slow card
 // An answer's cause (byte 13) that only says the record is beyond the card.
 constexpr u8 SMS_CAUSE_NO_RECORD = 6;
 

@@ -493,9 +493,9 @@ TEST_F(Factory, DeletionsAndTheFormat) {
       SmsAnswer(r <= c.last_cnf ? 0x2769 : 0x276A, r, c.cause);
     }
     if (c.answers < 100) {
-      Tick(tat70_RefreshTicks(9000));
+      Tick(tat70_RefreshTicks(29000));
       rtktest_RunFor(10'000);
-      EXPECT_TRUE(To(PROCESS_MMI).empty()) << "not at 9 s";
+      EXPECT_TRUE(To(PROCESS_MMI).empty()) << "not at 29 s";
       Tick(tat70_RefreshTicks(2000));
       rtktest_RunFor(10'000);
     }
