@@ -48,6 +48,8 @@ namespace {
 Handset* g_current;
 VumLink* g_vum;  // while a handset runs on virtual Um
 constexpr u64 kBootLimitNs = 30'000'000'000ull;
+// The start type the master gives for a power-on by the alarm.
+constexpr u8 kAlarmStartType = 0x41;
 
 // The handset's devices, in power-on order: the power chip after the I2C
 // and SIM interfaces it is wired to.
@@ -280,6 +282,10 @@ bool Handset::PowerOnAtAlarm(u64 max_off_ns) {
     for (u8 i = 0; i < 4; ++i) hostpmic_Poke(static_cast<u8>(10 + i), r[i]);
     hostpmic_Poke(15, vl_Mask);
     hostpmic_SetRtcCounter(vl_Alarm);
+    // The alarm's flag tells the start-up what switched the handset on; the
+    // master, switched on with it, reports the alarm start.
+    hostpmic_Raise(HOSTPMIC_SRC_RTC_ALARM);
+    hostdpram::TheMaster().SetStartType(kAlarmStartType);
   };
   return PowerOn();
 }

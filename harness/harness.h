@@ -132,9 +132,9 @@ class Handset {
   // once, the power chip's clock and alarm are kept for the next PowerOn.
   void PowerOffKeepingClock();
   // While off: powers on when the chip's alarm is reached (an enabled alarm
-  // switches the handset on), the clock then at the alarm and the alarm and
-  // interrupt masks kept. False, still off, when no enabled alarm comes
-  // within max_off_ns of time off.
+  // switches the handset on), the clock then at the alarm, the alarm and
+  // interrupt masks kept and the alarm's flag set. False, still off, when
+  // no enabled alarm comes within max_off_ns of time off.
   bool PowerOnAtAlarm(u64 max_off_ns);
   u32 Resets() const { return resets_; }       // watchdog resets
   u32 SwitchOffs() const { return switch_offs_; }

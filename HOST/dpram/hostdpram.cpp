@@ -14,6 +14,8 @@ namespace {
 // Map (byte offsets).
 // The master's fields of the shared security record.
 constexpr u16 SEC_MASTER = 208 + 20;
+// The start type of the shared L1 record.
+constexpr u16 SH_START_TYPE = 288 + 26;
 constexpr u16 MAGIC = 0, ACCESS = 2, FMT_RXQ = 4, RAW_RXQ = 516, FMT_TXQ = 3584, RAW_TXQ = 4096, SHARE = 7164,
               SET_INTR = 8188, GET_INTR = 8190;
 constexpr u16 FQ_IN = 0, FQ_OUT = 2, FQ_A_IN = 8, FQ_A_OUT = 20, FQ_BUF = 32, RQ_IN = 0, RQ_OUT = 2, RQ_BUF = 4;
@@ -484,6 +486,8 @@ std::string Master::SharedText(u16 offset, u16 len) const {
     s.push_back(static_cast<char>(Shared8(static_cast<u16>(offset + i))));
   return s;
 }
+void Master::SetStartType(u8 type) { SetShared8(SH_START_TYPE, type); }
+
 void Master::SetShared8(u16 offset, u8 value) { hostdpram_Poke(static_cast<u16>(SHARE + offset), value); }
 void Master::SetShared16(u16 offset, u16 value) { hostdpram_Poke16(static_cast<u16>(SHARE + offset), value); }
 void Master::SetShared32(u16 offset, u32 value) {

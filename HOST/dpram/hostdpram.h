@@ -76,6 +76,11 @@ class Master {
     security_[0] = phone_lock, security_[1] = pin1, security_[2] = puk1, security_[3] = check_end;
   }
 
+  // The start type the master chose (share 314, read by the slave at its
+  // start), written now: 0 after a power-on; 0x41 when the power chip's
+  // alarm switched the handset on.
+  void SetStartType(u8 type);
+
   // Behaviour.
   void SetNoMagic(bool on) { no_magic_ = on; }
   void SetSilent(bool on) { silent_ = on; }                 // answers nothing, drains nothing

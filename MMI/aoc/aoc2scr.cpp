@@ -98,10 +98,12 @@ const t_mcc mcc_aoc_main_menu_check_privacy[] = {
     Transf(mcc_aoc_main_menu),
 };
 // Slot 11 with first text 62: the framework drops the last item ("Call
-// cost") unless the card offers advice of charge.
+// cost") unless the card offers advice of charge. Titled with the main
+// menu's item.
 AOC_SCRIPT(mcc_aoc_main_menu) = {
     I(MCC_TASK, SG_SET, SET_TASK_PRIVACY_ON, PRIVACY_CALL_LOG),
-    Menu(SG_AOC, AOC_TX_CALL_LOG_FIRST, 6, LEVEL_LOG | DIGITS),
+    I(MCC_TITLE, 0, AOC_TX_CALL_LOG, LEVEL_LOG),
+    Menu(SG_AOC, AOC_TX_CALL_LOG_FIRST, 6, LEVEL_LOG | DIGITS | OWN_TITLE),
     Item(MCC_NAVIGSA, AOC_TX_CALL_LOG_FIRST, mcc_dir_mcl_consult),
     Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 1, mcc_dir_lnr_consult),
     Item(MCC_NAVIGA, AOC_TX_CALL_LOG_FIRST + 2, mcc_dir_lnd_consult),
@@ -122,6 +124,7 @@ AOC_SCRIPT(mcc_aoc_menu_call_timers) = {
     Transf(mcc_aoc_menu_call_timers_without_als),
 };
 AOC_SCRIPT(mcc_aoc_choose_line) = {
+    Call(mcc_dir_read_ownnum_name_for_als_ringtone_menu),
     Task(T_LINE_LIST, LEVEL_SUB),
     DynMenu(LEVEL_SUB),
     DynEnd(),
@@ -175,6 +178,10 @@ AOC_SCRIPT(mcc_aoc_check_pw) = {
     IfSec(16, 0, mcc_sec_register_new_password),
     I(MCC_EBUF, 0),
     I(MCC_EDIT_END),
+    // The confirmation's widgets go; the password editor draws no title of
+    // its own.
+    I(MCC_INIT_RESTORE),
+    I(MCC_DISP_TITLE, 0, AOC_TX_TOTAL_CALL_TIME + 1, 0, 1),
     I(MCC_TASK, SG_ACC, static_cast<u16>(secscr::ACC_TASK_PROMPT), TX_SEC_ENTER_PASSWORD),
     I(MCC_SKDISPLAY, SG_SEC, 0, SK_SEC_OK, SK_SEC_BACK, nullptr, 1),
     I(MCC_EDIT, SG_AOC, ED_PASSWORD, static_cast<u16>(secscr::PROMPT_KEYS), AOC_TX_TOTAL_CALL_TIME + 1),
@@ -206,7 +213,8 @@ AOC_SCRIPT(mcc_aoc_menu_call_costs) = {
     Bsrp(RQ_READ, ACM, mcc_aoc_retmenu1),
     Bsrp(RQ_READ, ACMMAX, mcc_aoc_retmenu1),
     Bsrp(RQ_READ_PUCT, 0, mcc_aoc_retmenu1),
-    Menu(0, AOC_TX_COSTS_FIRST, 6, LEVEL_SUB | DIGITS),
+    I(MCC_TITLE, 0, AOC_TX_CALL_COSTS, LEVEL_SUB),
+    Menu(0, AOC_TX_COSTS_FIRST, 6, LEVEL_SUB | DIGITS | OWN_TITLE),
     Item(MCC_NAVIGSA, AOC_TX_LAST_CALL_COST, mcc_aoc_menu_last_call_cost),
     Item(MCC_NAVIGA, AOC_TX_TOTAL_COST, mcc_aoc_menu_total_cost),
     Item(MCC_NAVIGA, AOC_TX_MAX_COST, mcc_aoc_menu_max_cost),

@@ -153,8 +153,17 @@ t_editor_ext_info a_StkEditorExtInfo[ED_STK_LAST - ED_STK_FIRST + 1] = {
     StkRecord(EDIT_LINE * EDIT_MAX_LINES, KDX_SCROLLBAR_NONE), StkRecord(EDIT_LINE * EDIT_MAX_LINES, KDX_SCROLLBAR_NONE),
     StkRecord(EDIT_LINE * EDIT_MAX_LINES, KDX_SCROLLBAR_BAR), StkRecord(EDIT_LINE * EDIT_MAX_LINES, KDX_SCROLLBAR_BAR)};
 
+// The value editors (a price, a number of units, a currency): the body
+// between the title and the soft keys cleared, the value in a framed
+// one-line box.
+enum : u8 { ED_PRICE = 15, ED_UNITS = 17, ED_CURRENCY = 23 };
+const t_editor_ext_info k_ValueEditorExtInfo = {
+    {0, 21, 128, 90}, {2, 52, 124, 24}, KCP_FRAMESTYLE_BOX, KDX_SCROLLBAR_NONE, KDX_CURSORSTYLE_BAR,
+    {3, 0, 0, KDX_ALIGN_LEFT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
+
 t_editor_ext_info ExtInfo(u8 vp_Editor) {
   if (vp_Editor == ED_DIAL_PREP || vp_Editor == ED_SCRATCHPAD_1) return k_DialPrepEditorExtInfo;
+  if (vp_Editor == ED_PRICE || vp_Editor == ED_UNITS || vp_Editor == ED_CURRENCY) return k_ValueEditorExtInfo;
   if (vp_Editor >= ED_STK_FIRST && vp_Editor <= ED_STK_LAST) return a_StkEditorExtInfo[vp_Editor - ED_STK_FIRST];
   return t_editor_ext_info{};
 }

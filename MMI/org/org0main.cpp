@@ -14,6 +14,7 @@
 #include "lk8orgscr.h"
 #include "lk8screen.h"
 #include "look.h"
+#include "bnx.h"
 #include "din0state.h"
 #include "melody.h"
 #include "pap.h"
@@ -296,9 +297,84 @@ void ConversionSelect() {
   Org_SetConversionFocus(CONVERSION_FOCUS_EDITOR);
 }
 
+// The timer's box below the main display's middle: org_sec in hundredths,
+// shown as hours, minutes and seconds (the box cut at the screen's foot).
+void DisplayTimeout() {
+  enum : s16 { SCREEN = 128 };
+  FillBoxColor(0, 100, SCREEN, SCREEN - 100, 0xFFFF);
+  const Position_t vl_Box = {3, 100, 122, SCREEN - 100};
+  Draw_Box(&vl_Box, 1, 0x0000, 0, 1, 0, 1, 1);
+  const u32 s = org_sec / 100;
+  char t[16];
+  std::snprintf(t, sizeof t, "%02u:%02u:%02u", static_cast<unsigned>(s / 3600), static_cast<unsigned>(s / 60 % 60),
+                static_cast<unsigned>(s % 60));
+  lk4_10WriteWindow1(4, 116, 120, SCREEN - 116, 16, t, static_cast<int>(std::strlen(t)), LK_FMT_CENTRE, 0, 1, 0x0000,
+                     0);
+  lk4_9LcdInvalidate(0, 100, SCREEN, SCREEN - 100, 0, 0);
+}
+
+// The switched-off charging screens: a battery (its outline, the nub and
+// vp_Bars of four bars) above the state's text.
+void DrawBattery(u8 vp_Bars) {
+  enum : s16 { X = 34, Y = 44, W = 56, H = 28, BAR_W = 11, BAR_GAP = 2 };
+  enum : u16 { OUTLINE = 0xFFDF, BAR = 0x07E0 };  // 0xFFFF draws the skin's background
+  const Position_t vl_Box = {X, Y, W, H};
+  Draw_Box(&vl_Box, 2, OUTLINE, 0, 1, 1, 1, 1);
+  FillBoxColor(X + W, Y + H / 2 - 6, 4, 12, OUTLINE);
+  for (u8 i = 0; i < vp_Bars && i < 4; ++i)
+    FillBoxColor(static_cast<s16>(X + 4 + i * (BAR_W + BAR_GAP)), Y + 4, BAR_W, H - 8, BAR);
+}
+void ChargingText(u16 vp_Text, s16 y, s16 h) {
+  const char* t = lk_get_text(vp_Text);
+  lk4_10WriteWindow1(4, y, 120, h, 7, t, static_cast<int>(std::strlen(t)), LK_FMT_CENTRE | LK_FMT_WRAP, 0, 1,
+                     0xFFFF, 0);
+}
+void ChargingPercentage() {
+  enum : u16 { TX_CHARGING = 721, TX_FULLY_CHARGED = 722 };
+  const bool vl_Full = gv_full_charge_reached != 0;
+  DrawBattery(vl_Full ? 4 : org_ChargingBars(gv_BatLevel));
+  ChargingText(vl_Full ? TX_FULLY_CHARGED : TX_CHARGING, 111, 17);
+  gv_DisplayPowerOffCharging = 0;
+}
+void ChargingError() {
+  enum : u16 { TX_PAUSED_BY_TEMPERATURE = 723 };
+  if (gv_InCharge != 1) {
+    DrawBattery(org_ChargingBars(gv_BatLevel));
+    ChargingText(TX_PAUSED_BY_TEMPERATURE, 96, 32);
+  }
+  gv_DisplayPowerOffCharging = 0;
+}
+
+// The power-on tone at the key-tone volume (1 when that is 0), when set.
+void PowerOnMelody() {
+  enum : u8 { MELODY_POWER_ON = 123, PRIORITY_POWER_ON = 133 };
+  if (set_Get(SET_F_POWER_ONOFF_MEL) != 1) return;
+  const u8 level = set_Get(SET_F_KEYTONE_VOLUME);
+  hmel1_20SendStartMessage(MELODY_POWER_ON, level != 0 ? level : 1, PRIORITY_POWER_ON, 0, 0, 0);
+}
+
+// The framework's copies of the sound settings, the folder and the
+// messages' character support, at power-on.
+void PowerOnSettings() {
+  Ringtone_volume = set_Get(SET_F_RING_VOLUME);
+  keytone_volume = set_Get(SET_F_KEYTONE_VOLUME);
+  gv_keytone_alert = set_Get(SET_F_KEYTONE_ALERT);
+  gv_power_onoff = set_Get(SET_F_POWER_ONOFF_MEL);
+  speaker_volume = set_Get(SET_F_SPEAKER_VOLUME);
+  gv_AlertsOnCall = set_Get(SET_F_ALERTS_ON_CALL);
+  FolderCloseId = Flip_On_Off_Flag != 0 ? 0 : 1;
+  gv_SmsMmsCharacterSupportIndex = 2;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- stored alarms
+
+u8 org_ChargingBars(u8 vp_Level) {
+  if (vp_Level >= 15) return 3;
+  if (vp_Level >= 10) return 2;
+  return vp_Level >= 5 ? 1 : 0;
+}
 
 t_OrgAlarm org_ReadAlarm(u8 vp_Index) {
   t_OrgAlarm r{};
@@ -520,6 +596,8 @@ void org0_5task(const t_mcc* pp_Mcc) {
       break;
     }
     case 1: RtkStartTimer(lk_TimerId(TIMER_RTC_INIT_REQ), LK_MMI_TASK, 326, RTK_TIMER_ONE_SHOT, 4); break;
+    case 2: ChargingPercentage(); break;
+    case 3: ChargingError(); break;
     case 4: lk_DisplayIndicator(1, 1); break;
     case 5: GetCurClk(a3); break;
     case 8: {
@@ -618,7 +696,10 @@ void org0_5task(const t_mcc* pp_Mcc) {
     case 80: gv_AmPm = ListIndex() != 0 ? 1 : 0; break;
     case 81: SetCurList(DspAlarm.s_Time.hrs_AM_PM != 0 ? 1 : 0); break;
     case 87: RTC_StopReq(); break;
+    case 58: DisplayTimeout(); break;
     case 92: lk_StartAnimation(ON_ANIMATION); break;
+    case 93: PowerOnMelody(); break;
+    case 94: PowerOnSettings(); break;
     case 95: {
       if (u8* p = Block(ORG_BLOCK_FORMAT)) {
         u8 r[4];

@@ -26,4 +26,7 @@ struct t_OrgAlarm {
   u8 v_Mode, v_Days, v_Tone;
 };
 t_OrgAlarm org_ReadAlarm(u8 vp_Index);
+// Bars of the charging screens' battery at a battery level (0-20): 1, 2
+// and 3 from 5, 10 and 15.
+u8 org_ChargingBars(u8 vp_Level);
 void org_WriteAlarm(u8 vp_Index, const t_OrgAlarm& rp_Alarm);

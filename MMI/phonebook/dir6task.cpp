@@ -447,6 +447,12 @@ void DeleteCheckBoxes(u16 a3) {  // code 211
   }
 }
 
+// The current menu level built again next keeps its cursor.
+void KeepMenuPlace() {
+  enum : u8 { START_RETURN = 3 };
+  if (CurrentMenu < LK_MENU_LEVELS) MenuStartId[lk_MenuSet()][CurrentMenu] = START_RETURN;
+}
+
 void LogSelection(u8& rp_Flags, u16 a3, bool vp_Toggle) {  // codes 215 to 218
   const u8 r = dir_MenuSlot();
   gv_del_sim_type = r;
@@ -896,8 +902,10 @@ bool EntryTask(u16 k, u16 a3, u16 a4) {
       if (a3 == 4) gv_delsimfdnflag = 0;
       break;
     case 213: gv_DirFlagDelAll = 0; break;
-    case 214: LogSelection(gv_DirFlagDelAll, a3, false); break;
-    case 215: LogSelection(gv_DirFlagDelAll, a3, true); break;
+    case 215:
+      LogSelection(gv_DirFlagDelAll, a3, true);
+      KeepMenuPlace();
+      break;
     case 129: MemoryInfo(a3); break;
     case 193: SimInfo(a3); break;
     // Titles and record view state.

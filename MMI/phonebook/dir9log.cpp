@@ -2,7 +2,6 @@
 // combined log, an entry's page with its options, calling and deleting an
 // entry.
 #include "dir9flow.h"
-#include "lk5menu.h"
 
 using namespace dirflow;
 
@@ -184,68 +183,78 @@ DIR_SCRIPT(mcc_dir_lnd_consult) = {Transf(mcc_dir_lnd_list)};
 // ---------------------------------------------------------------- delete all
 
 namespace {
-enum : u16 {
-  IF_LOGS_EMPTY = 90, IF_SELECTED_LOGS_EMPTY = 87, IF_DEL_ROW = 118, DEL_NONE = 4, T_DEL_RESET = 213,
-  T_DEL_MARK = 214, T_DEL_TOGGLE = 215, T_CL_DELETE_LIST = 105, CL_ALL = 10, TX_DEL_ALL_Q = 2669,
-  TX_NOTHING_SELECTED = 2668, TX_DELETING = 2626, TX_CL_ALL = 3817, TX_CL_MISSED = 62, TX_CL_RECEIVED = 63, TX_CL_DIALLED = 64,
-};
-// A row of the tick list: its tick drawn by task 214, select toggles it.
-constexpr t_mcc Tick(u8 op, u16 row, u16 text, const t_mcc* link) {
-  return I(op, SG_DIR, T_DEL_MARK, row, 0, link, text);
+enum : u16 { IF_LOGS_EMPTY = 90, IF_SELECTED_LOGS_EMPTY = 87, IF_LOG_MARKED = 118, T_LOG_MARKS_CLEAR = 213,
+             T_LOG_MARK = 215, T_LOG_DELETE = 105, MARK_ALL = 0, MARKED_NONE = 4, ALL_LOGS = 10,
+             TX_ALL_CALL_RECORDS = 3761, TX_MISSED_CALLS = 62, TX_RECEIVED_CALLS = 63, TX_DIALLED_CALLS = 64,
+             TX_DELETE_ALL_Q = 2669, TX_DELETING = 2626, TX_NOTHING_SELECTED = 2668, LEVEL_DELETE_ALL = 3,
+             BIT_MISSED = 1, BIT_RECEIVED = 2, BIT_DIALLED = 3 };
+// A row of the list: marked while condition 118 holds for its bit.
+constexpr t_mcc Row(u8 op, u16 bit, u16 text, const t_mcc* link) {
+  return {op, SG_DIR, IF_LOG_MARKED, bit, 0, link, text};
 }
 }  // namespace
 
-extern const t_mcc mcc_dir_set_del_all_shown[], mcc_dir_set_del_all_menu[], mcc_dir_delete_all_cnf[],
+extern const t_mcc mcc_dir_del_all_log_list[], mcc_dir_set_del_all_menu[], mcc_dir_delete_all_cnf[],
     mcc_dir_delete_all_before_menu_check[], mcc_dir_delete_all_menu_check[], mcc_dir_disp_nothing_seleted[],
-    mcc_dir_cl_del_missed[], mcc_dir_cl_del_received[], mcc_dir_cl_del_dialled[], mcc_dir_disp_all_deleted[];
+    mcc_dir_disp_all_deleted[], mcc_dir_del_all_one_log[], mcc_dir_all_cr_delete_req_deleteall_menu[],
+    mcc_dir_mcl_op_del_all_req_deleteall_menu[], mcc_dir_lnd_op_del_all_req_deleteall_menu[],
+    mcc_dir_lnr_op_del_all_req_deleteall_menu[];
 
-// The lists to empty are ticked; soft key 2 goes on.
+// From the call-log menu: the lists to empty, none marked at first; select
+// marks or unmarks a row ("All call records" all of them), the right soft
+// key goes on.
 DIR_SCRIPT(mcc_dir_cr_deleteall_menu) = {
     If(IF_LOGS_EMPTY, 0, mcc_dir_cr_empty_return),
-    Task(T_DEL_RESET),
-    Transf(mcc_dir_set_del_all_shown),
+    Task(T_LOG_MARKS_CLEAR),
+    Transf(mcc_dir_del_all_log_list),
 };
-DIR_SCRIPT(mcc_dir_set_del_all_shown) = {
-    I(MCC_MENU, 0, TX_CL_ALL, 4, static_cast<u16>(2 | 0x0040 | MENU_PICTURE)),
-    Tick(MCC_INAVIGSA, 0, TX_CL_ALL, mcc_dir_set_del_all_menu),
-    Tick(MCC_INAVIGA, 1, TX_CL_MISSED, mcc_dir_set_del_all_menu),
-    Tick(MCC_INAVIGA, 2, TX_CL_RECEIVED, mcc_dir_set_del_all_menu),
-    Tick(MCC_INAVIGEA, 3, TX_CL_DIALLED, mcc_dir_set_del_all_menu),
-    Transf(mcc_dir_delete_all_cnf),
+DIR_SCRIPT(mcc_dir_del_all_log_list) = {
+    I(MCC_MENU, 0, TX_ALL_CALL_RECORDS, 4, LEVEL_DELETE_ALL | 0x0040 | MENU_OWN_TEXTS),
+    Row(MCC_ENAVIGSA, MARK_ALL, TX_ALL_CALL_RECORDS, mcc_dir_set_del_all_menu),
+    Row(MCC_ENAVIGA, BIT_MISSED, TX_MISSED_CALLS, mcc_dir_set_del_all_menu),
+    Row(MCC_ENAVIGA, BIT_RECEIVED, TX_RECEIVED_CALLS, mcc_dir_set_del_all_menu),
+    Row(MCC_ENAVIGEA, BIT_DIALLED, TX_DIALLED_CALLS, mcc_dir_set_del_all_menu),
+    TakeKey(),
+    OnKey(K_END, mcc_dir_exit),
+    OnKey(K_BACK_SOFT, mcc_dir_delete_all_cnf),
+    I(MCC_RETMENU, 0),
 };
-DIR_SCRIPT(mcc_dir_set_del_all_menu) = {Task(T_DEL_TOGGLE), Transf(mcc_dir_set_del_all_shown)};
+// The list built again (the marks drawn anew, the cursor kept) in the
+// place of the row's menu-stack entry.
+DIR_SCRIPT(mcc_dir_set_del_all_menu) = {Task(T_LOG_MARK), I(MCC_REDUCE_MENU_STACK, 1),
+                                         Transf(mcc_dir_del_all_log_list)};
 DIR_SCRIPT(mcc_dir_delete_all_cnf) = {
-    If(IF_DEL_ROW, DEL_NONE, mcc_dir_disp_nothing_seleted),
-    I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_DEL_ALL_Q, nullptr, CONFIRM_KEYS),
+    If(IF_LOG_MARKED, MARKED_NONE, mcc_dir_disp_nothing_seleted),
+    I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_DELETE_ALL_Q, nullptr, CONFIRM_KEYS),
     TakeKey(),
     OnKey(K_SELECT, mcc_dir_delete_all_before_menu_check),
     OnKey(K_INT, mcc_dir_delete_all_before_menu_check),
     OnKey(K_SEND, mcc_dir_delete_all_before_menu_check),
     OnKey(K_END, mcc_dir_exit),
-    Transf(mcc_dir_retmenu1),
+    Transf(mcc_dir_del_all_log_list),
 };
-DIR_SCRIPT(mcc_dir_disp_nothing_seleted) = {Report(TX_NOTHING_SELECTED, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
+DIR_SCRIPT(mcc_dir_disp_nothing_seleted) = {Report(TX_NOTHING_SELECTED, REPORT_WARNING),
+                                            Transf(mcc_dir_del_all_log_list)};
 DIR_SCRIPT(mcc_dir_delete_all_before_menu_check) = {
     If(IF_SELECTED_LOGS_EMPTY, 0, mcc_dir_cr_empty_return),
-    I(MCC_NOTICE, REPORT_INFO, 0, TX_DELETING),
+    I(MCC_CLEAR_DISPLAY, 0, 26),
+    I(MCC_DISPLAY, 0, 2, TX_DELETING, 5),
+    I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
     Transf(mcc_dir_delete_all_menu_check),
 };
-// All ticked empties every call-log block; else each ticked list.
+// Every list at once, or each marked one.
 DIR_SCRIPT(mcc_dir_delete_all_menu_check) = {
-    If(IF_DEL_ROW, 0, mcc_dir_disp_all_deleted),
-    IfCall(IF_DEL_ROW, 1, mcc_dir_cl_del_missed),
-    IfCall(IF_DEL_ROW, 2, mcc_dir_cl_del_received),
-    IfCall(IF_DEL_ROW, 3, mcc_dir_cl_del_dialled),
-    Task(T_MCL_COUNT, 0),
-    Report(TX_DELETED),
-    Transf(mcc_dir_retmenu1),
+    If(IF_LOG_MARKED, MARK_ALL, mcc_dir_del_all_one_log),
+    IfCall(IF_LOG_MARKED, BIT_MISSED, mcc_dir_mcl_op_del_all_req_deleteall_menu),
+    IfCall(IF_LOG_MARKED, BIT_DIALLED, mcc_dir_lnd_op_del_all_req_deleteall_menu),
+    IfCall(IF_LOG_MARKED, BIT_RECEIVED, mcc_dir_lnr_op_del_all_req_deleteall_menu),
+    Transf(mcc_dir_disp_all_deleted),
 };
-DIR_SCRIPT(mcc_dir_disp_all_deleted) = {
-    Task(T_CL_DELETE_LIST, CL_ALL),
-    Task(T_MCL_COUNT, 0),
-    Report(TX_DELETED),
-    Transf(mcc_dir_retmenu1),
-};
-DIR_SCRIPT(mcc_dir_cl_del_missed) = {Task(T_CL_DELETE_LIST, DIR_CL_MISSED), Return()};
-DIR_SCRIPT(mcc_dir_cl_del_received) = {Task(T_CL_DELETE_LIST, DIR_CL_RECEIVED), Return()};
-DIR_SCRIPT(mcc_dir_cl_del_dialled) = {Task(T_CL_DELETE_LIST, DIR_CL_DIALLED), Return()};
+DIR_SCRIPT(mcc_dir_del_all_one_log) = {Call(mcc_dir_all_cr_delete_req_deleteall_menu),
+                                        Transf(mcc_dir_disp_all_deleted)};
+DIR_SCRIPT(mcc_dir_all_cr_delete_req_deleteall_menu) = {Task(T_LOG_DELETE, ALL_LOGS), Return()};
+DIR_SCRIPT(mcc_dir_mcl_op_del_all_req_deleteall_menu) = {Task(T_LOG_DELETE, DIR_CL_MISSED), Return()};
+DIR_SCRIPT(mcc_dir_lnd_op_del_all_req_deleteall_menu) = {Task(T_LOG_DELETE, DIR_CL_DIALLED), Return()};
+DIR_SCRIPT(mcc_dir_lnr_op_del_all_req_deleteall_menu) = {Task(T_LOG_DELETE, DIR_CL_RECEIVED), Return()};
+// The missed-call count goes with the lists; back to the call-log menu.
+DIR_SCRIPT(mcc_dir_disp_all_deleted) = {Task(T_MCL_COUNT, 0), Report(TX_DELETED), I(MCC_RETMENU, 0)};

@@ -193,3 +193,26 @@ DIR_SCRIPT(mcc_dir_ownnb_delete_e2p) = {
 };
 DIR_SCRIPT(mcc_dir_ownnb_saved_e2p) = {Report(TX_SAVED), I(MCC_REDUCE_MENU_STACK, 2),
                                        Transf(mcc_dir_mgn_read_ownnb_e2p)};
+
+// ---------------------------------------------------------------- the lines' names
+
+// The own-number entries of line 1 and line 2 read for a line choice, which
+// names a line by its entry; without the SIM's list, the stored copy (line
+// 1). A failed read leaves its entry empty; the caller goes on either way.
+extern const t_mcc mcc_dir_read_ownnum_name_for_als_ringtone_menu_error_first[],
+    mcc_dir_read_ownnum_name_for_als_ringtone_menu_error_second[], mcc_dir_read_ownnum_name_e2p[];
+DIR_SCRIPT(mcc_dir_read_ownnum_name_for_als_ringtone_menu) = {
+    Task(T_LIST_TYPE, DIR_LIST_OWN),
+    Bsrp(RQ_STATUS, 0, mcc_dir_read_ownnum_name_for_als_ringtone_menu_error_first),
+    If(IF_OWN_READ_ALL, 0, mcc_dir_return),
+    Bsrp(RQ_LIST_READ, OWN_READ, mcc_dir_read_ownnum_name_for_als_ringtone_menu_error_second),
+    If(IF_OWN_READ_ALL, 0, mcc_dir_return),
+    Bsrp(RQ_LIST_READ, OWN_READ, mcc_dir_read_ownnum_name_for_als_ringtone_menu_error_second),
+    Return(),
+};
+DIR_SCRIPT(mcc_dir_read_ownnum_name_for_als_ringtone_menu_error_first) = {
+    If(IF_OWN_FIELD_EMPTY, 0, mcc_dir_read_ownnum_name_e2p),
+    Return(),
+};
+DIR_SCRIPT(mcc_dir_read_ownnum_name_e2p) = {Task(T_OWN_LOAD), Return()};
+DIR_SCRIPT(mcc_dir_read_ownnum_name_for_als_ringtone_menu_error_second) = {Return()};

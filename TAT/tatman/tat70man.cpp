@@ -200,4 +200,5 @@ void tatman_Reset() {
   v_tatman_refreshFkt = MAT_END_ROW;
   std::memset(&v_tatman_saveMessage, 0, sizeof v_tatman_saveMessage);
   v_mat_StoredValue = 0;
+  v_tatman_SmsDeletePending = 0;
 }

@@ -100,17 +100,65 @@ void tat71_114ResEEPsection(s32) {
   hfd2_700MCResetSectionsInFlash();
 }
 
+u8 v_tatman_SmsDeletePending;
+bool v_tatman_SmsDeleteFailed;
+
+namespace {
+constexpr t_TimerID kSmsDeleteTimer = rtk_TimerIdentity(0, PROCESS_MAT, MATMAN_SMS_DELETE_TIMER);
+constexpr u16 SMS_DELETE_TIMEOUT_MS = 30000;  // 100 record writes on a slow card
+// An answer's cause (byte 13) that only says the record is beyond the card.
+constexpr u8 SMS_CAUSE_NO_RECORD = 6;
+
+void SmsDeletePage() {
+  RtkStopTimer(kSmsDeleteTimer);
+  v_tatman_SmsDeletePending = 0;
+  if (v_tatman_SmsDeleteFailed)
+    tat71_87DisplayError(TEXT_ERROR);
+  else
+    Lines({"All SMS", "DELETED"});
+}
+}  // namespace
+
+// The page comes when every record has answered or the time-out ran.
 void tat71_136DeleteAllSMS(s32) {
+  RtkStopTimer(kSmsDeleteTimer);
+  v_tatman_SmsDeletePending = 0;
+  v_tatman_SmsDeleteFailed = false;
   for (u8 r = 1; r <= SMS_RECORDS; ++r) {
     t_MsgHeader* m = static_cast<t_MsgHeader*>(RtkGetMemory(SMS_DELETE_LENGTH));
     if (m == nullptr) break;
     std::memset(m, 0, SMS_DELETE_LENGTH);
     m->v_Length = SMS_DELETE_LENGTH;
     reinterpret_cast<u8*>(m)[12] = r;  // the record in the SIM
-    if (Rtk05_2SendMsgToProcess(kMat, rtk_MakeIdentity(0, PROCESS_SPM), SMS_DELETE_REQ, m) != RTK_OK)
+    if (Rtk05_2SendMsgToProcess(kMat, rtk_MakeIdentity(0, PROCESS_SPM), SMS_DELETE_REQ, m) != RTK_OK) {
       RtkReleaseMemory(m);
+      break;
+    }
+    ++v_tatman_SmsDeletePending;
   }
-  Lines({"All SMS", "DELETED"});
+  if (v_tatman_SmsDeletePending < SMS_RECORDS) v_tatman_SmsDeleteFailed = true;
+  if (v_tatman_SmsDeletePending == 0) {
+    SmsDeletePage();
+    return;
+  }
+  RtkStartTimer(kSmsDeleteTimer, Rtk06_3DetermineTaskNumber(PROCESS_MAT), tat70_RefreshTicks(SMS_DELETE_TIMEOUT_MS),
+                RTK_TIMER_ONE_SHOT, 0);
+}
+
+const t_OperationDescriptor* tat71_136DeleteSmsAnswer(t_RtkObject* pp_Object) {
+  if (v_tatman_SmsDeletePending == 0) return s_mat_INIT;
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) {  // the time-out
+    v_tatman_SmsDeleteFailed = true;
+    SmsDeletePage();
+    return s_mat_INIT;
+  }
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (m->v_OperationType == SMS_DELETE_REQ + 2) {
+    const u8* b = reinterpret_cast<const u8*>(m);
+    if (m->v_Length < 14 || b[13] != SMS_CAUSE_NO_RECORD) v_tatman_SmsDeleteFailed = true;
+  }
+  if (--v_tatman_SmsDeletePending == 0) SmsDeletePage();
+  return s_mat_INIT;
 }
 
 // The page comes with the application manager's answer.

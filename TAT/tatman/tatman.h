@@ -20,7 +20,7 @@ enum : t_OperationType {
   MATMAN_ACTION_NOFRESH_RSP = 0x3D0A,
   MATMAN_ACTION_OK_IND = 0x3D0B,
 };
-enum : u16 { MATMAN_REFRESH_TIMER = 0x0006 };
+enum : u16 { MATMAN_REFRESH_TIMER = 0x0006, MATMAN_SMS_DELETE_TIMER = 0x0007 };
 
 // Rows of the code table.
 enum : u16 {
@@ -224,6 +224,8 @@ void tat71_113ActClr_AutoAttach(s32 vp_On);
 void tat71_114ResEEPsection(s32 vp_Param);
 // 100 delete requests to the SMS supervisor, records 1 to 100.
 void tat71_136DeleteAllSMS(s32 vp_Param);
+const t_OperationDescriptor* tat71_136DeleteSmsAnswer(t_RtkObject* pp_Object);
+extern u8 v_tatman_SmsDeletePending;  // delete answers still awaited
 // The format request; its page comes with the application manager's answer.
 void tat71_175FormatVolume(s32 vp_Param);
 const t_OperationDescriptor* tat71_175FormatAnswer(t_RtkObject* pp_Object);

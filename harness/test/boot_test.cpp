@@ -11,6 +11,8 @@
 #include "tatmain.h"
 #include "dinhost.h"
 #include "harness.h"
+#include "hostpmic.h"
+#include "look.h"
 #include "hostchip.h"
 #include "hostcpu.h"
 #include "rtk06tasktab.h"
@@ -176,5 +178,56 @@ TEST(Boot, AnswerAfterTheSecondPromptStopsThePrompting) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), DIN_ANSWER_SSITT), 1);
   EXPECT_TRUE(v_din_SSITTInProgress());
 }
+
+}  // namespace
+
+namespace {
+
+// The power-on cause from the power chip's flags at the start: the alarm's
+// flag without an on-key press is an alarm start (the environment then
+// starts for the alarm, giving the MMI its cause 2); an on-key released
+// before the start switches the handset off again.
+struct CauseCase {
+  const char* what;
+  u8 flags;  // register 0: bit 3 alarm, bit 4 on-key released, bit 5 on-key pressed
+  u8 plug;   // register 4
+  u8 cause;  // 0: switched off
+  u8 mmi_cause;
+};
+
+class PowerOnCause : public ::testing::TestWithParam<CauseCase> {};
+
+TEST_P(PowerOnCause, FollowsThePowerChipsFlags) {
+  const CauseCase& c = GetParam();
+  harness::Options o;
+  o.before_boot = [c] {
+    hostpmic_Poke(0, c.flags);
+    hostpmic_Poke(4, c.plug);
+  };
+  harness::Handset h(o);
+  v_din_PowerOnCause = 0;
+  v_MMI_InitCause = 0;
+  const bool on = h.PowerOn();
+  if (c.cause == 0) {
+    EXPECT_FALSE(on);
+    EXPECT_EQ(h.SwitchOffs(), 1u);
+    EXPECT_EQ(v_din_PowerOnCause, 0);
+    return;
+  }
+  ASSERT_TRUE(on);
+  h.RunFor(2'000'000'000);
+  EXPECT_EQ(v_din_PowerOnCause, c.cause);
+  EXPECT_EQ(v_MMI_InitCause, c.mmi_cause);
+  EXPECT_EQ(h.SwitchOffs(), 0u);
+  EXPECT_EQ(hostpmic_Peek(0) & 0x38, 0) << "the flags were read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, PowerOnCause,
+    ::testing::Values(CauseCase{"key", 0x00, 0x02, 1, 1}, CauseCase{"alarm", 0x08, 0x02, 2, 2},
+                      CauseCase{"alarm_and_key_held", 0x28, 0x02, 1, 1},
+                      CauseCase{"key_released", 0x10, 0x02, 0, 0}, CauseCase{"alarm_key_released", 0x18, 0x02, 0, 0},
+                      CauseCase{"register4_bit0", 0x08, 0x03, 0, 0}),
+    [](const ::testing::TestParamInfo<CauseCase>& i) { return std::string(i.param.what); });
 
 }  // namespace

@@ -58,6 +58,9 @@ TEXTS = {
     96: ("Sent", "发送"),
     97: ("Received", "接收"),
     98: ("Emergency call", "紧急呼叫"),
+    # The call-cost menu's title; the first row of the call logs' delete-all list.
+    3760: ("Call costs", "通话费用"),
+    3761: ("All call records", "全部通话记录"),
     186: ("Connecting", "正在连接"),
     213: ("List empty", "列表为空"),
     214: ("List full", "列表已满"),
@@ -657,7 +660,6 @@ TEXTS = {
     # "Save from" of an empty speed-dial number
     3815: ("Contact List", "联系人列表"),
     3816: ("FDN list", "固定拨号列表"),
-    3817: ("All call records", "全部通话记录"),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
     # Network services and network selection menus

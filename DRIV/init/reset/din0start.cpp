@@ -44,12 +44,23 @@ void RunRamTest(bool vp_Checked) {
 
 bool WatchdogReset() { return (din5_Rd16(DIN_REG_RESET) & 0x40) != 0; }
 
+// Power chip flags of register 0 read at the start.
+enum : u8 { PMU_FLAG_ALARM = 0x08, PMU_FLAG_ONKEY_RELEASED = 0x10, PMU_FLAG_ONKEY_PRESSED = 0x20 };
+enum : u8 { CAUSE_POWER_ON = 1, CAUSE_ALARM = 2 };
+
+// The chip's alarm flag without an on-key press: the alarm switched the
+// handset on (the environment then starts for the alarm); otherwise a
+// power-on by the user.
 void PowerOnCauseCheck() {
   u8 vl_Reg0 = 0, vl_Reg4 = 0;
   hi2c2_12ReadByPolling(0x12, 0, &vl_Reg0);
   hi2c2_12ReadByPolling(0x12, 4, &vl_Reg4);
-  if (!(vl_Reg4 & 0x01) && !(vl_Reg0 & 0x10)) {
-    v_din_PowerOnCause = 1;
+  if (!(vl_Reg4 & 0x01) && !(vl_Reg0 & PMU_FLAG_ONKEY_RELEASED)) {
+    if ((vl_Reg0 & PMU_FLAG_ALARM) && !(vl_Reg0 & PMU_FLAG_ONKEY_PRESSED)) {
+      v_din_PowerOnCause = CAUSE_ALARM;
+      return;
+    }
+    v_din_PowerOnCause = CAUSE_POWER_ON;
     v_MMI_InitCause = 1;
     return;
   }

@@ -16,6 +16,7 @@
 #include "aocint.h"
 #include "call.h"
 #include "din0state.h"
+#include "dirint.h"
 #include "handsetboot.h"
 #include "harness.h"
 #include "hostsim.h"
@@ -121,6 +122,9 @@ class AocScreen : public handsetboot::Operational {
     Press(Key::kSend);
     ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
     Press(Key::kLsk);
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    handset->RunFor(kSecond);
+    ExpectScreen("aoc-reset-password");  // titled "Reset timers"
     Enter(vp_Bad);
     ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << vp_Bad;
     EXPECT_STREQ(ReportStr, vp_Report);
@@ -159,6 +163,9 @@ TEST_F(AocScreen, MaxCostAboveTheCardsRangeIsRefusedBeforeItIsSent) {
   Press(Key::kDown, 4);
   Press(Key::kSend);  // Set max cost
   Pin2();
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond);
+  ExpectScreen("aoc-max-cost-editor");  // the card's limit offered
   Enter("16777216", 3);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ExpectScreen("aoc-max-cost-refused");
@@ -180,6 +187,7 @@ TEST_F(AocScreen, PriceZeroIsAnErrorThenAPriceIsSaved) {
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond);
   EXPECT_EQ(Entry1(), "0.5") << "the card's price offered";
+  ExpectScreen("aoc-price-editor");  // in its box
   Enter("0", 3);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ExpectScreen("aoc-price-error");
@@ -241,7 +249,8 @@ TEST_F(AocScreen, TimersResetAsksAgainForAShortPassword) {
 }
 
 // Two lines in use: the line is chosen from the list (the own numbers'
-// names, else "Line 1"/"Line 2"), and the pop-ups show that line's items.
+// names read from the card, else "Line 1"/"Line 2"), and the pop-ups show
+// that line's items.
 TEST_F(AocScreen, TwoLinesShowTheChosenLinesTimers) {
   handset->Inject([] {
     set_SaveBlockField(SET_F_ACTIVE_LINE.v_Block, 0, SET_F_ACTIVE_LINE.v_Width, SET_F_ACTIVE_LINE.v_Shift, 1);
@@ -249,8 +258,10 @@ TEST_F(AocScreen, TwoLinesShowTheChosenLinesTimers) {
     aoc_SaveItem(AOC_LAST_L2, 3723);
   });
   handset->RunFor(kSecond / 10);
+  handset->Inject([] { gs_dir_OwnListBuffer[0] = {}; });
   OpenCallLog(4);  // Call time
   ASSERT_TRUE(AwaitWait(MCC_NAVIGSD_S));
+  EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Office") << "read from the card for the list";
   ExpectScreen("aoc-line-list");
   Press(Key::kDown);
   Press(Key::kSend);  // Line 2
@@ -333,6 +344,38 @@ TEST_F(AocScreen, PrivateCallLogAsksThePasswordFirst) {
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   EXPECT_EQ(MaxItemMenu, 6) << "the call-log menu, its cost item offered";
   ExpectScreen("aoc-call-log");
+}
+
+// "Delete all" of the call log: the lists marked ("All call records"),
+// confirmed, emptied; back in the call-log menu.
+TEST_F(AocScreen, DeleteAllEmptiesTheMarkedCallLists) {
+  handset->Inject([] {
+    for (u8 l : {DIR_CL_MISSED, DIR_CL_DIALLED}) {
+      std::strcpy(ga_DirCallPhoneNb, "0301");
+      gv_CallByName[0] = 0;
+      ga_Datation[0] = 0x7D;  // a date: an erased one reads as no call
+      ga_Datation[1] = 0x73;
+      const t_mcc m = {MCC_TASK, SG_DIR, 175, l, 0, nullptr, 0};
+      dir0_5task(&m);
+    }
+  });
+  handset->RunFor(kSecond / 10);
+  ASSERT_EQ(dir7_CountTyped(DIR_CL_MISSED), 1);
+  OpenCallLog(3);  // Delete all
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_EQ(MaxItemMenu, 4) << "the delete-all list";
+  Press(Key::kSend);  // All call records
+  handset->RunFor(kSecond / 2);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("aoc-delete-all");
+  Press(Key::kRsk);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(ReportStr, "Deleted");
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED) + dir7_CountTyped(DIR_CL_DIALLED), 0);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S, 10 * kSecond));
+  EXPECT_EQ(MaxItemMenu, 6) << "the call-log menu again";
 }
 
 }  // namespace

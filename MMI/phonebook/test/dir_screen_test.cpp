@@ -10,6 +10,7 @@
 #include "dir9flow.h"
 #include "phonebook.h"
 #include "dirtest.h"
+#include "hfda.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
@@ -205,6 +206,13 @@ class DirScreen : public DirTest {
   void AnswerStatus(const spvtest::Received& r) {
     t_spd_AppiListStatusCnf c{};
     c.v_ListTypeOnAppi = r.appi16(0);
+    if (c.v_ListTypeOnAppi == SPD_CODE_MSISDN && noOwnField) {
+      t_spd_AppiListStatusErr e{};
+      e.v_CauseSelect = SPD_CAUSE_SELECT;
+      e.v_Cause = 0x51;  // the card has no such field
+      e.v_ListTypeOnAppi = SPD_CODE_MSISDN;
+      return From(PROCESS_SPD, APPI_DIR_LIST_STATUS_ERR, e);
+    }
     if (c.v_ListTypeOnAppi == SPD_CODE_ADN || c.v_ListTypeOnAppi == SPD_CODE_FDN) {
       const std::vector<SimEntry>& sim = Names(c.v_ListTypeOnAppi);
       c.v_NbTotalRecordInListSIM = c.v_NbTotalRecordInListVisible = size;
@@ -318,6 +326,7 @@ class DirScreen : public DirTest {
   }
 
   std::vector<SimEntry> sim, fdn, sdn, own, vms, cards;
+  bool noOwnField = false;
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
@@ -650,68 +659,6 @@ TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
   ReportTimesOut();
   Start(mcc_dir_cl_before_get_buffer);
   EXPECT_EQ(Shown(), "Empty") << "the combined log";
-}
-
-// Delete all from the call-log menu: every log empty reports "Empty";
-// the ticked lists are emptied after the confirmation ("Deleted"), the
-// others kept; nothing ticked reports "Nothing Selected"; "All" empties
-// every log.
-TEST_F(DirCallLogScreen, DeleteAllEmptiesTheTickedLists) {
-  Start(mcc_dir_cr_deleteall_menu);
-  EXPECT_EQ(Shown(), "Empty");
-  ReportTimesOut();
-
-  const auto Add = [](u8 vp_List, const char* pp_Number) {
-    std::strcpy(ga_DirCallPhoneNb, pp_Number);
-    gv_CallByName[0] = 0;
-    ga_Datation[0] = 0x7D;
-    ga_Datation[1] = 0x73;
-    Task(175, vp_List);
-  };
-  const auto Fill = [&Add] {
-    Add(DIR_CL_MISSED, "0301");
-    Add(DIR_CL_RECEIVED, "0302");
-    Add(DIR_CL_DIALLED, "0303");
-  };
-  const auto Counts = [] {
-    return std::vector<int>{dir7_CountTyped(DIR_CL_MISSED), dir7_CountTyped(DIR_CL_RECEIVED),
-                            dir7_CountTyped(DIR_CL_DIALLED)};
-  };
-  Fill();
-  Start(mcc_dir_cr_deleteall_menu);
-  ASSERT_EQ(State(), MCC_NAVIG_S) << "the tick list";
-  EXPECT_NE(std::string(MenuString[0]).find("All call records"), std::string::npos) << MenuString[0];
-  EXPECT_EQ(MenuString[1][0], 28) << "nothing ticked";
-  Press(LK_K_RSOFT);
-  EXPECT_EQ(Shown(), "Nothing Selected");
-  ReportTimesOut();
-  EXPECT_EQ(Counts(), (std::vector<int>{1, 1, 1}));
-
-  Start(mcc_dir_cr_deleteall_menu);
-  Press(LK_K_DOWN);
-  Press(LK_K_OK);  // Missed calls
-  EXPECT_EQ(MenuString[1][0], 27) << "ticked";
-  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);  // the list shown again from its top
-  Press(LK_K_OK);  // Dialled calls
-  EXPECT_EQ(MenuString[3][0], 27);
-  Press(LK_K_RSOFT);
-  Press(LK_K_LSOFT);  // "Delete all?" confirmed
-  EXPECT_EQ(Shown(), "Deleted");
-  ReportTimesOut();
-  EXPECT_EQ(Counts(), (std::vector<int>{0, 1, 0})) << "the received calls kept";
-
-  Fill();
-  Start(mcc_dir_cr_deleteall_menu);
-  Press(LK_K_OK);  // All
-  Press(LK_K_RSOFT);
-  Press(LK_K_RSOFT);
-  EXPECT_EQ(Counts(), (std::vector<int>{1, 2, 1})) << "refused: nothing deleted";
-  Start(mcc_dir_cr_deleteall_menu);
-  Press(LK_K_OK);
-  Press(LK_K_RSOFT);
-  Press(LK_K_LSOFT);
-  EXPECT_EQ(Shown(), "Deleted");
-  EXPECT_EQ(Counts(), (std::vector<int>{0, 0, 0}));
 }
 
 // The combined log: each caller once with a count, the newest first; its
@@ -1491,6 +1438,121 @@ TEST_F(DirMailbox, AnEmptyMailboxNumberIsPickedFromThePhonebook) {
   EditorHolds("0302");
   Press(LK_K_OK);
   EXPECT_EQ(Block(0x0F6B), "0302");
+namespace dirtest {
+namespace {
+
+// The call logs' delete-all list: rows marked by select, the right soft key
+// asks to confirm; only the marked lists are emptied.
+class DirDeleteAllLogs : public DirCallLogScreen {
+ protected:
+  static void Logged(u8 vp_List, const char* pp_Number) {
+    std::strcpy(ga_DirCallPhoneNb, pp_Number);
+    gv_CallByName[0] = 0;
+    ga_Datation[0] = 0x7D;
+    ga_Datation[1] = 0x73;
+    Task(175, vp_List);
+  }
+  void SetUp() override {
+    DirCallLogScreen::SetUp();
+    Logged(DIR_CL_MISSED, "0301");
+    Logged(DIR_CL_RECEIVED, "0302");
+    Logged(DIR_CL_DIALLED, "0303");
+  }
+  static std::vector<u8> Counts() {
+    return {dir7_CountTyped(DIR_CL_MISSED), dir7_CountTyped(DIR_CL_RECEIVED), dir7_CountTyped(DIR_CL_DIALLED)};
+  }
+  static std::vector<std::string> Rows() { return {MenuString[0], MenuString[1], MenuString[2], MenuString[3]}; }
+};
+
+TEST_F(DirDeleteAllLogs, MarkedListsAreEmptiedAfterTheConfirmation) {
+  Start(mcc_dir_cr_deleteall_menu);
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"  All call records", "  Missed calls", "  Received calls",
+                                              "  Dialled calls"}));
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Missed calls
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Dialled calls
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"  All call records", "* Missed calls", "  Received calls",
+                                              "* Dialled calls"}));
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(State(), MCC_CONFIRM_S);
+  EXPECT_EQ(Counts(), (std::vector<u8>{1, 1, 1})) << "nothing before the confirmation";
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(Counts(), (std::vector<u8>{0, 1, 0}));
+}
+
+// "All call records" marks every row and empties every list; unmarking a
+// list unmarks "All", marking the three lists marks it.
+TEST_F(DirDeleteAllLogs, AllCallRecordsMarksEveryRow) {
+  Start(mcc_dir_cr_deleteall_menu);
+  const u8 vl_Stack = gs_look.s_me.s_MenuStack.v_Index;
+  Press(LK_K_OK);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"* All call records", "* Missed calls", "* Received calls",
+                                              "* Dialled calls"}));
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"  All call records", "  Missed calls", "* Received calls",
+                                              "* Dialled calls"}));
+  Press(LK_K_OK);  // marked again: every list, so "All" too
+  EXPECT_EQ(std::string(MenuString[0]), "* All call records");
+  EXPECT_EQ(dir_MenuSlot(), 1) << "the cursor kept on its row";
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, vl_Stack) << "the marks add no menu level";
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(Counts(), (std::vector<u8>{0, 0, 0}));
+}
+
+// Refusals: nothing marked, only empty lists marked, no call at all;
+// "No" on the confirmation deletes nothing.
+TEST_F(DirDeleteAllLogs, NothingMarkedOrEmptyListsDeleteNothing) {
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Nothing Selected");
+  ReportTimesOut();
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  Press(LK_K_RSOFT);
+  Press(LK_K_RSOFT);  // No
+  EXPECT_EQ(Counts(), (std::vector<u8>{1, 1, 1}));
+  Task(105, DIR_CL_MISSED);
+  Start(mcc_dir_cr_deleteall_menu);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // the empty missed list only
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Empty");
+  EXPECT_EQ(Counts(), (std::vector<u8>{0, 1, 1}));
+  ReportTimesOut();
+  Task(105, 10);
+  Start(mcc_dir_cr_deleteall_menu);
+  EXPECT_EQ(Shown(), "Empty") << "no call in any list";
+}
+
+// The lines' names for a line choice: the SIM's first two own numbers (a
+// failed read leaves its row empty); a card without the list, the copy kept
+// in the store for line 1.
+TEST_F(DirScreen, LineNamesAreTheOwnNumbersNames) {
+  own = {{"Office", "01701", 1}, {"Home", "01702", 2}, {"Fax", "01703", 3}};
+  gs_dir_OwnListBuffer[2] = {};
+  Start(mcc_dir_read_ownnum_name_for_als_ringtone_menu);
+  EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Office");
+  EXPECT_STREQ(gs_dir_OwnListBuffer[1].a_Name, "Home");
+  EXPECT_STREQ(gs_dir_OwnListBuffer[2].a_Name, "") << "only the two lines read";
+
+  own = {{"Mobile", "01701", 1}};
+  Start(mcc_dir_read_ownnum_name_for_als_ringtone_menu);
+  EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Mobile");
+
+  noOwnField = true;
+  u8 b[96] = {};  // the stored copy: number, then the name at 42
+  std::strcpy(reinterpret_cast<char*>(b), "01709");
+  std::strcpy(reinterpret_cast<char*>(b + 42), "Stored");
+  hfd2_31SaveBlockNameInRamImage(0x0929, b);
+  Start(mcc_dir_read_ownnum_name_for_als_ringtone_menu);
+  EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Stored");
 }
 
 }  // namespace

@@ -107,6 +107,21 @@ class Factory : public rtkmsgtest::KernelTest {
     Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_TAT), rtk_MakeIdentity(0, PROCESS_MAT), op, a);
     rtktest_RunFor(1'000'000);
   }
+  // The SMS supervisor's answer to a delete: record, or cause of a refusal.
+  void SmsAnswer(t_OperationType op, u8 record, u8 cause) {
+    auto* a = static_cast<t_MsgHeader*>(RtkGetMemory(16));
+    std::memset(a, 0, 16);
+    a->v_Length = 16;
+    u8* b = reinterpret_cast<u8*>(a);
+    if (op == 0x2769) {
+      b[12] = record;
+    } else {
+      b[12] = 16;
+      b[13] = cause;
+    }
+    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_SPM), rtk_MakeIdentity(0, PROCESS_MAT), op, a);
+    rtktest_RunFor(10'000);
+  }
   std::vector<Rec> To(u8 p) {
     std::vector<Rec> r;
     for (const Rec& g : got)
@@ -456,7 +471,41 @@ TEST_F(Factory, DeletionsAndTheFormat) {
     EXPECT_EQ(spm[i].msg.size(), 16u);
     EXPECT_EQ(spm[i].msg[12], i + 1);
   }
-  EXPECT_EQ(Fixed()[1], "DELETED");
+  EXPECT_TRUE(To(PROCESS_MMI).empty()) << "nothing before the answers";
+  // The page comes with the last answer: the records beyond the card
+  // (cause 6) count as deleted, any other refusal or the time-out is an error.
+  struct Case {
+    u8 last_cnf;  // records 1 to this confirmed, the others refused
+    u8 cause;     // of the refusals
+    u8 answers;   // answers sent before the time-out
+    const char* line;
+  };
+  const Case k_Cases[] = {
+      {100, 0, 100, "DELETED"},
+      {4, 6, 100, "DELETED"},
+      {4, 1, 100, "!!! ERROR !!!"},
+      {100, 0, 99, "!!! ERROR !!!"},
+  };
+  for (const Case& c : k_Cases) {
+    Run(84);
+    for (u8 r = 1; r <= c.answers; ++r) {
+      ASSERT_TRUE(To(PROCESS_MMI).empty()) << int(r);
+      SmsAnswer(r <= c.last_cnf ? 0x2769 : 0x276A, r, c.cause);
+    }
+    if (c.answers < 100) {
+      Tick(tat70_RefreshTicks(29000));
+      rtktest_RunFor(10'000);
+      EXPECT_TRUE(To(PROCESS_MMI).empty()) << "not at 29 s";
+      Tick(tat70_RefreshTicks(2000));
+      rtktest_RunFor(10'000);
+    }
+    const std::vector<std::string> p = Page();
+    ASSERT_GE(p.size(), 2u) << c.line;
+    EXPECT_EQ(p[1].substr(0, p[1].find_last_not_of(' ') + 1), c.line);
+    got.clear();  // a late answer shows nothing
+    SmsAnswer(0x2769, 1, 0);
+    EXPECT_TRUE(To(PROCESS_MMI).empty());
+  }
   // The format's page comes with the answer: its text on the confirmation,
   // the error page on the error.
   Run(101);
