@@ -21,6 +21,7 @@
 #include "lk8report.h"
 #include "look.h"
 #include "sec.h"
+#include "secscr.h"
 #include "rapi.h"
 #include "shell.h"
 #include "spvseci.h"
@@ -219,6 +220,113 @@ TEST_F(AccScreen, ABlockedPukEndsInTheFailureStateWithEmergencyCallsOnly) {
   EXPECT_EQ(gv_FailureStatus, ACC_FAIL_PUK_BLOCKED);
   EXPECT_EQ(Acc_CheckFailureStatus(), ACC_FAIL_PUK_BLOCKED);
   ExpectScreen("puk-blocked");
+}
+
+// A PIN blocked at power-on is unblocked by keys: "PIN blocked", a wrong
+// PUK ("Wrong PUK", asked again), then the PUK, the new PIN twice; the card
+// unblocks CHV1 and the start-up ends at the idle screen.
+TEST_F(AccScreen, APinBlockedAtPowerOnIsUnblockedByKeys) {
+  Boot(Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\" attempts=0"}}));
+  static std::vector<std::array<u16, 2>> s_Unblock;  // P2 and status word of each UNBLOCK CHV
+  s_Unblock.clear();
+  card->OnApdu([](const hostsim::SimCard::Apdu& a) {
+    if (a.header[1] == 0x2C) s_Unblock.push_back({a.header[3], a.sw});
+  });
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN blocked"), 60 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(Get_Lock_Flag() & secscr::LOCK_PUK, secscr::LOCK_PUK);
+  ExpectScreen("puk-enter");
+  Type("1234567");  // too short
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("PUK too short"), 10 * kSecond));
+  for (const char* puk : {"11111111", "12345678"}) {
+    SCOPED_TRACE(puk);
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type(puk);
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type("4321");
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type("4321");
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    if (puk[0] == '1' && puk[1] == '1') {
+      ASSERT_TRUE(handset->RunUntil(Reported("Wrong PUK"), 10 * kSecond));
+      EXPECT_TRUE(NoCodeKept());
+      EXPECT_EQ(gv_Pin1Status, SEC_BLOCKED);
+    }
+  }
+  // "PIN unblocked" (the indications that come meanwhile leave the
+  // report's text pointer empty: the picture shows it).
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ExpectScreen("pin-unblocked");
+  EXPECT_TRUE(NoCodeKept());
+  EXPECT_EQ(s_Unblock, (std::vector<std::array<u16, 2>>{{0, 0x9804}, {0, 0x9000}}));
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(gv_Pin1Status, SEC_ENABLED);
+  EXPECT_EQ(Get_Lock_Flag() & (secscr::LOCK_PIN | secscr::LOCK_PUK | secscr::LOCK_NEW_PIN | secscr::LOCK_CONFIRM), 0u);
+  EXPECT_EQ(acctest_EditorsOpen(), 0);
+  card->OnApdu(nullptr);
+}
+
+// The PIN2 prompt another module calls before a protected operation: a
+// wrong PIN2 reports the attempts left and asks again, the right one
+// returns to the caller. With PIN2 blocked it asks for PUK2 and a new PIN2
+// instead, and the card unblocks CHV2.
+namespace pin2caller {
+using secscr::I;
+const t_mcc k_Caller[] = {I(MCC_CALL, 0, 0, 0, 0, mcc_sec_pin2_entry), secscr::Report(TX_SEC_SAVED), I(MCC_EXIT)};
+}  // namespace pin2caller
+
+TEST_F(AccScreen, ThePin2PromptReturnsToItsCallerOnceVerified) {
+  Boot(hostsim::DefaultProfile());
+  ASSERT_TRUE(AwaitIdle());
+  Start(pin2caller::k_Caller);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ExpectScreen("pin2-enter");
+  Type("1111");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin2Tries == 2; }, 10 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
+  EXPECT_STREQ(ReportStr, "Wrong PIN2");
+  ASSERT_NE(ReportStr2, nullptr);
+  EXPECT_NE(std::strchr(ReportStr2, '2'), nullptr) << ReportStr2;
+  EXPECT_TRUE(NoCodeKept());
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_NE(gs_look.s_me.v_State, MCC_REPORT_S);
+  Type("5678");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("Saved"), 10 * kSecond)) << "back in the caller";
+  EXPECT_EQ(gv_Pin2Tries, 3);
+  EXPECT_TRUE(NoCodeKept());
+}
+
+TEST_F(AccScreen, ABlockedPin2IsUnblockedByKeysFromThePin2Prompt) {
+  Boot(Profile({{"chv2 \"5678\"", "chv2 \"5678\" attempts=0"}}));
+  static std::vector<std::array<u16, 2>> s_Unblock;
+  s_Unblock.clear();
+  card->OnApdu([](const hostsim::SimCard::Apdu& a) {
+    if (a.header[1] == 0x2C) s_Unblock.push_back({a.header[3], a.sw});
+  });
+  ASSERT_TRUE(AwaitIdle());
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin2Status == SEC_BLOCKED; }, 10 * kSecond));
+  Start(pin2caller::k_Caller);
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN2 blocked"), 10 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ExpectScreen("puk2-enter");
+  Type("87654321");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("2468");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("2468");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN2 unblocked"), 10 * kSecond));
+  EXPECT_EQ(s_Unblock, (std::vector<std::array<u16, 2>>{{2, 0x9000}}));
+  EXPECT_EQ(gv_Pin2Status, SEC_ENABLED);
+  EXPECT_TRUE(NoCodeKept());
+  card->OnApdu(nullptr);
 }
 
 // Without FDN the Security menu has five entries; "Change PIN" while the
