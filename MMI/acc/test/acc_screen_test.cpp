@@ -20,6 +20,7 @@
 #include "lk5menu.h"
 #include "lk8report.h"
 #include "look.h"
+#include "phonebook.h"
 #include "sec.h"
 #include "secscr.h"
 #include "rapi.h"
@@ -299,6 +300,7 @@ TEST_F(AccScreen, ThePin2PromptReturnsToItsCallerOnceVerified) {
   ASSERT_TRUE(handset->RunUntil(Reported("Saved"), 10 * kSecond)) << "back in the caller";
   EXPECT_EQ(gv_Pin2Tries, 3);
   EXPECT_TRUE(NoCodeKept());
+  EXPECT_EQ(acctest_EditorsOpen(), 0) << "the prompt's editor left to the caller";
 }
 
 TEST_F(AccScreen, ABlockedPin2IsUnblockedByKeysFromThePin2Prompt) {
@@ -396,6 +398,59 @@ TEST_F(AccScreen, ChangePinAndPin2FromTheSecurityMenuReachTheCard) {
     handset.reset();
     hostsim_InsertCard(nullptr);
   }
+}
+
+// "FDN mode" in the Security menu (a card with the FDN service, its EF ADN
+// invalidated and rehabilitated under PIN2): the
+// current setting preselected; Enable asks PIN2 (a wrong one first) and
+// switches fixed dialling on at the card; Disable switches it off again.
+TEST_F(AccScreen, FdnModeFromTheSecurityMenu) {
+  Boot(Profile({{"data CF 30 C3 03 03", "data FF 30 C3 03 03"},
+                {"ef 7F10/6F3A linear 10x30 read=CHV1 update=CHV1",
+                 "ef 7F10/6F3A linear 10x30 read=CHV1 update=CHV1 invalidate=CHV2 rehabilitate=CHV2 "
+                 "readable-when-invalidated"}}));
+  static std::vector<u8> s_Ins;  // INVALIDATE (0x04) and REHABILITATE (0x44) answered 90 00
+  s_Ins.clear();
+  card->OnApdu([](const hostsim::SimCard::Apdu& a) {
+    if ((a.header[1] == 0x04 || a.header[1] == 0x44) && a.sw == 0x9000) s_Ins.push_back(a.header[1]);
+  });
+  ASSERT_TRUE(AwaitIdle());
+  ASSERT_EQ(gv_FdnEnable, 0);
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_EQ(MaxItemMenu, 7);
+  Type("6");  // FDN mode
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 2);
+  ExpectScreen("sec-fdn-mode");
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Enable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1111");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
+  EXPECT_STREQ(ReportStr, "Wrong PIN2");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("5678");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("FDN enabled"), 10 * kSecond));
+  EXPECT_EQ(gv_FdnEnable, 1);
+  EXPECT_TRUE(NoCodeKept());
+
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Type("6");
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(handset->PressKey(Key::kUp));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Disable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("5678");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("FDN Disabled"), 10 * kSecond));
+  EXPECT_EQ(gv_FdnEnable, 0);
+  EXPECT_EQ(s_Ins, (std::vector<u8>{0x04, 0x44}));
+  card->OnApdu(nullptr);
 }
 
 // "**04*old*new*new#" typed on the idle screen: the editor process changes
