@@ -5,6 +5,7 @@
 // failure screen; the Security menu without FDN and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,8 @@
 #include "shell.h"
 #include "spvseci.h"
 #include "upvi.h"
+#include "rtke.h"
+#include "spvneti.h"
 
 int acctest_EditorsOpen();
 
@@ -329,6 +332,58 @@ TEST_F(AccScreen, ABlockedPin2IsUnblockedByKeysFromThePin2Prompt) {
   EXPECT_EQ(gv_Pin2Status, SEC_ENABLED);
   EXPECT_TRUE(NoCodeKept());
   card->OnApdu(nullptr);
+}
+
+// "112" confirmed on the PIN prompt: before the handset camps the call
+// supervisor refuses it (no cell for an emergency call) and reports; once
+// camped in limited service it goes to call control as an emergency
+// set-up. Either way the PIN prompt comes back when the call is over (the
+// default cell has no network to answer), and no code went to the card.
+namespace sos {
+std::vector<u16> g_Ops;  // what the call supervisor got and sent
+void Watch(t_MsgHeader* pp_Msg) {
+  if (rtk_IdentityProcess(pp_Msg->s_Receiver) == PROCESS_SPC ||
+      rtk_IdentityProcess(pp_Msg->s_Transmitter) == PROCESS_SPC)
+    g_Ops.push_back(pp_Msg->v_OperationType);
+}
+size_t Count(u16 op) { return static_cast<size_t>(std::count(g_Ops.begin(), g_Ops.end(), op)); }
+}  // namespace sos
+
+TEST_F(AccScreen, AnEmergencyCallFromThePinPromptBeforeAndAfterCamping) {
+  enum : u16 { MO_SETUP_REQ = 0x2D80, MO_SETUP_ERR = 0x2D82, CAPI_SETUP_EMERGENCY = 0x1618 };
+  for (const bool camped : {false, true}) {
+    SCOPED_TRACE(camped ? "camped" : "not camped");
+    Boot(acctest_Chv1Profile());
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    if (camped) {
+      ASSERT_TRUE(handset->RunUntil([] { return v_spn_CurrRegState != 0; }, 60 * kSecond));
+      handset->Inject([] { v_din_LcdState = 1; });
+    } else {
+      ASSERT_EQ(v_spn_CurrRegState, 0);
+    }
+    const u8 vl_Tries = gv_Pin1Tries;
+    Type("112");
+    ASSERT_TRUE(handset->PressKey(Key::kSend));
+    ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+    handset->Inject([] {
+      sos::g_Ops.clear();
+      p_RtkProcessTracePoint2 = sos::Watch;
+    });
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(handset->RunUntil(
+        [] { return gs_look.s_me.v_State == MCC_EDIT_S && (Get_Lock_Flag() & secscr::LOCK_PIN) != 0; },
+        120 * kSecond));
+    handset->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+    handset->RunFor(kSecond / 10);
+    EXPECT_EQ(sos::Count(MO_SETUP_REQ), 1u);
+    EXPECT_EQ(sos::Count(MO_SETUP_ERR), camped ? 0u : 1u);
+    EXPECT_EQ(sos::Count(CAPI_SETUP_EMERGENCY), camped ? 1u : 0u);
+    EXPECT_EQ(gs_look.v_State, MMI_STATE_INIT);
+    EXPECT_EQ(gv_Pin1Tries, vl_Tries);
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
 }
 
 // Without FDN the Security menu has five entries; "Change PIN" while the
