@@ -4,6 +4,7 @@
 #include "ed0int.h"
 #include "ed2scr.h"
 #include "ed2text.h"
+#include "phonebook.h"
 
 using namespace edscr;
 
@@ -134,11 +135,10 @@ const t_mcc mcc_ed_nosim_retmenu1[] = {I(MCC_TASK, SG_ED, 13, ED_TX_NO_SIM), Rep
                                        GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_cphs[] = {I(MCC_TASK, SG_ED, 14, 2), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_imsi[] = {I(MCC_TASK, SG_ED, 14, 7), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-// Service table, phonebook and messages pages are not built: each shows
-// its name.
+// Service table and messages pages are not built: each shows its name.
 const t_mcc mcc_ed_sst[] = {I(MCC_TASK, SG_ED, 13, ED_TX_SST), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-const t_mcc mcc_ed_phonebook[] = {I(MCC_TASK, SG_ED, 13, ED_TX_PHONEBOOK), Report(EDIT_BUFFER_TEXT),
-                                  GOTO(mcc_ed_retmenu1)};
+// The phonebook's list sizes; any key goes back to the menu.
+const t_mcc mcc_ed_phonebook[] = {GOTO(mcc_dir_phonebook_info)};
 const t_mcc mcc_ed_ext[] = {I(MCC_TASK, SG_ED, 14, 4), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_sms[] = {I(MCC_TASK, SG_ED, 13, ED_TX_SMS), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 // The languages as the parameter supervisor reads them from the card.

@@ -42,6 +42,8 @@ extern const t_mcc mcc_dir_exec_loxc_req[], mcc_dir_exec_loxd_req[], mcc_dir_exe
     mcc_dir_lnr_update[], mcc_dir_lnd_update[], mcc_dir_nonsearch_lnd_update[], mcc_dir_get_lnd_consult[],
     mcc_dir_search_call_name[], mcc_dir_find_vm_for_call[], mcc_dir_exit[], mcc_dir_idle_exit[],
     mcc_dir_retmenu1[], mcc_dir_return[];
+// The lists' sizes and name lengths as a page (the engineering SIM menu).
+extern const t_mcc mcc_dir_phonebook_info[];
 extern u8 gv_FdnEnable;     // fixed dialling is on
 // The operator's answering-service number (item 3 of the service list;
 // call forwarding's pre-fill writes the number it proposes).

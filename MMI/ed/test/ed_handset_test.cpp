@@ -275,6 +275,26 @@ TEST_F(EdHandset, TheClippingPageStoresTheNormalAndHeadsetSetsOnly) {
   EXPECT_EQ(word(2), 0);
 }
 
+// Test menu > SIM Info. > Phonebook: the phonebook's list sizes of the
+// default card, ADN first; a key goes back to the SIM menu, not further.
+TEST_F(EdHandset, TheSimPhonebookPageShowsTheListSizes) {
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_INTERNAL_MENU, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 7; }, 5 * kSecond));
+  EXPECT_STREQ(lk_MenuItemText(2), "Phonebook");
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  lk3_1SetEditBufferPosition(1);
+  const char* l = lk3_3ReadEditBuffer();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(std::string(l).rfind(" ADN:", 0), 0u) << l;
+  ASSERT_TRUE(handset->PressKey(Key::kRsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 7; }, 5 * kSecond));
+}
+
 // In the failure state a digit opens the emergency dial editor: another
 // number than an emergency number is refused, 112 goes to the emergency
 // confirmation.
