@@ -147,6 +147,22 @@ void PageToEditBuffer() {
   lk3_1SetEditBufferPosition(1);
 }
 
+// MAT's receive-level page, seven fixed lines, into the edit buffer.
+void RxLevelToEditBuffer() {
+  const char* pl_Page = tat71_71DisplayRxLev1();
+  lk3_0InitEditBuffer();
+  for (u8 i = 0; i < MAT_PAGE_LINES; ++i) {
+    char al_Line[MAT_LINE_BYTES];
+    const char* pl_Line = pl_Page + i * MAT_LINE_BYTES;
+    const size_t n = strnlen(pl_Line, MAT_LINE_CHARS);
+    std::memcpy(al_Line, pl_Line, n);
+    al_Line[n] = 0;
+    lk3_1SetEditBufferPosition(i == 0 ? 1 : 2);
+    lk3_2WriteEditBuffer(al_Line);
+  }
+  lk3_1SetEditBufferPosition(1);
+}
+
 // The edit buffer's entries (at most seven) as the lines of a page, each
 // within its line.
 void DrawEditBufferLines() {
@@ -441,6 +457,7 @@ void ed0_5task(const t_mcc* pp_Mcc) {
     case 12: ed1_MenuTexts(v); break;
     case 13: ed1_Text(v, v4); break;
     case 14: ed1_SimPage(v); break;
+    case 15: RxLevelToEditBuffer(); break;
     case 18: Vibrator(true); break;
     case 20: ed1_Battery(); break;
     case 21: ed1_BatteryEnd(); break;

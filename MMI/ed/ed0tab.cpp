@@ -34,6 +34,13 @@ constexpr const char* k_Texts[] = {
     "Manual attach", "Auto attach", "On",
     "Wrong length", "Access denied", "VC switch", "Text too long", "Message too long",
     "Emergency calls only",
+    "Overall", "Preprocessor", "Linear EC", "Nonlinear EC", "Noise suppressor", "Postprocessor", "Voiceclarity",
+    "nb_sample", "mode", "NLPP_gain", "NLPP_limit", "echo_path_delay",
+    "NLMS_taps", "NLMS_mu", "ERL", "preset", "offset", "SD_thr_low",
+    "SD_thr_high", "tail_length", "tail_decay", "gamma_e", "gamma_n",
+    "noise_est", "atten_max", "CNG_level", "PP_gain", "PP_limit", "AGC_gain",
+    "AGC_limit", "VC_gain", "VC_limit", "clipping", "sensitivity",
+    "gain_lin_max",
 };
 
 constexpr t_ed_Menu k_Menus[] = {
@@ -54,6 +61,18 @@ constexpr t_ed_Menu k_Menus[] = {
     {1, ED_TX_GPRS_TOOL, 7,
      {ED_TX_ATTACH, ED_TX_DETACH, ED_TX_MS4, ED_TX_MS8, ED_TX_MS9, ED_TX_MS10, ED_TX_GPRS_SETTING}},
     {2, ED_TX_GPRS_SETTING, 2, {ED_TX_MANUAL_ATTACH, ED_TX_AUTO_ATTACH}},
+    {4, ED_TX_AURISEL, 7,
+     {ED_TX_AS_OVERALL, ED_TX_AS_PRE, ED_TX_AS_LEC, ED_TX_AS_NLEC, ED_TX_AS_NS, ED_TX_AS_POST, ED_TX_AS_VC}},
+    {5, ED_TX_AS_OVERALL, 3, {ED_TX_AS_NB_SAMPLE, ED_TX_AS_MODE, ED_TX_SWITCH}},
+    {5, ED_TX_AS_PRE, 2, {ED_TX_AS_NLPP_GAIN, ED_TX_AS_NLPP_LIMIT}},
+    {5, ED_TX_AS_LEC, 4, {ED_TX_AS_ECHO_DELAY, ED_TX_AS_NLMS_TAPS, ED_TX_AS_NLMS_MU, ED_TX_AS_ERL}},
+    {5, ED_TX_AS_NLEC, 6,
+     {ED_TX_AS_PRESET, ED_TX_AS_OFFSET, ED_TX_AS_SD_LOW, ED_TX_AS_SD_HIGH, ED_TX_AS_TAIL_LEN, ED_TX_AS_TAIL_DECAY}},
+    {5, ED_TX_AS_NS, 5, {ED_TX_AS_GAMMA_E, ED_TX_AS_GAMMA_N, ED_TX_AS_NOISE_EST, ED_TX_AS_ATTEN, ED_TX_AS_CNG}},
+    {5, ED_TX_AS_POST, 4, {ED_TX_AS_PP_GAIN, ED_TX_AS_PP_LIMIT, ED_TX_AS_AGC_GAIN, ED_TX_AS_AGC_LIMIT}},
+    {5, ED_TX_AS_VC, 5,
+     {ED_TX_AS_VC_GAIN, ED_TX_AS_VC_LIMIT, ED_TX_AS_CLIPPING, ED_TX_AS_SENSITIVITY, ED_TX_AS_GAIN_MAX}},
+    {6, ED_TX_AS_GAIN_MAX, 2, {ED_TX_NORMAL, ED_TX_HEADSET}},
 };
 
 static_assert(sizeof k_Texts / sizeof k_Texts[0] == ED_NB_TEXTS, "a text for every number");

@@ -4,6 +4,7 @@
 #include "ed0int.h"
 #include "ed2scr.h"
 #include "ed2text.h"
+#include "phonebook.h"
 
 using namespace edscr;
 
@@ -24,6 +25,8 @@ extern const t_mcc mcc_version_menu[], mcc_hw_version[], mcc_sw_version[], mcc_i
     mcc_test_sidetone_gain[], mcc_test_spk_gain[], mcc_test_bai_equalizer[], mcc_analog_gain[],
     mcc_analog_gain_voice[], mcc_analog_gain_keytone[], mcc_test_mic_boost[], mcc_test_mic_gain[],
     mcc_test_burst_reduction_filter[], mcc_aurisel_switch[], mcc_ed_tune_leave[], mcc_ed_page_keys[],
+    mcc_as_overall[], mcc_as_pre[], mcc_as_lec[], mcc_as_nlec[], mcc_as_ns[], mcc_as_post[], mcc_as_vc[],
+    mcc_as_gain_max[], mcc_as_gain_max_normal[], mcc_as_gain_max_headset[],
     mcc_gprs_attach[], mcc_gprs_detach[], mcc_multi_s_class4[], mcc_multi_s_class8[], mcc_multi_s_class9[],
     mcc_multi_s_class10[], mcc_gprs_setting[], mcc_manual_attach[], mcc_auto_attach[], mcc_gprs_report[];
 
@@ -132,11 +135,10 @@ const t_mcc mcc_ed_nosim_retmenu1[] = {I(MCC_TASK, SG_ED, 13, ED_TX_NO_SIM), Rep
                                        GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_cphs[] = {I(MCC_TASK, SG_ED, 14, 2), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_imsi[] = {I(MCC_TASK, SG_ED, 14, 7), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-// Service table, phonebook and messages pages are not built: each shows
-// its name.
+// Service table and messages pages are not built: each shows its name.
 const t_mcc mcc_ed_sst[] = {I(MCC_TASK, SG_ED, 13, ED_TX_SST), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-const t_mcc mcc_ed_phonebook[] = {I(MCC_TASK, SG_ED, 13, ED_TX_PHONEBOOK), Report(EDIT_BUFFER_TEXT),
-                                  GOTO(mcc_ed_retmenu1)};
+// The phonebook's list sizes; any key goes back to the menu.
+const t_mcc mcc_ed_phonebook[] = {GOTO(mcc_dir_phonebook_info)};
 const t_mcc mcc_ed_ext[] = {I(MCC_TASK, SG_ED, 14, 4), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_sms[] = {I(MCC_TASK, SG_ED, 13, ED_TX_SMS), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 // The languages as the parameter supervisor reads them from the card.
@@ -197,8 +199,128 @@ const t_mcc mcc_tx_path_settings[] = {
     Item(MCC_NAVIGEA, mcc_test_burst_reduction_filter),
     I(MCC_RETMENU, 1),
 };
-// Of the voice-clarity parameters only the switch has a page.
-const t_mcc mcc_aurisel_settings[] = {GOTO(mcc_aurisel_switch)};
+// Voice-clarity pages: one word of each path's set (0, 1, 4) per pair
+// 58..110, the switch, clipping and sensitivity (0, 1), and the maximum
+// gain by level.
+#define TUNE_AS(show)                                                                         \
+  TUNE(show, ED_TX_NORMAL, 0, 0), TUNE(show, ED_TX_HEADSET, 1, 0), TUNE(show, ED_TX_LOUD, 4, 0), \
+      GOTO(mcc_ed_retmenu1)
+#define TUNE_AS2(show) TUNE(show, ED_TX_NORMAL, 0, 0), TUNE(show, ED_TX_HEADSET, 1, 0), GOTO(mcc_ed_retmenu1)
+#define AS_PAGE(name, show) extern const t_mcc name[]; const t_mcc name[] = {TUNE_AS(show)}
+AS_PAGE(mcc_as_nb_sample, 58);
+AS_PAGE(mcc_as_mode, 60);
+AS_PAGE(mcc_as_nlpp_gain, 62);
+AS_PAGE(mcc_as_nlpp_limit, 64);
+AS_PAGE(mcc_as_echo_path_delay, 66);
+AS_PAGE(mcc_as_nlms_taps, 68);
+AS_PAGE(mcc_as_nlms_mu, 70);
+AS_PAGE(mcc_as_erl, 72);
+AS_PAGE(mcc_as_preset, 74);
+AS_PAGE(mcc_as_offset, 76);
+AS_PAGE(mcc_as_sd_low, 78);
+AS_PAGE(mcc_as_sd_high, 80);
+AS_PAGE(mcc_as_tail_length, 82);
+AS_PAGE(mcc_as_tail_decay, 84);
+AS_PAGE(mcc_as_gamma_e, 86);
+AS_PAGE(mcc_as_gamma_n, 88);
+AS_PAGE(mcc_as_noise_est, 90);
+AS_PAGE(mcc_as_atten_max, 92);
+AS_PAGE(mcc_as_cng_level, 94);
+AS_PAGE(mcc_as_pp_gain, 96);
+AS_PAGE(mcc_as_pp_limit, 98);
+AS_PAGE(mcc_as_agc_gain, 100);
+AS_PAGE(mcc_as_agc_limit, 102);
+AS_PAGE(mcc_as_vc_gain, 104);
+AS_PAGE(mcc_as_vc_limit, 106);
+extern const t_mcc mcc_as_clipping[], mcc_as_sensitivity[];
+const t_mcc mcc_as_clipping[] = {TUNE_AS2(108)};
+const t_mcc mcc_as_sensitivity[] = {TUNE_AS2(110)};
+
+const t_mcc mcc_aurisel_settings[] = {
+    I(MCC_TASK, SG_ED, 12, ED_MENU_AURISEL),
+    I(MCC_MENU, 0, 0, 7, 4 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_as_overall),
+    Item(MCC_NAVIGA, mcc_as_pre),
+    Item(MCC_NAVIGA, mcc_as_lec),
+    Item(MCC_NAVIGA, mcc_as_nlec),
+    Item(MCC_NAVIGA, mcc_as_ns),
+    Item(MCC_NAVIGA, mcc_as_post),
+    Item(MCC_NAVIGEA, mcc_as_vc),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_as_overall[] = {
+    I(MCC_TASK, SG_ED, 12, ED_MENU_AS_OVERALL),
+    I(MCC_MENU, 0, 0, 3, 5 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_as_nb_sample),
+    Item(MCC_NAVIGA, mcc_as_mode),
+    Item(MCC_NAVIGEA, mcc_aurisel_switch),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_as_pre[] = {
+    I(MCC_TASK, SG_ED, 12, ED_MENU_AS_PRE),
+    I(MCC_MENU, 0, 0, 2, 5 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_as_nlpp_gain),
+    Item(MCC_NAVIGEA, mcc_as_nlpp_limit),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_as_lec[] = {
+    I(MCC_TASK, SG_ED, 12, ED_MENU_AS_LEC),
+    I(MCC_MENU, 0, 0, 4, 5 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_as_echo_path_delay),
+    Item(MCC_NAVIGA, mcc_as_nlms_taps),
+    Item(MCC_NAVIGA, mcc_as_nlms_mu),
+    Item(MCC_NAVIGEA, mcc_as_erl),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_as_nlec[] = {
+    I(MCC_TASK, SG_ED, 12, ED_MENU_AS_NLEC),
+    I(MCC_MENU, 0, 0, 6, 5 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_as_preset),
+    Item(MCC_NAVIGA, mcc_as_offset),
+    Item(MCC_NAVIGA, mcc_as_sd_low),
+    Item(MCC_NAVIGA, mcc_as_sd_high),
+    Item(MCC_NAVIGA, mcc_as_tail_length),
+    Item(MCC_NAVIGEA, mcc_as_tail_decay),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_as_ns[] = {
+    I(MCC_TASK, SG_ED, 12, ED_MENU_AS_NS),
+    I(MCC_MENU, 0, 0, 5, 5 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_as_gamma_e),
+    Item(MCC_NAVIGA, mcc_as_gamma_n),
+    Item(MCC_NAVIGA, mcc_as_noise_est),
+    Item(MCC_NAVIGA, mcc_as_atten_max),
+    Item(MCC_NAVIGEA, mcc_as_cng_level),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_as_post[] = {
+    I(MCC_TASK, SG_ED, 12, ED_MENU_AS_POST),
+    I(MCC_MENU, 0, 0, 4, 5 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_as_pp_gain),
+    Item(MCC_NAVIGA, mcc_as_pp_limit),
+    Item(MCC_NAVIGA, mcc_as_agc_gain),
+    Item(MCC_NAVIGEA, mcc_as_agc_limit),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_as_vc[] = {
+    I(MCC_TASK, SG_ED, 12, ED_MENU_AS_VC),
+    I(MCC_MENU, 0, 0, 5, 5 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_as_vc_gain),
+    Item(MCC_NAVIGA, mcc_as_vc_limit),
+    Item(MCC_NAVIGA, mcc_as_clipping),
+    Item(MCC_NAVIGA, mcc_as_sensitivity),
+    Item(MCC_NAVIGEA, mcc_as_gain_max),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_as_gain_max[] = {
+    I(MCC_TASK, SG_ED, 12, ED_MENU_AS_GAIN_MAX),
+    I(MCC_MENU, 0, 0, 2, 6 | MENU_TEXTS),
+    Item(MCC_NAVIGSA, mcc_as_gain_max_normal),
+    Item(MCC_NAVIGEA, mcc_as_gain_max_headset),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_as_gain_max_normal[] = {TUNE_LEVELS(114, 0)};
+const t_mcc mcc_as_gain_max_headset[] = {TUNE_LEVELS(114, 1)};
 const t_mcc mcc_test_tone_adjust_gain[] = {TUNE_PATHS(34)};
 const t_mcc mcc_test_dsp_equalizer[] = {TUNE_PATHS(38)};
 const t_mcc mcc_test_spk_gain[] = {TUNE_PATHS(28)};

@@ -438,14 +438,29 @@ const t_mcc* StartUpScript() {
   if ((vl_Lock & LOCK_PIN) != 0) return mcc_acc_enter_pin1;
   return mcc_acc_pin_status_check;
 }
+
+// Switched on by the charger: the screen by the charge.
+const t_mcc* ChargingScript() {
+  if (gv_full_charge_reached != 0) return mcc_lk_idle_charging_full;
+  return gv_InCharge == 1 ? mcc_lk_idle_charging : mcc_lk_idle_charging_err;
+}
 }  // namespace
+
+// The call module's return to its call screen.
+extern const t_mcc mcc_call_back_to_call[];
 
 void lk1_4idle_screen() {
   const u32 f = Flag();
   const bool vl_InCall = (f & (LK_FL_BACK_TO_CALL | LK_FL_BACK_TO_INT_CALL)) != 0;
   if (gs_look.v_State == MMI_STATE_INIT) {
     // A call's screen is the call module's.
-    if (!vl_InCall && GreetingStartId == 1) Run(StartUpScript());
+    if ((f & LK_FL_BACK_TO_CALL) != 0) {
+      Run(mcc_call_back_to_call);
+    } else if (!vl_InCall && lk_IsChargingPowerOn() && gv_DisplayPowerOffCharging != 0) {
+      Run(ChargingScript());
+    } else if (!vl_InCall && GreetingStartId == 1) {
+      Run(StartUpScript());
+    }
   } else if (gs_look.v_State == MMI_STATE_FAILURE) {
     if ((f & LK_FL_FACTORY_IDLE) != 0) {
       Run(mcc_lk_idle_screen_mat);

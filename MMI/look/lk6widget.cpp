@@ -83,6 +83,9 @@ void EditorStore(void* pp_Data) {
   RtkStopTimer(lk_TimerId(TIMER_DISPLAY_CURSOR));
   lk2_23_ed_change_state(e->v_EditorId, 0);
   gs_Editor.v_Started = false;
+  // Suspended with its context: no longer the running editor whose resume
+  // an end must take into account.
+  gv_EditorResuming = false;
 }
 
 void EditorRestore(void* pp_Data) {

@@ -113,5 +113,5 @@ DIR_SCRIPT(mcc_dir_phonebook_info_display) = {
     Task(T_LIST_TYPE, DIR_LIST_ADN),
     I(MCC_TASK, SG_ED, ED_TASK_PAGE_LINES),
     I(MCC_GETKEY, 0, 0, ANY_KEY),
-    Transf(mcc_dir_retmenu1),
+    I(MCC_RETMENU, 0),  // the engineering SIM menu it was opened from
 };

@@ -23,7 +23,7 @@ extern const t_mcc mcc_sec_check_fdn_support_main_menu[], mcc_sec_main_menu[], m
     mcc_sec_menu_change_pin2[], mcc_sec_unblock_pin1[], mcc_sec_unblock_pin2[], mcc_sec_gsm_change_pin1[],
     mcc_sec_gsm_change_pin2[], mcc_sec_gsm_unblock_pin1[], mcc_sec_gsm_unblock_pin2[], mcc_sec_pin2_entry[],
     mcc_sec_pin2_entry_1[], mcc_sec_pin2_status[], mcc_sec_puk2_status[], mcc_sec_disp_puk1_blocked[],
-    mcc_sec_disp_failure_state[], mcc_sec_menu_phone_lock[], mcc_sec_menu_change_passwd[],
+    mcc_sec_disp_failure_state[], mcc_sec_menu_phone_lock[], mcc_sec_menu_change_passwd[], mcc_sec_menu_fdn_mode[],
     mcc_sec_register_new_password[], mcc_sec_privacy[], mcc_sec_privacy_enter_pw[],
     mcc_sec_privacy_enter_pw_from_idle_cl[], mcc_sec_privacy_enter_pw_from_sms_idle[],
     mcc_sec_privacy_enter_pw_from_sms_menu[], mcc_sec_privacy_enter_pw_from_menu_cl[];

@@ -47,6 +47,9 @@ extern const t_mcc mcc_sec_retmenu1_back[], mcc_sec_disp_mandatory[], mcc_sec_me
     mcc_sec_privacy_enter_pw_short[], mcc_sec_privacy_enter_pw_wrong[], mcc_sec_privacy_enter_pw_check_goto[],
     mcc_sec_privacy_exit[];
 
+// The phonebook's fixed-dialling switches (PIN2 asked there).
+extern const t_mcc mcc_dir_fdn_on[], mcc_dir_fdn_off[];
+
 namespace {
 // The settings module: condition 19 (item 17 equals the privacy bits),
 // tasks 88 (privacy bits from item 17) and 89 (item 17 from them).
@@ -90,7 +93,7 @@ const t_mcc mcc_sec_main_menu[] = {
     Item(MCC_NAVIGA, TX_SEC_PHONE_LOCK, mcc_sec_menu_phone_lock),
     Item(MCC_NAVIGA, TX_SEC_CHANGE_PASSWORD, mcc_sec_menu_change_passwd),
     Item(MCC_NAVIGA, TX_SEC_PRIVACY, mcc_sec_privacy),
-    Item(MCC_NAVIGA, TX_SEC_FDN_MODE, nullptr),
+    Item(MCC_NAVIGA, TX_SEC_FDN_MODE, mcc_sec_menu_fdn_mode),
     Item(MCC_NAVIGEA, TX_SEC_CHANGE_PIN2, mcc_sec_menu_change_pin2),
     I(MCC_RETMENU, 1),
 };
@@ -102,6 +105,14 @@ const t_mcc mcc_sec_main_menu_no_fdn[] = {
     Item(MCC_NAVIGA, TX_SEC_CHANGE_PASSWORD, mcc_sec_menu_change_passwd),
     Item(MCC_NAVIGEA, TX_SEC_PRIVACY, mcc_sec_privacy),
     I(MCC_RETMENU, 1),
+};
+// FDN mode: the current setting preselected (the item whose condition is
+// false); the phonebook switches it.
+const t_mcc mcc_sec_menu_fdn_mode[] = {
+    I(MCC_MENU, 0, TX_SEC_DISABLE, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, SG_SEC, 27, 1, TX_SEC_DISABLE, mcc_dir_fdn_off),
+    SetItem(MCC_ENAVIGEA, SG_SEC, 27, 0, TX_SEC_ENABLE, mcc_dir_fdn_on),
+    I(MCC_RETMENU, 0),
 };
 // Leaves the menus: editor closed, codes cleared.
 const t_mcc mcc_sec_exit[] = {I(MCC_EDIT_END), I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0), I(MCC_RETMENU, 11)};
@@ -519,6 +530,7 @@ const t_mcc mcc_sec_pin2_entry[] = {
     I(MCC_IF, SG_SEC, 29, 1, 0, mcc_sec_pin2_entry_short),
     I(MCC_BS, SG_ED, ED_REQ_ACTION, EDP_VERIFY_PIN2),
     I(MCC_RP, SG_SEC, 4, 0, 0, mcc_sec_verify_pin2_err),
+    I(MCC_EDIT_END),
     I(MCC_TASK, SG_SEC, 31),
     I(MCC_EBUF, 0),
     I(MCC_RETURN),

@@ -23,6 +23,9 @@
 #include "look.h"
 #include "net.h"
 #include "sec.h"
+#include "spc.h"
+#include "spvneti.h"
+#include "guf.h"
 
 namespace {
 
@@ -121,6 +124,47 @@ TEST_F(PinLab, ThePinAtPowerOnThenTheRegistration) {
     vl_Lu = vl_Lu || (m.up && m.name == "Location Updating Request");
   EXPECT_TRUE(vl_Lu) << "no location update in the air capture";
   std::remove(vl_SimPcap.c_str());
+}
+
+
+// "112" from the PIN prompt once the handset camps in limited service (no
+// code typed): confirmed, it goes to the network as an emergency call. The
+// card's IMSI cannot be read before the PIN, so the CM service request
+// (service type 2, emergency call establishment) names the IMEI; the test
+// network's MSC supports no emergency call by IMEI and rejects it, so no
+// EMERGENCY SETUP can follow on this network.
+TEST_F(PinLab, TheEmergencyNumberFromThePinPromptReachesTheNetwork) {
+  Start("acc_sos_lab.pcap", {PROCESS_MMI, PROCESS_SPC, PROCESS_CC}, acctest_Chv1Profile());
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(hs().RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond)) << Trail();
+  hs().Inject([] { v_din_LcdState = 1; });
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  const u64 vl_Prompt = hs().Now();
+  ASSERT_TRUE(hs().RunUntil([] { return v_spn_CurrRegState != 0; }, 60 * kSecond)) << "never camped";
+  std::printf("lab: limited service %.2f s after the PIN prompt\n", (hs().Now() - vl_Prompt) / 1e9);
+  hs().Inject([] { v_din_LcdState = 1; });
+  Type("112");
+  ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
+  ASSERT_TRUE(Await(PROCESS_SPC, kAny, CAPI_CALL_SETUP_EMERGENCY_REQ, 10 * kSecond)) << Trail();
+  EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
+  EXPECT_TRUE(Sent(PROCESS_SPC, PROCESS_MMI, APPI_CALL_MO_SETUP_ERR).empty());
+  // The call is cleared back to the MMI once the network refused it.
+  EXPECT_TRUE(Await(PROCESS_SPC, PROCESS_MMI, APPI_CALL_ASYNC_DISCONNECT_IND, 30 * kSecond)) << Trail();
+  EXPECT_EQ(gv_Pin1Status, SEC_ENABLED) << "no code went to the card";
+  hs().RunFor(3 * kSecond);  // the capture catches up
+  if (std::system("tshark -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "tshark not installed: captures not read";
+  // Service type and identity type of the uplink CM service request: 2
+  // (emergency call establishment) and 2 (IMEI).
+  EXPECT_EQ(handsetlab::Fields(CaptureFile(), "gsm_a.dtap.msg_mm_type == 0x24 && gsmtap.uplink == 1",
+                               {"gsm_a.dtap.service_type", "gsm_a.ie.mobileid.type"}),
+            std::vector<std::string>{"2\t2"});
+  bool vl_Reject = false;
+  for (const rrmlab::Message& m : rrmlab::Messages(CaptureFile()))
+    vl_Reject = vl_Reject || (!m.up && m.name.find("CM Service Reject") != std::string::npos);
+  EXPECT_TRUE(vl_Reject) << "the MSC did not answer the request";
+  EXPECT_NE(rrmlab::Log(net, "msc").find("emergency services by IMEI are not supported"), std::string::npos);
 }
 
 }  // namespace

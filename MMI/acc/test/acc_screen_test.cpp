@@ -5,6 +5,7 @@
 // failure screen; the Security menu without FDN and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -20,11 +21,17 @@
 #include "lk5menu.h"
 #include "lk8report.h"
 #include "look.h"
+#include "phonebook.h"
 #include "sec.h"
+#include "secscr.h"
 #include "rapi.h"
 #include "shell.h"
 #include "spvseci.h"
 #include "upvi.h"
+#include "rtke.h"
+#include "spvneti.h"
+
+int acctest_EditorsOpen();
 
 namespace {
 
@@ -153,6 +160,35 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
   EXPECT_EQ(Get_Lock_Flag() & 1u, 0u);
 }
 
+// The editor process has four editor slots: each prompt ends the editor of
+// the prompt before (left open by its key for the actions that read the
+// code), so any number of prompts fit in one power-on (short PINs, then the
+// right one), each with an empty field.
+TEST_F(AccScreen, EveryPromptOfAPowerOnEndsItsEditor) {
+  Boot(acctest_Chv1Profile());
+  ASSERT_TRUE(handset->RunUntil([] { return (Get_Lock_Flag() & 1u) != 0; }, 60 * kSecond));
+  const auto used = acctest_EditorsOpen;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    handset->RunFor(kSecond / 10);
+    EXPECT_EQ(used(), 1);
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), "") << "an empty field";
+    Type("12");
+    ASSERT_TRUE(handset->PressKey(Key::kSend));
+    ASSERT_TRUE(handset->RunUntil(Reported("PIN too short"), 10 * kSecond));
+    EXPECT_LE(used(), 1);
+  }
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(used(), 1);
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(gv_Pin1Tries, 3);
+  EXPECT_EQ(used(), 0);
+}
+
+
 // "112" typed on the PIN prompt is dialled as an emergency number; "999"
 // outside country code 454 is only a short PIN.
 TEST_F(AccScreen, AnEmergencyNumberFromThePinPrompt) {
@@ -188,6 +224,166 @@ TEST_F(AccScreen, ABlockedPukEndsInTheFailureStateWithEmergencyCallsOnly) {
   EXPECT_EQ(gv_FailureStatus, ACC_FAIL_PUK_BLOCKED);
   EXPECT_EQ(Acc_CheckFailureStatus(), ACC_FAIL_PUK_BLOCKED);
   ExpectScreen("puk-blocked");
+}
+
+// A PIN blocked at power-on is unblocked by keys: "PIN blocked", a wrong
+// PUK ("Wrong PUK", asked again), then the PUK, the new PIN twice; the card
+// unblocks CHV1 and the start-up ends at the idle screen.
+TEST_F(AccScreen, APinBlockedAtPowerOnIsUnblockedByKeys) {
+  Boot(Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\" attempts=0"}}));
+  static std::vector<std::array<u16, 2>> s_Unblock;  // P2 and status word of each UNBLOCK CHV
+  s_Unblock.clear();
+  card->OnApdu([](const hostsim::SimCard::Apdu& a) {
+    if (a.header[1] == 0x2C) s_Unblock.push_back({a.header[3], a.sw});
+  });
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN blocked"), 60 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(Get_Lock_Flag() & secscr::LOCK_PUK, secscr::LOCK_PUK);
+  ExpectScreen("puk-enter");
+  Type("1234567");  // too short
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("PUK too short"), 10 * kSecond));
+  for (const char* puk : {"11111111", "12345678"}) {
+    SCOPED_TRACE(puk);
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type(puk);
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type("4321");
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type("4321");
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    if (puk[0] == '1' && puk[1] == '1') {
+      ASSERT_TRUE(handset->RunUntil(Reported("Wrong PUK"), 10 * kSecond));
+      EXPECT_TRUE(NoCodeKept());
+      EXPECT_EQ(gv_Pin1Status, SEC_BLOCKED);
+    }
+  }
+  // "PIN unblocked" (the indications that come meanwhile leave the
+  // report's text pointer empty: the picture shows it).
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ExpectScreen("pin-unblocked");
+  EXPECT_TRUE(NoCodeKept());
+  EXPECT_EQ(s_Unblock, (std::vector<std::array<u16, 2>>{{0, 0x9804}, {0, 0x9000}}));
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(gv_Pin1Status, SEC_ENABLED);
+  EXPECT_EQ(Get_Lock_Flag() & (secscr::LOCK_PIN | secscr::LOCK_PUK | secscr::LOCK_NEW_PIN | secscr::LOCK_CONFIRM), 0u);
+  EXPECT_EQ(acctest_EditorsOpen(), 0);
+  card->OnApdu(nullptr);
+}
+
+// The PIN2 prompt another module calls before a protected operation: a
+// wrong PIN2 reports the attempts left and asks again, the right one
+// returns to the caller. With PIN2 blocked it asks for PUK2 and a new PIN2
+// instead, and the card unblocks CHV2.
+namespace pin2caller {
+using secscr::I;
+const t_mcc k_Caller[] = {I(MCC_CALL, 0, 0, 0, 0, mcc_sec_pin2_entry), secscr::Report(TX_SEC_SAVED), I(MCC_EXIT)};
+}  // namespace pin2caller
+
+TEST_F(AccScreen, ThePin2PromptReturnsToItsCallerOnceVerified) {
+  Boot(hostsim::DefaultProfile());
+  ASSERT_TRUE(AwaitIdle());
+  Start(pin2caller::k_Caller);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ExpectScreen("pin2-enter");
+  Type("1111");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin2Tries == 2; }, 10 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
+  EXPECT_STREQ(ReportStr, "Wrong PIN2");
+  ASSERT_NE(ReportStr2, nullptr);
+  EXPECT_NE(std::strchr(ReportStr2, '2'), nullptr) << ReportStr2;
+  EXPECT_TRUE(NoCodeKept());
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_NE(gs_look.s_me.v_State, MCC_REPORT_S);
+  Type("5678");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("Saved"), 10 * kSecond)) << "back in the caller";
+  EXPECT_EQ(gv_Pin2Tries, 3);
+  EXPECT_TRUE(NoCodeKept());
+  EXPECT_EQ(acctest_EditorsOpen(), 0) << "the prompt's editor left to the caller";
+}
+
+TEST_F(AccScreen, ABlockedPin2IsUnblockedByKeysFromThePin2Prompt) {
+  Boot(Profile({{"chv2 \"5678\"", "chv2 \"5678\" attempts=0"}}));
+  static std::vector<std::array<u16, 2>> s_Unblock;
+  s_Unblock.clear();
+  card->OnApdu([](const hostsim::SimCard::Apdu& a) {
+    if (a.header[1] == 0x2C) s_Unblock.push_back({a.header[3], a.sw});
+  });
+  ASSERT_TRUE(AwaitIdle());
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin2Status == SEC_BLOCKED; }, 10 * kSecond));
+  Start(pin2caller::k_Caller);
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN2 blocked"), 10 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ExpectScreen("puk2-enter");
+  Type("87654321");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("2468");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("2468");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("PIN2 unblocked"), 10 * kSecond));
+  EXPECT_EQ(s_Unblock, (std::vector<std::array<u16, 2>>{{2, 0x9000}}));
+  EXPECT_EQ(gv_Pin2Status, SEC_ENABLED);
+  EXPECT_TRUE(NoCodeKept());
+  card->OnApdu(nullptr);
+}
+
+// "112" confirmed on the PIN prompt: before the handset camps the call
+// supervisor refuses it (no cell for an emergency call) and reports; once
+// camped in limited service it goes to call control as an emergency
+// set-up. Either way the PIN prompt comes back when the call is over (the
+// default cell has no network to answer), and no code went to the card.
+namespace sos {
+std::vector<u16> g_Ops;  // what the call supervisor got and sent
+void Watch(t_MsgHeader* pp_Msg) {
+  if (rtk_IdentityProcess(pp_Msg->s_Receiver) == PROCESS_SPC ||
+      rtk_IdentityProcess(pp_Msg->s_Transmitter) == PROCESS_SPC)
+    g_Ops.push_back(pp_Msg->v_OperationType);
+}
+size_t Count(u16 op) { return static_cast<size_t>(std::count(g_Ops.begin(), g_Ops.end(), op)); }
+}  // namespace sos
+
+TEST_F(AccScreen, AnEmergencyCallFromThePinPromptBeforeAndAfterCamping) {
+  enum : u16 { MO_SETUP_REQ = 0x2D80, MO_SETUP_ERR = 0x2D82, CAPI_SETUP_EMERGENCY = 0x1618 };
+  for (const bool camped : {false, true}) {
+    SCOPED_TRACE(camped ? "camped" : "not camped");
+    Boot(acctest_Chv1Profile());
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond));
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    if (camped) {
+      ASSERT_TRUE(handset->RunUntil([] { return v_spn_CurrRegState != 0; }, 60 * kSecond));
+      handset->Inject([] { v_din_LcdState = 1; });
+    } else {
+      ASSERT_EQ(v_spn_CurrRegState, 0);
+    }
+    const u8 vl_Tries = gv_Pin1Tries;
+    Type("112");
+    ASSERT_TRUE(handset->PressKey(Key::kSend));
+    ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+    handset->Inject([] {
+      sos::g_Ops.clear();
+      p_RtkProcessTracePoint2 = sos::Watch;
+    });
+    ASSERT_TRUE(handset->PressKey(Key::kLsk));
+    ASSERT_TRUE(handset->RunUntil(
+        [] { return gs_look.s_me.v_State == MCC_EDIT_S && (Get_Lock_Flag() & secscr::LOCK_PIN) != 0; },
+        120 * kSecond));
+    handset->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+    handset->RunFor(kSecond / 10);
+    EXPECT_EQ(sos::Count(MO_SETUP_REQ), 1u);
+    EXPECT_EQ(sos::Count(MO_SETUP_ERR), camped ? 0u : 1u);
+    EXPECT_EQ(sos::Count(CAPI_SETUP_EMERGENCY), camped ? 1u : 0u);
+    EXPECT_EQ(gs_look.v_State, MMI_STATE_INIT);
+    EXPECT_EQ(gv_Pin1Tries, vl_Tries);
+    handset.reset();
+    hostsim_InsertCard(nullptr);
+  }
 }
 
 // Without FDN the Security menu has five entries; "Change PIN" while the
@@ -257,6 +453,59 @@ TEST_F(AccScreen, ChangePinAndPin2FromTheSecurityMenuReachTheCard) {
     handset.reset();
     hostsim_InsertCard(nullptr);
   }
+}
+
+// "FDN mode" in the Security menu (a card with the FDN service, its EF ADN
+// invalidated and rehabilitated under PIN2): the
+// current setting preselected; Enable asks PIN2 (a wrong one first) and
+// switches fixed dialling on at the card; Disable switches it off again.
+TEST_F(AccScreen, FdnModeFromTheSecurityMenu) {
+  Boot(Profile({{"data CF 30 C3 03 03", "data FF 30 C3 03 03"},
+                {"ef 7F10/6F3A linear 10x30 read=CHV1 update=CHV1",
+                 "ef 7F10/6F3A linear 10x30 read=CHV1 update=CHV1 invalidate=CHV2 rehabilitate=CHV2 "
+                 "readable-when-invalidated"}}));
+  static std::vector<u8> s_Ins;  // INVALIDATE (0x04) and REHABILITATE (0x44) answered 90 00
+  s_Ins.clear();
+  card->OnApdu([](const hostsim::SimCard::Apdu& a) {
+    if ((a.header[1] == 0x04 || a.header[1] == 0x44) && a.sw == 0x9000) s_Ins.push_back(a.header[1]);
+  });
+  ASSERT_TRUE(AwaitIdle());
+  ASSERT_EQ(gv_FdnEnable, 0);
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_EQ(MaxItemMenu, 7);
+  Type("6");  // FDN mode
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(MaxItemMenu, 2);
+  ExpectScreen("sec-fdn-mode");
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Enable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1111");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
+  EXPECT_STREQ(ReportStr, "Wrong PIN2");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("5678");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("FDN enabled"), 10 * kSecond));
+  EXPECT_EQ(gv_FdnEnable, 1);
+  EXPECT_TRUE(NoCodeKept());
+
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Start(mcc_sec_check_fdn_support_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Type("6");
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(handset->PressKey(Key::kUp));
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));  // Disable
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("5678");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(Reported("FDN Disabled"), 10 * kSecond));
+  EXPECT_EQ(gv_FdnEnable, 0);
+  EXPECT_EQ(s_Ins, (std::vector<u8>{0x04, 0x44}));
+  card->OnApdu(nullptr);
 }
 
 // "**04*old*new*new#" typed on the idle screen: the editor process changes

@@ -237,6 +237,64 @@ TEST_F(EdHandset, ATuningPageStoresEachPathUntilEnd) {
   EXPECT_NE(txpga(1), 9) << "END stores nothing";
 }
 
+// Test menu > H/W test > Audio Settings > Aurisel > Voiceclarity >
+// clipping: one value for the normal and one for the headset set, then
+// the menu again; the loudspeaker's set is not stepped.
+TEST_F(EdHandset, TheClippingPageStoresTheNormalAndHeadsetSetsOnly) {
+  const auto word = [](int p) -> u16& {
+    return reinterpret_cast<t_hee_Audio*>(hfd2_30ReadBlockNameInRamImage(ED_BLOCK_AUDIO) + ED_AUDIO_HEADER)
+        ->a_bai_AuriSel[p][(108 - 58) / 2];
+  };
+  for (int p = 0; p < 3; ++p) word(p) = 0;
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_INTERNAL_MENU, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  const auto open = [this](int vp_Down, u8 vp_Items) {
+    for (int i = 0; i < vp_Down; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+    ASSERT_TRUE(handset->PressKey(Key::kSend));
+    if (vp_Items != 0) {
+      ASSERT_TRUE(handset->RunUntil(
+          [vp_Items] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == vp_Items; }, 5 * kSecond));
+    }
+  };
+  open(1, 4);  // H/W test
+  open(1, 3);  // Audio Settings
+  open(2, 7);  // Aurisel
+  EXPECT_STREQ(lk_MenuItemText(6), "Voiceclarity");
+  open(6, 5);  // Voiceclarity
+  EXPECT_STREQ(lk_MenuItemText(2), "clipping");
+  open(2, 0);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("7");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([&] { return word(0) == 7; }, 5 * kSecond));
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("9");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([&] { return word(1) == 9; }, 5 * kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 5; }, 5 * kSecond));
+  EXPECT_EQ(word(2), 0);
+}
+
+// Test menu > SIM Info. > Phonebook: the phonebook's list sizes of the
+// default card, ADN first; a key goes back to the SIM menu, not further.
+TEST_F(EdHandset, TheSimPhonebookPageShowsTheListSizes) {
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_INTERNAL_MENU, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 7; }, 5 * kSecond));
+  EXPECT_STREQ(lk_MenuItemText(2), "Phonebook");
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  lk3_1SetEditBufferPosition(1);
+  const char* l = lk3_3ReadEditBuffer();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(std::string(l).rfind(" ADN:", 0), 0u) << l;
+  ASSERT_TRUE(handset->PressKey(Key::kRsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 7; }, 5 * kSecond));
+}
+
 // In the failure state a digit opens the emergency dial editor: another
 // number than an emergency number is refused, 112 goes to the emergency
 // confirmation.

@@ -21,6 +21,7 @@
 #include "look.h"
 #include "rtkmsgtest.h"
 #include "spvpapi.h"
+#include "tatman.h"
 #include "upvi.h"
 
 namespace {
@@ -325,6 +326,19 @@ TEST_F(EdTest, EngineeringRequestsCarryTheStoredRowAndParameters) {
   EXPECT_EQ(g_Sent.back().v_To, PROCESS_SPP);
   EXPECT_EQ(g_Sent.back().v_Op, 0x2930);
   EXPECT_EQ(g_Sent.back().v_Raw.size(), 12u);
+}
+
+// Task 15: MAT's receive-level page by its fixed 15-byte lines, in place
+// of what the edit buffer held.
+TEST_F(EdTest, TheReceiveLevelPageFillsSevenLines) {
+  SetEntry("old");
+  Task(15);
+  const char* page = tat71_71DisplayRxLev1();
+  for (u8 i = 0; i < MAT_PAGE_LINES; ++i) {
+    const char* line = page + i * MAT_LINE_BYTES;
+    EXPECT_EQ(Entry(static_cast<u8>(i + 1)), std::string(line, strnlen(line, MAT_LINE_CHARS))) << int(i);
+  }
+  EXPECT_EQ(Entry(1), "waiting") << "no serving cell in this fixture";
 }
 
 TEST_F(EdTest, MatPagesAreReadWithinTheirMessageAndShownByLine) {

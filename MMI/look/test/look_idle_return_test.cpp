@@ -4,11 +4,15 @@
 
 #include <vector>
 
+#include "acc.h"
 #include "lk4idle.h"
 #include "lk4int.h"
 #include "lk9scripts.h"
 #include "look.h"
+#include "pap.h"
 #include "rtkmsgtest.h"
+
+extern const t_mcc mcc_call_back_to_call[];
 
 namespace {
 std::vector<const t_mcc*> g_Started;
@@ -50,7 +54,9 @@ TEST_F(IdleReturn, EachStateStartsItsScript) {
       {"init: the unblocking steps", MMI_STATE_INIT, 0, 0x100, 1, 0, 1, mcc_acc_unblock_pin1},
       {"init: new PIN before the code", MMI_STATE_INIT, 0, 0x300, 1, 0, 1, mcc_acc_unblock_pin1_new},
       {"init: before the greeting", MMI_STATE_INIT, 0, 0, 0, 0, 1, nullptr},
-      {"init: in a call", MMI_STATE_INIT, LK_FL_BACK_TO_CALL, 0, 1, 0, 1, nullptr},
+      {"init: back to the call", MMI_STATE_INIT, LK_FL_BACK_TO_CALL | LK_FL_BACK_TO_INT_CALL, 1, 1, 0, 1,
+       mcc_call_back_to_call},
+      {"init: in an internal call", MMI_STATE_INIT, LK_FL_BACK_TO_INT_CALL, 0, 1, 0, 1, nullptr},
       {"wait: nothing", MMI_STATE_WAIT, 0, 0, 1, 3, 1, nullptr},
       {"operational: the idle screen", MMI_STATE_OPERATIONAL, 0, 0, 1, 3, 1, mcc_lk_idle_screen},
       {"operational: no update due", MMI_STATE_OPERATIONAL, 0, 0, 1, 3, 0, nullptr},
@@ -80,6 +86,36 @@ TEST_F(IdleReturn, EachStateStartsItsScript) {
                                                               : std::vector<const t_mcc*>{c.want};
     EXPECT_EQ(g_Started, want) << c.what;
   }
+}
+
+// Switched on by the charger, the return to idle in INIT shows the charging
+// screen by the charge while the power module asks for it; the code check
+// never runs.
+TEST_F(IdleReturn, AChargerStartShowsTheChargingScreen) {
+  struct Case {
+    const char* what;
+    u8 cause, display, full, charging;
+    const t_mcc* want;
+  };
+  const Case cases[] = {
+      {"charging", 0x42, 1, 0, 1, mcc_lk_idle_charging},
+      {"full, cause 0xC2", 0xC2, 1, 1, 1, mcc_lk_idle_charging_full},
+      {"not charging", 0x42, 1, 0, 0, mcc_lk_idle_charging_err},
+      {"no display asked", 0x42, 0, 0, 1, nullptr},
+      {"an ordinary start", 0, 1, 0, 1, mcc_acc_pin_status_check},
+  };
+  for (const Case& c : cases) {
+    g_Started.clear();
+    gs_look.v_State = MMI_STATE_INIT;
+    GreetingStartId = c.cause == 0 ? 1 : 0;
+    gv_StartupCause = c.cause, gv_DisplayPowerOffCharging = c.display;
+    gv_full_charge_reached = c.full, gv_InCharge = c.charging;
+    lk1_4idle_screen();
+    const std::vector<const t_mcc*> want = c.want == nullptr ? std::vector<const t_mcc*>{}
+                                                              : std::vector<const t_mcc*>{c.want};
+    EXPECT_EQ(g_Started, want) << c.what;
+  }
+  gv_StartupCause = gv_DisplayPowerOffCharging = gv_full_charge_reached = gv_InCharge = 0;
 }
 
 // The idle screen's start clears its update mark, so a second return with
