@@ -377,6 +377,18 @@ void set0_5task(const t_mcc* pp_Mcc) {
     case 103: mel_vol = mmi_melody_level = RingVolume(); break;
     case 104: gv_selected_line = CurrentList == 1 ? 2 : 1; break;
     case 115: gv_CurrMelody = Item(2); break;
+    case 14: set4_RingFromMediaBox(); break;
+    case 108:
+      if (a3 == 0) {
+        g_eep_melody = static_cast<u8>(set4_SelectedEntry() + 1);
+        Write(static_cast<u8>(a4), g_eep_melody);
+      } else if (a3 == 1) {
+        set4_RingFromSoundFile(a4);
+      }
+      break;
+    case 61: set4_SoundFileList(); break;
+    case 107: set4_RingerList(a3); break;
+    case 109: case 110: set4_LineList(pp_Mcc->v_attrib2 == 110, a3); break;
     case 119:
       set_Save(SET_F_ALERTS_ON_CALL, b3);
       gv_AlertsOnCall = gv_eep_alert_on_call = b3;
@@ -454,6 +466,9 @@ void set0_5task(const t_mcc* pp_Mcc) {
       if (a3 == 0) {
         gv_wallpaper = gv_WallpaperIndex < 5 ? gv_WallpaperIndex : 0;
         SaveLcdByte(LCD_WALLPAPER, gv_wallpaper);
+        set4_FreeUserWallpaper();
+      } else if (a3 == 5) {
+        set4_SaveWallpaperFromList();
       }
       break;
     case 72: case 73:
@@ -480,6 +495,7 @@ void set0_5task(const t_mcc* pp_Mcc) {
     case 101:
       gv_wallpaper = 0;
       SaveLcdByte(LCD_WALLPAPER, 0);
+      set4_FreeUserWallpaper();
       break;
     case 102: {
       u8* p = hfd2_30ReadBlockNameInRamImage(SET_BLOCK_LCD);
@@ -554,7 +570,8 @@ void set0_5task(const t_mcc* pp_Mcc) {
         CurrentList = lk_LanguageIndex2MenuIndex(Item(SET_ITEM_TEXT_LANGUAGE));
       }
       break;
-    case 114: Write(SET_ITEM_LANGUAGE, a3 == 1 ? 0 : static_cast<u8>(CurrentList)); break;
+    case 113: set4_InputLanguageList(); break;
+    case 114: Write(SET_ITEM_LANGUAGE, a3 == 1 ? 0 : static_cast<u8>(set4_SelectedEntry())); break;
     case 117:
       if (ss1_36LangResetAutomatic() == 1)
         set1_10AutomaticLanguageReset();
@@ -578,6 +595,13 @@ void set0_5task(const t_mcc* pp_Mcc) {
     case 88: gv_PrivacyAll = Item(SET_ITEM_PRIVACY); break;
     case 89: Write(SET_ITEM_PRIVACY, gv_PrivacyAll); break;
     case 127: gv_FlagSetDelAll = 0; break;
+    // ---- message alerts: SMS kinds tone 0, type 1, repetition 2; MMS tone 3, type 2, repetition 1
+    case 63: set4_SaveSmsAlert(0, a3 == 1 ? gv_SelectedMenu : 0); break;
+    case 64: set4_SaveSmsAlert(1, b3); break;
+    case 65: set4_SaveSmsAlert(2, b3); break;
+    case 66: set4_SaveMmsAlert(3, a3 == 1 ? gv_SelectedMenu : 0); break;
+    case 67: set4_SaveMmsAlert(2, b3); break;
+    case 68: set4_SaveMmsAlert(1, b3); break;
     case 128:
       if (a3 < LK_MENU_STRINGS) ga_MenuIndexImage[a3] = a3 < 8 && (gv_FlagSetDelAll >> a3 & 1) != 0 ? 27 : 28;
       break;

@@ -170,7 +170,7 @@ TEST_F(LookLcdTest, TextsByLanguageAndToolkitPrompts) {
     EXPECT_EQ(lk_get_text(1922), ga_StPromptLabel);
     EXPECT_EQ(lk_get_text(1927), ga_StSubPromptLabel);
     EXPECT_EQ(lk_get_text(1925), ga_StPromptText);
-    EXPECT_STREQ(lk_get_text(3570), "*ERROR*");
+    EXPECT_STREQ(lk_get_text(LK_NB_ENGLISH_TEXTS), "*ERROR*");
     EXPECT_STREQ(lk_get_text(0xFFFF), "*ERROR*");
     EXPECT_EQ(lk_get_sofk(188), nullptr);
   }
