@@ -3840,7 +3840,7 @@ const char* const English_Texts[LK_NB_ENGLISH_TEXTS] = {
     "Melody 6",
     "Melody 7",
     "Melody 8",
-    "Text 3838",
+    "Key volume",
     "Text 3839",
     "Text 3840",
     "Text 3841",

@@ -48,7 +48,7 @@ enum : u16 { BLOCK_CALLER_GROUP1 = 0x0910 };
 enum : u8 { TIMER_VIB_RING = 0x1F, TIMER_VIB_SHORT = 0x20, TIMER_VIB_A = 0x3E, TIMER_VIB_B = 0x3F, TIMER_VIB_C = 0x40 };
 enum : u8 { LCD_WALLPAPER = 0, LCD_TEXT = 1, LCD_TEXT_COLOR = 2, LCD_MAIN = 3, LCD_UFB = 4, LCD_EXT = 5, LCD_CONTROL = 7 };
 enum : u8 { CONTRAST_DEFAULT = 5, CONTROL_DEFAULT = 3, IND_QUIET = 22, IND_OFFLINE = 26 };
-enum : u16 { TEXT_RING_VOLUME = 1091, TEXT_KEY_VOLUME = 1092 };
+enum : u16 { LEVEL_ICON = 91, SKIN_TITLE = 2, SK_SAVE = 12, SK_BACK = 14 };
 constexpr u16 k_TextStyle[6] = {0xA0, 0xB0, 0x480, 0x490, 0x90, 0x80};
 // The greeting of a fresh phone.
 constexpr char k_DefaultGreeting[] = "Welcome";
@@ -189,10 +189,15 @@ void IncomingAlert() {
   }
 }
 
+// The volume pop-up: its title, "Save" and "Back", the level icon (0-5).
 void VolumePopup(u16 vp_Text, u8 vp_Level) {
   EditBuffer(lk_get_text(vp_Text));
+  lk_DrawPopup(lk_get_text(vp_Text), lk_get_sofk(SK_SAVE), 0, lk_get_sofk(SK_BACK), 0);
+  lk_GetIconInfo(static_cast<u16>(LEVEL_ICON + Get_Skin_type(SKIN_TITLE) + Clamp(vp_Level, 0, 5)));
+  if (IGraphic != nullptr)
+    lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
   DspMode_Popup = 1;
-  (void)vp_Level;
 }
 
 // Contrast level by display (a3 0 main, 1 external, 4 main control).
@@ -363,7 +368,7 @@ void set0_5task(const t_mcc* pp_Mcc) {
       g_melody_level = RingVolume();
       break;
     case 56:
-      VolumePopup(TEXT_RING_VOLUME, g_melody_level);
+      VolumePopup(TX_SET_RING_VOLUME, g_melody_level);
       Play(g_melody, g_melody_level, PRIO_PREVIEW);
       break;
     case 57: case 58:
@@ -425,7 +430,7 @@ void set0_5task(const t_mcc* pp_Mcc) {
       Backup_keytone_volume = keytone_volume;
       keytone_volume_display = true;
       break;
-    case 123: VolumePopup(TEXT_KEY_VOLUME, keytone_volume); break;
+    case 123: VolumePopup(TX_SET_KEY_VOLUME, keytone_volume); break;
     case 124: case 125:
       keytone_volume = pp_Mcc->v_attrib2 == 124 ? Up(keytone_volume, 5) : Down(keytone_volume, 0);
       generate_key_tone(56);

@@ -25,11 +25,22 @@ enum : u16 { NET_REQ_RADIO = 2 };
 // The greeting's editor (UTF-8 text of 51 characters, of which the store keeps
 // 32) and the editor module's key memory and key condition.
 enum : u16 { ED_GREETING = 21, ED_KEY_INFO = 3, ED_IF_LAST_KEY = 1 };
-enum : u16 { KEY_CLEAR_HELD = 1, KEY_END = 9, KEY_RSOFT = 15 };
-enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR_HELD = 0x0008, K_LSOFT = 0x0100, K_RSOFT = 0x0200 };
+enum : u16 { KEY_CLEAR_HELD = 1, KEY_UP = 4, KEY_DOWN = 5, KEY_END = 9, KEY_LSOFT = 14, KEY_RSOFT = 15, KEY_VOL_UP = 16,
+             KEY_VOL_DOWN = 19 };
+enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR = 0x0004, K_CLEAR_HELD = 0x0008, K_UP = 0x0010, K_DOWN = 0x0020,
+             K_LSOFT = 0x0100, K_RSOFT = 0x0200, K_VOL_UP = 0x0400, K_VOL_DOWN = 0x0800 };
+// The keys of a volume pop-up: up and down, save, leave.
+constexpr u16 k_VolumeKeys = K_UP | K_DOWN | K_VOL_UP | K_VOL_DOWN | K_LSOFT | K_RSOFT | K_END | K_CLEAR | K_CLEAR_HELD;
+// Jumps to pp_Link when the last key was vp_Key.
+constexpr t_mcc OnKey(u16 vp_Key, const t_mcc* pp_Link) { return I(MCC_IF, SG_ED, ED_IF_LAST_KEY, vp_Key, 0, pp_Link); }
+constexpr t_mcc Goto(const t_mcc* pp_Link) { return I(MCC_TRANSF, 0, 0, 0, 0, pp_Link); }
 enum : u8 { IND_OFFLINE = 26 };
 }  // namespace
-extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_ringer_vol_1[], mcc_set_ringer_vol_2[], mcc_set_ringer_vol_3[], mcc_set_ringer_vol_4[], mcc_set_ringer_vol_5[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
+extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
+extern const t_mcc mcc_set_disp_ringer_vol[], mcc_set_ringer_vol_up[], mcc_set_ringer_vol_down[],
+    mcc_set_ringer_vol_save[], mcc_set_mel_stop_end[], mcc_set_keytone_volume[], mcc_set_disp_keytone_volume[],
+    mcc_set_keytone_volume_up[], mcc_set_keytone_volume_down[], mcc_set_keytone_volume_save[],
+    mcc_set_keytone_volume_return[];
 extern const t_mcc mcc_set_greeting[], mcc_set_save_greetmsg[], mcc_set_greeting_leave[];
 extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set_input_language_1[],
     mcc_set_input_language_2[], mcc_set_input_language_3[];
@@ -50,9 +61,10 @@ const t_mcc mcc_set_main_menu[] = {
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
-    Menu(TX_SET_RING_VOLUME, 6, MENU_LEVEL),
+    Menu(TX_SET_RING_VOLUME, 7, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_RING_VOLUME, mcc_set_ringer_vol),
     Item(MCC_NAVIGA, TX_SET_KEY_TONES, mcc_set_key_tones),
+    Item(MCC_NAVIGA, TX_SET_KEY_VOLUME, mcc_set_keytone_volume),
     Item(MCC_NAVIGA, TX_SET_BACKLIGHT, mcc_set_backlight),
     Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_alert_type),
     Item(MCC_NAVIGA, TX_SET_MINUTE_MINDER, mcc_set_minute_minder),
@@ -104,20 +116,44 @@ const t_mcc mcc_set_auto_redial[] = {
 };
 const t_mcc mcc_set_auto_redial_1[] = {Task(83, 1), Task(10, 28, 1), k_Saved, k_Back};
 const t_mcc mcc_set_auto_redial_0[] = {Task(83, 0), Task(10, 28, 0), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol[] = {
-    Menu(TX_SET_VOLUME_1, 5, SETTING_LIST),
-    SetItem(MCC_ENAVIGSA, 44, 1, TX_SET_VOLUME_1 + 0, mcc_set_ringer_vol_1),
-    SetItem(MCC_ENAVIGA, 44, 2, TX_SET_VOLUME_1 + 1, mcc_set_ringer_vol_2),
-    SetItem(MCC_ENAVIGA, 44, 3, TX_SET_VOLUME_1 + 2, mcc_set_ringer_vol_3),
-    SetItem(MCC_ENAVIGA, 44, 4, TX_SET_VOLUME_1 + 3, mcc_set_ringer_vol_4),
-    SetItem(MCC_ENAVIGEA, 44, 5, TX_SET_VOLUME_1 + 4, mcc_set_ringer_vol_5),
-    I(MCC_RETMENU, 1),
+// The ring volume in a pop-up: up and down preview the melody at the new
+// level, soft key 1 saves it, END, soft key 2 or clear leave it as stored.
+const t_mcc mcc_set_ringer_vol[] = {Task(55), Goto(mcc_set_disp_ringer_vol)};
+const t_mcc mcc_set_disp_ringer_vol[] = {
+    Task(56),
+    I(MCC_GETKEY, 0, 0, k_VolumeKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_UP, mcc_set_ringer_vol_up),
+    OnKey(KEY_VOL_UP, mcc_set_ringer_vol_up),
+    OnKey(KEY_DOWN, mcc_set_ringer_vol_down),
+    OnKey(KEY_VOL_DOWN, mcc_set_ringer_vol_down),
+    OnKey(KEY_LSOFT, mcc_set_ringer_vol_save),
+    Goto(mcc_set_mel_stop_end),
 };
-const t_mcc mcc_set_ringer_vol_1[] = {Task(15, 1), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol_2[] = {Task(15, 2), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol_3[] = {Task(15, 3), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol_4[] = {Task(15, 4), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol_5[] = {Task(15, 5), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
+const t_mcc mcc_set_ringer_vol_up[] = {Task(57), Goto(mcc_set_disp_ringer_vol)};
+const t_mcc mcc_set_ringer_vol_down[] = {Task(58), Goto(mcc_set_disp_ringer_vol)};
+const t_mcc mcc_set_ringer_vol_save[] = {Task(7), Task(59), k_Saved, k_Back};
+const t_mcc mcc_set_mel_stop_end[] = {Task(7), k_Back};
+
+// The key-tone volume in a pop-up: each step sounds a key tone; soft key 1
+// saves, END, soft key 2 or clear restore the volume as it was.
+const t_mcc mcc_set_keytone_volume[] = {Task(122), Goto(mcc_set_disp_keytone_volume)};
+const t_mcc mcc_set_disp_keytone_volume[] = {
+    Task(123),
+    I(MCC_GETKEY, 0, 0, k_VolumeKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_UP, mcc_set_keytone_volume_up),
+    OnKey(KEY_VOL_UP, mcc_set_keytone_volume_up),
+    OnKey(KEY_DOWN, mcc_set_keytone_volume_down),
+    OnKey(KEY_VOL_DOWN, mcc_set_keytone_volume_down),
+    OnKey(KEY_LSOFT, mcc_set_keytone_volume_save),
+    Goto(mcc_set_keytone_volume_return),
+};
+const t_mcc mcc_set_keytone_volume_up[] = {Task(124), Goto(mcc_set_disp_keytone_volume)};
+const t_mcc mcc_set_keytone_volume_down[] = {Task(125), Goto(mcc_set_disp_keytone_volume)};
+const t_mcc mcc_set_keytone_volume_save[] = {Task(126, 1), k_Saved, k_Back};
+const t_mcc mcc_set_keytone_volume_return[] = {Task(126, 0), k_Back};
+
 const t_mcc mcc_set_key_tones[] = {
     Menu(TX_SET_KEYTONE_OFF, 4, SETTING_LIST),
     SetItem(MCC_ENAVIGSA, 31, 0, TX_SET_KEYTONE_OFF + 0, mcc_set_key_tones_0),

@@ -39,6 +39,7 @@ enum : u16 {
   TX_SET_GREETING = TX_SET_PINYIN + 4,
   TX_SET_SAVED = 3523,
   TX_SET_RINGER_1 = 3830,  // to 8
+  TX_SET_KEY_VOLUME = 3838,
 };
 // Soft keys of the offline-mode confirmation.
 enum : u8 { SK_SET_YES = 62, SK_SET_NO = 63 };

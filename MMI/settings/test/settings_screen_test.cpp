@@ -13,6 +13,7 @@
 #include "din0state.h"
 #include "handsetboot.h"
 #include "harness.h"
+#include "hfda.h"
 #include "hostpmic.h"
 #include "hostsim.h"
 #include "lk4ind.h"
@@ -57,6 +58,12 @@ class SettingsScreen : public handsetboot::Operational {
   }
   void ExpectScreen(const char* name) { Operational::ExpectScreen(Golden(name)); }
   static u8 Item(u8 vp_Id) { return *set1_0read_eeprom(vp_Id); }
+  // The stored key-tone volume (bits 7-5 of the sound block's first byte
+  // but one; the item is write-only).
+  static u8 KeyVolume() {
+    const u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01);
+    return p == nullptr ? 0xFF : static_cast<u8>(p[3] >> 5 & 7);
+  }
 };
 
 // The battery icon follows the reported level: below 10 two bars, below 15
@@ -73,21 +80,46 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   Start(mcc_set_display_sound);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   ExpectScreen("set-display-sound");
+  // The ring-volume pop-up starts at the lowest level of a fresh store; up
+  // twice, the side keys up and down once, then saved.
   Press(Key::kSend);
-  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kUp, 2);
+  Press(Key::kVolUp);
+  Press(Key::kVolDown);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
   ExpectScreen("set-ring-volume");
-  Press(Key::kDown, 2);
+  EXPECT_EQ(Item(SET_ITEM_RING_VOLUME), 0) << "not saved before soft key 1";
   Press(Key::kLsk);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ExpectScreen("set-saved");
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   EXPECT_EQ(Item(SET_ITEM_RING_VOLUME), 3);
+  // The key volume: one step down, END leaves it as it was; one step up
+  // and soft key 1 keeps it.
+  Press(Key::kDown, 2);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  const u8 vl_KeyVolume = KeyVolume();
+  Press(Key::kDown);
+  Press(Key::kEnd);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(KeyVolume(), vl_KeyVolume);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kUp);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  ExpectScreen("set-key-volume");
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(KeyVolume(), std::min(vl_KeyVolume + 1, 5));
   Press(Key::kEnd);
   handset->RunFor(kSecond);
   Choose(mcc_set_display_sound, 1, 0, 2);  // key tones: beep
   EXPECT_EQ(Item(SET_ITEM_KEYTONE_ALERT), 2);
   EXPECT_EQ(gv_keytone_alert, 2);
-  Choose(mcc_set_display_sound, 2, 0, 1);  // backlight: 30 s
+  Choose(mcc_set_display_sound, 3, 0, 1);  // backlight: 30 s
   EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 1);
   EXPECT_EQ(gv_backlight, 1);
   Start(mcc_set_main_menu);
