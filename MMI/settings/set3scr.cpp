@@ -1,8 +1,9 @@
 // The settings menus: phone settings (text language, quiet mode, offline
-// mode, any-key answer, auto redial, input language, greeting) and display and sound (ring volume,
-// key tones, backlight, alert type, minute minder, connection tone). Each
-// choice is a setting list whose mark is the stored value; choosing saves
-// it, says "Saved" and goes back one level.
+// mode, any-key answer, auto redial, input language, greeting) and display
+// and sound (ring volume, key tones, key volume, backlight, alert type,
+// minute minder, connection tone, SMS and MMS alerts). A choice is a
+// setting list whose mark is the stored value, or a volume pop-up; saving
+// says "Saved" and goes back one level.
 #include "settext.h"
 #include "settings.h"
 
@@ -41,6 +42,13 @@ extern const t_mcc mcc_set_disp_ringer_vol[], mcc_set_ringer_vol_up[], mcc_set_r
     mcc_set_ringer_vol_save[], mcc_set_mel_stop_end[], mcc_set_keytone_volume[], mcc_set_disp_keytone_volume[],
     mcc_set_keytone_volume_up[], mcc_set_keytone_volume_down[], mcc_set_keytone_volume_save[],
     mcc_set_keytone_volume_return[];
+extern const t_mcc mcc_set_message_sms_alert[], mcc_set_message_mms_alert[], mcc_set_menu_sms_tone[],
+    mcc_set_sms_tone[], mcc_set_sms_alert_type[], mcc_set_sms_alert_silent[], mcc_set_sms_alert_tone[],
+    mcc_set_sms_alert_vibration[], mcc_set_sms_alert_vibthentone[], mcc_set_sms_repetition[],
+    mcc_set_sms_repetition_on[], mcc_set_sms_repetition_off[], mcc_set_menu_mms_tone[], mcc_set_mms_tone[],
+    mcc_set_mms_alert_type[], mcc_set_mms_alert_silent[], mcc_set_mms_alert_tone[], mcc_set_mms_alert_vibration[],
+    mcc_set_mms_alert_vibthentone[], mcc_set_mms_repetition[], mcc_set_mms_repetition_on[],
+    mcc_set_mms_repetition_off[];
 extern const t_mcc mcc_set_greeting[], mcc_set_save_greetmsg[], mcc_set_greeting_leave[];
 extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set_input_language_1[],
     mcc_set_input_language_2[], mcc_set_input_language_3[];
@@ -61,14 +69,16 @@ const t_mcc mcc_set_main_menu[] = {
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
-    Menu(TX_SET_RING_VOLUME, 7, MENU_LEVEL),
+    Menu(TX_SET_RING_VOLUME, 9, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_RING_VOLUME, mcc_set_ringer_vol),
     Item(MCC_NAVIGA, TX_SET_KEY_TONES, mcc_set_key_tones),
     Item(MCC_NAVIGA, TX_SET_KEY_VOLUME, mcc_set_keytone_volume),
     Item(MCC_NAVIGA, TX_SET_BACKLIGHT, mcc_set_backlight),
     Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_alert_type),
     Item(MCC_NAVIGA, TX_SET_MINUTE_MINDER, mcc_set_minute_minder),
-    Item(MCC_NAVIGEA, TX_SET_CONNECTION_TONE, mcc_set_connection_tone),
+    Item(MCC_NAVIGA, TX_SET_CONNECTION_TONE, mcc_set_connection_tone),
+    Item(MCC_NAVIGA, TX_SET_SMS_ALERT, mcc_set_message_sms_alert),
+    Item(MCC_NAVIGEA, TX_SET_MMS_ALERT, mcc_set_message_mms_alert),
     I(MCC_RETMENU, 1),
 };
 
@@ -236,3 +246,89 @@ const t_mcc mcc_set_greeting[] = {
 };
 const t_mcc mcc_set_save_greetmsg[] = {I(MCC_EDIT_END), I(MCC_EBUF, 1), Task(10, 39, 1), k_Saved, k_Back};
 const t_mcc mcc_set_greeting_leave[] = {I(MCC_EDIT_END), k_Back};
+
+// ---------------------------------------------------------------- message alerts
+// The SMS and MMS alerts: tone (five message tones), alert type and
+// repetition, each a setting list marked by the stored choice.
+const t_mcc mcc_set_message_type[] = {
+    Menu(TX_SET_SMS_ALERT, 2, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_SMS_ALERT, mcc_set_message_sms_alert),
+    Item(MCC_NAVIGEA, TX_SET_MMS_ALERT, mcc_set_message_mms_alert),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_message_sms_alert[] = {
+    Menu(TX_SET_SMS_ALERT, 3, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_ALERT_TONE, mcc_set_menu_sms_tone),
+    Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_sms_alert_type),
+    Item(MCC_NAVIGEA, TX_SET_REPETITION, mcc_set_sms_repetition),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_menu_sms_tone[] = {
+    Menu(TX_SET_ALERT_TONE, 5, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 50, 0, TX_SET_TONE_1 + 0, mcc_set_sms_tone),
+    SetItem(MCC_ENAVIGA, 50, 1, TX_SET_TONE_1 + 1, mcc_set_sms_tone),
+    SetItem(MCC_ENAVIGA, 50, 2, TX_SET_TONE_1 + 2, mcc_set_sms_tone),
+    SetItem(MCC_ENAVIGA, 50, 3, TX_SET_TONE_1 + 3, mcc_set_sms_tone),
+    SetItem(MCC_ENAVIGEA, 50, 4, TX_SET_TONE_1 + 4, mcc_set_sms_tone),
+    I(MCC_RETMENU, 1),
+};
+// The tone is the entry chosen.
+const t_mcc mcc_set_sms_tone[] = {Task(63, 1), k_Saved, k_Back};
+const t_mcc mcc_set_sms_alert_type[] = {
+    Menu(TX_SET_ALERT_TYPE, 4, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 51, 0, TX_SET_SILENT, mcc_set_sms_alert_silent),
+    SetItem(MCC_ENAVIGA, 51, 1, TX_SET_TONE, mcc_set_sms_alert_tone),
+    SetItem(MCC_ENAVIGA, 51, 2, TX_SET_VIBRATION, mcc_set_sms_alert_vibration),
+    SetItem(MCC_ENAVIGEA, 51, 3, TX_SET_VIB_THEN_TONE, mcc_set_sms_alert_vibthentone),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_sms_alert_silent[] = {Task(64, 0), k_Saved, k_Back};
+const t_mcc mcc_set_sms_alert_tone[] = {Task(64, 1), k_Saved, k_Back};
+const t_mcc mcc_set_sms_alert_vibration[] = {Task(64, 2), k_Saved, k_Back};
+const t_mcc mcc_set_sms_alert_vibthentone[] = {Task(64, 3), k_Saved, k_Back};
+const t_mcc mcc_set_sms_repetition[] = {
+    Menu(TX_SET_REPETITION, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 52, 1, TX_SET_ON, mcc_set_sms_repetition_on),
+    SetItem(MCC_ENAVIGEA, 52, 0, TX_SET_OFF, mcc_set_sms_repetition_off),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_sms_repetition_on[] = {Task(65, 1), k_Saved, k_Back};
+const t_mcc mcc_set_sms_repetition_off[] = {Task(65, 0), k_Saved, k_Back};
+const t_mcc mcc_set_message_mms_alert[] = {
+    Menu(TX_SET_MMS_ALERT, 3, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_ALERT_TONE, mcc_set_menu_mms_tone),
+    Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_mms_alert_type),
+    Item(MCC_NAVIGEA, TX_SET_REPETITION, mcc_set_mms_repetition),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_menu_mms_tone[] = {
+    Menu(TX_SET_ALERT_TONE, 5, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 10, 0, TX_SET_TONE_1 + 0, mcc_set_mms_tone),
+    SetItem(MCC_ENAVIGA, 10, 1, TX_SET_TONE_1 + 1, mcc_set_mms_tone),
+    SetItem(MCC_ENAVIGA, 10, 2, TX_SET_TONE_1 + 2, mcc_set_mms_tone),
+    SetItem(MCC_ENAVIGA, 10, 3, TX_SET_TONE_1 + 3, mcc_set_mms_tone),
+    SetItem(MCC_ENAVIGEA, 10, 4, TX_SET_TONE_1 + 4, mcc_set_mms_tone),
+    I(MCC_RETMENU, 1),
+};
+// The tone is the entry chosen.
+const t_mcc mcc_set_mms_tone[] = {Task(66, 1), k_Saved, k_Back};
+const t_mcc mcc_set_mms_alert_type[] = {
+    Menu(TX_SET_ALERT_TYPE, 4, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 11, 0, TX_SET_SILENT, mcc_set_mms_alert_silent),
+    SetItem(MCC_ENAVIGA, 11, 1, TX_SET_TONE, mcc_set_mms_alert_tone),
+    SetItem(MCC_ENAVIGA, 11, 2, TX_SET_VIBRATION, mcc_set_mms_alert_vibration),
+    SetItem(MCC_ENAVIGEA, 11, 3, TX_SET_VIB_THEN_TONE, mcc_set_mms_alert_vibthentone),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_mms_alert_silent[] = {Task(67, 0), k_Saved, k_Back};
+const t_mcc mcc_set_mms_alert_tone[] = {Task(67, 1), k_Saved, k_Back};
+const t_mcc mcc_set_mms_alert_vibration[] = {Task(67, 2), k_Saved, k_Back};
+const t_mcc mcc_set_mms_alert_vibthentone[] = {Task(67, 3), k_Saved, k_Back};
+const t_mcc mcc_set_mms_repetition[] = {
+    Menu(TX_SET_REPETITION, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 12, 1, TX_SET_ON, mcc_set_mms_repetition_on),
+    SetItem(MCC_ENAVIGEA, 12, 0, TX_SET_OFF, mcc_set_mms_repetition_off),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_mms_repetition_on[] = {Task(68, 1), k_Saved, k_Back};
+const t_mcc mcc_set_mms_repetition_off[] = {Task(68, 0), k_Saved, k_Back};

@@ -40,6 +40,16 @@ enum : u16 {
   TX_SET_SAVED = 3523,
   TX_SET_RINGER_1 = 3830,  // to 8
   TX_SET_KEY_VOLUME = 3838,
+  // Message alerts.
+  TX_SET_TONE_1 = 3839,  // to 5
+  TX_SET_SILENT = 3844,
+  TX_SET_VIB_THEN_TONE,
+  TX_SET_SMS_ALERT,
+  TX_SET_MMS_ALERT,
+  TX_SET_ALERT_TONE,
+  TX_SET_REPETITION,
+  TX_SET_TONE = 1239,
+  TX_SET_VIBRATION = 1246,
 };
 // Soft keys of the offline-mode confirmation.
 enum : u8 { SK_SET_YES = 62, SK_SET_NO = 63 };

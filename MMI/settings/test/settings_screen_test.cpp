@@ -28,6 +28,8 @@
 #include "papint.h"
 #include "settings.h"
 #include "shell.h"
+#include "sms.h"
+#include "mmscommon.h"
 
 extern const t_mcc mcc_org_clock[];
 
@@ -286,6 +288,51 @@ TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   EXPECT_STREQ(ga_OrgDateField, "05/03/2009");
+  Press(Key::kEnd);
+}
+
+// The SMS and MMS alert menus of the display and sound menu: the tone, the
+// alert type and the repetition chosen by keys are what the message alerts
+// read.
+TEST_F(SettingsScreen, MessageAlertsChosenByKeys) {
+  // Opens entry vp_Entry (cursor from vp_From) of item vp_Item of the
+  // alert menu and picks it; back in the alert menu after the report.
+  const auto pick = [this](int vp_Item, int vp_From, int vp_Entry) {
+    Press(Key::kDown, vp_Item);
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    if (vp_Entry > vp_From) Press(Key::kDown, vp_Entry - vp_From);
+    if (vp_Entry < vp_From) Press(Key::kUp, vp_From - vp_Entry);
+    Press(Key::kLsk);
+    ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    if (vp_Item > 0) Press(Key::kUp, vp_Item);
+  };
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 7);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-sms-alert");
+  // The lists open on the stored choice, the two-entry ones on the other
+  // entry ("On" first).
+  pick(0, sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TONE), 3);  // tone 4
+  pick(1, sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TYPE), 2);  // vibration
+  pick(2, sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_REPETITION), 0);  // on
+  EXPECT_EQ(sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TONE), 3);
+  EXPECT_EQ(sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TYPE), 2);
+  EXPECT_EQ(sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_REPETITION), 1);
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 8);
+  Press(Key::kSend);  // MMS alert
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  pick(0, mms4_0read_eeprom(MMS_EEPROM_TONE), 1);
+  pick(1, mms4_0read_eeprom(MMS_EEPROM_ALERT_TYPE), 3);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_TONE), 1);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_ALERT_TYPE), 3);
   Press(Key::kEnd);
 }
 
