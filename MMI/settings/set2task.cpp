@@ -10,7 +10,9 @@
 #include "cyc.h"
 #include "din0state.h"
 #include "din5reg.h"
+#include "heci.h"
 #include "hfda.h"
+#include "hsc.h"
 #include "lk8nav.h"
 #include "hau.h"
 #include "hen0data.h"
@@ -48,7 +50,7 @@ enum : u16 { BLOCK_CALLER_GROUP1 = 0x0910 };
 enum : u8 { TIMER_VIB_RING = 0x1F, TIMER_VIB_SHORT = 0x20, TIMER_VIB_A = 0x3E, TIMER_VIB_B = 0x3F, TIMER_VIB_C = 0x40 };
 enum : u8 { LCD_WALLPAPER = 0, LCD_TEXT = 1, LCD_TEXT_COLOR = 2, LCD_MAIN = 3, LCD_UFB = 4, LCD_EXT = 5, LCD_CONTROL = 7 };
 enum : u8 { CONTRAST_DEFAULT = 5, CONTROL_DEFAULT = 3, IND_QUIET = 22, IND_OFFLINE = 26 };
-enum : u16 { LEVEL_ICON = 91, SKIN_TITLE = 2, SK_SAVE = 12, SK_BACK = 14 };
+enum : u16 { LEVEL_ICON = 91, CONTRAST_ICON = 119, SKIN_TITLE = 2, SK_SAVE = 12, SK_BACK = 14 };
 constexpr u16 k_TextStyle[6] = {0xA0, 0xB0, 0x480, 0x490, 0x90, 0x80};
 // The greeting of a fresh phone.
 constexpr char k_DefaultGreeting[] = "Welcome";
@@ -189,16 +191,22 @@ void IncomingAlert() {
   }
 }
 
-// The volume pop-up: its title, "Save" and "Back", the level icon (0-5).
-void VolumePopup(u16 vp_Text, u8 vp_Level) {
-  EditBuffer(lk_get_text(vp_Text));
+// A level pop-up: its title, "Save" and "Back", the level's icon.
+void LevelPopup(u16 vp_Text, u16 vp_Icon) {
   lk_DrawPopup(lk_get_text(vp_Text), lk_get_sofk(SK_SAVE), 0, lk_get_sofk(SK_BACK), 0);
-  lk_GetIconInfo(static_cast<u16>(LEVEL_ICON + Get_Skin_type(SKIN_TITLE) + Clamp(vp_Level, 0, 5)));
+  lk_GetIconInfo(vp_Icon);
   if (IGraphic != nullptr)
     lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+// The volume pop-up with the level icon (0-5).
+void VolumePopup(u16 vp_Text, u8 vp_Level) {
+  EditBuffer(lk_get_text(vp_Text));
+  LevelPopup(vp_Text, static_cast<u16>(LEVEL_ICON + Get_Skin_type(SKIN_TITLE) + Clamp(vp_Level, 0, 5)));
   DspMode_Popup = 1;
 }
+
 
 // Contrast level by display (a3 0 main, 1 external, 4 main control).
 u8* ContrastOf(u16 a3) {
@@ -208,6 +216,17 @@ u8* ContrastOf(u16 a3) {
     case 4: return &gv_MainControlContrastLevel;
     default: return nullptr;
   }
+}
+
+// The contrast screen of a display (a3 0 main, 4 main control) at its
+// level within 1-5, applied as it is shown.
+void ContrastScreen(u16 a3) {
+  u8* c = ContrastOf(a3);
+  if (c == nullptr) return;
+  *c = Clamp(*c, 1, 5);
+  LevelPopup(TX_SET_LCD_CONTRAST, static_cast<u16>(CONTRAST_ICON + *c));
+  if (a3 == 0 && !hen7_73GetLowBattLevelState()) dpc_60MainlightOn(*c, 0, PROCESS_MMI);
+  if (a3 == 4) lcd_Cont_Control(*c, 0);
 }
 
 void RestoreContrast(u16 a3, u16 a4) {
@@ -488,6 +507,11 @@ void set0_5task(const t_mcc* pp_Mcc) {
       if (a3 == 1) SaveLcdByte(LCD_EXT, Clamp(gv_ExtContrast_Refvol, 1, 5));
       if (a3 == 4) SaveLcdByte(LCD_CONTROL, Clamp(gv_MainControlContrastLevel, 1, 5));
       break;
+    case 71:
+      EditBuffer(lk_get_text(TX_SET_LCD_CONTRAST));
+      LevelPopup(TX_SET_LCD_CONTRAST, static_cast<u16>(CONTRAST_ICON + Clamp(a3 == 1 ? gv_ExtContrast_Refvol : gv_MainContrastLevel, 1, 5)));
+      break;
+    case 75: ContrastScreen(a3); break;
     case 76: gv_DisplayLCDContrast = b3; break;
     case 77: case 78: RestoreContrast(a3, a4); break;
     case 96:

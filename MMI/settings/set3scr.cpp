@@ -1,8 +1,8 @@
 // The settings menus: phone settings (text language, quiet mode, offline
 // mode, any-key answer, auto redial, input language, greeting) and display
-// and sound (ring volume, key tones, key volume, backlight, alert type,
-// minute minder, connection tone, SMS and MMS alerts). A choice is a
-// setting list whose mark is the stored value, or a volume pop-up; saving
+// and sound (ring volume, key tones, key volume, backlight, contrast, alert
+// type, minute minder, connection tone, SMS and MMS alerts). A choice is a
+// setting list whose mark is the stored value, or a level pop-up; saving
 // says "Saved" and goes back one level.
 #include "settext.h"
 #include "settings.h"
@@ -49,6 +49,11 @@ extern const t_mcc mcc_set_message_sms_alert[], mcc_set_message_mms_alert[], mcc
     mcc_set_mms_alert_type[], mcc_set_mms_alert_silent[], mcc_set_mms_alert_tone[], mcc_set_mms_alert_vibration[],
     mcc_set_mms_alert_vibthentone[], mcc_set_mms_repetition[], mcc_set_mms_repetition_on[],
     mcc_set_mms_repetition_off[];
+extern const t_mcc mcc_set_lcd_brightness[], mcc_set_main_contrast_level[], mcc_set_main_contrast_up[],
+    mcc_set_main_contrast_down[], mcc_set_main_contrast_save[], mcc_set_main_contrast_end_key_exit[],
+    mcc_set_main_contrast_clear_key_exit[], mcc_set_main_control_contrast_level[],
+    mcc_set_main_control_contrast_up[], mcc_set_main_control_contrast_down[], mcc_set_main_control_contrast_save[],
+    mcc_set_main_control_contrast_end_key_exit[], mcc_set_main_control_contrast_clear_key_exit[];
 extern const t_mcc mcc_set_greeting[], mcc_set_save_greetmsg[], mcc_set_greeting_leave[];
 extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set_input_language_1[],
     mcc_set_input_language_2[], mcc_set_input_language_3[];
@@ -69,11 +74,12 @@ const t_mcc mcc_set_main_menu[] = {
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
-    Menu(TX_SET_RING_VOLUME, 9, MENU_LEVEL),
+    Menu(TX_SET_RING_VOLUME, 10, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_RING_VOLUME, mcc_set_ringer_vol),
     Item(MCC_NAVIGA, TX_SET_KEY_TONES, mcc_set_key_tones),
     Item(MCC_NAVIGA, TX_SET_KEY_VOLUME, mcc_set_keytone_volume),
     Item(MCC_NAVIGA, TX_SET_BACKLIGHT, mcc_set_backlight),
+    Item(MCC_NAVIGA, TX_SET_LCD_CONTRAST, mcc_set_lcd_brightness),
     Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_alert_type),
     Item(MCC_NAVIGA, TX_SET_MINUTE_MINDER, mcc_set_minute_minder),
     Item(MCC_NAVIGA, TX_SET_CONNECTION_TONE, mcc_set_connection_tone),
@@ -332,3 +338,44 @@ const t_mcc mcc_set_mms_repetition[] = {
 };
 const t_mcc mcc_set_mms_repetition_on[] = {Task(68, 1), k_Saved, k_Back};
 const t_mcc mcc_set_mms_repetition_off[] = {Task(68, 0), k_Saved, k_Back};
+
+// ---------------------------------------------------------------- contrast
+// The main display's contrast (and the control level) in a pop-up applied
+// as it changes: soft key 1 stores it, clear goes back and END leaves with
+// the stored level restored.
+const t_mcc mcc_set_main_contrast_level[] = {
+    Task(75, 0),
+    I(MCC_GETKEY, 0, 0, k_VolumeKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_UP, mcc_set_main_contrast_up),
+    OnKey(KEY_VOL_UP, mcc_set_main_contrast_up),
+    OnKey(KEY_DOWN, mcc_set_main_contrast_down),
+    OnKey(KEY_VOL_DOWN, mcc_set_main_contrast_down),
+    OnKey(KEY_LSOFT, mcc_set_main_contrast_save),
+    OnKey(KEY_END, mcc_set_main_contrast_end_key_exit),
+    Goto(mcc_set_main_contrast_clear_key_exit),
+};
+const t_mcc mcc_set_main_contrast_up[] = {Task(72, 0), Goto(mcc_set_main_contrast_level)};
+const t_mcc mcc_set_main_contrast_down[] = {Task(73, 0), Goto(mcc_set_main_contrast_level)};
+const t_mcc mcc_set_main_contrast_save[] = {Task(74, 0), k_Saved, k_Back};
+const t_mcc mcc_set_main_contrast_end_key_exit[] = {Task(77, 0), I(MCC_EXIT)};
+const t_mcc mcc_set_main_contrast_clear_key_exit[] = {Task(77, 0), k_Back};
+const t_mcc mcc_set_main_control_contrast_level[] = {
+    Task(75, 4),
+    I(MCC_GETKEY, 0, 0, k_VolumeKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_UP, mcc_set_main_control_contrast_up),
+    OnKey(KEY_VOL_UP, mcc_set_main_control_contrast_up),
+    OnKey(KEY_DOWN, mcc_set_main_control_contrast_down),
+    OnKey(KEY_VOL_DOWN, mcc_set_main_control_contrast_down),
+    OnKey(KEY_LSOFT, mcc_set_main_control_contrast_save),
+    OnKey(KEY_END, mcc_set_main_control_contrast_end_key_exit),
+    Goto(mcc_set_main_control_contrast_clear_key_exit),
+};
+const t_mcc mcc_set_main_control_contrast_up[] = {Task(72, 4), Goto(mcc_set_main_control_contrast_level)};
+const t_mcc mcc_set_main_control_contrast_down[] = {Task(73, 4), Goto(mcc_set_main_control_contrast_level)};
+const t_mcc mcc_set_main_control_contrast_save[] = {Task(74, 4), k_Saved, k_Back};
+const t_mcc mcc_set_main_control_contrast_end_key_exit[] = {Task(77, 4), I(MCC_EXIT)};
+const t_mcc mcc_set_main_control_contrast_clear_key_exit[] = {Task(77, 4), k_Back};
+const t_mcc mcc_set_lcd_brightness[] = {Task(76, 0), Goto(mcc_set_main_contrast_level)};
+const t_mcc mcc_set_main_control_contrast[] = {Task(76, 4), Goto(mcc_set_main_control_contrast_level)};

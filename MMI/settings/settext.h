@@ -50,6 +50,9 @@ enum : u16 {
   TX_SET_REPETITION,
   TX_SET_TONE = 1239,
   TX_SET_VIBRATION = 1246,
+  TX_SET_LCD_CONTRAST = 3568,
+  TX_SET_WALLPAPER = 2685,
+  TX_SET_WALLPAPER_Q = 2740,
 };
 // Soft keys of the offline-mode confirmation.
 enum : u8 { SK_SET_YES = 62, SK_SET_NO = 63 };

@@ -310,7 +310,7 @@ TEST_F(SettingsScreen, MessageAlertsChosenByKeys) {
   };
   Start(mcc_set_display_sound);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
-  Press(Key::kDown, 7);
+  Press(Key::kDown, 8);
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   ExpectScreen("set-sms-alert");
@@ -326,13 +326,46 @@ TEST_F(SettingsScreen, MessageAlertsChosenByKeys) {
   handset->RunFor(kSecond);
   Start(mcc_set_display_sound);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
-  Press(Key::kDown, 8);
+  Press(Key::kDown, 9);
   Press(Key::kSend);  // MMS alert
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   pick(0, mms4_0read_eeprom(MMS_EEPROM_TONE), 1);
   pick(1, mms4_0read_eeprom(MMS_EEPROM_ALERT_TYPE), 3);
   EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_TONE), 1);
   EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_ALERT_TYPE), 3);
+  Press(Key::kEnd);
+}
+
+// The main display's contrast in its pop-up: a step down is applied at once
+// and stored by soft key 1; a step taken back by the clear key restores the
+// stored level.
+TEST_F(SettingsScreen, ContrastChosenByKeys) {
+  const auto stored = [] { return hfd2_30ReadBlockNameInRamImage(0x0F68)[3]; };
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 4);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  const u8 vl_From = gv_MainContrastLevel;
+  ASSERT_GE(vl_From, 2);
+  ASSERT_LE(vl_From, 5);
+  Press(Key::kDown);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  ExpectScreen("set-contrast");
+  EXPECT_EQ(gv_MainContrastLevel, vl_From - 1);
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(stored(), vl_From - 1);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kDown);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_MainContrastLevel, vl_From - 2 < 1 ? 1 : vl_From - 2);
+  Press(Key::kClear);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(gv_MainContrastLevel, vl_From - 1) << "the stored level back";
+  EXPECT_EQ(stored(), vl_From - 1);
   Press(Key::kEnd);
 }
 
