@@ -3847,10 +3847,10 @@ const char* const English_Texts[LK_NB_ENGLISH_TEXTS] = {
     "Tone 4",
     "Tone 5",
     "Silent",
-    "Vibration then tone",
+    "Reset settings",
     "SMS alert",
     "MMS alert",
-    "Alert tone",
+    "All settings",
     "Repetition",
 };
 

@@ -1,5 +1,5 @@
 // The settings menus: phone settings (text language, quiet mode, offline
-// mode, any-key answer, auto redial, input language, greeting) and display
+// mode, any-key answer, auto redial, input language, greeting, reset) and display
 // and sound (ring volume, key tones, key volume, backlight, contrast, alert
 // type, minute minder, connection tone, SMS and MMS alerts). A choice is a
 // setting list whose mark is the stored value, or a level pop-up; saving
@@ -63,14 +63,15 @@ extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set
 const t_mcc mcc_set_menu_back[] = {k_Back};
 
 const t_mcc mcc_set_main_menu[] = {
-    Menu(TX_SET_TEXT_LANGUAGE, 7, MENU_LEVEL),
+    Menu(TX_SET_TEXT_LANGUAGE, 8, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_TEXT_LANGUAGE, mcc_set_text_language),
     Item(MCC_NAVIGA, TX_SET_QUIET_MODE, mcc_set_quiet_mode),
     Item(MCC_NAVIGA, TX_SET_OFFLINE_MODE, mcc_set_offline_mode),
     Item(MCC_NAVIGA, TX_SET_ANYKEY_ANSWER, mcc_set_anykey_answer),
     Item(MCC_NAVIGA, TX_SET_AUTO_REDIAL, mcc_set_auto_redial),
     Item(MCC_NAVIGA, TX_SET_INPUT_LANGUAGE, mcc_set_input_language),
-    Item(MCC_NAVIGEA, TX_SET_GREETING, mcc_set_greeting),
+    Item(MCC_NAVIGA, TX_SET_GREETING, mcc_set_greeting),
+    Item(MCC_NAVIGEA, TX_SET_RESET_SETTINGS, mcc_set_select_reset),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
@@ -264,13 +265,13 @@ const t_mcc mcc_set_message_type[] = {
 };
 const t_mcc mcc_set_message_sms_alert[] = {
     Menu(TX_SET_SMS_ALERT, 3, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TX_SET_ALERT_TONE, mcc_set_menu_sms_tone),
+    Item(MCC_NAVIGSA, TX_SET_TONE, mcc_set_menu_sms_tone),
     Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_sms_alert_type),
     Item(MCC_NAVIGEA, TX_SET_REPETITION, mcc_set_sms_repetition),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_menu_sms_tone[] = {
-    Menu(TX_SET_ALERT_TONE, 5, SETTING_LIST),
+    Menu(TX_SET_TONE, 5, SETTING_LIST),
     SetItem(MCC_ENAVIGSA, 50, 0, TX_SET_TONE_1 + 0, mcc_set_sms_tone),
     SetItem(MCC_ENAVIGA, 50, 1, TX_SET_TONE_1 + 1, mcc_set_sms_tone),
     SetItem(MCC_ENAVIGA, 50, 2, TX_SET_TONE_1 + 2, mcc_set_sms_tone),
@@ -302,13 +303,13 @@ const t_mcc mcc_set_sms_repetition_on[] = {Task(65, 1), k_Saved, k_Back};
 const t_mcc mcc_set_sms_repetition_off[] = {Task(65, 0), k_Saved, k_Back};
 const t_mcc mcc_set_message_mms_alert[] = {
     Menu(TX_SET_MMS_ALERT, 3, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TX_SET_ALERT_TONE, mcc_set_menu_mms_tone),
+    Item(MCC_NAVIGSA, TX_SET_TONE, mcc_set_menu_mms_tone),
     Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_mms_alert_type),
     Item(MCC_NAVIGEA, TX_SET_REPETITION, mcc_set_mms_repetition),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_menu_mms_tone[] = {
-    Menu(TX_SET_ALERT_TONE, 5, SETTING_LIST),
+    Menu(TX_SET_TONE, 5, SETTING_LIST),
     SetItem(MCC_ENAVIGSA, 10, 0, TX_SET_TONE_1 + 0, mcc_set_mms_tone),
     SetItem(MCC_ENAVIGA, 10, 1, TX_SET_TONE_1 + 1, mcc_set_mms_tone),
     SetItem(MCC_ENAVIGA, 10, 2, TX_SET_TONE_1 + 2, mcc_set_mms_tone),

@@ -22,6 +22,7 @@
 #include "orgint.h"
 #include "acc.h"
 #include "lk5menu.h"
+#include "lk5popup.h"
 #include "look.h"
 #include "sec.h"
 #include "pap.h"
@@ -366,6 +367,74 @@ TEST_F(SettingsScreen, ContrastChosenByKeys) {
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   EXPECT_EQ(gv_MainContrastLevel, vl_From - 1) << "the stored level back";
   EXPECT_EQ(stored(), vl_From - 1);
+  Press(Key::kEnd);
+}
+
+// The resets behind the phone password: "All settings" registers a first
+// password and then sets the factory values; "Phone settings" refuses a
+// wrong password and resets with the right one.
+TEST_F(SettingsScreen, ResetsBehindThePhonePassword) {
+  const auto type = [this](const char* pp_Keys) {
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
+    handset->RunFor(kSecond / 2);
+    for (const char* c = pp_Keys; *c != 0; ++c) {
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
+      Press(key);
+    }
+    handset->Inject([] { v_din_LcdState = 1; });
+    Press(Key::kLsk);
+  };
+  const auto open = [this](int vp_Entry) {
+    Start(mcc_set_main_menu);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kDown, 7);
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kDown, vp_Entry);
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+    Press(Key::kLsk);
+    handset->RunFor(kSecond);
+  };
+  ASSERT_FALSE(sec1_2PasswordRegistered());
+  handset->Inject([] {
+    for (const auto& [id, v] : {std::pair<u8, u8>{SET_ITEM_RING_VOLUME, 2}, {SET_ITEM_KEYTONE_ALERT, 0},
+                                {SET_ITEM_MINUTE_MINDER, 1}, {SET_ITEM_BACKLIGHT, 3}, {SET_ITEM_AUTO_REDIAL, 0}})
+      set1_1write_eeprom(id, &v);
+  });
+  open(2);  // all settings
+  type("1234");  // a first password
+  handset->RunFor(kSecond);
+  type("1234");  // confirmed
+  ASSERT_TRUE(handset->RunUntil([] { return sec1_2PasswordRegistered(); }, 10 * kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return *set1_0read_eeprom(SET_ITEM_RING_VOLUME) == 5; }, 10 * kSecond));
+  EXPECT_EQ(Item(SET_ITEM_LINE_MELODY), 1);
+  EXPECT_EQ(Item(SET_ITEM_KEYTONE_ALERT), 1);
+  EXPECT_EQ(Item(SET_ITEM_MINUTE_MINDER), 0);
+  EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 0);
+  EXPECT_EQ(Item(SET_ITEM_AUTO_REDIAL), 1);
+  EXPECT_EQ(Item(SET_ITEM_ALERT_TYPE), 0);
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 20 * kSecond));
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+
+  handset->Inject([] {
+    const u8 off = 0, on = 1;
+    set1_1write_eeprom(SET_ITEM_AUTO_REDIAL, &off);
+    set1_1write_eeprom(SET_ITEM_MINUTE_MINDER, &on);
+  });
+  open(1);  // phone settings
+  type("9999");
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Wrong password");
+  EXPECT_EQ(Item(SET_ITEM_AUTO_REDIAL), 0) << "nothing reset";
+  handset->RunFor(3 * kSecond);
+  type("1234");
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Changed");
+  EXPECT_EQ(Item(SET_ITEM_AUTO_REDIAL), 1);
+  EXPECT_EQ(Item(SET_ITEM_MINUTE_MINDER), 1) << "a sound setting, kept by the phone reset";
   Press(Key::kEnd);
 }
 
