@@ -438,4 +438,49 @@ TEST_F(SettingsScreen, ResetsBehindThePhonePassword) {
   Press(Key::kEnd);
 }
 
+// The media box's images behind the privacy password: asked while the mask
+// protects images (a wrong one asks again), not asked once it does not.
+TEST_F(SettingsScreen, MediaBoxImagesBehindThePrivacyPassword) {
+  const auto type = [this](const char* pp_Keys) {
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
+    handset->RunFor(kSecond / 2);
+    for (const char* c = pp_Keys; *c != 0; ++c) {
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
+      Press(key);
+    }
+    handset->Inject([] { v_din_LcdState = 1; });
+    Press(Key::kLsk);
+  };
+  handset->Inject([] {
+    ASSERT_TRUE(sec1_4SavePassword("1234"));
+    const u8 v = 8;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &v);
+  });
+  // The gate runs in the MMI's task, as from a menu, on a key.
+  static const t_mcc s_OnKey[] = {{MCC_GETKEY, 0, 0, 0xFFFF, 0, nullptr, 0},
+                                  {MCC_TRANSF, 0, 0, 0, 0, mcc_set_privacy_read_image_in_mediabox, 0}};
+  Start(s_OnKey);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kSend);
+  type("9999");
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Wrong password");
+  type("1234");
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Empty") << "the media box's images (none here)";
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  // Sounds are not protected: no password.
+  static const t_mcc s_OnKey2[] = {{MCC_GETKEY, 0, 0, 0xFFFF, 0, nullptr, 0},
+                                   {MCC_TRANSF, 0, 0, 0, 0, mcc_set_privacy_read_sound_in_mediabox, 0}};
+  Start(s_OnKey2);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Empty");
+  Press(Key::kEnd);
+}
+
 }  // namespace
