@@ -32,7 +32,7 @@
 #include "sms.h"
 #include "mmscommon.h"
 
-extern const t_mcc mcc_org_clock[];
+extern const t_mcc mcc_org_clock[], mcc_mbox_menu[];
 
 namespace {
 
@@ -438,8 +438,8 @@ TEST_F(SettingsScreen, ResetsBehindThePhonePassword) {
   Press(Key::kEnd);
 }
 
-// The media box's images behind the privacy password: asked while the mask
-// protects images (a wrong one asks again), not asked once it does not.
+// The media box's menu: images behind the privacy password while the mask
+// protects them (a wrong one asks again), sounds, not protected, without.
 TEST_F(SettingsScreen, MediaBoxImagesBehindThePrivacyPassword) {
   const auto type = [this](const char* pp_Keys) {
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
@@ -457,12 +457,9 @@ TEST_F(SettingsScreen, MediaBoxImagesBehindThePrivacyPassword) {
     const u8 v = 8;
     set1_1write_eeprom(SET_ITEM_PRIVACY, &v);
   });
-  // The gate runs in the MMI's task, as from a menu, on a key.
-  static const t_mcc s_OnKey[] = {{MCC_GETKEY, 0, 0, 0xFFFF, 0, nullptr, 0},
-                                  {MCC_TRANSF, 0, 0, 0, 0, mcc_set_privacy_read_image_in_mediabox, 0}};
-  Start(s_OnKey);
-  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
-  Press(Key::kSend);
+  Start(mcc_mbox_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // images
   type("9999");
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   EXPECT_STREQ(DspReportStr, "Wrong password");
@@ -473,10 +470,9 @@ TEST_F(SettingsScreen, MediaBoxImagesBehindThePrivacyPassword) {
   Press(Key::kEnd);
   handset->RunFor(kSecond);
   // Sounds are not protected: no password.
-  static const t_mcc s_OnKey2[] = {{MCC_GETKEY, 0, 0, 0xFFFF, 0, nullptr, 0},
-                                   {MCC_TRANSF, 0, 0, 0, 0, mcc_set_privacy_read_sound_in_mediabox, 0}};
-  Start(s_OnKey2);
-  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Start(mcc_mbox_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown);
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   EXPECT_STREQ(DspReportStr, "Empty");
