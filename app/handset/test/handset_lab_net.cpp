@@ -228,7 +228,12 @@ TEST_F(HandsetLab, MmiSwitchOffLetsTheSimSideDetachBeforeTheHandsetGoesOff) {
   EXPECT_LT(cnf, off) << Trail();
   EXPECT_EQ(seen[off].from, PROCESS_MMI);
   EXPECT_EQ(hs().SwitchOffs(), 1u);
-  EXPECT_EQ(UnexpectedGd(), "");
+  // The power-down's own reports (the environment's switch-off, the DSP's
+  // dump) and nothing else.
+  std::string gd = UnexpectedGd();
+  for (const std::string k : {" 3C030100/1", " 19070B01/2"})
+    if (const size_t at = gd.find(k); at != std::string::npos) gd.erase(at, k.size());
+  EXPECT_EQ(gd, "");
 }
 
 TEST_F(HandsetLab, AnswersThePagingOfASilentCallAndCampsAgainAfterIt) {
