@@ -16,6 +16,9 @@ void pap0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
 bool pap0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void pap0_5task(const t_mcc* pp_Mcc);
 enum : u8 { PAP_NB_CNF_ERR = 3 };
+// What the switch-off animation and the SIM side's IMSI detach and card
+// deactivation get before the environment is asked to switch off.
+enum : u16 { PAP_SWITCH_OFF_DELAY_MS = 3000 };
 extern t_ce ga_pap_cnf_err_tab[PAP_NB_CNF_ERR];
 
 // ---------------------------------------------------------------- state

@@ -2,6 +2,8 @@
 // battery, signal and cipher icons, the low-battery alert, the service
 // profile read and the switch-off.
 #include "at.h"
+#include "look.h"
+#include "mms.h"
 #include "papint.h"
 
 namespace {
@@ -16,7 +18,8 @@ constexpr t_mcc Icon(u8 vp_Indicator, u16 vp_State) { return I(MCC_ICON, vp_Indi
 constexpr t_mcc LowFlag(bool vp_Set) { return I(MCC_FLAG, 0, vp_Set ? 1 : 0, 0, 128); }
 constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_Return = {MCC_RETURN, 0, 0, 0, 0, nullptr, 0};
-enum : u16 { TEXT_LOW_BATTERY = 991 };
+enum : u16 { TEXT_LOW_BATTERY = 991, TASK_ORG_STOP_RTC = 87, ACC_REQ_SWITCH_OFF = 0 };
+enum : u8 { OFF_ANIMATION = 11 };
 enum : u8 { REPORT_WARNING = 5 };
 enum : u8 { IND_BAT_LOW = 0, IND_BAT_1 = 1, IND_BAT_2 = 2, IND_BAT_3 = 3, IND_NO_SIGNAL = 5, IND_BARS_1 = 6,
             IND_BARS_6 = 11, IND_CIPHER = 32 };
@@ -121,9 +124,20 @@ const t_mcc mcc_pap_read_csp[] = {I(MCC_BSRP, SG_PAP, PAP_BS_READ_CSP, 0, 0, mcc
 // An accessory plugged in or out: its tone.
 const t_mcc mcc_pap_device_in[] = {I(MCC_IP, SG_PAP, PAP_IP_CONNECTION), k_Exit};
 
-// Switch-off: a PC on the AT link is let go (the AT side confirms), every
-// sound stopped, then the environment is asked to switch the handset off.
-const t_mcc mcc_pap_switch_off_ind[] = {Call(mcc_at_switch_off_req), Call(mcc_pap_power_stopall),
-                                        Call(mcc_pap_switch_off), k_Exit};
+// Switch-off: the clock stopped, the MMS client and a PC on the AT link let
+// go (the AT side confirms), every sound stopped, the switch-off animation
+// shown and the SIM access side told (its IMSI detach and card deactivation
+// run meanwhile, unawaited); the environment is asked to switch the
+// handset off when the switch-off timer expires.
+const t_mcc mcc_pap_switch_off_ind[] = {
+    I(MCC_TASK, SG_ORG, TASK_ORG_STOP_RTC),
+    Call(mcc_mms_terminate),
+    Call(mcc_at_switch_off_req),
+    Call(mcc_pap_power_stopall),
+    I(MCC_DSPANIM, SG_LOOK, 0, OFF_ANIMATION, 1),
+    I(MCC_BS, SG_ACC, ACC_REQ_SWITCH_OFF),
+    I(MCC_TIMER, TIMER_SWITCHOFF, 0, 2, PAP_SWITCH_OFF_DELAY_MS, mcc_pap_switch_off),
+    k_Exit,
+};
 const t_mcc mcc_pap_power_stopall[] = {I(MCC_STOPMELODY), k_Return};
-const t_mcc mcc_pap_switch_off[] = {I(MCC_BS, SG_PAP, PAP_BS_SWITCH_OFF, 1), k_Return};
+const t_mcc mcc_pap_switch_off[] = {I(MCC_TIMER, TIMER_SWITCHOFF, 1), I(MCC_BS, SG_PAP, PAP_BS_SWITCH_OFF, 1), k_Exit};

@@ -6,6 +6,7 @@
 #include "sms.h"
 #include "sec0int.h"
 #include "secscr.h"
+#include "settings.h"
 
 using namespace secscr;
 
@@ -668,6 +669,10 @@ const t_mcc mcc_sec_register_new_password_done[] = {
     I(MCC_IF, SG_SEC, 17, 4, 0, mcc_aoc_reset_after_new_pw),
     I(MCC_IF, SG_SEC, 17, 5, 0, mcc_aoc_reset_data_volume_after_new_pw),
     I(MCC_IF, SG_SEC, 17, 6, 0, mcc_aoc_reset_data_call_time_after_new_pw),
+    I(MCC_IF, SG_SEC, 17, 7, 0, mcc_set_reset_all_after_new_pw),
+    I(MCC_IF, SG_SEC, 17, 8, 0, mcc_set_reset_phone_settings_after_new_pw),
+    I(MCC_IF, SG_SEC, 17, 9, 0, mcc_set_reset_display_settings_after_new_pw),
+    I(MCC_IF, SG_SEC, 17, 10, 0, mcc_set_reset_sound_settings_after_new_pw),
     I(MCC_RETMENU, 0),
 };
 const t_mcc mcc_sec_register_new_password_mismatch[] = {Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR),

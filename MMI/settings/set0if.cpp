@@ -21,6 +21,7 @@
 #include "lk8nav.h"
 #include "lk8screen.h"
 #include "look.h"
+#include "mbox.h"
 #include "org.h"
 #include "pap.h"
 #include "rapi.h"
@@ -28,6 +29,7 @@
 #include "sec.h"
 #include "setint.h"
 #include "spvpapi.h"
+#include "tfsapp.h"
 #include "tipc.h"
 #include "trace.h"
 
@@ -66,6 +68,9 @@ t_ce ga_set_cnf_err_tab[SET_NB_CNF_ERR] = {
     {MOBI_CLK_TIME_DATE_SETUP_CNF, MOBI_CLK_TIME_DATE_SETUP_ERR},
     {APPI_PAP_SAVE_LANGUAGE_CNF, APPI_PAP_SAVE_LANGUAGE_ERR},
 };
+
+// The frames of the folder picture the media box last measured.
+extern u16 gv_MboxFolderFrames;
 
 namespace {
 
@@ -188,11 +193,13 @@ bool EndsInImy(const char* pp_Name) {
   return true;
 }
 
-// The media box (sound and image files) is not in this system: no sound
-// file is selected, no frame is waiting to be saved and its memory is free.
-const char* SelectedSoundName() { return nullptr; }
-u16 FramesToSaveBitmap() { return 0; }
-bool UserWallpaperMemoryFull() { return false; }
+// The sound file selected in the current list of the sounds folder.
+bool SelectedSoundIsImy() {
+  char al_Name[TFS_ENTRY_NAME] = {};
+  if (mmscommon0_35TFSGetAsciiFileName(DIR_MMS_MMSSOUND, set4_SelectedEntry(), al_Name) != TFS_SUCCESS) return false;
+  al_Name[TFS_ENTRY_NAME - 1] = 0;
+  return EndsInImy(al_Name);
+}
 
 void Trace(const char* pp_Format, int a, int b = 0) {
   if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, pp_Format, a, b);
@@ -458,7 +465,7 @@ bool set0_4if(u32, const t_mcc* pp_Mcc) {
     case 56:
       gv_ALS_ActiveLine = set_Get(SET_F_ACTIVE_LINE);
       return gv_ALS_ActiveLine != 0 && Acc_CheckFailureStatus() == 0;
-    case 57: return EndsInImy(SelectedSoundName());
+    case 57: return SelectedSoundIsImy();
     case 58: return s_bai_AudioParams.v_bai_AURISELVOICECLARITY_switch == a3;
     case 59: return gv_ExtraSet == 0;
     case 60: case 61: case 62: return (gv_ExtraSet & a3) != 0;
@@ -485,8 +492,8 @@ bool set0_4if(u32, const t_mcc* pp_Mcc) {
       gv_PrivacyAll = Item(SET_ITEM_PRIVACY);
       if ((gv_PrivacyAll & 0x80) != 0) return false;
       return (gv_PrivacyAll & a3) != 0;
-    case 79: return (FramesToSaveBitmap() <= 18) == (a3 != 0);
-    case 80: return UserWallpaperMemoryFull() == (a3 != 0);
+    case 79: return (gv_MboxFolderFrames <= MBOX_WALLPAPER_FRAMES) == (a3 != 0);
+    case 80: return Mbox_IsUserWallpaper_PwrOn_AvailableMemoryFull(FM_FN_USER_WALLPAPER) == (a3 != 0);
     case 81: return gv_pb_from_idle == 0;
     default: return true;
   }

@@ -10,7 +10,9 @@
 #include "cyc.h"
 #include "din0state.h"
 #include "din5reg.h"
+#include "heci.h"
 #include "hfda.h"
+#include "hsc.h"
 #include "lk8nav.h"
 #include "hau.h"
 #include "hen0data.h"
@@ -48,7 +50,7 @@ enum : u16 { BLOCK_CALLER_GROUP1 = 0x0910 };
 enum : u8 { TIMER_VIB_RING = 0x1F, TIMER_VIB_SHORT = 0x20, TIMER_VIB_A = 0x3E, TIMER_VIB_B = 0x3F, TIMER_VIB_C = 0x40 };
 enum : u8 { LCD_WALLPAPER = 0, LCD_TEXT = 1, LCD_TEXT_COLOR = 2, LCD_MAIN = 3, LCD_UFB = 4, LCD_EXT = 5, LCD_CONTROL = 7 };
 enum : u8 { CONTRAST_DEFAULT = 5, CONTROL_DEFAULT = 3, IND_QUIET = 22, IND_OFFLINE = 26 };
-enum : u16 { TEXT_RING_VOLUME = 1091, TEXT_KEY_VOLUME = 1092 };
+enum : u16 { LEVEL_ICON = 91, CONTRAST_ICON = 119, SKIN_TITLE = 2, SK_SAVE = 12, SK_BACK = 14 };
 constexpr u16 k_TextStyle[6] = {0xA0, 0xB0, 0x480, 0x490, 0x90, 0x80};
 // The greeting of a fresh phone.
 constexpr char k_DefaultGreeting[] = "Welcome";
@@ -189,11 +191,22 @@ void IncomingAlert() {
   }
 }
 
+// A level pop-up: its title, "Save" and "Back", the level's icon.
+void LevelPopup(u16 vp_Text, u16 vp_Icon) {
+  lk_DrawPopup(lk_get_text(vp_Text), lk_get_sofk(SK_SAVE), 0, lk_get_sofk(SK_BACK), 0);
+  lk_GetIconInfo(vp_Icon);
+  if (IGraphic != nullptr)
+    lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+// The volume pop-up with the level icon (0-5).
 void VolumePopup(u16 vp_Text, u8 vp_Level) {
   EditBuffer(lk_get_text(vp_Text));
+  LevelPopup(vp_Text, static_cast<u16>(LEVEL_ICON + Get_Skin_type(SKIN_TITLE) + Clamp(vp_Level, 0, 5)));
   DspMode_Popup = 1;
-  (void)vp_Level;
 }
+
 
 // Contrast level by display (a3 0 main, 1 external, 4 main control).
 u8* ContrastOf(u16 a3) {
@@ -203,6 +216,17 @@ u8* ContrastOf(u16 a3) {
     case 4: return &gv_MainControlContrastLevel;
     default: return nullptr;
   }
+}
+
+// The contrast screen of a display (a3 0 main, 4 main control) at its
+// level within 1-5, applied as it is shown.
+void ContrastScreen(u16 a3) {
+  u8* c = ContrastOf(a3);
+  if (c == nullptr) return;
+  *c = Clamp(*c, 1, 5);
+  LevelPopup(TX_SET_LCD_CONTRAST, static_cast<u16>(CONTRAST_ICON + *c));
+  if (a3 == 0 && !hen7_73GetLowBattLevelState()) dpc_60MainlightOn(*c, 0, PROCESS_MMI);
+  if (a3 == 4) lcd_Cont_Control(*c, 0);
 }
 
 void RestoreContrast(u16 a3, u16 a4) {
@@ -363,7 +387,7 @@ void set0_5task(const t_mcc* pp_Mcc) {
       g_melody_level = RingVolume();
       break;
     case 56:
-      VolumePopup(TEXT_RING_VOLUME, g_melody_level);
+      VolumePopup(TX_SET_RING_VOLUME, g_melody_level);
       Play(g_melody, g_melody_level, PRIO_PREVIEW);
       break;
     case 57: case 58:
@@ -377,6 +401,18 @@ void set0_5task(const t_mcc* pp_Mcc) {
     case 103: mel_vol = mmi_melody_level = RingVolume(); break;
     case 104: gv_selected_line = CurrentList == 1 ? 2 : 1; break;
     case 115: gv_CurrMelody = Item(2); break;
+    case 14: set4_RingFromMediaBox(); break;
+    case 108:
+      if (a3 == 0) {
+        g_eep_melody = static_cast<u8>(set4_SelectedEntry() + 1);
+        Write(static_cast<u8>(a4), g_eep_melody);
+      } else if (a3 == 1) {
+        set4_RingFromSoundFile(a4);
+      }
+      break;
+    case 61: set4_SoundFileList(); break;
+    case 107: set4_RingerList(a3); break;
+    case 109: case 110: set4_LineList(pp_Mcc->v_attrib2 == 110, a3); break;
     case 119:
       set_Save(SET_F_ALERTS_ON_CALL, b3);
       gv_AlertsOnCall = gv_eep_alert_on_call = b3;
@@ -413,7 +449,7 @@ void set0_5task(const t_mcc* pp_Mcc) {
       Backup_keytone_volume = keytone_volume;
       keytone_volume_display = true;
       break;
-    case 123: VolumePopup(TEXT_KEY_VOLUME, keytone_volume); break;
+    case 123: VolumePopup(TX_SET_KEY_VOLUME, keytone_volume); break;
     case 124: case 125:
       keytone_volume = pp_Mcc->v_attrib2 == 124 ? Up(keytone_volume, 5) : Down(keytone_volume, 0);
       generate_key_tone(56);
@@ -454,6 +490,9 @@ void set0_5task(const t_mcc* pp_Mcc) {
       if (a3 == 0) {
         gv_wallpaper = gv_WallpaperIndex < 5 ? gv_WallpaperIndex : 0;
         SaveLcdByte(LCD_WALLPAPER, gv_wallpaper);
+        set4_FreeUserWallpaper();
+      } else if (a3 == 5) {
+        set4_SaveWallpaperFromList();
       }
       break;
     case 72: case 73:
@@ -468,6 +507,11 @@ void set0_5task(const t_mcc* pp_Mcc) {
       if (a3 == 1) SaveLcdByte(LCD_EXT, Clamp(gv_ExtContrast_Refvol, 1, 5));
       if (a3 == 4) SaveLcdByte(LCD_CONTROL, Clamp(gv_MainControlContrastLevel, 1, 5));
       break;
+    case 71:
+      EditBuffer(lk_get_text(TX_SET_LCD_CONTRAST));
+      LevelPopup(TX_SET_LCD_CONTRAST, static_cast<u16>(CONTRAST_ICON + Clamp(a3 == 1 ? gv_ExtContrast_Refvol : gv_MainContrastLevel, 1, 5)));
+      break;
+    case 75: ContrastScreen(a3); break;
     case 76: gv_DisplayLCDContrast = b3; break;
     case 77: case 78: RestoreContrast(a3, a4); break;
     case 96:
@@ -480,6 +524,7 @@ void set0_5task(const t_mcc* pp_Mcc) {
     case 101:
       gv_wallpaper = 0;
       SaveLcdByte(LCD_WALLPAPER, 0);
+      set4_FreeUserWallpaper();
       break;
     case 102: {
       u8* p = hfd2_30ReadBlockNameInRamImage(SET_BLOCK_LCD);
@@ -554,7 +599,8 @@ void set0_5task(const t_mcc* pp_Mcc) {
         CurrentList = lk_LanguageIndex2MenuIndex(Item(SET_ITEM_TEXT_LANGUAGE));
       }
       break;
-    case 114: Write(SET_ITEM_LANGUAGE, a3 == 1 ? 0 : static_cast<u8>(CurrentList)); break;
+    case 113: set4_InputLanguageList(); break;
+    case 114: Write(SET_ITEM_LANGUAGE, a3 == 1 ? 0 : static_cast<u8>(set4_SelectedEntry())); break;
     case 117:
       if (ss1_36LangResetAutomatic() == 1)
         set1_10AutomaticLanguageReset();
@@ -578,6 +624,13 @@ void set0_5task(const t_mcc* pp_Mcc) {
     case 88: gv_PrivacyAll = Item(SET_ITEM_PRIVACY); break;
     case 89: Write(SET_ITEM_PRIVACY, gv_PrivacyAll); break;
     case 127: gv_FlagSetDelAll = 0; break;
+    // ---- message alerts: SMS kinds tone 0, type 1, repetition 2; MMS tone 3, type 2, repetition 1
+    case 63: set4_SaveSmsAlert(0, a3 == 1 ? gv_SelectedMenu : 0); break;
+    case 64: set4_SaveSmsAlert(1, b3); break;
+    case 65: set4_SaveSmsAlert(2, b3); break;
+    case 66: set4_SaveMmsAlert(3, a3 == 1 ? gv_SelectedMenu : 0); break;
+    case 67: set4_SaveMmsAlert(2, b3); break;
+    case 68: set4_SaveMmsAlert(1, b3); break;
     case 128:
       if (a3 < LK_MENU_STRINGS) ga_MenuIndexImage[a3] = a3 < 8 && (gv_FlagSetDelAll >> a3 & 1) != 0 ? 27 : 28;
       break;

@@ -1,8 +1,9 @@
 // The settings menus: phone settings (text language, quiet mode, offline
-// mode, any-key answer, auto redial, input language, greeting) and display and sound (ring volume,
-// key tones, backlight, alert type, minute minder, connection tone). Each
-// choice is a setting list whose mark is the stored value; choosing saves
-// it, says "Saved" and goes back one level.
+// mode, any-key answer, auto redial, input language, greeting, reset) and display
+// and sound (ring volume, key tones, key volume, backlight, contrast, alert
+// type, minute minder, connection tone, SMS and MMS alerts). A choice is a
+// setting list whose mark is the stored value, or a level pop-up; saving
+// says "Saved" and goes back one level.
 #include "settext.h"
 #include "settings.h"
 
@@ -25,11 +26,34 @@ enum : u16 { NET_REQ_RADIO = 2 };
 // The greeting's editor (UTF-8 text of 51 characters, of which the store keeps
 // 32) and the editor module's key memory and key condition.
 enum : u16 { ED_GREETING = 21, ED_KEY_INFO = 3, ED_IF_LAST_KEY = 1 };
-enum : u16 { KEY_CLEAR_HELD = 1, KEY_END = 9, KEY_RSOFT = 15 };
-enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR_HELD = 0x0008, K_LSOFT = 0x0100, K_RSOFT = 0x0200 };
+enum : u16 { KEY_CLEAR_HELD = 1, KEY_UP = 4, KEY_DOWN = 5, KEY_END = 9, KEY_LSOFT = 14, KEY_RSOFT = 15, KEY_VOL_UP = 16,
+             KEY_VOL_DOWN = 19 };
+enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR = 0x0004, K_CLEAR_HELD = 0x0008, K_UP = 0x0010, K_DOWN = 0x0020,
+             K_LSOFT = 0x0100, K_RSOFT = 0x0200, K_VOL_UP = 0x0400, K_VOL_DOWN = 0x0800 };
+// The keys of a volume pop-up: up and down, save, leave.
+constexpr u16 k_VolumeKeys = K_UP | K_DOWN | K_VOL_UP | K_VOL_DOWN | K_LSOFT | K_RSOFT | K_END | K_CLEAR | K_CLEAR_HELD;
+// Jumps to pp_Link when the last key was vp_Key.
+constexpr t_mcc OnKey(u16 vp_Key, const t_mcc* pp_Link) { return I(MCC_IF, SG_ED, ED_IF_LAST_KEY, vp_Key, 0, pp_Link); }
+constexpr t_mcc Goto(const t_mcc* pp_Link) { return I(MCC_TRANSF, 0, 0, 0, 0, pp_Link); }
 enum : u8 { IND_OFFLINE = 26 };
 }  // namespace
-extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_ringer_vol_1[], mcc_set_ringer_vol_2[], mcc_set_ringer_vol_3[], mcc_set_ringer_vol_4[], mcc_set_ringer_vol_5[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
+extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
+extern const t_mcc mcc_set_disp_ringer_vol[], mcc_set_ringer_vol_up[], mcc_set_ringer_vol_down[],
+    mcc_set_ringer_vol_save[], mcc_set_mel_stop_end[], mcc_set_keytone_volume[], mcc_set_disp_keytone_volume[],
+    mcc_set_keytone_volume_up[], mcc_set_keytone_volume_down[], mcc_set_keytone_volume_save[],
+    mcc_set_keytone_volume_return[];
+extern const t_mcc mcc_set_message_sms_alert[], mcc_set_message_mms_alert[], mcc_set_menu_sms_tone[],
+    mcc_set_sms_tone[], mcc_set_sms_alert_type[], mcc_set_sms_alert_silent[], mcc_set_sms_alert_tone[],
+    mcc_set_sms_alert_vibration[], mcc_set_sms_alert_vibthentone[], mcc_set_sms_repetition[],
+    mcc_set_sms_repetition_on[], mcc_set_sms_repetition_off[], mcc_set_menu_mms_tone[], mcc_set_mms_tone[],
+    mcc_set_mms_alert_type[], mcc_set_mms_alert_silent[], mcc_set_mms_alert_tone[], mcc_set_mms_alert_vibration[],
+    mcc_set_mms_alert_vibthentone[], mcc_set_mms_repetition[], mcc_set_mms_repetition_on[],
+    mcc_set_mms_repetition_off[];
+extern const t_mcc mcc_set_lcd_brightness[], mcc_set_main_contrast_level[], mcc_set_main_contrast_up[],
+    mcc_set_main_contrast_down[], mcc_set_main_contrast_save[], mcc_set_main_contrast_end_key_exit[],
+    mcc_set_main_contrast_clear_key_exit[], mcc_set_main_control_contrast_level[],
+    mcc_set_main_control_contrast_up[], mcc_set_main_control_contrast_down[], mcc_set_main_control_contrast_save[],
+    mcc_set_main_control_contrast_end_key_exit[], mcc_set_main_control_contrast_clear_key_exit[];
 extern const t_mcc mcc_set_greeting[], mcc_set_save_greetmsg[], mcc_set_greeting_leave[];
 extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set_input_language_1[],
     mcc_set_input_language_2[], mcc_set_input_language_3[];
@@ -39,24 +63,29 @@ extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set
 const t_mcc mcc_set_menu_back[] = {k_Back};
 
 const t_mcc mcc_set_main_menu[] = {
-    Menu(TX_SET_TEXT_LANGUAGE, 7, MENU_LEVEL),
+    Menu(TX_SET_TEXT_LANGUAGE, 8, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_TEXT_LANGUAGE, mcc_set_text_language),
     Item(MCC_NAVIGA, TX_SET_QUIET_MODE, mcc_set_quiet_mode),
     Item(MCC_NAVIGA, TX_SET_OFFLINE_MODE, mcc_set_offline_mode),
     Item(MCC_NAVIGA, TX_SET_ANYKEY_ANSWER, mcc_set_anykey_answer),
     Item(MCC_NAVIGA, TX_SET_AUTO_REDIAL, mcc_set_auto_redial),
     Item(MCC_NAVIGA, TX_SET_INPUT_LANGUAGE, mcc_set_input_language),
-    Item(MCC_NAVIGEA, TX_SET_GREETING, mcc_set_greeting),
+    Item(MCC_NAVIGA, TX_SET_GREETING, mcc_set_greeting),
+    Item(MCC_NAVIGEA, TX_SET_RESET_SETTINGS, mcc_set_select_reset),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
-    Menu(TX_SET_RING_VOLUME, 6, MENU_LEVEL),
+    Menu(TX_SET_RING_VOLUME, 10, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_RING_VOLUME, mcc_set_ringer_vol),
     Item(MCC_NAVIGA, TX_SET_KEY_TONES, mcc_set_key_tones),
+    Item(MCC_NAVIGA, TX_SET_KEY_VOLUME, mcc_set_keytone_volume),
     Item(MCC_NAVIGA, TX_SET_BACKLIGHT, mcc_set_backlight),
+    Item(MCC_NAVIGA, TX_SET_LCD_CONTRAST, mcc_set_lcd_brightness),
     Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_alert_type),
     Item(MCC_NAVIGA, TX_SET_MINUTE_MINDER, mcc_set_minute_minder),
-    Item(MCC_NAVIGEA, TX_SET_CONNECTION_TONE, mcc_set_connection_tone),
+    Item(MCC_NAVIGA, TX_SET_CONNECTION_TONE, mcc_set_connection_tone),
+    Item(MCC_NAVIGA, TX_SET_SMS_ALERT, mcc_set_message_sms_alert),
+    Item(MCC_NAVIGEA, TX_SET_MMS_ALERT, mcc_set_message_mms_alert),
     I(MCC_RETMENU, 1),
 };
 
@@ -104,20 +133,44 @@ const t_mcc mcc_set_auto_redial[] = {
 };
 const t_mcc mcc_set_auto_redial_1[] = {Task(83, 1), Task(10, 28, 1), k_Saved, k_Back};
 const t_mcc mcc_set_auto_redial_0[] = {Task(83, 0), Task(10, 28, 0), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol[] = {
-    Menu(TX_SET_VOLUME_1, 5, SETTING_LIST),
-    SetItem(MCC_ENAVIGSA, 44, 1, TX_SET_VOLUME_1 + 0, mcc_set_ringer_vol_1),
-    SetItem(MCC_ENAVIGA, 44, 2, TX_SET_VOLUME_1 + 1, mcc_set_ringer_vol_2),
-    SetItem(MCC_ENAVIGA, 44, 3, TX_SET_VOLUME_1 + 2, mcc_set_ringer_vol_3),
-    SetItem(MCC_ENAVIGA, 44, 4, TX_SET_VOLUME_1 + 3, mcc_set_ringer_vol_4),
-    SetItem(MCC_ENAVIGEA, 44, 5, TX_SET_VOLUME_1 + 4, mcc_set_ringer_vol_5),
-    I(MCC_RETMENU, 1),
+// The ring volume in a pop-up: up and down preview the melody at the new
+// level, soft key 1 saves it, END, soft key 2 or clear leave it as stored.
+const t_mcc mcc_set_ringer_vol[] = {Task(55), Goto(mcc_set_disp_ringer_vol)};
+const t_mcc mcc_set_disp_ringer_vol[] = {
+    Task(56),
+    I(MCC_GETKEY, 0, 0, k_VolumeKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_UP, mcc_set_ringer_vol_up),
+    OnKey(KEY_VOL_UP, mcc_set_ringer_vol_up),
+    OnKey(KEY_DOWN, mcc_set_ringer_vol_down),
+    OnKey(KEY_VOL_DOWN, mcc_set_ringer_vol_down),
+    OnKey(KEY_LSOFT, mcc_set_ringer_vol_save),
+    Goto(mcc_set_mel_stop_end),
 };
-const t_mcc mcc_set_ringer_vol_1[] = {Task(15, 1), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol_2[] = {Task(15, 2), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol_3[] = {Task(15, 3), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol_4[] = {Task(15, 4), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
-const t_mcc mcc_set_ringer_vol_5[] = {Task(15, 5), Task(8), Task(10, 0), Task(59), Task(55), k_Saved, k_Back};
+const t_mcc mcc_set_ringer_vol_up[] = {Task(57), Goto(mcc_set_disp_ringer_vol)};
+const t_mcc mcc_set_ringer_vol_down[] = {Task(58), Goto(mcc_set_disp_ringer_vol)};
+const t_mcc mcc_set_ringer_vol_save[] = {Task(7), Task(59), k_Saved, k_Back};
+const t_mcc mcc_set_mel_stop_end[] = {Task(7), k_Back};
+
+// The key-tone volume in a pop-up: each step sounds a key tone; soft key 1
+// saves, END, soft key 2 or clear restore the volume as it was.
+const t_mcc mcc_set_keytone_volume[] = {Task(122), Goto(mcc_set_disp_keytone_volume)};
+const t_mcc mcc_set_disp_keytone_volume[] = {
+    Task(123),
+    I(MCC_GETKEY, 0, 0, k_VolumeKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_UP, mcc_set_keytone_volume_up),
+    OnKey(KEY_VOL_UP, mcc_set_keytone_volume_up),
+    OnKey(KEY_DOWN, mcc_set_keytone_volume_down),
+    OnKey(KEY_VOL_DOWN, mcc_set_keytone_volume_down),
+    OnKey(KEY_LSOFT, mcc_set_keytone_volume_save),
+    Goto(mcc_set_keytone_volume_return),
+};
+const t_mcc mcc_set_keytone_volume_up[] = {Task(124), Goto(mcc_set_disp_keytone_volume)};
+const t_mcc mcc_set_keytone_volume_down[] = {Task(125), Goto(mcc_set_disp_keytone_volume)};
+const t_mcc mcc_set_keytone_volume_save[] = {Task(126, 1), k_Saved, k_Back};
+const t_mcc mcc_set_keytone_volume_return[] = {Task(126, 0), k_Back};
+
 const t_mcc mcc_set_key_tones[] = {
     Menu(TX_SET_KEYTONE_OFF, 4, SETTING_LIST),
     SetItem(MCC_ENAVIGSA, 31, 0, TX_SET_KEYTONE_OFF + 0, mcc_set_key_tones_0),
@@ -200,3 +253,130 @@ const t_mcc mcc_set_greeting[] = {
 };
 const t_mcc mcc_set_save_greetmsg[] = {I(MCC_EDIT_END), I(MCC_EBUF, 1), Task(10, 39, 1), k_Saved, k_Back};
 const t_mcc mcc_set_greeting_leave[] = {I(MCC_EDIT_END), k_Back};
+
+// ---------------------------------------------------------------- message alerts
+// The SMS and MMS alerts: tone (five message tones), alert type and
+// repetition, each a setting list marked by the stored choice.
+const t_mcc mcc_set_message_type[] = {
+    Menu(TX_SET_SMS_ALERT, 2, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_SMS_ALERT, mcc_set_message_sms_alert),
+    Item(MCC_NAVIGEA, TX_SET_MMS_ALERT, mcc_set_message_mms_alert),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_message_sms_alert[] = {
+    Menu(TX_SET_SMS_ALERT, 3, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_TONE, mcc_set_menu_sms_tone),
+    Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_sms_alert_type),
+    Item(MCC_NAVIGEA, TX_SET_REPETITION, mcc_set_sms_repetition),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_menu_sms_tone[] = {
+    Menu(TX_SET_TONE, 5, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 50, 0, TX_SET_TONE_1 + 0, mcc_set_sms_tone),
+    SetItem(MCC_ENAVIGA, 50, 1, TX_SET_TONE_1 + 1, mcc_set_sms_tone),
+    SetItem(MCC_ENAVIGA, 50, 2, TX_SET_TONE_1 + 2, mcc_set_sms_tone),
+    SetItem(MCC_ENAVIGA, 50, 3, TX_SET_TONE_1 + 3, mcc_set_sms_tone),
+    SetItem(MCC_ENAVIGEA, 50, 4, TX_SET_TONE_1 + 4, mcc_set_sms_tone),
+    I(MCC_RETMENU, 1),
+};
+// The tone is the entry chosen.
+const t_mcc mcc_set_sms_tone[] = {Task(63, 1), k_Saved, k_Back};
+const t_mcc mcc_set_sms_alert_type[] = {
+    Menu(TX_SET_ALERT_TYPE, 4, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 51, 0, TX_SET_SILENT, mcc_set_sms_alert_silent),
+    SetItem(MCC_ENAVIGA, 51, 1, TX_SET_TONE, mcc_set_sms_alert_tone),
+    SetItem(MCC_ENAVIGA, 51, 2, TX_SET_VIBRATION, mcc_set_sms_alert_vibration),
+    SetItem(MCC_ENAVIGEA, 51, 3, TX_SET_VIB_THEN_TONE, mcc_set_sms_alert_vibthentone),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_sms_alert_silent[] = {Task(64, 0), k_Saved, k_Back};
+const t_mcc mcc_set_sms_alert_tone[] = {Task(64, 1), k_Saved, k_Back};
+const t_mcc mcc_set_sms_alert_vibration[] = {Task(64, 2), k_Saved, k_Back};
+const t_mcc mcc_set_sms_alert_vibthentone[] = {Task(64, 3), k_Saved, k_Back};
+const t_mcc mcc_set_sms_repetition[] = {
+    Menu(TX_SET_REPETITION, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 52, 1, TX_SET_ON, mcc_set_sms_repetition_on),
+    SetItem(MCC_ENAVIGEA, 52, 0, TX_SET_OFF, mcc_set_sms_repetition_off),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_sms_repetition_on[] = {Task(65, 1), k_Saved, k_Back};
+const t_mcc mcc_set_sms_repetition_off[] = {Task(65, 0), k_Saved, k_Back};
+const t_mcc mcc_set_message_mms_alert[] = {
+    Menu(TX_SET_MMS_ALERT, 3, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_TONE, mcc_set_menu_mms_tone),
+    Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_mms_alert_type),
+    Item(MCC_NAVIGEA, TX_SET_REPETITION, mcc_set_mms_repetition),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_menu_mms_tone[] = {
+    Menu(TX_SET_TONE, 5, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 10, 0, TX_SET_TONE_1 + 0, mcc_set_mms_tone),
+    SetItem(MCC_ENAVIGA, 10, 1, TX_SET_TONE_1 + 1, mcc_set_mms_tone),
+    SetItem(MCC_ENAVIGA, 10, 2, TX_SET_TONE_1 + 2, mcc_set_mms_tone),
+    SetItem(MCC_ENAVIGA, 10, 3, TX_SET_TONE_1 + 3, mcc_set_mms_tone),
+    SetItem(MCC_ENAVIGEA, 10, 4, TX_SET_TONE_1 + 4, mcc_set_mms_tone),
+    I(MCC_RETMENU, 1),
+};
+// The tone is the entry chosen.
+const t_mcc mcc_set_mms_tone[] = {Task(66, 1), k_Saved, k_Back};
+const t_mcc mcc_set_mms_alert_type[] = {
+    Menu(TX_SET_ALERT_TYPE, 4, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 11, 0, TX_SET_SILENT, mcc_set_mms_alert_silent),
+    SetItem(MCC_ENAVIGA, 11, 1, TX_SET_TONE, mcc_set_mms_alert_tone),
+    SetItem(MCC_ENAVIGA, 11, 2, TX_SET_VIBRATION, mcc_set_mms_alert_vibration),
+    SetItem(MCC_ENAVIGEA, 11, 3, TX_SET_VIB_THEN_TONE, mcc_set_mms_alert_vibthentone),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_mms_alert_silent[] = {Task(67, 0), k_Saved, k_Back};
+const t_mcc mcc_set_mms_alert_tone[] = {Task(67, 1), k_Saved, k_Back};
+const t_mcc mcc_set_mms_alert_vibration[] = {Task(67, 2), k_Saved, k_Back};
+const t_mcc mcc_set_mms_alert_vibthentone[] = {Task(67, 3), k_Saved, k_Back};
+const t_mcc mcc_set_mms_repetition[] = {
+    Menu(TX_SET_REPETITION, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 12, 1, TX_SET_ON, mcc_set_mms_repetition_on),
+    SetItem(MCC_ENAVIGEA, 12, 0, TX_SET_OFF, mcc_set_mms_repetition_off),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_mms_repetition_on[] = {Task(68, 1), k_Saved, k_Back};
+const t_mcc mcc_set_mms_repetition_off[] = {Task(68, 0), k_Saved, k_Back};
+
+// ---------------------------------------------------------------- contrast
+// The main display's contrast (and the control level) in a pop-up applied
+// as it changes: soft key 1 stores it, clear goes back and END leaves with
+// the stored level restored.
+const t_mcc mcc_set_main_contrast_level[] = {
+    Task(75, 0),
+    I(MCC_GETKEY, 0, 0, k_VolumeKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_UP, mcc_set_main_contrast_up),
+    OnKey(KEY_VOL_UP, mcc_set_main_contrast_up),
+    OnKey(KEY_DOWN, mcc_set_main_contrast_down),
+    OnKey(KEY_VOL_DOWN, mcc_set_main_contrast_down),
+    OnKey(KEY_LSOFT, mcc_set_main_contrast_save),
+    OnKey(KEY_END, mcc_set_main_contrast_end_key_exit),
+    Goto(mcc_set_main_contrast_clear_key_exit),
+};
+const t_mcc mcc_set_main_contrast_up[] = {Task(72, 0), Goto(mcc_set_main_contrast_level)};
+const t_mcc mcc_set_main_contrast_down[] = {Task(73, 0), Goto(mcc_set_main_contrast_level)};
+const t_mcc mcc_set_main_contrast_save[] = {Task(74, 0), k_Saved, k_Back};
+const t_mcc mcc_set_main_contrast_end_key_exit[] = {Task(77, 0), I(MCC_EXIT)};
+const t_mcc mcc_set_main_contrast_clear_key_exit[] = {Task(77, 0), k_Back};
+const t_mcc mcc_set_main_control_contrast_level[] = {
+    Task(75, 4),
+    I(MCC_GETKEY, 0, 0, k_VolumeKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_UP, mcc_set_main_control_contrast_up),
+    OnKey(KEY_VOL_UP, mcc_set_main_control_contrast_up),
+    OnKey(KEY_DOWN, mcc_set_main_control_contrast_down),
+    OnKey(KEY_VOL_DOWN, mcc_set_main_control_contrast_down),
+    OnKey(KEY_LSOFT, mcc_set_main_control_contrast_save),
+    OnKey(KEY_END, mcc_set_main_control_contrast_end_key_exit),
+    Goto(mcc_set_main_control_contrast_clear_key_exit),
+};
+const t_mcc mcc_set_main_control_contrast_up[] = {Task(72, 4), Goto(mcc_set_main_control_contrast_level)};
+const t_mcc mcc_set_main_control_contrast_down[] = {Task(73, 4), Goto(mcc_set_main_control_contrast_level)};
+const t_mcc mcc_set_main_control_contrast_save[] = {Task(74, 4), k_Saved, k_Back};
+const t_mcc mcc_set_main_control_contrast_end_key_exit[] = {Task(77, 4), I(MCC_EXIT)};
+const t_mcc mcc_set_main_control_contrast_clear_key_exit[] = {Task(77, 4), k_Back};
+const t_mcc mcc_set_lcd_brightness[] = {Task(76, 0), Goto(mcc_set_main_contrast_level)};
+const t_mcc mcc_set_main_control_contrast[] = {Task(76, 4), Goto(mcc_set_main_control_contrast_level)};

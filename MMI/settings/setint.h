@@ -79,3 +79,18 @@ enum : u32 { SET_VIBRATOR_REG = 0xFFFF840Au };
 enum : u16 { SET_VIBRATOR_ON = 0x0008 };
 // The vibrator output (bit 3 of the baseband's GPIO output register).
 void set_Vibrator(bool vp_On);
+
+// Tasks over the media box, the phonebook and the message alerts
+// (set4list.cpp). The lists are dynamic menus; their selection is
+// set4_SelectedEntry().
+void set4_RingFromMediaBox();
+void set4_RingFromSoundFile(u16 a4);
+void set4_SoundFileList();
+void set4_RingerList(u16 a3);
+void set4_LineList(bool vp_Title, u16 a3);
+void set4_InputLanguageList();
+u16 set4_SelectedEntry();
+void set4_SaveWallpaperFromList();
+void set4_FreeUserWallpaper();
+void set4_SaveSmsAlert(u8 vp_Kind, u8 vp_Value);
+void set4_SaveMmsAlert(u8 vp_Kind, u8 vp_Value);

@@ -113,3 +113,11 @@ extern const t_mcc mcc_set_main_menu[], mcc_set_display_sound[], mcc_set_disp_da
     mcc_customer_service_menu[], mcc_backlight_turnoff[], mcc_set_all_contrast_origin_level[],
     mcc_set_clock_event_ind[], mcc_set_key_vol_down[], mcc_set_key_vol_up[],
     mcc_set_quiet_mode_onoff_idle_sidevoldown[], mcc_set_switch_backlight_on[];
+// The resets, and where the security module goes on once a first phone
+// password was registered for them.
+extern const t_mcc mcc_set_select_reset[], mcc_set_reset_sound_confirm[], mcc_set_reset_phone_confirm[],
+    mcc_set_reset_all_confirm[], mcc_set_reset_all_after_new_pw[], mcc_set_reset_phone_settings_after_new_pw[],
+    mcc_set_reset_display_settings_after_new_pw[], mcc_set_reset_sound_settings_after_new_pw[];
+// The media box's screens behind the privacy password.
+extern const t_mcc mcc_set_privacy_read_image_in_mediabox[], mcc_set_privacy_read_sound_in_mediabox[],
+    mcc_set_privacy_read_images_in_deleteall[], mcc_set_privacy_read_sounds_in_deleteall[];

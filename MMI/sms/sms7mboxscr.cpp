@@ -53,8 +53,9 @@ constexpr t_mcc Notice(u16 text) { return I(MCC_REPORT, REPORT_INFO, 1, 0, text)
 
 SMS_SCRIPT(mcc_mbox_menu) = {
     Menu(2, 3, TX_MBOX_IMAGES),
-    Item(MCC_NAVIGSA, TX_MBOX_IMAGES, mcc_mbox_image),
-    Item(MCC_NAVIGA, TX_MBOX_SOUNDS, mcc_mbox_melody),
+    // Images and sounds behind the privacy password while protected.
+    Item(MCC_NAVIGSA, TX_MBOX_IMAGES, mcc_set_privacy_read_image_in_mediabox),
+    Item(MCC_NAVIGA, TX_MBOX_SOUNDS, mcc_set_privacy_read_sound_in_mediabox),
     Item(MCC_NAVIGEA, TX_MBOX_DELETE_ALL, mcc_mbox_delete_all_menu),
     RetMenu(1),
 };
@@ -475,8 +476,8 @@ SMS_SCRIPT(mcc_mbox_melody_properties_down) = {Task(TASK_MBOX_PROPERTY_SCREEN, S
 
 SMS_SCRIPT(mcc_mbox_delete_all_menu) = {
     Menu(3, 2, TX_MBOX_IMAGES),
-    Item(MCC_NAVIGSA, TX_MBOX_IMAGES, mcc_mbox_delete_all_image),
-    Item(MCC_NAVIGEA, TX_MBOX_SOUNDS, mcc_mbox_delete_all_sound),
+    Item(MCC_NAVIGSA, TX_MBOX_IMAGES, mcc_set_privacy_read_images_in_deleteall),
+    Item(MCC_NAVIGEA, TX_MBOX_SOUNDS, mcc_set_privacy_read_sounds_in_deleteall),
     RetMenu(1),
 };
 SMS_SCRIPT(mcc_mbox_used_not_deleted) = {Report(TX_MBOX_USED_NOT_DELETED), RetMenu(0)};

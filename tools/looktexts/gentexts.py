@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3820
+ENGLISH_COUNT = 3850
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -278,6 +278,28 @@ TEXTS = {
     1253: ("Quick English", "快速英文"),
     1254: ("English", "英文"),
     1255: ("Greeting", "问候语"),
+    # The ringer list
+    3830: ("Melody 1", "旋律1"),
+    3831: ("Melody 2", "旋律2"),
+    3832: ("Melody 3", "旋律3"),
+    3833: ("Melody 4", "旋律4"),
+    3834: ("Melody 5", "旋律5"),
+    3835: ("Melody 6", "旋律6"),
+    3836: ("Melody 7", "旋律7"),
+    3837: ("Melody 8", "旋律8"),
+    3838: ("Key volume", "按键音量"),
+    # Message alerts
+    3839: ("Tone 1", "提示音1"),
+    3840: ("Tone 2", "提示音2"),
+    3841: ("Tone 3", "提示音3"),
+    3842: ("Tone 4", "提示音4"),
+    3843: ("Tone 5", "提示音5"),
+    3844: ("Silent", "静音"),
+    3845: ("Reset settings", "恢复设置"),
+    3846: ("SMS alert", "短信提示"),
+    3847: ("MMS alert", "彩信提示"),
+    3848: ("All settings", "全部设置"),
+    3849: ("Repetition", "重复提示"),
     1332: ("SMS memory full", "短信存储已满"),
     1341: ("Saved", "已保存"),
     1484: ("Voice Mail", "语音信箱"),

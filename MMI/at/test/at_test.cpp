@@ -8,8 +8,11 @@
 #include "call.h"
 #include "calint.h"
 #include "atp.h"
+#include "hcl.h"
+#include "mms.h"
 #include "pap.h"
 #include "look.h"
+#include "lk4int.h"
 #include "lk8nav.h"
 #include "settest.h"
 
@@ -19,6 +22,7 @@ namespace {
 
 constexpr u32 k_AtCallFlag = 0x00800000, k_TimerFlag = 0x10;
 constexpr u16 MOBI_ENV_SWITCHOFF_REQ = 0x0A11;  // the power module's request to the environment
+constexpr u16 APPI_ACC_SWITCH_OFF_REQ = 0x2238;  // to the SIM access side
 
 // A message laid out as the AT side sends it: the header, then the body.
 alignas(8) u8 ga_Msg[512];
@@ -467,23 +471,46 @@ TEST_F(AtTest, SwitchOffOnlyWithAPc) {
   EXPECT_EQ(gv_AtState, 0);
 }
 
-// The power module's switch-off lets a PC go first: the environment is asked
-// only once the AT side confirmed; without a PC it is asked at once.
-TEST_F(AtTest, PowerSwitchOffWaitsForTheAtSide) {
-  gv_AtState = 1;
-  Start(mcc_pap_switch_off_ind);
-  ASSERT_EQ(Count(MAPI_ATP_SWITCH_OFF_REQ), 1u);
-  EXPECT_EQ(Count(MOBI_ENV_SWITCHOFF_REQ), 0u);
-  EXPECT_TRUE(Running());
-  Deliver(MAPI_ATP_SWITCH_OFF_CNF, LK_MSG_CNF, AtMsg(MAPI_ATP_SWITCH_OFF_CNF, {}));
-  EXPECT_EQ(Count(MOBI_ENV_SWITCHOFF_REQ), 1u);
-  EXPECT_EQ(gv_AtState, 0);
-  EXPECT_FALSE(Running());
-
-  g_Sent.clear();
-  Start(mcc_pap_switch_off_ind);
-  EXPECT_EQ(Count(MAPI_ATP_SWITCH_OFF_REQ), 0u);
-  EXPECT_EQ(Count(MOBI_ENV_SWITCHOFF_REQ), 1u);
+// The power module's switch-off: the clock stopped and the MMS client let
+// go, then a PC (the AT side confirms); then the switch-off animation and
+// the SIM side's switch-off. The environment is asked only when the
+// switch-off timer expires, so that the SIM side can detach first.
+TEST_F(AtTest, PowerSwitchOffLetsThePcAndTheSimSideGoBeforeTheEnvironment) {
+  for (const u8 at : {1, 0}) {
+    SCOPED_TRACE(int(at));
+    g_Sent.clear();
+    g_Timers.clear();
+    gs_look.p_SwitchOffTimerSequence = nullptr;
+    gv_MmsIsPowerOff = 0;
+    v_RtcInitFlag = 1;
+    AnimationTimerId = 0;
+    gv_AtState = at;
+    Start(mcc_pap_switch_off_ind);
+    EXPECT_EQ(v_RtcInitFlag, 0);
+    EXPECT_EQ(gv_MmsIsPowerOff, 1);
+    EXPECT_EQ(Count(MAPI_ATP_SWITCH_OFF_REQ), at);
+    if (at != 0) {
+      EXPECT_TRUE(Running());
+      EXPECT_EQ(Count(APPI_ACC_SWITCH_OFF_REQ), 0u);
+      Deliver(MAPI_ATP_SWITCH_OFF_CNF, LK_MSG_CNF, AtMsg(MAPI_ATP_SWITCH_OFF_CNF, {}));
+      EXPECT_EQ(gv_AtState, 0);
+    }
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(AnimationTimerId, 11);
+    ASSERT_EQ(Count(APPI_ACC_SWITCH_OFF_REQ), 1u);
+    EXPECT_EQ(Count(MOBI_ENV_SWITCHOFF_REQ), 0u);
+    ASSERT_FALSE(g_Timers.empty());
+    EXPECT_EQ(g_Timers.back().v_Id, lk_TimerId(TIMER_SWITCHOFF));
+    EXPECT_EQ(g_Timers.back().v_Count, lk_MsTicks(PAP_SWITCH_OFF_DELAY_MS));
+    // The timer's expiry, as the framework runs it.
+    ASSERT_NE(gs_look.p_SwitchOffTimerSequence, nullptr);
+    Start(gs_look.p_SwitchOffTimerSequence);
+    ASSERT_EQ(Count(MOBI_ENV_SWITCHOFF_REQ), 1u);
+    const Sent& off = g_Sent.back();
+    EXPECT_EQ(off.v_Op, MOBI_ENV_SWITCHOFF_REQ);
+    EXPECT_EQ(off.At(8), 1);
+    EXPECT_FALSE(Running());
+  }
 }
 
 }  // namespace

@@ -129,13 +129,14 @@ class Rout : public rtkmsgtest::KernelTest {
     p_RtkProcessTracePoint2 = RecordSend;
     // Task 15's mailbox, and those of the network supervisor (the network
     // module's requests), the light process and the environment (the
-    // settings' light and the switch-off requests), are emptied as messages
+    // settings' light and the switch-off requests), the SIM access side and
+    // the MMS client (told of a switch-off), are emptied as messages
     // arrive; the melody driver's requests (the call scripts stop melodies)
     // go to task 15 too.
     s_ProcessImplementationTable[PROCESS_MEL] = s_ProcessImplementationTable[PROCESS_MMI];
     std::vector<u8> vl_Tasks;
     for (const u8 t : {u8{LK_MMI_TASK}, rtktest_TaskOf(PROCESS_SPN), rtktest_TaskOf(PROCESS_CYC),
-                       rtktest_TaskOf(PROCESS_ENV)})
+                       rtktest_TaskOf(PROCESS_ENV), rtktest_TaskOf(PROCESS_ACC), rtktest_TaskOf(PROCESS_MMS)})
       if (std::find(vl_Tasks.begin(), vl_Tasks.end(), t) == vl_Tasks.end()) vl_Tasks.push_back(t);
     u8 vl_Prio = 200;
     for (const u8 vl_Task : vl_Tasks) {

@@ -3,6 +3,7 @@
 // idle-text style, contrast and wallpaper bounds, the delete-all choices,
 // offline mode and the key-tone volume.
 #include <cstring>
+#include <vector>
 
 #include "call.h"
 #include "din0state.h"
@@ -21,6 +22,11 @@ using namespace settest;
 
 extern u8 gv_PBSetAlert, gv_IncallSMPBRecordCgId;
 extern u16 gv_PBSetAlertDirId;
+
+// The main light's and the control contrast's levels as applied.
+std::vector<int> g_MainLight, g_Control;
+void dpc_60MainlightOn(u8 vp_Level, u8, u8) { g_MainLight.push_back(vp_Level); }
+void lcd_Cont_Control(u8 vp_Level, u8) { g_Control.push_back(vp_Level); }
 
 namespace {
 
@@ -286,6 +292,31 @@ TEST_F(TaskTest, KeyToneVolumeSavedOrRestored) {
   Task(125);
   EXPECT_EQ(keytone_volume, 0);
   DspMode_Popup = 0;
+}
+
+TEST_F(TaskTest, ContrastScreenAppliesItsLevelWithinRange) {
+  struct Case {
+    u16 display;
+    u8 level;
+    bool low_battery;
+    u8 shown;
+    std::vector<int> main, control;
+  } cases[] = {
+      {0, 3, false, 3, {3}, {}}, {0, 0, false, 1, {1}, {}}, {0, 9, false, 5, {5}, {}},
+      {0, 4, true, 4, {}, {}},  // the light stays as the battery wants it
+      {4, 7, false, 5, {}, {5}}, {4, 2, true, 2, {}, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.display << "@" << int{c.level});
+    g_MainLight.clear();
+    g_Control.clear();
+    g_LowBattLcd = c.low_battery;
+    (c.display == 0 ? gv_MainContrastLevel : gv_MainControlContrastLevel) = c.level;
+    Task(75, c.display);
+    EXPECT_EQ(c.display == 0 ? gv_MainContrastLevel : gv_MainControlContrastLevel, c.shown);
+    EXPECT_EQ(g_MainLight, c.main);
+    EXPECT_EQ(g_Control, c.control);
+  }
 }
 
 }  // namespace

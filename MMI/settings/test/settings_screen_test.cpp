@@ -13,6 +13,7 @@
 #include "din0state.h"
 #include "handsetboot.h"
 #include "harness.h"
+#include "hfda.h"
 #include "hostpmic.h"
 #include "hostsim.h"
 #include "lk4ind.h"
@@ -21,14 +22,17 @@
 #include "orgint.h"
 #include "acc.h"
 #include "lk5menu.h"
+#include "lk5popup.h"
 #include "look.h"
 #include "sec.h"
 #include "pap.h"
 #include "papint.h"
 #include "settings.h"
 #include "shell.h"
+#include "sms.h"
+#include "mmscommon.h"
 
-extern const t_mcc mcc_org_clock[];
+extern const t_mcc mcc_org_clock[], mcc_mbox_menu[];
 
 namespace {
 
@@ -57,6 +61,12 @@ class SettingsScreen : public handsetboot::Operational {
   }
   void ExpectScreen(const char* name) { Operational::ExpectScreen(Golden(name)); }
   static u8 Item(u8 vp_Id) { return *set1_0read_eeprom(vp_Id); }
+  // The stored key-tone volume (bits 7-5 of the sound block's first byte
+  // but one; the item is write-only).
+  static u8 KeyVolume() {
+    const u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01);
+    return p == nullptr ? 0xFF : static_cast<u8>(p[3] >> 5 & 7);
+  }
 };
 
 // The battery icon follows the reported level: below 10 two bars, below 15
@@ -73,21 +83,46 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   Start(mcc_set_display_sound);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   ExpectScreen("set-display-sound");
+  // The ring-volume pop-up starts at the lowest level of a fresh store; up
+  // twice, the side keys up and down once, then saved.
   Press(Key::kSend);
-  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kUp, 2);
+  Press(Key::kVolUp);
+  Press(Key::kVolDown);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
   ExpectScreen("set-ring-volume");
-  Press(Key::kDown, 2);
+  EXPECT_EQ(Item(SET_ITEM_RING_VOLUME), 0) << "not saved before soft key 1";
   Press(Key::kLsk);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ExpectScreen("set-saved");
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   EXPECT_EQ(Item(SET_ITEM_RING_VOLUME), 3);
+  // The key volume: one step down, END leaves it as it was; one step up
+  // and soft key 1 keeps it.
+  Press(Key::kDown, 2);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  const u8 vl_KeyVolume = KeyVolume();
+  Press(Key::kDown);
+  Press(Key::kEnd);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(KeyVolume(), vl_KeyVolume);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kUp);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  ExpectScreen("set-key-volume");
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(KeyVolume(), std::min(vl_KeyVolume + 1, 5));
   Press(Key::kEnd);
   handset->RunFor(kSecond);
   Choose(mcc_set_display_sound, 1, 0, 2);  // key tones: beep
   EXPECT_EQ(Item(SET_ITEM_KEYTONE_ALERT), 2);
   EXPECT_EQ(gv_keytone_alert, 2);
-  Choose(mcc_set_display_sound, 2, 0, 1);  // backlight: 30 s
+  Choose(mcc_set_display_sound, 3, 0, 1);  // backlight: 30 s
   EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 1);
   EXPECT_EQ(gv_backlight, 1);
   Start(mcc_set_main_menu);
@@ -254,6 +289,193 @@ TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   EXPECT_STREQ(ga_OrgDateField, "05/03/2009");
+  Press(Key::kEnd);
+}
+
+// The SMS and MMS alert menus of the display and sound menu: the tone, the
+// alert type and the repetition chosen by keys are what the message alerts
+// read.
+TEST_F(SettingsScreen, MessageAlertsChosenByKeys) {
+  // Opens entry vp_Entry (cursor from vp_From) of item vp_Item of the
+  // alert menu and picks it; back in the alert menu after the report.
+  const auto pick = [this](int vp_Item, int vp_From, int vp_Entry) {
+    Press(Key::kDown, vp_Item);
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    if (vp_Entry > vp_From) Press(Key::kDown, vp_Entry - vp_From);
+    if (vp_Entry < vp_From) Press(Key::kUp, vp_From - vp_Entry);
+    Press(Key::kLsk);
+    ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    if (vp_Item > 0) Press(Key::kUp, vp_Item);
+  };
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 8);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-sms-alert");
+  // The lists open on the stored choice, the two-entry ones on the other
+  // entry ("On" first).
+  pick(0, sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TONE), 3);  // tone 4
+  pick(1, sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TYPE), 2);  // vibration
+  pick(2, sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_REPETITION), 0);  // on
+  EXPECT_EQ(sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TONE), 3);
+  EXPECT_EQ(sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TYPE), 2);
+  EXPECT_EQ(sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_REPETITION), 1);
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 9);
+  Press(Key::kSend);  // MMS alert
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  pick(0, mms4_0read_eeprom(MMS_EEPROM_TONE), 1);
+  pick(1, mms4_0read_eeprom(MMS_EEPROM_ALERT_TYPE), 3);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_TONE), 1);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_ALERT_TYPE), 3);
+  Press(Key::kEnd);
+}
+
+// The main display's contrast in its pop-up: a step down is applied at once
+// and stored by soft key 1; a step taken back by the clear key restores the
+// stored level.
+TEST_F(SettingsScreen, ContrastChosenByKeys) {
+  const auto stored = [] { return hfd2_30ReadBlockNameInRamImage(0x0F68)[3]; };
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 4);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  const u8 vl_From = gv_MainContrastLevel;
+  ASSERT_GE(vl_From, 2);
+  ASSERT_LE(vl_From, 5);
+  Press(Key::kDown);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  ExpectScreen("set-contrast");
+  EXPECT_EQ(gv_MainContrastLevel, vl_From - 1);
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(stored(), vl_From - 1);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kDown);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_MainContrastLevel, vl_From - 2 < 1 ? 1 : vl_From - 2);
+  Press(Key::kClear);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(gv_MainContrastLevel, vl_From - 1) << "the stored level back";
+  EXPECT_EQ(stored(), vl_From - 1);
+  Press(Key::kEnd);
+}
+
+// The resets behind the phone password: "All settings" registers a first
+// password and then sets the factory values; "Phone settings" refuses a
+// wrong password and resets with the right one.
+TEST_F(SettingsScreen, ResetsBehindThePhonePassword) {
+  const auto type = [this](const char* pp_Keys) {
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
+    handset->RunFor(kSecond / 2);
+    for (const char* c = pp_Keys; *c != 0; ++c) {
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
+      Press(key);
+    }
+    handset->Inject([] { v_din_LcdState = 1; });
+    Press(Key::kLsk);
+  };
+  const auto open = [this](int vp_Entry) {
+    Start(mcc_set_main_menu);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kDown, 7);
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kDown, vp_Entry);
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+    Press(Key::kLsk);
+    handset->RunFor(kSecond);
+  };
+  ASSERT_FALSE(sec1_2PasswordRegistered());
+  handset->Inject([] {
+    for (const auto& [id, v] : {std::pair<u8, u8>{SET_ITEM_RING_VOLUME, 2}, {SET_ITEM_KEYTONE_ALERT, 0},
+                                {SET_ITEM_MINUTE_MINDER, 1}, {SET_ITEM_BACKLIGHT, 3}, {SET_ITEM_AUTO_REDIAL, 0}})
+      set1_1write_eeprom(id, &v);
+  });
+  open(2);  // all settings
+  type("1234");  // a first password
+  handset->RunFor(kSecond);
+  type("1234");  // confirmed
+  ASSERT_TRUE(handset->RunUntil([] { return sec1_2PasswordRegistered(); }, 10 * kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return *set1_0read_eeprom(SET_ITEM_RING_VOLUME) == 5; }, 10 * kSecond));
+  EXPECT_EQ(Item(SET_ITEM_LINE_MELODY), 1);
+  EXPECT_EQ(Item(SET_ITEM_KEYTONE_ALERT), 1);
+  EXPECT_EQ(Item(SET_ITEM_MINUTE_MINDER), 0);
+  EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 0);
+  EXPECT_EQ(Item(SET_ITEM_AUTO_REDIAL), 1);
+  EXPECT_EQ(Item(SET_ITEM_ALERT_TYPE), 0);
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 20 * kSecond));
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+
+  handset->Inject([] {
+    const u8 off = 0, on = 1;
+    set1_1write_eeprom(SET_ITEM_AUTO_REDIAL, &off);
+    set1_1write_eeprom(SET_ITEM_MINUTE_MINDER, &on);
+  });
+  open(1);  // phone settings
+  type("9999");
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Wrong password");
+  EXPECT_EQ(Item(SET_ITEM_AUTO_REDIAL), 0) << "nothing reset";
+  handset->RunFor(3 * kSecond);
+  type("1234");
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Changed");
+  EXPECT_EQ(Item(SET_ITEM_AUTO_REDIAL), 1);
+  EXPECT_EQ(Item(SET_ITEM_MINUTE_MINDER), 1) << "a sound setting, kept by the phone reset";
+  Press(Key::kEnd);
+}
+
+// The media box's menu: images behind the privacy password while the mask
+// protects them (a wrong one asks again), sounds, not protected, without.
+TEST_F(SettingsScreen, MediaBoxImagesBehindThePrivacyPassword) {
+  const auto type = [this](const char* pp_Keys) {
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
+    handset->RunFor(kSecond / 2);
+    for (const char* c = pp_Keys; *c != 0; ++c) {
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
+      Press(key);
+    }
+    handset->Inject([] { v_din_LcdState = 1; });
+    Press(Key::kLsk);
+  };
+  handset->Inject([] {
+    ASSERT_TRUE(sec1_4SavePassword("1234"));
+    const u8 v = 8;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &v);
+  });
+  Start(mcc_mbox_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kSend);  // images
+  type("9999");
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Wrong password");
+  type("1234");
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Empty") << "the media box's images (none here)";
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  // Sounds are not protected: no password.
+  Start(mcc_mbox_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Empty");
   Press(Key::kEnd);
 }
 

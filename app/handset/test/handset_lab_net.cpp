@@ -201,6 +201,41 @@ TEST_F(HandsetLab, SwitchOffDetachesTheImsiThenDeactivatesTheCard) {
   EXPECT_EQ(Tmsi(detaches[0]), tmsi);
 }
 
+// The MMI's switch-off, as the power key or a flat battery starts it: the
+// SIM side is asked at once, and its IMSI detach, card deactivation and
+// confirmation all come before the MMI asks the environment to switch off.
+TEST_F(HandsetLab, MmiSwitchOffLetsTheSimSideDetachBeforeTheHandsetGoesOff) {
+  constexpr t_OperationType k_PapSwitchOffInd = 0x295B, k_EnvSwitchOffReq = 0x0A11;
+  Start("handset_lab_mmi_off.pcap", {PROCESS_ACC, PROCESS_ENV});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RegisteredAndIdle(120 * kSecond)) << Trail();
+
+  const size_t mark = seen.size();
+  Send(PROCESS_SPP, PROCESS_MMI, k_PapSwitchOffInd, Bytes(8, 0));
+  ASSERT_TRUE(hs().RunUntil([&] { return !hs().Powered(); }, 60 * kSecond)) << Trail();
+  const long req = FirstOf(seen, mark, APPI_ACC_SWITCH_OFF_REQ);
+  const long detach = FirstOf(seen, mark, RR_ESTABLISH_REQ, DetachEstablishment);
+  const long deactivate = FirstOf(seen, mark, MOBI_SAP_DEACTIVATE_CARD_REQ);
+  const long cnf = FirstOf(seen, mark, APPI_ACC_SWITCH_OFF_CNF);
+  const long off = FirstOf(seen, mark, k_EnvSwitchOffReq);
+  ASSERT_GE(req, 0) << Trail();
+  EXPECT_EQ(seen[req].from, PROCESS_MMI);
+  ASSERT_GE(detach, 0) << Trail();
+  EXPECT_LT(req, detach);
+  EXPECT_LT(detach, deactivate) << Trail();
+  EXPECT_LT(deactivate, cnf) << Trail();
+  ASSERT_GE(off, 0) << Trail();
+  EXPECT_LT(cnf, off) << Trail();
+  EXPECT_EQ(seen[off].from, PROCESS_MMI);
+  EXPECT_EQ(hs().SwitchOffs(), 1u);
+  // The power-down's own reports (the environment's switch-off, the DSP's
+  // dump) and nothing else.
+  std::string gd = UnexpectedGd();
+  for (const std::string k : {" 3C030100/1", " 19070B01/2"})
+    if (const size_t at = gd.find(k); at != std::string::npos) gd.erase(at, k.size());
+  EXPECT_EQ(gd, "");
+}
+
 TEST_F(HandsetLab, AnswersThePagingOfASilentCallAndCampsAgainAfterIt) {
   const std::string pcap = "handset_lab_paging.pcap";
   Start(pcap);
