@@ -661,8 +661,6 @@ TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
   EXPECT_EQ(Shown(), "Empty") << "the combined log";
 }
 
-// The combined log: each caller once with a count, the newest first; its
-// page calls; the end key leaves with the menu stack reset.
 TEST_F(DirCallLogScreen, TheCombinedLogCountsACallersCalls) {
   for (const char* n : {"0301", "0302", "0302"}) {
     std::strcpy(ga_DirCallPhoneNb, n);
@@ -1438,6 +1436,12 @@ TEST_F(DirMailbox, AnEmptyMailboxNumberIsPickedFromThePhonebook) {
   EditorHolds("0302");
   Press(LK_K_OK);
   EXPECT_EQ(Block(0x0F6B), "0302");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+
 namespace dirtest {
 namespace {
 
