@@ -35,6 +35,13 @@ V3_ESTATUS DeviceDisableScroll() {
   return V3_ENoError;
 }
 V3_ESTATUS DeviceImageStopRendering(const MByte*, Q7_E_OBJECT_TYPE, void*, MDword) { return V3_ENoError; }
+MBool DeviceStopAnimation() { return MFalse; }
+// No video decoder: nothing drawn, nothing to release.
+V3_ESTATUS DeviceVideoRender(const MByte*, Q7_E_OBJECT_TYPE, const V3_MSize*, const V3_MPoint*, const V3_MRegion*, u8,
+                             MBool, MUint*, V3_MRegion*, void**, MDword) {
+  return V3_ENotSupported;
+}
+V3_ESTATUS DeviceVideoDeallocateAsync(void**, Q7_E_OBJECT_TYPE, EVT_HANDLE) { return V3_ENotSupported; }
 
 // ---- Slide display -----------------------------------------------------------------------
 

@@ -111,6 +111,7 @@ V3_ESTATUS DeviceImageRender(const MByte* apData, Q7_E_OBJECT_TYPE aType, const 
                              MBool aStartRender, MUint* apDuration, V3_MRegion* apRendered, void** apCodecInfo,
                              MDword aObjSize) {
   ++Rec().imageRenders;
+  if (aStartRender) Rec().tickExtraMs += Rec().decodeMs;
   auto* info = reinterpret_cast<M_CODEC_INFO*>(apCodecInfo);
 #define FW_RENDER_ARGS                                                                                         \
   apData, aType, apScaledSize, apSourceOffset, apDestination, aFrameNumber, aStartRender, apDuration, apRendered, \

@@ -156,6 +156,33 @@ struct Record {
   u8 highlightKinds = 0;
   u8 lastKey = 255;
   size_t keyStep = 0;
+  // Slide playback: a melody ends melodyMs after it starts on the virtual
+  // clock with melodyEnd (0 played, 2 not playable); a cancel ends it at
+  // once (1). Each picture render that starts decoding adds decodeMs to the
+  // system tick, as if decoding took that long.
+  struct Melody {
+    u8 id;
+    u16 type;
+    MDword size, start, due;
+    EVT_HANDLE handle;
+    MESSAGE_PARAM end;  // what its termination says
+  };
+  std::vector<Melody> melodies;  // playing
+  std::vector<Melody> played;    // every melody started, in order
+  std::vector<u8> melodyCancels;
+  MDword melodyMs = 3000;
+  MESSAGE_PARAM melodyEnd = 0;
+  bool stopMelody = false, stopAnimation = false;  // DeviceStopMelody, DeviceStopAnimation
+  MDword decodeMs = 0;
+  MDword tickExtraMs = 0;
+  struct Video {
+    u16 type;
+    u8 mode;
+    V3_MRegion at;
+  };
+  std::vector<Video> videos;  // DeviceVideoRender
+  int videoReleases = 0;      // DeviceVideoDeallocateAsync
+  u8 nextMelodyId = 1;
 };
 
 // Forgets everything recorded.
