@@ -299,6 +299,7 @@ V3_ESTATUS EVM_ProcessOpenedMessage(S_MMS_EDITOR* e) {
   }
   e->currentSlideNum = 1;
   e->displayInfo.slideNum = 1;
+  e->bUpdateTitleBar = MTrue;
   r = Redisplay(e);
   e->playModeState = EPlayModeStop;
   e->suspendState = EEVSuspended;

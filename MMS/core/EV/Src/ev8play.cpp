@@ -274,6 +274,8 @@ V3_ESTATUS VM_PlayMessage(S_MMS_EDITOR* e) {
     drew = imageDue || st.textState == EActive;
     Keep(&last, VM_DrawImage(&d, &st));
     Keep(&last, AfterImage(e, st, imageDue && st.imageState == EInactive));
+    // The text goes next to the picture drawn on the buffer cleared in this pass.
+    if (enteredClear || st.clears != 0) st.bScreenCleared = MTrue;
     Keep(&last, VM_DrawText(&d, &st));
   }
   Keep(&last, Title(e));
