@@ -52,6 +52,17 @@ void DeviceMMSTextMeasure(const UCS2* apText, MUint aCount, u8, MUint* apWidth, 
   if (apHeight != nullptr) *apHeight = 12;
 }
 void DeviceHighlightRegion(const V3_MRegion*, u8) {}
+// Nothing is drawn until the display's MMS drawing is here.
+void DeviceMMSDrawText(const V3_MPoint*, const UCS2*, MUint, u8, const COLOR*) {}
+void DeviceMMSClearRegion(const V3_MRegion*) {}
+void DeviceUpdateScreen() {}
+void DeviceUpdateScreenRegion(const V3_MRect*) {}
+V3_ESTATUS DeviceSetTitle(const EV_S_TITLE_INFO*) { return V3_ENoError; }
+V3_ESTATUS DeviceImageRender(const MByte*, Q7_E_OBJECT_TYPE, const V3_MSize*, const V3_MPoint*, const V3_MRegion*, u16,
+                             MBool, MUint*, V3_MRegion*, void**, MDword) {
+  return V3_ENotSupported;
+}
+V3_ESTATUS DeviceImageDeallocate(void**, Q7_E_OBJECT_TYPE) { return V3_ENoError; }
 void DeviceMMSFocusChange(EV_S_EXTRACTABLE_IN_SLIDE**, u8, u16) {}
 void DeviceMMSClearOffscreenBuffer() {}
 V3_ESTATUS DeviceSetScroll(const EV_S_SCROLL_INFO*) { return V3_ENoError; }

@@ -331,23 +331,33 @@ dddd
 aaaa
 )";
 
-TEST_F(PlayTest, AnimationLoopsAtItsDelaysUntilTheSlideEnds) {
-  if (std::system("command -v gifbuild > /dev/null") != 0) GTEST_SKIP() << "gifbuild missing";
+// The GIF gifbuild makes of the script, and the frame delays (ms) its
+// listing ("gifbuild -d") gives.
+std::string Gifbuild(const char* script, std::vector<MDword>* delays) {
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
                                     ("evplay." + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "a.txt") << kGif;
-  ASSERT_EQ(std::system(("gifbuild " + (dir / "a.txt").string() + " > " + (dir / "a.gif").string()).c_str()), 0);
-  ASSERT_EQ(std::system(("gifbuild -d " + (dir / "a.gif").string() + " > " + (dir / "d.txt").string()).c_str()), 0);
-  std::ifstream in(dir / "a.gif", std::ios::binary);
-  const std::string gif((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::ifstream lin(dir / "d.txt");
-  const std::string listing((std::istreambuf_iterator<char>(lin)), std::istreambuf_iterator<char>());
+  std::ofstream(dir / "a.txt") << script;
+  const std::string gifPath = (dir / "a.gif").string(), listPath = (dir / "d.txt").string();
+  std::string gif, listing;
+  if (std::system(("gifbuild " + (dir / "a.txt").string() + " > " + gifPath).c_str()) == 0 &&
+      std::system(("gifbuild -d " + gifPath + " > " + listPath).c_str()) == 0) {
+    std::ifstream in(gifPath, std::ios::binary);
+    gif.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream lin(listPath);
+    listing.assign(std::istreambuf_iterator<char>(lin), std::istreambuf_iterator<char>());
+  }
   std::filesystem::remove_all(dir);
-  std::vector<MDword> delays;
   const std::regex delay(R"(delay (\d+))");
   for (std::sregex_iterator i(listing.begin(), listing.end(), delay), e; i != e; ++i)
-    delays.push_back(static_cast<MDword>(std::stoul((*i)[1])) * 10);
+    delays->push_back(static_cast<MDword>(std::stoul((*i)[1])) * 10);
+  return gif;
+}
+
+TEST_F(PlayTest, AnimationLoopsAtItsDelaysUntilTheSlideEnds) {
+  if (std::system("command -v gifbuild > /dev/null") != 0) GTEST_SKIP() << "gifbuild missing";
+  std::vector<MDword> delays;
+  const std::string gif = Gifbuild(kGif, &delays);
   ASSERT_EQ(delays.size(), 3u);
 
   Play({{"application/smil", "s.smil", Smil("<par dur=\"3000ms\"><img src=\"a.gif\"/></par>")},
@@ -372,6 +382,99 @@ TEST_F(PlayTest, AnimationLoopsAtItsDelaysUntilTheSlideEnds) {
     expect += delays[k % 3];
   }
   EXPECT_EQ(Count(V3_EBNX_PlayComplete), 1);
+}
+
+// Five slides with timed texts, the animation and an iMelody: each change
+// at the time the SMIL and gifbuild's listing give (one 10 ms step), and the
+// items a user can take out of it.
+TEST_F(PlayTest, FiveSlideMessagePlaysOnTime) {
+  if (std::system("command -v gifbuild > /dev/null") != 0) GTEST_SKIP() << "gifbuild missing";
+  std::vector<MDword> delays;
+  const std::string gif = Gifbuild(kGif, &delays);
+  ASSERT_EQ(delays.size(), 3u);
+  const std::string melody = "BEGIN:IMELODY\r\nVERSION:1.2\r\nFORMAT:CLASS1.0\r\nMELODY:c2d2e2\r\nEND:IMELODY\r\n";
+  Play({{"application/smil", "s.smil",
+         Smil("<par dur=\"3000ms\"><img src=\"a.gif\"/><text src=\"t1.txt\" end=\"2000ms\"/></par>"
+              "<par dur=\"2000ms\"><text src=\"t2.txt\" begin=\"500ms\"/></par>"
+              "<par dur=\"2500ms\"><text src=\"t3.txt\"/><audio src=\"m.imy\"/></par>"
+              "<par dur=\"1500ms\"><text src=\"t4.txt\" begin=\"1000ms\" end=\"1400ms\"/></par>"
+              "<par dur=\"2000ms\"><img src=\"a.gif\" begin=\"500ms\"/></par>")},
+        {"image/gif", "a.gif", gif},
+        {"text/plain", "t1.txt", "Meet at 10.0.0.1"},
+        {"text/plain", "t2.txt", "mail me: a.b@example.com"},
+        {"text/plain", "t3.txt", "call +4412345678"},
+        {"text/plain", "t4.txt", "www.example.org"},
+        {"text/x-imelody", "m.imy", melody}});
+  auto& rec = mmsdevtest::Rec();
+  // What happens when: slide changes, texts drawn and removed, frames drawn.
+  std::vector<std::pair<MDword, std::string>> events;
+  size_t texts = rec.texts.size();
+  int renders = rec.imageRenders;
+  MDword slide = pEditor->currentSlideNum;
+  bool shown = TextShown();
+  for (MDword t = 0; t < 12000; t += kStep) {
+    Advance(kStep);
+    const MDword now = rec.clockMs;
+    if (pEditor->currentSlideNum != slide) events.push_back({now, "slide " + std::to_string(pEditor->currentSlideNum)});
+    if (rec.imageRenders != renders) events.push_back({now, "frame " + std::to_string(pEditor->animation.curFrameNum)});
+    for (; texts < rec.texts.size(); ++texts)
+      events.push_back({now, "text " + mmsdevtest::Utf8(reinterpret_cast<const UCS2*>(rec.texts[texts].text.c_str()))});
+    if (shown && !TextShown() && pEditor->textState == EInactive && pEditor->textVisible == ENotVisible)
+      events.push_back({now, "text gone"});
+    slide = pEditor->currentSlideNum, renders = rec.imageRenders, shown = TextShown();
+  }
+  // The first event from `from` on whose label starts with `what`.
+  const auto at = [&](const std::string& what, MDword from = 0) -> MDword {
+    for (const auto& e : events)
+      if (e.first >= from && e.second.compare(0, what.size(), what) == 0) return e.first;
+    ADD_FAILURE() << "no " << what << " from " << from;
+    return 0;
+  };
+  EXPECT_NEAR(at("text gone"), 2000, kStep);  // slide 1's text ends
+  EXPECT_NEAR(at("frame 2"), delays[0], kStep);  // the animation on slide 1
+  EXPECT_NEAR(at("frame 3"), delays[0] + delays[1], kStep);
+  EXPECT_NEAR(at("frame 1", 1), delays[0] + delays[1] + delays[2], kStep);
+  EXPECT_NEAR(at("slide 2"), 3000, kStep);
+  EXPECT_NEAR(at("text mail me:"), 3500, kStep);
+  EXPECT_NEAR(at("slide 3"), 5000, kStep);
+  EXPECT_NEAR(at("text call"), 5000, kStep);
+  EXPECT_NEAR(at("slide 4"), 7500, kStep);
+  EXPECT_NEAR(at("text www.example.org"), 8500, kStep);
+  EXPECT_NEAR(at("text gone", 7510), 8900, kStep);
+  EXPECT_NEAR(at("slide 5"), 9000, kStep);
+  // Slide 5's animation begins at 500 ms; its frames follow the delays.
+  const MDword begin5 = at("frame", 9000);
+  EXPECT_NEAR(begin5, 9500, kStep);
+  EXPECT_NEAR(at("frame 2", 9000) - begin5, delays[0], kStep);
+  ASSERT_EQ(Count(V3_EBNX_PlayComplete), 1);
+  for (const evplay::Got& g : spy_.got)
+    if (g.id == V3_EBNX_PlayComplete) {
+      EXPECT_NEAR(g.at, 11000, kStep);
+    }
+  ASSERT_EQ(rec.played.size(), 1u);
+  EXPECT_EQ(rec.played[0].type, EMtEmsMelody);
+  EXPECT_NEAR(rec.played[0].start, 5000, kStep);
+  EXPECT_EQ(rec.played[0].size, melody.size());
+
+  // The items: each slide's picture and melody by name, and the addresses.
+  EV_S_EXTRACTABLE_IN_MESSAGE list{};
+  ASSERT_EQ(EV_GetExtractableList(EAllMessage, &list), V3_ENoError);
+  std::vector<std::string> names, found;
+  for (u8 k = 0; k < list.NumOfExtractableSlides; ++k) {
+    const EV_S_EXTRACTABLE_IN_SLIDE& sl = list.pExtractableInSlide[k];
+    if (sl.pImageInfo != nullptr) names.push_back(mmsdevtest::Utf8(sl.pImageInfo->pObjectName));
+    if (sl.pSoundInfo != nullptr) names.push_back(mmsdevtest::Utf8(sl.pSoundInfo->pObjectName));
+    for (u16 o = 1; sl.pTextInfo != nullptr && o < sl.pTextInfo->NumOfObjects; ++o) {
+      const EV_S_TEXT_OBJ_DESC& d = sl.pTextInfo->pTextObj[o];
+      std::u16string u(reinterpret_cast<const char16_t*>(d.StartOfObj), d.LenOfObj);
+      found.push_back(std::to_string(d.TextObjType) + " " +
+                      mmsdevtest::Utf8(reinterpret_cast<const UCS2*>(u.c_str())));
+    }
+  }
+  list.omh.freeFunc(&list);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.gif", "m.imy", "a.gif"}));
+  EXPECT_EQ(found, (std::vector<std::string>{"16 10.0.0.1", "4 a.b@example.com", "8 +4412345678",
+                                             "2 www.example.org"}));
 }
 
 }  // namespace
