@@ -198,6 +198,36 @@ TEST_F(PlayTest, TimerCreationFailureIsReported) {
   EXPECT_EQ(spy_.got[0].param, 0x08000000u + V3_ETimerCreationFail);
 }
 
+TEST_F(PlayTest, VideoFollowsThePlayModeAndIsReleasedBeforeTheNextSlide) {
+  Play({{"application/smil", "s.smil",
+         Smil("<par dur=\"2000ms\"><video src=\"v.3gp\"/></par><par dur=\"1000ms\"><text src=\"t.txt\"/></par>")},
+        {"video/3gpp", "v.3gp", std::string(400, 'V')},
+        {"text/plain", "t.txt", "next"}});
+  auto& rec = mmsdevtest::Rec();
+  ASSERT_TRUE(pEditor->displayInfo.bVideo);
+  ASSERT_EQ(rec.videos.size(), 1u);
+  EXPECT_EQ(rec.videos[0].mode, EPlayModeRun);
+  EXPECT_EQ(rec.videos[0].at.pTopLeft.uY, pEditor->displayInfo.imageRegion.top);
+  EXPECT_EQ(rec.imageRenders, 0);  // not drawn as a picture
+  Send(V3_EBNX_VideoPlayMode, EPlayModePause);
+  ASSERT_EQ(rec.videos.size(), 2u);
+  EXPECT_EQ(rec.videos[1].mode, EPlayModePause);
+  // A video runs to its own end: no end timer however the SMIL ends it.
+  EXPECT_EQ(pEditor->timer.imageEnd.timerId, 0u);
+  Until([] { return pEditor->currentSlideNum == 2; });
+  EXPECT_EQ(rec.videoReleases, 1);
+  EXPECT_FALSE(pEditor->bVideoDeallocPending);
+  ASSERT_FALSE(rec.texts.empty());
+  EXPECT_EQ(rec.texts.back().text, u"next");  // drawn once the release was done
+}
+
+TEST_F(PlayTest, RefreshShowsTheScreen) {
+  Play(ThreeSlides());
+  const int updates = mmsdevtest::Rec().screenUpdates;
+  Send(V3_EBNX_Refresh);
+  EXPECT_EQ(mmsdevtest::Rec().screenUpdates, updates + 1);
+}
+
 // ---- Melodies ------------------------------------------------------------------------------
 
 std::vector<smiltest::Obj> WithSound(const std::string& audio, MDword dur = 10000) {

@@ -140,4 +140,30 @@ TEST_F(ScreenTest, PlaceholdersForPicturesThatCannotBeShown) {
   EXPECT_TRUE(Blank(0, y, 52, y + 24));
 }
 
+// The editor: typed text on the screen and the cursor bar blinking after
+// it every 500 ms.
+TEST_F(ScreenTest, EditorTextAndBlinkingCursor) {
+  ASSERT_EQ(EV_CreateDocument(&spy_.evt, EMtMmsSmil, 77), V3_ENoError);
+  Send(V3_EBNX_Resume);
+  auto* slide = static_cast<EV_S_NEWSLIDE_INFO*>(MMS_MemMgr_Callocate(1, sizeof(EV_S_NEWSLIDE_INFO)));
+  slide->omh.freeFunc = MMS_MemMgr_Deallocate;
+  slide->slideDuration = 5000;
+  Send(V3_EBNX_InsertNewSlide, static_cast<MESSAGE_PARAM>(reinterpret_cast<uintptr_t>(slide)));
+  for (char16_t c : std::u16string(u"Hi")) Send(V3_EBNX_Character, c);
+  ASSERT_TRUE(spy_.got.empty());
+  const DM_S_CURSOR& c = pEditor->displayInfo.cursor;
+  const int x = c.lineTop.uX, top = c.lineTop.nY, bottom = c.lineBottom.nY;
+  ASSERT_GT(x, 0);
+  EXPECT_GT(Inked(0, top, x, bottom + 1, 0), 10);  // "Hi" left of the cursor
+  std::vector<bool> bar;
+  for (int k = 0; k < 4; ++k) {
+    Advance(500);
+    bar.push_back(Inked(x, top, x + 1, bottom + 1, static_cast<u16>(~mmsdevtest::WHITE)) == bottom - top + 1);
+  }
+  EXPECT_NE(bar[0], bar[1]);
+  EXPECT_EQ(bar[0], bar[2]);
+  EXPECT_EQ(bar[1], bar[3]);
+  ASSERT_TRUE(mmsdevtest::WriteScreenPng(PngPath("editor.png")));
+}
+
 }  // namespace
