@@ -289,6 +289,31 @@ V3_ESTATUS EVM_SmilEndOfSlideTimerHandler(S_MMS_EDITOR* e) {
   return V3_ENoError;
 }
 
+namespace {
+
+// The text and the picture end at the same moment: the other's end timer
+// runs for the same end and has been stretched as much; it goes, so that
+// both are cleared in one pass.
+bool EndsTogether(S_MMS_EDITOR* e, const S_TIMER_INFO* mine, S_TIMER_INFO* other) {
+  const PP_S_SMIL_SLIDE* s = e->displayInfo.pSlide;
+  if (s == nullptr || s->pText == nullptr || s->pImage == nullptr || other->timerId == 0) return false;
+  if (EndOf(s->pText->endTime, s->dur) != EndOf(s->pImage->endTime, s->dur)) return false;
+  if (other->extendTime != mine->extendTime) return false;
+  Stop(other);
+  return true;
+}
+
+void RemoveImage(S_MMS_EDITOR* e) {
+  Stop(&e->timer.frameDuration);
+  e->animation.bCreateAnimationTimer = MFalse;
+  e->imageState = ERemove;
+  e->imageVisible = ENotVisible;
+  e->bUpdateTitleBar = MTrue;
+  e->displayInfo.titleInfo.imgTimeInfo = 2;
+}
+
+}  // namespace
+
 V3_ESTATUS EVM_PlayTimerHandler(S_MMS_EDITOR* e, MDword id, EVT_HANDLE h) {
   S_TIMERS& tm = e->timer;
   S_TIMER_INFO* slot = nullptr;
@@ -315,6 +340,7 @@ V3_ESTATUS EVM_PlayTimerHandler(S_MMS_EDITOR* e, MDword id, EVT_HANDLE h) {
     d.titleInfo.txtTimeInfo = 1;
   } else if (slot == &tm.textEnd) {
     if (EVM_ExtendTimer(e, slot) != V3_ETimerExtended) {
+      if (EndsTogether(e, slot, &tm.imageEnd)) RemoveImage(e);
       e->textState = ERemove;
       e->textVisible = ENotVisible;
       e->bUpdateTitleBar = MTrue;
@@ -336,12 +362,12 @@ V3_ESTATUS EVM_PlayTimerHandler(S_MMS_EDITOR* e, MDword id, EVT_HANDLE h) {
     d.titleInfo.imgTimeInfo = 1;
   } else if (slot == &tm.imageEnd) {
     if (EVM_ExtendTimer(e, slot) != V3_ETimerExtended) {
-      Stop(&tm.frameDuration);
-      e->animation.bCreateAnimationTimer = MFalse;
-      e->imageState = ERemove;
-      e->imageVisible = ENotVisible;
-      e->bUpdateTitleBar = MTrue;
-      d.titleInfo.imgTimeInfo = 2;
+      if (EndsTogether(e, slot, &tm.textEnd)) {
+        e->textState = ERemove;
+        e->textVisible = ENotVisible;
+        d.titleInfo.txtTimeInfo = 2;
+      }
+      RemoveImage(e);
       e->bScreenCleared = e->textState == ERemove ? MFalse : MTrue;
     }
   } else if (slot == &tm.frameDuration) {

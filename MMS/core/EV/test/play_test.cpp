@@ -112,6 +112,26 @@ TEST_F(PlayTest, DecodingTimeStretchesTheSlide) {
   EXPECT_NEAR(Until([this] { return Count(V3_EBNX_PlayComplete) > 0; }), 10000, kStep);
 }
 
+TEST_F(PlayTest, TextAndPictureEndingTogetherAreClearedInOnePass) {
+  Play({{"application/smil", "s.smil",
+         Smil("<par dur=\"4000ms\"><img src=\"a.wbmp\" end=\"2000ms\"/><text src=\"t.txt\" end=\"2000ms\"/></par>")},
+        {"image/vnd.wap.wbmp", "a.wbmp", evtest::Wbmp(20, 10)},
+        {"text/plain", "t.txt", "hello"}});
+  auto& rec = mmsdevtest::Rec();
+  ASSERT_TRUE(TextShown());
+  Advance(1990);
+  const size_t clears = rec.clears.size();
+  const int updates = rec.screenUpdates;
+  Advance(20);
+  EXPECT_EQ(pEditor->textVisible, ENotVisible);
+  EXPECT_EQ(pEditor->imageVisible, ENotVisible);
+  ASSERT_EQ(rec.clears.size(), clears + 1);  // the client area, once
+  const V3_MRegion& c = rec.clears.back();
+  EXPECT_EQ(c.pTopLeft.uY, 21);
+  EXPECT_EQ(c.uHeight, 90);
+  EXPECT_EQ(rec.screenUpdates, updates + 1);
+}
+
 // ---- Advance and modes ---------------------------------------------------------------------
 
 std::vector<smiltest::Obj> ThreeSlides() {
