@@ -205,17 +205,34 @@ TEST_F(PlayTest, ResetRewindsToTheFirstSlideAndStopHolds) {
   EXPECT_EQ(spy_.got.back().param, 0x08000000u + (V3_EInvalidPlayMode & 0x7FF));
 }
 
-TEST_F(PlayTest, TimerCreationFailureIsReported) {
-  const MM_MESSAGE_ID id = Store(smiltest::Body(ThreeSlides()));
-  ASSERT_EQ(EV_PlayMessage(&spy_.evt, id), V3_ENoError);
-  mmsdevtest::Pump();
-  Send(V3_EBNX_Resume);
-  spy_.got.clear();
-  mmsdevtest::Rec().timerLimit = 0;
-  Send(V3_EBNX_PlayMode, EPlayModeRun);
-  ASSERT_EQ(spy_.got.size(), 1u);
-  EXPECT_EQ(spy_.got[0].id, V3_EBNX_OpError);
-  EXPECT_EQ(spy_.got[0].param, 0x08000000u + V3_ETimerCreationFail);
+TEST_F(PlayTest, TimerAndMemoryFailuresAreReported) {
+  for (const V3_ESTATUS want : {V3_ETimerCreationFail, V3_EOutOfMemory}) {
+    SCOPED_TRACE(want);
+    TearDown();
+    SetUp();
+    const MM_MESSAGE_ID id = Store(smiltest::Body(ThreeSlides()));
+    ASSERT_EQ(EV_PlayMessage(&spy_.evt, id), V3_ENoError);
+    mmsdevtest::Pump();
+    Send(V3_EBNX_Resume);
+    spy_.got.clear();
+    std::vector<void*> hog;
+    if (want == V3_ETimerCreationFail) {
+      mmsdevtest::Rec().timerLimit = 0;
+    } else {
+      for (MDword n; (n = MMS_MemMgr_LargestAvailableMemory()) > 256;) {
+        void* p = MMS_MemMgr_Allocate(n - 128);
+        if (p == nullptr) break;
+        hog.push_back(p);
+      }
+      for (void* p; (p = MMS_MemMgr_Allocate(8)) != nullptr;) hog.push_back(p);
+    }
+    Send(V3_EBNX_PlayMode, EPlayModeRun);
+    for (void* p : hog) MMS_MemMgr_Deallocate(p);
+    ASSERT_EQ(spy_.got.size(), 1u);
+    EXPECT_EQ(spy_.got[0].id, V3_EBNX_OpError);
+    EXPECT_EQ(spy_.got[0].param, 0x08000000u + want);
+    EXPECT_EQ(pEditor->timer.slideDuration.timerId, 0u);
+  }
 }
 
 TEST_F(PlayTest, VideoFollowsThePlayModeAndIsReleasedBeforeTheNextSlide) {
