@@ -265,6 +265,42 @@ TEST_F(PlayTest, RefreshShowsTheScreen) {
   EXPECT_EQ(mmsdevtest::Rec().screenUpdates, updates + 1);
 }
 
+TEST_F(PlayTest, DrawingErrorsAfterATimerAreNotReported) {
+  mmsdevtest::Rec().placeholder[4] = false;  // a corrupt picture cannot be shown at all
+  Play({{"application/smil", "s.smil", Smil("<par dur=\"2000ms\"><img src=\"p.jpg\" begin=\"500ms\"/></par>")},
+        {"image/jpeg", "p.jpg", std::string("\xFF\xD8\xFF\xE0 broken", 11)}});
+  spy_.got.clear();
+  Advance(600);
+  EXPECT_EQ(pEditor->imageVisible, EVisible);
+  EXPECT_EQ(Count(V3_EBNX_OpError), 0);
+  EXPECT_NEAR(Until([this] { return Count(V3_EBNX_PlayComplete) > 0; }), 2000, kStep);
+}
+
+TEST_F(PlayTest, PreviewPlaysTheComposedMessage) {
+  ASSERT_EQ(EV_CreateDocument(&spy_.evt, EMtMmsSmil, 77), V3_ENoError);
+  Send(V3_EBNX_Resume);
+  for (const char16_t* t : {u"first", u"second"}) {
+    auto* s = static_cast<EV_S_NEWSLIDE_INFO*>(MMS_MemMgr_Callocate(1, sizeof(EV_S_NEWSLIDE_INFO)));
+    s->omh.freeFunc = MMS_MemMgr_Deallocate;
+    s->slideDuration = 1000;
+    Send(V3_EBNX_InsertNewSlide, static_cast<MESSAGE_PARAM>(reinterpret_cast<uintptr_t>(s)));
+    for (const char16_t* c = t; *c != 0; ++c) Send(V3_EBNX_Character, *c);
+  }
+  spy_.got.clear();
+  Send(V3_EBNX_Preview);
+  EXPECT_EQ(pEditor->eEditorMode, EPreview);
+  EXPECT_EQ(pEditor->playModeState, EPlayModeRun);
+  EXPECT_EQ(mmsdevtest::Rec().texts.back().text, u"first");
+  EXPECT_NEAR(Until([] { return pEditor->currentSlideNum == 2; }), 1000, kStep);
+  EXPECT_EQ(mmsdevtest::Rec().texts.back().text, u"second");
+  Advance(3000);
+  EXPECT_EQ(Count(V3_EBNX_PreviewComplete), 1);
+  EXPECT_EQ(Count(V3_EBNX_PlayComplete), 0);
+  Send(V3_EBNX_Edit);
+  EXPECT_EQ(pEditor->eEditorMode, EEditor);
+  EXPECT_EQ(pEditor->timer.slideDuration.timerId, 0u);
+}
+
 // ---- Melodies ------------------------------------------------------------------------------
 
 std::vector<smiltest::Obj> WithSound(const std::string& audio, MDword dur = 10000) {
