@@ -80,8 +80,10 @@ class PlayTest : public ::testing::Test {
     return id;
   }
   // Opens the message in the viewer, shows it and runs it from slide 1.
-  void Play(const std::vector<smiltest::Obj>& objs) {
-    const MM_MESSAGE_ID id = Store(smiltest::Body(objs));
+  void Play(const std::vector<smiltest::Obj>& objs) { PlayBody(smiltest::Body(objs)); }
+  // The same for a stored body as it is (the Content-Type field first).
+  void PlayBody(const smiltest::Bytes& body) {
+    const MM_MESSAGE_ID id = Store(body);
     ASSERT_NE(id, 0u);
     ASSERT_EQ(EV_PlayMessage(&spy_.evt, id), V3_ENoError);
     mmsdevtest::Pump();

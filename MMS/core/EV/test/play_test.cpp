@@ -10,6 +10,8 @@
 #include <functional>
 #include <iterator>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "evmedia.h"
@@ -487,27 +489,62 @@ TEST_F(PlayTest, AnimationLoopsAtItsDelaysUntilTheSlideEnds) {
   EXPECT_EQ(Count(V3_EBNX_PlayComplete), 1);
 }
 
-// Five slides with timed texts, the animation and an iMelody: each change
-// at the time the SMIL and gifbuild's listing give (one 10 ms step), and the
-// items a user can take out of it.
+const char* kMelody = "BEGIN:IMELODY\r\nVERSION:1.2\r\nFORMAT:CLASS1.0\r\nMELODY:c2d2e2\r\nEND:IMELODY\r\n";
+
+// Five slides: timed texts (each ending in a line end, as a mail text
+// does), the animation on the first and last and an iMelody on the third.
+std::vector<smiltest::Obj> FiveSlides(const std::string& gif) {
+  return {{"application/smil", "s.smil",
+           Smil("<par dur=\"3000ms\"><img src=\"a.gif\"/><text src=\"t1.txt\" end=\"2000ms\"/></par>"
+                "<par dur=\"2000ms\"><text src=\"t2.txt\" begin=\"500ms\"/></par>"
+                "<par dur=\"2500ms\"><text src=\"t3.txt\"/><audio src=\"m.imy\"/></par>"
+                "<par dur=\"1500ms\"><text src=\"t4.txt\" begin=\"1000ms\" end=\"1400ms\"/></par>"
+                "<par dur=\"2000ms\"><img src=\"a.gif\" begin=\"500ms\"/></par>")},
+          {"image/gif", "a.gif", gif},
+          {"text/plain", "t1.txt", "Meet at 10.0.0.1\n"},
+          {"text/plain", "t2.txt", "mail me: a.b@example.com\n"},
+          {"text/plain", "t3.txt", "call +4412345678\n"},
+          {"text/plain", "t4.txt", "www.example.org\n"},
+          {"text/x-imelody", "m.imy", kMelody}};
+}
+
+// The whole message's extractable list: each slide's picture and sound as
+// "name size", each slide's whole text, and its text objects as "kind text".
+struct Items {
+  std::vector<std::string> media, texts, found;
+};
+Items ListItems() {
+  Items it;
+  EV_S_EXTRACTABLE_IN_MESSAGE list{};
+  EXPECT_EQ(EV_GetExtractableList(EAllMessage, &list), V3_ENoError);
+  const auto text = [](const EV_S_TEXT_OBJ_DESC& d) {
+    const std::u16string u(reinterpret_cast<const char16_t*>(d.StartOfObj), d.LenOfObj);
+    return mmsdevtest::Utf8(reinterpret_cast<const UCS2*>(u.c_str()));
+  };
+  for (u8 k = 0; k < list.NumOfExtractableSlides; ++k) {
+    const EV_S_EXTRACTABLE_IN_SLIDE& sl = list.pExtractableInSlide[k];
+    for (const EV_S_OBJECT_INFO* o : {sl.pImageInfo, sl.pSoundInfo})
+      if (o != nullptr) it.media.push_back(mmsdevtest::Utf8(o->pObjectName) + " " + std::to_string(o->ObjectSize));
+    if (sl.pTextInfo == nullptr || sl.pTextInfo->NumOfObjects == 0) continue;
+    it.texts.push_back(text(sl.pTextInfo->pTextObj[0]));
+    for (u16 o = 1; o < sl.pTextInfo->NumOfObjects; ++o)
+      it.found.push_back(std::to_string(sl.pTextInfo->pTextObj[o].TextObjType) + " " + text(sl.pTextInfo->pTextObj[o]));
+  }
+  if (list.omh.freeFunc != nullptr) list.omh.freeFunc(&list);
+  return it;
+}
+
+const std::vector<std::string> kFound{"16 10.0.0.1", "4 a.b@example.com", "8 +4412345678", "2 www.example.org"};
+
+// Each change at the time the SMIL and gifbuild's listing give (one 10 ms
+// step), and the items a user can take out of the message.
 TEST_F(PlayTest, FiveSlideMessagePlaysOnTime) {
   if (std::system("command -v gifbuild > /dev/null") != 0) GTEST_SKIP() << "gifbuild missing";
   std::vector<MDword> delays;
   const std::string gif = Gifbuild(kGif, &delays);
   ASSERT_EQ(delays.size(), 3u);
-  const std::string melody = "BEGIN:IMELODY\r\nVERSION:1.2\r\nFORMAT:CLASS1.0\r\nMELODY:c2d2e2\r\nEND:IMELODY\r\n";
-  Play({{"application/smil", "s.smil",
-         Smil("<par dur=\"3000ms\"><img src=\"a.gif\"/><text src=\"t1.txt\" end=\"2000ms\"/></par>"
-              "<par dur=\"2000ms\"><text src=\"t2.txt\" begin=\"500ms\"/></par>"
-              "<par dur=\"2500ms\"><text src=\"t3.txt\"/><audio src=\"m.imy\"/></par>"
-              "<par dur=\"1500ms\"><text src=\"t4.txt\" begin=\"1000ms\" end=\"1400ms\"/></par>"
-              "<par dur=\"2000ms\"><img src=\"a.gif\" begin=\"500ms\"/></par>")},
-        {"image/gif", "a.gif", gif},
-        {"text/plain", "t1.txt", "Meet at 10.0.0.1"},
-        {"text/plain", "t2.txt", "mail me: a.b@example.com"},
-        {"text/plain", "t3.txt", "call +4412345678"},
-        {"text/plain", "t4.txt", "www.example.org"},
-        {"text/x-imelody", "m.imy", melody}});
+  const std::string melody = kMelody;
+  Play(FiveSlides(gif));
   auto& rec = mmsdevtest::Rec();
   // What happens when: slide changes, texts drawn and removed, frames drawn.
   std::vector<std::pair<MDword, std::string>> events;
@@ -560,24 +597,65 @@ TEST_F(PlayTest, FiveSlideMessagePlaysOnTime) {
   EXPECT_EQ(rec.played[0].size, melody.size());
 
   // The items: each slide's picture and melody by name, and the addresses.
-  EV_S_EXTRACTABLE_IN_MESSAGE list{};
-  ASSERT_EQ(EV_GetExtractableList(EAllMessage, &list), V3_ENoError);
-  std::vector<std::string> names, found;
-  for (u8 k = 0; k < list.NumOfExtractableSlides; ++k) {
-    const EV_S_EXTRACTABLE_IN_SLIDE& sl = list.pExtractableInSlide[k];
-    if (sl.pImageInfo != nullptr) names.push_back(mmsdevtest::Utf8(sl.pImageInfo->pObjectName));
-    if (sl.pSoundInfo != nullptr) names.push_back(mmsdevtest::Utf8(sl.pSoundInfo->pObjectName));
-    for (u16 o = 1; sl.pTextInfo != nullptr && o < sl.pTextInfo->NumOfObjects; ++o) {
-      const EV_S_TEXT_OBJ_DESC& d = sl.pTextInfo->pTextObj[o];
-      std::u16string u(reinterpret_cast<const char16_t*>(d.StartOfObj), d.LenOfObj);
-      found.push_back(std::to_string(d.TextObjType) + " " +
-                      mmsdevtest::Utf8(reinterpret_cast<const UCS2*>(u.c_str())));
+  const Items it = ListItems();
+  const std::string g = " " + std::to_string(gif.size());
+  EXPECT_EQ(it.media, (std::vector<std::string>{"a.gif" + g, "m.imy " + std::to_string(melody.size()), "a.gif" + g}));
+  EXPECT_EQ(it.found, kFound);
+}
+
+// The same message built as a mail message and read back by Python's email
+// package (tools/mimebin), then stored in its binary form: every picture and
+// sound email finds is offered by its name and size, every text as a slide's
+// text, and the addresses in the texts are found.
+TEST_F(PlayTest, FiveSlideMailMessageOffersWhatEmailFinds) {
+  if (std::system("command -v gifbuild > /dev/null && command -v python3 > /dev/null") != 0)
+    GTEST_SKIP() << "gifbuild or python3 missing";
+  std::vector<MDword> delays;
+  const std::string gif = Gifbuild(kGif, &delays);
+  ASSERT_FALSE(gif.empty());
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                    ("evmail." + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string cmd = std::string("python3 ") + PP_MIMEBIN + " message --out " + (dir / "five").string();
+  if (std::system("command -v tshark > /dev/null") != 0) cmd += " --no-tshark";
+  for (const smiltest::Obj& o : FiveSlides(gif)) {
+    std::ofstream(dir / o.loc, std::ios::binary) << o.data;
+    cmd += " " + o.type + "=" + (dir / o.loc).string();
+  }
+  const int rc = std::system((cmd + " > /dev/null").c_str());
+  std::ifstream bf(dir / "five.bin", std::ios::binary);
+  const smiltest::Bytes body((std::istreambuf_iterator<char>(bf)), std::istreambuf_iterator<char>());
+  std::ifstream pf(dir / "five.parts");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(pf, l);) lines.push_back(l);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(rc, 0) << "mimebin message (or tshark's reading of it) failed";
+  ASSERT_EQ(lines.size(), 7u);
+
+  // What email finds: type, charset, name, Content-ID, location,
+  // disposition, content in hex (texts as UTF-8).
+  std::set<std::string> wantMedia;
+  std::vector<std::string> wantTexts;
+  for (const std::string& l : lines) {
+    std::vector<std::string> f;
+    std::istringstream in(l);
+    for (std::string t; std::getline(in, t, '\t');) f.push_back(t);
+    ASSERT_EQ(f.size(), 7u) << l;
+    std::string content;
+    for (size_t i = 0; i + 1 < f[6].size(); i += 2) content += static_cast<char>(std::stoi(f[6].substr(i, 2), nullptr, 16));
+    if (f[0] == "text/plain") {
+      wantTexts.push_back(content);
+    } else if (f[0] != "application/smil") {
+      wantMedia.insert(f[2] + " " + std::to_string(content.size()));
     }
   }
-  list.omh.freeFunc(&list);
-  EXPECT_EQ(names, (std::vector<std::string>{"a.gif", "m.imy", "a.gif"}));
-  EXPECT_EQ(found, (std::vector<std::string>{"16 10.0.0.1", "4 a.b@example.com", "8 +4412345678",
-                                             "2 www.example.org"}));
+  ASSERT_EQ(wantMedia.size(), 2u);
+
+  PlayBody(body);
+  const Items it = ListItems();
+  EXPECT_EQ(std::set<std::string>(it.media.begin(), it.media.end()), wantMedia);
+  EXPECT_EQ(it.texts, wantTexts);
+  EXPECT_EQ(it.found, kFound);
 }
 
 }  // namespace
