@@ -5,6 +5,7 @@
 
 #include "din3gd.h"
 #include "mmsbox.h"
+#include "mmscut.h"
 #include "mmsreply.h"
 #include "rtke.h"
 #include "rtkpool.h"
@@ -124,6 +125,18 @@ void mms2_12MapiMmsctrEVCreateDocReq(t_MMIEventStruct* pp_Handle) {
 }
 void mms2_14MapiMmsctrEVOpenDocReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_EV_OPEN_DOC_REQ, Prepare(pp_Handle, MMI_EV_OPEN_MSG));
+}
+void mms2_15MapiMmsctrEVReadExtractableItemReq() {
+  t_mmsctr_ReadExtractableItemReq sl_Req{};
+  sl_Req.p_ObjectInfo = &gs_MmsExtract.s_ObjectInfo;
+  sl_Req.pp_ObjectData = &gs_MmsExtract.p_ObjectData;
+  Post(MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ, sl_Req);
+}
+void mms2_16MapiMmsctrEVGetExtractableListReq() {
+  t_mmsctr_GetExtractableListReq sl_Req{};
+  sl_Req.v_ExtractRange = gs_MmsExtract.v_ExtractRange;
+  sl_Req.p_ExtractableInMessage = &gs_MmsExtract.s_ExtractableInMessage;
+  Post(MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ, sl_Req);
 }
 void mms2_18MapiMmsctrEVPlayMessageReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, Prepare(pp_Handle, MMI_EV_PLAY_MSG));

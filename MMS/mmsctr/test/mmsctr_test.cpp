@@ -3,6 +3,7 @@
 // ones it drops, a message stored through it, header fields, cancels.
 #include <cstring>
 
+#include "evextract.h"
 #include "mms.h"
 #include "mmsdaltest.h"
 #include "mmsglobals.h"
@@ -202,6 +203,35 @@ TEST_F(Controller, AMessageStoredThroughTheControllerAndItsHeaderFields) {
   EXPECT_EQ(field.v_EStatus, V3_ENoError);
   EXPECT_EQ(field.v_Argument, 1u);
   EXPECT_EQ(File(DIR_MMS, "1.bak"), File(DIR_MMS_INBOX, "1"));
+}
+
+// The extractable list and an item's data answer the engine's status: with
+// no message shown, or without a record to fill, nothing is written.
+TEST_F(Controller, ExtractableRequestsAnswerTheEnginesStatus) {
+  Start();
+  static EV_S_EXTRACTABLE_IN_MESSAGE list{};
+  static EV_S_OBJECT_INFO info{};
+  static PP_S_OBJECT_DATA* data = nullptr;
+  list.NumOfAttachments = 7;
+  struct Case {
+    u32 range;
+    EV_S_EXTRACTABLE_IN_MESSAGE* out;
+    V3_ESTATUS want;
+  };
+  for (const Case& c : {Case{EAllMessage, &list, V3_EEditorUninitialised}, Case{ECurrentPage, &list, V3_EEditorUninitialised},
+                        Case{2, &list, V3_EBadArgument}}) {
+    g_Got.clear();
+    Send(MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ, t_mmsctr_GetExtractableListReq{{}, c.range, c.out});
+    EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ)), c.want) << c.range;
+  }
+  EXPECT_EQ(list.NumOfAttachments, 7u);
+  for (PP_S_OBJECT_DATA** out : {&data, static_cast<PP_S_OBJECT_DATA**>(nullptr)}) {
+    g_Got.clear();
+    Send(MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ, t_mmsctr_ReadExtractableItemReq{{}, &info, out});
+    EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ)),
+              out != nullptr ? V3_EEditorUninitialised : V3_EBadArgument);
+  }
+  EXPECT_EQ(data, nullptr);
 }
 
 TEST_F(Controller, CancelOfAnUnknownTransactionStillCancelsAWaitingSession) {
