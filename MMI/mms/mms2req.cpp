@@ -126,6 +126,8 @@ void mms2_12MapiMmsctrEVCreateDocReq(t_MMIEventStruct* pp_Handle) {
 void mms2_14MapiMmsctrEVOpenDocReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_EV_OPEN_DOC_REQ, Prepare(pp_Handle, MMI_EV_OPEN_MSG));
 }
+t_MmsExtractContext gs_MmsExtract;
+
 void mms2_15MapiMmsctrEVReadExtractableItemReq() {
   t_mmsctr_ReadExtractableItemReq sl_Req{};
   sl_Req.p_ObjectInfo = &gs_MmsExtract.s_ObjectInfo;

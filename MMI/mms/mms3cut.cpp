@@ -402,8 +402,6 @@ void mms3_71ExtractableMediaPlaySound() {
   gs_CutMedia.v_IsMelodyPlayStatus = !gs_CutMedia.v_IsMelodyPlayStatus;
 }
 
-t_MmsExtractContext gs_MmsExtract;
-
 // ---- The selected message ---------------------------------------------------------------------
 
 namespace {
