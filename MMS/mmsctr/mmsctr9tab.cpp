@@ -1,6 +1,7 @@
 // State tables of the MMS controller and of PROCESS_MMSPCI. Default rows
-// have no handler: an operation not listed is dropped. The editor and
-// viewer requests are not served yet.
+// have no handler: an operation not listed is dropped. Of the editor and
+// viewer requests only play, open, insert and the extractable items are
+// served.
 #include "mmsctr0int.h"
 #include "spvmsgi.h"
 
