@@ -372,11 +372,11 @@ def make_message(r, index, budget):
     return msg
 
 
-def file_message(specs):
+def file_message(entries):
     """A multipart/related message of (type, path) pairs."""
     msg = EmailMessage()
     parts = []
-    for k, (ctype, path) in enumerate(specs):
+    for k, (ctype, path) in enumerate(entries):
         main, sub = ctype.split("/", 1)
         name = os.path.basename(path)
         with open(path, "rb") as f:
@@ -396,7 +396,7 @@ def file_message(specs):
         parts.append(p)
     msg["Content-Type"] = "multipart/related"
     msg.set_param("boundary", "=_message_%d" % len(parts))
-    msg.set_param("type", specs[0][0])
+    msg.set_param("type", entries[0][0])
     msg.set_param("start", "<start>")
     msg.set_payload(parts)
     return msg
@@ -556,10 +556,10 @@ def main():
             if problems:
                 sys.exit("\n".join(problems))
     elif a.cmd == "message":
-        specs = [tuple(f.split("=", 1)) for f in a.files]
-        if any(len(x) != 2 or "/" not in x[0] for x in specs):
+        entries = [tuple(f.split("=", 1)) for f in a.files]
+        if any(len(x) != 2 or "/" not in x[0] for x in entries):
             sys.exit("message: each file is TYPE=FILE")
-        body = write_message(a.out, file_message(specs))
+        body = write_message(a.out, file_message(entries))
         if not a.no_tshark:
             problems = tshark_check([body])
             if problems:
