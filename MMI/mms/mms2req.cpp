@@ -6,6 +6,7 @@
 #include "din3gd.h"
 #include "mmsbox.h"
 #include "mmscut.h"
+#include "mmsvalid.h"
 #include "mmsreply.h"
 #include "rtke.h"
 #include "rtkpool.h"
@@ -201,6 +202,18 @@ void mms2_29MapiMmsctrMMUtilGetHeaderArgumentFieldReq(u32 vp_MessageId, u8 vp_Fi
   sl_Req.p_MessageClass = &v_HeaderClass;
   sl_Req.p_Argument = &gv_MmsHeaderArgument;
   Post(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ, sl_Req);
+}
+t_HeaderField gs_MmsHeaderField;
+
+void mms2_28MapiMmsctrMMUtilSetHeaderFieldReq(u32 vp_MessageId, MSafeString* pp_String) {
+  t_mmsctr_SetHeaderFieldReq sl_Req{};
+  sl_Req.v_HeaderField = static_cast<t_MmsHeaderField>(gs_MmsHeaderField.v_HeaderField);
+  sl_Req.v_MessageId = vp_MessageId;
+  sl_Req.v_MessageLocation = gs_MmsHeaderField.v_MessageLocation;
+  sl_Req.v_MessageClass = gs_MmsHeaderField.v_MessageClass;
+  sl_Req.p_SafeString = pp_String;
+  sl_Req.v_Argument = gs_MmsHeaderField.v_Argument;
+  Post(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ, sl_Req);
 }
 void mms2_30MapiMmsctrMMUtilSetHeaderArgumentFieldReq(u32 vp_MessageId, u8 vp_Field, u32 vp_Argument) {
   t_mmsctr_SetHeaderFieldReq sl_Req{};

@@ -1,10 +1,14 @@
 // The MMS controller in its task with the engine, the device layer and
 // the flash file system: its two states, the requests it answers and the
 // ones it drops, a message stored through it, header fields, cancels.
+#include <cstdio>
 #include <cstring>
 
 #include "evextract.h"
 #include "mms.h"
+#include "mmshook.h"
+#include "mmsvalid.h"
+#include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmsglobals.h"
 #include "mmssm.h"
@@ -232,6 +236,90 @@ TEST_F(Controller, ExtractableRequestsAnswerTheEnginesStatus) {
               out != nullptr ? V3_EEditorUninitialised : V3_EBadArgument);
   }
   EXPECT_EQ(data, nullptr);
+}
+
+// The MMS module's header writes of the message being edited, through the
+// controller into the store: subject cut at 40 bytes, the own number, the
+// recipients of each type joined by ",", the names of all.
+TEST_F(Controller, ModuleWritesTheEditedMessagesHeader) {
+  Start();
+  static MM_S_MESSAGE_HEADER* header = nullptr;
+  InTask([] {
+    header = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+    header->memHdr.freeFunc = MM_FreeMessageHeader;
+    header->type = EMtMms;
+    header->location = EMlDraft;
+  });
+  static t_MMIEventStruct event{};
+  event.v_MMIEventType = MMI_MM_CREATE_MSG;
+  Send(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, t_mmsctr_HeaderHandleReq{{}, &event, header});
+  const MM_MESSAGE_ID id = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ)).at(0).As<t_mmsctr_EventCnf>().v_MessageParam;
+
+  static t_MmsEditBasePage page{};
+  page.s_Subject.v_IsStored = true;
+  std::snprintf(page.s_Subject.a_Title, sizeof page.s_Subject.a_Title, "%s",
+                "caf\xc3\xa9 0123456789012345678901234567890123");  // 40 bytes, whole
+  gp_MmsEditPage = &page;
+  gs_FromData = {true, 6, "+4477"};
+  std::strcpy(gs_FromData.a_From, "+447712");
+  gs_Recipients = {};
+  const struct {
+    u8 type;
+    const char* address;
+    const char* name;
+  } recipients[] = {{1, "+4412345678", "Ann"}, {2, "x@y.org", ""}, {1, "a@b.org", "Bob"}};
+  for (u8 k = 0; k < 3; ++k) {
+    gs_Recipients.v_IsStored[k] = true;
+    gs_Recipients.v_RecipientsAddressType[k] = recipients[k].type;
+    std::strcpy(gs_Recipients.s_RecipientsAddress[k], recipients[k].address);
+    std::strcpy(gs_Recipients.s_RecipientsName[k], recipients[k].name);
+  }
+  gs_MmsContextEvent.v_MessageId = id;
+  Send(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ, t_mmsctr_MessageIdReq{{}, id});
+  g_Got.clear();
+  // Less urgent than the controller, as the MMI is on the handset.
+  ASSERT_EQ(rtktest_SpawnTask(30, 100, [id] {
+              mms3_41SetHeaderFieldSubject();
+              mms3_42SetHeaderFieldFrom();
+              mms3_43SetHeaderFieldTo();
+              mms3_44SetHeaderFieldCc();
+              mms3_48SetHeaderFieldBcc();  // none stored: nothing sent
+              mms3_229FlashMsgRecipientNameToFS(id);
+            }),
+            RTK_OK);
+  rtktest_RunFor(100'000'000);
+  const std::vector<Msg> set = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ));
+  ASSERT_EQ(set.size(), 5u);
+  for (const Msg& m : set) EXPECT_EQ(m.As<t_mmsctr_StatusCnf>().v_EStatus, V3_ENoError);
+  event.v_MMIEventType = MMI_MM_COMMIT_UPDATE_MSG;
+  event.v_MessageId = id;
+  Send(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ, t_mmsctr_HandleReq{{}, &event});
+
+  struct Want {
+    t_MmsHeaderField field;
+    std::string text;
+  } const wants[] = {
+      {MMS_HEADER_SUBJECT, "caf? 0123456789012345678901234567890123"},  // shown narrow
+      {MMS_HEADER_FROM, "+44771"},
+      {MMS_HEADER_TO, "+4412345678,a@b.org"},
+      {MMS_HEADER_CC, "x@y.org"},
+      {MMS_HEADER_PHONEBOOK_NAME, "Ann,Bob,"},  // To, then Cc (an empty name)
+  };
+  for (const Want& w : wants) {
+    static MSafeString got{};
+    g_Got.clear();
+    Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ,
+         t_mmsctr_GetHeaderFieldReq{{}, w.field, id, nullptr, nullptr, &got, nullptr, nullptr});
+    ASSERT_NE(got.pString, nullptr) << int(w.field);
+    EXPECT_EQ(Narrow(got.pString), w.text) << int(w.field);
+    if (w.field == MMS_HEADER_SUBJECT) {
+      EXPECT_EQ(got.pString[3], 0xE9u);  // from two UTF-8 bytes
+    }
+    InTask([] { got.memHeader.freeFunc(&got); });
+  }
+  gp_MmsEditPage = nullptr;
+  gs_FromData = {};
+  gs_Recipients = {};
 }
 
 TEST_F(Controller, CancelOfAnUnknownTransactionStillCancelsAWaitingSession) {
