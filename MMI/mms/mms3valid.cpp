@@ -434,3 +434,36 @@ void mms3_229FlashMsgRecipientNameToFS(u32 vp_MessageId) {
   MMS_MemMgr_Deallocate(rl_Names.pString);
   rl_Names.pString = nullptr;
 }
+
+t_MMIEventStruct gs_MmsCommitUpdateMMIEventHandleForSending, gs_MmsCommitUpdateMMIEventHandleForRecipient;
+
+void mms3_40SetHeaderField() {
+  const u32 vl_Id = gs_MmsContextEvent.v_MessageId;
+  mms2_25MapiMmsctrMMBeginUpdateHeaderReq(vl_Id);
+  mms3_41SetHeaderFieldSubject();
+  mms3_43SetHeaderFieldTo();
+  mms3_44SetHeaderFieldCc();
+  mms3_48SetHeaderFieldBcc();
+  mms3_229FlashMsgRecipientNameToFS(vl_Id);
+  t_MMIEventStruct& rl_Commit = gs_MmsCommitUpdateMMIEventHandleForSending;
+  rl_Commit.v_MMIEventType = MMI_MM_COMMIT_UPDATE_MSG;
+  rl_Commit.v_MessageId = vl_Id;
+  mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&rl_Commit);
+  gs_MmsContextEvent.v_MMIEventType = rl_Commit.v_MMIEventType;
+}
+
+void mms3_228FlashRecipientNameListToFS(u32 vp_MessageId, u8 vp_Index) {
+  if (vp_Index >= MMS_MAX_RECIPIENTS) return;
+  mms2_25MapiMmsctrMMBeginUpdateHeaderReq(vp_MessageId);
+  const char* pl_Name = gs_Recipients.s_RecipientsName[vp_Index];
+  MSafeString& rl_Name = gs_MmsHeaderField.s_SafePBName;
+  if (Joined(&pl_Name, 1, MMS_ADDRESS_LEN - 1, &rl_Name)) {
+    Send(FIELD_NAME, &rl_Name, vp_MessageId);
+    MMS_MemMgr_Deallocate(rl_Name.pString);
+    rl_Name.pString = nullptr;
+  }
+  t_MMIEventStruct& rl_Commit = gs_MmsCommitUpdateMMIEventHandleForRecipient;
+  rl_Commit.v_MMIEventType = MMI_NO_MSG;
+  rl_Commit.v_MessageId = vp_MessageId;
+  mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&rl_Commit);
+}

@@ -3,6 +3,7 @@
 // the address and media checks before sending, and UCS-2 string helpers.
 #pragma once
 
+#include "mmsctr.h"
 #include "mmsglobals.h"
 
 #include "mmstypes.h"
@@ -67,6 +68,14 @@ void mms3_48SetHeaderFieldBcc();
 void mms3_49ResetHeaderFieldBcc();
 // The stored recipients' names, To then Cc then Bcc, joined by ",": field 24.
 void mms3_229FlashMsgRecipientNameToFS(u32 vp_MessageId);
+// One update of the context's message: subject, To, Cc, Bcc and the
+// names, committed with the sending record (MMI_MM_COMMIT_UPDATE_MSG),
+// whose event type the context takes.
+void mms3_40SetHeaderField();
+// The name of slot vp_Index alone as field 24 of the message, in its own
+// update committed with the recipient record (event type 0).
+void mms3_228FlashRecipientNameListToFS(u32 vp_MessageId, u8 vp_Index);
+extern t_MMIEventStruct gs_MmsCommitUpdateMMIEventHandleForSending, gs_MmsCommitUpdateMMIEventHandleForRecipient;
 
 u16 mms3_200StrlenUCS2(const UCS2* pp_S);
 UCS2* mms3_202StrcpyUCS2(UCS2* pp_Dst, const UCS2* pp_Src);

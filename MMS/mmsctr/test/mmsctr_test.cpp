@@ -317,6 +317,30 @@ TEST_F(Controller, ModuleWritesTheEditedMessagesHeader) {
     }
     InTask([] { got.memHeader.freeFunc(&got); });
   }
+
+  // The whole update in one call, committed with the sending record; then
+  // one slot's name alone.
+  page.s_Subject.a_Title[3] = 0;  // "caf"
+  gs_MmsContextEvent.v_MMIEventType = MMI_NO_MSG;
+  g_Got.clear();
+  ASSERT_EQ(rtktest_SpawnTask(30, 100, [] { mms3_40SetHeaderField(); }), RTK_OK);
+  rtktest_RunFor(100'000'000);
+  EXPECT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ)).size(), 4u);  // subject, To, Cc, names
+  const std::vector<Msg> commit = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ));
+  ASSERT_EQ(commit.size(), 1u);
+  EXPECT_EQ(commit[0].As<t_mmsctr_EventCnf>().p_EvtHandle, &gs_MmsCommitUpdateMMIEventHandleForSending.s_EventHandle);
+  EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_MM_COMMIT_UPDATE_MSG);
+  ASSERT_EQ(rtktest_SpawnTask(30, 100, [id] { mms3_228FlashRecipientNameListToFS(id, 2); }), RTK_OK);
+  rtktest_RunFor(100'000'000);
+  for (const Want& w : {Want{MMS_HEADER_SUBJECT, "caf"}, Want{MMS_HEADER_PHONEBOOK_NAME, "Bob"}}) {
+    static MSafeString got{};
+    g_Got.clear();
+    Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ,
+         t_mmsctr_GetHeaderFieldReq{{}, w.field, id, nullptr, nullptr, &got, nullptr, nullptr});
+    ASSERT_NE(got.pString, nullptr) << int(w.field);
+    EXPECT_EQ(Narrow(got.pString), w.text) << int(w.field);
+    InTask([] { got.memHeader.freeFunc(&got); });
+  }
   gp_MmsEditPage = nullptr;
   gs_FromData = {};
   gs_Recipients = {};
