@@ -384,6 +384,10 @@ bool mmsda5_0AnalyzeImageHeader(u8 vp_Type, const u8* pp_Data, u32 vp_Size, V3_M
 u8 DeviceGetObjectClass(Q7_E_OBJECT_TYPE aeType);
 // The type of a file name by its extension after the last "." (any case);
 // 0 without a dot or a known extension.
+// The content-type table that DeviceDecodeMimeType answers from; its last
+// row is the default {0xFF, 0, ""}.
+extern const MIME_S_CONT_TYPE_TABLE q7_ContentTypes[];
+extern const unsigned q7_ContentTypesCount;
 Q7_E_OBJECT_TYPE mmsdal1_36GetObjectFileType(const char* pp_Name);
 Q7_E_OBJECT_TYPE GetObjectFileType(const char* pp_Name);
 // The type's extension with its dot into pp_Out (7 bytes); its length, 0 for none.

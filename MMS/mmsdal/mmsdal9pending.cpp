@@ -1,6 +1,5 @@
-// The device layer's functions that are not built yet (display and media
-// types): the one list of them. Each gives the engine the least answer:
-// nothing drawn, no media types. Each function that lands in its own file
+// The device layer's functions that are not built yet (display): the one list of them. Each gives the engine the least answer:
+// nothing drawn. Each function that lands in its own file
 // leaves this list.
 #include "mmsdal.h"
 #include "mmsglobals.h"
@@ -16,15 +15,10 @@ void DeviceDrawMMSBitStruct(const V3_MPoint*, const V3_M_MMS_BitStruct*) {}
 void DeviceGetImageScalingRules(Q7_E_IMAGE_SCALE_RULE* apRule) {
   if (apRule != nullptr) *apRule = EScaleNone;
 }
-const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16*, const u16*, const char*) {
-  static const MIME_S_CONT_TYPE_TABLE k_None = {0xFF, 0, ""};
-  return &k_None;
-}
 void DeviceMMSGetClientRect(V3_MRect* apRect) {
   if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {static_cast<MInt16>(g_ScrollBar ? 123 : 127), 110}};
 }
 void DeviceSetBackgroundColour(COLOR) {}
-Q7_E_OBJECT_TYPE DeviceOM_GetObjectType(const UCS2*) { return EMtUnknown; }
 
 V3_ESTATUS DeviceEnableScroll() {
   g_ScrollBar = true;
