@@ -165,6 +165,17 @@ void mms3_10_7SafeFileName(char* pp_Name) {
   std::memcpy(pp_Name, al_Out, MMS_CUT_NAME);
 }
 
+
+u8 mms3_215CheckSoundCanPlay(const u8* pp_Data, u32 vp_Size) {
+  const u16 vl_Format = mmsmedia3_CheckSoundFormat(pp_Data, vp_Size);
+  if (vl_Format == MMSMEDIA_FORMAT_SMAF) return 0;
+  if (vl_Format == MMSMEDIA_FORMAT_MIDI) {
+    const u8 vl_Kind = CheckContentsType(pp_Data, vp_Size);
+    if (vl_Kind != MEL_CONTENTS_SMF0 && vl_Kind != MEL_CONTENTS_SMF1) return 0;
+  }
+  return 1;
+}
+
 u8 mms3_206MmsGetCutMediaType(u16 vp_Type) {
   switch (vp_Type) {
     case EMtMimeJpeg:
@@ -336,6 +347,7 @@ bool mms3_10_4AddCutSound(Q7_E_OBJECT_TYPE vp_Type, const UCS2* pp_Name, const u
   }
   gs_CutMedia.a_SoundObjectType[k] = vl_Type;
   gs_CutMedia.v_SoundDRMFlag[k] = vp_Drm;
+  gv_MmsSoundPolyCheck = mms3_215CheckSoundCanPlay(pp_Data, vp_Size);
   return true;
 }
 

@@ -63,6 +63,15 @@ void mms3_70ExtractableMediaSaveSound();
 void mms3_71ExtractableMediaPlaySound();
 
 u8 mms3_206MmsGetCutMediaType(u16 vp_Type);
+// 0 for a SMAF sound and for a MIDI sound the melody driver cannot play,
+// else 1.
+u8 mms3_215CheckSoundCanPlay(const u8* pp_Data, u32 vp_Size);
+// Whether the last sound added can be played (mms3_215CheckSoundCanPlay).
+extern u8 gv_MmsSoundPolyCheck;
+// Set while a copy of an animated picture is kept for the screen.
+extern bool AniGifPlay;
+// Clears AniGifPlay and releases the picture codec data of that type.
+void mms3_121ImageCodecDealloc(u16 vp_Type);
 void mms3_10_1ExtractUrl(char* pp_Text);
 void mms3_214CutSpaceInString(char* pp_Text);
 void mms3_102gv_ApplicationId_Sound(u8 vp_Sel);

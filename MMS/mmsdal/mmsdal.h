@@ -378,6 +378,12 @@ enum t_MmsCompressedImageType : u8 {
 Q7_E_OBJECT_TYPE mmsdal5_4ObjectTypeOfImage(u8 vp_Type);
 // Measures a picture of vp_Size bytes by its header: true with its size.
 bool mmsda5_0AnalyzeImageHeader(u8 vp_Type, const u8* pp_Data, u32 vp_Size, V3_MSize* pp_Size);
+// The codec data of the last picture converted for the screen.
+extern void* gp_ImageCodecInfo;
+// Releases a picture's codec data and empties the holder. The type is an
+// image type (0 to 4) or the engine's object type (8, 9, 23, 24, 201);
+// others answer V3_ENotSupported and release nothing.
+V3_ESTATUS mmsdal5_5ImageDeallocate(void** pp_CodecInfo, u16 vp_Type);
 
 // ---- Media types -------------------------------------------------------------------------------
 // The class of a type (1 image, 2 video, 3 sound, 4 text, 5 multipart, 0 none).

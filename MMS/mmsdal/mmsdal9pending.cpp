@@ -1,6 +1,6 @@
-// The device layer's functions that are not built yet (display): the one list of them. Each gives the engine the least answer:
-// nothing drawn. Each function that lands in its own file
-// leaves this list.
+// The device layer's functions that are not built yet (display): the one
+// list of them. Each gives the engine the least answer: nothing drawn. Each
+// function that lands in its own file leaves this list.
 #include "mmsdal.h"
 #include "mmsglobals.h"
 
