@@ -13,7 +13,7 @@ bool g_ScrollBar = false;
 
 void DeviceDrawMMSBitStruct(const V3_MPoint*, const V3_M_MMS_BitStruct*) {}
 void DeviceGetImageScalingRules(Q7_E_IMAGE_SCALE_RULE* apRule) {
-  if (apRule != nullptr) *apRule = EScaleNone;
+  if (apRule != nullptr) *apRule = EScaleFitWidth;
 }
 void DeviceMMSGetClientRect(V3_MRect* apRect) {
   if (apRect != nullptr) *apRect = V3_MRect{{0, 21}, {static_cast<MInt16>(g_ScrollBar ? 123 : 127), 110}};
