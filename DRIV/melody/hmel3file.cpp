@@ -125,3 +125,14 @@ void Play_Imelody(u8 vp_Index) {
   if (vl_Size <= MELODY_RECORD) return;
   BnxMel_conv_kreMel(MelData + MELODY_RECORD, vl_Size - MELODY_RECORD);
 }
+
+// "MThd", a header length of at least 6, then the 16-bit format.
+u8 CheckContentsType(const u8* pp_Data, u32 vp_Size) {
+  if (pp_Data == nullptr || vp_Size < 14 || std::memcmp(pp_Data, "MThd", 4) != 0) return MEL_CONTENTS_UNKNOWN;
+  const u32 vl_Length = (u32{pp_Data[4]} << 24) | (u32{pp_Data[5]} << 16) | (u32{pp_Data[6]} << 8) | pp_Data[7];
+  if (vl_Length < 6 || vl_Length > vp_Size - 8) return MEL_CONTENTS_UNKNOWN;
+  const u16 vl_Format = static_cast<u16>((pp_Data[8] << 8) | pp_Data[9]);
+  if (vl_Format == 0) return MEL_CONTENTS_SMF0;
+  if (vl_Format == 1) return MEL_CONTENTS_SMF1;
+  return MEL_CONTENTS_UNKNOWN;
+}

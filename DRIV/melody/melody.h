@@ -117,6 +117,11 @@ void hmel1_51Yamaha_PlayEnd();
 // melody entry (converted into melody 106 and played).
 void Play_MMSSound(const char* pp_Name);
 void Play_Imelody(u8 vp_Index);
+// The kind of a melody's data: a MIDI file of format 0 is MEL_CONTENTS_SMF0
+// and of format 1 MEL_CONTENTS_SMF1 (the two this driver plays); anything
+// else, a cut header included, is MEL_CONTENTS_UNKNOWN.
+enum : u8 { MEL_CONTENTS_UNKNOWN = 0, MEL_CONTENTS_SMF0 = 18, MEL_CONTENTS_SMF1 = 19 };
+u8 CheckContentsType(const u8* pp_Data, u32 vp_Size);
 
 // Task 5's start: the process and its two instances.
 void hmel1_22InstanceMelody();

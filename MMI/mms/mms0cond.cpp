@@ -7,6 +7,7 @@
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
 #include "mmsbox.h"
+#include "mmscut.h"
 #include "mmshook.h"
 #include "mmstask.h"
 #include "mmssm.h"
@@ -476,6 +477,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 95: return gp_mms_Controller != nullptr && gp_mms_Controller->p_NumberOfMsg() >= 30;
     case 101: return Eq(gv_MmsWriteMaxReturn, a3);
     case 102: return a3 == 0;
+    case 103: return gv_MmsSoundPolyCheck == 0;
     case 104: return Eq(gv_end_key_flag, a3);
     case 107: return Eq(ProfileByte(WAP_ID_PROXY_USE), a3);
     case 108: return gp_mms_Scheduler != nullptr && gp_mms_Scheduler->p_IdlePopUp() == 0;

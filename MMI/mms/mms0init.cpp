@@ -22,6 +22,7 @@ t_Recipients gs_Recipients;
 t_MmsPhonebook gs_MmsPhonebook;
 t_MmsCutAddress gs_CutAddress;
 t_MmsCutMedia gs_CutMedia;
+u8 gv_MmsSoundPolyCheck = 0;
 t_MmsFromData gs_FromData;
 t_MmsPresetMessage gs_MmsPresetMessage;
 t_MmsDeliveryReportList gs_MmsDeliveryReportList;

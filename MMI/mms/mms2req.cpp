@@ -5,6 +5,8 @@
 
 #include "din3gd.h"
 #include "mmsbox.h"
+#include "mmscut.h"
+#include "mmsvalid.h"
 #include "mmsreply.h"
 #include "rtke.h"
 #include "rtkpool.h"
@@ -125,6 +127,20 @@ void mms2_12MapiMmsctrEVCreateDocReq(t_MMIEventStruct* pp_Handle) {
 void mms2_14MapiMmsctrEVOpenDocReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_EV_OPEN_DOC_REQ, Prepare(pp_Handle, MMI_EV_OPEN_MSG));
 }
+t_MmsExtractContext gs_MmsExtract;
+
+void mms2_15MapiMmsctrEVReadExtractableItemReq() {
+  t_mmsctr_ReadExtractableItemReq sl_Req{};
+  sl_Req.p_ObjectInfo = &gs_MmsExtract.s_ObjectInfo;
+  sl_Req.pp_ObjectData = &gs_MmsExtract.p_ObjectData;
+  Post(MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ, sl_Req);
+}
+void mms2_16MapiMmsctrEVGetExtractableListReq() {
+  t_mmsctr_GetExtractableListReq sl_Req{};
+  sl_Req.v_ExtractRange = gs_MmsExtract.v_ExtractRange;
+  sl_Req.p_ExtractableInMessage = &gs_MmsExtract.s_ExtractableInMessage;
+  Post(MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ, sl_Req);
+}
 void mms2_18MapiMmsctrEVPlayMessageReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, Prepare(pp_Handle, MMI_EV_PLAY_MSG));
 }
@@ -186,6 +202,18 @@ void mms2_29MapiMmsctrMMUtilGetHeaderArgumentFieldReq(u32 vp_MessageId, u8 vp_Fi
   sl_Req.p_MessageClass = &v_HeaderClass;
   sl_Req.p_Argument = &gv_MmsHeaderArgument;
   Post(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ, sl_Req);
+}
+t_HeaderField gs_MmsHeaderField;
+
+void mms2_28MapiMmsctrMMUtilSetHeaderFieldReq(u32 vp_MessageId, MSafeString* pp_String) {
+  t_mmsctr_SetHeaderFieldReq sl_Req{};
+  sl_Req.v_HeaderField = static_cast<t_MmsHeaderField>(gs_MmsHeaderField.v_HeaderField);
+  sl_Req.v_MessageId = vp_MessageId;
+  sl_Req.v_MessageLocation = gs_MmsHeaderField.v_MessageLocation;
+  sl_Req.v_MessageClass = gs_MmsHeaderField.v_MessageClass;
+  sl_Req.p_SafeString = pp_String;
+  sl_Req.v_Argument = gs_MmsHeaderField.v_Argument;
+  Post(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ, sl_Req);
 }
 void mms2_30MapiMmsctrMMUtilSetHeaderArgumentFieldReq(u32 vp_MessageId, u8 vp_Field, u32 vp_Argument) {
   t_mmsctr_SetHeaderFieldReq sl_Req{};

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "melody.h"
+#include "hfda.h"
 #include "mms.h"
+#include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsdal.h"
 #include "mmshook.h"
@@ -12,6 +14,7 @@
 #include "mmsvalid.h"
 #include "rtkpool.h"
 #include "smsscan.h"
+#include "spvcomi.h"
 #include "tfsapp.h"
 
 char ga_MmsCutURL[141];
@@ -160,6 +163,17 @@ void mms3_10_7SafeFileName(char* pp_Name) {
   al_Out[k] = 0;
   if (k == 0) std::strcpy(al_Out, "file");
   std::memcpy(pp_Name, al_Out, MMS_CUT_NAME);
+}
+
+
+u8 mms3_215CheckSoundCanPlay(const u8* pp_Data, u32 vp_Size) {
+  const u16 vl_Format = mmsmedia3_CheckSoundFormat(pp_Data, vp_Size);
+  if (vl_Format == MMSMEDIA_FORMAT_SMAF) return 0;
+  if (vl_Format == MMSMEDIA_FORMAT_MIDI) {
+    const u8 vl_Kind = CheckContentsType(pp_Data, vp_Size);
+    if (vl_Kind != MEL_CONTENTS_SMF0 && vl_Kind != MEL_CONTENTS_SMF1) return 0;
+  }
+  return 1;
 }
 
 u8 mms3_206MmsGetCutMediaType(u16 vp_Type) {
@@ -333,6 +347,7 @@ bool mms3_10_4AddCutSound(Q7_E_OBJECT_TYPE vp_Type, const UCS2* pp_Name, const u
   }
   gs_CutMedia.a_SoundObjectType[k] = vl_Type;
   gs_CutMedia.v_SoundDRMFlag[k] = vp_Drm;
+  gv_MmsSoundPolyCheck = mms3_215CheckSoundCanPlay(pp_Data, vp_Size);
   return true;
 }
 
@@ -397,4 +412,115 @@ void mms3_71ExtractableMediaPlaySound() {
     mmsmedia3_PlaySmafMelody(PROCESS_MMI, gs_CutMedia.p_SoundData[i], gs_CutMedia.a_SoundSize[i], 1);
   }
   gs_CutMedia.v_IsMelodyPlayStatus = !gs_CutMedia.v_IsMelodyPlayStatus;
+}
+
+// ---- The selected message ---------------------------------------------------------------------
+
+namespace {
+enum : u16 { BLOCK_IMSI = 0x0F4B };
+
+// Characters of the own number a recipient's end is compared on.
+size_t OwnNumberDigits() {
+  if (spc3_61CheckCurrentMcc() == 0x534) return 7;
+  // Digit 1 in the high half of byte 0, digits 2 and 3 in byte 1.
+  const u8* pl_Imsi = hfd2_30ReadBlockNameInRamImage(BLOCK_IMSI);
+  if (pl_Imsi != nullptr && (pl_Imsi[0] >> 4) == 4 && (pl_Imsi[1] & 0xF) == 5 &&
+      ((pl_Imsi[1] >> 4) == 4 || (pl_Imsi[1] >> 4) == 5))
+    return 8;
+  return 9;
+}
+
+// An address of the header without its "/TYPE=..." suffix.
+void HeaderAddress(const UCS2* pp_Address, char* pp_Out, size_t vp_Room) {
+  size_t n = 0;
+  while (pp_Address[n] != 0 && !(pp_Address[n] == '/' && pp_Address[n + 1] == 'T')) ++n;
+  ToUtf8(pp_Address, n, pp_Out, vp_Room);
+}
+
+// The data of the item in s_ObjectInfo, read from the engine, into the
+// picture or sound collection; the engine's record released.
+void AddItem(const EV_S_OBJECT_INFO& rp_Info, bool vp_Picture) {
+  if ((vp_Picture ? gs_CutMedia.v_NumberOfPicture : gs_CutMedia.v_NumberOfSound) >= MMS_CUT_MAX) {
+    Trace("%s", vp_Picture ? "Max picture number is exceeded !!!" : "Max sound number is exceeded !!!");
+    return;
+  }
+  gs_MmsExtract.s_ObjectInfo = rp_Info;
+  gs_MmsExtract.p_ObjectData = nullptr;
+  mms2_15MapiMmsctrEVReadExtractableItemReq();
+  PP_S_OBJECT_DATA* pl_Data = gs_MmsExtract.p_ObjectData;
+  gs_MmsExtract.p_ObjectData = nullptr;
+  const u8* pl_Bytes = nullptr;
+  u32 vl_Size = 0;
+  if (pl_Data != nullptr && pl_Data->objData.pByteData != nullptr) {
+    vl_Size = pl_Data->lObjectDataSize;
+    pl_Bytes = pl_Data->objData.pByteData;
+    if (pl_Data->dataType == EPPText) {
+      // A text sound (an iMelody) as its 8-bit characters, narrowed in place.
+      UCS2* pl_Text = pl_Data->objData.pUcsData;
+      for (u32 i = 0; i < vl_Size; ++i) pl_Data->objData.pByteData[i] = static_cast<u8>(pl_Text[i]);
+    }
+  }
+  const auto vl_Type = static_cast<Q7_E_OBJECT_TYPE>(rp_Info.ObjectType);
+  if (vp_Picture)
+    mms3_10_3AddCutPicture(vl_Type, rp_Info.pObjectName, pl_Bytes, vl_Size, rp_Info.DrmInfo == 1);
+  else
+    mms3_10_4AddCutSound(vl_Type, rp_Info.pObjectName, pl_Bytes, vl_Size, rp_Info.DrmInfo == 1);
+  if (pl_Data != nullptr && pl_Data->oms.freeFunc != nullptr) pl_Data->oms.freeFunc(pl_Data);
+}
+}  // namespace
+
+bool mms3_10_5IsOwnNumber(const char* pp_Recipient) {
+  if (!gs_FromData.v_IsAvailable) return false;
+  const size_t n = OwnNumberDigits();
+  const size_t vl_Own = strnlen(gs_FromData.a_From, sizeof gs_FromData.a_From);
+  const size_t vl_Len = std::strlen(pp_Recipient);
+  if (vl_Own < n || vl_Len < n) return false;
+  return std::memcmp(pp_Recipient + vl_Len - n, gs_FromData.a_From + vl_Own - n, n) == 0;
+}
+
+void mms3_10ExtractObjectsInMessage() {
+  mms3_66ExtractableMediaMemoryFree();
+  const MM_S_MESSAGE_HEADER* pl_Header = gs_MmsContext.p_MM_SelectedMessageHeader;
+  const MM_S_MMS_MSG_HDR* pl_Mms = pl_Header != nullptr ? &pl_Header->messageTypeHeader.mms : nullptr;
+  if (pl_Mms != nullptr && pl_Mms->pFrom != nullptr) {
+    char al_From[MMS_ADDRESS_LEN];
+    HeaderAddress(pl_Mms->pFrom, al_From, sizeof al_From - 1);
+    if (al_From[0] != 0) mms3_10_6AddCutAddress(al_From);
+  }
+  EV_S_EXTRACTABLE_IN_MESSAGE& rl_List = gs_MmsExtract.s_ExtractableInMessage;
+  rl_List = EV_S_EXTRACTABLE_IN_MESSAGE{};
+  gs_MmsExtract.v_ExtractRange = EAllMessage;
+  mms2_16MapiMmsctrEVGetExtractableListReq();
+
+  std::memset(&gs_Recipients, 0, sizeof gs_Recipients);
+  if (pl_Mms != nullptr) {
+    mms3_45GetToListInMessage(pl_Mms->pToList, 1);
+    mms3_45GetToListInMessage(pl_Mms->pCcList, 2);
+  }
+  for (u8 k = 0; k < MMS_MAX_RECIPIENTS && gs_Recipients.v_IsStored[k]; ++k)
+    if (!mms3_10_5IsOwnNumber(gs_Recipients.s_RecipientsAddress[k]))
+      mms3_10_6AddCutAddress(gs_Recipients.s_RecipientsAddress[k]);
+
+  for (u8 k = 0; rl_List.pExtractableInSlide != nullptr && k < rl_List.NumOfExtractableSlides; ++k) {
+    const EV_S_EXTRACTABLE_IN_SLIDE& rl_Slide = rl_List.pExtractableInSlide[k];
+    if (rl_Slide.pImageInfo != nullptr) AddItem(*rl_Slide.pImageInfo, true);
+    if (rl_Slide.pSoundInfo != nullptr) AddItem(*rl_Slide.pSoundInfo, false);
+    const EV_S_TEXT_INFO* pl_Text = rl_Slide.pTextInfo;
+    for (u16 o = 0; pl_Text != nullptr && pl_Text->pTextObj != nullptr && o < pl_Text->NumOfObjects; ++o) {
+      // The whole text (entry 0) is of no kind kept.
+      const EV_S_TEXT_OBJ_DESC& d = pl_Text->pTextObj[o];
+      mms3_10_2ExtractTextObject(static_cast<u8>(d.TextObjType), d.StartOfObj, d.LenOfObj);
+    }
+  }
+  for (u8 k = 0; rl_List.pAttachmentsInMessage != nullptr && k < rl_List.NumOfAttachments; ++k) {
+    const EV_S_OBJECT_INFO& rl_Item = rl_List.pAttachmentsInMessage[k];
+    switch (mms3_206MmsGetCutMediaType(rl_Item.ObjectType)) {
+      case MMS_CUT_PICTURE: AddItem(rl_Item, true); break;
+      case MMS_CUT_MIDI:
+      case MMS_CUT_SOUND: AddItem(rl_Item, false); break;
+      default: break;
+    }
+  }
+  if (rl_List.omh.freeFunc != nullptr) rl_List.omh.freeFunc(&rl_List);
+  rl_List = EV_S_EXTRACTABLE_IN_MESSAGE{};
 }

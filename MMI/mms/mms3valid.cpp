@@ -1,10 +1,12 @@
 // Recipient lists, own-number removal, subject cut, address and media
 // checks, UCS-2 string helpers.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "mms.h"
 #include "mmsdal.h"
+#include "mmsbox.h"
 #include "mmshook.h"
 #include "mmsvalid.h"
 
@@ -329,4 +331,139 @@ s16 mms3_240StriNCmp(const char* a, const char* b, u16 n) {
     if (d != 0 || a[i] == 0) return static_cast<s16>(d);
   }
   return 0;
+}
+
+// ---- The header of the message being edited ------------------------------------------------
+
+namespace {
+enum : u8 { FIELD_FROM = 9, FIELD_TO = 10, FIELD_BCC = 11, FIELD_CC = 12, FIELD_SUBJECT = 13, FIELD_NAME = 24 };
+
+// UCS-2 characters of at most vp_Bytes bytes of UTF-8 (a byte that starts
+// no character, or a cut one, counts as one character).
+size_t Utf8Chars(const char* pp_Text, size_t vp_Bytes, UCS2* pp_Out) {
+  const auto* s = reinterpret_cast<const u8*>(pp_Text);
+  size_t n = 0;
+  for (size_t i = 0; i < vp_Bytes && s[i] != 0;) {
+    UCS2 c = s[i];
+    size_t len = 1;
+    if ((s[i] & 0xE0) == 0xC0 && i + 1 < vp_Bytes && (s[i + 1] & 0xC0) == 0x80) {
+      c = static_cast<UCS2>((s[i] & 0x1F) << 6 | (s[i + 1] & 0x3F));
+      len = 2;
+    } else if ((s[i] & 0xF0) == 0xE0 && i + 2 < vp_Bytes && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      c = static_cast<UCS2>((s[i] & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+      len = 3;
+    }
+    if (pp_Out != nullptr) pp_Out[n] = c;
+    ++n;
+    i += len;
+  }
+  return n;
+}
+
+// A safe string of the engine's heap holding the texts joined by "," (the
+// engine releases its buffer); false without memory.
+bool Joined(const char* const* pp_Texts, size_t vp_Count, size_t vp_MaxBytes, MSafeString* pp_Out) {
+  size_t n = 0;
+  for (size_t k = 0; k < vp_Count; ++k) n += Utf8Chars(pp_Texts[k], vp_MaxBytes, nullptr) + 1;
+  if (n == 0) n = 1;
+  auto* pl_Buffer = static_cast<UCS2*>(MMS_MemMgr_Allocate(static_cast<MDword>(n * sizeof(UCS2))));
+  if (pl_Buffer == nullptr) return false;
+  std::memset(pl_Buffer, 0, n * sizeof(UCS2));
+  size_t at = 0;
+  for (size_t k = 0; k < vp_Count; ++k) {
+    at += Utf8Chars(pp_Texts[k], vp_MaxBytes, pl_Buffer + at);
+    if (k + 1 < vp_Count) pl_Buffer[at++] = ',';
+  }
+  pp_Out->memHeader.freeFunc = mmsdal1_8FreeMmsSafeString;
+  pp_Out->size = static_cast<MDword>(n * sizeof(UCS2));
+  pp_Out->pString = pl_Buffer;
+  return true;
+}
+
+void Send(u8 vp_Field, MSafeString* pp_String, u32 vp_Id = gs_MmsContextEvent.v_MessageId) {
+  gs_MmsHeaderField.v_HeaderField = vp_Field;
+  mms2_28MapiMmsctrMMUtilSetHeaderFieldReq(vp_Id, pp_String);
+}
+
+void Recipients(u8 vp_Type, u8 vp_Field, MSafeString* pp_Out) {
+  const char* al_Texts[MMS_MAX_RECIPIENTS];
+  size_t k = 0;
+  for (u8 i = 0; i < MMS_MAX_RECIPIENTS; ++i)
+    if (gs_Recipients.v_IsStored[i] && gs_Recipients.v_RecipientsAddressType[i] == vp_Type)
+      al_Texts[k++] = gs_Recipients.s_RecipientsAddress[i];
+  if (k == 0) return;
+  if (Joined(al_Texts, k, MMS_ADDRESS_LEN - 1, pp_Out)) Send(vp_Field, pp_Out);
+}
+}  // namespace
+
+void mms3_41SetHeaderFieldSubject() {
+  if (gp_MmsEditPage == nullptr || !gp_MmsEditPage->s_Subject.v_IsStored) return;
+  const char* pl_Subject = gp_MmsEditPage->s_Subject.a_Title;
+  if (Joined(&pl_Subject, 1, 40, &gs_MmsHeaderField.s_SafeSubject)) Send(FIELD_SUBJECT, &gs_MmsHeaderField.s_SafeSubject);
+}
+
+void mms3_42SetHeaderFieldFrom() {
+  if (!gs_FromData.v_IsAvailable) return;
+  const char* pl_From = gs_FromData.a_From;
+  const size_t vl_Max = std::min<size_t>(gs_FromData.v_Length, sizeof gs_FromData.a_From - 1);
+  if (Joined(&pl_From, 1, vl_Max, &gs_MmsHeaderField.s_SafeFrom)) Send(FIELD_FROM, &gs_MmsHeaderField.s_SafeFrom);
+}
+
+void mms3_43SetHeaderFieldTo() { Recipients(1, FIELD_TO, &gs_MmsHeaderField.s_SafeTo); }
+void mms3_44SetHeaderFieldCc() { Recipients(2, FIELD_CC, &gs_MmsHeaderField.s_SafeCc); }
+void mms3_48SetHeaderFieldBcc() { Recipients(3, FIELD_BCC, &gs_MmsHeaderField.s_SafeBcc); }
+
+void mms3_49ResetHeaderFieldBcc() {
+  if (Joined(nullptr, 0, 0, &gs_MmsHeaderField.s_SafeBcc)) Send(FIELD_BCC, &gs_MmsHeaderField.s_SafeBcc);
+}
+
+void mms3_229FlashMsgRecipientNameToFS(u32 vp_MessageId) {
+  const char* al_Names[MMS_MAX_RECIPIENTS];
+  size_t k = 0;
+  for (u8 t = 1; t <= 3; ++t)
+    for (u8 i = 0; i < MMS_MAX_RECIPIENTS; ++i)
+      if (gs_Recipients.v_IsStored[i] && gs_Recipients.v_RecipientsAddressType[i] == t)
+        al_Names[k++] = gs_Recipients.s_RecipientsName[i];
+  size_t vl_Chars = 0;
+  for (size_t i = 0; i < k; ++i) vl_Chars += Utf8Chars(al_Names[i], MMS_ADDRESS_LEN - 1, nullptr);
+  if (vl_Chars == 0) k = 0;  // the empty string
+  MSafeString& rl_Names = gs_MmsHeaderField.s_SafePBName;
+  if (!Joined(al_Names, k, MMS_ADDRESS_LEN - 1, &rl_Names)) return;
+  Send(FIELD_NAME, &rl_Names, vp_MessageId);
+  // The engine copies the names: the buffer stays the module's.
+  MMS_MemMgr_Deallocate(rl_Names.pString);
+  rl_Names.pString = nullptr;
+}
+
+t_MMIEventStruct gs_MmsCommitUpdateMMIEventHandleForSending, gs_MmsCommitUpdateMMIEventHandleForRecipient;
+
+void mms3_40SetHeaderField() {
+  const u32 vl_Id = gs_MmsContextEvent.v_MessageId;
+  mms2_25MapiMmsctrMMBeginUpdateHeaderReq(vl_Id);
+  mms3_41SetHeaderFieldSubject();
+  mms3_43SetHeaderFieldTo();
+  mms3_44SetHeaderFieldCc();
+  mms3_48SetHeaderFieldBcc();
+  mms3_229FlashMsgRecipientNameToFS(vl_Id);
+  t_MMIEventStruct& rl_Commit = gs_MmsCommitUpdateMMIEventHandleForSending;
+  rl_Commit.v_MMIEventType = MMI_MM_COMMIT_UPDATE_MSG;
+  rl_Commit.v_MessageId = vl_Id;
+  mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&rl_Commit);
+  gs_MmsContextEvent.v_MMIEventType = rl_Commit.v_MMIEventType;
+}
+
+void mms3_228FlashRecipientNameListToFS(u32 vp_MessageId, u8 vp_Index) {
+  if (vp_Index >= MMS_MAX_RECIPIENTS) return;
+  mms2_25MapiMmsctrMMBeginUpdateHeaderReq(vp_MessageId);
+  const char* pl_Name = gs_Recipients.s_RecipientsName[vp_Index];
+  MSafeString& rl_Name = gs_MmsHeaderField.s_SafePBName;
+  if (Joined(&pl_Name, 1, MMS_ADDRESS_LEN - 1, &rl_Name)) {
+    Send(FIELD_NAME, &rl_Name, vp_MessageId);
+    MMS_MemMgr_Deallocate(rl_Name.pString);
+    rl_Name.pString = nullptr;
+  }
+  t_MMIEventStruct& rl_Commit = gs_MmsCommitUpdateMMIEventHandleForRecipient;
+  rl_Commit.v_MMIEventType = MMI_NO_MSG;
+  rl_Commit.v_MessageId = vp_MessageId;
+  mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&rl_Commit);
 }

@@ -3,6 +3,7 @@
 // and copies of its pictures and sounds (gs_CutMedia), saved or played.
 #pragma once
 
+#include "evextract.h"
 #include "mmstypes.h"
 #include "rtkgener.h"
 
@@ -14,6 +15,29 @@ enum : u8 { MMS_TEXT_URL = 2, MMS_TEXT_EMAIL = 4, MMS_TEXT_NUMBER = 8 };
 enum : u8 { MMS_CUT_PICTURE = 0, MMS_CUT_MIDI = 1, MMS_CUT_SOUND = 3, MMS_CUT_OTHER = 4 };
 
 extern char ga_MmsCutURL[141];
+
+// The extraction's exchange with the engine: the list asked for, the item
+// being read and its data (the requests point the controller at them).
+struct t_MmsExtractContext {
+  u32 v_ExtractRange;
+  EV_S_EXTRACTABLE_IN_MESSAGE s_ExtractableInMessage;
+  EV_S_OBJECT_INFO s_ObjectInfo;
+  PP_S_OBJECT_DATA* p_ObjectData;
+};
+extern t_MmsExtractContext gs_MmsExtract;
+
+// Both collections of the selected message: its sender, its To and Cc
+// recipients but the own number, then the engine's extractable list of the
+// whole message (each slide's picture, sound and text objects, then the
+// attachments), each item's data read from the engine.
+void mms3_10ExtractObjectsInMessage();
+// Whether a recipient is the own number: their last 7 characters equal in
+// the serving network of country 534, 8 with a stored IMSI of country 454
+// or 455, else 9; both must be that long.
+bool mms3_10_5IsOwnNumber(const char* pp_Recipient);
+// The requests of the extraction (the answers land in gs_MmsContext).
+void mms2_15MapiMmsctrEVReadExtractableItemReq();
+void mms2_16MapiMmsctrEVGetExtractableListReq();
 
 // A sender's or recipient's address by its kind (8 number, 4 e-mail,
 // 2 URL); false when the collection is full.
@@ -39,6 +63,15 @@ void mms3_70ExtractableMediaSaveSound();
 void mms3_71ExtractableMediaPlaySound();
 
 u8 mms3_206MmsGetCutMediaType(u16 vp_Type);
+// 0 for a SMAF sound and for a MIDI sound the melody driver cannot play,
+// else 1.
+u8 mms3_215CheckSoundCanPlay(const u8* pp_Data, u32 vp_Size);
+// Whether the last sound added can be played (mms3_215CheckSoundCanPlay).
+extern u8 gv_MmsSoundPolyCheck;
+// Set while a copy of an animated picture is kept for the screen.
+extern bool AniGifPlay;
+// Clears AniGifPlay and releases the picture codec data of that type.
+void mms3_121ImageCodecDealloc(u16 vp_Type);
 void mms3_10_1ExtractUrl(char* pp_Text);
 void mms3_214CutSpaceInString(char* pp_Text);
 void mms3_102gv_ApplicationId_Sound(u8 vp_Sel);

@@ -3,6 +3,9 @@
 // the address and media checks before sending, and UCS-2 string helpers.
 #pragma once
 
+#include "mmsctr.h"
+#include "mmsglobals.h"
+
 #include "mmstypes.h"
 #include "rtkgener.h"
 
@@ -40,6 +43,39 @@ bool mms3_310ValidateEscapeValue(const char* pp_Address);
 // MIDI always; JPEG, GIF, WBMP, PNG, BMP when their header reads and the
 // picture is at most 320 x 240; nothing else.
 bool mms3_321ValidateMedia(u16 vp_Type, const u8* pp_Data, u32 vp_Size);
+
+// ---- The header of the message being edited (the context's message id)
+// The field record the header-field requests send.
+struct t_HeaderField {
+  u8 v_HeaderField;  // t_MmsHeaderField
+  u8 v_MessageLocation, v_MessageClass;
+  MSafeString s_SafeFrom, s_SafeTo, s_SafeBcc, s_SafeCc, s_SafeSubject, s_SafePBName;
+  u32 v_Argument;
+};
+extern t_HeaderField gs_MmsHeaderField;
+// Sends field v_HeaderField of message vp_Id with the string.
+void mms2_28MapiMmsctrMMUtilSetHeaderFieldReq(u32 vp_MessageId, MSafeString* pp_String);
+// The edit page's subject (at most 40 bytes), field 13, when it has one.
+void mms3_41SetHeaderFieldSubject();
+// The own number when known (the first v_Length bytes), field 9.
+void mms3_42SetHeaderFieldFrom();
+// The stored recipients of type 1, 2 or 3 joined by ",": fields 10, 12,
+// 11; nothing when there is none.
+void mms3_43SetHeaderFieldTo();
+void mms3_44SetHeaderFieldCc();
+void mms3_48SetHeaderFieldBcc();
+// Bcc as the empty string.
+void mms3_49ResetHeaderFieldBcc();
+// The stored recipients' names, To then Cc then Bcc, joined by ",": field 24.
+void mms3_229FlashMsgRecipientNameToFS(u32 vp_MessageId);
+// One update of the context's message: subject, To, Cc, Bcc and the
+// names, committed with the sending record (MMI_MM_COMMIT_UPDATE_MSG),
+// whose event type the context takes.
+void mms3_40SetHeaderField();
+// The name of slot vp_Index alone as field 24 of the message, in its own
+// update committed with the recipient record (event type 0).
+void mms3_228FlashRecipientNameListToFS(u32 vp_MessageId, u8 vp_Index);
+extern t_MMIEventStruct gs_MmsCommitUpdateMMIEventHandleForSending, gs_MmsCommitUpdateMMIEventHandleForRecipient;
 
 u16 mms3_200StrlenUCS2(const UCS2* pp_S);
 UCS2* mms3_202StrcpyUCS2(UCS2* pp_Dst, const UCS2* pp_Src);

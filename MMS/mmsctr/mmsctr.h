@@ -23,6 +23,8 @@ enum : t_OperationType {
   MAPI_MMSCTR_DELETE_TEMPLATES_REQ = 0x7E40,
   MAPI_MMSCTR_TERMINATE_REQ = 0x7E48,
   MAPI_MMSCTR_DAL_POST_MSG = 0x7E53,
+  MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ = 0x7E70,
+  MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ = 0x7E78,
   MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ = 0x7E80,
   MAPI_MMSCTR_EV_OPEN_DOC_REQ = 0x7E88,
   MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ = 0x7E98,
@@ -133,6 +135,20 @@ struct t_mmsctr_DalPostMsg {
   V3_EVENT_TYPE v_EventType;
   MESSAGE_PARAM v_MessageParam;
   EVT_HANDLE p_EvtHandle;
+};
+struct EV_S_OBJECT_INFO;
+struct EV_S_EXTRACTABLE_IN_MESSAGE;
+// The items a user may take out of the shown message, and one item's data
+// (the MMI keeps both records until the answer).
+struct t_mmsctr_ReadExtractableItemReq {
+  t_MsgHeader s_MsgHeader;
+  const EV_S_OBJECT_INFO* p_ObjectInfo;
+  PP_S_OBJECT_DATA** pp_ObjectData;
+};
+struct t_mmsctr_GetExtractableListReq {
+  t_MsgHeader s_MsgHeader;
+  u32 v_ExtractRange;  // EV_E_EXTRACT_RANGE
+  EV_S_EXTRACTABLE_IN_MESSAGE* p_ExtractableInMessage;
 };
 struct t_mmsctr_InsertObjectReq {
   t_MsgHeader s_MsgHeader;

@@ -1,5 +1,6 @@
 // Controller: parser sessions, the object manager, inserted objects and
 // engine records freed in the engine's task.
+#include "evmgr.h"
 #include "mmsctr0int.h"
 
 namespace {
@@ -82,6 +83,25 @@ const t_OperationDescriptor* mmsctr1_8SemEVInsertObjectByName(t_RtkObject* pp_Ob
   al_Name[MMS_FILE_NAME_CHARS - 1] = 0;
   Answer(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ,
          EV_InsertObjectByName(static_cast<u8>(m->v_DirectoryId), al_Name));
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr2_1SemEVReadExtractableItem(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_ReadExtractableItemReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ, m->pp_ObjectData != nullptr
+                                                       ? EV_ReadExtractableItem(m->p_ObjectInfo, m->pp_ObjectData)
+                                                       : V3_EBadArgument);
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr2_2SemEVGetExtractableList(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_GetExtractableListReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ,
+         m->v_ExtractRange <= ECurrentPage
+             ? EV_GetExtractableList(static_cast<EV_E_EXTRACT_RANGE>(m->v_ExtractRange), m->p_ExtractableInMessage)
+             : V3_EBadArgument);
   return nullptr;
 }
 

@@ -378,12 +378,22 @@ enum t_MmsCompressedImageType : u8 {
 Q7_E_OBJECT_TYPE mmsdal5_4ObjectTypeOfImage(u8 vp_Type);
 // Measures a picture of vp_Size bytes by its header: true with its size.
 bool mmsda5_0AnalyzeImageHeader(u8 vp_Type, const u8* pp_Data, u32 vp_Size, V3_MSize* pp_Size);
+// The codec data of the last picture converted for the screen.
+extern void* gp_ImageCodecInfo;
+// Releases a picture's codec data and empties the holder. The type is an
+// image type (0 to 4) or the engine's object type (8, 9, 23, 24, 201);
+// others answer V3_ENotSupported and release nothing.
+V3_ESTATUS mmsdal5_5ImageDeallocate(void** pp_CodecInfo, u16 vp_Type);
 
 // ---- Media types -------------------------------------------------------------------------------
 // The class of a type (1 image, 2 video, 3 sound, 4 text, 5 multipart, 0 none).
 u8 DeviceGetObjectClass(Q7_E_OBJECT_TYPE aeType);
 // The type of a file name by its extension after the last "." (any case);
 // 0 without a dot or a known extension.
+// The content-type table that DeviceDecodeMimeType answers from; its last
+// row is the default {0xFF, 0, ""}.
+extern const MIME_S_CONT_TYPE_TABLE q7_ContentTypes[];
+extern const unsigned q7_ContentTypesCount;
 Q7_E_OBJECT_TYPE mmsdal1_36GetObjectFileType(const char* pp_Name);
 Q7_E_OBJECT_TYPE GetObjectFileType(const char* pp_Name);
 // The type's extension with its dot into pp_Out (7 bytes); its length, 0 for none.

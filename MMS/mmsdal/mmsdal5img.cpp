@@ -41,3 +41,19 @@ bool mmsda5_0AnalyzeImageHeader(u8 vp_Type, const u8* pp_Data, u32 vp_Size, V3_M
   *pp_Size = sl_Size;
   return true;
 }
+
+void* gp_ImageCodecInfo = nullptr;
+
+V3_ESTATUS mmsdal5_5ImageDeallocate(void** pp_CodecInfo, u16 vp_Type) {
+  const Q7_E_OBJECT_TYPE vl_Object =
+      vp_Type <= MMS_IMAGE_TYPE_BMP ? mmsdal5_4ObjectTypeOfImage(static_cast<u8>(vp_Type))
+                                    : static_cast<Q7_E_OBJECT_TYPE>(vp_Type);
+  switch (vl_Object) {
+    case EMtMimeJpeg: return JPEGImageDeallocate(pp_CodecInfo, vl_Object);
+    case EMtMimeGif: return GIFImageDeallocate(pp_CodecInfo, vl_Object);
+    case EMtMimeWbmp: return WBMPImageDeallocate(pp_CodecInfo, vl_Object);
+    case EMtMimePng: return PNGImageDeallocate(pp_CodecInfo, vl_Object);
+    case EMtMimeBmp: return BMPImageDeallocate(pp_CodecInfo, vl_Object);
+    default: return V3_ENotSupported;
+  }
+}

@@ -121,3 +121,31 @@ u8 mmsdal1_37GetFileExtension(Q7_E_OBJECT_TYPE vp_Type, char* pp_Out) {
   return static_cast<u8>(n);
 }
 u8 GetFileExtName(Q7_E_OBJECT_TYPE vp_Type, char* pp_Out) { return mmsdal1_37GetFileExtension(vp_Type, pp_Out); }
+
+const MIME_S_CONT_TYPE_TABLE* DeviceDecodeMimeType(const u16* apWellKnown, const u16* apType, const char* apText) {
+  const unsigned n = q7_ContentTypesCount - 1;
+  const MIME_S_CONT_TYPE_TABLE* pl_Default = &q7_ContentTypes[n];
+  if (apWellKnown != nullptr) {
+    if (*apWellKnown == 0xFF) return pl_Default;
+    for (unsigned i = 0; i < n; ++i)
+      if (q7_ContentTypes[i].nWellknowValue == *apWellKnown) return &q7_ContentTypes[i];
+  } else if (apType != nullptr) {
+    for (unsigned i = 0; i < n; ++i)
+      if (q7_ContentTypes[i].eContTypeEnum == *apType) return &q7_ContentTypes[i];
+  } else if (apText != nullptr) {
+    for (unsigned i = 0; i < n; ++i)
+      if (SameNoCase(apText, q7_ContentTypes[i].contStr)) return &q7_ContentTypes[i];
+  }
+  return pl_Default;
+}
+
+// The name's first 44 characters as single bytes (others as '?'), then
+// the type of its extension.
+Q7_E_OBJECT_TYPE DeviceOM_GetObjectType(const UCS2* apName) {
+  if (apName == nullptr) return EMtUnknown;
+  char al_Name[45];
+  MUint i = 0;
+  for (; i < 44 && apName[i] != 0; ++i) al_Name[i] = apName[i] < 0x80 ? static_cast<char>(apName[i]) : '?';
+  al_Name[i] = 0;
+  return GetObjectFileType(al_Name);
+}

@@ -31,6 +31,15 @@ void AdvanceClock(MDword vp_Ms) {
   for (;;) {
     auto next = std::min_element(r.timers.begin(), r.timers.end(),
                                  [](const Record::Timer& a, const Record::Timer& b) { return a.due < b.due; });
+    auto mel = std::min_element(r.melodies.begin(), r.melodies.end(),
+                                [](const Record::Melody& a, const Record::Melody& b) { return a.due < b.due; });
+    if (mel != r.melodies.end() && mel->due <= end && (next == r.timers.end() || mel->due < next->due)) {
+      r.clockMs = mel->due;
+      const Record::Melody m = *mel;
+      r.melodies.erase(mel);
+      DVT_TracePostMessage(V3_EBNX_MelodyTermination, 0, m.end, m.handle, __LINE__, __FILE__);
+      continue;
+    }
     if (next == r.timers.end() || next->due > end) break;
     r.clockMs = next->due;
     const Record::Timer t = *next;
@@ -106,3 +115,51 @@ V3_ESTATUS DeviceMMSCopyToClipboard(MDword aBytes, const UCS2* apBuffer) {
 MDword DeviceGetMaximumCharsToDisplay() { return Rec().maxChars; }
 MBool DeviceConfigUseAlternateLayout() { return Rec().alternateLayout ? MTrue : MFalse; }
 u8 DeviceHighlightExtractableText() { return Rec().highlightKinds; }
+
+u8 DeviceGetObjectClass(Q7_E_OBJECT_TYPE aeType) {
+  switch (aeType) {
+    case EMtMimeJpeg: case EMtMimeGif: case EMtMimeWbmp: case EMtMimePng: case EMtMimeBmp: return 1;
+    case EMtEmsMelody: case EMtMimeAmr: case EMtMimeMidi: case EMtMimeSMidi: case EAudioWav: case EMtSMAF:
+    case EMtMp3: return 3;
+    default: return aeType >= EMtMimeVideoMpeg && aeType <= EMtMimeVideoH263_2000 ? 2 : 0;
+  }
+}
+
+u8 DeviceMMSPlayMelody(Q7_E_OBJECT_TYPE aeType, const MByte*, MDword adwSize, EVT_HANDLE ahEvt) {
+  auto& r = Rec();
+  const u8 id = r.nextMelodyId;
+  r.nextMelodyId = static_cast<u8>(id == 255 ? 1 : id + 1);
+  const mmsdevtest::Record::Melody m{id, static_cast<u16>(aeType), adwSize, r.clockMs, r.clockMs + r.melodyMs, ahEvt, r.melodyEnd};
+  r.melodies.push_back(m);
+  r.played.push_back(m);
+  return id;
+}
+
+void DeviceMMSCancelMelody(u8 aId) {
+  auto& r = Rec();
+  r.melodyCancels.push_back(aId);
+  auto it = std::find_if(r.melodies.begin(), r.melodies.end(), [&](const auto& m) { return m.id == aId; });
+  if (it == r.melodies.end()) return;
+  const EVT_HANDLE h = it->handle;
+  r.melodies.erase(it);
+  DVT_TracePostMessage(V3_EBNX_MelodyTermination, 0, 1, h, __LINE__, __FILE__);
+}
+
+MBool DeviceStopMelody() { return Rec().stopMelody ? MTrue : MFalse; }
+MBool DeviceStopAnimation() { return Rec().stopAnimation ? MTrue : MFalse; }
+
+V3_ESTATUS DeviceVideoRender(const MByte*, Q7_E_OBJECT_TYPE aType, const V3_MSize*, const V3_MPoint*,
+                             const V3_MRegion* apDestination, u8 aPlayMode, MBool, MUint*, V3_MRegion*,
+                             void** apCodecInfo, MDword) {
+  auto& r = Rec();
+  r.videos.push_back({static_cast<u16>(aType), aPlayMode, apDestination != nullptr ? *apDestination : V3_MRegion{}});
+  if (apCodecInfo != nullptr && *apCodecInfo == nullptr) *apCodecInfo = &r.videos;  // any non-null state
+  return V3_ENoError;
+}
+
+V3_ESTATUS DeviceVideoDeallocateAsync(void** apCodecInfo, Q7_E_OBJECT_TYPE, EVT_HANDLE ahEvt) {
+  ++Rec().videoReleases;
+  if (apCodecInfo != nullptr) *apCodecInfo = nullptr;
+  DVT_TracePostMessage(V3_EBNX_VideoDeallocated, 0, 0, ahEvt, __LINE__, __FILE__);
+  return V3_ENoError;
+}

@@ -12,6 +12,7 @@
 #include "mmscodecs.h"
 #include "mmsdevice.h"
 #include "mmsdevtab.h"
+#include "mmsdevscreen.h"
 #include "mmsdevtest.h"
 #include "mmsglobals.h"
 
@@ -87,23 +88,40 @@ V3_ESTATUS DeviceDisableScroll() {
 }
 void DeviceMMSDrawText(const V3_MPoint* apPoint, const UCS2* apText, MUint aCount, u8 aStyle, const COLOR* apColour) {
   if (apPoint == nullptr || apText == nullptr) return;
-  Rec().texts.push_back({*apPoint, std::u16string(apText, apText + aCount), aStyle,
-                         apColour != nullptr ? *apColour : COLOR{0}});
+  const COLOR colour = apColour != nullptr ? *apColour : COLOR{0};
+  Rec().texts.push_back({*apPoint, std::u16string(apText, apText + aCount), aStyle, colour});
+  if (Rec().paint) mmsdevtest::PaintText(apPoint->uX, apPoint->uY, apText, aCount, aStyle, colour);
 }
 void DeviceMMSClearRegion(const V3_MRegion* apRegion) {
-  if (apRegion != nullptr) Rec().clears.push_back(*apRegion);
+  if (apRegion == nullptr) return;
+  Rec().clears.push_back(*apRegion);
+  if (Rec().paint)
+    mmsdevtest::PaintFill(apRegion->pTopLeft.uX, apRegion->pTopLeft.uY, apRegion->uWidth, apRegion->uHeight,
+                          mmsdevtest::WHITE);
 }
-void DeviceMMSClearOffscreenBuffer() { ++Rec().bufferClears; }
-void DeviceUpdateScreen() { ++Rec().screenUpdates; }
+void DeviceMMSClearOffscreenBuffer() {
+  ++Rec().bufferClears;
+  if (Rec().paint) std::fill(Rec().offscreen.begin(), Rec().offscreen.end(), mmsdevtest::WHITE);
+}
+void DeviceUpdateScreen() {
+  ++Rec().screenUpdates;
+  if (Rec().paint) mmsdevtest::ShowRect(0, 0, mmsdevtest::SCREEN_W, mmsdevtest::SCREEN_H);
+}
 void DeviceUpdateScreenRegion(const V3_MRect* apRect) {
-  if (apRect != nullptr) Rec().regionUpdates.push_back(*apRect);
+  if (apRect == nullptr) return;
+  Rec().regionUpdates.push_back(*apRect);
+  if (Rec().paint) mmsdevtest::ShowRect(apRect->topLeft.uX, apRect->topLeft.uY, apRect->bottomRight.uX, apRect->bottomRight.uY);
 }
 V3_ESTATUS DeviceSetTitle(const EV_S_TITLE_INFO* apTitle) {
-  if (apTitle != nullptr) Rec().titles.push_back(*apTitle);
+  if (apTitle == nullptr) return V3_ENoError;
+  Rec().titles.push_back(*apTitle);
+  if (Rec().paint) mmsdevtest::PaintTitle(*apTitle);
   return V3_ENoError;
 }
 V3_ESTATUS DeviceSetScroll(const EV_S_SCROLL_INFO* apInfo) {
-  if (apInfo != nullptr) Rec().scrolls.push_back(*apInfo);
+  if (apInfo == nullptr) return V3_ENoError;
+  Rec().scrolls.push_back(*apInfo);
+  if (Rec().paint) mmsdevtest::PaintScroll(*apInfo);
   return V3_ENoError;
 }
 V3_ESTATUS DeviceImageRender(const MByte* apData, Q7_E_OBJECT_TYPE aType, const V3_MSize* apScaledSize,
@@ -111,6 +129,7 @@ V3_ESTATUS DeviceImageRender(const MByte* apData, Q7_E_OBJECT_TYPE aType, const 
                              MBool aStartRender, MUint* apDuration, V3_MRegion* apRendered, void** apCodecInfo,
                              MDword aObjSize) {
   ++Rec().imageRenders;
+  if (aStartRender) Rec().tickExtraMs += Rec().decodeMs;
   auto* info = reinterpret_cast<M_CODEC_INFO*>(apCodecInfo);
 #define FW_RENDER_ARGS                                                                                         \
   apData, aType, apScaledSize, apSourceOffset, apDestination, aFrameNumber, aStartRender, apDuration, apRendered, \
@@ -175,16 +194,25 @@ V3_ESTATUS DeviceImageGetScaledSize(const MByte* apData, Q7_E_OBJECT_TYPE aType,
   *apSize = s;
   return V3_ENoError;
 }
+// Placeholders of one colour each, their pixels 16 bytes after the start
+// (low byte first).
 const V3_M_MMS_BitStruct* DeviceGetResource(u16 aId) {
-  static MByte pixels[24 * 24 * 2] = {};
+  static MByte pixels[5][16 + 24 * 24 * 2] = {};
   static V3_M_MMS_BitStruct bits[5] = {};
   if (aId < 2 || aId > 4 || !Rec().placeholder[aId]) return nullptr;
   const u16 side = static_cast<u16>(8 + 4 * aId);
-  bits[aId] = {CODEC_SIGNATURE, 16, 1, static_cast<u16>(side * 2), side, side, 0, 0, pixels};
+  const u16 c = mmsdevtest::PlaceholderColour(aId);
+  for (u32 k = 0; k < static_cast<u32>(side) * side; ++k) {
+    pixels[aId][16 + 2 * k] = static_cast<MByte>(c & 0xFF);
+    pixels[aId][17 + 2 * k] = static_cast<MByte>(c >> 8);
+  }
+  bits[aId] = {CODEC_SIGNATURE, 16, 1, static_cast<u16>(side * 2), side, side, 0, 0, pixels[aId]};
   return &bits[aId];
 }
 void DeviceHighlightRegion(const V3_MRegion* apRegion, u8) {
-  if (apRegion != nullptr) Rec().highlights.push_back(*apRegion);
+  if (apRegion == nullptr) return;
+  Rec().highlights.push_back(*apRegion);
+  if (Rec().paint) mmsdevtest::PaintInvert(apRegion->pTopLeft.uX, apRegion->pTopLeft.uY, apRegion->uWidth, apRegion->uHeight);
 }
 void DeviceMMSFocusChange(EV_S_EXTRACTABLE_IN_SLIDE** appSlide, u8 aFocusedObj, u16 aIndex) {
   Rec().focus.push_back({appSlide != nullptr, aFocusedObj, aIndex});

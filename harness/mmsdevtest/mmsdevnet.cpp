@@ -243,8 +243,21 @@ u8 DeviceConfigOmaVersion() { return g_Net.set.version; }
 u8 DeviceConfigMSendReqOmaVersion() { return g_Net.set.version; }
 u8 DeviceConfigAckOmaVersion() { return g_Net.set.version; }
 E_TRANSACTION_ID_RULE DeviceConfigTransactionIdRule() { return g_Net.set.idRule; }
-MDword DeviceGetSystemTick() { return g_Net.set.systemTick; }
-void DeviceMMSGetTime(MM_S_TIME_STAMP* apTime) { *apTime = g_Net.set.now; }
+// Both follow the virtual clock.
+MDword DeviceGetSystemTick() {
+  const auto& r = mmsdevtest::Rec();
+  return g_Net.set.systemTick + r.clockMs + r.tickExtraMs;
+}
+void DeviceMMSGetTime(MM_S_TIME_STAMP* apTime) {
+  MM_S_TIME_STAMP t = g_Net.set.now;
+  u32 add = mmsdevtest::Rec().clockMs / 1000;
+  u32 sec = t.sec + add % 60, min = t.min + add / 60 % 60 + sec / 60, hour = t.hour + add / 3600 % 24 + min / 60;
+  t.sec = static_cast<u8>(sec % 60);
+  t.min = static_cast<u8>(min % 60);
+  t.hour = static_cast<u8>(hour % 24);
+  t.day = static_cast<u8>(t.day + add / 86400 + hour / 24);  // tests stay within the month
+  *apTime = t;
+}
 void DeviceConfigMmsExpiryTime(MM_S_TIME_STAMP* apTime, MDword) { *apTime = g_Net.set.expiry; }
 void DeviceConfigMmsDeliverTime(MM_S_TIME_STAMP* apTime, MDword) { *apTime = g_Net.set.deliverTime; }
 u8 DeviceConfigMmsPriority(MDword) { return g_Net.set.priority; }

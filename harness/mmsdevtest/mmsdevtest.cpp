@@ -1,5 +1,6 @@
 // Every device-layer function the engine calls lives in this one file, so
 // that a test linking any of it gets all of them.
+#include "mmsdevscreen.h"
 #include "mmsdevtest.h"
 
 #include <cstdlib>
@@ -98,6 +99,7 @@ MBool DeviceUseDeviceMemForCodecs() { return g_Record.useDeviceMemForCodecs ? MT
 
 void DeviceDrawMMSBitStruct(const V3_MPoint* apPoint, const V3_M_MMS_BitStruct* apBits) {
   g_Record.drawn.push_back({*apPoint, *apBits});
+  if (g_Record.paint) mmsdevtest::PaintBits(*apPoint, *apBits);
 }
 
 void DeviceGetImageScalingRules(Q7_E_IMAGE_SCALE_RULE* apRule) {

@@ -156,11 +156,63 @@ struct Record {
   u8 highlightKinds = 0;
   u8 lastKey = 255;
   size_t keyStep = 0;
+  // Slide playback: a melody ends melodyMs after it starts on the virtual
+  // clock with melodyEnd (0 played, 2 not playable); a cancel ends it at
+  // once (1). Each picture render that starts decoding adds decodeMs to the
+  // system tick, as if decoding took that long.
+  struct Melody {
+    u8 id;
+    u16 type;
+    MDword size, start, due;
+    EVT_HANDLE handle;
+    MESSAGE_PARAM end;  // what its termination says
+  };
+  std::vector<Melody> melodies;  // playing
+  std::vector<Melody> played;    // every melody started, in order
+  std::vector<u8> melodyCancels;
+  MDword melodyMs = 3000;
+  MESSAGE_PARAM melodyEnd = 0;
+  bool stopMelody = false, stopAnimation = false;  // DeviceStopMelody, DeviceStopAnimation
+  MDword decodeMs = 0;
+  MDword tickExtraMs = 0;
+  struct Video {
+    u16 type;
+    u8 mode;
+    V3_MRegion at;
+  };
+  std::vector<Video> videos;  // DeviceVideoRender
+  int videoReleases = 0;      // DeviceVideoDeallocateAsync
+  u8 nextMelodyId = 1;
+  // Pixels: with `paint` set the drawing calls paint a 128 x 128 RGB565
+  // off-screen buffer (white when clear) that DeviceUpdateScreen, or a
+  // region update, copies to the screen. Text is drawn glyph by glyph:
+  // `glyph` paints one at (x, y) and answers its width (null: a box of
+  // charWidth less one by lineHeight less two for anything but a space).
+  // The title bar (rows 0 to 20) shows "slide/slides"; the scroll bar is
+  // 4 pixels at the right of the client area.
+  bool paint = false;
+  std::vector<u16> offscreen = std::vector<u16>(128 * 128, 0xFFFF);
+  std::vector<u16> screen = std::vector<u16>(128 * 128, 0xFFFF);
+  std::function<MUint(UCS2 c, u8 style, u16 colour, std::vector<u16>* buffer, int x, int y)> glyph;
 };
+
 
 // Forgets everything recorded.
 void Reset();
 Record& Rec();
+
+enum : int { SCREEN_W = 128, SCREEN_H = 128 };
+enum : u16 { WHITE = 0xFFFF, BLACK = 0x0000, SCROLL_THUMB = 0x001F };
+// The colour of placeholder bitmap 2 (red), 3 (blue) or 4 (green).
+u16 PlaceholderColour(u16 vp_Id);
+// A pixel of the screen (what DeviceUpdateScreen last showed).
+inline u16 ScreenPixel(int x, int y) { return Rec().screen[static_cast<size_t>(y * SCREEN_W + x)]; }
+// Writes the screen as an 8-bit RGB PNG; false on an I/O error.
+bool WriteScreenPng(const std::string& vp_Path);
+// Text in the project's 12-pixel font (bold and italic styles its bold and
+// italic cuts): measuring and painting (links mmsdevfont).
+void UseProjectFont();
+
 // The heap area, cleared.
 u8* ClearedHeapArea();
 // Clears the area and starts the engine on it.

@@ -14,6 +14,13 @@ generator, and checks with tshark's MMSE dissector.
                                      generated messages; each body is
                                      checked with tshark as the body of an
                                      m-retrieve-conf
+  mimebin.py message --out BASE TYPE=FILE...
+                                     BASE.eml, BASE.bin and BASE.parts for one
+                                     multipart/related message of the files
+                                     in their order (the first is the start),
+                                     each named by its file name (name and
+                                     Content-Location); text/* files are read
+                                     as UTF-8
   mimebin.py bench DIR               Python's parse (email.parser.BytesParser)
                                      and pack (as_bytes) rates on the .eml
                                      files of a corpus, in MB/s of the text
@@ -365,6 +372,51 @@ def make_message(r, index, budget):
     return msg
 
 
+def file_message(entries):
+    """A multipart/related message of (type, path) pairs."""
+    msg = EmailMessage()
+    parts = []
+    for k, (ctype, path) in enumerate(entries):
+        main, sub = ctype.split("/", 1)
+        name = os.path.basename(path)
+        with open(path, "rb") as f:
+            data = f.read()
+        p = EmailMessage()
+        if main == "text" or ctype == "application/smil":
+            p.set_content(data.decode("utf-8"), subtype=sub, charset="utf-8")
+            if main != "text":
+                p.replace_header("Content-Type", ctype)
+                p.set_param("charset", "utf-8")
+        else:
+            p.set_content(data, maintype=main, subtype=sub)
+        p.set_param("name", name)
+        if k == 0:
+            p["Content-ID"] = "<start>"
+        p["Content-Location"] = name
+        parts.append(p)
+    msg["Content-Type"] = "multipart/related"
+    msg.set_param("boundary", "=_message_%d" % len(parts))
+    msg.set_param("type", entries[0][0])
+    msg.set_param("start", "<start>")
+    msg.set_payload(parts)
+    return msg
+
+
+def write_message(base, msg):
+    """BASE.eml, .bin and .parts of a message as a receiver's parser reads it."""
+    text = msg.as_bytes()
+    back = email.message_from_bytes(text, policy=email.policy.default)
+    body = to_binary(back)
+    with open(base + ".eml", "wb") as f:
+        f.write(text)
+    with open(base + ".bin", "wb") as f:
+        f.write(body)
+    with open(base + ".parts", "w") as f:
+        for p in parts_of(back):
+            f.write(part_line(p) + "\n")
+    return body
+
+
 # ---- tshark -----------------------------------------------------------------------
 
 def pdu_of(body, send_req):
@@ -472,6 +524,10 @@ def main():
     p.add_argument("--seed", type=int, default=140)
     p.add_argument("--budget", type=int, default=300 * 1024)
     p.add_argument("--no-tshark", action="store_true")
+    p = sub.add_parser("message")
+    p.add_argument("--out", required=True)
+    p.add_argument("--no-tshark", action="store_true")
+    p.add_argument("files", nargs="+")
     p = sub.add_parser("bench")
     p.add_argument("dir")
     p = sub.add_parser("tshark")
@@ -493,21 +549,19 @@ def main():
         bodies = []
         for i in range(a.count):
             msg = make_message(r, i, a.budget)
-            text = msg.as_bytes()
             # What a receiver's email parser sees is the reference.
-            back = email.message_from_bytes(text, policy=email.policy.default)
-            body = to_binary(back)
-            bodies.append(body)
-            base = os.path.join(a.out, "%03d" % i)
-            with open(base + ".eml", "wb") as f:
-                f.write(text)
-            with open(base + ".bin", "wb") as f:
-                f.write(body)
-            with open(base + ".parts", "w") as f:
-                for p in parts_of(back):
-                    f.write(part_line(p) + "\n")
+            bodies.append(write_message(os.path.join(a.out, "%03d" % i), msg))
         if not a.no_tshark:
             problems = tshark_check(bodies)
+            if problems:
+                sys.exit("\n".join(problems))
+    elif a.cmd == "message":
+        entries = [tuple(f.split("=", 1)) for f in a.files]
+        if any(len(x) != 2 or "/" not in x[0] for x in entries):
+            sys.exit("message: each file is TYPE=FILE")
+        body = write_message(a.out, file_message(entries))
+        if not a.no_tshark:
+            problems = tshark_check([body])
             if problems:
                 sys.exit("\n".join(problems))
     elif a.cmd == "bench":

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "mmscodecs.h"
 #include "mmscut.h"
+#include "mmsdal.h"
 #include "mmshook.h"
 #include "rtkmsgtest.h"
 #include "rtkpool.h"
@@ -205,6 +207,45 @@ TEST_F(Cut, MidiPlaysAndStopsInTurn) {
   gs_CutMedia.v_CurrentIndex = 1;  // AMR is not played
   mms3_71ExtractableMediaPlaySound();
   EXPECT_EQ(g_Played.size(), 2u);
+}
+
+TEST_F(Cut, SoundsTheDriverCannotPlayAreMarked) {
+  const std::string k_Smf0 = std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
+  const std::string k_Smf1 = std::string("MThd\0\0\0\6\0\1\0\2\0\x60", 14);
+  const std::string k_Smf2 = std::string("MThd\0\0\0\6\0\2\0\1\0\x60", 14);
+  const std::string k_Long = std::string("MThd\0\0\0\x40\0\0\0\1\0\x60", 14);  // header past the data
+  const struct {
+    std::string data;
+    u8 can;
+  } k_Cases[] = {{k_Smf0, 1},       {k_Smf1, 1},           {k_Smf2, 0}, {k_Long, 0}, {"MThd-cut", 0},
+                 {"MMMD-smaf", 0},  {"#!AMR\nframes", 1}, {"BEGIN:IMELODY\n", 1}, {"plain bytes", 1}};
+  for (const auto& c : k_Cases)
+    EXPECT_EQ(mms3_215CheckSoundCanPlay(reinterpret_cast<const u8*>(c.data.data()), static_cast<u32>(c.data.size())),
+              c.can)
+        << c.data;
+  // Adding a sound records the answer for its screen.
+  ASSERT_TRUE(Sound("a.mid", k_Smf2, EMtMimeMidi));
+  EXPECT_EQ(gv_MmsSoundPolyCheck, 0);
+  ASSERT_TRUE(Sound("b.mid", k_Smf1, EMtMimeMidi));
+  EXPECT_EQ(gv_MmsSoundPolyCheck, 1);
+}
+
+// Each codec refuses another type's release, so a wrong dispatch shows.
+TEST(MmsCutHelpers, CodecDataReleasedByImageOrObjectType) {
+  for (u16 t : {0, 1, 2, 3, 4, 8, 9, 23, 24, 201}) {
+    void* pl_Held = nullptr;
+    EXPECT_EQ(mmsdal5_5ImageDeallocate(&pl_Held, t), V3_ENoError) << t;
+  }
+  void* pl_Held = nullptr;
+  EXPECT_EQ(mmsdal5_5ImageDeallocate(&pl_Held, 77), V3_ENotSupported);
+  pl_Held = CODEC_PROGRESSIVE_MARKER;  // the held progressive JPEG (none decoded)
+  EXPECT_EQ(mmsdal5_5ImageDeallocate(&pl_Held, MMS_IMAGE_TYPE_JPG), V3_ENoError);
+  EXPECT_EQ(pl_Held, nullptr);
+  gp_ImageCodecInfo = CODEC_PROGRESSIVE_MARKER;
+  AniGifPlay = true;
+  mms3_121ImageCodecDealloc(EMtMimeJpeg);
+  EXPECT_EQ(gp_ImageCodecInfo, nullptr);
+  EXPECT_FALSE(AniGifPlay);
 }
 
 TEST(MmsCutHelpers, ClassesFoldersAndTexts) {

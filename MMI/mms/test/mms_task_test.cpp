@@ -2,15 +2,20 @@
 // without an action, the editor's moves and pages, items and the text
 // backup, recipients, the delete-all choice, lists and their positions,
 // settings, result information with the delivery reports, test files.
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "hfda.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
 #include "look.h"
 #include "mmsbox.h"
+#include "mmscut.h"
 #include "mmsdaltest.h"
+#include "mmshook.h"
 #include "mmstask.h"
 #include "mmssm.h"
 #include "sms7media.h"
@@ -576,6 +581,214 @@ TEST_F(Actions, TestMelodiesAndVoiceFilesAreWritten) {
   s32 vl_Size = 0;
   ASSERT_EQ(mmscommon0_7TFSGetFileSize(MMS_FOLDER_VOICE, voice.data(), &vl_Size), TFS_SUCCESS);
   EXPECT_EQ(vl_Size, 6);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- extraction
+
+namespace {
+u32 g_Mcc = 0;
+}  // namespace
+// The camped network's country code, as RR reports it.
+u32 rrm99_00ReturnUnsignedValue(u8, u8) { return g_Mcc; }
+
+namespace {
+
+using U16 = std::u16string;
+const UCS2* P(const U16& s) { return reinterpret_cast<const UCS2*>(s.c_str()); }
+
+// The controller in task 27 answering the extraction's requests from a
+// message of three slides and three attachments; what it hands out is
+// counted back in.
+const U16 k_Text = u"call 12 or +4412345678, mail  a.b@example.com, see HTTP://www.example.com/a "
+                   u"and HTTP://www.example.com/a";
+const U16 k_Names[] = {u"pic.jpg", u"tune.mid", u"lost.jpg", u"att.gif", u"doc.pdf", u"v.amr"};
+const std::string k_Smaf = std::string("MMMD\0\0\0\x10", 8) + "smafdata";
+std::vector<u32> g_Read;
+int g_DataReleased = 0, g_ListReleased = 0;
+
+EV_S_TEXT_OBJ_DESC Obj(const char16_t* pp_Part, EV_E_TEXT_OBJ_TYPE vp_Type, size_t vp_From = 0) {
+  const size_t at = k_Text.find(pp_Part, vp_From);
+  return {P(k_Text) + at, static_cast<u16>(std::char_traits<char16_t>::length(pp_Part)), vp_Type};
+}
+EV_S_OBJECT_INFO Info(u32 vp_Id, u16 vp_Type, u8 vp_Drm = 0) {
+  EV_S_OBJECT_INFO i{};
+  i.ObjectSource = EMessageParser;
+  i.ObjectId.ppObjectId = vp_Id;
+  i.ObjectType = vp_Type;
+  i.DrmInfo = vp_Drm;
+  i.pObjectName = const_cast<UCS2*>(P(k_Names[vp_Id - 1]));
+  return i;
+}
+std::string DataOf(u32 vp_Id) {
+  switch (vp_Id) {
+    case 1: return "\xFF\xD8jpegdata";
+    case 2: return k_Smaf;
+    case 4: return "GIF89a-data";
+    case 6: return "#!AMR\nvoice";
+    default: return "";  // none
+  }
+}
+
+const t_OperationDescriptor* Engine(t_RtkObject* pp_Object) {
+  Record(pp_Object);
+  if (pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (m->v_OperationType == MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ) {
+    static EV_S_OBJECT_INFO sa_Info[6];
+    static EV_S_TEXT_OBJ_DESC sa_Text[7];
+    static EV_S_TEXT_INFO s_Text{};
+    static EV_S_EXTRACTABLE_IN_SLIDE sa_Slides[3];
+    for (u32 id = 1; id <= 6; ++id)
+      sa_Info[id - 1] = Info(id, std::array<u16, 6>{EMtMimeJpeg, EMtMimeMidi, EMtMimeJpeg, EMtMimeGif, EMtUnknown,
+                                                    EMtMimeAmr}[id - 1], id == 2);
+    sa_Text[0] = {P(k_Text), static_cast<u16>(k_Text.size()), EFull};
+    sa_Text[1] = Obj(u"12", ENumber);
+    sa_Text[2] = Obj(u"+4412345678", ENumber);
+    sa_Text[3] = Obj(u" a.b@example.com", EMail);
+    sa_Text[4] = Obj(u"HTTP://www.example.com/a", EUrl);
+    sa_Text[5] = Obj(u"HTTP://www.example.com/a", EUrl, k_Text.rfind(u"HTTP"));
+    sa_Text[6] = Obj(u"call", EIpAddress);  // a kind not collected
+    s_Text = {{nullptr}, 7, sa_Text};
+    sa_Slides[0] = {{nullptr}, 1, nullptr, &sa_Info[0], &s_Text};
+    sa_Slides[1] = {{nullptr}, 2, &sa_Info[1], nullptr, nullptr};
+    sa_Slides[2] = {{nullptr}, 3, nullptr, &sa_Info[2], nullptr};
+    auto* r = reinterpret_cast<const t_mmsctr_GetExtractableListReq*>(m);
+    if (r->v_ExtractRange != EAllMessage || r->p_ExtractableInMessage == nullptr) return nullptr;
+    *r->p_ExtractableInMessage = {{[](void*) { ++g_ListReleased; }}, 3, 3, sa_Slides, 3, &sa_Info[3]};
+  } else if (m->v_OperationType == MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ) {
+    auto* r = reinterpret_cast<const t_mmsctr_ReadExtractableItemReq*>(m);
+    const u32 id = r->p_ObjectInfo->ObjectId.ppObjectId;
+    g_Read.push_back(id);
+    const std::string data = DataOf(id);
+    if (data.empty()) return nullptr;
+    auto* d = new PP_S_OBJECT_DATA{};
+    d->oms.freeFunc = [](void* p) {
+      auto* o = static_cast<PP_S_OBJECT_DATA*>(p);
+      delete[] o->objData.pByteData;
+      delete o;
+      ++g_DataReleased;
+    };
+    d->dataType = EPPBinary;
+    d->objData.pByteData = new MByte[data.size()];
+    std::memcpy(d->objData.pByteData, data.data(), data.size());
+    d->lObjectDataSize = static_cast<u32>(data.size());
+    *r->pp_ObjectData = d;
+  }
+  return nullptr;
+}
+
+class Extraction : public MmsTask {
+ protected:
+  void SetUp() override {
+    MmsTask::SetUp();
+    // More urgent than the MMI's task: each request is answered before the
+    // MMI goes on, as on the handset.
+    rtktest_HostFunction(PROCESS_MMS, Engine);
+    ASSERT_EQ(rtktest_SpawnTask(27, 200, [] { Rtk05_1RunProcess(rtktest_TaskDescriptor(27)); }), RTK_OK);
+    g_Read.clear();
+    g_DataReleased = g_ListReleased = 0;
+    g_Mcc = 0;
+    gs_FromData = {};
+    v_Free = Rtk50_13AvailableDynPoolSize(26);
+  }
+  void TearDown() override {
+    mms3_66ExtractableMediaMemoryFree();
+    EXPECT_EQ(Rtk50_13AvailableDynPoolSize(26), v_Free) << "blocks left";
+    gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
+    gs_FromData = {};
+    MmsTask::TearDown();
+  }
+  static void Own(const char* pp_Number) {
+    gs_FromData.v_IsAvailable = true;
+    std::snprintf(gs_FromData.a_From, sizeof gs_FromData.a_From, "%s", pp_Number);
+    gs_FromData.v_Length = static_cast<u8>(std::strlen(pp_Number));
+  }
+  static void Imsi(u8 vp_Byte0, u8 vp_Byte1) {
+    u8* b = hfd2_30ReadBlockNameInRamImage(0x0F4B);
+    ASSERT_NE(b, nullptr);
+    b[0] = vp_Byte0;
+    b[1] = vp_Byte1;
+  }
+  u32 v_Free = 0;
+};
+
+// The own number's last 7 characters are compared in the network of 534,
+// 8 with an IMSI of 454 or 455, else 9; both numbers must be that long.
+TEST_F(Extraction, OwnNumberDigitsFollowTheCountry) {
+  struct Case {
+    u32 mcc;
+    u8 imsi0, imsi1;  // digit 1 high; digits 2 and 3
+    const char* recipient;
+    bool own;
+  };
+  const Case cases[] = {
+      {0x534, 0x29, 0x62, "0001234567", true},   // the last 7
+      {0x534, 0x29, 0x62, "1234567", true},
+      {0, 0x49, 0x45, "0001234567", false},      // IMSI 454: the last 8
+      {0, 0x49, 0x45, "0091234567", true},
+      {0, 0x49, 0x55, "91234567", true},         // 455
+      {0, 0x49, 0x65, "0091234567", false},      // 456: the last 9
+      {0, 0x49, 0x65, "91234567", false},        // shorter than 9
+      {0, 0x49, 0x65, "+85291234567", true},
+      {0x262, 0x29, 0x62, "0291234567", true},
+  };
+  Own("+85291234567");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recipient);
+    g_Mcc = c.mcc;
+    Imsi(c.imsi0, c.imsi1);
+    EXPECT_EQ(mms3_10_5IsOwnNumber(c.recipient), c.own) << std::hex << c.mcc;
+  }
+  gs_FromData.v_IsAvailable = false;
+  EXPECT_FALSE(mms3_10_5IsOwnNumber("+85291234567"));
+  Own("1234");  // too short for any rule
+  EXPECT_FALSE(mms3_10_5IsOwnNumber("1234"));
+}
+
+// Sender, recipients but the own number, each slide's picture, sound and
+// text objects, then the attachments by class; every record handed out by
+// the engine released, items without data dropped.
+TEST_F(Extraction, SelectedMessageFillsBothCollections) {
+  Imsi(0x29, 0x62);
+  Own("+85291234567");
+  static MM_S_MESSAGE_HEADER header{};
+  static const U16 from = u"+4470000001/TYPE=PLMN", to = u"+85291234567/TYPE=PLMN, x@y.org",
+                   cc = u"0001234567/TYPE=PLMN";
+  header = {};
+  header.type = EMtMms;
+  header.messageTypeHeader.mms.pFrom = const_cast<UCS2*>(P(from));
+  header.messageTypeHeader.mms.pToList = const_cast<UCS2*>(P(to));
+  header.messageTypeHeader.mms.pCcList = const_cast<UCS2*>(P(cc));
+  gs_MmsContext.p_MM_SelectedMessageHeader = &header;
+  InTask([] { mms3_10ExtractObjectsInMessage(); });
+
+  const auto list = [](const auto& a, u8 n) { return std::vector<std::string>(a, a + n); };
+  EXPECT_EQ(list(gs_CutAddress.a_ENumber, gs_CutAddress.v_NumberOfENumber),
+            (std::vector<std::string>{"+4470000001", "0001234567", "+4412345678"}));
+  EXPECT_EQ(list(gs_CutAddress.a_EMail, gs_CutAddress.v_NumberOfEMail),
+            (std::vector<std::string>{"x@y.org", "a.b@example.com"}));
+  EXPECT_EQ(list(gs_CutAddress.a_EUrl, gs_CutAddress.v_NumberOfEUrl),
+            (std::vector<std::string>{"http://www.example.com/a"}));
+
+  EXPECT_EQ(g_Read, (std::vector<u32>{1, 2, 3, 4, 6}));  // the document is not read
+  ASSERT_EQ(gs_CutMedia.v_NumberOfPicture, 2u);
+  EXPECT_STREQ(gs_CutMedia.a_PictureName[0], "pic.jpg");
+  EXPECT_STREQ(gs_CutMedia.a_PictureName[1], "att.gif");
+  EXPECT_EQ(gs_CutMedia.a_PictureSize[1], DataOf(4).size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(gs_CutMedia.p_PictureData[0]), gs_CutMedia.a_PictureSize[0]),
+            DataOf(1));
+  ASSERT_EQ(gs_CutMedia.v_NumberOfSound, 2u);
+  EXPECT_STREQ(gs_CutMedia.a_SoundName[0], "tune.mmf");  // SMAF in a .mid
+  EXPECT_EQ(gs_CutMedia.a_SoundObjectType[0], EMtSMAF);
+  EXPECT_TRUE(gs_CutMedia.v_SoundDRMFlag[0]);
+  EXPECT_STREQ(gs_CutMedia.a_SoundName[1], "v.amr");
+  EXPECT_EQ(gs_CutMedia.a_SoundObjectType[1], EMtMimeAmr);
+  EXPECT_FALSE(gs_CutMedia.v_SoundDRMFlag[1]);
+  EXPECT_EQ(g_DataReleased, 4);
+  EXPECT_EQ(g_ListReleased, 1);
+  EXPECT_EQ(gs_MmsExtract.p_ObjectData, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "evextract.h"
 #include "evlayout.h"
 #include "evview.h"
+#include "mmsdevice.h"
 #include "mmstore.h"
 #include "ppmime.h"
 
@@ -75,6 +76,40 @@ struct S_DECODE_TIMER {
   E_DECODE_STATUS status;
 };
 
+// Time spent on the shown slide: when it started and paused (seconds of the
+// date, 0: not yet), the milliseconds paused, and whether its melody has
+// played to its end.
+struct S_PAUSE_INFO {
+  u32 totalPauseDuration;
+  TIMESTAMP startSlideTimeInSec, lastPausedTimeInSec;
+  MBool bMelodyPlayComplete;
+};
+
+// A melody handed to the device: its data (parser object or object manager
+// item) until it completes; the device answers on evt.
+struct S_SOUND_CONTEXT {
+  EVT_STRUCT evt;
+  PP_S_OBJECT_DATA* pPpData;
+  Q7_S_OBJECT_ITEM* pOmItem;
+  u16 objSource, objType;
+};
+struct S_SOUND_INFO {
+  u8 soundId;
+  MBool melodyActive;
+  S_SOUND_CONTEXT* pCurSoundContext;
+  S_SOUND_CONTEXT* pNextSoundContext;  // queued behind the playing one
+  MBool melodyCancelling;
+};
+
+// The shown picture's animation: frame (1-based), the decoder's delay in
+// hundredths of a second, the repeat count it carries (kept, not applied).
+struct S_ANIMATION_INFO {
+  u16 curFrameNum;
+  u16 frameDuration;
+  u16 repeatCount, currentRepeatCount;
+  MBool bCreateAnimationTimer;
+};
+
 struct S_MMS_EDITOR {
   ORPHAN_MEM_HEADER oms;  // FreeEditor
   E_EDITOR_MODE eEditorMode;
@@ -116,6 +151,15 @@ struct S_MMS_EDITOR {
   MBool disableSlideTimer;
   u8 eHighlightExtractableText;
   MBool enableAlternateMoLayout;
+  // Playback.
+  S_PAUSE_INFO pauseInfo;
+  S_SOUND_INFO soundInfo;
+  S_ANIMATION_INFO animation;
+  EV_E_PLAYMODE EPlayMode;  // the last mode asked for (also the video's)
+  MBool bVideoDeallocPending;
+  MBool bSlideToDraw;  // the slide changed since it was last drawn
+  void* pVideoCodec;   // the device's video decoder state
+  u16 videoType;
 };
 
 // Parameter records (released through their header by the handler).
@@ -164,6 +208,37 @@ V3_ESTATUS EV_GetCurrentSlideInfo(EV_S_SLIDE_INFO* apInfo, MDword* apStatus);
 // tree.
 V3_ESTATUS EV_GetExtractableList(EV_E_EXTRACT_RANGE aRange, EV_S_EXTRACTABLE_IN_MESSAGE* apOut);
 V3_ESTATUS EV_ReadExtractableItem(const EV_S_OBJECT_INFO* apObj, PP_S_OBJECT_DATA** appData);
+
+// ---- Playback and drawing of the shown slide ----------------------------------------
+// Lays out the timers and object states of the displayed slide from the
+// time already played on it; V3_ETimerCreationFail or V3_EOutOfMemory end it.
+V3_ESTATUS EVM_InitPlay(S_MMS_EDITOR* apEditor);
+// A playback timer's expiry (viewer and preview); the slide is drawn again.
+V3_ESTATUS EVM_PlayTimerHandler(S_MMS_EDITOR* apEditor, MDword aTimerId, EVT_HANDLE aHandle);
+V3_ESTATUS EVM_SmilEndOfSlideTimerHandler(S_MMS_EDITOR* apEditor);
+// Restarts an end timer for the decoding time not yet added:
+// V3_ETimerExtended, or V3_ETimerComplete when nothing is left to add.
+V3_ESTATUS EVM_ExtendTimer(S_MMS_EDITOR* apEditor, S_TIMER_INFO* apTimer);
+V3_ESTATUS EVM_SetPlayMode(S_MMS_EDITOR* apEditor, u8 aMode);
+V3_ESTATUS EVM_SetVideoPlayMode(S_MMS_EDITOR* apEditor, u8 aMode);
+void EVM_ClearPauseInfo(S_MMS_EDITOR* apEditor);
+// Starts a playback timer in the slot (one running there is stopped).
+V3_ESTATUS EV_StartPlayTimer(S_MMS_EDITOR* apEditor, S_TIMER_INFO* apTimer, MDword aMs);
+
+// The slide's pass in viewer and preview; the editor's drawing.
+V3_ESTATUS VM_PlayMessage(S_MMS_EDITOR* apEditor);
+V3_ESTATUS VM_DisplayMessage(S_MMS_EDITOR* apEditor);
+// Starts, queues or stops the slide's melody by soundState.
+V3_ESTATUS VM_PlayMelody(S_MMS_EDITOR* apEditor);
+V3_ESTATUS VM_PlayMelodyComplete(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
+// Cancels the melody and drops a queued one (the record is ending).
+void VM_StopAllMelodies(S_MMS_EDITOR* apEditor);
+V3_ESTATUS VM_ImageDeallocate(S_MMS_EDITOR* apEditor);
+V3_ESTATUS VM_VideoDeallocated(V3_EVENT_ID aeId, V3_EVENT_TYPE aeType, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);
+MBool IsAmrMelody(const S_MMS_EDITOR* apEditor);
+MBool _HasSlideCompleted(const S_MMS_EDITOR* apEditor);
+// The display record follows the editor record.
+void EV_SyncDisplay(S_MMS_EDITOR* apEditor);
 
 // ---- Shared by the editor's files -------------------------------------------------
 typedef V3_ESTATUS (*EV_FSM_HANDLER)(S_MMS_EDITOR* apEditor, MESSAGE_PARAM amParam, EVT_HANDLE aevtHandle);

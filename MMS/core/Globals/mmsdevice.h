@@ -248,6 +248,26 @@ V3_ESTATUS DeviceImageGetScaledSize(const MByte* apData, Q7_E_OBJECT_TYPE aType,
 const V3_M_MMS_BitStruct* DeviceGetResource(u16 aId);
 void DeviceMMSFocusChange(EV_S_EXTRACTABLE_IN_SLIDE** appSlide, u8 aFocusedObj, u16 aIndex);
 
+// ---- Slide playback --------------------------------------------------------------
+// The class of a type (1 image, 2 video, 3 sound, 4 text, 5 multipart, 0 none).
+u8 DeviceGetObjectClass(Q7_E_OBJECT_TYPE aeType);
+// Plays a melody; its id. V3_EBNX_MelodyTermination follows on the handle
+// (parameter 0 played to its end, 1 cancelled, 2 not playable); the data
+// stay the caller's until then.
+u8 DeviceMMSPlayMelody(Q7_E_OBJECT_TYPE aeType, const MByte* apData, MDword adwSize, EVT_HANDLE ahEvt);
+void DeviceMMSCancelMelody(u8 aId);
+// Whether a slide's melody, or its animation, stops at the slide's end.
+MBool DeviceStopMelody();
+MBool DeviceStopAnimation();
+// A video drawn into the region in the play mode (run, pause, reset, stop);
+// V3_ECodecInComplete: call again with aStartRender 0.
+V3_ESTATUS DeviceVideoRender(const MByte* apData, Q7_E_OBJECT_TYPE aType, const V3_MSize* apScaledSize,
+                             const V3_MPoint* apSourceOffset, const V3_MRegion* apDestination, u8 aPlayMode,
+                             MBool aStartRender, MUint* apDuration, V3_MRegion* apRendered, void** apCodecInfo,
+                             MDword aObjSize);
+// Releases a video's decoder; V3_EBNX_VideoDeallocated follows on the handle.
+V3_ESTATUS DeviceVideoDeallocateAsync(void** apCodecInfo, Q7_E_OBJECT_TYPE aType, EVT_HANDLE ahEvt);
+
 // ---- Composing a message ---------------------------------------------------------
 
 // The MMS display taken for a document and given back at its end.

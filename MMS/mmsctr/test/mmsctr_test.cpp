@@ -1,9 +1,14 @@
 // The MMS controller in its task with the engine, the device layer and
 // the flash file system: its two states, the requests it answers and the
 // ones it drops, a message stored through it, header fields, cancels.
+#include <cstdio>
 #include <cstring>
 
+#include "evextract.h"
 #include "mms.h"
+#include "mmshook.h"
+#include "mmsvalid.h"
+#include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmsglobals.h"
 #include "mmssm.h"
@@ -202,6 +207,143 @@ TEST_F(Controller, AMessageStoredThroughTheControllerAndItsHeaderFields) {
   EXPECT_EQ(field.v_EStatus, V3_ENoError);
   EXPECT_EQ(field.v_Argument, 1u);
   EXPECT_EQ(File(DIR_MMS, "1.bak"), File(DIR_MMS_INBOX, "1"));
+}
+
+// The extractable list and an item's data answer the engine's status: with
+// no message shown, or without a record to fill, nothing is written.
+TEST_F(Controller, ExtractableRequestsAnswerTheEnginesStatus) {
+  Start();
+  static EV_S_EXTRACTABLE_IN_MESSAGE list{};
+  static EV_S_OBJECT_INFO info{};
+  static PP_S_OBJECT_DATA* data = nullptr;
+  list.NumOfAttachments = 7;
+  struct Case {
+    u32 range;
+    EV_S_EXTRACTABLE_IN_MESSAGE* out;
+    V3_ESTATUS want;
+  };
+  for (const Case& c : {Case{EAllMessage, &list, V3_EEditorUninitialised}, Case{ECurrentPage, &list, V3_EEditorUninitialised},
+                        Case{2, &list, V3_EBadArgument}}) {
+    g_Got.clear();
+    Send(MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ, t_mmsctr_GetExtractableListReq{{}, c.range, c.out});
+    EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ)), c.want) << c.range;
+  }
+  EXPECT_EQ(list.NumOfAttachments, 7u);
+  for (PP_S_OBJECT_DATA** out : {&data, static_cast<PP_S_OBJECT_DATA**>(nullptr)}) {
+    g_Got.clear();
+    Send(MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ, t_mmsctr_ReadExtractableItemReq{{}, &info, out});
+    EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ)),
+              out != nullptr ? V3_EEditorUninitialised : V3_EBadArgument);
+  }
+  EXPECT_EQ(data, nullptr);
+}
+
+// The MMS module's header writes of the message being edited, through the
+// controller into the store: subject cut at 40 bytes, the own number, the
+// recipients of each type joined by ",", the names of all.
+TEST_F(Controller, ModuleWritesTheEditedMessagesHeader) {
+  Start();
+  static MM_S_MESSAGE_HEADER* header = nullptr;
+  InTask([] {
+    header = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+    header->memHdr.freeFunc = MM_FreeMessageHeader;
+    header->type = EMtMms;
+    header->location = EMlDraft;
+  });
+  static t_MMIEventStruct event{};
+  event.v_MMIEventType = MMI_MM_CREATE_MSG;
+  Send(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, t_mmsctr_HeaderHandleReq{{}, &event, header});
+  const MM_MESSAGE_ID id = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ)).at(0).As<t_mmsctr_EventCnf>().v_MessageParam;
+
+  static t_MmsEditBasePage page{};
+  page.s_Subject.v_IsStored = true;
+  std::snprintf(page.s_Subject.a_Title, sizeof page.s_Subject.a_Title, "%s",
+                "caf\xc3\xa9 0123456789012345678901234567890123");  // 40 bytes, whole
+  gp_MmsEditPage = &page;
+  gs_FromData = {true, 6, "+4477"};
+  std::strcpy(gs_FromData.a_From, "+447712");
+  gs_Recipients = {};
+  const struct {
+    u8 type;
+    const char* address;
+    const char* name;
+  } recipients[] = {{1, "+4412345678", "Ann"}, {2, "x@y.org", ""}, {1, "a@b.org", "Bob"}};
+  for (u8 k = 0; k < 3; ++k) {
+    gs_Recipients.v_IsStored[k] = true;
+    gs_Recipients.v_RecipientsAddressType[k] = recipients[k].type;
+    std::strcpy(gs_Recipients.s_RecipientsAddress[k], recipients[k].address);
+    std::strcpy(gs_Recipients.s_RecipientsName[k], recipients[k].name);
+  }
+  gs_MmsContextEvent.v_MessageId = id;
+  Send(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ, t_mmsctr_MessageIdReq{{}, id});
+  g_Got.clear();
+  // Less urgent than the controller, as the MMI is on the handset.
+  ASSERT_EQ(rtktest_SpawnTask(30, 100, [id] {
+              mms3_41SetHeaderFieldSubject();
+              mms3_42SetHeaderFieldFrom();
+              mms3_43SetHeaderFieldTo();
+              mms3_44SetHeaderFieldCc();
+              mms3_48SetHeaderFieldBcc();  // none stored: nothing sent
+              mms3_229FlashMsgRecipientNameToFS(id);
+            }),
+            RTK_OK);
+  rtktest_RunFor(100'000'000);
+  const std::vector<Msg> set = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ));
+  ASSERT_EQ(set.size(), 5u);
+  for (const Msg& m : set) EXPECT_EQ(m.As<t_mmsctr_StatusCnf>().v_EStatus, V3_ENoError);
+  event.v_MMIEventType = MMI_MM_COMMIT_UPDATE_MSG;
+  event.v_MessageId = id;
+  Send(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ, t_mmsctr_HandleReq{{}, &event});
+
+  struct Want {
+    t_MmsHeaderField field;
+    std::string text;
+  } const wants[] = {
+      {MMS_HEADER_SUBJECT, "caf? 0123456789012345678901234567890123"},  // shown narrow
+      {MMS_HEADER_FROM, "+44771"},
+      {MMS_HEADER_TO, "+4412345678,a@b.org"},
+      {MMS_HEADER_CC, "x@y.org"},
+      {MMS_HEADER_PHONEBOOK_NAME, "Ann,Bob,"},  // To, then Cc (an empty name)
+  };
+  for (const Want& w : wants) {
+    static MSafeString got{};
+    g_Got.clear();
+    Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ,
+         t_mmsctr_GetHeaderFieldReq{{}, w.field, id, nullptr, nullptr, &got, nullptr, nullptr});
+    ASSERT_NE(got.pString, nullptr) << int(w.field);
+    EXPECT_EQ(Narrow(got.pString), w.text) << int(w.field);
+    if (w.field == MMS_HEADER_SUBJECT) {
+      EXPECT_EQ(got.pString[3], 0xE9u);  // from two UTF-8 bytes
+    }
+    InTask([] { got.memHeader.freeFunc(&got); });
+  }
+
+  // The whole update in one call, committed with the sending record; then
+  // one slot's name alone.
+  page.s_Subject.a_Title[3] = 0;  // "caf"
+  gs_MmsContextEvent.v_MMIEventType = MMI_NO_MSG;
+  g_Got.clear();
+  ASSERT_EQ(rtktest_SpawnTask(30, 100, [] { mms3_40SetHeaderField(); }), RTK_OK);
+  rtktest_RunFor(100'000'000);
+  EXPECT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ)).size(), 4u);  // subject, To, Cc, names
+  const std::vector<Msg> commit = Of(mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ));
+  ASSERT_EQ(commit.size(), 1u);
+  EXPECT_EQ(commit[0].As<t_mmsctr_EventCnf>().p_EvtHandle, &gs_MmsCommitUpdateMMIEventHandleForSending.s_EventHandle);
+  EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_MM_COMMIT_UPDATE_MSG);
+  ASSERT_EQ(rtktest_SpawnTask(30, 100, [id] { mms3_228FlashRecipientNameListToFS(id, 2); }), RTK_OK);
+  rtktest_RunFor(100'000'000);
+  for (const Want& w : {Want{MMS_HEADER_SUBJECT, "caf"}, Want{MMS_HEADER_PHONEBOOK_NAME, "Bob"}}) {
+    static MSafeString got{};
+    g_Got.clear();
+    Send(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ,
+         t_mmsctr_GetHeaderFieldReq{{}, w.field, id, nullptr, nullptr, &got, nullptr, nullptr});
+    ASSERT_NE(got.pString, nullptr) << int(w.field);
+    EXPECT_EQ(Narrow(got.pString), w.text) << int(w.field);
+    InTask([] { got.memHeader.freeFunc(&got); });
+  }
+  gp_MmsEditPage = nullptr;
+  gs_FromData = {};
+  gs_Recipients = {};
 }
 
 TEST_F(Controller, CancelOfAnUnknownTransactionStillCancelsAWaitingSession) {

@@ -1,5 +1,9 @@
 // Device layer run time: the engine lock between tasks, event posts and
 // their senders, private timers, clock values and expiry dates.
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "dalrun.h"
 #include "mms.h"
 #include "mmsglobals.h"
@@ -226,3 +230,54 @@ TEST_F(RunTime, ExpiryDatesByValidityPeriod) {
 }
 
 }  // namespace
+
+TEST(MediaTypes, ContentTypesByNumberTypeAndText) {
+  const u16 k_Jpeg = 0x1E, k_Related = 0x33, k_None = 0xFF, k_Unused = 0x7E;
+  EXPECT_STREQ(DeviceDecodeMimeType(&k_Jpeg, nullptr, nullptr)->contStr, "image/jpeg");
+  EXPECT_EQ(DeviceDecodeMimeType(&k_Related, nullptr, nullptr)->eContTypeEnum, 20);
+  for (const u16* n : {&k_None, &k_Unused}) {
+    const MIME_S_CONT_TYPE_TABLE* r = DeviceDecodeMimeType(n, nullptr, nullptr);
+    EXPECT_EQ(r->eContTypeEnum, 0);
+    EXPECT_EQ(r->nWellknowValue, 0xFF);
+  }
+  // By type: the first row of the type, so WBMP 4 gets its own row.
+  const struct {
+    u16 type;
+    const char* text;
+    u16 number;
+  } k_ByType[] = {{23, "image/vnd.wap.wbmp", 0x21}, {4, "image/vnd.wap.wbmp", 0x21}, {11, "audio/midi", 0xFF},
+                  {201, "image/bmp", 0xFF},        {17, "text/plain", 0x03},         {0x7777, "", 0xFF}};
+  for (const auto& c : k_ByType) {
+    const MIME_S_CONT_TYPE_TABLE* r = DeviceDecodeMimeType(nullptr, &c.type, nullptr);
+    EXPECT_STREQ(r->contStr, c.text) << c.type;
+    EXPECT_EQ(r->nWellknowValue, c.number) << c.type;
+  }
+  // By text, case ignored; a name in several groups takes the first.
+  const struct {
+    const char* text;
+    u16 type;
+  } k_ByText[] = {{"IMAGE/PNG", 24}, {"image/x-xbitmap", 8}, {"audio/x-wav", 21}, {"video/H263-2000", 305},
+                  {"audio/mpeg", 401}, {"image/jpe", 0},      {"image/jpegx", 0},  {"", 0}};
+  for (const auto& c : k_ByText)
+    EXPECT_EQ(DeviceDecodeMimeType(nullptr, nullptr, c.text)->eContTypeEnum, c.type) << c.text;
+  EXPECT_EQ(DeviceDecodeMimeType(nullptr, nullptr, nullptr)->eContTypeEnum, 0);
+  EXPECT_EQ(q7_ContentTypesCount, 135u);
+}
+
+TEST(MediaTypes, ObjectTypeOfAWideName) {
+  auto wide = [](const char* a) {
+    std::vector<UCS2> w(a, a + std::strlen(a));
+    w.push_back(0);
+    return w;
+  };
+  EXPECT_EQ(DeviceOM_GetObjectType(wide("Photo.JPG").data()), 8);
+  EXPECT_EQ(DeviceOM_GetObjectType(wide("tune.mid").data()), 11);
+  EXPECT_EQ(DeviceOM_GetObjectType(wide("noext").data()), EMtUnknown);
+  EXPECT_EQ(DeviceOM_GetObjectType(nullptr), EMtUnknown);
+  // Only the first 44 characters count: an extension past them is not seen.
+  EXPECT_EQ(DeviceOM_GetObjectType(wide((std::string(40, 'a') + ".png").c_str()).data()), 24);
+  EXPECT_EQ(DeviceOM_GetObjectType(wide((std::string(41, 'a') + ".png").c_str()).data()), EMtUnknown);
+  std::vector<UCS2> w = wide("x.gif");
+  w[0] = 0x4E2D;  // a wide character does not hide the extension
+  EXPECT_EQ(DeviceOM_GetObjectType(w.data()), 9);
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fuzzkit.h"
+#include "melody.h"
 #include "mmsmedia.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 n = static_cast<u32>(size);
   const u16 f = mmsmedia3_CheckSoundFormat(data, n);
   FUZZ_CHECK(f == 0 || f == 6 || f == 10 || f == 11 || f == 400, "unknown format code");
+  const u8 vl_Kind = CheckContentsType(data, n);
+  const bool vl_Midi = vl_Kind == MEL_CONTENTS_SMF0 || vl_Kind == MEL_CONTENTS_SMF1;
+  FUZZ_CHECK(vl_Kind == MEL_CONTENTS_UNKNOWN || (vl_Midi && f == 11), "a MIDI kind of data that is not MIDI");
   static t_mmsmedia_IMelody s_Imy;
   u16 vl_Beat = 0;
   mmsmedia3_Conv_IMelody(data, n, &vl_Beat, &s_Imy);

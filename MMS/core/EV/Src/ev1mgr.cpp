@@ -85,6 +85,7 @@ void SyncDisplay(S_MMS_EDITOR* e) {
 V3_ESTATUS Redisplay(S_MMS_EDITOR* e) {
   SyncDisplay(e);
   const V3_ESTATUS r = DM_CreateDisplayInfo(&e->displayInfo, e->bSlideChanged);
+  if (e->bSlideChanged) e->bSlideToDraw = MTrue;
   e->bSlideChanged = MFalse;
   return r;
 }
@@ -96,6 +97,8 @@ void StopOne(MDword* id, EVT_HANDLE* h) {
 }
 
 }  // namespace
+
+void EV_SyncDisplay(S_MMS_EDITOR* e) { SyncDisplay(e); }
 
 MESSAGE_PARAM EV_ErrorWord(V3_ESTATUS s) { return EV_ERROR_WORD + (static_cast<u32>(s) & 0x7FFu); }
 
@@ -196,6 +199,8 @@ V3_ESTATUS EVM_CreateRecord() {
 
 void EVM_Exit(S_MMS_EDITOR* e) {
   StopAndFreeAllTimers(e);
+  VM_StopAllMelodies(e);
+  VM_ImageDeallocate(e);
   DeviceMMSClearOffscreenBuffer();
   DeviceSetBackgroundColour(0xFFFF);
   if (e->msgHandle != 0 && e->msgHandle != PP_NO_MIME_SESSION) PP_CloseMessageSession(e->msgHandle);
@@ -294,10 +299,13 @@ V3_ESTATUS EVM_ProcessOpenedMessage(S_MMS_EDITOR* e) {
   }
   e->currentSlideNum = 1;
   e->displayInfo.slideNum = 1;
+  e->bUpdateTitleBar = MTrue;
   r = Redisplay(e);
   e->playModeState = EPlayModeStop;
   e->suspendState = EEVSuspended;
   e->bScreenCleared = MFalse;
+  e->animation.curFrameNum = 1;
+  if (r == V3_ENoError) r = VM_PlayMessage(e);
   return r;
 }
 
@@ -342,11 +350,25 @@ V3_ESTATUS EVM_CreateMsgComplete(V3_EVENT_ID id, V3_EVENT_TYPE type, MESSAGE_PAR
 V3_ESTATUS EVM_SuspendScreenDisplay(S_MMS_EDITOR* e) {
   if (e->pMsgTree == nullptr) return V3_ENoMsgTree;
   e->soundState = e->soundState == EActive ? ERemove : e->soundState;
-  e->suspendState = EEVSuspended;
+  if (e->soundInfo.melodyActive) {
+    e->soundState = ERemove;
+    VM_PlayMelody(e);
+  }
   if (e->eEditorMode == EEditor) {
     StopOne(&e->timer.cursor.timerId, &e->timer.cursor.evtHandle);
+    if (e->suspendState != EEVSuspended && EV_CursorSlide(e) != nullptr) {
+      e->textState = EActive;
+      e->cursorState = ERemove;
+      SyncDisplay(e);
+      VM_S_STATE st{e->textState, e->imageState, e->soundState, e->cursorState, MTrue};
+      VM_DrawText(&e->displayInfo, &st);
+      VM_DrawCursor(&e->displayInfo, &st);
+      e->textState = st.textState;
+      VM_RefreshScreen(&e->displayInfo);
+    }
     e->cursorState = ERemove;
   }
+  e->suspendState = EEVSuspended;
   return V3_ENoError;
 }
 
@@ -371,6 +393,7 @@ V3_ESTATUS EVM_ResumeScreenDisplay(S_MMS_EDITOR* e) {
     return EVM_Preview(e);
   }
   V3_ESTATUS r = Redisplay(e);
+  if (r == V3_ENoError) r = VM_DisplayMessage(e);
   if (r == V3_ENoError && e->timer.cursor.evtHandle == nullptr && e->eFSMState != ENone) r = MTM_CreateCursor(e);
   return r;
 }
@@ -383,6 +406,8 @@ V3_ESTATUS EVM_Preview(S_MMS_EDITOR* e) {
   }
   auto* copy = static_cast<S_MMS_EDITOR*>(MMS_MemMgr_Allocate(sizeof(S_MMS_EDITOR)));
   if (copy == nullptr) return V3_EOutOfMemory;
+  VM_ImageDeallocate(e);
+  e->animation = S_ANIMATION_INFO{1, 0, 0, 0, MFalse};
   StopAndFreeAllTimers(e);
   DM_ResetDisplay(&e->displayInfo);
   for (PP_S_LINK_LIST_NODE* n = EV_Doc(e)->pSmilSlide; n != nullptr; n = n->next) {
@@ -398,9 +423,17 @@ V3_ESTATUS EVM_Preview(S_MMS_EDITOR* e) {
   e->bSlideChanged = MTrue;
   e->bUpdateTitleBar = MTrue;
   e->playModeState = EPlayModeNone;
+  EVM_ClearPauseInfo(e);
   SyncDisplay(e);
   DM_SetFirstSlideAsCurSlide(&e->displayInfo);
-  return Redisplay(e);
+  e->displayInfo.slideNum = 1;
+  V3_ESTATUS r = Redisplay(e);
+  if (r != V3_ENoError || e->suspendState == EEVSuspended) return r;
+  r = EVM_InitPlay(e);
+  e->bScreenCleared = MFalse;
+  if (r != V3_ENoError) return r;
+  VM_PlayMessage(e);
+  return V3_ENoError;
 }
 
 V3_ESTATUS EVM_Edit(S_MMS_EDITOR* e) {
@@ -415,19 +448,29 @@ V3_ESTATUS EVM_Edit(S_MMS_EDITOR* e) {
     if (t->pTxtData != nullptr) t->pTxtData[t->numOfChars] = 0;
     t->textLinesAdded = 0;
   }
+  e->textState = e->imageState = e->soundState = ERemove;
+  e->bScreenCleared = MFalse;
+  VM_PlayMessage(e);
+  VM_ImageDeallocate(e);
   StopAndFreeAllTimers(e);
   DM_ResetDisplay(&e->displayInfo);
   const EV_E_SUSPEND_STATE suspended = e->suspendState;
+  // A melody's cancellation still to come and a video release pending stay.
+  const S_SOUND_INFO sound = e->soundInfo;
+  const MBool videoPending = e->bVideoDeallocPending;
   std::memcpy(e, pEditorContext, sizeof *e);
   FreeEditorContext();
   e->suspendState = suspended;
+  e->soundInfo = sound;
+  e->bVideoDeallocPending = videoPending;
   e->bSlideChanged = MTrue;
   e->bUpdateTitleBar = MTrue;
   const PP_S_SMIL_SLIDE* s = EV_CursorSlide(e);
   DeviceDebugAssert(s != nullptr, __FILE__, __LINE__);
   e->imageUpdateStatus = s != nullptr && s->pImage != nullptr ? EEVObjAdded : EEVObjNoChange;
   V3_ESTATUS r = e->suspendState == EEVNotSuspended ? MTM_CreateCursor(e) : V3_ENoError;
-  const V3_ESTATUS d = Redisplay(e);
+  V3_ESTATUS d = Redisplay(e);
+  if (d == V3_ENoError) d = VM_DisplayMessage(e);
   return r != V3_ENoError ? r : d;
 }
 
@@ -502,8 +545,10 @@ V3_ESTATUS EVM_FSMEventHandler(S_MMS_EDITOR* e, V3_EVENT_ID id, MESSAGE_PARAM p,
     if (id == V3_EBNX_NextSlide && e->currentSlideNum >= slides) return V3_ENoError;
     if (id == V3_EBNX_PreviousSlide && e->currentSlideNum <= 1) return V3_ENoError;
     StopAndFreeAllTimers(e);
+    EVM_ClearPauseInfo(e);
     e->playModeState = EPlayModeNone;
     e->soundState = ERemove;
+    VM_PlayMelody(e);
   }
   if (e->eFSMState > EPlay) return V3_ECriticalError;
   // Only the editor's own events index the table.
@@ -516,10 +561,18 @@ V3_ESTATUS EVM_FSMEventHandler(S_MMS_EDITOR* e, V3_EVENT_ID id, MESSAGE_PARAM p,
     return V3_ENoError;
   }
   if (r != V3_ENoError) return r;
-  if (e->eEditorMode == EEditor || move) {
-    if (move) e->displayInfo.slideNum = static_cast<u16>(e->currentSlideNum);
+  if (e->eEditorMode == EEditor) {
     r = Redisplay(e);
     e->bScreenCleared = MFalse;
+    if (r == V3_ENoError) r = VM_DisplayMessage(e);
+  } else if (move) {
+    e->displayInfo.slideNum = static_cast<u16>(e->currentSlideNum);
+    VM_ImageDeallocate(e);
+    e->animation = S_ANIMATION_INFO{1, 0, 0, 0, MFalse};
+    r = Redisplay(e);
+    if (r == V3_ENoError) r = EVM_InitPlay(e);
+    e->bScreenCleared = MFalse;
+    if (r == V3_ENoError) VM_PlayMessage(e);
   }
   return r;
 }
@@ -532,10 +585,33 @@ V3_ESTATUS EVM_Cursor(S_MMS_EDITOR* e, V3_EVENT_ID id, MESSAGE_PARAM p, EVT_HAND
   e->eCurrentCursorEvt = id;
   SyncDisplay(e);
   if (e->suspendState == EEVSuspended) return V3_ENoError;
-  r = DM_CursorHandler(&e->displayInfo);
+  DM_S_DISPLAY& d = e->displayInfo;
+  const MInt32 before = d.scrollPosition;
+  r = DM_CursorHandler(&d);
+  if (r != V3_ENoError) return r;
   e->textState = EActive;
   e->bUpdateTitleBar = MTrue;
-  return r;
+  if (d.scrollPosition != before) return VM_DisplayMessage(e);
+  // Only the text's region is drawn again.
+  VM_S_STATE st{e->textState, e->imageState, e->soundState, e->cursorState, MFalse};
+  const V3_MRegion area{{static_cast<MInt16>(d.layoutLeft), static_cast<MInt16>(d.layoutTop)},
+                        static_cast<u16>(d.screenHeight), static_cast<u16>(d.screenWidth)};
+  const s64 top = static_cast<s64>(d.textRegion.top) - d.scrollPosition;
+  const V3_MRegion text{{static_cast<MInt16>(d.textRegion.left),
+                         static_cast<MInt16>(top < -0x8000 ? -0x8000 : top > 0x7FFF ? 0x7FFF : top)},
+                        static_cast<u16>(d.textRegion.height > 0xFFFF ? 0xFFFF : d.textRegion.height),
+                        static_cast<u16>(d.textRegion.width > 0xFFFF ? 0xFFFF : d.textRegion.width)};
+  DeviceMMSClearRegion(&text);
+  st.bScreenCleared = MTrue;
+  r = VM_DrawText(&d, &st);
+  if (r == V3_ENoError) r = VM_DrawCursor(&d, &st);
+  e->textState = st.textState;
+  e->cursorState = st.cursorState;
+  VM_UpdateRegion(&d, d.textRegion.height != 0 ? &text : &area);
+  d.bUpdateTitleBar = MTrue;
+  e->bUpdateTitleBar = MFalse;
+  const V3_ESTATUS t = VM_UpdateTitleBar(&d);
+  return r != V3_ENoError ? r : t;
 }
 
 V3_ESTATUS EVM_Scroll(S_MMS_EDITOR* e, V3_EVENT_ID id) {
@@ -544,11 +620,19 @@ V3_ESTATUS EVM_Scroll(S_MMS_EDITOR* e, V3_EVENT_ID id) {
   const MInt32 before = e->displayInfo.scrollPosition;
   const V3_ESTATUS r = DM_UpdateScrollInfo(id, &e->displayInfo);
   if (r != V3_ENoError) return r;
-  if (e->displayInfo.scrollPosition != before) {
+  const bool moved = e->displayInfo.scrollPosition != before;
+  if (moved) {
     if (e->textState == EInactive) e->textState = EActive;
     if (e->imageState == EInactive) e->imageState = EActive;
-    e->bScreenCleared = MFalse;
   }
+  if (e->eEditorMode == EEditor) return VM_DisplayMessage(e);
+  if (moved) {
+    e->bScreenCleared = MFalse;
+    return VM_PlayMessage(e);
+  }
+  if (e->playModeState == EPlayModeStop ||
+      (e->eEditorMode == EViewer && e->displayInfo.shighligtinfo.uLenOfTxtObj != 0))
+    return VM_RefreshScreen(&e->displayInfo);
   return V3_ENoError;
 }
 
@@ -562,7 +646,7 @@ V3_ESTATUS EVM_SmilEventHandler(S_MMS_EDITOR* e, V3_EVENT_ID id, MESSAGE_PARAM p
       e->disableSlideTimer = MFalse;
       return EVM_Preview(e);
     case V3_EBNX_Edit: return EVM_Edit(e);
-    case V3_EBNX_Refresh: return V3_ENoError;
+    case V3_EBNX_Refresh: return VM_RefreshScreen(&e->displayInfo);
     case V3_EBNX_ScrollDown:
     case V3_EBNX_ScrollUp:
     case V3_EBNX_ScrollRight:
@@ -573,15 +657,32 @@ V3_ESTATUS EVM_SmilEventHandler(S_MMS_EDITOR* e, V3_EVENT_ID id, MESSAGE_PARAM p
     case V3_EBNX_ResizeScreen: {
       if (e->pMsgTree == nullptr) return V3_ENoMsgTree;
       SyncDisplay(e);
-      return DM_ResizeScreen(&e->displayInfo, static_cast<MBool>(p & 0xFF));
+      const V3_ESTATUS r = DM_ResizeScreen(&e->displayInfo, static_cast<MBool>(p & 0xFF));
+      if (r != V3_ENoError) return r;
+      if (e->eEditorMode == EEditor) return VM_DisplayMessage(e);
+      VM_ClearOffScreenBuffer(&e->displayInfo, nullptr);
+      if (e->displayInfo.pSlide != nullptr && e->displayInfo.pSlide->pText != nullptr && e->textVisible) e->textState = EActive;
+      if (DM_IsImageVisible(&e->displayInfo) && e->imageVisible) e->imageState = EActive;
+      e->bScreenCleared = MTrue;
+      return VM_PlayMessage(e);
     }
     case V3_EBNX_Suspend: return EVM_SuspendScreenDisplay(e);
-    case V3_EBNX_Resume:
+    case V3_EBNX_Resume: {
       e->bUpdateTitleBar = MTrue;
-      return EVM_ResumeScreenDisplay(e);
-    case V3_EBNX_PlayMode: e->playMode = static_cast<EV_E_PLAYMODE>(p & 0xFF); return V3_ENoError;
+      V3_ESTATUS r = EVM_ResumeScreenDisplay(e);
+      if (r == V3_ENoError && e->eEditorMode != EEditor && e->playModeState == EPlayModeRun) r = VM_PlayMessage(e);
+      if (r == V3_ENoError && e->bUpdateTitleBar) {
+        e->displayInfo.bUpdateTitleBar = MTrue;
+        e->bUpdateTitleBar = MFalse;
+        r = VM_UpdateTitleBar(&e->displayInfo);
+      }
+      return r;
+    }
+    case V3_EBNX_PlayMode:
+      e->playMode = static_cast<EV_E_PLAYMODE>(p & 0xFF);
+      return EVM_SetPlayMode(e, static_cast<u8>(p & 0xFF));
     case V3_EBNX_GetMessageSize: return DM_GetMessageSize(e);
-    case V3_EBNX_VideoPlayMode:
+    case V3_EBNX_VideoPlayMode: return EVM_SetVideoPlayMode(e, static_cast<u8>(p & 0xFF));
     case V3_EBNX_VideoTermination: return V3_ENoError;
     case V3_EBNX_CursorLeft:
     case V3_EBNX_CursorRight:
@@ -607,8 +708,18 @@ V3_ESTATUS EVM_SmilTimerHandler(S_MMS_EDITOR* e, MDword id, EVT_HANDLE h) {
       MMS_MemMgr_Deallocate(h);
       e->timer.cursor.evtHandle = nullptr;
     }
+    DM_S_DISPLAY& d = e->displayInfo;
+    VM_S_STATE st{e->textState, e->imageState, e->soundState, e->cursorState, e->bScreenCleared};
+    d.bSuspended = e->suspendState == EEVSuspended ? MTrue : MFalse;
+    VM_DrawCursor(&d, &st);
+    e->cursorState = st.cursorState;
+    const s64 top = static_cast<s64>(d.cursor.lineTop.nY) - d.scrollPosition;
+    const V3_MRegion bar{{d.cursor.lineTop.uX, static_cast<MInt16>(top < -0x8000 ? -0x8000 : top > 0x7FFF ? 0x7FFF : top)},
+                         static_cast<u16>(d.cursor.lineBottom.nY - d.cursor.lineTop.nY + 1), 1};
+    VM_UpdateRegion(&d, &bar);
     return r;
   }
+  if (e->eEditorMode != EEditor) return EVM_PlayTimerHandler(e, id, h);
   // A timer the record no longer holds.
   MMS_MemMgr_Deallocate(h);
   return V3_ENoError;

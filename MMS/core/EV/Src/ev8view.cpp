@@ -25,7 +25,10 @@ V3_ESTATUS VM_ClearOffScreenBuffer(DM_S_DISPLAY* d, VM_S_STATE* st) {
   const V3_MRegion r{{static_cast<MInt16>(d->layoutLeft), static_cast<MInt16>(d->layoutTop)}, U16(d->screenHeight),
                      U16(d->screenWidth)};
   DeviceMMSClearRegion(&r);
-  if (st != nullptr) st->bScreenCleared = MTrue;
+  if (st != nullptr) {
+    st->bScreenCleared = MTrue;
+    ++st->clears;
+  }
   return V3_ENoError;
 }
 
@@ -143,14 +146,16 @@ V3_ESTATUS VM_DrawImage(DM_S_DISPLAY* d, VM_S_STATE* st) {
     st->imageState = EInactive;
     return V3_ENoError;
   }
+  st->bRendered = MFalse;
   Picture pic;
   u16 placeholder = 0;
   const V3_ESTATUS got = Fetch(d, img, &pic, &placeholder);
   if (got != V3_ENoError) return got;
   if (placeholder == 0 && (pic.type == 0 || pic.type == DM_PLACEHOLDER_TYPE)) placeholder = DM_PLACEHOLDER_UNREADABLE;
   if (!st->bScreenCleared) VM_ClearOffScreenBuffer(d, st);
-  st->imageState = EInactive;
+  // A video stays active for the video drawing.
   if (placeholder == 0 && pic.type >= EMtMimeVideoMpeg && pic.type <= EMtMimeVideoH263_2000) return V3_ENoError;
+  st->imageState = EInactive;
   const V3_MRegion region{{static_cast<MInt16>(a.left), Y16(static_cast<s64>(a.top) - d->scrollPosition)},
                           U16(a.height), U16(a.width)};
   st->bScreenCleared = MFalse;
@@ -161,15 +166,59 @@ V3_ESTATUS VM_DrawImage(DM_S_DISPLAY* d, VM_S_STATE* st) {
   V3_MRegion rendered{};
   void* codec = nullptr;
   const auto type = static_cast<Q7_E_OBJECT_TYPE>(pic.type);
-  const u16 frame = 1;  // the first frame; animation is the playback's
+  const u16 frame = st->bFirstFrame || st->curFrameNum == 0 ? 1 : st->curFrameNum;
   V3_ESTATUS r = DeviceImageRender(pic.bytes, type, &scaled, &origin, &region, frame, MTrue, &duration, &rendered,
                                    &codec, pic.size);
   while (r == V3_ECodecInComplete)
     r = DeviceImageRender(pic.bytes, type, &scaled, &origin, &region, frame, MFalse, &duration, &rendered, &codec,
                           pic.size);
   DeviceImageDeallocate(&codec, type);
-  if (r == V3_ENoError) return V3_ENoError;
+  if (r == V3_ENoError) {
+    st->frameDelay = duration;
+    st->bRendered = MTrue;
+    return V3_ENoError;
+  }
   // A picture that cannot be decoded shows a placeholder, never part of it.
+  return DrawPlaceholder(r == V3_EInvalidMediaType ? DM_PLACEHOLDER_UNREADABLE : DM_PLACEHOLDER_CORRUPT, region);
+}
+
+MBool DM_IsImageVisible(const DM_S_DISPLAY* d) {
+  if (d == nullptr || d->pSlide == nullptr || d->pSlide->pImage == nullptr) return MFalse;
+  const s64 top = static_cast<s64>(d->imageRegion.top) - d->scrollPosition;
+  const s64 lo = d->layoutTop, hi = static_cast<s64>(d->layoutTop) + d->screenHeight;
+  return d->imageRegion.height != 0 && top < hi && top + d->imageRegion.height > lo ? MTrue : MFalse;
+}
+
+V3_ESTATUS VM_DrawVideo(DM_S_DISPLAY* d, VM_S_STATE* st, u8 aPlayMode, void** apCodec, u16* apType) {
+  if (d == nullptr || st == nullptr || apCodec == nullptr || apType == nullptr) return V3_EBadArgument;
+  if (d->bSuspended || st->imageState != EActive || !DM_IsImageVisible(d)) return V3_ENoError;
+  const PP_S_SMIL_IMAGE_OBJECT* img = d->pSlide->pImage;
+  Picture pic;
+  u16 placeholder = 0;
+  const V3_ESTATUS got = Fetch(d, img, &pic, &placeholder);
+  if (got != V3_ENoError) return got;
+  if (placeholder != 0 || pic.type < EMtMimeVideoMpeg || pic.type > EMtMimeVideoH263_2000) return V3_ENoError;
+  if (!st->bScreenCleared) VM_ClearOffScreenBuffer(d, st);
+  st->imageState = EInactive;
+  const DM_S_AREA& a = d->imageRegion;
+  const V3_MRegion region{{static_cast<MInt16>(a.left), Y16(static_cast<s64>(a.top) - d->scrollPosition)},
+                          U16(a.height), U16(a.width)};
+  const V3_MSize scaled{img->imageScaledHeight, img->imageScaledWidth};
+  const V3_MPoint origin{0, 0};
+  MUint duration = 0;
+  V3_MRegion rendered{};
+  const auto type = static_cast<Q7_E_OBJECT_TYPE>(pic.type);
+  *apType = pic.type;
+  V3_ESTATUS r = DeviceVideoRender(pic.bytes, type, &scaled, &origin, &region, aPlayMode, MTrue, &duration, &rendered,
+                                   apCodec, pic.size);
+  while (r == V3_ECodecInComplete)
+    r = DeviceVideoRender(pic.bytes, type, &scaled, &origin, &region, aPlayMode, MFalse, &duration, &rendered, apCodec,
+                          pic.size);
+  st->bScreenCleared = MFalse;
+  if (r == V3_ENoError) {
+    st->bRendered = MTrue;
+    return V3_ENoError;
+  }
   return DrawPlaceholder(r == V3_EInvalidMediaType ? DM_PLACEHOLDER_UNREADABLE : DM_PLACEHOLDER_CORRUPT, region);
 }
 

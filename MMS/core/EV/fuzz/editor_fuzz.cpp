@@ -1,8 +1,10 @@
 // Any run of the editor's events over a new document or one of a few opened
 // messages (texts with CR LF runs, a picture shared by two slides, a sound,
-// an attachment, empty slides): no crash, every handle and record released
-// when the document ends, no timer expiry left to swallow, and the size
-// estimate always equal to a count from scratch.
+// an attachment, empty slides), or of the viewer's over the first message
+// played (play modes, slide timers and melodies on the virtual clock): no
+// crash, every handle and record released when the document ends, no timer
+// expiry left to swallow, and the editor's size estimate always equal to a
+// count from scratch.
 #include <unistd.h>
 
 #include <cstdio>
@@ -122,21 +124,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Spy spy{};
   spy.evt.handler = Ignore;
   fuzzkit::Input in(data, size);
-  const u8 start = in.Byte() % 3;
+  const u8 start = in.Byte() % 4;
   rec.clipboard = u"clip\r\n";
   if (start == 0) {
     FUZZ_CHECK(EV_CreateDocument(&spy.evt, EMtMmsSmil, 0) == V3_ENoError, "new document");
+  } else if (start == 3) {
+    const MM_MESSAGE_ID id = Store(&spy, smiltest::Body(kMessages[0]));
+    FUZZ_CHECK(EV_PlayMessage(&spy.evt, id) == V3_ENoError, "play");
+    mmsdevtest::Pump();
   } else {
     const MM_MESSAGE_ID id = Store(&spy, smiltest::Body(kMessages[start - 1]));
     FUZZ_CHECK(EV_OpenDocument(&spy.evt, id, 0) == V3_ENoError, "open");
     mmsdevtest::Pump();
   }
   FUZZ_CHECK(pEditor != nullptr, "no editor");
-  if (pEditor->pMsgTree != nullptr) FUZZ_CHECK(pEditor->dwTotalMsgSize == Recount(), "size after opening");
+  const auto counted = [] { return pEditor->eEditorMode != EViewer && pEditor->pMsgTree != nullptr; };
+  if (counted()) FUZZ_CHECK(pEditor->dwTotalMsgSize == Recount(), "size after opening");
   while (!in.Empty() && pEditor != nullptr) {
     const u8 op = in.Byte();
     const u8 arg = in.Byte();
-    switch (op % 12) {
+    switch (op % 13) {
       case 0: EV_EventHandler(V3_EBNX_Character, 0, arg % 4 == 0 ? '\r' : 'a' + arg % 26, nullptr); break;
       case 1: EV_EventHandler(V3_EBNX_KeyPressed, 0, "0123456789*#"[arg % 12], nullptr); break;
       case 2: {
@@ -175,10 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 8: EV_EventHandler(V3_EBNX_DeleteSlideAtIndex, 0, arg % 5, nullptr); break;
       case 9: mmsdevtest::AdvanceClock(100u * (arg % 16)); break;
       case 10: EV_EventHandler(V3_EBNX_SetTextFormat, 0, arg, nullptr); break;
+      case 11:
+        EV_EventHandler(arg % 2 != 0 ? V3_EBNX_VideoPlayMode : V3_EBNX_PlayMode, 0, (arg >> 1) % 6, nullptr);
+        break;
       default: EV_EventHandler(kPlain[arg % (sizeof kPlain / sizeof kPlain[0])], 0, 0, nullptr); break;
     }
     mmsdevtest::Pump();
-    if (pEditor != nullptr && pEditor->pMsgTree != nullptr && pEditor->dwTotalMsgSize != Recount()) {
+    if (pEditor != nullptr && counted() && pEditor->dwTotalMsgSize != Recount()) {
       std::fprintf(stderr, "after op %u %u: kept %u, counted %u\n", op, arg, pEditor->dwTotalMsgSize, Recount());
       FUZZ_CHECK(false, "size estimate differs from a recount");
     }

@@ -195,6 +195,11 @@ TEST_F(EditorTest, CallsCheckTheRecordAndHoldTheLock) {
   EXPECT_EQ(Run(), (std::vector<Got>{{V3_EBNX_End, 0}}));
   EXPECT_EQ(mmsdevtest::Rec().displayRequests, 1);
   EXPECT_EQ(mmsdevtest::Rec().displayReleases, 1);
+  // A record without a message.
+  ASSERT_EQ(EV_Initialize(), V3_ENoError);
+  EXPECT_EQ(EV_GetExtractableList(EAllMessage, &list), V3_ENoMsgTree);
+  ASSERT_EQ(EV_Uninitialize(), V3_ENoError);
+  Run();
 }
 
 TEST_F(EditorTest, InitialisationFailures) {
