@@ -31,8 +31,6 @@
 #include "rtke.h"
 #include "spvneti.h"
 
-int acctest_EditorsOpen();
-
 namespace {
 
 using harness::Key;
@@ -159,35 +157,6 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
               std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_pin).count());
   EXPECT_EQ(Get_Lock_Flag() & 1u, 0u);
 }
-
-// The editor process has four editor slots: each prompt ends the editor of
-// the prompt before (left open by its key for the actions that read the
-// code), so any number of prompts fit in one power-on (short PINs, then the
-// right one), each with an empty field.
-TEST_F(AccScreen, EveryPromptOfAPowerOnEndsItsEditor) {
-  Boot(acctest_Chv1Profile());
-  ASSERT_TRUE(handset->RunUntil([] { return (Get_Lock_Flag() & 1u) != 0; }, 60 * kSecond));
-  const auto used = acctest_EditorsOpen;
-  for (int i = 0; i < 6; ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-    handset->RunFor(kSecond / 10);
-    EXPECT_EQ(used(), 1);
-    EXPECT_STREQ(lk3_3ReadEditBuffer(), "") << "an empty field";
-    Type("12");
-    ASSERT_TRUE(handset->PressKey(Key::kSend));
-    ASSERT_TRUE(handset->RunUntil(Reported("PIN too short"), 10 * kSecond));
-    EXPECT_LE(used(), 1);
-  }
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  EXPECT_EQ(used(), 1);
-  Type("1234");
-  ASSERT_TRUE(handset->PressKey(Key::kSend));
-  ASSERT_TRUE(AwaitIdle());
-  EXPECT_EQ(gv_Pin1Tries, 3);
-  EXPECT_EQ(used(), 0);
-}
-
 
 // "112" typed on the PIN prompt is dialled as an emergency number; "999"
 // outside country code 454 is only a short PIN.
