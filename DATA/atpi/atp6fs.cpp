@@ -6,6 +6,7 @@
 
 #include "atp9int.h"
 #include "atp9param.h"
+#include "atp9pc.h"
 #include "din3gd.h"
 #include "rtkpool.h"
 #include "sms.h"
@@ -23,36 +24,16 @@ char ga_atp_ReceivedChar[10];
 namespace {
 
 using namespace atpparam;
+using namespace atppc;
+using atppc::Put;
 
 enum : u16 { PACKET = 512, FS_POOL = 27, ERR_TOO_LONG = 24, ERR_NO_BUFFER = 20, ERR_CRC = 105 };
 enum : u32 { GD_FSDL_TEXT = 0x74063701 };
 enum : u8 { CONTROL_MIN = 5, CONTROL_MAX = 11 };
 
-template <class T>
-void ToMmi(u16 vp_Op, T& r) {
-  atp5_350Send(PROCESS_MMI, static_cast<t_OperationType>(vp_Op), &r, sizeof r);
-}
-template <class T>
-T Body(t_RtkObject* pp_Object) {
-  return atp_Body<T>(pp_Object);
-}
-
-// The PC is reading or changing the folders.
-void Sync() {
-  const t_MsgHeader sl_Ind{};
-  atp5_350Send(PROCESS_MMI, APPI_KVRPL_SYNC_IND, &sl_Ind, sizeof sl_Ind);
-  atp5_SendKvrplSync();
-}
-
-u16 Put(u16 pos, char c) { return atp3_PutChar(pos, c); }
 u16 Put(u16 pos, const char* pp_Text) { return atp3_PutText(pos, pp_Text); }
-u16 Header() {
-  v_atp_ResultCut = 0;
-  return atp3_214FillExtendedCmdResult(0);
-}
 u16 Crlf(u16 pos) { return Put(Put(pos, static_cast<char>(atp_S3())), static_cast<char>(atp_S4())); }
 u16 Number(u16 pos, u32 v) { return atp3_201IntegerToAscii(v, pos); }
-u16 NumberComma(u16 pos, u32 v) { return atp3_211FillIntegerAndComa(v, pos); }
 // A fixed text field of the phone, quoted in the PC's character set, up
 // to its NUL or its size.
 template <size_t N>
@@ -66,43 +47,9 @@ u16 QuotedComma(u16 pos, const u8 (&ra_Field)[N]) {
   return Put(Quoted(pos, ra_Field), ',');
 }
 
-const t_OperationDescriptor* Done(u8 vp_Result) {
-  v_atp_ReturnState = ATP_RET_DONE;
-  atp1_102SendResult(vp_Result, ATP_ERR_PLAIN);
-  return a_atp_Idle;
-}
-const t_OperationDescriptor* Cme(u16 vp_Error) {
-  v_atp_ReturnState = ATP_RET_DONE;
-  atp1_CmeResult(vp_Error);
-  return a_atp_Idle;
-}
 // 600 is OK; another err value is the extended error.
 const t_OperationDescriptor* ByErr(u16 vp_Err) { return vp_Err == SMS_FS_OK ? Done(ATP_OK) : Cme(vp_Err); }
-// An answer line, then OK.
-const t_OperationDescriptor* LineAndOk(u16 n) {
-  if (atp3_231CrlfSendString(n) != ATP_OK) return Done(ATP_ERROR);
-  return Done(ATP_OK);
-}
 
-u8 Wait() {
-  v_atp_ReturnState = ATP_RET_SPV_WAIT;
-  return ATP_NO_FINAL_RESULT;
-}
-
-// Text parameter k into a field with its NUL; false when it does not fit
-// (nothing is cut: a cut path or name would name another folder or file).
-template <size_t N>
-bool Take(u8 k, u8 (&ra_Field)[N]) {
-  std::memset(ra_Field, 0, N);
-  if (!Has(k)) return true;
-  if (Param(k).v_ParamLength >= N) return false;
-  std::memcpy(ra_Field, Param(k).p_Param, Param(k).v_ParamLength);
-  return true;
-}
-template <size_t N>
-bool Take(u8 k, char (&ra_Field)[N]) {
-  return Take(k, reinterpret_cast<u8(&)[N]>(ra_Field));
-}
 
 // Decimal parameter k up to vp_Max; an absent one is 0.
 bool Value(u8 k, u32 vp_Max, u32* pp_Value) {

@@ -7,12 +7,14 @@
 
 #include "atp9int.h"
 #include "atp9param.h"
+#include "atp9pc.h"
 #include "dirint.h"
 #include "orgpc.h"
 
 namespace {
 
 using namespace atpparam;
+using namespace atppc;
 
 enum : u16 { ERR_TOO_LONG = 24, ERR_INDEX = 21 };
 
@@ -72,45 +74,6 @@ constexpr Kind ka_Reminders{APPI_SCH_READ_RCXR_REQ, APPI_SCH_EXEC_RCXR_REQ, APPI
 static_assert(sizeof ka_Schedule / sizeof(Field) == 15 && sizeof ka_Todo / sizeof(Field) == 26 &&
               sizeof ka_Anniversary / sizeof(Field) == 12 && sizeof ka_Reminder / sizeof(Field) == 15);
 
-template <class T>
-T Body(t_RtkObject* pp_Object) {
-  return atp_Body<T>(pp_Object);
-}
-template <class T>
-void ToMmi(u16 vp_Op, const T& r) {
-  atp5_350Send(PROCESS_MMI, static_cast<t_OperationType>(vp_Op), &r, sizeof r);
-}
-void Sync() {
-  const t_MsgHeader sl_Ind{};
-  atp5_350Send(PROCESS_MMI, APPI_KVRPL_SYNC_IND, &sl_Ind, sizeof sl_Ind);
-  atp5_SendKvrplSync();
-}
-u8 Wait() {
-  v_atp_ReturnState = ATP_RET_SPV_WAIT;
-  return ATP_NO_FINAL_RESULT;
-}
-u16 Header() {
-  v_atp_ResultCut = 0;
-  return atp3_214FillExtendedCmdResult(0);
-}
-u16 Put(u16 pos, char c) { return atp3_PutChar(pos, c); }
-u16 NumberComma(u16 pos, u32 v) { return atp3_211FillIntegerAndComa(v, pos); }
-
-const t_OperationDescriptor* Done(u8 vp_Result) {
-  v_atp_ReturnState = ATP_RET_DONE;
-  atp1_102SendResult(vp_Result, ATP_ERR_PLAIN);
-  return a_atp_Idle;
-}
-const t_OperationDescriptor* Cme(u16 vp_Error) {
-  v_atp_ReturnState = ATP_RET_DONE;
-  atp1_CmeResult(vp_Error);
-  return a_atp_Idle;
-}
-// The line (ended by the caller's last value), then OK.
-const t_OperationDescriptor* LineAndOk(u16 n) {
-  if (atp3_231CrlfSendString(n) != ATP_OK) return Done(ATP_ERROR);
-  return Done(ATP_OK);
-}
 
 // A text field in quotes as stored, up to its NUL or its size.
 template <size_t N>
@@ -143,16 +106,6 @@ bool Value(u8 k, u32 vp_Max, u32* pp_Value) {
   return true;
 }
 
-// Text parameter k with its NUL into a field; empty when absent; false
-// (nothing copied) when it does not fit.
-template <size_t N>
-bool Take(u8 k, u8 (&ra_Field)[N]) {
-  std::memset(ra_Field, 0, N);
-  if (!Has(k)) return true;
-  if (Param(k).v_ParamLength >= N) return false;
-  std::memcpy(ra_Field, Param(k).p_Param, Param(k).v_ParamLength);
-  return true;
-}
 
 // The numbers of a record from parameters 0 to count - 1; a value beyond
 // its field is refused rather than cut.

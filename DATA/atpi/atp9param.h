@@ -29,4 +29,20 @@ inline bool Digits(u8 k, u8 vp_Digits, u32* pp_Value) {
   return true;
 }
 
+// Text parameter k with its NUL into a field; empty when absent; false
+// (nothing copied) when it does not fit: a cut path or name would name
+// another file.
+template <size_t N>
+bool Take(u8 k, u8 (&ra_Field)[N]) {
+  std::memset(ra_Field, 0, N);
+  if (!Has(k)) return true;
+  if (Param(k).v_ParamLength >= N) return false;
+  std::memcpy(ra_Field, Param(k).p_Param, Param(k).v_ParamLength);
+  return true;
+}
+template <size_t N>
+bool Take(u8 k, char (&ra_Field)[N]) {
+  return Take(k, reinterpret_cast<u8(&)[N]>(ra_Field));
+}
+
 }  // namespace atpparam
