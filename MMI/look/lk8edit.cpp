@@ -392,6 +392,9 @@ u16 StateCnf(t_me* pp_Me) {
   u16 n = 0;
   const u8* b = Body(&n);
   if (b == nullptr || n <= STATE_STRING) return 1;
+  // Only the resuming editor's own: one ended, or stored again with its
+  // context, before its confirmation came is not the editor now running.
+  if (!gv_EditorResuming || b[STATE_ID] != gs_Editor.v_EditorId) return 1;
   if (!TakeString(b, n, STATE_STRING)) return 1;
   const t_mcc* m = pp_Me->p_mcc;
   gv_accept_long_key = (m->v_attrib2 & 0x80) != 0 ? 1 : 0;
@@ -644,7 +647,9 @@ u16 lk8_MccEditCurrent(t_me* pp_Me) {
 }
 
 u16 lk8_MccEditEnd(t_me* pp_Me) {
-  lk2_21_stop_editor();
+  // A prompt's editor is left open by its key for the actions that read its
+  // code; one whose resume is still unconfirmed is open there all the same.
+  lk2_AbandonEditor();
   pp_Me->v_OpenedWithEditStart = false;
   return Next(pp_Me);
 }

@@ -160,6 +160,34 @@ TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
   EXPECT_EQ(Get_Lock_Flag() & 1u, 0u);
 }
 
+// The editor process has four editor slots: each prompt ends the editor of
+// the prompt before (left open by its key for the actions that read the
+// code), so any number of prompts fit in one power-on (short PINs, then the
+// right one), each with an empty field.
+TEST_F(AccScreen, EveryPromptOfAPowerOnEndsItsEditor) {
+  Boot(acctest_Chv1Profile());
+  ASSERT_TRUE(handset->RunUntil([] { return (Get_Lock_Flag() & 1u) != 0; }, 60 * kSecond));
+  const auto used = acctest_EditorsOpen;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    handset->RunFor(kSecond / 10);
+    EXPECT_EQ(used(), 1);
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), "") << "an empty field";
+    Type("12");
+    ASSERT_TRUE(handset->PressKey(Key::kSend));
+    ASSERT_TRUE(handset->RunUntil(Reported("PIN too short"), 10 * kSecond));
+    EXPECT_LE(used(), 1);
+  }
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(used(), 1);
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitIdle());
+  EXPECT_EQ(gv_Pin1Tries, 3);
+  EXPECT_EQ(used(), 0);
+}
+
 // "112" typed on the PIN prompt is dialled as an emergency number; "999"
 // outside country code 454 is only a short PIN.
 TEST_F(AccScreen, AnEmergencyNumberFromThePinPrompt) {
@@ -200,11 +228,7 @@ TEST_F(AccScreen, ABlockedPukEndsInTheFailureStateWithEmergencyCallsOnly) {
 // A PIN blocked at power-on is unblocked by keys: "PIN blocked", a wrong
 // PUK ("Wrong PUK", asked again), then the PUK, the new PIN twice; the card
 // unblocks CHV1 and the start-up ends at the idle screen.
-// Disabled until a prompt's editor, left open by its key, is ended by the
-// next prompt without ending another module's editor (the first attempt
-// broke the media box's menus by keys): the editor process's four slots
-// fill up before these flows end.
-TEST_F(AccScreen, DISABLED_APinBlockedAtPowerOnIsUnblockedByKeys) {
+TEST_F(AccScreen, APinBlockedAtPowerOnIsUnblockedByKeys) {
   Boot(Profile({{"chv1 \"1234\" disabled", "chv1 \"1234\" attempts=0"}}));
   static std::vector<std::array<u16, 2>> s_Unblock;  // P2 and status word of each UNBLOCK CHV
   s_Unblock.clear();
@@ -257,11 +281,7 @@ using secscr::I;
 const t_mcc k_Caller[] = {I(MCC_CALL, 0, 0, 0, 0, mcc_sec_pin2_entry), secscr::Report(TX_SEC_SAVED), I(MCC_EXIT)};
 }  // namespace pin2caller
 
-// Disabled until a prompt's editor, left open by its key, is ended by the
-// next prompt without ending another module's editor (the first attempt
-// broke the media box's menus by keys): the editor process's four slots
-// fill up before these flows end.
-TEST_F(AccScreen, DISABLED_ThePin2PromptReturnsToItsCallerOnceVerified) {
+TEST_F(AccScreen, ThePin2PromptReturnsToItsCallerOnceVerified) {
   Boot(hostsim::DefaultProfile());
   ASSERT_TRUE(AwaitIdle());
   Start(pin2caller::k_Caller);
@@ -438,11 +458,7 @@ TEST_F(AccScreen, ChangePinAndPin2FromTheSecurityMenuReachTheCard) {
 // invalidated and rehabilitated under PIN2): the
 // current setting preselected; Enable asks PIN2 (a wrong one first) and
 // switches fixed dialling on at the card; Disable switches it off again.
-// Disabled until a prompt's editor, left open by its key, is ended by the
-// next prompt without ending another module's editor (the first attempt
-// broke the media box's menus by keys): the editor process's four slots
-// fill up before these flows end.
-TEST_F(AccScreen, DISABLED_FdnModeFromTheSecurityMenu) {
+TEST_F(AccScreen, FdnModeFromTheSecurityMenu) {
   Boot(Profile({{"data CF 30 C3 03 03", "data FF 30 C3 03 03"},
                 {"ef 7F10/6F3A linear 10x30 read=CHV1 update=CHV1",
                  "ef 7F10/6F3A linear 10x30 read=CHV1 update=CHV1 invalidate=CHV2 rehabilitate=CHV2 "

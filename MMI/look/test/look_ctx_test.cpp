@@ -446,6 +446,30 @@ std::vector<std::vector<u8>> EdpRequests() {
   return v;
 }
 
+// An editor restored with its context is ended by an end (MCC_EDIT_END)
+// while its resume is unconfirmed (a prompt's key left it open); stored
+// again with its context before that, it is that context's, and an end run
+// by another script meanwhile leaves it.
+TEST_F(Ctx, AnEndLeavesAnEditorStoredWithItsContext) {
+  gs_Editor = {};
+  gs_Editor.v_Editor = 20;
+  gs_Editor.v_EditorId = 3;
+  gs_Editor.v_Started = true;
+  lk6_look_editor_register();
+  Store(CT_NOCALL, MCC_EDIT_S);
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  EXPECT_TRUE(gv_EditorResuming);
+  Store(CT_NOCALL, MCC_EDIT_S);
+  EXPECT_FALSE(gv_EditorResuming);
+  lk2_AbandonEditor();
+  lk6_1RestoreContext(CT_NOCALL, 0);
+  ASSERT_TRUE(gv_EditorResuming);
+  lk2_AbandonEditor();
+  EXPECT_FALSE(gv_EditorResuming);
+  EXPECT_EQ(EdpRequests(),
+            (std::vector<std::vector<u8>>{{0x20, 3, 0}, {0x20, 3, 1}, {0x20, 3, 0}, {0x20, 3, 1}, {0x10, 3}}));
+}
+
 TEST_F(Ctx, MessagingEditorIsStoredOnceAndEndedWithItsContext) {
   gs_Editor = {};
   gs_Editor.v_Editor = ED_BNX;

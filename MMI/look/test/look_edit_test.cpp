@@ -299,13 +299,15 @@ TEST_F(Edit, ThePhonebookSearchStepsOnOnlyWhenItsStringChanged) {
 TEST_F(Edit, AnEditorBackFromARestoreIsTakenAgainAndTheSearchComparesItsString) {
   Open(k_Search, "");
   std::strcpy(v_EditSaving, "Jo");
-  gs_Editor.v_Started = false;
-  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("Jo", 3));
+  gs_Editor.v_Started = false;  // as the restore leaves it
+  gv_EditorResuming = true;
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("Jo"));
   EXPECT_TRUE(gs_Editor.v_Started);
-  EXPECT_EQ(gs_Editor.v_EditorId, 3);
+  EXPECT_EQ(gs_Editor.v_EditorId, 2);
   EXPECT_EQ(State(), MCC_EDIT_S);
   EXPECT_FALSE(Saw("task 0/99"));
-  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("Jon", 3));
+  gv_EditorResuming = true;  // restored again
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("Jon"));
   EXPECT_STREQ(gs_Editor.v_EditedString, "Jon");
   EXPECT_TRUE(Saw("task 0/99"));
 }
@@ -315,10 +317,11 @@ TEST_F(Edit, AStringTypedWhileTheEditorWasSuspendedReachesTheEditBuffer) {
   // while the editor waits for its resume and is dropped; the resume
   // carries the string.
   Open(k_Name, "");
-  gs_Editor.v_Started = false;
+  gs_Editor.v_Started = false;  // as the restore leaves it
+  gv_EditorResuming = true;
   FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("1"));
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "");
-  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("1", 3));
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("1"));
   EXPECT_STREQ(gs_Editor.v_EditedString, "1");
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "1");
   FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("10"));
@@ -399,6 +402,48 @@ TEST_F(Edit, EndEndsAnEditorWhoseResumeIsUnconfirmed) {
     EXPECT_EQ(gv_EditorResuming, !c.ended);
     gv_EditorResuming = false;
   }
+}
+
+// A code prompt's editor, left open by the accepted key while its resume is
+// unconfirmed, is ended by the next MCC_EDIT_END (each prompt would keep
+// one of the editor process's four slots otherwise); a late confirmation
+// of that resume is not taken for the next editor.
+TEST_F(Edit, EditEndEndsAnEditorLeftOpenByItsKey) {
+  constexpr t_mcc k_Prompt[] = {I(MCC_EDIT, 0, 21, k_Filter, 0), I(MCC_EDIT_END), AFTER};
+  Open(k_Prompt, "");
+  gs_Editor.v_EditorId = 1;
+  gs_Editor.v_Started = false;  // as the restore leaves it
+  gv_EditorResuming = true;
+  g_Sent.clear();
+  Press(LK_K_SEND);
+  ASSERT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ));
+  EXPECT_EQ(g_Sent.back().v_OperationType, APPI_EDP_END_EDITOR_REQ);
+  EXPECT_FALSE(gv_EditorResuming);
+  EXPECT_TRUE(Saw("task 0/99"));
+
+  Open(k_Name, "");
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("1234", 1));
+  EXPECT_EQ(gs_Editor.v_EditorId, 2);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "");
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "");
+}
+
+// A resume confirmation is the resuming editor's only when it carries that
+// editor's id: one of another context's editor (stored again before its
+// confirmation came) is not taken for it.
+TEST_F(Edit, AResumeIsConfirmedOnlyByItsOwnEditor) {
+  Open(k_Name, "");
+  gs_Editor.v_Started = false;  // as the restore leaves it
+  gv_EditorResuming = true;
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("other", 0));
+  EXPECT_FALSE(gs_Editor.v_Started);
+  EXPECT_TRUE(gv_EditorResuming);
+  EXPECT_EQ(gs_Editor.v_EditorId, 2);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "");
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("own"));
+  EXPECT_TRUE(gs_Editor.v_Started);
+  EXPECT_FALSE(gv_EditorResuming);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "own");
 }
 
 TEST_F(Edit, AnIncomingCallInTheWordAddEditorClosesTheWordMenuFirst) {

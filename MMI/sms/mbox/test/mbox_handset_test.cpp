@@ -179,7 +179,7 @@ class MboxKeys : public ::testing::Test {
 TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
   Keys({"LSK"});  // the main grid
   ASSERT_TRUE(AwaitMenu(9));
-  Keys({"5", "SEND"});  // Messages
+  Keys({"5"});  // Messages
   ASSERT_TRUE(AwaitMenu(8));
   Keys({"UP", "SEND"});  // Media box, the last
   ASSERT_TRUE(AwaitMenu(3));
@@ -268,7 +268,7 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   ASSERT_EQ(gv_NbMelody, 1);
   Keys({"LSK"});
   ASSERT_TRUE(AwaitMenu(9));
-  Keys({"5", "SEND"});  // Messages
+  Keys({"5"});  // Messages
   ASSERT_TRUE(AwaitMenu(8));
   Keys({"UP", "SEND"});  // Media box
   ASSERT_TRUE(AwaitMenu(3));
