@@ -385,6 +385,23 @@ extern void* gp_ImageCodecInfo;
 // others answer V3_ENotSupported and release nothing.
 V3_ESTATUS mmsdal5_5ImageDeallocate(void** pp_CodecInfo, u16 vp_Type);
 
+// ---- Display ---------------------------------------------------------------------------------
+// Display status bits (gv_MmsDisplayStatus): granted, scroll bar shown,
+// full title to be drawn.
+enum : u8 { MMSDAL_DISPLAY_GRANTED = 0x1, MMSDAL_DISPLAY_SCROLL = 0x2, MMSDAL_DISPLAY_FULL_TITLE = 0x4 };
+// The client area: rows 21 to 110, 128 pixels wide or 124 beside the bar.
+enum : s16 { MMS_CLIENT_TOP = 21, MMS_CLIENT_BOTTOM = 110, MMS_CLIENT_ROWS = 90, MMS_CLIENT_W_SCROLL = 124 };
+// Bit-structure flags: pixels low byte first, a transparency colour used.
+enum : u8 { MMS_BITS_DISPLAY_ORDER = 0x1, MMS_BITS_TRANSPARENT = 0x2 };
+enum : u16 { MMS_ERROR_PICTURE_SIDE = 34 };
+extern u16 gv_MmsCurrentPenColour;
+extern COLOR gv_MmsBackBroundColour;
+COLOR DeviceMMSGetColour();
+// Draws a line of text at x + 2 (DeviceMMSDrawText); the characters drawn.
+MUint mmsdal5_1DrawText(const V3_MPoint* apPoint, const UCS2* apText, MUint aCount, u8 aStyle, const COLOR* apColour);
+// A picture's size scaled into the maximum by the rule; 16 for a zero size.
+V3_ESTATUS mmsdal5_2ScaleSize(V3_MSize* apOut, V3_MSize aImage, V3_MSize aMax, Q7_E_IMAGE_SCALE_RULE aRule);
+
 // ---- Media types -------------------------------------------------------------------------------
 // The class of a type (1 image, 2 video, 3 sound, 4 text, 5 multipart, 0 none).
 u8 DeviceGetObjectClass(Q7_E_OBJECT_TYPE aeType);
