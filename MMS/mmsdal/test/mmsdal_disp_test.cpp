@@ -402,4 +402,77 @@ TEST_F(MmsDisplay, BitStructsHonourTransparencyByteOrderAndTheArea) {
   EXPECT_EQ(CountNot(0, 62, 128, 66, 0), 0);
 }
 
+// ---------------------------------------------------------------- conversions for the MMS screens
+
+TEST_F(MmsDisplay, ConversionsFitTheScreenKindsBoxIntoTheOneBuffer) {
+  static u8 out[MMS_CONVERT_BUFFER + 16];
+  const Image small = Pattern(60, 40, 4);
+  std::vector<u8> cutGif = EncodeGif({Pattern(60, 40, 1)}, 0);
+  cutGif.resize(cutGif.size() / 3);
+  struct Case {
+    const char* what;
+    std::vector<u8> bytes;
+    Q7_E_OBJECT_TYPE type;
+    u8 kind;
+    s32 want;
+    u16 w, h;
+  };
+  const Case cases[] = {
+      {"PNG kept at its size", EncodePng(small, false), EMtMimePng, MMS_CONVERT_TO_PREVIEW, 0, 60, 40},
+      {"PNG 320 x 240 as wallpaper", EncodePng(Pattern(320, 240, 2), false), EMtMimePng, MMI_CONVERT_TO_WALLPAPER, 0,
+       128, 96},
+      {"JPEG 320 x 240 thumbnail", EncodeJpeg(Pattern(320, 240, 2), false), EMtMimeJpeg, MMS_CONVERT_TO_THUMB_40X39, 0,
+       30, 22},
+      {"GIF tall beside the scroll bar", EncodeGif({Pattern(50, 200, 3)}, 0), EMtMimeGif,
+       MMS_CONVERT_TO_PREVIEW_WITH_SCROLLBAR, 0, 22, 88},  // fitted 22 x 90, then scaled to that width
+      {"WBMP 40 x 36 thumbnail", EncodeWbmp(Pattern(80, 40, 1)), EMtMimeWbmp, MMS_CONVERT_TO_THUMB_40X36, 0, 40, 20},
+      {"PNG 321 x 240", EncodePng(Pattern(321, 240, 2), false), EMtMimePng, MMS_CONVERT_TO_PREVIEW, V3_ENotSupported, 0,
+       0},
+      {"BMP is not converted", Bmp(30, 20), EMtMimeBmp, MMS_CONVERT_TO_PREVIEW, V3_ENotSupported, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::memset(out, 0xAA, sizeof out);
+    u16 w = 0, h = 0, d = 0;
+    EXPECT_EQ(mmsdal1_25ImageConvertUseSoftwareDecoder(c.bytes.data(), out, 1, c.type, u32(c.bytes.size()), &w, &h, &d,
+                                                       c.kind),
+              c.want)
+        << c.what;
+    EXPECT_EQ(out[MMS_CONVERT_BUFFER], 0xAA) << c.what << ": nothing past the buffer";
+    if (c.want == 0) {
+      EXPECT_EQ(w, c.w) << c.what;
+      EXPECT_EQ(h, c.h) << c.what;
+      EXPECT_EQ(out[2 * w * h], 0) << c.what << ": the rest cleared";
+    } else {
+      EXPECT_TRUE(std::all_of(out, out + MMS_CONVERT_BUFFER, [](u8 b) { return b == 0; })) << c.what;
+    }
+    mmsdal5_5ImageDeallocate(&gp_ImageCodecInfo, c.type);
+    EXPECT_EQ(gp_ImageCodecInfo, nullptr);
+  }
+  // Lossless and unscaled: the pixels are the picture's.
+  const auto png = EncodePng(small, false);
+  u16 w = 0, h = 0, d = 0;
+  ASSERT_EQ(mmsdal1_25ImageConvertUseSoftwareDecoder(png.data(), out, 1, EMtMimePng, u32(png.size()), &w, &h, &d,
+                                                     MMS_CONVERT_TO_PREVIEW),
+            0);
+  int diff = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) diff += u16(out[2 * (y * 60 + x)] | out[2 * (y * 60 + x) + 1] << 8) != To565(small, x, y);
+  EXPECT_EQ(diff, 0);
+  EXPECT_EQ(gv_RealWidth, 60);
+  EXPECT_EQ(gv_RealHeight, 40);
+  EXPECT_NE(gp_ImageCodecInfo, nullptr) << "the codec's data stay until released";
+  mmsdal5_5ImageDeallocate(&gp_ImageCodecInfo, MMS_IMAGE_TYPE_PNG);
+  // A GIF cut in its data: the codec's error, the buffer cleared.
+  std::memset(out, 0xAA, sizeof out);
+  const s32 r = mmsdal1_25ImageConvertUseSoftwareDecoder(cutGif.data(), out, 1, EMtMimeGif, u32(cutGif.size()), &w,
+                                                         &h, &d, MMS_CONVERT_TO_PREVIEW);
+  EXPECT_EQ(r, V3_EUnknownError);
+  EXPECT_TRUE(std::all_of(out, out + MMS_CONVERT_BUFFER, [](u8 b) { return b == 0; }));
+  EXPECT_EQ(gp_ImageCodecInfo, nullptr);
+  V3_MSize fit{};
+  mmsdal1_23MmsImageScaledSize({0, 10}, {90, 128}, &fit);
+  EXPECT_EQ(fit.uWidth, 128);
+  EXPECT_EQ(fit.uHeight, 90);
+}
+
 }  // namespace
