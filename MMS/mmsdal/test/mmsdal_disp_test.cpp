@@ -5,7 +5,10 @@
 // transparency and byte order; golden pictures of the whole panel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "mmsglobals.h"
 #include "pictools.h"
 #include "rtkmsgtest.h"
+#include "shell.h"
 #include "unicode.h"
 
 using namespace pictools;
@@ -473,6 +477,49 @@ TEST_F(MmsDisplay, ConversionsFitTheScreenKindsBoxIntoTheOneBuffer) {
   mmsdal1_23MmsImageScaledSize({0, 10}, {90, 128}, &fit);
   EXPECT_EQ(fit.uWidth, 128);
   EXPECT_EQ(fit.uHeight, 90);
+}
+
+// ---------------------------------------------------------------- pictures made by Pillow
+
+TEST_F(MmsDisplay, PillowsPicturesShowAsPillowDecodesThem) {
+  const std::string dir = std::string(LK_SHOT_DIR) + "/pil-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  // Pillow where it is installed: the first python3 on the path, else the system's.
+  const std::string run = std::string(" ") + MMSDAL_PICS + " " + dir + " 2>&1";
+  fixture::Shell("python3" + run + " || /usr/bin/python3" + run);
+  if (!std::filesystem::exists(dir + "/p.jpg.rgb")) GTEST_SKIP() << "python3 with Pillow not installed";
+  for (const char* name : {"p.png", "p.jpg"}) {
+    const std::vector<u8> pic = ReadFile(dir + "/" + name), rgb = ReadFile(dir + "/" + name + ".rgb");
+    const Q7_E_OBJECT_TYPE type = name[2] == 'p' ? EMtMimePng : EMtMimeJpeg;
+    V3_MSize s{};
+    ASSERT_EQ(DeviceImageGetParameters(pic.data(), type, &s, nullptr, nullptr, nullptr, MDword(pic.size())),
+              V3_ENoError)
+        << name;
+    ASSERT_EQ(rgb.size(), size_t(3) * s.uWidth * s.uHeight) << name;
+    Fill(0);
+    V3_MRegion rendered{};
+    ASSERT_EQ(Render(pic, type, s, {{0, 21}, s.uHeight, s.uWidth}, &rendered), V3_ENoError) << name;
+    const int x0 = (128 - s.uWidth) / 2;
+    int diff = 0;
+    for (int y = 0; y < s.uHeight; ++y)
+      for (int x = 0; x < s.uWidth; ++x) {
+        const u8* p = &rgb[size_t(3) * (y * s.uWidth + x)];
+        diff += Px(x0 + x, 21 + y) != To565(p[0], p[1], p[2]);
+      }
+    EXPECT_EQ(diff, 0) << name << ": pixels unlike Pillow's";
+  }
+  lookgolden::Expect("mmsdal-pillow-jpeg");
+  // A 321-pixel GIF (the codec itself refuses it) and a GIF cut before its
+  // trailer are refused; the engine shows the error picture in their place.
+  for (const auto& [name, want] : {std::pair<const char*, V3_ESTATUS>{"wide.gif", V3_EUnknownError},
+                                   {"cut.gif", V3_ENotSupported}, {"whole.gif", V3_ENoError}}) {
+    const std::vector<u8> pic = ReadFile(dir + "/" + name);
+    V3_MSize s{};
+    EXPECT_EQ(DeviceImageGetParameters(pic.data(), EMtMimeGif, &s, nullptr, nullptr, nullptr, MDword(pic.size())),
+              want)
+        << name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
