@@ -110,6 +110,11 @@ void mms3_104CallMmsctrDalPostMsg(u8 vp_Kind);
 s32 mmsdal1_17ConvertImageToLcd(const u8* pp_Data, u8* pp_Out, u16 vp_Frame, u8 vp_ImageType, u32 vp_Size,
                                 u16* pp_Width, u16* pp_Height, u16* pp_Duration, u8 vp_ConvType, u8 vp_Release);
 
+// The 34 x 34 picture shown for a picture that cannot be decoded, as
+// RGB565 pixels low byte first (2312 bytes) into pp_Out.
+enum : u16 { MMS_NO_IMAGE_SIDE = 34 };
+void mms1_48GetMmsDecodingErrorImage(u8* pp_Out);
+
 // ---------------------------------------------------------------- for the session scheduler
 // Message box shown (1 inbox view, 2 outbox view) and its icon refresh.
 extern u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;

@@ -122,6 +122,8 @@ const t_OperationDescriptor* mmsctr1_6SemTerminate(t_RtkObject*) {
 const t_OperationDescriptor* mmsctr1_10SemDalPostMsg(t_RtkObject* pp_Object) {
   const auto* m = mmsctr_Body<t_mmsctr_DalPostMsg>(pp_Object);
   if (m == nullptr) return nullptr;
+  // A preview is a confirmed play until the engine's exit.
+  if (m->v_EventId == V3_EBNX_Preview) gv_MmsPlayMessageConfirmed = 1;
   if (m->v_EventId == V3_EBNX_Exit) gv_MmsPlayMessageConfirmed = 0;
   DVT_TracePostMessage(m->v_EventId, m->v_EventType, m->v_MessageParam, m->p_EvtHandle, __LINE__, __FILE__);
   return nullptr;

@@ -70,7 +70,11 @@ V3_ESTATUS mmsctr8_50MMIEventHandler(V3_EVENT_ID vp_Id, V3_EVENT_TYPE vp_Type, M
     case V3_EBNX_FileOpDone:
       switch (vl_Type) {
         case MMI_EV_OPEN_MSG: EventReply(MAPI_MMSCTR_EV_OPEN_DOC_REQ, vp_Id, vp_Type, vp_Param, pp_Handle); break;
-        case MMI_EV_PLAY_MSG: EventReply(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, vp_Id, vp_Type, vp_Param, pp_Handle); break;
+        case MMI_EV_PLAY_MSG:
+          // The play is confirmed: its first unplayable sound is told to the MMI.
+          gv_MmsPlayMessageConfirmed = 1;
+          EventReply(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, vp_Id, vp_Type, vp_Param, pp_Handle);
+          break;
         case MMI_MM_CREATE_MSG:
         case MMI_MM_EDIT_MSG:
           EventReply(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, vp_Id, vp_Type, vp_Param, pp_Handle);

@@ -385,6 +385,51 @@ extern void* gp_ImageCodecInfo;
 // others answer V3_ENotSupported and release nothing.
 V3_ESTATUS mmsdal5_5ImageDeallocate(void** pp_CodecInfo, u16 vp_Type);
 
+// ---- Display ---------------------------------------------------------------------------------
+// Display status bits (gv_MmsDisplayStatus): granted, scroll bar shown,
+// full title to be drawn.
+enum : u8 { MMSDAL_DISPLAY_GRANTED = 0x1, MMSDAL_DISPLAY_SCROLL = 0x2, MMSDAL_DISPLAY_FULL_TITLE = 0x4 };
+// The client area: rows 21 to 110, 128 pixels wide or 124 beside the bar.
+enum : s16 { MMS_CLIENT_TOP = 21, MMS_CLIENT_BOTTOM = 110, MMS_CLIENT_ROWS = 90, MMS_CLIENT_W_SCROLL = 124 };
+// Bit-structure flags: pixels low byte first, a transparency colour used.
+enum : u8 { MMS_BITS_DISPLAY_ORDER = 0x1, MMS_BITS_TRANSPARENT = 0x2 };
+enum : u16 { MMS_ERROR_PICTURE_SIDE = 34 };
+extern u16 gv_MmsCurrentPenColour;
+extern COLOR gv_MmsBackBroundColour;
+COLOR DeviceMMSGetColour();
+// Draws a line of text at x + 2 (DeviceMMSDrawText); the characters drawn.
+MUint mmsdal5_1DrawText(const V3_MPoint* apPoint, const UCS2* apText, MUint aCount, u8 aStyle, const COLOR* apColour);
+// A picture's size scaled into the maximum by the rule; 16 for a zero size.
+V3_ESTATUS mmsdal5_2ScaleSize(V3_MSize* apOut, V3_MSize aImage, V3_MSize aMax, Q7_E_IMAGE_SCALE_RULE aRule);
+
+// ---- Pictures for the MMS screens ----------------------------------------------------------
+// Screen kinds of a conversion and their boxes: thumbnails 30 x 24 (1) and
+// 40 x 36 (5), saving and wallpaper 128 x 97 (3, 4), preview beside the
+// scroll bar 124 x 90 (6), else 128 x 90.
+enum t_MmsImageConvertToLcd : u8 {
+  MMS_CONVERT_TO_THUMB_32X32 = 0,
+  MMS_CONVERT_TO_THUMB_40X39 = 1,
+  MMS_CONVERT_TO_PREVIEW = 2,
+  WAP_CONVERT_FOR_SAVING = 3,
+  MMI_CONVERT_TO_WALLPAPER = 4,
+  MMS_CONVERT_TO_THUMB_40X36 = 5,
+  MMS_CONVERT_TO_PREVIEW_WITH_SCROLLBAR = 6,
+};
+enum : u32 { MMS_CONVERT_BUFFER = 34816 };
+// The size of the last picture measured for a conversion.
+extern u16 gv_RealWidth, gv_RealHeight;
+// The picture fitted into the box in proportion (a zero size takes the box;
+// a smaller picture keeps its size).
+void mmsdal1_23MmsImageScaledSize(V3_MSize vp_Image, V3_MSize vp_Box, V3_MSize* pp_Out);
+// Decodes frame vp_Frame of a JPEG, GIF, WBMP or PNG picture fitted into the
+// box of vp_ConvType into pp_Out (cleared first; MMS_CONVERT_BUFFER bytes,
+// RGB565 low byte first, transparent pixels white): 0 with its size; 22 for
+// a picture over 320 x 240 or of a zero size; else the codec's result, the
+// buffer cleared. The codec's data stay in gp_ImageCodecInfo.
+s32 mmsdal1_25ImageConvertUseSoftwareDecoder(const u8* pp_Data, u8* pp_Out, u16 vp_Frame, Q7_E_OBJECT_TYPE vp_Type,
+                                             u32 vp_Size, u16* pp_Width, u16* pp_Height, u16* pp_Duration,
+                                             u8 vp_ConvType);
+
 // ---- Media types -------------------------------------------------------------------------------
 // The class of a type (1 image, 2 video, 3 sound, 4 text, 5 multipart, 0 none).
 u8 DeviceGetObjectClass(Q7_E_OBJECT_TYPE aeType);

@@ -1,6 +1,7 @@
 // What the message editor asks of the device: the display taken and given
 // back, the multi-tap characters of each key and their interval, the
 // clipboard, and the editor's settings.
+#include "mms.h"
 #include "mmsdal.h"
 #include "mmsglobals.h"
 
@@ -28,9 +29,13 @@ MDword gv_ClipboardBytes = 0;
 V3_ESTATUS DeviceMMSRequestDisplay() {
   if (gv_DisplayTaken) return V3_EClientBusy;
   gv_DisplayTaken = true;
+  gv_MmsDisplayStatus = static_cast<u8>(gv_MmsDisplayStatus | MMSDAL_DISPLAY_GRANTED | MMSDAL_DISPLAY_FULL_TITLE);
   return V3_ENoError;
 }
-void DeviceMMSReleaseDisplay() { gv_DisplayTaken = false; }
+void DeviceMMSReleaseDisplay() {
+  gv_DisplayTaken = false;
+  gv_MmsDisplayStatus = static_cast<u8>(gv_MmsDisplayStatus & ~(MMSDAL_DISPLAY_GRANTED | MMSDAL_DISPLAY_FULL_TITLE));
+}
 
 MDword DeviceMMSGetKeyTimerInterval() { return MMSDAL_KEY_INTERVAL_MS; }
 

@@ -130,6 +130,44 @@ TEST_F(Controller, SilentRequestsAnswerNothing) {
   EXPECT_TRUE(ToMmi().empty());
 }
 
+// A play is confirmed by the engine's answer to the play request (and a
+// preview by its post): its first sound the melody driver cannot play is told
+// to the MMI once; the engine's exit ends the play.
+TEST_F(Controller, AConfirmedPlayTellsTheMmiOfItsFirstUnplayableSoundOnce) {
+  Start();
+  const std::string amr = "#!AMR\n-frames-", midi = std::string("MThd\0\0\0\6", 8);
+  auto play = [](const std::string& data, Q7_E_OBJECT_TYPE type) {
+    DeviceMMSPlayMelody(type, reinterpret_cast<const MByte*>(data.data()), MDword(data.size()), nullptr);
+    rtktest_RunFor(10'000'000);
+  };
+  auto told = [] { return Of(MAPI_MMSDAL_NOTSUPPORT_SOUNDFILE_IND).size(); };
+  gv_MmsPlayMessageConfirmed = 0;
+  play(amr, EMtMimeAmr);
+  EXPECT_EQ(told(), 0u) << "no play confirmed";
+  static t_MMIEventStruct request{};
+  request.v_MMIEventType = MMI_EV_PLAY_MSG;
+  mmsctr8_50MMIEventHandler(V3_EBNX_FileOpDone, 0, 0, &request.s_EventHandle);
+  rtktest_RunFor(10'000'000);
+  EXPECT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ)).size(), 1u);
+  EXPECT_EQ(gv_MmsPlayMessageConfirmed, 1);
+  play(midi, EMtMimeMidi);
+  EXPECT_EQ(told(), 0u) << "MIDI is played";
+  play(amr, EMtMimeAmr);
+  play(amr, EMtMimeAmr);
+  EXPECT_EQ(told(), 1u) << "once per play";
+  // A failed play confirms nothing.
+  g_Got.clear();
+  mmsctr8_50MMIEventHandler(V3_EBNX_OpError, 0, 0, &request.s_EventHandle);
+  EXPECT_EQ(gv_MmsPlayMessageConfirmed, 0);
+  // A preview confirms; the exit clears.
+  Send(MAPI_MMSCTR_DAL_POST_MSG, t_mmsctr_DalPostMsg{{}, V3_EBNX_Preview, 0, 0, nullptr});
+  EXPECT_EQ(gv_MmsPlayMessageConfirmed, 1);
+  Send(MAPI_MMSCTR_DAL_POST_MSG, t_mmsctr_DalPostMsg{{}, V3_EBNX_Exit, 0, 0, nullptr});
+  EXPECT_EQ(gv_MmsPlayMessageConfirmed, 0);
+  play(amr, EMtMimeAmr);
+  EXPECT_EQ(told(), 0u);
+}
+
 TEST_F(Controller, AMessageStoredThroughTheControllerAndItsHeaderFields) {
   Start();
   static MM_S_MESSAGE_HEADER* header = nullptr;
