@@ -458,6 +458,8 @@ void ed0_5task(const t_mcc* pp_Mcc) {
     case 13: ed1_Text(v, v4); break;
     case 14: ed1_SimPage(v); break;
     case 15: RxLevelToEditBuffer(); break;
+    case 16: ed1_ReleaseServiceList(v); break;
+    case 17: ed1_BuildServiceList(v, v4); break;
     case 18: Vibrator(true); break;
     case 20: ed1_Battery(); break;
     case 21: ed1_BatteryEnd(); break;
