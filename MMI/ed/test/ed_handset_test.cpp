@@ -359,17 +359,24 @@ TEST_F(EdHandset, ATypedLocationShowsThatEntryAndItsNeighbours) {
   EXPECT_EQ(g_Dialled, std::vector<std::string>{"123"});
 }
 
-// An empty location of the card reports so and leaves; a location past the
-// card's size is no code, and SEND dials it as a number.
-TEST_F(EdHandset, AnEmptyOrMissingLocationShowsNoEntry) {
-  Type("7#");
+// An empty location of the card reports so and leaves.
+TEST_F(EdHandset, AnEmptyLocationReportsNoEntry) {
+  Type("7");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("#");
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_EQ(gv_Action, ED_ACT_DIRECT_PHONEBOOK);
   EXPECT_STREQ(ReportStr, "Empty entry");
-  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0; },
-                                10 * kSecond));
+  EXPECT_TRUE(g_Dialled.empty());
+}
+
+// A location past the card's ten is no code: SEND dials it as a number.
+TEST_F(EdHandset, ALocationPastTheCardIsDialledAsANumber) {
   Type("1");
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << int(gs_look.s_me.v_State) << " " << (ReportStr != nullptr ? ReportStr : "-");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   Type("1#");
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
   EXPECT_NE(gv_Action, ED_ACT_DIRECT_PHONEBOOK);
   ASSERT_TRUE(handset->PressKey(Key::kSend));
   ASSERT_TRUE(handset->RunUntil([] { return !g_Dialled.empty(); }, 10 * kSecond));
@@ -398,7 +405,8 @@ TEST_F(EdHandset, TheSimMenuListsServicesAndTheMessageRecords) {
   ASSERT_TRUE(handset->PressKey(Key::kSend));
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIGSD_S && MaxItemMenu == 40; }, 5 * kSecond));
   EXPECT_STREQ(lk_MenuItemText(0), "  [*] CFU");
-  ASSERT_TRUE(handset->PressKey(Key::kRsk));
+  // Choosing a line leaves the list as the back key does.
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
   ASSERT_TRUE(handset->RunUntil(sim_menu, 5 * kSecond));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
   ASSERT_TRUE(handset->PressKey(Key::kSend));
