@@ -359,6 +359,31 @@ TEST_F(EdHandset, ATypedLocationShowsThatEntryAndItsNeighbours) {
   EXPECT_EQ(g_Dialled, std::vector<std::string>{"123"});
 }
 
+// With the phonebook private the password comes first; the typed location
+// survives the prompt and its entry is shown after it.
+TEST_F(EdHandset, APrivatePhonebookAsksThePasswordBeforeTheLocation) {
+  handset->Inject([] {
+    sec1_4SavePassword("1234");
+    const u8 vl_Mask = 32;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Mask);
+  });
+  Type("3");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("#");
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S && gv_Action == ED_ACT_DIRECT_PHONEBOOK; },
+                                10 * kSecond));
+  handset->RunFor(kSecond / 2);
+  EXPECT_STRNE(ga_DirName, "Voicemail") << "nothing shown before the password";
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(
+      [] { return gs_look.s_me.v_State == MCC_GETKEY_S && std::strcmp(ga_DirName, "Voicemail") == 0; }, 10 * kSecond));
+  handset->Inject([] {
+    const u8 vl_Mask = 0;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Mask);
+  });
+}
+
 // An empty location of the card reports so and leaves.
 TEST_F(EdHandset, AnEmptyLocationReportsNoEntry) {
   Type("7");

@@ -648,6 +648,24 @@ TEST_F(EdTest, SimAndProductionPages) {
   gp_LPdata = nullptr, gv_LPsize = 0;
 }
 
+TEST_F(EdTest, TheSavedDialDigitsGoToTheEditBuffer) {
+  std::snprintf(EditString, sizeof EditString, "0123");
+  Task(122);
+  EXPECT_EQ(Entry(1), "0123");
+  // A string filling its array is taken within it.
+  std::memset(EditString, '7', sizeof EditString);
+  Task(122);
+  EXPECT_EQ(Entry(1), std::string(sizeof EditString - 1, '7'));
+  std::memset(EditString, 0, sizeof EditString);
+}
+
+TEST_F(EdTest, TheEditorEndedFlagIsClearedAlone) {
+  gs_look.v_flag = 0x01000004u;
+  Task(139);
+  EXPECT_EQ(gs_look.v_flag, 0x00000004u);
+  gs_look.v_flag = 0;
+}
+
 TEST_F(EdTest, TheSmsPageCountsTheCardsRecordsInUse) {
   const u8 vl_Records = gv_NbSimRecords;
   gv_NbSimRecords = 3;
