@@ -378,10 +378,6 @@ TEST_F(EdHandset, APrivatePhonebookAsksThePasswordBeforeTheLocation) {
   ASSERT_TRUE(handset->PressKey(Key::kLsk));
   ASSERT_TRUE(handset->RunUntil(
       [] { return gs_look.s_me.v_State == MCC_GETKEY_S && std::strcmp(ga_DirName, "Voicemail") == 0; }, 10 * kSecond));
-  handset->Inject([] {
-    const u8 vl_Mask = 0;
-    set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Mask);
-  });
 }
 
 // An empty location of the card reports so and leaves.
