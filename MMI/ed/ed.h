@@ -96,4 +96,5 @@ extern const t_mcc mcc_ed_retmenu1[], mcc_ed_exit[], mcc_ed_exit_return[], mcc_e
     mcc_ed_mat_action_nofresh_rsp[], mcc_ed_display_error_stack[], mcc_ed_display_call_end_hist[],
     mcc_ed_act_lcd_contrast[], mcc_ed_act_sublcd_contrast[], mcc_ed_act_internal_menu[], mcc_ed_act_gprs_tool[],
     mcc_ed_act_display_imei[], mcc_ed_act_display_sw[], mcc_ed_act_display_hw[], mcc_test_main_menu[],
+    mcc_ed_act_chk_privacy_dir_phone_access[], mcc_ed_act_dir_phone_access[],
     mcc_gprs_main_menu[];

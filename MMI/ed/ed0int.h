@@ -76,6 +76,10 @@ void ed1_HwVersion();
 void ed1_SwVersion();
 void ed1_SimPage(u16 vp_Page);
 void ed1_Production();
+// Tasks 17 and 16: the SIM service table (0) or service profile (1) list
+// built and handed to the menu, titled at vp_Level when not 0; released.
+void ed1_BuildServiceList(u16 vp_Csp, u16 vp_Level);
+void ed1_ReleaseServiceList(u16 vp_Csp);
 void ed1_Battery();
 void ed1_BatteryEnd();
 void ed1_ErrorStack();

@@ -41,6 +41,8 @@ enum : u8 { FOLDER_KEY = 255, FOLDER_OPENED = 241, FOLDER_CLOSED = 240 };
 enum : u8 { EDITOR_INPUT_MAIN = 1, INPUT_ITEMS = 7, INPUT_ADDWORD_ITEM = 6 };
 enum : u16 { MAT_ROW_RXLEV_PAGE = 126, TIMER_VIB_TEST_TICKS = 109, VIB_ON_MS = 2000, VIB_OFF_MS = 1000 };
 enum : u32 { GPRS_ATTACH_BIT = 1, GPRS_ATTACH_WORD = 2 };
+// The framework's flag word: bit 24 is set when an editor is ended.
+enum : u32 { LOOK_FLAG_EDITOR_ENDED = 1u << 24 };
 // MAT's result texts of the GPRS setting.
 enum : u16 { MAT_TEXT_GPRS_ON = 29, MAT_TEXT_GPRS_OFF = 30 };
 
@@ -458,6 +460,8 @@ void ed0_5task(const t_mcc* pp_Mcc) {
     case 13: ed1_Text(v, v4); break;
     case 14: ed1_SimPage(v); break;
     case 15: RxLevelToEditBuffer(); break;
+    case 16: ed1_ReleaseServiceList(v); break;
+    case 17: ed1_BuildServiceList(v, v4); break;
     case 18: Vibrator(true); break;
     case 20: ed1_Battery(); break;
     case 21: ed1_BatteryEnd(); break;
@@ -480,6 +484,15 @@ void ed0_5task(const t_mcc* pp_Mcc) {
       lk2_20_t9menu_rsp(3, 1);
       lk_SetInputState(0);
       break;
+    case 122: {
+      // The digits the framework kept while the dial editor started.
+      char al_Saved[LK_EDIT_STRING];
+      const size_t n = strnlen(EditString, sizeof al_Saved - 1);
+      std::memcpy(al_Saved, EditString, n);
+      al_Saved[n] = 0;
+      WriteEntry1(al_Saved);
+      break;
+    }
     case 124: SaveEditBuffer(v == 1); break;
     case 125: {
       const size_t n = std::strlen(ga_EditedString);
@@ -506,6 +519,7 @@ void ed0_5task(const t_mcc* pp_Mcc) {
       if (v == 1 && v4 == 1) KeepDtmfString();
       break;
     case 138: ed1_Production(); break;
+    case 139: gs_look.v_flag &= ~LOOK_FLAG_EDITOR_ENDED; break;
     case 140: KeepEditedString(v == 1); break;
     case edscr::ED_TASK_TAKE_EDITED: {
       const size_t n = strnlen(gs_Editor.v_EditedString, sizeof ga_EditedString - 1);

@@ -80,5 +80,27 @@ static_assert(sizeof k_Menus / sizeof k_Menus[0] == ED_NB_MENUS, "a menu for eve
 
 }  // namespace
 
+const char* const ka_ed_SstNames[ED_SST_SERVICES] = {
+    "CHV1 disable", "ADN", "FDN", "SMS", "AoC", "CCP", "PLMN selector", nullptr, "MSISDN", "EXT1",
+    "EXT2", "SMS parameters", "LND", "CBMI", "GID1", "GID2", "SPN", "SDN", "EXT3", nullptr,
+    "VGCS GID list", "VBS GID list", "eMLPP", "eMLPP auto answer", "SMS-CB download", "SMS-PP download",
+    "Menu selection", "Call control", "Proactive SIM", "CBMIR", "BDN", "EXT4", "DCK", "CNL", "SMSR", "NIA",
+    "MO-SMS control", "GPRS", "Image", "SoLSA", "USSD in call ctrl", "RUN AT COMMAND", "User PLMN AcT",
+    "Operator PLMN AcT", "HPLMN AcT", "CPBCCH", "Investigation scan", "ECCP", "MExE", nullptr,
+};
+
+const t_ed_CspService ka_ed_CspServices[ED_CSP_SERVICES] = {
+    {"CFU", 1, 128},           {"CFB", 1, 64},           {"CFNRy", 1, 32},        {"CFNRc", 1, 16},
+    {"CT", 1, 8},              {"BOAC", 2, 128},         {"BOIC", 2, 64},         {"BOIC exHC", 2, 32},
+    {"BAIC", 2, 16},           {"BIC Roam", 2, 8},       {"MPTY", 3, 128},        {"CUG", 3, 64},
+    {"AoC", 3, 32},            {"Pref. GUG", 3, 16},     {"CUG OA", 3, 8},        {"HOLD", 4, 128},
+    {"CW", 4, 64},             {"CCBS", 4, 32},          {"SM/MT", 5, 128},       {"SM/MO", 5, 64},
+    {"SM/CB", 5, 32},          {"Reply Path", 5, 16},    {"Del. Conf", 5, 8},     {"Protocol ID", 5, 4},
+    {"Validity Period", 5, 2}, {"ALS", 6, 128},          {"CLIP", 8, 128},        {"COLR", 8, 32},
+    {"COLP", 8, 16},           {"MCI", 8, 8},            {"CLI send", 8, 2},      {"CLI block", 8, 1},
+    {"PLMN MODE", 0xC0, 128},  {"VPS", 0xC0, 64},        {"SM/MO PAGING", 0xC0, 32}, {"SM/MO EMAIL", 0xC0, 16},
+    {"FAX", 0xC0, 8},          {"DATA", 0xC0, 4},        {"Language", 0xC0, 1},   {"Info Number", 0xD5, 128},
+};
+
 const char* ed2_Text(u16 vp_Text) { return vp_Text < ED_NB_TEXTS ? k_Texts[vp_Text] : ""; }
 const t_ed_Menu* ed2_Menu(u16 vp_Menu) { return vp_Menu < ED_NB_MENUS ? &k_Menus[vp_Menu] : nullptr; }

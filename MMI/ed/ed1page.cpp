@@ -18,6 +18,10 @@
 #include "heci.h"
 #include "look.h"
 #include "lk5menu.h"
+#include "lk8nav.h"
+#include "pap.h"
+#include "rtke.h"
+#include "sms.h"
 #include "spvpapi.h"
 #include "tipc.h"
 #include "upvi.h"
@@ -232,6 +236,14 @@ void ed1_SimPage(u16 vp_Page) {
         Line(al_Lines, i, "EX%d : %d", i + 1, vl_State);
       }
       Report(al_Lines, 4);
+      break;
+    }
+    case 5: {
+      // The SIM's message records in use and the service centre.
+      Line(al_Lines, 0, "SMS : %u/%u", static_cast<unsigned>(sms2_21GetTotalNumOfSimUsedRecord()),
+           static_cast<unsigned>(gv_NbSimRecords));
+      Line(al_Lines, 1, "SCA : %.*s", static_cast<int>(sizeof ga_ServiceCentreNumber), ga_ServiceCentreNumber);
+      Report(al_Lines, 2);
       break;
     }
     case 6: {
@@ -508,6 +520,71 @@ void ed1_AudioPair(u16 vp_Code, u16 vp_Path, u16 vp_Level) {
   }
   std::memcpy(b + ED_AUDIO_HEADER, &a, sizeof a);
   hfd2_31SaveBlockNameInRamImage(ED_BLOCK_AUDIO, b);
+}
+
+// ---- SIM service table and customer service profile lists: one block per
+// list, items and their texts, allocated when the page is built.
+
+namespace {
+
+enum : u8 { ITEM_TEXT = 4 + ED_SST_NAME + 1 };
+struct t_ListBlock {
+  t_LookListItem a_Items[ED_SST_SERVICES];
+  char a_Text[ED_SST_SERVICES][ITEM_TEXT];
+};
+static_assert(u16{ED_CSP_SERVICES} <= u16{ED_SST_SERVICES});
+t_ListBlock* gp_ListBlock[2];
+t_LookList gs_ServiceList[2];
+
+// Both bits of service n (from 1) of EF SST: allocated and activated.
+bool SstOffered(u8 vp_Service) {
+  const u8 vl_Byte = static_cast<u8>((vp_Service - 1) / 4), vl_Shift = static_cast<u8>(2 * ((vp_Service - 1) % 4));
+  return vl_Byte < sizeof gv_ListSST && ((static_cast<u8>(gv_ListSST[vl_Byte]) >> vl_Shift) & 3) == 3;
+}
+
+}  // namespace
+
+void ed1_ReleaseServiceList(u16 vp_Csp) {
+  const u8 i = vp_Csp != 0 ? 1 : 0;
+  if (gp_ListBlock[i] != nullptr) RtkReleaseMemory(gp_ListBlock[i]);
+  gp_ListBlock[i] = nullptr;
+  gs_ServiceList[i] = {0, 0, nullptr};
+}
+
+// vp_Csp 0: the SIM service table from EF SST; 1: the customer service
+// profile. The list goes to the menu; a non-zero vp_Level titles that
+// menu level ("SST", or the CPHS phase).
+void ed1_BuildServiceList(u16 vp_Csp, u16 vp_Level) {
+  const u8 i = vp_Csp != 0 ? 1 : 0;
+  ed1_ReleaseServiceList(i);
+  lk3_9WritePointer(&gs_ServiceList[i]);
+  auto* b = static_cast<t_ListBlock*>(RtkGetMemory(sizeof(t_ListBlock)));
+  if (b == nullptr) return;
+  gp_ListBlock[i] = b;
+  u8 n = 0;
+  if (i == 0) {
+    std::memcpy(gv_ListSST, a_upv_SstBytes, sizeof gv_ListSST);
+    for (; n < ED_SST_SERVICES; ++n) {
+      const char* pl_Name = ka_ed_SstNames[n];
+      std::snprintf(b->a_Text[n], ITEM_TEXT, "[%c] %s", pl_Name == nullptr ? '?' : SstOffered(n + 1) ? '*' : '_',
+                    pl_Name != nullptr ? pl_Name : "");
+    }
+  } else {
+    for (; n < ED_CSP_SERVICES; ++n) {
+      const t_ed_CspService& c = ka_ed_CspServices[n];
+      std::snprintf(b->a_Text[n], ITEM_TEXT, "[%c] %s", pap1_1GetCspTable(c.v_Group, c.v_Mask) ? '*' : '_',
+                    c.p_Name);
+    }
+  }
+  for (u8 k = 0; k < n; ++k) b->a_Items[k] = {0, b->a_Text[k]};
+  gs_ServiceList[i] = {n, 0, b->a_Items};
+  if (vp_Level == 0) return;
+  char al_Title[LINE_BYTES];
+  if (i == 0)
+    std::snprintf(al_Title, sizeof al_Title, "%s", ed2_Text(ED_TX_SST));
+  else
+    std::snprintf(al_Title, sizeof al_Title, "CPHS phase : %x", v_upv_PhaseCPHS);
+  CopyMenuTextTitle(al_Title, vp_Level);
 }
 
 // ---- texts of the test menus (module texts, not the text table)

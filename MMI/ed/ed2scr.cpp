@@ -7,11 +7,14 @@
 #include "ed2text.h"
 #include "acc.h"
 #include "lk5menu.h"
+#include "phonebook.h"
 #include "sec.h"
 
 using namespace edscr;
 
 extern const t_mcc mcc_call_mo_setup[], mcc_dir_check_speed_dial[], mcc_dir_check_vms_dial[];
+// The settings' privacy mask: the phonebook's bit.
+enum : u16 { SET_IF_PRIVACY = 18, PRIVACY_PHONEBOOK = 32 };
 
 // ---------------------------------------------------------------- exits and keys
 
@@ -111,6 +114,7 @@ const t_mcc mcc_ed_call[] = {I(MCC_TASK, SG_ED, ED_TASK_TAKE_EDITED), I(MCC_EDIT
 
 const t_mcc mcc_ed_activation_int_ind[] = {
     I(MCC_IP, SG_ED, ED_IP_ACTIVATION),
+    I(MCC_TASK, SG_ED, ED_TASK_TAKE_EDITED),
     I(MCC_EDIT_END),
     I(MCC_IF, SG_ED, ED_IF_ACTION, ED_ACT_DISPLAY_IMEI, 0, mcc_ed_act_display_imei),
     I(MCC_IF, SG_ED, ED_IF_ACTION, ED_ACT_DISPLAY_SW, 0, mcc_ed_act_display_sw),
@@ -124,9 +128,24 @@ const t_mcc mcc_ed_activation_int_ind[] = {
     I(MCC_IF, SG_ED, ED_IF_ACTION, ED_ACT_CHANGE_PIN_2, 0, mcc_sec_gsm_change_pin2),
     I(MCC_IF, SG_ED, ED_IF_ACTION, ED_ACT_UNBLOCK_PUK_1, 0, mcc_sec_gsm_unblock_pin1),
     I(MCC_IF, SG_ED, ED_IF_ACTION, ED_ACT_UNBLOCK_PUK_2, 0, mcc_sec_gsm_unblock_pin2),
+    I(MCC_IF, SG_ED, ED_IF_ACTION, ED_ACT_DIRECT_PHONEBOOK, 0, mcc_ed_act_chk_privacy_dir_phone_access),
     I(MCC_IF, SG_ED, ED_IF_ACTION, ED_ACT_ERROR_STACK, 0, mcc_ed_display_error_stack),
     I(MCC_IF, SG_ED, ED_IF_ACTION, ED_ACT_CALL_END_HIST, 0, mcc_ed_display_call_end_hist),
     I(MCC_EXIT),
+};
+
+// A typed phonebook location ("5#", the dial editor's string): the privacy
+// password first when the phonebook is protected, then the phonebook's
+// direct access with the string in the edit buffer.
+const t_mcc mcc_ed_act_chk_privacy_dir_phone_access[] = {
+    I(MCC_TASK, SG_ED, 140, 0),
+    I(MCC_IF, SG_SET, SET_IF_PRIVACY, PRIVACY_PHONEBOOK, 0, mcc_sec_privacy_enter_pw_from_idle_sim),
+    GOTO(mcc_ed_act_dir_phone_access),
+};
+const t_mcc mcc_ed_act_dir_phone_access[] = {
+    I(MCC_TASK, SG_ED, 140, 1),
+    I(MCC_TASK, SG_ED, 1),
+    GOTO(mcc_dir_adc),
 };
 
 // The IMEI as the settings module writes it (its item 3): the settings

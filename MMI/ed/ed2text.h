@@ -49,3 +49,15 @@ enum : u16 {
   ED_NB_MENUS
 };
 const t_ed_Menu* ed2_Menu(u16 vp_Menu);
+
+// The SIM service table page: names of services 1 to 50 (null: no name),
+// at most 18 characters each.
+enum : u8 { ED_SST_SERVICES = 50, ED_SST_NAME = 18 };
+extern const char* const ka_ed_SstNames[ED_SST_SERVICES];
+// The customer service profile page: each service's group and bit.
+enum : u8 { ED_CSP_SERVICES = 40 };
+typedef struct st_ed_CspService {
+  const char* p_Name;
+  u8 v_Group, v_Mask;
+} t_ed_CspService;
+extern const t_ed_CspService ka_ed_CspServices[ED_CSP_SERVICES];

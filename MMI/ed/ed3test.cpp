@@ -12,11 +12,15 @@ namespace {
 constexpr u16 FLAG_TEST_MENU = 0x4000;
 constexpr u16 PAGE_KEYS = K_END | K_CLEAR | K_CLEAR_HELD | K_UP | K_DOWN | K_LSOFT | K_RSOFT | K_SEND;
 constexpr u16 EDIT_KEYS = K_SEND | K_END | K_CLEAR | K_CLEAR_HELD | K_LSOFT | K_RSOFT;
+// The SIM menu's lists sit below the test menu (1) and the SIM menu (2).
+constexpr u16 SIM_LIST_LEVEL = 3;
 }  // namespace
 
 extern const t_mcc mcc_version_menu[], mcc_hw_version[], mcc_sw_version[], mcc_imei[], mcc_test_hw_test_menu[],
     mcc_test_vib[], mcc_vib_test_stop[], mcc_test_vib_keys[], mcc_test_audio_settings[], mcc_test_lcd_settings[],
     mcc_test_batt_info[], mcc_test_batt_info_ret[], mcc_sim_info_menu[], mcc_sim_info_items[], mcc_ed_nosim_retmenu1[], mcc_ed_sst[],
+    mcc_ed_free_mem_retmenu1[], mcc_ed_csp_free_mem_retmenu1[], mcc_ed_sst_line[], mcc_ed_csp_line[],
+    mcc_net_band_selection_test[],
     mcc_ed_cphs[], mcc_ed_phonebook[], mcc_ed_ext[], mcc_ed_sms[], mcc_ed_language[], mcc_ed_imsi[],
     mcc_production_info[], mcc_test_band[], mcc_rx_path_settings[], mcc_tx_path_settings[],
     mcc_aurisel_settings[], mcc_test_tone_adjust_gain[], mcc_test_dsp_equalizer[], mcc_test_key_tone_volume[],
@@ -111,9 +115,8 @@ const t_mcc mcc_test_batt_info[] = {
     GOTO(mcc_test_batt_info),
 };
 const t_mcc mcc_test_batt_info_ret[] = {I(MCC_TASK, SG_ED, 21), GOTO(mcc_ed_retmenu1)};
-// The band selection test belongs to the network-selection module, which
-// offers none yet.
-const t_mcc mcc_test_band[] = {I(MCC_TASK, SG_ED, 13, ED_TX_BAND), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
+// The network-selection module's band test.
+const t_mcc mcc_test_band[] = {GOTO(mcc_net_band_selection_test)};
 
 const t_mcc mcc_sim_info_menu[] = {
     I(MCC_IF, SG_ED, ED_IF_SIM_OUT, 0, 0, mcc_ed_nosim_retmenu1),
@@ -133,14 +136,33 @@ const t_mcc mcc_sim_info_items[] = {
 };
 const t_mcc mcc_ed_nosim_retmenu1[] = {I(MCC_TASK, SG_ED, 13, ED_TX_NO_SIM), Report(EDIT_BUFFER_TEXT),
                                        GOTO(mcc_ed_retmenu1)};
-const t_mcc mcc_ed_cphs[] = {I(MCC_TASK, SG_ED, 14, 2), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 const t_mcc mcc_ed_imsi[] = {I(MCC_TASK, SG_ED, 14, 7), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-// Service table and messages pages are not built: each shows its name.
-const t_mcc mcc_ed_sst[] = {I(MCC_TASK, SG_ED, 13, ED_TX_SST), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
+// The service table and the service profile as lists of marked services
+// under their titles; leaving it or choosing a line releases the list and goes back to the SIM menu.
+const t_mcc mcc_ed_sst[] = {
+    I(MCC_TASK, SG_ED, 17, 0, SIM_LIST_LEVEL),
+    I(MCC_DYNMENU, SG_ED, 0, 0, SIM_LIST_LEVEL | MENU_TEXTS),
+    I(MCC_DYNMENU_INDICATOR),
+    I(MCC_NAVIGSD, SG_ED, 0, 0, 0, mcc_ed_sst_line),
+    GOTO(mcc_ed_free_mem_retmenu1),
+};
+const t_mcc mcc_ed_free_mem_retmenu1[] = {I(MCC_TASK, SG_ED, 16, 0), GOTO(mcc_ed_retmenu1)};
+// A line chosen: past the list's own level to the SIM menu.
+const t_mcc mcc_ed_sst_line[] = {I(MCC_TASK, SG_ED, 16, 0), I(MCC_EBUF, 0), I(MCC_RETMENU, 1)};
+const t_mcc mcc_ed_cphs[] = {
+    I(MCC_TASK, SG_ED, 17, 1, SIM_LIST_LEVEL),
+    I(MCC_DYNMENU, SG_ED, 0, 0, SIM_LIST_LEVEL | MENU_TEXTS),
+    I(MCC_DYNMENU_INDICATOR),
+    I(MCC_NAVIGSD, SG_ED, 0, 0, 0, mcc_ed_csp_line),
+    GOTO(mcc_ed_csp_free_mem_retmenu1),
+};
+const t_mcc mcc_ed_csp_free_mem_retmenu1[] = {I(MCC_TASK, SG_ED, 16, 1), GOTO(mcc_ed_retmenu1)};
+const t_mcc mcc_ed_csp_line[] = {I(MCC_TASK, SG_ED, 16, 1), I(MCC_EBUF, 0), I(MCC_RETMENU, 1)};
 // The phonebook's list sizes; any key goes back to the menu.
 const t_mcc mcc_ed_phonebook[] = {GOTO(mcc_dir_phonebook_info)};
 const t_mcc mcc_ed_ext[] = {I(MCC_TASK, SG_ED, 14, 4), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-const t_mcc mcc_ed_sms[] = {I(MCC_TASK, SG_ED, 13, ED_TX_SMS), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
+// The card's message records in use and the service centre.
+const t_mcc mcc_ed_sms[] = {I(MCC_TASK, SG_ED, 14, 5), Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
 // The languages as the parameter supervisor reads them from the card.
 const t_mcc mcc_ed_language[] = {I(MCC_BSRP, SG_ED, ED_REQ_LANGUAGE), I(MCC_TASK, SG_ED, 14, 6),
                                  Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};

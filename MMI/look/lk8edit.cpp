@@ -291,9 +291,16 @@ bool QuickDial(const u8* b) {
 u16 SearchChanged(t_me* pp_Me);
 
 u16 Echo(t_me* pp_Me) {
-  if (!gs_Editor.v_Started) return 1;
   u16 n = 0;
   const u8* b = Body(&n);
+  if (!gs_Editor.v_Started) {
+    // The running editor's echo before its resume is confirmed: only its
+    // string is kept, for an activation that may come before the
+    // confirmation (which brings the string again).
+    if (gv_EditorResuming && b != nullptr && n > ECHO_STRING && b[ECHO_ID] == gs_Editor.v_EditorId)
+      TakeString(b, n, ECHO_STRING);
+    return 1;
+  }
   if (b == nullptr || n <= ECHO_STRING) return 1;
   // The string must end within the message before anything reads it.
   const u16 room = static_cast<u16>(n - ECHO_STRING);

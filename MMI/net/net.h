@@ -108,3 +108,6 @@ u8 net1_12ManualIntDialCodeMatch(u16 v_IntDialCode, u8* vp_LP, u8* vp_DefaultLan
 
 // The report that network services need the radio (offline mode on).
 extern const t_mcc mcc_net_offline_warning[];
+// The test menu's band choice: the band menu (stored band marked, a change
+// confirmed, stored and the handset restarted), offline mode or not.
+extern const t_mcc mcc_net_band_selection_test[];

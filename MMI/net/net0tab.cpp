@@ -247,6 +247,15 @@ NET_SCRIPT(mcc_net_band_menu) = {
     SetItem(MCC_ENAVIGEA, 18, 2, TXT_BAND_TRI, mcc_net_menu_tri_band),
     k_RetMenu,
 };
+const t_mcc mcc_net_band_selection_test[] = {
+    Menu(TXT_BAND_900_1800, 5, DIGITS | SETTING | 2),
+    SetItem(MCC_ENAVIGSA, 18, 0, TXT_BAND_900_1800, mcc_net_menu_1800_band),
+    SetItem(MCC_ENAVIGA, 18, 1, TXT_BAND_1900, mcc_net_menu_1900_band),
+    SetItem(MCC_ENAVIGA, 18, 3, TXT_BAND_850, mcc_net_menu_850_band),
+    SetItem(MCC_ENAVIGA, 18, 4, TXT_BAND_850_1900, mcc_net_menu_850_1900_band),
+    SetItem(MCC_ENAVIGEA, 18, 2, TXT_BAND_TRI, mcc_net_menu_tri_band),
+    k_RetMenu,
+};
 NET_SCRIPT(mcc_net_disp_selected) = {Report(TXT_SELECTED), k_RetMenu};
 #define NET_BAND_CONFIRM(name, band)                                                                  \
   NET_SCRIPT(name) = {                                                                                \

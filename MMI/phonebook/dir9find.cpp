@@ -329,6 +329,49 @@ DIR_SCRIPT(mcc_dir_sim_record_view) = {
     Transf(mcc_dir_sim_record_view),
 };
 
+// ---------------------------------------------------------------- direct access
+
+// A location typed in the dial screen ("5#" in the edit buffer): the
+// list of the dialling mode's entry at that location, then its
+// neighbours by up and down; select or send calls it. The SIM access
+// module's condition reports a card that is out.
+extern const t_mcc mcc_dir_adc_disp_name[], mcc_dir_adc_scroll_up[], mcc_dir_adc_scroll_down[],
+    mcc_dir_adc_failed[];
+enum : u16 { ACC_IF_FAILURE = 10, ACC_SIM_OUT = 3, T_STEP_LOCATION = 137, IF_READ_OK = 3 };
+enum : u16 { RQ_BY_LOCATION = 2, RQ_PREVIOUS_USED = 10, RQ_NEXT_USED = 11 };
+DIR_SCRIPT(mcc_dir_adc) = {
+    IfCall(IF_FDN_ON, 0, mcc_dir_set_type_fdn_return),
+    IfCall(IF_FDN_OFF, 0, mcc_dir_set_type_adn_return),
+    IfOf(SG_ACC, ACC_IF_FAILURE, ACC_SIM_OUT, mcc_dir_exit),
+    Bsrp(RQ_STATUS, 0, mcc_dir_general_error),
+    Bsrp(RQ_SIM_READ, RQ_BY_LOCATION, mcc_dir_adc_failed),
+    If(IF_READ_OK, 0, mcc_dir_adc_disp_name),
+    Transf(mcc_dir_adc_failed),
+};
+DIR_SCRIPT(mcc_dir_adc_failed) = {Report(TX_EMPTY_ENTRY, REPORT_WARNING), I(MCC_EBUF, 0), Transf(mcc_dir_exit)};
+DIR_SCRIPT(mcc_dir_adc_disp_name) = {
+    Task(T_DRAW_SIM_VIEW),
+    I(MCC_GETKEY, 0, 0, VIEW_KEYS | F_UP | F_DOWN),
+    TakeKey(),
+    OnKey(K_UP, mcc_dir_adc_scroll_up),
+    OnKey(K_DOWN, mcc_dir_adc_scroll_down),
+    OnKey(K_SEND, mcc_dir_initiate_call),
+    OnKey(K_EAR, mcc_dir_initiate_call),
+    OnKey(K_SELECT, mcc_dir_initiate_call),
+    OnKey(K_INT, mcc_dir_initiate_call),
+    Transf(mcc_dir_exit),
+};
+DIR_SCRIPT(mcc_dir_adc_scroll_up) = {
+    Task(T_STEP_LOCATION, 1),
+    Bsrp(RQ_SIM_READ, RQ_PREVIOUS_USED, mcc_dir_adc_failed),
+    Transf(mcc_dir_adc_disp_name),
+};
+DIR_SCRIPT(mcc_dir_adc_scroll_down) = {
+    Task(T_STEP_LOCATION, 0),
+    Bsrp(RQ_SIM_READ, RQ_NEXT_USED, mcc_dir_adc_failed),
+    Transf(mcc_dir_adc_disp_name),
+};
+
 // ---------------------------------------------------------------- calling
 
 // The number goes to the call module in the edit buffer's first line.

@@ -47,6 +47,8 @@ extern const t_mcc mcc_sec_retmenu1_back[], mcc_sec_disp_mandatory[], mcc_sec_me
     mcc_sec_privacy_enter_pw_check_return[], mcc_sec_privacy_enter_pw_check_exit[],
     mcc_sec_privacy_enter_pw_short[], mcc_sec_privacy_enter_pw_wrong[], mcc_sec_privacy_enter_pw_check_goto[],
     mcc_sec_privacy_exit[];
+// The editor module's direct phonebook access (a typed location).
+extern const t_mcc mcc_ed_act_dir_phone_access[];
 
 // The phonebook's fixed-dialling switches (PIN2 asked there).
 extern const t_mcc mcc_dir_fdn_on[], mcc_dir_fdn_off[];
@@ -739,6 +741,7 @@ const t_mcc mcc_sec_privacy_enter_pw_from_sms_idle[] = {I(MCC_TASK, SG_SEC, 36, 
 const t_mcc mcc_sec_privacy_enter_pw_from_sms_menu[] = {I(MCC_TASK, SG_SEC, 36, 20),
                                                         GOTO(mcc_sec_privacy_enter_pw)};
 const t_mcc mcc_sec_privacy_enter_pw_from_menu_cl[] = {I(MCC_TASK, SG_SEC, 36, 36), GOTO(mcc_sec_privacy_enter_pw)};
+const t_mcc mcc_sec_privacy_enter_pw_from_idle_sim[] = {I(MCC_TASK, SG_SEC, 36, 35), GOTO(mcc_sec_privacy_enter_pw)};
 const t_mcc mcc_sec_privacy_enter_pw[] = {
     I(MCC_EBUF, 0),
     SEC_PROMPT(TX_SEC_ENTER_PASSWORD, ED_PHONE_LOCK, mcc_sec_privacy_enter_pw_check_return, CODE_PASSWD),
@@ -757,6 +760,7 @@ const t_mcc mcc_sec_privacy_enter_pw_wrong[] = {I(MCC_TASK, SG_SEC, 29), Report(
 const t_mcc mcc_sec_privacy_enter_pw_check_goto[] = {
     I(MCC_IF, SG_SEC, 37, 21, 0, mcc_sms_menu_read_inbox),
     I(MCC_IF, SG_SEC, 37, 20, 0, mcc_sms_main_menu),
+    I(MCC_IF, SG_SEC, 37, 35, 0, mcc_ed_act_dir_phone_access),
     I(MCC_IF, SG_SEC, 37, 36, 0, mcc_aoc_main_menu),
     GOTO(mcc_sec_privacy_exit),
 };

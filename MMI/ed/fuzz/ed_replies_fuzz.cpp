@@ -107,6 +107,8 @@ void WriteSeeds() {
   d.insert(d.end(), page.begin(), page.end());
   d.insert(d.end(), {3, 2, 3, 0, 0, 0, 0});
   fuzzkit::WriteSeed("engineering", d);
+  // The service table and profile lists built, rebuilt and released.
+  fuzzkit::WriteSeed("lists", {3, 2, 17, 0, 0, 0, 3, 3, 2, 17, 0, 1, 0, 3, 3, 2, 17, 0, 0, 0, 0, 3, 2, 16, 0, 1, 0, 0});
   fuzzkit::WriteSeed("tuning", {2, 3, '1', '0', '0', 3, 2, 51, 0, 0, 0, 0, 3, 2, 50, 0, 0, 0, 0, 3, 2, 140, 0, 0, 0,
                                 0, 3, 2, 125, 0, 0, 0, 0});
 }
@@ -167,6 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   lk3_0InitEditBuffer();
   RtkStopTimer(lk_TimerId(TIMER_TEST));
+  // The SIM menu's lists live until their page is left.
+  ed1_ReleaseServiceList(0);
+  ed1_ReleaseServiceList(1);
   FUZZ_CHECK(Used() == vl_Used, "pool blocks kept");
   fuzzkit_CheckNoBlockingReport();
   return 0;

@@ -14,11 +14,13 @@
 
 #include "acc.h"
 #include "din0state.h"
+#include "dirint.h"
 #include "ed0int.h"
 #include "harness.h"
 #include "hfda.h"
 #include "hostsim.h"
 #include "lint.h"
+#include "net.h"
 #include "lk5menu.h"
 #include "lk8nav.h"
 #include "lk5popup.h"
@@ -28,6 +30,7 @@
 #include "rtke.h"
 #include "sec.h"
 #include "settings.h"
+#include "sms.h"
 #include "spc.h"
 #include "upvi.h"
 
@@ -336,6 +339,112 @@ TEST_F(EdHandset, StarHashZeroSixHashShowsTheImeiUntilAKey) {
   ASSERT_TRUE(handset->PressKey(Key::kEnd));
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_GETKEY_S; }, 5 * kSecond));
   EXPECT_TRUE(g_Dialled.empty()) << "a code, not a number";
+}
+
+// "2#" typed on the idle screen: the default card's second entry, then
+// its neighbour by the down key; SEND calls the entry shown.
+TEST_F(EdHandset, ATypedLocationShowsThatEntryAndItsNeighbours) {
+  Type("2");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("#");
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_GETKEY_S && std::strcmp(ga_DirName, "Bob") == 0; },
+                                10 * kSecond));
+  EXPECT_EQ(gv_Action, ED_ACT_DIRECT_PHONEBOOK);
+  EXPECT_STREQ(ga_DirPhoneNb, "+447900112233");
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->RunUntil(
+      [] { return gs_look.s_me.v_State == MCC_GETKEY_S && std::strcmp(ga_DirName, "Voicemail") == 0; }, 10 * kSecond));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return !g_Dialled.empty(); }, 10 * kSecond));
+  EXPECT_EQ(g_Dialled, std::vector<std::string>{"123"});
+}
+
+// With the phonebook private the password comes first; the typed location
+// survives the prompt and its entry is shown after it.
+TEST_F(EdHandset, APrivatePhonebookAsksThePasswordBeforeTheLocation) {
+  handset->Inject([] {
+    sec1_4SavePassword("1234");
+    const u8 vl_Mask = 32;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Mask);
+  });
+  Type("3");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("#");
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S && gv_Action == ED_ACT_DIRECT_PHONEBOOK; },
+                                10 * kSecond));
+  handset->RunFor(kSecond / 2);
+  EXPECT_STRNE(ga_DirName, "Voicemail") << "nothing shown before the password";
+  Type("1234");
+  ASSERT_TRUE(handset->PressKey(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil(
+      [] { return gs_look.s_me.v_State == MCC_GETKEY_S && std::strcmp(ga_DirName, "Voicemail") == 0; }, 10 * kSecond));
+}
+
+// An empty location of the card reports so and leaves.
+TEST_F(EdHandset, AnEmptyLocationReportsNoEntry) {
+  Type("7");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("#");
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_EQ(gv_Action, ED_ACT_DIRECT_PHONEBOOK);
+  EXPECT_STREQ(ReportStr, "Empty entry");
+  EXPECT_TRUE(g_Dialled.empty());
+}
+
+// A location past the card's ten is no code: SEND dials it as a number.
+TEST_F(EdHandset, ALocationPastTheCardIsDialledAsANumber) {
+  Type("1");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type("1#");
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+  EXPECT_NE(gv_Action, ED_ACT_DIRECT_PHONEBOOK);
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return !g_Dialled.empty(); }, 10 * kSecond));
+  EXPECT_EQ(g_Dialled, std::vector<std::string>{"11#"});
+}
+
+// Test menu > SIM Info.: the service table of the default card as a marked
+// list, back to the SIM menu; the profile's list under the CPHS entry; the
+// messages page.
+TEST_F(EdHandset, TheSimMenuListsServicesAndTheMessageRecords) {
+  ASSERT_TRUE(handset->RunUntil([] { return gv_SmsServiceReadInitEnd; }, 30 * kSecond));
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_INTERNAL_MENU, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  const auto sim_menu = [] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 7; };
+  ASSERT_TRUE(handset->RunUntil(sim_menu, 5 * kSecond));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIGSD_S && MaxItemMenu == 50; }, 5 * kSecond));
+  EXPECT_STREQ(lk_MenuItemText(0), "  [*] CHV1 disable");
+  EXPECT_STREQ(lk_MenuItemText(1), "  [*] ADN");
+  EXPECT_STREQ(lk_MenuItemText(2), "  [_] FDN");
+  ASSERT_TRUE(handset->PressKey(Key::kRsk));
+  ASSERT_TRUE(handset->RunUntil(sim_menu, 5 * kSecond));
+  ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIGSD_S && MaxItemMenu == 40; }, 5 * kSecond));
+  EXPECT_STREQ(lk_MenuItemText(0), "  [*] CFU");
+  // Choosing a line leaves the list as the back key does.
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil(sim_menu, 5 * kSecond));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_NE(ReportStr, nullptr);
+  EXPECT_EQ(std::string(ReportStr).rfind("SMS : 1/10\nSCA : ", 0), 0u) << ReportStr;
+}
+
+// Test menu > Band Selection: the network module's five bands.
+TEST_F(EdHandset, TheBandEntryOpensTheNetworkModulesBands) {
+  FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_INTERNAL_MENU, 0, 0, 0});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(handset->PressKey(Key::kDown));
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 5; }, 5 * kSecond));
+  EXPECT_GE(gs_look.s_me.p_mcc, mcc_net_band_selection_test);
+  EXPECT_LT(gs_look.s_me.p_mcc, mcc_net_band_selection_test + 7);
 }
 
 }  // namespace

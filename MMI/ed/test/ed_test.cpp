@@ -13,13 +13,17 @@
 #include "call.h"
 #include "ed0int.h"
 #include "ed2scr.h"
+#include "ed2text.h"
 #include "hbat.h"
 #include "hfda.h"
 #include "lk5menu.h"
 #include "lk8edit.h"
 #include "lk8input.h"
+#include "lk8nav.h"
 #include "look.h"
 #include "rtkmsgtest.h"
+#include "sms.h"
+#include "spm0int.h"
 #include "spvpapi.h"
 #include "tatman.h"
 #include "upvi.h"
@@ -642,6 +646,92 @@ TEST_F(EdTest, SimAndProductionPages) {
   EXPECT_LT(Entry(1).size(), 280u);
   EXPECT_EQ(Entry(1).substr(Entry(1).size() - 10), " 0x7f(127)");
   gp_LPdata = nullptr, gv_LPsize = 0;
+}
+
+TEST_F(EdTest, TheSavedDialDigitsGoToTheEditBuffer) {
+  std::snprintf(EditString, sizeof EditString, "0123");
+  Task(122);
+  EXPECT_EQ(Entry(1), "0123");
+  // A string filling its array is taken within it.
+  std::memset(EditString, '7', sizeof EditString);
+  Task(122);
+  EXPECT_EQ(Entry(1), std::string(sizeof EditString - 1, '7'));
+  std::memset(EditString, 0, sizeof EditString);
+}
+
+TEST_F(EdTest, TheEditorEndedFlagIsClearedAlone) {
+  gs_look.v_flag = 0x01000004u;
+  Task(139);
+  EXPECT_EQ(gs_look.v_flag, 0x00000004u);
+  gs_look.v_flag = 0;
+}
+
+TEST_F(EdTest, TheSmsPageCountsTheCardsRecordsInUse) {
+  const u8 vl_Records = gv_NbSimRecords;
+  gv_NbSimRecords = 3;
+  for (u8 i = 0; i < 4; ++i) a_spm_RecordImage[i].v_Status = i == 1 ? SPM_FREE : SPM_READ;
+  std::snprintf(ga_ServiceCentreNumber, sizeof ga_ServiceCentreNumber, "+447700900123");
+  Task(14, 5);
+  // Record 4 lies past the card's three.
+  EXPECT_EQ(Entry(1), "SMS : 2/3\nSCA : +447700900123");
+  // A centre number filling its field is shown within it.
+  std::memset(ga_ServiceCentreNumber, '9', sizeof ga_ServiceCentreNumber);
+  Task(14, 5);
+  EXPECT_EQ(Entry(1), "SMS : 2/3\nSCA : " + std::string(sizeof ga_ServiceCentreNumber, '9'));
+  std::memset(ga_ServiceCentreNumber, 0, sizeof ga_ServiceCentreNumber);
+  for (u8 i = 0; i < 4; ++i) a_spm_RecordImage[i].v_Status = SPM_FREE;
+  gv_NbSimRecords = vl_Records;
+}
+
+namespace {
+std::vector<std::string> ListItems() {
+  const auto* l = static_cast<const t_LookList*>(lk3_8ReadPointer());
+  std::vector<std::string> v;
+  if (l == nullptr || l->v_ListItems == nullptr) return v;
+  for (u16 i = 0; i < l->v_NumberOfItems; ++i) v.push_back(l->v_ListItems[i].v_ItemName);
+  return v;
+}
+}  // namespace
+
+TEST_F(EdTest, TheServiceListsMarkOfferedServicesAndReleaseTheirBlock) {
+  // EF SST: service 1 allocated and activated, 2 allocated only, 4 both,
+  // 38 (GPRS) both; 8 has no name.
+  std::memset(a_upv_SstBytes, 0, sizeof a_upv_SstBytes);
+  a_upv_SstBytes[0] = 0x03 | 0x04 | 0xC0;
+  a_upv_SstBytes[9] = 0x0C;
+  Task(17, 0, 3);
+  std::vector<std::string> v = ListItems();
+  ASSERT_EQ(v.size(), 50u);
+  EXPECT_EQ(v[0], "[*] CHV1 disable");
+  EXPECT_EQ(v[1], "[_] ADN");
+  EXPECT_EQ(v[2], "[_] FDN");
+  EXPECT_EQ(v[3], "[*] SMS");
+  EXPECT_EQ(v[7], "[?] ");
+  EXPECT_EQ(v[37], "[*] GPRS");
+  EXPECT_EQ(v[49], "[?] ");
+  for (const std::string& e : v) EXPECT_LE(e.size(), 4u + ED_SST_NAME);
+  EXPECT_STREQ(TitleText[lk_MenuSet()][3], "SST");
+  // Built again: the first block goes back to its pool (the fixture checks).
+  a_upv_SstBytes[0] = 0;
+  Task(17, 0, 3);
+  EXPECT_EQ(ListItems()[0], "[_] CHV1 disable");
+  Task(16, 0);
+  EXPECT_TRUE(ListItems().empty());
+
+  // The profile: every service offered while the card's profile is not used.
+  v_upv_PhaseCPHS = 2;
+  Task(17, 1, 3);
+  v = ListItems();
+  ASSERT_EQ(v.size(), 40u);
+  EXPECT_EQ(v[0], "[*] CFU");
+  EXPECT_EQ(v[24], "[*] Validity Period");
+  EXPECT_EQ(v[39], "[*] Info Number");
+  EXPECT_STREQ(TitleText[lk_MenuSet()][3], "CPHS phase : 2");
+  // Both lists at once, each released on its own.
+  Task(17, 0, 0);
+  Task(16, 1);
+  Task(16, 0);
+  Task(16, 0);
 }
 
 TEST_F(EdTest, TheCrashRecordAreaReadAndItsWholeCountCleared) {

@@ -232,6 +232,33 @@ TEST_F(Edit, EchoesAreMirroredAndALongDigitAloneIsAQuickDial) {
   EXPECT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ));
 }
 
+// A key's indication suspends the editor; the echo that comes before the
+// resume is confirmed keeps only its string, and only for that editor.
+TEST_F(Edit, AnEchoBeforeTheResumeConfirmationKeepsOnlyItsString) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  Open(k_Dial, "2");
+  lk3_0InitEditBuffer();
+  const u8 vl_Id = gs_Editor.v_EditorId;
+  gs_Editor.v_Started = false;
+  gv_EditorResuming = true;
+  Bytes e = Echo("2#");
+  e[10] = static_cast<u8>(vl_Id + 1);
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, e);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "2") << "another editor's echo";
+  e[10] = vl_Id;
+  gv_EditorResuming = false;
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, e);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "2") << "a stopped editor's echo";
+  gv_EditorResuming = true;
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, e);
+  EXPECT_STREQ(gs_Editor.v_EditedString, "2#");
+  EXPECT_FALSE(gs_Editor.v_Started);
+  lk3_1SetEditBufferPosition(1);
+  const char* vl_Buffer = lk3_3ReadEditBuffer();
+  EXPECT_TRUE(vl_Buffer == nullptr || vl_Buffer[0] == 0) << "nothing drawn or written before the resume";
+  gv_EditorResuming = false;
+}
+
 TEST_F(Edit, ALongDigitAfterOthersIsOnlyAnEcho) {
   gs_look.v_State = MMI_STATE_OPERATIONAL;
   Open(k_Dial, "12");

@@ -55,6 +55,7 @@ t_upv_FileStatus a_upv_StatusOfFile[UPV_NB_FILES] = {
 
 u8 v_upv_SimPhase = 2;
 u8 v_upv_PhaseCPHS;
+u8 a_upv_SstBytes[UPV_SST_BYTES];
 t_upv_SimAccessRights s_upv_SimAccessRights;
 t_upv_SpvState s_upv_SpvState;
 
@@ -375,6 +376,8 @@ void upv1_6SmcSvcSetup(u8 vp_IndexId, const u8* pp_Data, u16 vp_LengthData) {
   if (vp_IndexId == UPV_EF_SST) {
     upv1_7ServicesInit(UPV_EF_SST, UPV_STATUS_NO);
     SetActivation(UPV_EF_SST, UPV_STATUS_YES);
+    std::memset(a_upv_SstBytes, 0, sizeof a_upv_SstBytes);
+    if (vl_Length != 0) std::memcpy(a_upv_SstBytes, pp_Data, std::min<size_t>(vl_Length, sizeof a_upv_SstBytes));
     for (u8 i = 0; i < kv_upv1_NbSstServices; ++i) {
       const t_upv1_SstService& s = ka_upv1_SstServices[i];
       const u8 vl_Byte = static_cast<u8>((s.v_Service - 1) / 4);

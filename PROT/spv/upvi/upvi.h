@@ -628,6 +628,10 @@ enum : u8 { UPV_SIM_ACCESS_NONE = 0, UPV_SIM_ACCESS_NORMAL = 2 };
 extern t_upv_FileStatus a_upv_StatusOfFile[UPV_NB_FILES];
 extern u8 v_upv_SimPhase;   // initially 2
 extern u8 v_upv_PhaseCPHS;
+// EF SST as last read (its first 13 bytes: services 1 to 52, two bits
+// each), zeros past the file's end or before a read.
+enum : u8 { UPV_SST_BYTES = 13 };
+extern u8 a_upv_SstBytes[UPV_SST_BYTES];
 extern t_upv_SimAccessRights s_upv_SimAccessRights;
 
 // 0, 1, 2 as v_Activation (with normal access); 0x8000 / 0x8002 for a file

@@ -173,7 +173,16 @@ TEST_F(FileTableTest, ServiceTableByBothBitsAndPhase) {
 
 TEST_F(FileTableTest, ServiceTableResetsItsGroupFirst) {
   for (u8 i : {11, 15, 38, 61, 70, 80}) Row(i).v_Activation = UPV_STATUS_YES;
+  // The file is kept as read: its first 13 bytes, zeros past a short one.
+  Bytes vl_Long(20, 0xFF);
+  upv1_6SmcSvcSetup(UPV_EF_SST, vl_Long.data(), 20);
+  EXPECT_EQ(Bytes(a_upv_SstBytes, a_upv_SstBytes + UPV_SST_BYTES), Bytes(13, 0xFF));
+  const Bytes vl_Short = {0x33, 0x0C};
+  upv1_6SmcSvcSetup(UPV_EF_SST, vl_Short.data(), 2);
+  EXPECT_EQ(Bytes(a_upv_SstBytes, a_upv_SstBytes + 3), Bytes({0x33, 0x0C, 0}));
+  for (u8 i : {11, 15, 38, 61, 70, 80}) Row(i).v_Activation = UPV_STATUS_YES;
   upv1_6SmcSvcSetup(UPV_EF_SST, nullptr, 0);
+  EXPECT_EQ(Bytes(a_upv_SstBytes, a_upv_SstBytes + UPV_SST_BYTES), Bytes(13, 0));
   for (u8 i : {11, 15, 38, 61, 70, 80}) EXPECT_EQ(Row(i).v_Activation, 1) << int(i);
   EXPECT_EQ(Row(53).v_Activation, 2);
   EXPECT_EQ(Row(70).v_Invalidation, 2);
