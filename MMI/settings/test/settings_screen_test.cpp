@@ -23,6 +23,7 @@
 #include "acc.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
+#include "lk7anim.h"
 #include "look.h"
 #include "sec.h"
 #include "pap.h"
@@ -476,6 +477,98 @@ TEST_F(SettingsScreen, MediaBoxImagesBehindThePrivacyPassword) {
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   EXPECT_STREQ(DspReportStr, "Empty");
+  Press(Key::kEnd);
+}
+
+// The wallpaper browser (last item of the display and sound menu) opens on
+// the stored wallpaper; the arrows step round the four built-in ones; clear
+// goes back without a change, soft key 1 and the confirmation store the
+// shown one.
+TEST_F(SettingsScreen, WallpaperChosenInTheBrowser) {
+  const auto stored = [] { return hfd2_30ReadBlockNameInRamImage(0x0F68)[0]; };
+  const auto open = [this] {
+    Start(mcc_set_display_sound);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kDown, 10);
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  };
+  ASSERT_EQ(stored(), 0);
+  open();
+  EXPECT_EQ(gv_WallpaperIndex, 0);
+  ExpectScreen("set-wallpaper-1");
+  Press(Key::kRight, 2);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_WallpaperIndex, 2);
+  Press(Key::kLeft, 3);  // 1, 0, then round to 3
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_WallpaperIndex, 3);
+  ExpectScreen("set-wallpaper-4");
+  Press(Key::kClear);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(gv_wallpaper, 0) << "nothing stored by going back";
+  EXPECT_EQ(stored(), 0);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_WallpaperIndex, 0) << "the stored one again";
+  Press(Key::kUp);  // round to 3
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  ExpectScreen("set-wallpaper-confirm");
+  EXPECT_EQ(stored(), 0) << "not before the confirmation";
+  handset->Inject([] { v_din_LcdState = 1; });  // lit, so that the MMI takes the key
+  Press(Key::kRsk);  // no: the browser again
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_WallpaperIndex, 3);
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  handset->Inject([] { v_din_LcdState = 1; });
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(gv_wallpaper, 3);
+  EXPECT_EQ(stored(), 3);
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  open();
+  EXPECT_EQ(gv_WallpaperIndex, 3) << "opens on the stored wallpaper";
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, 0) << "END leaves the menus";
+}
+
+// The customer-service menu: an operator item without a number says so;
+// the area code set in its settings menu is stored in the operator block.
+TEST_F(SettingsScreen, CustomerServiceMenuByKeys) {
+  Start(mcc_customer_service_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("cs-menu");
+  Press(Key::kDown);
+  Press(Key::kSend);  // customer manager, none stored: said, then its editor
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_STREQ(DspReportStr, "Customer Manager Number not entered");
+  handset->Inject([] { v_din_LcdState = 1; });
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  Start(mcc_customer_service_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 3);
+  Press(Key::kSend);  // settings
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("cs-settings");
+  Press(Key::kDown, 3);
+  Press(Key::kSend);  // area code
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond / 2);
+  for (Key k : {Key::k0, Key::k1, Key::k0}) Press(k);
+  handset->Inject([] { v_din_LcdState = 1; });
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Saved");
+  const u8* b = hfd2_30ReadBlockNameInRamImage(0x0F70);
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b), "010");
   Press(Key::kEnd);
 }
 
