@@ -2,7 +2,9 @@
 // keys and compared with golden pictures: the display and sound menu and
 // its ring-volume list; ring volume 3, key tones "Beep", backlight 30 s and
 // the Chinese text language chosen by keys are in the parameter store and
-// read back after a power cycle that keeps the flash image.
+// read back after a power cycle that keeps the flash image; the greeting
+// at power-on, the time and date set by keys on the idle screen, the
+// wallpaper browser and the customer-service menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "hfda.h"
 #include "hostpmic.h"
 #include "hostsim.h"
+#include "lk4idle.h"
 #include "lk4ind.h"
 #include "melody.h"
 #include "lk9scripts.h"
@@ -197,7 +200,8 @@ TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
 }
 
 // The greeting typed by keys in the phone settings is stored (32 UCS-2
-// characters in block 0x0F08) and is the greeting of the next power-on.
+// characters in block 0x0F08) and is the greeting shown at the next
+// power-on.
 TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) {
   Start(mcc_set_main_menu);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
@@ -235,19 +239,19 @@ TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) 
     v_din_LcdState = 1;
     gv_GreetMsg[0] = 0;
   });
-  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
-  handset->Inject([] {
-    GreetingStartId = 1;
-    lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-  });
+  // The greeting once the power-on animation has run to its end.
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED && GreetingStartId == 1; },
+                                60 * kSecond));
+  handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr); });
   ASSERT_TRUE(handset->RunUntil([] { return GreetingEndId == 1; }, 60 * kSecond));
+  EXPECT_EQ(handset->ExpectScreen(Golden("set-greeting-power-on")), "") << "the stored greeting on the screen";
   EXPECT_STREQ(gv_GreetMsg, "Hello") << "the greeting of the start-up is the stored one";
 
 }
 
 // Time 21:54 and date 05/03/2009 set by keys in the organiser's clock menu
-// stay in the clock across a power cycle that keeps it (the power key), and
-// the settings module's texts show them after the next start.
+// are on the idle screen and stay in the clock across a power cycle that
+// keeps it (the power key); the editors show them after the next start.
 TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   const auto type = [this](const char* pp_Keys) {
     for (const char* c = pp_Keys; *c != 0; ++c) {
@@ -273,8 +277,14 @@ TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   handset->RunFor(3 * kSecond);
-  Press(Key::kEnd);
-  handset->RunFor(kSecond);
+  // The idle screen with its texts at the top shows them (the minute has
+  // not turned yet).
+  handset->Inject([] { gv_idletext = 1; });
+  Start(mcc_lk_idle_screen);
+  EXPECT_TRUE(handset->RunUntil([] { return std::string(ga_TimeString) == "21:54"; }, 5 * kSecond));
+  EXPECT_STREQ(ga_DateString, "Thu 05 Mar");
+  EXPECT_STREQ(ga_TimeString, "21:54");
+  ExpectScreen("set-time-idle");
   handset->PowerOffKeepingClock();
   Boot();
   // Read back on their screens: the editors start from the clock.
