@@ -235,6 +235,7 @@ TEXTS = {
     965: ("Memory full", "存储器已满"),
     975: ("HH:MM", "时:分"),
     977: ("Snooze", "再响"),
+    991: ("Battery low", "电池电量低"),
     1045: ("Enter password", None),
     1051: ("Already enabled", None),
     1052: ("Already disabled", None),

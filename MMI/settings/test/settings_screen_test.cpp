@@ -16,11 +16,13 @@
 #include "handsetboot.h"
 #include "harness.h"
 #include "hfda.h"
+#include "hostdsp.h"
 #include "hostpmic.h"
 #include "hostsim.h"
 #include "lk4idle.h"
 #include "lk4ind.h"
 #include "melody.h"
+#include "lk9int.h"
 #include "lk9scripts.h"
 #include "orgint.h"
 #include "acc.h"
@@ -176,8 +178,8 @@ TEST_F(SettingsScreen, OfflineModeConfirmation) {
 }
 
 // The charger plugged in reaches the power and status module as a
-// connection indication through the parameter supervisor, and the status
-// indications report the battery level.
+// connection indication through the parameter supervisor (its tone), and
+// the status indications report the charge: the battery icon animates.
 std::vector<u8> g_Melodies;  // melodies the MMI started
 void WatchMelodies(t_MsgHeader* pp_Msg) {
   if (pp_Msg->v_OperationType == MOBI_MEL_MELODY_REQ && pp_Msg->v_Length >= sizeof(t_hm_StartMelodyReq))
@@ -187,13 +189,20 @@ void WatchMelodies(t_MsgHeader* pp_Msg) {
 TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
   g_Melodies.clear();
   handset->Inject([] {
+    // The setup word's charger detection (bit 8 of block 0x0701): the
+    // battery process refuses a charger without it.
+    hfd2_30ReadBlockNameInRamImage(0x0701)[2] |= 1;
     p_RtkProcessTracePoint2 = WatchMelodies;
     hostpmic_PlugCharger(true);
   });
   ASSERT_TRUE(handset->RunUntil([] { return gv_Charger_Flag == CHARGER_PLUG_IN; }, 30 * kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_InCharge == 1; }, 60 * kSecond));
   handset->RunFor(2 * kSecond);
   EXPECT_NE(gv_BatLevel, PAP_NO_LEVEL);
   EXPECT_LE(gv_BatLevel, PAP_MAX_LEVEL);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_BATTERY].v_State, LK_IND_STATE_FLASH) << "the charging animation";
+  ExpectScreen("pap-charging");
+  EXPECT_TRUE(handset->Powered());
   // The plug-in tone (melody 71 at the level out of a call).
   p_RtkProcessTracePoint2 = nullptr;
   EXPECT_NE(std::find(g_Melodies.begin(), g_Melodies.end(), PAP_MEL_PLUG_IN), g_Melodies.end());
@@ -580,6 +589,29 @@ TEST_F(SettingsScreen, CustomerServiceMenuByKeys) {
   ASSERT_NE(b, nullptr);
   EXPECT_STREQ(reinterpret_cast<const char*>(b), "010");
   Press(Key::kEnd);
+}
+
+// A battery that runs low (the converter's voltage down to the lowest
+// level, above the switch-off): the alert "Battery low" on the screen and
+// the battery icon flashing; the handset stays on.
+// A battery that runs low (the converter's voltage down to the lowest
+// level, above the switch-off): the battery icon flashes between the empty
+// and the one-bar picture and the handset stays on.
+TEST_F(SettingsScreen, LowBatteryFlashesTheBatteryIcon) {
+  handset->Inject([] { hostdsp_SetBattery(3'420'000, 25'000'000); });
+  const auto& r = ga_MainIndicator[LK_IND_BATTERY];
+  ASSERT_TRUE(handset->RunUntil([&r] { return gv_BatLevel == 0 && r.v_State == LK_IND_STATE_FLASH; },
+                                5 * 60 * kSecond));
+  EXPECT_NE(gv_LowBattery, 0);
+  static bool s_Seen[2];
+  s_Seen[0] = s_Seen[1] = false;
+  handset->RunUntil([&r] {
+    if (r.v_CurStep < 2) s_Seen[r.v_CurStep] = true;
+    return false;
+  }, 20 * kSecond);
+  EXPECT_TRUE(s_Seen[0] && s_Seen[1]) << "the icon flashes";
+  EXPECT_TRUE(handset->Powered());
+  EXPECT_EQ(gv_Lowbattery_off, 0);
 }
 
 }  // namespace
