@@ -33,6 +33,7 @@
 #include "sec.h"
 #include "pap.h"
 #include "papint.h"
+#include "setint.h"
 #include "settings.h"
 #include "shell.h"
 #include "sms.h"
@@ -159,6 +160,28 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 1);
   EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
   EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 3);
+  // Read back on their screens, in the chosen text language (the host has
+  // no Chinese glyphs: the texts stay blank): the ring volume pop-up at 3,
+  // the key-tone and backlight lists on their choices.
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-display-sound-chinese");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(g_melody_level, 3) << "the pop-up's level";
+  Press(Key::kClear);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-key-tones-stored");
+  Press(Key::kClear);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 2);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-backlight-stored");
+  Press(Key::kEnd);
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
