@@ -139,6 +139,7 @@ void DrawScreenAnimation(u8 id) {
     case WALLPAPER_ANIMATION:
       FillBoxColorInvalid(0, 0, 128, 128, BLACK);
       DrawAnimFrame(arop);
+      Set_DisplayWallpaper(gv_WallpaperIndex);  // the browser's bars over each frame
       break;
     default:
       DrawAnimFrame(arop);

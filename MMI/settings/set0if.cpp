@@ -28,6 +28,7 @@
 #include "rtke.h"
 #include "sec.h"
 #include "setint.h"
+#include "settext.h"
 #include "spvpapi.h"
 #include "tfsapp.h"
 #include "tipc.h"
@@ -248,19 +249,27 @@ void Set_SilentMOdeOnOff(u8 v_OnOff) {
   set1_1write_eeprom(SET_ITEM_QUIET_ONOFF, &v_OnOff);
 }
 
+namespace {
+enum : u8 { WALLPAPER_COUNT = 4, SK_WALLPAPER = 45 };
+// A title-bar arrow icon at its own place.
+void TitleArrow(u8 vp_Icon) {
+  lk_GetIconInfo(vp_Icon);
+  if (IGraphic != nullptr)
+    lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
+}
+}  // namespace
+
+// The wallpaper browser's bars over the shown picture: its name between
+// arrows (the four wrap round), "Select" and "Back", the position.
 void Set_DisplayWallpaper(u8) {
-  const u8 vl_Index = gv_WallpaperIndex < 4 ? gv_WallpaperIndex : 0;
-  lk3_0InitEditBuffer();
-  lk3_1SetEditBufferPosition(1);
-  lk3_2WriteEditBuffer(lk_get_text(static_cast<u16>(1175 + vl_Index)));
+  const u8 vl_Index = gv_WallpaperIndex < WALLPAPER_COUNT ? gv_WallpaperIndex : 0;
+  TitleArrow(SmsInboxLeftArrowIcon);
+  TitleArrow(SmsInboxRightArrowIcon);
+  DrawTitle(lk_get_text(static_cast<u16>(TX_SET_WALLPAPER_1 + vl_Index)), TITLE_FILLBOX_ARROW, 0);
   char al_Pos[8];
-  std::snprintf(al_Pos, sizeof al_Pos, "%d/%d", vl_Index + 1, 4);
-  lk3_1SetEditBufferPosition(2);
-  lk3_2WriteEditBuffer(al_Pos);
-  lk3_1SetEditBufferPosition(1);
-  gs_Softkey.v_sg = SG_SET;
-  gs_Softkey.v_left = 45;
-  gs_Softkey.v_right = 45;
+  std::snprintf(al_Pos, sizeof al_Pos, "%d/%d", vl_Index + 1, WALLPAPER_COUNT);
+  DrawSoftkey(lk_get_sofk(SK_WALLPAPER), 0, nullptr, SK_EXIT, al_Pos, 0, 0);
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }
 
 void Set_Get_Greetmsg() {

@@ -2,6 +2,7 @@
 // start: the settings' initialisation, the light and contrast at power-on
 // and by events, the side volume keys, quiet and offline mode (the menus
 // are in set3scr.cpp).
+#include "settext.h"
 #include "settings.h"
 
 namespace {
@@ -12,13 +13,19 @@ constexpr t_mcc Task(u16 vp_Code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, S
 constexpr t_mcc Bs(u16 vp_Code, u16 a3 = 0) { return I(MCC_BS, SG_SET, vp_Code, a3); }
 // Jumps to pp_Link when condition vp_Code holds for a3.
 constexpr t_mcc If(u16 vp_Code, u16 a3, const t_mcc* pp_Link) { return I(MCC_IF, SG_SET, vp_Code, a3, 0, pp_Link); }
+enum : u16 { MENU_LEVEL = 0x0040 | 2 };
+constexpr t_mcc Menu(u16 vp_FirstText, u16 vp_Count) { return I(MCC_MENU, 0, vp_FirstText, vp_Count, MENU_LEVEL); }
+constexpr t_mcc Item(u8 op, u16 text, const t_mcc* link) { return {op, 0, 0, 0, 0, link, text}; }
 constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
 constexpr t_mcc k_Return = {MCC_RETURN, 0, 0, 0, 0, nullptr, 0};
 enum : u16 { NET_REQ_RADIO = 2 };
 enum : u8 { IND_OFFLINE = 26 };
 }  // namespace
 
-extern const t_mcc mcc_set_quiet_mode_off_idle_sidevoldown[];
+extern const t_mcc mcc_set_quiet_mode_off_idle_sidevoldown[], mcc_customer_svc_settings[];
+// The phonebook's operator-service scripts.
+extern const t_mcc mcc_service_hotline[], mcc_customer_manager[], mcc_mobile_secretary[], mcc_cm_create_dyn_sel_sh[],
+    mcc_cm_create_dyn_sel_cm[], mcc_cm_create_dyn_sel_ms[], mcc_cm_create_dyn_sel_ac[];
 
 // The display, contrast and sound variables from the settings.
 const t_mcc mcc_set_init[] = {
@@ -54,5 +61,22 @@ const t_mcc mcc_set_offline_mode_off[] = {
     I(MCC_BS, SG_NET, NET_REQ_RADIO, 0), Task(10, 43), I(MCC_ICON, IND_OFFLINE, 0), k_Exit,
 };
 
-// The customer-service menu is not built yet: it ends at once.
-const t_mcc mcc_customer_service_menu[] = {k_Exit};
+// The customer-service menu: the operator's service numbers called, and
+// their settings (the numbers and the mobile secretary's area code) edited
+// by the phonebook's scripts.
+const t_mcc mcc_customer_service_menu[] = {
+    Menu(TX_CS_HOTLINE, 4),
+    Item(MCC_NAVIGSA, TX_CS_HOTLINE, mcc_service_hotline),
+    Item(MCC_NAVIGA, TX_CS_MANAGER, mcc_customer_manager),
+    Item(MCC_NAVIGA, TX_CS_SECRETARY, mcc_mobile_secretary),
+    Item(MCC_NAVIGEA, TX_CS_SETTINGS, mcc_customer_svc_settings),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_customer_svc_settings[] = {
+    Menu(TX_CS_HOTLINE, 4),
+    Item(MCC_NAVIGSA, TX_CS_HOTLINE, mcc_cm_create_dyn_sel_sh),
+    Item(MCC_NAVIGA, TX_CS_MANAGER, mcc_cm_create_dyn_sel_cm),
+    Item(MCC_NAVIGA, TX_CS_SECRETARY, mcc_cm_create_dyn_sel_ms),
+    Item(MCC_NAVIGEA, TX_CS_AREA_CODE, mcc_cm_create_dyn_sel_ac),
+    I(MCC_RETMENU, 1),
+};

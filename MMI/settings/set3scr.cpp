@@ -26,16 +26,22 @@ enum : u16 { NET_REQ_RADIO = 2 };
 // The greeting's editor (UTF-8 text of 51 characters, of which the store keeps
 // 32) and the editor module's key memory and key condition.
 enum : u16 { ED_GREETING = 21, ED_KEY_INFO = 3, ED_IF_LAST_KEY = 1 };
-enum : u16 { KEY_CLEAR_HELD = 1, KEY_UP = 4, KEY_DOWN = 5, KEY_END = 9, KEY_LSOFT = 14, KEY_RSOFT = 15, KEY_VOL_UP = 16,
-             KEY_VOL_DOWN = 19 };
+enum : u16 { KEY_CLEAR_HELD = 1, KEY_CLEAR = 2, KEY_UP = 4, KEY_DOWN = 5, KEY_LEFT = 6, KEY_RIGHT = 7, KEY_SEND = 8,
+             KEY_END = 9, KEY_OK = 13, KEY_LSOFT = 14, KEY_RSOFT = 15, KEY_VOL_UP = 16, KEY_INT = 18, KEY_VOL_DOWN = 19 };
 enum : u16 { K_SEND = 0x0001, K_END = 0x0002, K_CLEAR = 0x0004, K_CLEAR_HELD = 0x0008, K_UP = 0x0010, K_DOWN = 0x0020,
-             K_LSOFT = 0x0100, K_RSOFT = 0x0200, K_VOL_UP = 0x0400, K_VOL_DOWN = 0x0800 };
+             K_LEFT = 0x0040, K_RIGHT = 0x0080, K_LSOFT = 0x0100, K_RSOFT = 0x0200, K_VOL_UP = 0x0400,
+             K_VOL_DOWN = 0x0800 };
 // The keys of a volume pop-up: up and down, save, leave.
 constexpr u16 k_VolumeKeys = K_UP | K_DOWN | K_VOL_UP | K_VOL_DOWN | K_LSOFT | K_RSOFT | K_END | K_CLEAR | K_CLEAR_HELD;
 // Jumps to pp_Link when the last key was vp_Key.
 constexpr t_mcc OnKey(u16 vp_Key, const t_mcc* pp_Link) { return I(MCC_IF, SG_ED, ED_IF_LAST_KEY, vp_Key, 0, pp_Link); }
 constexpr t_mcc Goto(const t_mcc* pp_Link) { return I(MCC_TRANSF, 0, 0, 0, 0, pp_Link); }
 enum : u8 { IND_OFFLINE = 26 };
+// The wallpaper browser's keys and its picture (the framework's preview animation).
+constexpr u16 k_WallpaperKeys = K_UP | K_DOWN | K_LEFT | K_RIGHT | K_SEND | K_LSOFT | K_RSOFT | K_END | K_CLEAR |
+                                K_CLEAR_HELD;
+constexpr u16 k_ConfirmKeys = K_SEND | K_END | K_CLEAR | K_CLEAR_HELD | K_LSOFT | K_RSOFT;
+enum : u16 { ANIM_WALLPAPER = 20, ANIM_START = 1, ANIM_STOP = 3 };
 }  // namespace
 extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
 extern const t_mcc mcc_set_disp_ringer_vol[], mcc_set_ringer_vol_up[], mcc_set_ringer_vol_down[],
@@ -55,6 +61,9 @@ extern const t_mcc mcc_set_lcd_brightness[], mcc_set_main_contrast_level[], mcc_
     mcc_set_main_control_contrast_up[], mcc_set_main_control_contrast_down[], mcc_set_main_control_contrast_save[],
     mcc_set_main_control_contrast_end_key_exit[], mcc_set_main_control_contrast_clear_key_exit[];
 extern const t_mcc mcc_set_greeting[], mcc_set_save_greetmsg[], mcc_set_greeting_leave[];
+extern const t_mcc mcc_set_wallpaper[], mcc_set_navig_wallpaper[], mcc_set_select_next[], mcc_set_select_previous[],
+    mcc_display_confirm_set_as_wallpaper[], mcc_set_save_wallpaper_idle[], mcc_set_wallpaper_back[],
+    mcc_set_wallpaper_exit[];
 extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set_input_language_1[],
     mcc_set_input_language_2[], mcc_set_input_language_3[];
 
@@ -75,7 +84,7 @@ const t_mcc mcc_set_main_menu[] = {
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
-    Menu(TX_SET_RING_VOLUME, 10, MENU_LEVEL),
+    Menu(TX_SET_RING_VOLUME, 11, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_RING_VOLUME, mcc_set_ringer_vol),
     Item(MCC_NAVIGA, TX_SET_KEY_TONES, mcc_set_key_tones),
     Item(MCC_NAVIGA, TX_SET_KEY_VOLUME, mcc_set_keytone_volume),
@@ -85,7 +94,8 @@ const t_mcc mcc_set_display_sound[] = {
     Item(MCC_NAVIGA, TX_SET_MINUTE_MINDER, mcc_set_minute_minder),
     Item(MCC_NAVIGA, TX_SET_CONNECTION_TONE, mcc_set_connection_tone),
     Item(MCC_NAVIGA, TX_SET_SMS_ALERT, mcc_set_message_sms_alert),
-    Item(MCC_NAVIGEA, TX_SET_MMS_ALERT, mcc_set_message_mms_alert),
+    Item(MCC_NAVIGA, TX_SET_MMS_ALERT, mcc_set_message_mms_alert),
+    Item(MCC_NAVIGEA, TX_SET_WALLPAPER_ITEM, mcc_set_wallpaper),
     I(MCC_RETMENU, 1),
 };
 
@@ -253,6 +263,44 @@ const t_mcc mcc_set_greeting[] = {
 };
 const t_mcc mcc_set_save_greetmsg[] = {I(MCC_EDIT_END), I(MCC_EBUF, 1), Task(10, 39, 1), k_Saved, k_Back};
 const t_mcc mcc_set_greeting_leave[] = {I(MCC_EDIT_END), k_Back};
+
+// ---------------------------------------------------------------- wallpaper
+// The four built-in wallpapers one at a time from the stored one: left and
+// right (or up and down) step round them, soft key 1 or send asks before
+// the shown one becomes the idle wallpaper; clear or soft key 2 goes back,
+// END leaves.
+const t_mcc mcc_set_wallpaper[] = {Task(96, 0), Goto(mcc_set_navig_wallpaper)};
+const t_mcc mcc_set_navig_wallpaper[] = {
+    I(MCC_ANIMATION, ANIM_START, ANIM_WALLPAPER),
+    Task(97),
+    I(MCC_GETKEY, 0, 0, k_WallpaperKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_RIGHT, mcc_set_select_next),
+    OnKey(KEY_DOWN, mcc_set_select_next),
+    OnKey(KEY_LEFT, mcc_set_select_previous),
+    OnKey(KEY_UP, mcc_set_select_previous),
+    OnKey(KEY_LSOFT, mcc_display_confirm_set_as_wallpaper),
+    OnKey(KEY_SEND, mcc_display_confirm_set_as_wallpaper),
+    OnKey(KEY_OK, mcc_display_confirm_set_as_wallpaper),
+    OnKey(KEY_END, mcc_set_wallpaper_exit),
+    Goto(mcc_set_wallpaper_back),
+};
+const t_mcc mcc_set_select_next[] = {Task(96, 1), Goto(mcc_set_navig_wallpaper)};
+const t_mcc mcc_set_select_previous[] = {Task(96, 2), Goto(mcc_set_navig_wallpaper)};
+const t_mcc mcc_display_confirm_set_as_wallpaper[] = {
+    I(MCC_ANIMATION, ANIM_STOP, ANIM_WALLPAPER),
+    I(MCC_CONFIRM, SG_SET, SK_SET_YES, SK_SET_NO, TX_SET_WALLPAPER_Q, nullptr, k_ConfirmKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_LSOFT, mcc_set_save_wallpaper_idle),
+    OnKey(KEY_INT, mcc_set_save_wallpaper_idle),
+    OnKey(KEY_SEND, mcc_set_save_wallpaper_idle),
+    OnKey(KEY_OK, mcc_set_save_wallpaper_idle),
+    OnKey(KEY_END, mcc_set_wallpaper_exit),
+    Goto(mcc_set_navig_wallpaper),
+};
+const t_mcc mcc_set_save_wallpaper_idle[] = {Task(70, 0), k_Saved, k_Back};
+const t_mcc mcc_set_wallpaper_back[] = {I(MCC_ANIMATION, ANIM_STOP, ANIM_WALLPAPER), k_Back};
+const t_mcc mcc_set_wallpaper_exit[] = {I(MCC_ANIMATION, ANIM_STOP, ANIM_WALLPAPER), I(MCC_EXIT)};
 
 // ---------------------------------------------------------------- message alerts
 // The SMS and MMS alerts: tone (five message tones), alert type and

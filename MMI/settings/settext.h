@@ -59,6 +59,14 @@ enum : u16 {
   TX_SET_LCD_CONTRAST = 3568,
   TX_SET_WALLPAPER = 2685,
   TX_SET_WALLPAPER_Q = 2740,
+  TX_SET_WALLPAPER_ITEM = 3883,
+  TX_SET_WALLPAPER_1 = 1175,  // to 4
+  // Customer-service menu.
+  TX_CS_HOTLINE = 3880,
+  TX_CS_MANAGER,
+  TX_CS_SECRETARY,
+  TX_CS_SETTINGS = 2641,
+  TX_CS_AREA_CODE = 3808,
 };
 // Soft keys of the offline-mode confirmation.
 enum : u8 { SK_SET_YES = 62, SK_SET_NO = 63 };

@@ -110,7 +110,7 @@ extern t_ce ga_set_cnf_err_tab[SET_NB_CNF_ERR];
 // The module's scripts that the framework and other modules start.
 extern const t_mcc mcc_set_main_menu[], mcc_set_display_sound[], mcc_set_disp_date_time_in_idle_screen[],
     mcc_set_offline_mode_on[], mcc_set_offline_mode_off[], mcc_set_lcdcontrast_for_poweron[], mcc_set_init[],
-    mcc_customer_service_menu[], mcc_backlight_turnoff[], mcc_set_all_contrast_origin_level[],
+    mcc_customer_service_menu[], mcc_customer_svc_settings[], mcc_set_wallpaper[], mcc_backlight_turnoff[], mcc_set_all_contrast_origin_level[],
     mcc_set_clock_event_ind[], mcc_set_key_vol_down[], mcc_set_key_vol_up[],
     mcc_set_quiet_mode_onoff_idle_sidevoldown[], mcc_set_switch_backlight_on[];
 // The resets, and where the security module goes on once a first phone

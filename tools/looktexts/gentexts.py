@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3850
+ENGLISH_COUNT = 3900
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -235,10 +235,16 @@ TEXTS = {
     965: ("Memory full", "存储器已满"),
     975: ("HH:MM", "时:分"),
     977: ("Snooze", "再响"),
+    991: ("Battery low", "电池电量低"),
     1045: ("Enter password", None),
     1051: ("Already enabled", None),
     1052: ("Already disabled", None),
     1070: ("Ring volume", "铃声音量"),
+    # Settings: the built-in wallpapers by index.
+    1175: ("Wallpaper1", "墙纸1"),
+    1176: ("Wallpaper2", "墙纸2"),
+    1177: ("Wallpaper3", "墙纸3"),
+    1178: ("Wallpaper4", "墙纸4"),
     1215: ("Text language", "显示语言"),
     1218: ("English", "英语"),
     1219: ("Chinese", "中文"),
@@ -300,6 +306,11 @@ TEXTS = {
     3847: ("MMS alert", "彩信提示"),
     3848: ("All settings", "全部设置"),
     3849: ("Repetition", "重复提示"),
+    # Settings: the customer-service menu's items and the wallpaper item.
+    3880: ("Service hotline", "服务热线"),
+    3881: ("Customer manager", "客户经理"),
+    3882: ("Mobile secretary", "移动秘书"),
+    3883: ("Wallpaper", "墙纸"),
     1332: ("SMS memory full", "短信存储已满"),
     1341: ("Saved", "已保存"),
     1484: ("Voice Mail", "语音信箱"),

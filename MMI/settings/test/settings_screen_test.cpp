@@ -2,7 +2,9 @@
 // keys and compared with golden pictures: the display and sound menu and
 // its ring-volume list; ring volume 3, key tones "Beep", backlight 30 s and
 // the Chinese text language chosen by keys are in the parameter store and
-// read back after a power cycle that keeps the flash image.
+// read back after a power cycle that keeps the flash image; the greeting
+// at power-on, the time and date set by keys on the idle screen, the
+// wallpaper browser and the customer-service menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,19 +16,24 @@
 #include "handsetboot.h"
 #include "harness.h"
 #include "hfda.h"
+#include "hostdsp.h"
 #include "hostpmic.h"
 #include "hostsim.h"
+#include "lk4idle.h"
 #include "lk4ind.h"
 #include "melody.h"
+#include "lk9int.h"
 #include "lk9scripts.h"
 #include "orgint.h"
 #include "acc.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
+#include "lk7anim.h"
 #include "look.h"
 #include "sec.h"
 #include "pap.h"
 #include "papint.h"
+#include "setint.h"
 #include "settings.h"
 #include "shell.h"
 #include "sms.h"
@@ -153,6 +160,28 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 1);
   EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
   EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 3);
+  // Read back on their screens, in the chosen text language (the host has
+  // no Chinese glyphs: the texts stay blank): the ring volume pop-up at 3,
+  // the key-tone and backlight lists on their choices.
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-display-sound-chinese");
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(g_melody_level, 3) << "the pop-up's level";
+  Press(Key::kClear);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-key-tones-stored");
+  Press(Key::kClear);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 2);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("set-backlight-stored");
+  Press(Key::kEnd);
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
@@ -172,8 +201,8 @@ TEST_F(SettingsScreen, OfflineModeConfirmation) {
 }
 
 // The charger plugged in reaches the power and status module as a
-// connection indication through the parameter supervisor, and the status
-// indications report the battery level.
+// connection indication through the parameter supervisor (its tone), and
+// the status indications report the charge: the battery icon animates.
 std::vector<u8> g_Melodies;  // melodies the MMI started
 void WatchMelodies(t_MsgHeader* pp_Msg) {
   if (pp_Msg->v_OperationType == MOBI_MEL_MELODY_REQ && pp_Msg->v_Length >= sizeof(t_hm_StartMelodyReq))
@@ -183,20 +212,28 @@ void WatchMelodies(t_MsgHeader* pp_Msg) {
 TEST_F(SettingsScreen, TheChargerReachesThePowerStatusModule) {
   g_Melodies.clear();
   handset->Inject([] {
+    // The setup word's charger detection (bit 8 of block 0x0701): the
+    // battery process refuses a charger without it.
+    hfd2_30ReadBlockNameInRamImage(0x0701)[2] |= 1;
     p_RtkProcessTracePoint2 = WatchMelodies;
     hostpmic_PlugCharger(true);
   });
   ASSERT_TRUE(handset->RunUntil([] { return gv_Charger_Flag == CHARGER_PLUG_IN; }, 30 * kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return gv_InCharge == 1; }, 60 * kSecond));
   handset->RunFor(2 * kSecond);
   EXPECT_NE(gv_BatLevel, PAP_NO_LEVEL);
   EXPECT_LE(gv_BatLevel, PAP_MAX_LEVEL);
+  EXPECT_EQ(ga_MainIndicator[LK_IND_BATTERY].v_State, LK_IND_STATE_FLASH) << "the charging animation";
+  ExpectScreen("pap-charging");
+  EXPECT_TRUE(handset->Powered());
   // The plug-in tone (melody 71 at the level out of a call).
   p_RtkProcessTracePoint2 = nullptr;
   EXPECT_NE(std::find(g_Melodies.begin(), g_Melodies.end(), PAP_MEL_PLUG_IN), g_Melodies.end());
 }
 
 // The greeting typed by keys in the phone settings is stored (32 UCS-2
-// characters in block 0x0F08) and is the greeting of the next power-on.
+// characters in block 0x0F08) and is the greeting shown at the next
+// power-on.
 TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) {
   Start(mcc_set_main_menu);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
@@ -234,19 +271,19 @@ TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) 
     v_din_LcdState = 1;
     gv_GreetMsg[0] = 0;
   });
-  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
-  handset->Inject([] {
-    GreetingStartId = 1;
-    lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-  });
+  // The greeting once the power-on animation has run to its end.
+  ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED && GreetingStartId == 1; },
+                                60 * kSecond));
+  handset->Inject([] { lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr); });
   ASSERT_TRUE(handset->RunUntil([] { return GreetingEndId == 1; }, 60 * kSecond));
+  EXPECT_EQ(handset->ExpectScreen(Golden("set-greeting-power-on")), "") << "the stored greeting on the screen";
   EXPECT_STREQ(gv_GreetMsg, "Hello") << "the greeting of the start-up is the stored one";
 
 }
 
 // Time 21:54 and date 05/03/2009 set by keys in the organiser's clock menu
-// stay in the clock across a power cycle that keeps it (the power key), and
-// the settings module's texts show them after the next start.
+// are on the idle screen and stay in the clock across a power cycle that
+// keeps it (the power key); the editors show them after the next start.
 TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   const auto type = [this](const char* pp_Keys) {
     for (const char* c = pp_Keys; *c != 0; ++c) {
@@ -272,8 +309,14 @@ TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   handset->RunFor(3 * kSecond);
-  Press(Key::kEnd);
-  handset->RunFor(kSecond);
+  // The idle screen with its texts at the top shows them (the minute has
+  // not turned yet).
+  handset->Inject([] { gv_idletext = 1; });
+  Start(mcc_lk_idle_screen);
+  EXPECT_TRUE(handset->RunUntil([] { return std::string(ga_TimeString) == "21:54"; }, 5 * kSecond));
+  EXPECT_STREQ(ga_DateString, "Thu 05 Mar");
+  EXPECT_STREQ(ga_TimeString, "21:54");
+  ExpectScreen("set-time-idle");
   handset->PowerOffKeepingClock();
   Boot();
   // Read back on their screens: the editors start from the clock.
@@ -477,6 +520,121 @@ TEST_F(SettingsScreen, MediaBoxImagesBehindThePrivacyPassword) {
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   EXPECT_STREQ(DspReportStr, "Empty");
   Press(Key::kEnd);
+}
+
+// The wallpaper browser (last item of the display and sound menu) opens on
+// the stored wallpaper; the arrows step round the four built-in ones; clear
+// goes back without a change, soft key 1 and the confirmation store the
+// shown one.
+TEST_F(SettingsScreen, WallpaperChosenInTheBrowser) {
+  const auto stored = [] { return hfd2_30ReadBlockNameInRamImage(0x0F68)[0]; };
+  const auto open = [this] {
+    Start(mcc_set_display_sound);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kDown, 10);
+    Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  };
+  ASSERT_EQ(stored(), 0);
+  open();
+  EXPECT_EQ(gv_WallpaperIndex, 0);
+  ExpectScreen("set-wallpaper-1");
+  Press(Key::kRight, 2);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_WallpaperIndex, 2);
+  Press(Key::kLeft, 3);  // 1, 0, then round to 3
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_WallpaperIndex, 3);
+  ExpectScreen("set-wallpaper-4");
+  Press(Key::kClear);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(gv_wallpaper, 0) << "nothing stored by going back";
+  EXPECT_EQ(stored(), 0);
+  Press(Key::kSend);
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_WallpaperIndex, 0) << "the stored one again";
+  Press(Key::kUp);  // round to 3
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  ExpectScreen("set-wallpaper-confirm");
+  EXPECT_EQ(stored(), 0) << "not before the confirmation";
+  handset->Inject([] { v_din_LcdState = 1; });  // lit, so that the MMI takes the key
+  Press(Key::kRsk);  // no: the browser again
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
+  EXPECT_EQ(gv_WallpaperIndex, 3);
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  handset->Inject([] { v_din_LcdState = 1; });
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  EXPECT_EQ(gv_wallpaper, 3);
+  EXPECT_EQ(stored(), 3);
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  open();
+  EXPECT_EQ(gv_WallpaperIndex, 3) << "opens on the stored wallpaper";
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, 0) << "END leaves the menus";
+}
+
+// The customer-service menu: an operator item without a number says so;
+// the area code set in its settings menu is stored in the operator block.
+TEST_F(SettingsScreen, CustomerServiceMenuByKeys) {
+  Start(mcc_customer_service_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("cs-menu");
+  Press(Key::kDown);
+  Press(Key::kSend);  // customer manager, none stored: said, then its editor
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_STREQ(DspReportStr, "Customer Manager Number not entered");
+  handset->Inject([] { v_din_LcdState = 1; });
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  Start(mcc_customer_service_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 3);
+  Press(Key::kSend);  // settings
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ExpectScreen("cs-settings");
+  Press(Key::kDown, 3);
+  Press(Key::kSend);  // area code
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond / 2);
+  for (Key k : {Key::k0, Key::k1, Key::k0}) Press(k);
+  handset->Inject([] { v_din_LcdState = 1; });
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Saved");
+  const u8* b = hfd2_30ReadBlockNameInRamImage(0x0F70);
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b), "010");
+  Press(Key::kEnd);
+}
+
+// A battery that runs low (the converter's voltage down to the lowest
+// level, above the switch-off): the alert "Battery low" on the screen and
+// the battery icon flashing; the handset stays on.
+// A battery that runs low (the converter's voltage down to the lowest
+// level, above the switch-off): the battery icon flashes between the empty
+// and the one-bar picture and the handset stays on.
+TEST_F(SettingsScreen, LowBatteryFlashesTheBatteryIcon) {
+  handset->Inject([] { hostdsp_SetBattery(3'420'000, 25'000'000); });
+  const auto& r = ga_MainIndicator[LK_IND_BATTERY];
+  ASSERT_TRUE(handset->RunUntil([&r] { return gv_BatLevel == 0 && r.v_State == LK_IND_STATE_FLASH; },
+                                5 * 60 * kSecond));
+  EXPECT_NE(gv_LowBattery, 0);
+  static bool s_Seen[2];
+  s_Seen[0] = s_Seen[1] = false;
+  handset->RunUntil([&r] {
+    if (r.v_CurStep < 2) s_Seen[r.v_CurStep] = true;
+    return false;
+  }, 20 * kSecond);
+  EXPECT_TRUE(s_Seen[0] && s_Seen[1]) << "the icon flashes";
+  EXPECT_TRUE(handset->Powered());
+  EXPECT_EQ(gv_Lowbattery_off, 0);
 }
 
 }  // namespace
