@@ -201,4 +201,5 @@ void tatman_Reset() {
   std::memset(&v_tatman_saveMessage, 0, sizeof v_tatman_saveMessage);
   v_mat_StoredValue = 0;
   v_tatman_SmsDeletePending = 0;
+  v_tatman_MmsDeletePending = false;
 }
