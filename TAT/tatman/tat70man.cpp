@@ -178,7 +178,7 @@ const t_OperationDescriptor* tat70_08Common(t_RtkObject* pp_Object) {
 // ---- Access level ----------------------------------------------------------------
 
 void tat70_21InitManualTATMode() {
-  din2_8ResetFrameIntTo(tat1_06Idle);
+  tat1_06InstallIdle();
   SendAccessLevel(MAT_ACCESS_FACTORY);
 }
 
