@@ -303,6 +303,9 @@ u16 atp1_117ExtractCMSError(u8 vp_CauseSelect, u8 vp_Cause);
 void atp1_170SendConfig();
 // Hands the settings changed since the last call to the parameter store.
 void atp1_171SaveSettings();
+// Inverts the data-facilities bit of the setup block and saves it: 1 now
+// on, 0 now off, -1 without the block.
+s32 atp1_155ToggleDataManagement();
 // The transmit buffer's read function that MIS calls.
 u16 atp1_154ReadTxBuffer(u16 vp_Max, u8* pp_ControlByte, u8* pp_Data);
 void atp3_200SendDataReq(u16 vp_Length);

@@ -965,3 +965,17 @@ u8 atp1_StateCode(const t_OperationDescriptor* pp_State) {
   if (pp_State == a_atp_Data) return 5;
   return 6;
 }
+
+// ---- Data facilities ------------------------------------------------------------
+
+// Bit 7 of word 4 of the setup block.
+s32 atp1_155ToggleDataManagement() {
+  enum : u16 { SETUP_WORD_4 = 16 };
+  enum : u32 { DATA_FACILITIES = 1u << 7 };
+  u8* p = hfd2_30ReadBlockNameInRamImage(ATP_BLOCK_SETUP);
+  if (p == nullptr) return -1;
+  const u32 w = rtk_GetBe32(p + SETUP_WORD_4) ^ DATA_FACILITIES;
+  rtk_PutBe32(p + SETUP_WORD_4, w);
+  hfd2_31SaveBlockNameInRamImage(ATP_BLOCK_SETUP, p);
+  return (w & DATA_FACILITIES) != 0 ? 1 : 0;
+}

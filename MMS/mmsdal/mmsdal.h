@@ -94,8 +94,14 @@ bool mmsdal1_10StartEngine();
 // Handlers of the MMS process.
 const t_OperationDescriptor* mmsdal1_3PostRTOSMsg(t_RtkObject* pp_Object);
 const t_OperationDescriptor* mmsdal1_1ExpiryPrivateTimer(t_RtkObject* pp_Object);
+// Empties the six message folders; answers the sender request + 1, or + 2
+// with the first failure.
 const t_OperationDescriptor* mmsdal1_18DeleteAllMmsMsgbox(t_RtkObject* pp_Object);
-void mmsdal1_18DeleteAllMmsMsgboxFiles();
+s32 mmsdal1_18DeleteAllMmsMsgboxFiles();  // the first file-helper failure, 0 none
+struct t_mms_delete_all_msgbox_cnf {
+  t_MsgHeader s_MsgHeader;
+  V3_ESTATUS v_EStatus;
+};
 
 // Wait of the MMS task for the WAP side: 0, or 900 after a failure.
 V3_ESTATUS mmsdal0_78WaitForEvents();

@@ -68,12 +68,27 @@ bool mmsdal1_10StartEngine() {
 
 // ---- Message boxes -----------------------------------------------------------------------
 
-void mmsdal1_18DeleteAllMmsMsgboxFiles() {
-  for (u8 d = DIR_MMS_INBOX; d <= DIR_MMS_TEMPLATE; ++d) mmscommon0_46TFSDeleteAllFilesInDirectory(d);
+// Every folder is emptied; the first failure is kept (a folder not there
+// holds nothing to delete).
+TFS_ERROR mmsdal1_18DeleteAllMmsMsgboxFiles() {
+  TFS_ERROR vl_First = TFS_SUCCESS;
+  for (u8 d = DIR_MMS_INBOX; d <= DIR_MMS_TEMPLATE; ++d) {
+    const TFS_ERROR e = mmscommon0_46TFSDeleteAllFilesInDirectory(d);
+    if (e != TFS_SUCCESS && e != TFS_NOT_FOUND && vl_First == TFS_SUCCESS) vl_First = e;
+  }
+  return vl_First;
 }
 
-const t_OperationDescriptor* mmsdal1_18DeleteAllMmsMsgbox(t_RtkObject*) {
-  mmsdal1_18DeleteAllMmsMsgboxFiles();
+// The sender learns the outcome: request + 1 done, + 2 with the status.
+const t_OperationDescriptor* mmsdal1_18DeleteAllMmsMsgbox(t_RtkObject* pp_Object) {
+  const V3_ESTATUS vl_Status = CnvErrStatus(mmsdal1_18DeleteAllMmsMsgboxFiles());
+  if (pp_Object == nullptr || pp_Object->v_TypeOfObj != RTK_OBJ_MESSAGE) return nullptr;
+  t_mms_delete_all_msgbox_cnf sl_Cnf{};
+  sl_Cnf.v_EStatus = vl_Status;
+  const t_OperationType vl_Answer =
+      static_cast<t_OperationType>(MMSDAL_DELETE_ALL_MSGBOX_REQ + (vl_Status == V3_ENoError ? 1 : 2));
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMS), pp_Object->u_ReceivedObj.p_MessageAddress->s_Transmitter, vl_Answer,
+              sl_Cnf);
   return nullptr;
 }
 

@@ -30,6 +30,8 @@ namespace {
 
 enum : s8 { RX_LEVEL_MIN = -119, RX_LEVEL_MAX = -21, RX_LEVEL_INIT = -90 };
 enum : u8 { TX_SLOT = 3, SLOT_UNUSED = 0xFF, SLOT_TX_NORMAL = 6, SLOT_RX = 2, BURST_TYPE = 3, TEMPERATURE = 125 };
+// Scenario status of TAT's update answer: 3 running, 4 measuring.
+enum : u8 { SCENARIO_RUNNING = 3 };
 enum : u32 {
   REG_BUZZER_FREQ = 0xFFFF8702, REG_BUZZER_CTRL = 0xFFFF8707, REG_UART0_DIV_LOW = 0xFFFF900E,
   MEASURE_SKIP = 0x3302DD00, GD_MEASURE = 0x57472200, GD_PROD_MODE = 0x57471202,
@@ -267,6 +269,7 @@ void mat71_11TxBurst(u8 vp_bool, const t_MsgHeader*) {
 void mat71_34PowerMeasure(u8 vp_bool, const t_MsgHeader*) {
   static t_mateng_SlotParamCfg s_Cfg;
   static t_mateng_PowerMeasOutput s_Results;
+  static bool s_Running;  // the scenario already ran when this round began
   u8 vl_Gprs = 0, vl_Mode = 0;
   if (vp_bool == 0) {
     if (v_mateng_ModeOff == 0 && mateng_KeyRedefined()) return;
@@ -309,10 +312,13 @@ void mat71_34PowerMeasure(u8 vp_bool, const t_MsgHeader*) {
     s_Cfg.v_NbFrameToMeas = 1;
     dv50_09FrameCfgUpdate(kWait, &s_Cfg, &vl_Gprs, &vl_Mode, 2);
     if (mateng_Pending()) return;
+    // A running scenario (a TX burst left it so) refuses a second start.
+    s_Running = vl_Mode >= SCENARIO_RUNNING;
     v_mateng_Step = 3;
   }
   if (v_mateng_Step == 3) {
-    const u32 r = dv50_08StartStopScenar(kWait, &s_Results, 1, 3, 0);
+    const u32 r = s_Running ? dv51_06GetPowerMeasureResults(kWait, &s_Results, 1)
+                            : dv50_08StartStopScenar(kWait, &s_Results, 1, 3, 0);
     if (mateng_Pending()) return;
     if (r != 0 && r != MEASURE_SKIP) {
       din3_0GeneralDefense(DIN_GD_BLOCKING, GD_MEASURE | (r & 0xFF));

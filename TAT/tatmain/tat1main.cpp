@@ -240,7 +240,7 @@ void tat10_12BackGroundLoopInCustomerMode() { tat1_02BackGroundLoop(PROCESS_ENV,
 
 void tat0_00InitInstance() {
   // The keypad test pages start with TAT's idle frame routine.
-  p_mateng_TatIdleRoutine = [] { din2_8ResetFrameIntTo(tat1_06Idle); };
+  p_mateng_TatIdleRoutine = tat1_06InstallIdle;
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_TAT, &vl_Instance);
   Rtk05_3CreateProcessInstance(PROCESS_KDT, &vl_Instance);
@@ -267,6 +267,11 @@ void tat0_07TatModeDisplay() { dv60_21InitMobileScreen(0); }
 void tat1_06Idle() {
   tatf0_06DspFrameTreatment();
   if (p_tatsc_AddressFrameInt != nullptr) p_tatsc_AddressFrameInt();
+}
+
+void tat1_06InstallIdle() {
+  p_tatrf_SendDspCommands = DSP0_3Send;
+  din2_8ResetFrameIntTo(tat1_06Idle);
 }
 
 void tatmain_Reset() {

@@ -323,7 +323,7 @@ u8 DspResultInt(const t_MsgHeader* m, t_MsgHeader*) {
 u8 FrameInt(const t_MsgHeader* m, t_MsgHeader*) {
   const u8 f = B(m, 10);
   if (f == 19) din2_8ResetFrameIntTo(l1s58_9TdmaInterrupt);
-  if (f == 84 || f == 85) din2_8ResetFrameIntTo(tat1_06Idle);
+  if (f == 84 || f == 85) tat1_06InstallIdle();
   return TAT_ERR_NONE;
 }
 

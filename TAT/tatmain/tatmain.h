@@ -54,6 +54,9 @@ void tat1_02BackGroundLoop(u8 vp_Sender, u8 vp_Receiver);
 // Frame routine in factory test: the RF family's frame treatment (audio
 // routine, scenario, DSP commands), then the system-control family's routine.
 void tat1_06Idle();
+// Makes tat1_06Idle the frame routine, with the DSP interface's transfer
+// for its commands: in its place layer 1's routine no longer sends them.
+void tat1_06InstallIdle();
 void tat10_12BackGroundLoopInCustomerMode();
 extern void (*p_tatmain_BackgroundLoop)();
 // The system-control family's frame routine, run by tat1_06Idle when set.

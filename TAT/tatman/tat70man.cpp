@@ -178,7 +178,7 @@ const t_OperationDescriptor* tat70_08Common(t_RtkObject* pp_Object) {
 // ---- Access level ----------------------------------------------------------------
 
 void tat70_21InitManualTATMode() {
-  din2_8ResetFrameIntTo(tat1_06Idle);
+  tat1_06InstallIdle();
   SendAccessLevel(MAT_ACCESS_FACTORY);
 }
 
@@ -201,4 +201,5 @@ void tatman_Reset() {
   std::memset(&v_tatman_saveMessage, 0, sizeof v_tatman_saveMessage);
   v_mat_StoredValue = 0;
   v_tatman_SmsDeletePending = 0;
+  v_tatman_MmsDeletePending = false;
 }

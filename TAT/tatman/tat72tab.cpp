@@ -235,12 +235,12 @@ const t_mat_Action a_mat_Actions[MAT_NB_ROWS] = {
     tat71_161ToggleVoltageSwitch, tat71_162DisplaySleepTimeSinceSwitchOn, tat71_129ActDeactiCallFailureCause, tat71_130ReasonChargeStopping, tat71_132DisplayGenL1DbgVar, tat71_135ActDeactiL1C2Gtrace,  // 78
     tat71_136DeleteAllSMS, tat71_137DisplaySWversionAndPack, tat71_138DisplayKCGPRSeeprom, tat71_139DisplayLOCIGPRSeeprom, tat71_140MAT_PoolMaxSize, tat71_141MAT_RLCaskOpenEndedTBF,  // 84
     tat71_142MAT_PoolMinSize, tat71_143MAT_PoolSize, tat71_166SleepModeDebug, tat71_167SleepModeDelta, tat71_168UpdateVarDebugL1CandDPWS, tat71_169TogglePermRegisterBeep,  // 90
-    tat71_170DisplayBatteryInfo, tat71_171DisplayAudioChannel, tat71_172ActDeactDCSsupport, nullptr, tat71_174ActDeactDeclEGSM, tat71_175FormatVolume,  // 96
+    tat71_170DisplayBatteryInfo, tat71_171DisplayAudioChannel, tat71_172ActDeactDCSsupport, tat71_173ActDeactDataFacilities, tat71_174ActDeactDeclEGSM, tat71_175FormatVolume,  // 96
     tat71_176DisplayIMSInew, tat71_177ActDeactDeclGSM, nullptr, tat71_179DisplayL1DebugData1, tat71_180DisplayL1DebugData2, tat71_181DisplayL1DebugData3,  // 102
     tat71_182DisplayAccessoryRecognized, tat71_183MaxMessagesInMailbox, tat70_xxDoAction_05, tat71_185DisplaySleepStatus, tat71_186ToggleBaererForSMS, nullptr,  // 108
     tat71_188DisplayTimesInL1Mode, nullptr, nullptr, tat71_191CalibInfoSinceSwitchedOn, tat71_192ActDeactAVDDSSmanagement, tat71_193EvacuateSPYtrace,  // 114
     tat71_194DisplayL1DebugData4, tat71_195DisplayL1DebugData5, tat71_196DisplayL1DebugData6, tat71_197ResetEEPROMforSAV, tat71_198DispRTKfreeTaskStack, tat71_199MAT_SwitchAMRstate,  // 120
-    nullptr, tat71_33DisplayDevelopSWV, tat71_97DisplayFTATestApprovalVersion, nullptr, nullptr, nullptr,  // 126
+    tat71_MAT_MemPoolSize, tat71_33DisplayDevelopSWV, tat71_97DisplayFTATestApprovalVersion, nullptr, nullptr, nullptr,  // 126
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 132
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 138
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 144

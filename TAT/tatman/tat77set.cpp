@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "atp.h"
 #include "din3gd.h"
 #include "dsl.h"
 #include "dsp.h"
@@ -175,15 +176,46 @@ const t_OperationDescriptor* tat71_175FormatAnswer(t_RtkObject* pp_Object) {
   return s_mat_INIT;
 }
 
+bool v_tatman_MmsDeletePending;
+
+namespace {
+constexpr t_TimerID kMmsDeleteTimer = rtk_TimerIdentity(0, PROCESS_MAT, MATMAN_MMS_DELETE_TIMER);
+constexpr u16 MMS_DELETE_TIMEOUT_MS = 30000;  // six folders of files on a slow volume
+}  // namespace
+
+// Sent as MAT so that the controller's answer comes here; the page comes
+// with it.
 void tat71_321MmsMsgboxDelete(s32) {
-  tat71_88DisplayResultString(TEXT_MMS_DELETED);
+  RtkStopTimer(kMmsDeleteTimer);
+  v_tatman_MmsDeletePending = false;
   t_MsgHeader* m = static_cast<t_MsgHeader*>(RtkGetMemory(MMS_DELETE_LENGTH));
-  if (m == nullptr) return;
+  if (m == nullptr) {
+    tat71_87DisplayError(TEXT_ERROR);
+    return;
+  }
   std::memset(m, 0, MMS_DELETE_LENGTH);
   m->v_Length = MMS_DELETE_LENGTH;
-  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_TAT), rtk_MakeIdentity(0, PROCESS_MMS_CONTROLLER),
-                              MMS_DELETE_BOX_REQ, m) != RTK_OK)
+  if (Rtk05_2SendMsgToProcess(kMat, rtk_MakeIdentity(0, PROCESS_MMS_CONTROLLER), MMS_DELETE_BOX_REQ, m) != RTK_OK) {
     RtkReleaseMemory(m);
+    tat71_87DisplayError(TEXT_ERROR);
+    return;
+  }
+  v_tatman_MmsDeletePending = true;
+  RtkStartTimer(kMmsDeleteTimer, Rtk06_3DetermineTaskNumber(PROCESS_MAT), tat70_RefreshTicks(MMS_DELETE_TIMEOUT_MS),
+                RTK_TIMER_ONE_SHOT, 0);
+}
+
+const t_OperationDescriptor* tat71_321MmsDeleteAnswer(t_RtkObject* pp_Object) {
+  if (!v_tatman_MmsDeletePending) return s_mat_INIT;  // late or unasked
+  RtkStopTimer(kMmsDeleteTimer);
+  v_tatman_MmsDeletePending = false;
+  const bool vl_Done = pp_Object->v_TypeOfObj == RTK_OBJ_MESSAGE &&
+                       pp_Object->u_ReceivedObj.p_MessageAddress->v_OperationType == MMS_DELETE_BOX_REQ + 1;
+  if (vl_Done)
+    tat71_88DisplayResultString(TEXT_MMS_DELETED);
+  else
+    tat71_87DisplayError(TEXT_ERROR);
+  return s_mat_INIT;
 }
 
 // Row 174: EFR on (2, 0, 9, 0) when the first priority is FR, else off (0, 9, 0, 0).
@@ -337,6 +369,15 @@ void tat71_141MAT_RLCaskOpenEndedTBF(s32) {
 }
 void tat71_172ActDeactDCSsupport(s32) {
   Page({"DCS support   ", nullptr, State(FlipBit(BLOCK_SETUP, SETUP_FEATURES, MATENG_BIT_DCS))});
+}
+// Row 99: the AT interpreter's data-facilities switch.
+void tat71_173ActDeactDataFacilities(s32) {
+  const s32 vl_State = atp1_155ToggleDataManagement();
+  if (vl_State < 0) {
+    tat71_87DisplayError(TEXT_ERROR);
+    return;
+  }
+  Page({"Data       ", nullptr, vl_State > 0 ? "ACTIVATED" : k_Deactivated});
 }
 void tat71_174ActDeactDeclEGSM(s32) {
   Page({"EGSM          ", nullptr, State(FlipBit(BLOCK_SETUP, SETUP_FEATURES, MATENG_BIT_EGSM))});

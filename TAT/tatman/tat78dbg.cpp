@@ -1,6 +1,7 @@
 // Engineering debug pages: General Defense records, section status, kernel
 // statistics, power-saving counters and versions.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -208,6 +209,41 @@ void tat71_198DispRTKfreeTaskStack(s32 g) {
     return;
   }
   Statistics("Unused bytes: ", g, TASK_GROUPS, 2, "St %02d: %u", Rtk50_10UnusedStack);
+}
+
+// The link's bounds of the zero-initialised data and of the protected RAM.
+extern "C" {
+extern u8 __fw_bss_end[] __attribute__((weak));
+extern u8 __start_fw_protected[] __attribute__((weak));
+}
+
+namespace {
+enum : u32 { IMAGE_BYTES = 0x507B14 };
+
+// "%d.%03d MB": megabytes, then the kilobytes modulo 1024.
+void Megabytes(Screen& s, u8 vp_Line, u32 vp_Bytes) {
+  s.Line(vp_Line, "%u.%03u MB", static_cast<unsigned>(vp_Bytes >> 20), static_cast<unsigned>(vp_Bytes >> 10 & 1023));
+}
+}  // namespace
+
+u32 tatman_RamGap(const void* pp_End, const void* pp_Next) {
+  const auto vl_End = reinterpret_cast<std::uintptr_t>(pp_End), vl_Next = reinterpret_cast<std::uintptr_t>(pp_Next);
+  if (vl_End == 0 || vl_Next <= vl_End) return 0;
+  return vl_Next - vl_End > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(vl_Next - vl_End);
+}
+
+u32 tatman_UnusedRamBytes() { return tatman_RamGap(__fw_bss_end, __start_fw_protected); }
+
+void tat71_MAT_MemPoolSize(s32) {
+  const u32 vl_Free = tatman_UnusedRamBytes();
+  Screen s;
+  s.Line(0, "not used ram ");
+  s.Line(1, "0x%X", static_cast<unsigned>(vl_Free));
+  Megabytes(s, 2, vl_Free);
+  s.Line(4, "binary size");
+  s.Line(5, "0x%X", static_cast<unsigned>(IMAGE_BYTES));
+  Megabytes(s, 6, IMAGE_BYTES);
+  s.Send();
 }
 
 // ---- Power saving -------------------------------------------------------------------------

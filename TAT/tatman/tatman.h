@@ -20,7 +20,7 @@ enum : t_OperationType {
   MATMAN_ACTION_NOFRESH_RSP = 0x3D0A,
   MATMAN_ACTION_OK_IND = 0x3D0B,
 };
-enum : u16 { MATMAN_REFRESH_TIMER = 0x0006, MATMAN_SMS_DELETE_TIMER = 0x0007 };
+enum : u16 { MATMAN_REFRESH_TIMER = 0x0006, MATMAN_SMS_DELETE_TIMER = 0x0007, MATMAN_MMS_DELETE_TIMER = 0x0008 };
 
 // Rows of the code table.
 enum : u16 {
@@ -229,7 +229,11 @@ extern u8 v_tatman_SmsDeletePending;  // delete answers still awaited
 // The format request; its page comes with the application manager's answer.
 void tat71_175FormatVolume(s32 vp_Param);
 const t_OperationDescriptor* tat71_175FormatAnswer(t_RtkObject* pp_Object);
+// The MMS box deletion; its page comes with the MMS controller's answer
+// (request + 1 done, + 2 failed) or an error page after the time-out.
 void tat71_321MmsMsgboxDelete(s32 vp_Param);
+const t_OperationDescriptor* tat71_321MmsDeleteAnswer(t_RtkObject* pp_Object);
+extern bool v_tatman_MmsDeletePending;
 void tat71_174ToggleEfr(s32 vp_Param);
 void tat71_209BandSelection(s32 vp_Choice);
 void tat71_201ResetFullRow(s32 vp_Param);
@@ -245,6 +249,7 @@ void tat71_148EnaDisCopycat(s32 vp_Param);
 void tat71_135ActDeactiL1C2Gtrace(s32 vp_Param);
 void tat71_141MAT_RLCaskOpenEndedTBF(s32 vp_Param);
 void tat71_172ActDeactDCSsupport(s32 vp_Param);
+void tat71_173ActDeactDataFacilities(s32 vp_Param);
 void tat71_174ActDeactDeclEGSM(s32 vp_Param);
 void tat71_177ActDeactDeclGSM(s32 vp_Param);
 void tat71_186ToggleBaererForSMS(s32 vp_Param);
@@ -296,6 +301,13 @@ void tat71_142MAT_PoolMinSize(s32 vp_Group);
 void tat71_143MAT_PoolSize(s32 vp_Group);
 void tat71_183MaxMessagesInMailbox(s32 vp_Group);
 void tat71_198DispRTKfreeTaskStack(s32 vp_Group);
+// Row 126: RAM unused between the zero-initialised data and the protected
+// RAM, and the image size.
+void tat71_MAT_MemPoolSize(s32 vp_Param);
+// Bytes from pp_End up to pp_Next; 0 when pp_Next is not above it (the host
+// links the protected RAM below the zero-initialised data).
+u32 tatman_RamGap(const void* pp_End, const void* pp_Next);
+u32 tatman_UnusedRamBytes();
 void tat71_126ActDeactSlpMode(s32 vp_Param);
 void tat71_226DpwsSleepFlag(s32 vp_Param);
 void tat71_167SleepModeDelta(s32 vp_Param);

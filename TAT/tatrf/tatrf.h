@@ -212,7 +212,8 @@ extern void (*p_tatrf_TxBurstGeneration)(u16 vp_SlotDefinition, u8 vp_Slot);
 extern void (*p_tatrf_TxBurstGenerationSaved)(u16 vp_SlotDefinition, u8 vp_Slot);
 extern void (*p_tatrf_MonPowerMeasure)(u16 vp_SlotDefinition, u8 vp_Slot);
 // Hands the frame's DSP commands over (step 5 of the frame routine); the
-// factory-test start installs the DSP interface's transfer, nothing before.
+// factory-test start and every install of the factory-test frame routine
+// put the DSP interface's transfer here, nothing before.
 extern void (*p_tatrf_SendDspCommands)();
 
 // ---- Entry points --------------------------------------------------------------------

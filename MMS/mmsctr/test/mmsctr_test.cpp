@@ -51,6 +51,13 @@ class Controller : public MmsTask {
     ASSERT_EQ(State(), a_mmsctr_Idle);
     g_Got.clear();
   }
+  // The engineering process, a recorder in its task.
+  static void HostMat() {
+    rtktest_HostFunction(PROCESS_MAT, Record);
+    const u8 vl_Task = rtktest_TaskOf(PROCESS_MAT);
+    ASSERT_EQ(rtktest_SpawnTask(vl_Task, 117, [vl_Task] { Rtk05_1RunProcess(rtktest_TaskDescriptor(vl_Task)); }),
+              RTK_OK);
+  }
   static std::vector<Msg> ToMmi() {
     std::vector<Msg> v;
     for (const Msg& m : g_Got)
@@ -79,10 +86,28 @@ TEST_F(Controller, InitialStateServesOnlyStartDeleteTerminateAndRelease) {
   Put(DIR_MMS_INBOX, "4", "x");
   Put(DIR_MMS_TEMPLATE, "5", "y");
   Put(DIR_MMS_MMSIMAGE, "keep.gif", "z");
-  Send(MMSDAL_DELETE_ALL_MSGBOX_REQ, t_mmsctr_DummyReq{}, PROCESS_TAT);
+  HostMat();
+  Send(MMSDAL_DELETE_ALL_MSGBOX_REQ, t_mmsctr_DummyReq{}, PROCESS_MAT);
   EXPECT_EQ(File(DIR_MMS_INBOX, "4"), "<none>");
   EXPECT_EQ(File(DIR_MMS_TEMPLATE, "5"), "<none>");
   EXPECT_EQ(File(DIR_MMS_MMSIMAGE, "keep.gif"), "z");
+  // The sender learns the outcome.
+  ASSERT_EQ(Of(MMSDAL_DELETE_ALL_MSGBOX_REQ + 1).size(), 1u);
+  EXPECT_EQ(Of(MMSDAL_DELETE_ALL_MSGBOX_REQ + 1)[0].to, PROCESS_MAT);
+  EXPECT_EQ(Of(MMSDAL_DELETE_ALL_MSGBOX_REQ + 1)[0].As<t_mms_delete_all_msgbox_cnf>().v_EStatus, V3_ENoError);
+  EXPECT_TRUE(Of(MMSDAL_DELETE_ALL_MSGBOX_REQ + 2).empty());
+}
+
+TEST_F(Controller, MessageBoxDeletionReportsAFailure) {
+  Put(DIR_MMS_INBOX, "4", "x");
+  HostMat();
+  ffsr_Shutdown();  // the volume is gone
+  Send(MMSDAL_DELETE_ALL_MSGBOX_REQ, t_mmsctr_DummyReq{}, PROCESS_MAT);
+  EXPECT_TRUE(Of(MMSDAL_DELETE_ALL_MSGBOX_REQ + 1).empty());
+  ASSERT_EQ(Of(MMSDAL_DELETE_ALL_MSGBOX_REQ + 2).size(), 1u);
+  EXPECT_EQ(Of(MMSDAL_DELETE_ALL_MSGBOX_REQ + 2)[0].to, PROCESS_MAT);
+  EXPECT_NE(Of(MMSDAL_DELETE_ALL_MSGBOX_REQ + 2)[0].As<t_mms_delete_all_msgbox_cnf>().v_EStatus, V3_ENoError);
+  ASSERT_TRUE(ffsr_Boot());
 }
 
 TEST_F(Controller, StartTellsTheMmiAndTerminateStopsTheEngine) {

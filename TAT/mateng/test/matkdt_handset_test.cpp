@@ -7,8 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "din0state.h"
+#include "hkbd.h"
+#include "hostdspair.h"
 #include "harness.h"
 #include "hfda.h"
 #include "hostsim.h"
@@ -70,8 +73,21 @@ class KdtHandset : public ::testing::Test {
     handset.reset();
     hostsim_InsertCard(nullptr);
   }
+  // The panel's light goes off on the MMI's timers; the keypad driver gives
+  // a dark panel no arrow keys, so the light is kept on.
   void Press(harness::Key k) {
+    handset->Inject([] { v_din_LcdState = 1; });
     ASSERT_TRUE(handset->PressKey(k));
+    handset->RunFor(kSecond / 2);
+  }
+  // The keypad has no OK key (its soft keys serve): the driver's release
+  // indication of OK, as a keypad with one sends it, to the editor identity.
+  void PressOk() {
+    handset->Inject([] {
+      t_hkbd_KeyReleasedInd r{};
+      r.v_KeyInfo = a_hkbd_phy_to_edp_tab1[MATENG_KEY_OK];
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_HKBD), rtk_MakeIdentity(0, 55), MOBI_HKBD_KEY_RELEASED_IND, r);
+    });
     handset->RunFor(kSecond / 2);
   }
   void ExpectScreen(const char* name) { EXPECT_EQ(handset->ExpectScreen(Golden(name)), "") << name; }
@@ -93,6 +109,51 @@ TEST_F(KdtHandset, KeysRunThePageZeroTests) {
   ExpectScreen("kdt_imei");
   Press(harness::Key::kSend);
   ExpectScreen("kdt_good");
+}
+
+// Page 1 (chosen with OK, "1", OK): the TX burst with its channel and
+// level keys puts a burst on the air every frame at the chosen channel
+// until another key leaves it; then the power measurement and the General
+// Defense list.
+TEST_F(KdtHandset, PageOneTxBurstPowerAndDefences) {
+  Boot();
+  PressOk();  // the page selection
+  Press(harness::Key::k1);  // page 1
+  PressOk();  // installs it
+  ASSERT_EQ(v_mateng_SelectedPage, 1);
+  Press(harness::Key::k7);  // TX burst
+  EXPECT_EQ(v_matman_TxInProgress, 1);
+  const u8 b = v_matman_RadioBand;
+  for (int i = 0; i < 10 && a_matman_Channel[b] != 62; ++i) Press(harness::Key::kEnd);  // channel up
+  for (int i = 0; i < 10 && a_matman_TxLevel[b] > 5; ++i) Press(harness::Key::kDown);
+  for (int i = 0; i < 10 && a_matman_TxLevel[b] < 5; ++i) Press(harness::Key::kUp);
+  ASSERT_EQ(a_matman_Channel[b], 62);
+  ASSERT_EQ(a_matman_TxLevel[b], 5);
+  hostdsp_ClearRadioJobs();
+  handset->RunFor(kSecond / 2);
+  std::vector<u64> frames;
+  for (const t_hostdsp_RadioJob& j : hostdsp_RadioJobs()) {
+    EXPECT_FALSE(j.v_Tx && j.v_Carrier != 62) << j.v_Carrier;
+    if (j.v_Tx && j.v_Carrier == 62) frames.push_back(j.v_Frame);
+  }
+  ASSERT_GE(frames.size(), 100u);  // 0.5 s of frames
+  for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] + 1);
+  ExpectScreen("kdt_txburst");
+  Press(harness::Key::k9);  // the power measurement leaves the TX burst first
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(v_matman_TxInProgress, 0);
+  hostdsp_ClearRadioJobs();
+  handset->RunFor(kSecond / 2);
+  size_t vl_Tx = 0;
+  for (const t_hostdsp_RadioJob& j : hostdsp_RadioJobs()) vl_Tx += j.v_Tx ? 1 : 0;
+  EXPECT_EQ(vl_Tx, 0u) << "no burst after the leave";
+  EXPECT_LT(v_tatman_AverageRx, 0) << "a measured round";
+  ExpectScreen("kdt_rxpower");
+  Press(harness::Key::k1);  // a key without a test leaves the measurement ("#" steps its channel)
+  handset->RunFor(kSecond);
+  Press(harness::Key::kHash);  // the General Defense list
+  handset->RunFor(2 * kSecond);
+  ExpectScreen("kdt_defenses");
 }
 
 TEST_F(KdtHandset, AnotherVersionPairLeavesEveryKeyUnavailable) {

@@ -4,6 +4,8 @@
 // to the editor's identity. The screen is TAT/tatlcd's copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +44,9 @@ void Answer(const t_MsgHeader* r, t_OperationType op, const Bytes& body) {
   Rtk05_2SendMsgToProcess(r->s_Receiver, r->s_Transmitter, op, a);
 }
 
+// Scenario status in TAT's answer to a scenario update.
+u8 g_ScenarioStatus;
+
 // TAT answers a command with its code; the parameter store serves the
 // error record's section and resets.
 const t_OperationDescriptor* Peer(t_RtkObject* pp_O) {
@@ -54,7 +59,9 @@ const t_OperationDescriptor* Peer(t_RtkObject* pp_O) {
   if (to == PROCESS_TAT && !g_Hold && m->v_Length >= 10) {
     const u16 code = Be16At(msg, 8);
     const u16 n = code == 0x7008 ? 20 : code == 0x7010 ? 104 : code == 0x6F78 ? 16 : code == 0x6D20 ? 80 : 12;
-    Answer(m, code, Bytes(n - 8, 0));
+    Bytes body(n - 8, 0);
+    if (code == 0x6D90) body[2] = g_ScenarioStatus;
+    Answer(m, code, body);
   }
   if (to == PROCESS_FMM && m->v_OperationType == MOBI_FMM_TAT_STATUS_SECTION_REQ) {
     t_fmm_TatStatusSectionCnf c{};
@@ -401,6 +408,27 @@ TEST_F(Kdt, PowerMeasurementShowsEachRoundAndRefusesRxLevelPastItsRange) {
   EXPECT_EQ(Row(0), "POWER 0055-022");
   Key(MATENG_KEY_END);
   EXPECT_EQ(Row(0), "POWER 0056-022");
+}
+
+// After a TX burst the scenario still runs: the measurement reads its
+// results without a second start, which TAT would refuse.
+TEST_F(Kdt, PowerMeasurementOverARunningScenarioStartsNothing) {
+  v_mateng_SelectedPage = 1;
+  Start();
+  for (u8 status : {u8{2}, u8{3}}) {
+    g_ScenarioStatus = status;
+    got.clear();
+    Key(8);
+    std::vector<u16> codes;
+    for (const Rec& r : To(PROCESS_TAT))
+      if (r.msg.size() >= 10) codes.push_back(Be16At(r.msg, 8));
+    const bool vl_Started = std::find(codes.begin(), codes.end(), 0x6D98) != codes.end();
+    EXPECT_EQ(vl_Started, status == 2) << int(status);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 0x6D20), codes.end()) << int(status);
+    EXPECT_EQ(Row(0), "POWER 0055-090") << int(status);
+    Key(0);  // leave
+  }
+  g_ScenarioStatus = 0;
 }
 
 // Page 1's "#": the error record read through the parameter store; with

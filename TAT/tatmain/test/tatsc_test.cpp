@@ -6,17 +6,21 @@
 #include <vector>
 
 #include "bustest.h"
+#include "din2ctl.h"
 #include "din3gd.h"
+#include "dsp.h"
 #include "din5reg.h"
 #include "dpwdata.h"
 #include "hi2c.h"
 #include "hostbus.h"
 #include "hostcpu.h"
 #include "hostuart.h"
+#include "l1s.h"
 #include "l3proctest.h"
 #include "rtkmsgtest.h"
 #include "sapi.h"
 #include "tatmain.h"
+#include "tatrf.h"
 
 namespace {
 
@@ -225,6 +229,17 @@ TEST_F(TatSc, ProcessSubstitutionIsUndoneAndUnknownProcessesRefused) {
   EXPECT_EQ(Error(Cat({Be16(0x6F80), Be16(PROCESS_SAP)})), 0);
   EXPECT_EQ(s_ProcessImplementationTable[PROCESS_SAP].v_ProcessNumberInTask, vl_Sap.v_ProcessNumberInTask);
   EXPECT_EQ(Error(Cat({Be16(0x6F80), Be16(0x1FF)})), 1);
+}
+
+// The factory-test frame routine comes with the DSP transfer of its
+// commands, which layer 1's routine made in its place.
+TEST_F(TatSc, FrameRoutineOfFactoryTestSendsItsDspCommands) {
+  ASSERT_EQ(p_tatrf_SendDspCommands, nullptr);
+  EXPECT_EQ(Error(Cat({Be16(0x6F98), {84}})), 0);
+  EXPECT_EQ(p_din_AddressFrameInt, tat1_06Idle);
+  EXPECT_EQ(p_tatrf_SendDspCommands, DSP0_3Send);
+  EXPECT_EQ(Error(Cat({Be16(0x6F98), {19}})), 0);
+  EXPECT_EQ(p_din_AddressFrameInt, l1s58_9TdmaInterrupt);
 }
 
 TEST_F(TatSc, ClockIntegerAndVersionCommands) {

@@ -4,6 +4,7 @@
 // values of the stores and the layers, with RR not camped.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,6 +60,7 @@ const t_ProcessDescriptor g_Peers[] = {
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_TIPC},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_SPN},
     {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_HAU},
+    {{.p_CFunction = Recorder}, nullptr, RTK_PROCESS_FUNCTION, PROCESS_MMS},
 };
 const t_TaskDescriptor g_PeerTask = {g_Peers, 30, 30, 10};
 
@@ -75,7 +77,7 @@ class Factory : public rtkmsgtest::KernelTest {
     v_MAT_TxLevelDCS = 0;
     g_Got = &got;
     for (u8 p : {PROCESS_MMI, PROCESS_EDP, PROCESS_TAT, PROCESS_MEL, PROCESS_ENV, PROCESS_FMM, PROCESS_SPM, PROCESS_MEA,
-                 PROCESS_TIPC, PROCESS_SPN, PROCESS_HAU})
+                 PROCESS_TIPC, PROCESS_SPN, PROCESS_HAU, PROCESS_MMS})
       s_ProcessImplementationTable[p] = {&g_PeerTask, 0};
     rtktest_HostProcess(PROCESS_MAT, s_mat_INIT);
     u8 vl_Instance = 0;
@@ -525,6 +527,80 @@ TEST_F(Factory, DeletionsAndTheFormat) {
   }
 }
 
+TEST_F(Factory, MmsBoxDeletionShownOnTheControllersAnswer) {
+  Run(175);
+  const std::vector<Rec> mms = To(PROCESS_MMS);
+  ASSERT_EQ(mms.size(), 1u);
+  EXPECT_EQ(mms[0].op, 0x4DB0);
+  EXPECT_EQ(mms[0].msg.size(), 12u);
+  t_MsgHeader h;
+  std::memcpy(&h, mms[0].msg.data(), sizeof h);
+  EXPECT_EQ(rtk_IdentityProcess(h.s_Transmitter), PROCESS_MAT) << "the answer comes back to MAT";
+  EXPECT_TRUE(To(PROCESS_MMI).empty()) << "nothing before the answer";
+  // 0x4DB1 done, 0x4DB2 failed, 0 the time-out (not at 29 s).
+  for (t_OperationType op : {t_OperationType{0x4DB1}, t_OperationType{0x4DB2}, t_OperationType{0}}) {
+    Run(175);
+    if (op != 0) {
+      got.clear();
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMS), rtk_MakeIdentity(0, PROCESS_MAT), op);
+      rtktest_RunFor(1'000'000);
+    } else {
+      Tick(tat70_RefreshTicks(29000));
+      rtktest_RunFor(10'000);
+      EXPECT_TRUE(To(PROCESS_MMI).empty());
+      Tick(tat70_RefreshTicks(2000));
+      rtktest_RunFor(10'000);
+    }
+    const std::vector<std::string> p = Page();
+    ASSERT_GE(p.size(), 2u) << op;
+    if (op == 0x4DB1) {
+      EXPECT_EQ(p[1], "      All MMS Msg");
+      EXPECT_EQ(p[2], "         deleted");
+    } else {
+      EXPECT_EQ(p[1], "!!! ERROR !!! ") << op;
+    }
+    got.clear();  // a late answer shows nothing
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMS), rtk_MakeIdentity(0, PROCESS_MAT), t_OperationType{0x4DB1});
+    rtktest_RunFor(1'000'000);
+    EXPECT_TRUE(To(PROCESS_MMI).empty()) << op;
+  }
+}
+
+TEST_F(Factory, FreeRamAndImageSize) {
+  Run(126);
+  const std::vector<std::string> l = Fixed();
+  ASSERT_EQ(l.size(), 7u);
+  EXPECT_EQ(l[0], "not used ram");
+  const u32 vl_Free = tatman_UnusedRamBytes();
+  EXPECT_EQ(std::strtoul(l[1].c_str(), nullptr, 16), vl_Free);
+  char al_Mb[16];
+  std::snprintf(al_Mb, sizeof al_Mb, "%u.%03u MB", vl_Free >> 20, vl_Free >> 10 & 1023);
+  EXPECT_EQ(l[2], al_Mb);
+  EXPECT_EQ(l[3], "");
+  EXPECT_EQ(l[4], "binary size");
+  EXPECT_EQ(l[5], "0x507B14");
+  EXPECT_EQ(l[6], "5.030 MB");
+  // The gap: none when the protected RAM is not above, clamped to 32 bits.
+  static u8 al_Ram[64];
+  struct Case {
+    const void* end;
+    const void* next;
+    u32 gap;
+  };
+  const Case k_Cases[] = {
+      {al_Ram, al_Ram + 40, 40},
+      {al_Ram + 40, al_Ram, 0},
+      {al_Ram, al_Ram, 0},
+      {nullptr, al_Ram, 0},
+      {al_Ram, nullptr, 0},
+  };
+  for (const Case& c : k_Cases) EXPECT_EQ(tatman_RamGap(c.end, c.next), c.gap);
+  if constexpr (sizeof(void*) > 4) {
+    const auto* pl_Far = reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(al_Ram) + 0x100000000ull);
+    EXPECT_EQ(tatman_RamGap(al_Ram, pl_Far), 0xFFFFFFFFu);
+  }
+}
+
 TEST_F(Factory, KernelStatisticsByGroup) {
   Run(88, "6");
   std::vector<std::string> l = Fixed();
@@ -767,6 +843,7 @@ TEST_F(Factory, TogglesInvertTheirBitAndShowTheNewState) {
       {89, 0x1600, 8, 0, false, "RLC allways", 2},   {98, 0x0700, 12, 15, false, "DCS support", 2},
       {100, 0x0700, 12, 14, false, "EGSM", 2},       {103, 0x0700, 12, 13, false, "GSM", 2},
       {112, 0x1500, 8, 1, true, "SMS Bearer CS", 2}, {118, 0x0700, 8, 0, false, "AVDDSS", 4},
+      {99, 0x0700, 16, 7, false, "Data", 2},
   };
   for (const Case& c : k_Cases) {
     u8* b = hfd2_30ReadBlockNameInRamImage(c.block);

@@ -192,7 +192,7 @@ TEST_F(Interpreter, EchoRowsShowTheirCode) {
 }
 
 TEST_F(Interpreter, RowsWithoutActionDoNotExist) {
-  for (u16 row : {104, 113, 115, 116, 126, 179, 180, 0xFFFF}) {
+  for (u16 row : {104, 113, 115, 116, 129, 179, 180, 0xFFFF}) {
     got.clear();
     Run(row);
     ASSERT_EQ(got.size(), 1u) << row;
