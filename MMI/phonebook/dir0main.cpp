@@ -392,7 +392,8 @@ void PhoneSaveReply(u32 vp_inparam, u8 vp_msgtyp) {
       const u8 L = gv_NbTotalDspIndex < 4 ? gv_NbTotalDspIndex : 0;
       const bool vl_New = gv_AddNew == 1;
       if (vl_New) ++SMPBTotalRecord;
-      if (gv_flag_backup_index == 0) gv_RecordSaveId = ga_PhoneIndex[L].Index = c->v_RecordIdAlpha;
+      // The card in hand is where the save put it: a new name moves it.
+      if (gv_flag_backup_index == 0) gv_SMPBRecordId = gv_RecordSaveId = ga_PhoneIndex[L].Index = c->v_RecordIdAlpha;
       dir_Copy(ga_DirFLASHName[L], sizeof ga_DirFLASHName[L], ga_DirSMPBName);
       dir_Copy(ga_DirFLASHNb[L], sizeof ga_DirFLASHNb[L], ga_DirSMPBPhoneNb);
       gv_ReadSuccess = 1;

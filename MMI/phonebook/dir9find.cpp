@@ -309,9 +309,9 @@ DIR_SCRIPT(mcc_dir_phone_before_view) = {
     Bsrp(RQ_CARD_READ, 5, mcc_dir_general_error),
     Transf(mcc_dir_total_search_name_view),
 };
-// The phone card's pages are not built: a card row stays in the list.
+extern const t_mcc mcc_dir_phone_view[], mcc_dir_sim_view_option_copy_sim2phone[];
 DIR_SCRIPT(mcc_dir_total_search_name_view) = {
-    If(IF_RESULT_IS_CARD, 0, mcc_smpb_search_inputed_name_list_from_view),
+    If(IF_RESULT_IS_CARD, 0, mcc_dir_phone_view),
     Transf(mcc_dir_sim_record_view),
 };
 DIR_SCRIPT(mcc_dir_sim_record_view) = {
@@ -392,7 +392,7 @@ DIR_SCRIPT(mcc_dir_sim_view_option_from_adn) = {
     Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_sim_view_option_change_name),
     Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
-    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, nullptr),
+    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, mcc_dir_sim_view_option_copy_sim2phone),
     Item(MCC_NAVIGA, TX_COPY_TO_FDN, mcc_dir_sim_view_option_copy_sim2fdn),
     Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_sim_view_option_delete),
     Transf(mcc_dir_sim_record_view),
@@ -409,7 +409,7 @@ DIR_SCRIPT(mcc_dir_sim_view_option_from_fdn) = {
     Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_fdn_pin2_change_name),
     Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
-    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, nullptr),
+    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, mcc_dir_sim_view_option_copy_sim2phone),
     Item(MCC_NAVIGA, TX_COPY_TO_SIM, mcc_dir_sim_view_option_copy_sim2adn),
     Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_fdn_pin2_delete),
     Transf(mcc_dir_sim_record_view),

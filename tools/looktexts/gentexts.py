@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3850
+ENGLISH_COUNT = 3880
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -682,6 +682,19 @@ TEXTS = {
     # "Save from" of an empty speed-dial number
     3815: ("Contact List", "联系人列表"),
     3816: ("FDN list", "固定拨号列表"),
+    # The phone card's view and options
+    388: ("Mobile", "手机"),
+    389: ("Home", "住宅"),
+    392: ("Other", "其他"),
+    393: ("E-Mail", "电子邮件"),
+    397: ("Alert", "铃声"),
+    3860: ("Type", "类型"),
+    3861: ("Not assigned", "未设置"),
+    3862: ("Name too long", "姓名太长"),
+    3863: ("Enter E-mail", "输入电子邮件"),
+    3865: ("Default ring tones", "默认铃声"),
+    3866: ("Downloaded sounds", "已下载声音"),
+    3867: ("Not assigned", "未设置"),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
     # Network services and network selection menus

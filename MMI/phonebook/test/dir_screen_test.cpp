@@ -25,7 +25,10 @@
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_sim_view_option_from_adn[],
-    mcc_dir_cl_option[], mcc_dir_ownnb_option[], mcc_dir_ownnb_option_e2p[], mcc_dir_speed_dial_options[];
+    mcc_dir_cl_option[], mcc_dir_ownnb_option[], mcc_dir_ownnb_option_e2p[], mcc_dir_speed_dial_options[],
+    mcc_dir_flash_view_option_change_name[], mcc_dir_flash_view_option_copy_phone2sim_input_pos[],
+    mcc_dir_sim_view_option_copy_sim2phone[], mcc_dir_flash_view_option_nomobile[],
+    mcc_dir_flash_view_option_mobile[], mcc_dir_flash_view_option_before_alert[];
 
 namespace dirtest {
 namespace {
@@ -306,9 +309,12 @@ class DirScreen : public DirTest {
   }
   // Answers every request not answered yet, in order, and those that come
   // of the answers.
+  // A fixture's own phone store answers first when it holds the request.
+  virtual bool AnswerCard(const spvtest::Received&) { return false; }
   void Serve() {
     for (int guard = 0; served < got.size() && guard < 200; ++guard) {
       const spvtest::Received r = got[served++];
+      if (r.process() == PROCESS_SMPB && AnswerCard(r)) continue;
       if (r.process() == PROCESS_SPD) {
         if (r.op == APPI_DIR_READ_REQ) AnswerRead(r);
         else if (r.op == APPI_DIR_LIST_STATUS_REQ) AnswerStatus(r);
@@ -343,7 +349,8 @@ TEST_F(DirScreen, EveryMenuShowsItsItemsOwnTexts) {
       {"fdn_main_not_sdn", mcc_dir_fdn_main_menu_not_sdn}, {"sim_view_option", mcc_dir_sim_view_option_from_adn},
       {"cl_option", mcc_dir_cl_option},                  {"ownnb_option", mcc_dir_ownnb_option},
       {"ownnb_option_e2p", mcc_dir_ownnb_option_e2p},    {"speed_dial_options", mcc_dir_speed_dial_options},
-      {"management", mcc_dir_mgn}};
+      {"management", mcc_dir_mgn},                        {"card_nomobile", mcc_dir_flash_view_option_nomobile},
+      {"card_mobile", mcc_dir_flash_view_option_mobile}, {"card_alert", mcc_dir_flash_view_option_before_alert}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -1557,6 +1564,261 @@ TEST_F(DirScreen, LineNamesAreTheOwnNumbersNames) {
   hfd2_31SaveBlockNameInRamImage(0x0929, b);
   Start(mcc_dir_read_ownnum_name_for_als_ringtone_menu);
   EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Stored");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+struct Card {
+  std::string name;
+  std::string numbers[3];
+  std::string email;
+};
+
+// A phone store holding `store`, kept in name order: reads by position and
+// by the beginning of a name, saves (a new card, or over a position) and
+// deletes by position.
+class DirCardScreen : public DirScreenFlow {
+ protected:
+  std::vector<Card> store;
+
+  void Sort() {
+    std::stable_sort(store.begin(), store.end(), [](const Card& a, const Card& b) { return Upper(a.name) < Upper(b.name); });
+  }
+  t_smb_MapiReadCnf CardRecord(size_t i) const {
+    t_smb_MapiReadCnf c{};
+    t_smb_RecordSmartMapi& r = c.s_Record;
+    const std::u16string n(store[i].name.begin(), store[i].name.end());
+    CardText(r.a_Name, sizeof r.a_Name, n);
+    for (int k = 0; k < 3; ++k)
+      std::memcpy(r.a_Number[k].s_PhoneNum.a_PhoneNumber, store[i].numbers[k].data(), store[i].numbers[k].size());
+    std::memcpy(r.a_EmailAdress, store[i].email.data(), store[i].email.size());
+    r.v_MelodySetting = r.v_GraphicSetting = 255;
+    r.v_MelodyApplicationId = r.v_GraphicApplicationId = 0xFFFF;
+    c.v_RecordIdAlpha = static_cast<u16>(i + 1);
+    return c;
+  }
+  static std::string CardName(const u8* pp_Field) {
+    std::string s;
+    const size_t n = static_cast<size_t>(pp_Field[0]) << 8 | pp_Field[1];
+    for (size_t k = 0; k < n && 3 + 2 * k < SMPB_NAME_SIZE; ++k) s += static_cast<char>(pp_Field[3 + 2 * k]);
+    return s;
+  }
+  void NotFound(u16 vp_Op) {
+    t_smb_MapiRecordErr e{};
+    e.v_CauseSelect = SMPB_CAUSE_SELECT;
+    e.v_Cause = SMPB_CAUSE_NOT_FOUND;
+    From(PROCESS_SMPB, vp_Op, e);
+  }
+  bool AnswerCard(const spvtest::Received& r) override {
+    if (r.op == MAPI_SMPB_LIST_STATUS_REQ) {
+      t_smb_MapiListStatusCnf c{};
+      c.v_NbRecord = static_cast<u16>(store.size());
+      From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, c);
+    } else if (r.op == MAPI_SMPB_READ_REQ) {
+      t_smb_MapiReadReq q{};
+      std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+      size_t i = store.size();
+      if (q.v_ResearchType == 2 && q.v_RecordId >= 1) {
+        i = q.v_RecordId - 1u;
+      } else if (q.v_ResearchType == 4) {  // the first name not below the text (0x80 form)
+        std::string t;
+        for (u8 k = 0; k < static_cast<u8>(q.a_SearchedString[1]); ++k) t += q.a_SearchedString[3 + 2 * k];
+        for (i = 0; i < store.size() && Upper(store[i].name) < t; ++i) {
+        }
+        if (i == store.size() && !store.empty()) i = store.size() - 1;
+      } else if (q.v_ResearchType == 1) {
+        const std::string want(q.a_SearchedString, strnlen(q.a_SearchedString, sizeof q.a_SearchedString));
+        for (size_t k = 0; k < store.size(); ++k)
+          for (const std::string& n : store[k].numbers)
+            if (!n.empty() && n == want && i == store.size()) i = k;
+      }
+      if (i >= store.size()) NotFound(MAPI_SMPB_READ_ERR);
+      else From(PROCESS_SMPB, MAPI_SMPB_READ_CNF, CardRecord(i));
+    } else if (r.op == MAPI_SMPB_SAVE_REQ) {
+      t_smb_MapiSaveReq q{};
+      std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+      Card c{CardName(q.s_Record.a_Name), {}, std::string(q.s_Record.a_EmailAdress, strnlen(q.s_Record.a_EmailAdress, SMPB_EMAIL_SIZE))};
+      for (int k = 0; k < 3; ++k) c.numbers[k] = q.s_Record.a_Number[k].s_PhoneNum.a_PhoneNumber;
+      melodies.push_back(q.s_Record.v_MelodySetting);
+      if (q.v_RecordId >= 1 && q.v_RecordId <= store.size()) store.erase(store.begin() + (q.v_RecordId - 1));
+      store.push_back(c);
+      Sort();
+      t_smb_MapiSaveCnf k{};
+      for (size_t p = 0; p < store.size(); ++p)
+        if (store[p].name == c.name) k.v_RecordIdAlpha = static_cast<u16>(p + 1);
+      From(PROCESS_SMPB, MAPI_SMPB_SAVE_CNF, k);
+    } else if (r.op == MAPI_SMPB_DELETE_REQ) {
+      t_smb_MapiDeleteReq q{};
+      std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+      if (q.v_RecordId < 1 || q.v_RecordId > store.size()) {
+        NotFound(MAPI_SMPB_DELETE_ERR);
+      } else {
+        store.erase(store.begin() + (q.v_RecordId - 1));
+        From(PROCESS_SMPB, MAPI_SMPB_DELETE_CNF, t_smb_MapiRecordErr{});
+      }
+    } else {
+      return false;
+    }
+    return true;
+  }
+  // The list of the cards alone, its first row's card viewed.
+  void ViewFirstCard() {
+    sim.clear();
+    Start(mcc_dir_set_main_menu);
+    Press(LK_K_OK);
+    Started();
+    Press(LK_K_LSOFT);
+  }
+  std::vector<u8> melodies;
+};
+
+// The pages: the view opens on the first number the card has, left and
+// right step through the numbers, the e-mail and the alert; send calls the
+// page's number.
+TEST_F(DirCardScreen, TheCardViewShowsAPagePerItem) {
+  store = {{"Bob", {"", "0402", ""}, "bob@x.org"}, {"Cleo", {"0501", "", ""}, ""}};
+  ViewFirstCard();
+  EXPECT_STREQ(ga_DirSMPBName, "Bob");
+  EXPECT_EQ(Screen(), "[Home] (Other) E-Mail\nHome\n0402");
+  const char* right[] = {"Home [Other] E-Mail\nOther\nNo number", "Home (Other) [E-Mail]\nE-Mail\nbob@x.org",
+                         "(Other) E-Mail [Alert]\nAlert\nNot assigned", "(Other) E-Mail [Alert]\nAlert\nNot assigned"};
+  for (const char* w : right) {
+    Press(LK_K_RIGHT);
+    EXPECT_EQ(Screen(), w);
+  }
+  for (int i = 0; i < 4; ++i) Press(LK_K_LEFT);
+  EXPECT_EQ(Screen(), "[Mobile] Home (Other)\nMobile\nNo number") << "the first page";
+  Press(LK_K_RIGHT);
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0402") << "the number handed to the call module";
+  EXPECT_EQ(gv_PBCallPHONE, 1);
+}
+
+// A card's alert: a built-in melody shows its name, none shows "Not
+// assigned"; "Not assigned" from the alert page's options clears it.
+TEST_F(DirCardScreen, TheAlertPageShowsAndClearsTheCardsMelody) {
+  store = {{"Bob", {"0401", "", ""}, ""}};
+  ViewFirstCard();
+  for (int i = 0; i < 4; ++i) Press(LK_K_RIGHT);
+  EXPECT_EQ(Screen(), "(Other) (E-Mail) [Alert]\nAlert\nNot assigned");
+  gv_SMPBAlertMelId = 2;
+  Press(LK_K_RIGHT);
+  EXPECT_EQ(Screen(), std::string("(Other) (E-Mail) [Alert]\nAlert\n") + lk_get_text(1079));
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the alert's options";
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  ASSERT_EQ(melodies, std::vector<u8>{255}) << "saved without a melody";
+  EXPECT_EQ(Shown(), "Saved");
+}
+
+// The options of a number page: edit the number (a card left with nothing
+// is refused), the name, delete after a confirmation; a page without a
+// number offers only editing and deleting.
+TEST_F(DirCardScreen, ACardIsEditedAndDeletedFromItsOptions) {
+  store = {{"Bob", {"0401", "", ""}, ""}, {"Cleo", {"0501", "", ""}, ""}};
+  ViewFirstCard();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  Press(LK_K_OK);  // Edit number
+  EXPECT_EQ(Entry1(), "0401");
+  EditorHolds("");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "No Number") << "the card would hold nothing";
+  ReportTimesOut();
+  EditorHolds("0499");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  ASSERT_EQ(store.size(), 2u);
+  EXPECT_EQ(store[0].numbers[0], "0499");
+  EXPECT_EQ(Screen(), "[Mobile] (Home) (Other)\nMobile\n0499");
+
+  Start(mcc_dir_flash_view_option_change_name);
+  EXPECT_EQ(Entry1(), "Bob");
+  EditorHolds("Zed");
+  Press(LK_K_OK);
+  ReportTimesOut();
+  EXPECT_EQ(store[1].name, "Zed") << "saved over its place, now last by name";
+  EXPECT_EQ(store.size(), 2u);
+
+  Press(LK_K_RIGHT);  // Home: no number
+  Press(LK_K_LSOFT);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // the third of edit number, edit name, delete
+  EXPECT_EQ(Entry1(), "Sure to delete?\n\nZed");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].name, "Cleo");
+}
+
+// A SIM entry copied to the phone as the number type chosen; a card copied
+// to the SIM at the location confirmed, its too long name reported first.
+TEST_F(DirCardScreen, EntriesAreCopiedBetweenTheSimAndThePhone) {
+  OpenList();
+  Press(LK_K_LSOFT);  // Anna
+  Press(LK_K_LSOFT);
+  for (int i = 0; i < 4; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Copy to phone
+  EXPECT_EQ(Screen(), ">Mobile\n Home\n Other\n");
+  Press(LK_K_DOWN);
+  EXPECT_EQ(Screen(), " Mobile\n>Home\n Other\n");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Copy completed!");
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].name, "Anna");
+  EXPECT_EQ(store[0].numbers[1], "0301");
+  EXPECT_EQ(store[0].numbers[0], "");
+
+  store = {{"Maximilian Longname", {"0601", "", ""}, ""}};
+  gv_AdnNameLength = 14;  // the supervisor's, read directly
+  dir_Copy(ga_DirSMPBName, sizeof ga_DirSMPBName, "Maximilian Longname");
+  dir_Copy(ga_DirSMPBRecordPhoneNb[0], DIR_NUMBER_SIZE, "0601");
+  gv_SMPBViewRecordItemId = 0;
+  Start(mcc_dir_flash_view_option_copy_phone2sim_input_pos);
+  EXPECT_EQ(Shown(), "Name too long");
+  ReportTimesOut();
+  EXPECT_EQ(Shown(), "Max. 14");
+  ReportTimesOut();
+  EXPECT_EQ(Entry1(), "5") << "the first free location";
+  EditorHolds("4");
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "Overwrite?\n\nAnna");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(saves.empty());
+  EXPECT_EQ(Entry1(), "5") << "asked again";
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 5);
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0601");
+  EXPECT_EQ(Shown(), "Copy completed!");
+}
+
+// The SIM full stops a copy to it; the phone full one to the phone.
+TEST_F(DirCardScreen, AFullStoreStopsTheCopy) {
+  size = 5;
+  dir_Copy(ga_DirSMPBName, sizeof ga_DirSMPBName, "Bob");
+  dir_Copy(ga_DirSMPBRecordPhoneNb[0], DIR_NUMBER_SIZE, "0601");
+  gv_SMPBViewRecordItemId = 0;
+  Start(mcc_dir_flash_view_option_copy_phone2sim_input_pos);
+  EXPECT_EQ(Shown(), "Memory full\nSIM");
+  EXPECT_EQ(gv_ListType, DIR_LIST_ADN);
+  ReportTimesOut();
+  store.assign(300, Card{"Z", {"1", "", ""}, ""});
+  dir_Copy(ga_DirName, sizeof ga_DirName, "Anna");
+  dir_Copy(ga_DirPhoneNb, sizeof ga_DirPhoneNb, "0301");
+  Start(mcc_dir_sim_view_option_copy_sim2phone);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Phone\nmemory full");
+  EXPECT_EQ(store.size(), 300u);
 }
 
 }  // namespace
