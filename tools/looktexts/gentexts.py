@@ -695,6 +695,10 @@ TEXTS = {
     3865: ("Default ring tones", "默认铃声"),
     3866: ("Downloaded sounds", "已下载声音"),
     3867: ("Not assigned", "未设置"),
+    3864: ("Number Empty", "号码为空"),
+    3868: ("Already Exist Overwrite?", "已存在，覆盖?"),
+    3869: ("Name already Exist add?", "姓名已存在，添加?"),
+    3870: ("No Address", "无地址"),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
     # Network services and network selection menus

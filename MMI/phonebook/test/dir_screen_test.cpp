@@ -28,7 +28,8 @@ extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[],
     mcc_dir_cl_option[], mcc_dir_ownnb_option[], mcc_dir_ownnb_option_e2p[], mcc_dir_speed_dial_options[],
     mcc_dir_flash_view_option_change_name[], mcc_dir_flash_view_option_copy_phone2sim_input_pos[],
     mcc_dir_sim_view_option_copy_sim2phone[], mcc_dir_flash_view_option_nomobile[],
-    mcc_dir_flash_view_option_mobile[], mcc_dir_flash_view_option_before_alert[];
+    mcc_dir_flash_view_option_mobile[], mcc_dir_flash_view_option_before_alert[],
+    mcc_dir_total_before_menu_add_new_path[];
 
 namespace dirtest {
 namespace {
@@ -1630,6 +1631,11 @@ class DirCardScreen : public DirScreenFlow {
         for (i = 0; i < store.size() && Upper(store[i].name) < t; ++i) {
         }
         if (i == store.size() && !store.empty()) i = store.size() - 1;
+      } else if (q.v_ResearchType == 3) {  // a name beginning with the text, from a position on
+        std::string t;
+        for (u8 k = 0; k < static_cast<u8>(q.a_SearchedString[1]); ++k) t += q.a_SearchedString[3 + 2 * k];
+        for (i = q.v_RecordId == 0 ? 0 : q.v_RecordId - 1u; i < store.size(); ++i)
+          if (Upper(store[i].name).compare(0, t.size(), t) == 0) break;
       } else if (q.v_ResearchType == 1) {
         const std::string want(q.a_SearchedString, strnlen(q.a_SearchedString, sizeof q.a_SearchedString));
         for (size_t k = 0; k < store.size(); ++k)
@@ -1819,6 +1825,126 @@ TEST_F(DirCardScreen, AFullStoreStopsTheCopy) {
   Press(LK_K_LSOFT);
   EXPECT_EQ(Shown(), "Phone\nmemory full");
   EXPECT_EQ(store.size(), 300u);
+}
+
+// Adding a card from the menu: the type, the number, the name; saved and
+// shown on the page of its number.
+TEST_F(DirCardScreen, ACardIsAddedFromTheMenu) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save to";
+  Press(LK_K_OK);  // Phone
+  EXPECT_EQ(Screen(), ">Mobile\n Home\n Other\n E-Mail\n");
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Home
+  EditorHolds("0777");
+  Press(LK_K_OK);
+  EditorHolds("Dan");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].name, "Dan");
+  EXPECT_EQ(store[0].numbers[1], "0777");
+  ReportTimesOut();
+  EXPECT_EQ(Screen(), "[Home] (Other) (E-Mail)\nHome\n0777");
+}
+
+// A name already on a card: its number of the type taken over after "yes",
+// else a second card; a name that only begins another is no duplicate; no
+// name saves at once.
+TEST_F(DirCardScreen, ANameAlreadyOnACardIsConfirmed) {
+  struct Case {
+    const char* why;
+    int type;  // downs in the type list
+    const char* name;
+    u8 key;  // on the question
+    const char* asked;
+    size_t cards;
+  };
+  const Case cases[] = {
+      {"overwrite the number", 0, "Dan", LK_K_LSOFT, "Already Exist Overwrite?", 1},
+      {"a second card", 1, "Dan", LK_K_LSOFT, "Name already Exist add?", 2},
+      {"refused", 0, "Dan", LK_K_RSOFT, "Already Exist Overwrite?", 1},
+      {"a longer name", 0, "Da", 0, "", 2},
+      {"no name", 0, "", 0, "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    store = {{"Dan", {"0111", "", ""}, ""}};
+    Start(mcc_dir_total_before_menu_add_new_path);
+    Press(LK_K_OK);
+    for (int i = 0; i < c.type; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EditorHolds("0222");
+    Press(LK_K_OK);
+    EditorHolds(c.name);
+    Press(LK_K_OK);
+    if (c.key != 0) {
+      ASSERT_EQ(State(), MCC_CONFIRM_S);
+      EXPECT_STREQ(lk_get_text(gs_look.s_me.p_mcc->v_attrib4), c.asked);
+      Press(c.key);
+    }
+    EXPECT_EQ(store.size(), c.cards);
+    if (c.cards > 1 || c.key == LK_K_LSOFT) ReportTimesOut();
+    if (c.key == LK_K_RSOFT) {
+      EXPECT_EQ(State(), MCC_EDIT_START_S) << "the name asked again";
+      EXPECT_EQ(store[0].numbers[0], "0111");
+    } else if (c.cards == 1) {
+      EXPECT_EQ(store[0].numbers[0], "0222");
+    }
+    Press(LK_K_END);
+    lk5_3DeleteAllStoredMsg();
+  }
+}
+
+// The e-mail road checks the address; a number typed in the idle screen is
+// saved on a card with the type chosen; fixed dialling and a full memory
+// refuse the phone.
+TEST_F(DirCardScreen, EmailAndIdleNumberCardsAndRefusals) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  Press(LK_K_OK);
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // E-Mail
+  EditorHolds("");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "No Address");
+  ReportTimesOut();
+  EditorHolds("eve.example");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Invalid E-mail address");
+  ReportTimesOut();
+  EditorHolds("eve@x.org");
+  Press(LK_K_OK);
+  EditorHolds("Eve");
+  Press(LK_K_OK);
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].email, "eve@x.org");
+  EXPECT_EQ(store[0].numbers[0] + store[0].numbers[1] + store[0].numbers[2], "");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  SetEntry1("0555");
+  Start(mcc_dir_idle_phonebook_save_preprocess);
+  Press(LK_K_OK);  // Phone
+  EXPECT_EQ(Screen(), ">Mobile\n Home\n Other\n") << "no e-mail for a number";
+  Press(LK_K_LSOFT);
+  EditorHolds("Fay");
+  Press(LK_K_OK);
+  ASSERT_EQ(store.size(), 2u);
+  EXPECT_EQ(store[1].name, "Fay");
+  EXPECT_EQ(store[1].numbers[0], "0555");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  gv_FdnEnable = 1;
+  Start(mcc_dir_total_menu_add_new_path);
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  gv_FdnEnable = 0;
+  store.assign(300, Card{"Z", {"1", "", ""}, ""});
+  Start(mcc_dir_total_menu_add_new_path);
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Phone\nmemory full");
 }
 
 }  // namespace
