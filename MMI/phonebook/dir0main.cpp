@@ -167,6 +167,11 @@ void dir0_1bs(const t_mcc* pp_Mcc) {
   const auto Smpb = [](u16 vp_Op, const auto& rp_Body) {
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_SMPB), vp_Op, rp_Body);
   };
+  if (pp_Mcc->v_ctrl_code == MCC_ICFBSRP) {
+    // An interruptible wait: neither its reply nor an interruption seen yet.
+    gv_ReadSuccess = 0;
+    SetAbortedId(0);
+  }
   switch (pp_Mcc->v_attrib2) {
     case 0: case 19: case 20: case 21: dir1_0SendReadReq(a3); break;
     case 1: dir1_1SendSaveReq(); break;
@@ -288,6 +293,7 @@ void SaveReply(u32 vp_inparam, u8 vp_msgtyp) {
 
 void DeleteReply(u32 vp_inparam, u8 vp_msgtyp, u16 a3) {
   if (vp_msgtyp != DIR_RP_CNF) return CauseText(vp_inparam, APPI_DIR_DELETE_ERR, 12);
+  gv_ReadSuccess = 1;
   dir_Copy(ga_DirPhoneNbForSMS, sizeof ga_DirPhoneNbForSMS, ga_DirPhoneNb);
   if (a3 == 10) return;
   switch (gv_ListType) {

@@ -22,6 +22,8 @@
 #include "sspick.h"
 #include "hfda.h"
 #include "sms.h"
+#include "sec.h"
+#include "lk9int.h"
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_sim_view_option_from_adn[],
@@ -29,7 +31,9 @@ extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[],
     mcc_dir_flash_view_option_change_name[], mcc_dir_flash_view_option_copy_phone2sim_input_pos[],
     mcc_dir_sim_view_option_copy_sim2phone[], mcc_dir_flash_view_option_nomobile[],
     mcc_dir_flash_view_option_mobile[], mcc_dir_flash_view_option_before_alert[],
-    mcc_dir_total_before_menu_add_new_path[];
+    mcc_dir_total_before_menu_add_new_path[], mcc_dir_delete_all_before_fdn_check[],
+    mcc_dir_del_all_sim_fdn_after_pin2[];
+extern char input_pwd[9];
 
 namespace dirtest {
 namespace {
@@ -320,7 +324,10 @@ class DirScreen : public DirTest {
         if (r.op == APPI_DIR_READ_REQ) AnswerRead(r);
         else if (r.op == APPI_DIR_LIST_STATUS_REQ) AnswerStatus(r);
         else if (r.op == APPI_DIR_SAVE_REQ) AnswerSave(r);
-        else if (r.op == APPI_DIR_DELETE_REQ) AnswerDelete(r);
+        else if (r.op == APPI_DIR_DELETE_REQ && simDeletesAnswered != 0) {
+          if (simDeletesAnswered > 0) --simDeletesAnswered;
+          AnswerDelete(r);
+        }
         else if (r.op == APPI_DIR_CHANGE_MODE_REQ) AnswerChangeMode(r);
       } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_LIST_STATUS_REQ) {
         t_smb_MapiListStatusCnf c{};
@@ -334,6 +341,7 @@ class DirScreen : public DirTest {
 
   std::vector<SimEntry> sim, fdn, sdn, own, vms, cards;
   bool noOwnField = false;
+  int simDeletesAnswered = -1;  // how many SIM deletions are answered (-1 all); the rest wait
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
@@ -1660,17 +1668,24 @@ class DirCardScreen : public DirScreenFlow {
     } else if (r.op == MAPI_SMPB_DELETE_REQ) {
       t_smb_MapiDeleteReq q{};
       std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
-      if (q.v_RecordId < 1 || q.v_RecordId > store.size()) {
+      if (holdCardDeletes) return true;
+      if (q.v_RecordId == 0) {
+        store.clear();
+        From(PROCESS_SMPB, MAPI_SMPB_DELETE_CNF, t_smb_MapiRecordErr{});
+      } else if (q.v_RecordId < 1 || q.v_RecordId > store.size()) {
         NotFound(MAPI_SMPB_DELETE_ERR);
       } else {
         store.erase(store.begin() + (q.v_RecordId - 1));
         From(PROCESS_SMPB, MAPI_SMPB_DELETE_CNF, t_smb_MapiRecordErr{});
       }
+    } else if (r.op == MAPI_SMPB_ABORT_DELETE_ALL_REQ) {
+      From(PROCESS_SMPB, MAPI_SMPB_ABORT_DELETE_ALL_CNF, t_upv_AppiMsgHeader{});
     } else {
       return false;
     }
     return true;
   }
+  bool holdCardDeletes = false;
   // The list of the cards alone, its first row's card viewed.
   void ViewFirstCard() {
     sim.clear();
@@ -1945,6 +1960,139 @@ TEST_F(DirCardScreen, EmailAndIdleNumberCardsAndRefusals) {
   Start(mcc_dir_total_menu_add_new_path);
   Press(LK_K_OK);
   EXPECT_EQ(Shown(), "Phone\nmemory full");
+}
+
+// Delete all from Management: the stores ticked, the phone password.
+class DirDeleteAll : public DirCardScreen {
+ protected:
+  void SetUp() override {
+    DirCardScreen::SetUp();
+    store = {{"Bob", {"0401", "", ""}, ""}, {"Cleo", {"0501", "", ""}, ""}};
+    ASSERT_TRUE(sec1_4SavePassword("1234"));
+    a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 1;  // no fixed dialling on this SIM
+  }
+  // The password prompt open, the code typed, OK.
+  void Password(const char* pp_Code) {
+    ASSERT_EQ(State(), MCC_EDIT_START_S) << "the password asked";
+    EditorHolds("");
+    std::snprintf(input_pwd, sizeof input_pwd, "%s", pp_Code);
+    Press(LK_K_OK);
+  }
+  // Management's "Delete all", the rows of `ticks` ticked, confirmed.
+  void Ticked(std::initializer_list<int> ticks) {
+    Start(mcc_dir_delete_all_before_fdn_check);
+    ASSERT_EQ(State(), MCC_NAVIG_S);
+    int at = 0;
+    for (int t : ticks) {
+      for (; at < t; ++at) Press(LK_K_DOWN);
+      Press(LK_K_OK);
+    }
+    Press(LK_K_RSOFT);
+  }
+  static std::vector<std::string> Rows(int n) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.emplace_back(MenuString[i]);
+    return v;
+  }
+};
+
+// The phone alone: the password once ("Password too short", "Wrong
+// password" ask again), the cards gone, the SIM kept.
+TEST_F(DirDeleteAll, ThePhoneIsEmptiedAfterThePassword) {
+  Start(mcc_dir_delete_all_before_fdn_check);
+  EXPECT_EQ(Rows(3), (std::vector<std::string>{"  All", "  Phone", "  SIM"}));
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Nothing Selected");
+  ReportTimesOut();
+  Ticked({1});
+  ASSERT_EQ(State(), MCC_CONFIRM_S);
+  Press(LK_K_LSOFT);
+  Password("12");
+  EXPECT_EQ(Shown(), "Password too short");
+  ReportTimesOut();
+  Password("9999");
+  EXPECT_EQ(Shown(), "Wrong password");
+  ReportTimesOut();
+  EXPECT_EQ(store.size(), 2u);
+  Password("1234");
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_TRUE(store.empty());
+  EXPECT_EQ(sim.size(), 5u);
+}
+
+// "All" ticks every row; SIM and phone ask the password once and empty the
+// SIM entry by entry, then the phone.
+TEST_F(DirDeleteAll, SimAndPhoneAreEmptiedWithOnePassword) {
+  Start(mcc_dir_delete_all_before_fdn_check);
+  Press(LK_K_OK);
+  EXPECT_EQ(Rows(3), (std::vector<std::string>{"* All", "* Phone", "* SIM"}));
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  Password("1234");
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(deleted, (std::vector<u8>{1, 2, 3, 4, 7})) << "each location in turn";
+  EXPECT_TRUE(sim.empty());
+  EXPECT_TRUE(store.empty());
+}
+
+// END during the SIM loop: "Cancelled" with the SIM's count of what is
+// left; the phone is not touched.
+TEST_F(DirDeleteAll, EndDuringTheSimLoopCancelsWithTheCountsLeft) {
+  simDeletesAnswered = 2;
+  Ticked({1, 2});
+  Press(LK_K_LSOFT);
+  Password("1234");
+  ASSERT_EQ(State(), MCC_BSRP_S) << "the third deletion awaited";
+  Press(LK_K_END);
+  EXPECT_EQ(Shown(), "Cancelled");
+  ReportTimesOut();
+  EXPECT_EQ(Shown(), "SIM:3/10");
+  EXPECT_EQ(sim.size(), 3u);
+  EXPECT_EQ(store.size(), 2u);
+}
+
+// An incoming call stops the phone's deletion: the store is told to stop
+// and the phonebook left.
+TEST_F(DirDeleteAll, AnIncomingCallStopsThePhonesDeletion) {
+  holdCardDeletes = true;
+  Ticked({1});
+  Press(LK_K_LSOFT);
+  Password("1234");
+  ASSERT_EQ(State(), MCC_BSRP_S);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  std::memset(m, 0, sizeof *m);
+  m->v_Length = sizeof *m;
+  m->v_OperationType = lkop::APPI_CALL_USER_ALERT_IND;
+  m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPN);
+  m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+  Dispatch(m);
+  Serve();
+  EXPECT_NE(Last(PROCESS_SMPB, MAPI_SMPB_ABORT_DELETE_ALL_REQ), nullptr) << "the deletion stopped";
+  EXPECT_NE(State(), MCC_BSRP_S) << "left for the call";
+  EXPECT_EQ(store.size(), 2u);
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
+}
+
+// Fixed dialling on the SIM: an "FDN" row; ticked, PIN2 comes before
+// anything is deleted, then FDN, the SIM and the phone in that order, the
+// password asked once for the phone.
+TEST_F(DirDeleteAll, FdnIsDeletedFirstAfterPin2) {
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 0;
+  fdn = {{"Fire", "112", 1}, {"Home", "0300", 2}};
+  Start(mcc_dir_delete_all_before_fdn_check);
+  EXPECT_EQ(Rows(4), (std::vector<std::string>{"  All", "  Phone", "  SIM", "  FDN"}));
+  Press(LK_K_OK);
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  EXPECT_TRUE(deleted.empty());
+  Start(mcc_dir_del_all_sim_fdn_after_pin2);  // as after PIN2
+  Password("1234");
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(deleted, (std::vector<u8>{1, 2, 1, 2, 3, 4, 7})) << "FDN first, then the SIM";
+  EXPECT_TRUE(fdn.empty());
+  EXPECT_TRUE(sim.empty());
+  EXPECT_TRUE(store.empty());
 }
 
 }  // namespace
