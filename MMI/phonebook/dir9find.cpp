@@ -85,6 +85,7 @@ DIR_SCRIPT(mcc_dir_fdn_not_allowed) = {Report(TX_NOT_ALLOWED, REPORT_WARNING), T
 // leaves.
 DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
+    If(IF_SMS_PICK, 0, mcc_dir_in_sms_retmenu),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_retmenu),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_retmenu),
@@ -93,6 +94,7 @@ DIR_SCRIPT(mcc_dir_branch_retmenu) = {
 };
 DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
+    If(IF_SMS_PICK, 0, mcc_dir_in_sms_exit),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_exit),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_exit),
@@ -104,8 +106,16 @@ DIR_SCRIPT(mcc_dir_branch_exit) = {
 
 DIR_SCRIPT(mcc_dir_total_search_name_script) = {
     Task(T_ADDNEW_FLAG, 0),
+    If(IF_SMS_PICK, 0, mcc_dir_search_phonebook_for_msg),
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
     Task(T_LIST_TYPE, DIR_LIST_ADN),
+    I(MCC_EBUF, 0),
+    Transf(mcc_smpb_search_name),
+};
+// A message recipient is picked from the list of the dialling mode.
+DIR_SCRIPT(mcc_dir_search_phonebook_for_msg) = {
+    IfCall(IF_FDN_ON, 0, mcc_dir_set_type_fdn_return),
+    IfCall(IF_FDN_OFF, 0, mcc_dir_set_type_adn_return),
     I(MCC_EBUF, 0),
     Transf(mcc_smpb_search_name),
 };
@@ -293,6 +303,7 @@ DIR_SCRIPT(mcc_before_view) = {
     Task(T_SEARCH_START, 0),
     Task(T_SCROLL_TO_VIEW),
     If(IF_IRDA_PICK, 0, mcc_dir_irda_pick),
+    If(IF_SMS_PICK, 0, mcc_dir_sms_pick),
     If(IF_CF_PICK, 0, mcc_dir_cf_pick),
     If(IF_VMS_PICK, 0, mcc_dir_vms_pick),
     If(IF_SD_PICK, 0, mcc_dir_sd_pick),
@@ -343,6 +354,7 @@ DIR_SCRIPT(mcc_dir_initiate_call) = {
 // In a pick, send picks as select does.
 DIR_SCRIPT(mcc_dir_before_send_call) = {
     If(IF_IRDA_PICK, 0, mcc_before_view),
+    If(IF_SMS_PICK, 0, mcc_before_view),
     If(IF_CF_PICK, 0, mcc_before_view),
     If(IF_VMS_PICK, 0, mcc_before_view),
     If(IF_SD_PICK, 0, mcc_before_view),
@@ -363,12 +375,13 @@ DIR_SCRIPT(mcc_dir_search_name_list_sim_send_call) = {
     Task(T_CALLRECORD_OFF),
     Transf(mcc_call_mo_setup),
 };
-// A card dials its first number; one without a number is reported.
+// A card dials its first number; one without a number is reported (the
+// card's numbers are tested, not the page of the last card viewed).
 DIR_SCRIPT(mcc_dir_read_flash_before_send_call) = {
     Task(T_SCROLL_FLAGS_OFF),
     Bsrp(RQ_CARD_READ, 5, mcc_dir_general_error),
     Task(T_FIRST_SLOT, 2),
-    If(IF_CARD_SLOT_EMPTY, 0, mcc_dir_card_no_number),
+    If(IF_CARD_CANNOT_SERVE, 0, mcc_dir_card_no_number),
     Task(T_CALL_ORIGIN, 1, 1),
     Task(T_CARD_NUMBER_TO_EBUF),
     Task(T_FLAGS_OFF),

@@ -64,7 +64,7 @@ enum : u16 {
   IF_LINE_IS_CARD = 40, IF_SEARCH_START = 41, IF_NO_SDN = 45, IF_NO_NUMBER = 51, IF_NO_SUCH_LOCATION = 55,
   IF_SIM_FULL = 57, IF_AFTER_ADD = 62, IF_SIM_ROW_NEXT = 65, IF_CARD_ROW_NEXT = 66, IF_SIM_ROW_PREV = 67,
   IF_CARD_ROW_PREV = 68, IF_EBUF_EMPTY = 69, IF_RESULT_IS_CARD = 28, IF_CARD_SLOT_EMPTY = 21, IF_FROM_CALLLOG = 91,
-  IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46, IF_CF_PICK = 56,
+  IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46, IF_SMS_PICK = 48, IF_CARD_CANNOT_SERVE = 115, IF_CF_PICK = 56,
   IF_VMS_PICK = 60, IF_FDN_SHOWN = 138, IF_SD_PICK = 58, IF_IN_CALL = 120,
 };
 // Actions.
@@ -135,6 +135,8 @@ extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_in
 extern const t_mcc mcc_dir_irda_send_one[], mcc_dir_irda_send_all[], mcc_dir_irda_pick[], mcc_dir_sim_branch_to_irda[],
     mcc_dir_flash_branch_to_irda[], mcc_dir_in_irda_exit[];
 extern const t_mcc mcc_dir_cf_pick[], mcc_dir_in_cf_retmenu[], mcc_dir_in_cf_exit[];
+extern const t_mcc mcc_dir_sms_pick[], mcc_dir_in_sms_retmenu[], mcc_dir_in_sms_exit[],
+    mcc_dir_search_phonebook_for_msg[];
 extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_exit[], mcc_dir_check_vms_dial[],
     mcc_dir_create_dyn_sel_vm[], mcc_dir_vms_cf_num_get_from_vms[], mcc_dir_fdn_status[], mcc_service_hotline[],
     mcc_customer_manager[], mcc_mobile_secretary[], mcc_cm_create_dyn_sel_sh[], mcc_cm_create_dyn_sel_cm[],

@@ -19,6 +19,7 @@
 #include "lk8nav.h"
 #include "lk8report.h"
 #include "mmspick.h"
+#include "smspick.h"
 #include "sspick.h"
 #include "hfda.h"
 #include "sms.h"
@@ -1717,6 +1718,14 @@ TEST_F(DirCardScreen, TheCardViewShowsAPagePerItem) {
   Press(LK_K_SEND);
   EXPECT_EQ(Entry1(), "0402") << "the number handed to the call module";
   EXPECT_EQ(gv_PBCallPHONE, 1);
+  // Send in the list calls the card's first number, whatever page of
+  // another card was seen last.
+  ViewFirstCard();
+  Press(LK_K_RSOFT);
+  Started();
+  gv_SMPBViewRecordItemId = 0;
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0402");
 }
 
 // A card's alert: a built-in melody shows its name, none shows "Not
@@ -2093,6 +2102,35 @@ TEST_F(DirDeleteAll, FdnIsDeletedFirstAfterPin2) {
   EXPECT_TRUE(fdn.empty());
   EXPECT_TRUE(sim.empty());
   EXPECT_TRUE(store.empty());
+}
+
+// A recipient picked for a message: the entry's number goes back to the
+// messaging module's number editor; a card gives its first number; END
+// leaves through the messaging module's exit, which drops the pick.
+TEST_F(DirCardScreen, AMessageRecipientIsPickedAndHandedBack) {
+  gv_SmsPb[0] = 1;
+  OpenList();
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Bert
+  EXPECT_STREQ(SmsPbPhoneNum, "0302");
+  EXPECT_EQ(Entry1(), "0302") << "in the messaging module's number editor";
+  EXPECT_EQ(gv_SmsPb[0], 0);
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+
+  sim.clear();
+  store = {{"Bob", {"", "0402", ""}, ""}};
+  gv_SmsPb[0] = 1;
+  Start(mcc_dir_total_search_name);
+  Started();
+  Press(LK_K_SEND);  // send picks as select does
+  EXPECT_STREQ(SmsPbPhoneNum, "0402") << "the card's first number";
+
+  gv_SmsPb[0] = 1;
+  Start(mcc_dir_total_search_name);
+  Started();
+  Press(LK_K_END);
+  EXPECT_EQ(gv_SmsPb[0], 0) << "out through the messaging module's exit";
+  EXPECT_NE(State(), MCC_EDIT_START_S);
 }
 
 }  // namespace
