@@ -2,6 +2,7 @@
 // the SIM entry's view and options (edit, delete), calling an entry, and
 // the way back to the module that opened the phonebook.
 #include "dir9flow.h"
+#include "sec.h"
 
 using namespace dirflow;
 
@@ -108,10 +109,12 @@ DIR_SCRIPT(mcc_dir_total_search_name_script) = {
     Task(T_ADDNEW_FLAG, 0),
     If(IF_SMS_PICK, 0, mcc_dir_search_phonebook_for_msg),
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    IfPrivacyCall(mcc_dir_privacy_password),
     Task(T_LIST_TYPE, DIR_LIST_ADN),
     I(MCC_EBUF, 0),
     Transf(mcc_smpb_search_name),
 };
+DIR_SCRIPT(mcc_dir_privacy_password) = {Call(mcc_sec_phone_password_entry), Return()};
 // A message recipient is picked from the list of the dialling mode.
 DIR_SCRIPT(mcc_dir_search_phonebook_for_msg) = {
     IfCall(IF_FDN_ON, 0, mcc_dir_set_type_fdn_return),

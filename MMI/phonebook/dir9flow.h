@@ -88,9 +88,13 @@ enum : u16 {
   RQ_SIM_READ = 0, RQ_SIM_SAVE = 1, RQ_SIM_DELETE = 2, RQ_STATUS = 3, RQ_CARD_READ = 6, RQ_CARD_STATUS = 7,
   RQ_CARD_BY_NAME = 17, RQ_SIM_SEARCH = 18,
 };
-// Other modules: the settings module's privacy flag task, the security
-// module's fixed-dialling support condition.
-enum : u16 { SET_TASK_PRIVACY_SEEN = 142, SEC_IF_FDN_SUPPORTED = 34 };
+// Other modules: the settings module's privacy flag task and its privacy
+// mask condition (the phonebook's bit), the security module's
+// fixed-dialling support condition.
+enum : u16 { SET_TASK_PRIVACY_SEEN = 142, SET_IF_PRIVACY = 18, PRIVACY_PHONEBOOK = 32, SEC_IF_FDN_SUPPORTED = 34 };
+// The phone password asked, and the flow goes on, when the privacy mask
+// protects the phonebook.
+constexpr t_mcc IfPrivacyCall(const t_mcc* link) { return I(MCC_IF, SG_SET, SET_IF_PRIVACY, PRIVACY_PHONEBOOK, 1, link); }
 // Input 2: what ended the list's editor.
 enum : u16 { IP_LIST_INPUT = 2 };
 
@@ -136,7 +140,7 @@ extern const t_mcc mcc_dir_irda_send_one[], mcc_dir_irda_send_all[], mcc_dir_ird
     mcc_dir_flash_branch_to_irda[], mcc_dir_in_irda_exit[];
 extern const t_mcc mcc_dir_cf_pick[], mcc_dir_in_cf_retmenu[], mcc_dir_in_cf_exit[];
 extern const t_mcc mcc_dir_sms_pick[], mcc_dir_in_sms_retmenu[], mcc_dir_in_sms_exit[],
-    mcc_dir_search_phonebook_for_msg[];
+    mcc_dir_search_phonebook_for_msg[], mcc_dir_privacy_password[];
 extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_exit[], mcc_dir_check_vms_dial[],
     mcc_dir_create_dyn_sel_vm[], mcc_dir_vms_cf_num_get_from_vms[], mcc_dir_fdn_status[], mcc_service_hotline[],
     mcc_customer_manager[], mcc_mobile_secretary[], mcc_cm_create_dyn_sel_sh[], mcc_cm_create_dyn_sel_cm[],

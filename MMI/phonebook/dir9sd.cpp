@@ -24,6 +24,7 @@ extern const t_mcc mcc_dir_speed_dial[], mcc_dir_speed_dial_before_select[], mcc
 
 DIR_SCRIPT(mcc_dir_speed_dial_chk_privacy) = {
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    IfPrivacyCall(mcc_dir_privacy_password),
     Transf(mcc_dir_speed_dial),
 };
 // Eight rows, one per key 2 to 9.
@@ -154,6 +155,7 @@ DIR_SCRIPT(mcc_dir_speed_dial_delete) = {
 DIR_SCRIPT(mcc_dir_check_speed_dial) = {
     If(IF_IN_CALL, 0, mcc_call_mo_setup),  // during a call the digit is the call module's
     I(MCC_TASK, SG_ED, ED_TASK_KEEP_STRING, 0),
+    IfPrivacyCall(mcc_dir_privacy_password),
     Transf(mcc_dir_pre_speed_dial),
 };
 DIR_SCRIPT(mcc_dir_pre_speed_dial) = {

@@ -24,6 +24,7 @@
 #include "hfda.h"
 #include "sms.h"
 #include "sec.h"
+#include "settings.h"
 #include "lk9int.h"
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
@@ -2131,6 +2132,30 @@ TEST_F(DirCardScreen, AMessageRecipientIsPickedAndHandedBack) {
   Press(LK_K_END);
   EXPECT_EQ(gv_SmsPb[0], 0) << "out through the messaging module's exit";
   EXPECT_NE(State(), MCC_EDIT_START_S);
+}
+
+// The privacy mask on the phonebook: "Find name" and the speed-dial list
+// ask the phone password first; a wrong one asks again.
+TEST_F(DirDeleteAll, ThePrivacyMaskAsksThePasswordFirst) {
+  u8 mask = 32;  // the phonebook's bit
+  set1_1write_eeprom(SET_ITEM_PRIVACY, &mask);
+  Start(mcc_dir_total_search_name);
+  Password("9999");
+  EXPECT_EQ(Shown(), "Wrong password");
+  ReportTimesOut();
+  EXPECT_TRUE(Last(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ) == nullptr) << "nothing read before the password";
+  Password("1234");
+  Started();
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Bob\n");
+  Press(LK_K_END);
+  Start(mcc_dir_speed_dial_chk_privacy);
+  Password("1234");
+  EXPECT_EQ(State(), MCC_NAVIG_S) << "the speed-dial list";
+  mask = 0;
+  set1_1write_eeprom(SET_ITEM_PRIVACY, &mask);
+  Start(mcc_dir_total_search_name);
+  Started();
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Bob\n") << "no mask, no password";
 }
 
 }  // namespace
