@@ -15,7 +15,7 @@ enum : u16 {
   T_EBUF_TO_SLOT_NUMBER = 26, T_SLOT_TO_EBUF_FOR_CALL = 27, T_TYPE_STEP = 40, T_DRAW_TYPES = 41,
   T_EBUF_TO_EMAIL = 44, T_EMAIL_TO_EBUF = 45, T_SIM_TO_CARD = 54, T_CARD_TO_SIM = 55, T_ALERT = 71,
   T_LIST_TYPE_KEEP = 241, PAGE_LEFT = 2, PAGE_RIGHT = 3, ALERT_NONE = 2, LOG_CARD = 2,
-  F_LEFT = 0x0040, F_RIGHT = 0x0080, ED_EMAIL = 21,
+  F_LEFT = 0x0040, F_RIGHT = 0x0080, ED_EMAIL = 21, SEC_IF_NO_FDN = 40,
   TX_SAVING_ERROR = 3264, TX_INVALID_EMAIL = 3289, TX_COPY_COMPLETED = 3811, TX_NAME_TOO_LONG = 3862,
   TX_ENTER_EMAIL = 3863, TX_OPT_DEFAULT_MELODY = 3865, TX_OPT_DOWNLOADED = 3866,
   TX_OPT_NOT_ASSIGNED = 3867,
@@ -37,7 +37,8 @@ extern const t_mcc mcc_dir_flash_record_view[], mcc_dir_flash_view_left[], mcc_d
     mcc_dir_flash_copy_phone2sim_range_err[], mcc_dir_flash_copy_phone2sim_save[], mcc_dir_max_name_long[],
     mcc_dir_copy2sim_mem_full[], mcc_dir_sim_view_option_copy_sim2phone[], mcc_dir_sim2phone_type_up[],
     mcc_dir_sim2phone_type_down[], mcc_dir_sim_view_option_copy_sim2phone_save[], mcc_dir_phone_mem_full[],
-    mcc_dir_copy_save_error[], mcc_dir_after_copy_point[], mcc_ss_no_number[], mcc_dir_sim2phone_types[];
+    mcc_dir_copy_save_error[], mcc_dir_after_copy_point[], mcc_ss_no_number[], mcc_dir_sim2phone_types[],
+    mcc_dir_flash_view_option_copy_phone2fdn[], mcc_dir_copy_to_fdn_list[];
 
 // ---------------------------------------------------------------- the view
 
@@ -113,7 +114,7 @@ DIR_SCRIPT(mcc_dir_flash_view_option_mobile) = {
     Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, nullptr),
     Item(MCC_NAVIGA, TX_COPY_TO_SIM, mcc_dir_flash_view_option_copy_phone2sim_input_pos),
-    Item(MCC_NAVIGA, TX_COPY_TO_FDN, nullptr),
+    Item(MCC_NAVIGA, TX_COPY_TO_FDN, mcc_dir_flash_view_option_copy_phone2fdn),
     Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_flash_view_option_delete),
     Transf(mcc_dir_flash_record_view),
 };
@@ -278,6 +279,16 @@ DIR_SCRIPT(mcc_dir_flash_copy_phone2sim_save) = {
 };
 // Back in the list at the copied name.
 DIR_SCRIPT(mcc_dir_after_copy_point) = {Transf(mcc_smpb_search_inputed_name_list_from_view)};
+
+// The page's number and the card's name to the FDN list after PIN2, as a
+// SIM entry's copy; not on a SIM without fixed dialling.
+DIR_SCRIPT(mcc_dir_flash_view_option_copy_phone2fdn) = {
+    IfOf(SG_SEC, SEC_IF_NO_FDN, 0, mcc_dir_fdn_not_allowed),
+    Task(T_LIST_TYPE_KEEP, 1),
+    Task(T_CARD_TO_SIM),
+    IfCall(IF_NAME_TOO_LONG, 0, mcc_dir_max_name_long),
+    Transf(mcc_dir_copy_to_fdn_list),
+};
 
 // ---------------------------------------------------------------- SIM entry to the phone
 

@@ -2158,5 +2158,29 @@ TEST_F(DirDeleteAll, ThePrivacyMaskAsksThePasswordFirst) {
   EXPECT_EQ(Screen(), ">Anna\n Bert\n Bob\n") << "no mask, no password";
 }
 
+// "Copy to FDN" from a card's number page: PIN2 first, then the page's
+// number and the card's name at the FDN list's first free location.
+TEST_F(DirCardScreen, ACardIsCopiedToTheFdnList) {
+  const u8 activation = a_upv_StatusOfFile[UPV_EF_FDN].v_Activation;
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 2;
+  store = {{"Bob", {"", "0402", ""}, ""}};
+  fdn = {{"Taxi", "0800", 1}};
+  gv_AdnNameLength = 14;  // the supervisor's, read directly
+  ViewFirstCard();
+  Press(LK_K_LSOFT);
+  for (int i = 0; i < 5; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Copy to FDN
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  EXPECT_TRUE(saves.empty());
+  Start(mcc_dir_copy_to_fdn_after_pin2);  // as after PIN2
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_FDN);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 2);
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0402");
+  EXPECT_EQ(std::string(saves[0].s_Record.a_Name, 3), "Bob");
+  EXPECT_EQ(Shown(), "Copy completed!");
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = activation;
+}
+
 }  // namespace
 }  // namespace dirtest
