@@ -1,7 +1,8 @@
 // Delete all and copy all cut by a power loss during a flash operation:
 // the handset boots again to a consistent phonebook. Every card is there
 // whole or gone (its name one of those stored or copied, none twice), and
-// the memory status counts what the lists give back.
+// the memory status counts what the lists give back. Also delete all of a
+// full 250-entry SIM list, with its virtual time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "hostsim.h"
 #include "smbtest.h"
 #include "smpb.h"
+#include "lk8report.h"
 #include "spvdiri.h"
 
 extern const t_OperationDescriptor a_smb_Ready[];
@@ -54,6 +56,10 @@ DIR_SCRIPT(dirtest_delete_cards) = {
     Task(T_LIST_TYPE, DIR_LIST_ADN),
     Transf(mcc_dir_del_all_selected_type_branch),
 };
+DIR_SCRIPT(dirtest_delete_sim) = {
+    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    Transf(mcc_dir_del_all_selected_type_branch),
+};
 DIR_SCRIPT(dirtest_copy_sim) = {
     Bsrp(RQ_CARD_STATUS, 5, mcc_dir_exit),
     Task(T_LIST_TYPE, DIR_LIST_ADN),
@@ -61,17 +67,17 @@ DIR_SCRIPT(dirtest_copy_sim) = {
     Transf(mcc_dir_all_copy_2phone),
 };
 
-// The default card with twelve ADN entries "Sim01".. "Sim12".
-hostsim::SimProfile TwelveEntries() {
+// The default card with n ADN entries "Sim001".. in a file of `records`.
+hostsim::SimProfile Entries(int n, int records) {
   std::string text(hostsim::DefaultProfileText());
   const size_t a = text.find("ef 7F10/6F3A");
   const size_t b = text.find("ef 7F10/6F3B");
-  std::string adn = "ef 7F10/6F3A linear 20x30 read=CHV1 update=CHV1\n";
-  for (int k = 1; k <= 12; ++k) {
-    char digits[16], bcd[16], line[160];
-    std::snprintf(digits, sizeof digits, "0650000%03d", k);
+  std::string adn = "ef 7F10/6F3A linear " + std::to_string(records) + "x30 read=CHV1 update=CHV1\n";
+  for (int k = 1; k <= n; ++k) {
+    char digits[24], bcd[16], line[160];
+    std::snprintf(digits, sizeof digits, "0650000%03d", k % 1000);
     for (int i = 0; i < 5; ++i) std::snprintf(bcd + 2 * i, 3, "%c%c", digits[2 * i + 1], digits[2 * i]);
-    std::snprintf(line, sizeof line, "record %d \"Sim%02d\" FFFFFFFFFFFFFFFFFFFFFF 06 81 %s FF FF\n", k, k, bcd);
+    std::snprintf(line, sizeof line, "record %d \"Sim%03d\" FFFFFFFFFFFFFFFFFFFF 06 81 %s FF FF\n", k, k, bcd);
     adn += line;
   }
   text.replace(a, b - a, adn);
@@ -81,9 +87,9 @@ hostsim::SimProfile TwelveEntries() {
   return p;
 }
 
-class DirPowerCut : public ::testing::TestWithParam<u32> {
+class DirPhonebookHandset : public ::testing::Test {
  protected:
-  void SetUp() override { card_ = std::make_unique<hostsim::SimCard>(TwelveEntries()); }
+  void SetUp() override { card_ = std::make_unique<hostsim::SimCard>(Entries(12, 20)); }
   void TearDown() override {
     if (handset_ && handset_->Powered()) {
       handset_->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
@@ -180,15 +186,15 @@ class DirPowerCut : public ::testing::TestWithParam<u32> {
     EXPECT_EQ(gv_NbFullRecords, 12) << "the SIM's list untouched";
   }
   // The supervisor has read the SIM's list (it answers once it has).
-  bool SimListRead() {
-    for (int i = 0; i < 30; ++i) {
+  bool SimListRead(u8 vp_Used = 12) {
+    for (int i = 0; i < 60; ++i) {
       t_spd_AppiListStatusReq r{};
       r.v_ListTypeOnAppi = SPD_CODE_ADN;
       const Seen* a = Ask(APPI_DIR_LIST_STATUS_REQ, r, PROCESS_SPD);
       if (a != nullptr && a->op == APPI_DIR_LIST_STATUS_CNF) {
         t_spd_AppiListStatusCnf c;
         std::memcpy(&c, a->bytes.data(), sizeof c);
-        if (c.v_NbFullRecordInList == 12) return true;
+        if (c.v_NbFullRecordInList == vp_Used) return true;
       }
       handset_->RunFor(2 * kSecond);
     }
@@ -201,10 +207,10 @@ class DirPowerCut : public ::testing::TestWithParam<u32> {
   }
   // Runs the script and cuts the power at the n-th flash operation after
   // it started; false when it ended before.
-  bool CutDuring(const t_mcc* pp_Script) {
+  bool CutDuring(const t_mcc* pp_Script, u32 vp_Op) {
     handset_->RunFor(5 * kSecond);  // what the stores write behind
     Start(pp_Script);
-    handset_->CutPowerAtFlashOp(GetParam());
+    handset_->CutPowerAtFlashOp(vp_Op);
     handset_->RunFor(60 * kSecond);
     return !handset_->Powered();
   }
@@ -213,6 +219,7 @@ class DirPowerCut : public ::testing::TestWithParam<u32> {
   std::unique_ptr<hostsim::SimCard> card_;
   std::unique_ptr<harness::Handset> handset_;
 };
+class DirPowerCut : public DirPhonebookHandset, public ::testing::WithParamInterface<u32> {};
 
 TEST_P(DirPowerCut, DeleteAllOfThePhoneBootsToWholeCardsOrNone) {
   ASSERT_TRUE(Boot());
@@ -227,7 +234,7 @@ TEST_P(DirPowerCut, DeleteAllOfThePhoneBootsToWholeCardsOrNone) {
     gv_delphoneflag = 1;
     gv_delsimflag = gv_delsimfdnflag = gv_delbothflag = 0;
   });
-  if (!CutDuring(dirtest_delete_cards)) GTEST_SKIP() << "the deletion took fewer flash operations";
+  if (!CutDuring(dirtest_delete_cards, GetParam())) GTEST_SKIP() << "the deletion took fewer flash operations";
   ASSERT_TRUE(Boot());
   ExpectConsistent(stored);
 }
@@ -236,15 +243,36 @@ TEST_P(DirPowerCut, CopyAllToThePhoneBootsToWholeCopiesOrNone) {
   ASSERT_TRUE(Boot());
   ASSERT_EQ(Count(), 0);
   ASSERT_TRUE(SimListRead());
-  if (!CutDuring(dirtest_copy_sim)) GTEST_SKIP() << "the copy took fewer flash operations";
+  if (!CutDuring(dirtest_copy_sim, GetParam())) GTEST_SKIP() << "the copy took fewer flash operations";
   ASSERT_TRUE(Boot());
   std::set<std::u16string> sim;
   for (int k = 1; k <= 12; ++k) {
     char n[8];
-    std::snprintf(n, sizeof n, "Sim%02d", k);
-    sim.insert(std::u16string(n, n + 5));
+    std::snprintf(n, sizeof n, "Sim%03d", k);
+    sim.insert(std::u16string(n, n + 6));
   }
   ExpectConsistent(sim);
+}
+
+// Delete all of a full 250-entry SIM list: entry by entry, every one gone;
+// the virtual time it takes is recorded (delete_all_sim_ms).
+TEST_F(DirPhonebookHandset, DeleteAllOfA250EntrySimList) {
+  card_ = std::make_unique<hostsim::SimCard>(Entries(250, 250));
+  ASSERT_TRUE(Boot());
+  ASSERT_TRUE(SimListRead(250));
+  handset_->Inject([] {
+    gv_delsimflag = 1;
+    gv_delphoneflag = gv_delsimfdnflag = gv_delbothflag = 0;
+    ReportStr = nullptr;
+  });
+  const u64 t0 = handset_->Now();
+  Start(dirtest_delete_sim);
+  ASSERT_TRUE(handset_->RunUntil([] { return ReportStr != nullptr && std::strcmp(ReportStr, "Deleted") == 0; },
+                                 3600 * kSecond));
+  const u64 ms = (handset_->Now() - t0) / 1'000'000;
+  RecordProperty("delete_all_sim_ms", std::to_string(ms));
+  std::printf("delete all of 250 SIM entries: %llu ms of virtual time\n", static_cast<unsigned long long>(ms));
+  ASSERT_TRUE(SimListRead(0)) << "the SIM's list empty";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, DirPowerCut, ::testing::Values(0u, 1000u, 2000u, 3000u, 4000u, 9000u, 15000u));
