@@ -378,13 +378,35 @@ DIR_SCRIPT(mcc_dir_search_name_list_sim_send_call) = {
     Task(T_CALLRECORD_OFF),
     Transf(mcc_call_mo_setup),
 };
-// A card dials its first number; one without a number is reported (the
-// card's numbers are tested, not the page of the last card viewed).
+// A card shows its numbers to choose from (the first one under the
+// cursor); select or send dials the one chosen. A card without a number is
+// reported (its numbers are tested, not the page of the last card viewed).
+extern const t_mcc mcc_dir_search_name_list_flash_before_send_call[], mcc_dir_search_name_list_flash_send_call[],
+    mcc_dir_search_name_list_flash_scroll_up[], mcc_dir_search_name_list_flash_scroll_down[];
 DIR_SCRIPT(mcc_dir_read_flash_before_send_call) = {
     Task(T_SCROLL_FLAGS_OFF),
     Bsrp(RQ_CARD_READ, 5, mcc_dir_general_error),
     Task(T_FIRST_SLOT, 2),
     If(IF_CARD_CANNOT_SERVE, 0, mcc_dir_card_no_number),
+    Transf(mcc_dir_search_name_list_flash_before_send_call),
+};
+DIR_SCRIPT(mcc_dir_search_name_list_flash_before_send_call) = {
+    Task(T_DRAW_NUMBER_CHOICE),
+    I(MCC_GETKEY, 0, 0, VIEW_KEYS | F_UP | F_DOWN),
+    TakeKey(),
+    OnKey(K_UP, mcc_dir_search_name_list_flash_scroll_up),
+    OnKey(K_DOWN, mcc_dir_search_name_list_flash_scroll_down),
+    OnKey(K_SELECT, mcc_dir_search_name_list_flash_send_call),
+    OnKey(K_INT, mcc_dir_search_name_list_flash_send_call),
+    OnKey(K_SEND, mcc_dir_search_name_list_flash_send_call),
+    OnKey(K_END, mcc_dir_branch_exit),
+    Transf(mcc_smpb_search_inputed_name_list_from_view),
+};
+DIR_SCRIPT(mcc_dir_search_name_list_flash_scroll_up) = {Task(T_NUMBER_CHOICE_STEP, 0),
+                                                        Transf(mcc_dir_search_name_list_flash_before_send_call)};
+DIR_SCRIPT(mcc_dir_search_name_list_flash_scroll_down) = {Task(T_NUMBER_CHOICE_STEP, 1),
+                                                          Transf(mcc_dir_search_name_list_flash_before_send_call)};
+DIR_SCRIPT(mcc_dir_search_name_list_flash_send_call) = {
     Task(T_CALL_ORIGIN, 1, 1),
     Task(T_CARD_NUMBER_TO_EBUF),
     Task(T_FLAGS_OFF),

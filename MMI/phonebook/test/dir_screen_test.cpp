@@ -1719,12 +1719,16 @@ TEST_F(DirCardScreen, TheCardViewShowsAPagePerItem) {
   Press(LK_K_SEND);
   EXPECT_EQ(Entry1(), "0402") << "the number handed to the call module";
   EXPECT_EQ(gv_PBCallPHONE, 1);
-  // Send in the list calls the card's first number, whatever page of
-  // another card was seen last.
+  // Send in the list shows the card's numbers, the first one chosen,
+  // whatever page of another card was seen last; send dials it.
   ViewFirstCard();
   Press(LK_K_RSOFT);
   Started();
   gv_SMPBViewRecordItemId = 0;
+  Press(LK_K_SEND);
+  EXPECT_EQ(Screen(), " Empty\n>0402\n Empty\n");
+  Press(LK_K_DOWN);
+  EXPECT_EQ(Screen(), " Empty\n>0402\n Empty\n") << "the only number stays chosen";
   Press(LK_K_SEND);
   EXPECT_EQ(Entry1(), "0402");
 }
