@@ -38,7 +38,7 @@ extern const t_mcc mcc_dir_flash_record_view[], mcc_dir_flash_view_left[], mcc_d
     mcc_dir_copy2sim_mem_full[], mcc_dir_sim_view_option_copy_sim2phone[], mcc_dir_sim2phone_type_up[],
     mcc_dir_sim2phone_type_down[], mcc_dir_sim_view_option_copy_sim2phone_save[], mcc_dir_phone_mem_full[],
     mcc_dir_copy_save_error[], mcc_dir_after_copy_point[], mcc_ss_no_number[], mcc_dir_sim2phone_types[],
-    mcc_dir_flash_view_option_copy_phone2fdn[], mcc_dir_copy_to_fdn_list[];
+    mcc_dir_flash_view_option_copy_phone2fdn[], mcc_dir_copy_to_fdn_list[], mcc_dir_speed_dial_in_pb_view_option[];
 
 // ---------------------------------------------------------------- the view
 
@@ -112,7 +112,7 @@ DIR_SCRIPT(mcc_dir_flash_view_option_mobile) = {
     Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_flash_view_option_edit_number),
     Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_flash_view_option_change_name),
     Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
-    Item(MCC_NAVIGA, TX_ASSIGN_SPEED, nullptr),
+    Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_pb_view_option),
     Item(MCC_NAVIGA, TX_COPY_TO_SIM, mcc_dir_flash_view_option_copy_phone2sim_input_pos),
     Item(MCC_NAVIGA, TX_COPY_TO_FDN, mcc_dir_flash_view_option_copy_phone2fdn),
     Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_flash_view_option_delete),

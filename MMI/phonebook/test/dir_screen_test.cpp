@@ -2186,5 +2186,27 @@ TEST_F(DirCardScreen, ACardIsCopiedToTheFdnList) {
   a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = activation;
 }
 
+// "Assign speed dial" from a card's number page: the key holds the page's
+// number and the card's name.
+TEST_F(DirCardScreen, ACardsNumberIsAssignedToASpeedDialKey) {
+  std::vector<u8> none(96, 0);
+  for (u16 b = 0x0904; b <= 0x090B; ++b) hfd2_31SaveBlockNameInRamImage(b, none.data());
+  store = {{"Bob", {"", "0402", ""}, ""}};
+  ViewFirstCard();
+  Press(LK_K_LSOFT);
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Assign speed dial
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the keys";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // key 3
+  ASSERT_EQ(State(), MCC_CONFIRM_S) << "Save?";
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  const u8* b = hfd2_30ReadBlockNameInRamImage(0x0905);
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b), "Bob");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 51), "0402");
+}
+
 }  // namespace
 }  // namespace dirtest
