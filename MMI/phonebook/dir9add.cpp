@@ -63,8 +63,11 @@ DIR_SCRIPT(mcc_dir_add_select_list) = {
 DIR_SCRIPT(mcc_dir_total_add_new) = {
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
     I(MCC_EBUF, 0),
+    IfCall(IF_FROM_CALLLOG, 0, mcc_dir_paste_from_callrecord),
     Transf(mcc_dir_total_add_new_number),
 };
+// From a call log the editor starts on the entry's number.
+DIR_SCRIPT(mcc_dir_paste_from_callrecord) = {Task(T_NUMBER_TO_EBUF), Return()};
 DIR_SCRIPT(mcc_dir_total_add_new_number) = {
     Edit(ED_NUMBER, EDIT_KEYS, TX_ENTER_NUMBER),
     TakeKey(),

@@ -66,6 +66,7 @@ DIR_SCRIPT(mcc_dir_total_menu_add_new_select_number_email) = {
 };
 DIR_SCRIPT(mcc_dir_total_before_add_new) = {
     I(MCC_EBUF, 0),
+    IfCall(IF_FROM_CALLLOG, 0, mcc_dir_paste_from_callrecord),
     Edit(ED_NUMBER, EDIT_KEYS, TX_ENTER_NUMBER),
     TakeKey(),
     OnKey(K_END, mcc_dir_exit),

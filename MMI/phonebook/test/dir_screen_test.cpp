@@ -33,7 +33,7 @@ extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[],
     mcc_dir_flash_view_option_change_name[], mcc_dir_flash_view_option_copy_phone2sim_input_pos[],
     mcc_dir_sim_view_option_copy_sim2phone[], mcc_dir_flash_view_option_nomobile[],
     mcc_dir_flash_view_option_mobile[], mcc_dir_flash_view_option_before_alert[],
-    mcc_dir_total_before_menu_add_new_path[], mcc_dir_delete_all_before_fdn_check[],
+    mcc_dir_delete_all_before_fdn_check[],
     mcc_dir_del_all_sim_fdn_after_pin2[];
 extern char input_pwd[9];
 
@@ -669,6 +669,41 @@ TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
   EXPECT_EQ(State(), MCC_NAVIGSD_S) << "the list again";
   Press(LK_K_OK);
   EXPECT_EQ(Screen(), "0301");
+}
+
+// "Edit" in a call's options adds its number as a new entry: "Save to",
+// the number editor starts on the call's number; refused with fixed
+// dialling.
+TEST_F(DirCallLogScreen, ACallsNumberIsAddedAsANewEntry) {
+  Missed("0399", "");
+  const auto ToEdit = [this] {
+    Start(mcc_dir_mcl_list);
+    Press(LK_K_OK);
+    Press(LK_K_LSOFT);  // options
+    Press(LK_K_DOWN);
+    Press(LK_K_DOWN);
+    Press(LK_K_OK);  // Edit
+  };
+  ToEdit();
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save to";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // SIM
+  EXPECT_EQ(Entry1(), "0399") << "the call's number in the editor";
+  EditorHolds("0399");
+  Press(LK_K_OK);
+  EditorHolds("Vera");
+  Press(LK_K_OK);
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0399");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  gv_FdnEnable = 1;
+  ToEdit();
+  EXPECT_EQ(Shown(), "Not allowed");
+  gv_FdnEnable = 0;
 }
 
 TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
