@@ -167,6 +167,11 @@ void dir0_1bs(const t_mcc* pp_Mcc) {
   const auto Smpb = [](u16 vp_Op, const auto& rp_Body) {
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_SMPB), vp_Op, rp_Body);
   };
+  if (pp_Mcc->v_ctrl_code == MCC_ICFBSRP) {
+    // An interruptible wait: neither its reply nor an interruption seen yet.
+    gv_ReadSuccess = 0;
+    SetAbortedId(0);
+  }
   switch (pp_Mcc->v_attrib2) {
     case 0: case 19: case 20: case 21: dir1_0SendReadReq(a3); break;
     case 1: dir1_1SendSaveReq(); break;
@@ -288,6 +293,7 @@ void SaveReply(u32 vp_inparam, u8 vp_msgtyp) {
 
 void DeleteReply(u32 vp_inparam, u8 vp_msgtyp, u16 a3) {
   if (vp_msgtyp != DIR_RP_CNF) return CauseText(vp_inparam, APPI_DIR_DELETE_ERR, 12);
+  gv_ReadSuccess = 1;
   dir_Copy(ga_DirPhoneNbForSMS, sizeof ga_DirPhoneNbForSMS, ga_DirPhoneNb);
   if (a3 == 10) return;
   switch (gv_ListType) {
@@ -392,7 +398,8 @@ void PhoneSaveReply(u32 vp_inparam, u8 vp_msgtyp) {
       const u8 L = gv_NbTotalDspIndex < 4 ? gv_NbTotalDspIndex : 0;
       const bool vl_New = gv_AddNew == 1;
       if (vl_New) ++SMPBTotalRecord;
-      if (gv_flag_backup_index == 0) gv_RecordSaveId = ga_PhoneIndex[L].Index = c->v_RecordIdAlpha;
+      // The card in hand is where the save put it: a new name moves it.
+      if (gv_flag_backup_index == 0) gv_SMPBRecordId = gv_RecordSaveId = ga_PhoneIndex[L].Index = c->v_RecordIdAlpha;
       dir_Copy(ga_DirFLASHName[L], sizeof ga_DirFLASHName[L], ga_DirSMPBName);
       dir_Copy(ga_DirFLASHNb[L], sizeof ga_DirFLASHNb[L], ga_DirSMPBPhoneNb);
       gv_ReadSuccess = 1;

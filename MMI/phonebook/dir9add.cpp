@@ -1,7 +1,7 @@
-// Adding an entry to the SIM from the phonebook menu or from a number typed
-// in the idle screen: the store chosen, the number, the name and the
-// location asked, an occupied location confirmed, the entry saved and
-// shown.
+// Adding an entry from the phonebook menu or from a number typed in the
+// idle screen: the store chosen (the phone's road is in dir9addcard.cpp);
+// for the SIM the number, the name and the location asked, an occupied
+// location confirmed, the entry saved and shown.
 #include "dir9flow.h"
 
 using namespace dirflow;
@@ -9,14 +9,15 @@ using namespace dirflow;
 namespace {
 enum : u16 { IF_NUMBER_OVER = 129, IDLE_NUMBER_MAX = 40, T_IDLE_PB = 125, T_CHECK_NUMBER = 221, IF_NUMBER_EXISTS = 121,
              IF_NEXT_SEARCH = 14, RQ_CARD_SEARCH = 15, NUMBER_CHECK_SIM = 20, NUMBER_CHECK_CARD = 21,
-             TX_ALREADY_EXIST = 2357, IF_ADD_TO_FDN = 141 };
+             TX_ALREADY_EXIST = 2357, IF_ADD_TO_FDN = 141, IF_ADD_TO_PHONE = 139 };
 }  // namespace
 
 extern const t_mcc mcc_dir_idle_long_number[], mcc_dir_idle_phonebook_save[], mcc_dir_no_menu_add_new[],
     mcc_dir_total_no_menu_add_new_before_save_new[], mcc_dir_sim_add_new_before_phone_num_check_sim[],
     mcc_dir_sim_add_new_sim_checked[], mcc_dir_sim_add_new_before_phone_num_check_smpb[],
     mcc_dir_sim_add_new_phone_num_exist_report[], mcc_dir_total_add_new_check_pin[],
-    mcc_dir_total_add_new_for_fdn_list[], mcc_dir_add_select_list[], mcc_sec_pin2_entry_1[], mcc_dir_no_menu_add_new_check_pin[];
+    mcc_dir_total_add_new_for_fdn_list[], mcc_dir_add_select_list[], mcc_sec_pin2_entry_1[], mcc_dir_no_menu_add_new_check_pin[],
+    mcc_dir_flash_add_new_before_class_select[];
 
 DIR_SCRIPT(mcc_dir_total_before_menu_add_new_path) = {
     IfCall(IF_FDN_ON, 0, mcc_dir_set_type_fdn_return),
@@ -26,10 +27,9 @@ DIR_SCRIPT(mcc_dir_total_before_menu_add_new_path) = {
     Task(T_MENU_ADDNEW, 1),
     Transf(mcc_dir_total_menu_add_new_path),
 };
-// "Save to": the phone cards are not offered yet.
 DIR_SCRIPT(mcc_dir_total_menu_add_new_path) = {
     Menu(2, 3, TX_MENU_PHONE),
-    Item(MCC_NAVIGSA, TX_MENU_PHONE, nullptr),
+    Item(MCC_NAVIGSA, TX_MENU_PHONE, mcc_dir_total_menu_add_new_before_save_new),
     Item(MCC_NAVIGA, TX_MENU_SIM, mcc_dir_total_menu_add_new_before_save_new),
     Item(MCC_NAVIGEA, TX_MENU_FDN, mcc_dir_total_menu_add_new_before_save_new),
     Transf(mcc_dir_retmenu1),
@@ -37,6 +37,7 @@ DIR_SCRIPT(mcc_dir_total_menu_add_new_path) = {
 DIR_SCRIPT(mcc_dir_total_menu_add_new_before_save_new) = {
     Task(T_NEW_CARD, 0),
     Task(T_ADD_CHOICE),
+    If(IF_ADD_TO_PHONE, 0, mcc_dir_flash_add_new_before_class_select),
     If(IF_ADD_TO_SIM, 0, mcc_dir_total_add_new),
     If(IF_ADD_TO_FDN, 0, mcc_dir_total_add_new_check_pin),
     Transf(mcc_dir_retmenu1),
@@ -62,8 +63,11 @@ DIR_SCRIPT(mcc_dir_add_select_list) = {
 DIR_SCRIPT(mcc_dir_total_add_new) = {
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
     I(MCC_EBUF, 0),
+    IfCall(IF_FROM_CALLLOG, 0, mcc_dir_paste_from_callrecord),
     Transf(mcc_dir_total_add_new_number),
 };
+// From a call log the editor starts on the entry's number.
+DIR_SCRIPT(mcc_dir_paste_from_callrecord) = {Task(T_NUMBER_TO_EBUF), Return()};
 DIR_SCRIPT(mcc_dir_total_add_new_number) = {
     Edit(ED_NUMBER, EDIT_KEYS, TX_ENTER_NUMBER),
     TakeKey(),
@@ -211,7 +215,7 @@ DIR_SCRIPT(mcc_dir_idle_phonebook_save) = {
 };
 DIR_SCRIPT(mcc_dir_no_menu_add_new) = {
     Menu(2, 3, TX_MENU_PHONE),
-    Item(MCC_NAVIGSA, TX_MENU_PHONE, nullptr),
+    Item(MCC_NAVIGSA, TX_MENU_PHONE, mcc_dir_total_no_menu_add_new_before_save_new),
     Item(MCC_NAVIGA, TX_MENU_SIM, mcc_dir_total_no_menu_add_new_before_save_new),
     Item(MCC_NAVIGEA, TX_MENU_FDN, mcc_dir_total_no_menu_add_new_before_save_new),
     Transf(mcc_dir_exit),
@@ -222,6 +226,7 @@ DIR_SCRIPT(mcc_dir_total_no_menu_add_new_before_save_new) = {
     Task(T_ADD_CHOICE),
     If(IF_ADD_TO_FDN, 0, mcc_dir_no_menu_add_new_check_pin),
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    If(IF_ADD_TO_PHONE, 0, mcc_dir_flash_add_new_before_class_select),
     If(IF_ADD_TO_SIM, 0, mcc_dir_total_add_new_before_path),
     Transf(mcc_dir_retmenu1),
 };

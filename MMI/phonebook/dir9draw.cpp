@@ -76,6 +76,72 @@ void MemoryView() {
   Draw(lk_get_text(TX_MEMORY_STATUS), SK_OPTIONS, SK_BACK);
 }
 
+// The card in hand, one item a page: the tabs (the shown item in
+// brackets at its tab position, its neighbours beside it, an empty one in
+// parentheses), the item's label and its value.
+const char* s_CardTitle = "";
+constexpr u16 ga_TextOfNum[5] = {388, 389, 392, 393, 397};
+enum : u16 { TX_NO_NUMBER = 1912, TX_NOT_ASSIGNED = 3861, TX_TYPE = 3860, TX_MELODY_FIRST = 1077 };
+constexpr u8 CARD_ITEMS = 5;
+
+bool ItemEmpty(u8 vp_Item) {
+  if (vp_Item < 3) return ga_DirSMPBRecordPhoneNb[vp_Item][0] == 0;
+  if (vp_Item == 3) return ga_SMPBEmail[0] == 0;
+  return gv_SMPBAlertMelId == 255 && gv_SMPBMelodyApplicationId == 0xFFFF;
+}
+void CardFrame() {  // 31
+  const u8 shown = gv_SMPBViewRecordItemId < CARD_ITEMS ? gv_SMPBViewRecordItemId : 0;
+  const u8 tab = std::min<u8>(gv_SMPBViewTabId, std::min<u8>(shown, 2));
+  gv_DirScreenText[0] = 0;
+  size_t at = 0;
+  for (u8 t = 0; t < 3; ++t) {
+    const int item = shown - tab + t;
+    if (item >= CARD_ITEMS) break;
+    const char* fmt = item == shown ? "[%s]%s" : ItemEmpty(static_cast<u8>(item)) ? "(%s)%s" : "%s%s";
+    Line(&at, fmt, lk_get_text(ga_TextOfNum[item]), t < 2 && item + 1 < CARD_ITEMS ? " " : "");
+  }
+  Line(&at, "%s%s", "\n");
+}
+// The alert item: a melody file that exists, a built-in melody, or none
+// (which clears the setting).
+const char* AlertText() {
+  if (gv_SMPBAlertMelId == 255 && gv_SMPBMelodyApplicationId < 0xFFFF && ga_SMPBMelodyFileName[0] != 0 &&
+      dir2_4TFSFileExistCheck(gv_SMPBMelodyApplicationId, ga_SMPBMelodyFileName) == 0)
+    return ga_SMPBMelodyFileName;
+  if (gv_SMPBAlertMelId < 255 && gv_SMPBMelodyApplicationId == 0xFFFF)
+    return lk_get_text(static_cast<u16>(TX_MELODY_FIRST + gv_SMPBAlertMelId));
+  gv_SMPBAlertMelId = 255;
+  gv_SMPBMelodyApplicationId = 0xFFFF;
+  return lk_get_text(TX_NOT_ASSIGNED);
+}
+void CardItem() {  // 29
+  const u8 shown = gv_SMPBViewRecordItemId < CARD_ITEMS ? gv_SMPBViewRecordItemId : 0;
+  size_t at = strnlen(gv_DirScreenText, sizeof gv_DirScreenText);
+  Line(&at, "%s%s\n", lk_get_text(ga_TextOfNum[shown]));
+  if (shown < 3) {
+    const char* n = ga_DirSMPBRecordPhoneNb[shown];
+    if (n[0] == 0)
+      Line(&at, "%s%s", lk_get_text(TX_NO_NUMBER));
+    else if (strnlen(n, DIR_NUMBER_SIZE) > 32)
+      Line(&at, "%.30s%s", n, "...");
+    else
+      Line(&at, "%s%s", n);
+  } else {
+    Line(&at, "%s%s", shown == 3 ? ga_SMPBEmail : AlertText());
+  }
+  Draw(s_CardTitle[0] != 0 ? s_CardTitle : lk_get_text(TX_NO_NAME), SK_OPTIONS, SK_BACK);
+}
+// The number type chosen for a copy to the phone (e-mail too when adding
+// from the menu).
+void TypeList() {  // 41
+  const u8 n = gv_menuaddnew == 1 ? 4 : 3;
+  gv_DirScreenText[0] = 0;
+  size_t at = 0;
+  for (u8 i = 0; i < n; ++i)
+    if (!Line(&at, "%s%s\n", i == gv_SMPBRecordItemId ? ">" : " ", lk_get_text(ga_TextOfNum[i]))) break;
+  Draw(lk_get_text(TX_TYPE), SK_OPTIONS, SK_BACK);
+}
+
 // The number choice of the card in hand: positions 0 to 2 its numbers, 3
 // its e-mail address when a message editor picks; the cursor goes to the
 // first usable position at or after it (after a step up: at or before).
@@ -144,6 +210,10 @@ bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
       return true;
     case 21: ListRows(); return true;
     case 36: SimView(); return true;
+    case 30: s_CardTitle = ga_DirSMPBName; return true;
+    case 31: CardFrame(); return true;
+    case 29: CardItem(); return true;
+    case 41: TypeList(); return true;
     case 91: CallLogPage(vp_A3); return true;
     case 47: MemoryView(); return true;
     case 118: FlashList(); return true;

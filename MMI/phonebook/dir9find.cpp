@@ -2,6 +2,7 @@
 // the SIM entry's view and options (edit, delete), calling an entry, and
 // the way back to the module that opened the phonebook.
 #include "dir9flow.h"
+#include "sec.h"
 
 using namespace dirflow;
 
@@ -85,6 +86,7 @@ DIR_SCRIPT(mcc_dir_fdn_not_allowed) = {Report(TX_NOT_ALLOWED, REPORT_WARNING), T
 // leaves.
 DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
+    If(IF_SMS_PICK, 0, mcc_dir_in_sms_retmenu),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_retmenu),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_retmenu),
@@ -93,6 +95,7 @@ DIR_SCRIPT(mcc_dir_branch_retmenu) = {
 };
 DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
+    If(IF_SMS_PICK, 0, mcc_dir_in_sms_exit),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_exit),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_exit),
@@ -104,8 +107,18 @@ DIR_SCRIPT(mcc_dir_branch_exit) = {
 
 DIR_SCRIPT(mcc_dir_total_search_name_script) = {
     Task(T_ADDNEW_FLAG, 0),
+    If(IF_SMS_PICK, 0, mcc_dir_search_phonebook_for_msg),
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    IfPrivacyCall(mcc_dir_privacy_password),
     Task(T_LIST_TYPE, DIR_LIST_ADN),
+    I(MCC_EBUF, 0),
+    Transf(mcc_smpb_search_name),
+};
+DIR_SCRIPT(mcc_dir_privacy_password) = {Call(mcc_sec_phone_password_entry), Return()};
+// A message recipient is picked from the list of the dialling mode.
+DIR_SCRIPT(mcc_dir_search_phonebook_for_msg) = {
+    IfCall(IF_FDN_ON, 0, mcc_dir_set_type_fdn_return),
+    IfCall(IF_FDN_OFF, 0, mcc_dir_set_type_adn_return),
     I(MCC_EBUF, 0),
     Transf(mcc_smpb_search_name),
 };
@@ -293,6 +306,7 @@ DIR_SCRIPT(mcc_before_view) = {
     Task(T_SEARCH_START, 0),
     Task(T_SCROLL_TO_VIEW),
     If(IF_IRDA_PICK, 0, mcc_dir_irda_pick),
+    If(IF_SMS_PICK, 0, mcc_dir_sms_pick),
     If(IF_CF_PICK, 0, mcc_dir_cf_pick),
     If(IF_VMS_PICK, 0, mcc_dir_vms_pick),
     If(IF_SD_PICK, 0, mcc_dir_sd_pick),
@@ -309,9 +323,9 @@ DIR_SCRIPT(mcc_dir_phone_before_view) = {
     Bsrp(RQ_CARD_READ, 5, mcc_dir_general_error),
     Transf(mcc_dir_total_search_name_view),
 };
-// The phone card's pages are not built: a card row stays in the list.
+extern const t_mcc mcc_dir_phone_view[], mcc_dir_sim_view_option_copy_sim2phone[];
 DIR_SCRIPT(mcc_dir_total_search_name_view) = {
-    If(IF_RESULT_IS_CARD, 0, mcc_smpb_search_inputed_name_list_from_view),
+    If(IF_RESULT_IS_CARD, 0, mcc_dir_phone_view),
     Transf(mcc_dir_sim_record_view),
 };
 DIR_SCRIPT(mcc_dir_sim_record_view) = {
@@ -386,6 +400,7 @@ DIR_SCRIPT(mcc_dir_initiate_call) = {
 // In a pick, send picks as select does.
 DIR_SCRIPT(mcc_dir_before_send_call) = {
     If(IF_IRDA_PICK, 0, mcc_before_view),
+    If(IF_SMS_PICK, 0, mcc_before_view),
     If(IF_CF_PICK, 0, mcc_before_view),
     If(IF_VMS_PICK, 0, mcc_before_view),
     If(IF_SD_PICK, 0, mcc_before_view),
@@ -406,12 +421,35 @@ DIR_SCRIPT(mcc_dir_search_name_list_sim_send_call) = {
     Task(T_CALLRECORD_OFF),
     Transf(mcc_call_mo_setup),
 };
-// A card dials its first number; one without a number is reported.
+// A card shows its numbers to choose from (the first one under the
+// cursor); select or send dials the one chosen. A card without a number is
+// reported (its numbers are tested, not the page of the last card viewed).
+extern const t_mcc mcc_dir_search_name_list_flash_before_send_call[], mcc_dir_search_name_list_flash_send_call[],
+    mcc_dir_search_name_list_flash_scroll_up[], mcc_dir_search_name_list_flash_scroll_down[];
 DIR_SCRIPT(mcc_dir_read_flash_before_send_call) = {
     Task(T_SCROLL_FLAGS_OFF),
     Bsrp(RQ_CARD_READ, 5, mcc_dir_general_error),
     Task(T_FIRST_SLOT, 2),
-    If(IF_CARD_SLOT_EMPTY, 0, mcc_dir_card_no_number),
+    If(IF_CARD_CANNOT_SERVE, 0, mcc_dir_card_no_number),
+    Transf(mcc_dir_search_name_list_flash_before_send_call),
+};
+DIR_SCRIPT(mcc_dir_search_name_list_flash_before_send_call) = {
+    Task(T_DRAW_NUMBER_CHOICE),
+    I(MCC_GETKEY, 0, 0, VIEW_KEYS | F_UP | F_DOWN),
+    TakeKey(),
+    OnKey(K_UP, mcc_dir_search_name_list_flash_scroll_up),
+    OnKey(K_DOWN, mcc_dir_search_name_list_flash_scroll_down),
+    OnKey(K_SELECT, mcc_dir_search_name_list_flash_send_call),
+    OnKey(K_INT, mcc_dir_search_name_list_flash_send_call),
+    OnKey(K_SEND, mcc_dir_search_name_list_flash_send_call),
+    OnKey(K_END, mcc_dir_branch_exit),
+    Transf(mcc_smpb_search_inputed_name_list_from_view),
+};
+DIR_SCRIPT(mcc_dir_search_name_list_flash_scroll_up) = {Task(T_NUMBER_CHOICE_STEP, 0),
+                                                        Transf(mcc_dir_search_name_list_flash_before_send_call)};
+DIR_SCRIPT(mcc_dir_search_name_list_flash_scroll_down) = {Task(T_NUMBER_CHOICE_STEP, 1),
+                                                          Transf(mcc_dir_search_name_list_flash_before_send_call)};
+DIR_SCRIPT(mcc_dir_search_name_list_flash_send_call) = {
     Task(T_CALL_ORIGIN, 1, 1),
     Task(T_CARD_NUMBER_TO_EBUF),
     Task(T_FLAGS_OFF),
@@ -435,7 +473,7 @@ DIR_SCRIPT(mcc_dir_sim_view_option_from_adn) = {
     Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_sim_view_option_change_name),
     Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
-    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, nullptr),
+    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, mcc_dir_sim_view_option_copy_sim2phone),
     Item(MCC_NAVIGA, TX_COPY_TO_FDN, mcc_dir_sim_view_option_copy_sim2fdn),
     Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_sim_view_option_delete),
     Transf(mcc_dir_sim_record_view),
@@ -452,7 +490,7 @@ DIR_SCRIPT(mcc_dir_sim_view_option_from_fdn) = {
     Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_fdn_pin2_change_name),
     Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
-    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, nullptr),
+    Item(MCC_NAVIGA, TX_COPY_TO_PHONE, mcc_dir_sim_view_option_copy_sim2phone),
     Item(MCC_NAVIGA, TX_COPY_TO_SIM, mcc_dir_sim_view_option_copy_sim2adn),
     Item(MCC_NAVIGEA, TX_DELETE_ENTRY, mcc_dir_fdn_pin2_delete),
     Transf(mcc_dir_sim_record_view),

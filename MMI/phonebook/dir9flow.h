@@ -64,7 +64,7 @@ enum : u16 {
   IF_LINE_IS_CARD = 40, IF_SEARCH_START = 41, IF_NO_SDN = 45, IF_NO_NUMBER = 51, IF_NO_SUCH_LOCATION = 55,
   IF_SIM_FULL = 57, IF_AFTER_ADD = 62, IF_SIM_ROW_NEXT = 65, IF_CARD_ROW_NEXT = 66, IF_SIM_ROW_PREV = 67,
   IF_CARD_ROW_PREV = 68, IF_EBUF_EMPTY = 69, IF_RESULT_IS_CARD = 28, IF_CARD_SLOT_EMPTY = 21, IF_FROM_CALLLOG = 91,
-  IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46, IF_CF_PICK = 56,
+  IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46, IF_SMS_PICK = 48, IF_CARD_CANNOT_SERVE = 115, IF_CF_PICK = 56,
   IF_VMS_PICK = 60, IF_FDN_SHOWN = 138, IF_SD_PICK = 58, IF_IN_CALL = 120,
 };
 // Actions.
@@ -81,16 +81,21 @@ enum : u16 {
   T_CONFIRM_TEXT = 140, T_NAME_LIMIT = 153, T_LIST_FRAME = 171, T_INPUT_EDIT_ID = 172, T_SELECT_BY_INPUT = 173,
   T_SCROLL_OR_VIEW = 176, T_SCROLL_TO_VIEW = 177, T_VIEW_TO_SCROLL = 178, T_INPUT_READ_ID = 185,
   T_ROWS_LEFT_DOWN = 199, T_STOP_LIST_TIMER = 201, T_SEARCH_TEXT_KEEP = 202, T_SEARCH_TEXT_BACK = 203,
-  T_RESULT_SOURCE = 222, T_SMS_IN_PB = 224, T_MENU_ADDNEW = 237, T_ADD_CHOICE = 239,
+  T_RESULT_SOURCE = 222, T_SMS_IN_PB = 224, T_MENU_ADDNEW = 237, T_ADD_CHOICE = 239, T_DRAW_NUMBER_CHOICE = 118,
+  T_NUMBER_CHOICE_STEP = 119,
 };
 // Requests.
 enum : u16 {
   RQ_SIM_READ = 0, RQ_SIM_SAVE = 1, RQ_SIM_DELETE = 2, RQ_STATUS = 3, RQ_CARD_READ = 6, RQ_CARD_STATUS = 7,
   RQ_CARD_BY_NAME = 17, RQ_SIM_SEARCH = 18,
 };
-// Other modules: the settings module's privacy flag task, the security
-// module's fixed-dialling support condition.
-enum : u16 { SET_TASK_PRIVACY_SEEN = 142, SEC_IF_FDN_SUPPORTED = 34 };
+// Other modules: the settings module's privacy flag task and its privacy
+// mask condition (the phonebook's bit), the security module's
+// fixed-dialling support condition.
+enum : u16 { SET_TASK_PRIVACY_SEEN = 142, SET_IF_PRIVACY = 18, PRIVACY_PHONEBOOK = 32, SEC_IF_FDN_SUPPORTED = 34 };
+// The phone password asked, and the flow goes on, when the privacy mask
+// protects the phonebook.
+constexpr t_mcc IfPrivacyCall(const t_mcc* link) { return I(MCC_IF, SG_SET, SET_IF_PRIVACY, PRIVACY_PHONEBOOK, 1, link); }
 // Input 2: what ended the list's editor.
 enum : u16 { IP_LIST_INPUT = 2 };
 
@@ -135,6 +140,8 @@ extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_in
 extern const t_mcc mcc_dir_irda_send_one[], mcc_dir_irda_send_all[], mcc_dir_irda_pick[], mcc_dir_sim_branch_to_irda[],
     mcc_dir_flash_branch_to_irda[], mcc_dir_in_irda_exit[];
 extern const t_mcc mcc_dir_cf_pick[], mcc_dir_in_cf_retmenu[], mcc_dir_in_cf_exit[];
+extern const t_mcc mcc_dir_sms_pick[], mcc_dir_in_sms_retmenu[], mcc_dir_in_sms_exit[],
+    mcc_dir_search_phonebook_for_msg[], mcc_dir_privacy_password[], mcc_dir_paste_from_callrecord[];
 extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_exit[], mcc_dir_check_vms_dial[],
     mcc_dir_create_dyn_sel_vm[], mcc_dir_vms_cf_num_get_from_vms[], mcc_dir_fdn_status[], mcc_service_hotline[],
     mcc_customer_manager[], mcc_mobile_secretary[], mcc_cm_create_dyn_sel_sh[], mcc_cm_create_dyn_sel_cm[],

@@ -9,7 +9,7 @@ namespace {
 enum : u16 { IF_NO_CALLABLE_NUMBER = 93, T_MCL_COUNT = 19, T_CL_CLEAR = 95, T_CL_LOAD = 101, T_CL_PREV = 97,
              T_CL_NEXT = 98, T_CL_PICK = 99, T_CL_NUMBER_TO_EBUF = 100, T_CL_DELETE_ONE = 106, T_CL_PAGE = 91,
              CL_ORIGIN_LOG = 5, CL_ORIGIN_COMBINED = 6, IF_COMBINED_EMPTY = 97, T_CL_COMBINED_MENU = 107,
-             T_MENU_TYPE = 195 };
+             T_MENU_TYPE = 195, T_CALLRECORD_ON = 93 };
 }  // namespace
 
 DIR_SCRIPT(mcc_dir_cr_empty_return) = {Report(TX_EMPTY, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
@@ -20,7 +20,7 @@ DIR_SCRIPT(mcc_dir_cl_list_nonumber_call) = {Report(TX_NO_NUMBER, REPORT_WARNING
 #define DIR_CALL_LIST(p, code, empty_if)                                                  \
   extern const t_mcc mcc_dir_##p##_list[], mcc_dir_##p##_get_index[], mcc_dir_##p##_list_send_call[],       \
       mcc_dir_##p##_page_view[], mcc_dir_##p##_page_scroll_up[], mcc_dir_##p##_page_scroll_down[],          \
-      mcc_dir_##p##_adn_option[], mcc_dir_##p##_op_del[], mcc_dir_##p##_op_del_req[];                       \
+      mcc_dir_##p##_adn_option[], mcc_dir_##p##_op_del[], mcc_dir_##p##_op_del_req[], mcc_dir_##p##_op_paste[]; \
   DIR_SCRIPT(mcc_dir_##p##_list) = {                                                       \
       Task(T_CL_CLEAR, code),                                                              \
       Task(T_CL_LOAD, code),                                                               \
@@ -64,9 +64,15 @@ DIR_SCRIPT(mcc_dir_cl_list_nonumber_call) = {Report(TX_NO_NUMBER, REPORT_WARNING
       Menu(3, 4, TX_OPT_CALL_BACK),                                                            \
       Item(MCC_NAVIGSA, TX_OPT_CALL_BACK, mcc_dir_##p##_list_send_call),                       \
       Item(MCC_NAVIGA, TX_OPT_SEND_MESSAGE, nullptr),                                          \
-      Item(MCC_NAVIGA, TX_OPT_EDIT, nullptr),                                                  \
+      Item(MCC_NAVIGA, TX_OPT_EDIT, mcc_dir_##p##_op_paste),                                   \
       Item(MCC_NAVIGEA, TX_OPT_DELETE_NUMBER, mcc_dir_##p##_op_del),                           \
       Transf(mcc_dir_##p##_page_view),                                                     \
+  };                                                                                       \
+  /* Edit: the entry's number as a new phonebook entry. */                                 \
+  DIR_SCRIPT(mcc_dir_##p##_op_paste) = {                                                   \
+      If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),                                           \
+      Task(T_CALLRECORD_ON, code),                                                         \
+      Transf(mcc_dir_total_before_menu_add_new_path),                                      \
   };                                                                                       \
   DIR_SCRIPT(mcc_dir_##p##_op_del) = {                                                     \
       I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_SURE_TO_DELETE, nullptr, CONFIRM_KEYS),     \
@@ -94,7 +100,7 @@ DIR_CALL_LIST(lnd, DIR_CL_DIALLED, 98)
 
 extern const t_mcc mcc_dir_cl_list_view[], mcc_dir_cl_get_index[], mcc_dir_cl_list_send_call[], mcc_dir_cl_view[],
     mcc_dir_cl_scroll_up[], mcc_dir_cl_scroll_down[], mcc_dir_cl_option[], mcc_dir_cl_op_del[],
-    mcc_dir_cl_op_before_del_req[], mcc_dir_cl_empty_return[], mcc_dir_calllog_exit[];
+    mcc_dir_cl_op_before_del_req[], mcc_dir_cl_empty_return[], mcc_dir_calllog_exit[], mcc_dir_cl_op_paste[];
 
 // From the call module's in-call menu: every call, the newest first, with
 // its count.
@@ -148,9 +154,14 @@ DIR_SCRIPT(mcc_dir_cl_option) = {
     Menu(3, 4, TX_OPT_CALL_BACK),
     Item(MCC_NAVIGSA, TX_OPT_CALL_BACK, mcc_dir_cl_list_send_call),
     Item(MCC_NAVIGA, TX_OPT_SEND_MESSAGE, nullptr),
-    Item(MCC_NAVIGA, TX_OPT_EDIT, nullptr),
+    Item(MCC_NAVIGA, TX_OPT_EDIT, mcc_dir_cl_op_paste),
     Item(MCC_NAVIGEA, TX_OPT_DELETE_NUMBER, mcc_dir_cl_op_del),
     Transf(mcc_dir_cl_view),
+};
+DIR_SCRIPT(mcc_dir_cl_op_paste) = {
+    If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    Task(T_CALLRECORD_ON, DIR_CL_COMBINED),
+    Transf(mcc_dir_total_before_menu_add_new_path),
 };
 DIR_SCRIPT(mcc_dir_cl_op_del) = {
     I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_SURE_TO_DELETE, nullptr, CONFIRM_KEYS),

@@ -8,7 +8,7 @@ using namespace dirflow;
 namespace {
 enum : u16 { T_SD_ROWS = 64, T_SD_EDIT = 65, T_SD_TO_EBUF = 66, T_SD_PICK = 238, T_SD_NAME_KEEP = 227,
              T_SD_EDITING = 146, IF_SD_SAVED = 155, T_SD_DIGIT_TO_EBUF = 67, ED_TASK_KEEP_STRING = 140,
-             SD_LEVEL = 2, SD_ORIGIN = 4, IF_SD_KEY_EMPTY = 149, SD_FROM_SIM = 5, SD_VIEW_LEVEL = 4,
+             SD_LEVEL = 2, SD_ORIGIN = 4, IF_SD_KEY_EMPTY = 149, SD_FROM_SIM = 5, SD_FROM_CARD = 6, SD_VIEW_LEVEL = 4,
              T_HAND_SIM_ENTRY = 144, T_HAND_CARD = 145, PICK_SPEED_DIAL = 1, TX_CONTACT_LIST = 3815,
              TX_FDN_NAME_LIST = 3816 };
 }  // namespace
@@ -24,6 +24,7 @@ extern const t_mcc mcc_dir_speed_dial[], mcc_dir_speed_dial_before_select[], mcc
 
 DIR_SCRIPT(mcc_dir_speed_dial_chk_privacy) = {
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    IfPrivacyCall(mcc_dir_privacy_password),
     Transf(mcc_dir_speed_dial),
 };
 // Eight rows, one per key 2 to 9.
@@ -154,6 +155,7 @@ DIR_SCRIPT(mcc_dir_speed_dial_delete) = {
 DIR_SCRIPT(mcc_dir_check_speed_dial) = {
     If(IF_IN_CALL, 0, mcc_call_mo_setup),  // during a call the digit is the call module's
     I(MCC_TASK, SG_ED, ED_TASK_KEEP_STRING, 0),
+    IfPrivacyCall(mcc_dir_privacy_password),
     Transf(mcc_dir_pre_speed_dial),
 };
 DIR_SCRIPT(mcc_dir_pre_speed_dial) = {
@@ -208,6 +210,56 @@ DIR_SCRIPT(mcc_dir_speed_dial_overwrite_confirm) = {
 DIR_SCRIPT(mcc_dir_speed_dial_before_select_in_sim_view) = {
     Task(T_SD_PICK),
     Task(T_SD_EDIT, SD_FROM_SIM),
+    Task(T_SD_ROWS, SD_VIEW_LEVEL, 8),
+    Task(T_NAMES_CHANGED),
+    Task(T_SD_NAME_KEEP, 0),
+    Report(TX_SAVED),
+    Transf(mcc_dir_retmenu1),
+};
+
+// The same from a phone card's number page: the page's number and the
+// card's name go to the key.
+extern const t_mcc mcc_dir_speed_dial_save_confirm_pb[], mcc_dir_speed_dial_save_confirm_ask_pb[],
+    mcc_dir_speed_dial_overwrite_confirm_pb[], mcc_dir_speed_dial_before_select_in_pb_view[];
+DIR_SCRIPT(mcc_dir_speed_dial_in_pb_view_option) = {
+    If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    Task(T_SD_ROWS, SD_VIEW_LEVEL, 8),
+    I(MCC_MENU, 0, 0, 8, SD_VIEW_LEVEL | MENU_OWN_TEXTS),
+    Item(MCC_NAVIGSA, 0, mcc_dir_speed_dial_save_confirm_pb),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm_pb),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm_pb),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm_pb),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm_pb),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm_pb),
+    Item(MCC_NAVIGA, 0, mcc_dir_speed_dial_save_confirm_pb),
+    Item(MCC_NAVIGEA, 0, mcc_dir_speed_dial_save_confirm_pb),
+    Transf(mcc_dir_retmenu1),
+};
+DIR_SCRIPT(mcc_dir_speed_dial_save_confirm_pb) = {
+    If(IF_SD_KEY_EMPTY, 0, mcc_dir_speed_dial_save_confirm_ask_pb),
+    Transf(mcc_dir_speed_dial_overwrite_confirm_pb),
+};
+DIR_SCRIPT(mcc_dir_speed_dial_save_confirm_ask_pb) = {
+    I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_SAVE_Q, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_SELECT, mcc_dir_speed_dial_before_select_in_pb_view),
+    OnKey(K_INT, mcc_dir_speed_dial_before_select_in_pb_view),
+    OnKey(K_SEND, mcc_dir_speed_dial_before_select_in_pb_view),
+    OnKey(K_END, mcc_dir_exit),
+    Transf(mcc_dir_speed_dial_in_pb_view_option),
+};
+DIR_SCRIPT(mcc_dir_speed_dial_overwrite_confirm_pb) = {
+    I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_OVERWRITE_Q, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_SELECT, mcc_dir_speed_dial_before_select_in_pb_view),
+    OnKey(K_INT, mcc_dir_speed_dial_before_select_in_pb_view),
+    OnKey(K_SEND, mcc_dir_speed_dial_before_select_in_pb_view),
+    OnKey(K_END, mcc_dir_exit),
+    Transf(mcc_dir_speed_dial_in_pb_view_option),
+};
+DIR_SCRIPT(mcc_dir_speed_dial_before_select_in_pb_view) = {
+    Task(T_SD_PICK),
+    Task(T_SD_EDIT, SD_FROM_CARD),
     Task(T_SD_ROWS, SD_VIEW_LEVEL, 8),
     Task(T_NAMES_CHANGED),
     Task(T_SD_NAME_KEEP, 0),

@@ -55,10 +55,11 @@ DIR_SCRIPT(mcc_dir_svc_not_available_err) = {Report(TX_SERVICE_NOT_AVAILABLE, RE
 
 // ---------------------------------------------------------------- management
 
+extern const t_mcc mcc_dir_delete_all_before_fdn_check[];
 DIR_SCRIPT(mcc_dir_mgn) = {
     Menu(2, 5, TX_MGN_COPY_ALL),
     Item(MCC_NAVIGSA, TX_MGN_COPY_ALL, mcc_dir_copy_all),
-    Item(MCC_NAVIGA, TX_MGN_DELETE_ALL, nullptr),
+    Item(MCC_NAVIGA, TX_MGN_DELETE_ALL, mcc_dir_delete_all_before_fdn_check),
     Item(MCC_NAVIGA, TX_MGN_MEMORY_STATUS, mcc_dir_mgn_memstatus),
     Item(MCC_NAVIGA, TX_MGN_SEND_BY_IRDA, mcc_dir_irda_send_one),
     Item(MCC_NAVIGEA, TX_MGN_SEND_ALL_BY_IRDA, mcc_dir_irda_send_all),

@@ -601,6 +601,28 @@ const t_mcc mcc_sec_phone_lock_off_short[] = {I(MCC_TASK, SG_SEC, 31),
 const t_mcc mcc_sec_disp_phone_lock_pwd_wrong[] = {I(MCC_TASK, SG_SEC, 31), I(MCC_EBUF, 0),
                                                    Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR), I(MCC_RETMENU, 0)};
 
+// Called before a protected operation: returns once the phone password is
+// verified (a first one registered when there is none).
+extern const t_mcc mcc_sec_phone_password_short[], mcc_sec_phone_password_wrong[], mcc_sec_phone_password_register[],
+    mcc_sec_phone_password_registered[];
+const t_mcc mcc_sec_phone_password_entry[] = {
+    I(MCC_IF, SG_SEC, 16, 0, 0, mcc_sec_phone_password_register),
+    I(MCC_EBUF, 0),
+    SEC_PROMPT(TX_SEC_ENTER_PASSWORD, ED_PHONE_LOCK, mcc_sec_retmenu1, CODE_PASSWD),
+    I(MCC_IF, SG_SEC, 29, 1, 0, mcc_sec_phone_password_short),
+    I(MCC_IF, SG_SEC, 23, 0, 0, mcc_sec_phone_password_wrong),
+    I(MCC_EDIT_END),
+    I(MCC_TASK, SG_SEC, 29),
+    I(MCC_EBUF, 0),
+    I(MCC_RETURN),
+};
+const t_mcc mcc_sec_phone_password_short[] = {I(MCC_TASK, SG_SEC, 29), Report(TX_SEC_PASSWORD_TOO_SHORT, REPORT_WARNING),
+                                              GOTO(mcc_sec_phone_password_entry)};
+const t_mcc mcc_sec_phone_password_wrong[] = {I(MCC_TASK, SG_SEC, 29), Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR),
+                                              GOTO(mcc_sec_phone_password_entry)};
+const t_mcc mcc_sec_phone_password_register[] = {I(MCC_TASK, SG_SEC, 39, 11), GOTO(mcc_sec_register_new_password)};
+const t_mcc mcc_sec_phone_password_registered[] = {I(MCC_RETURN)};
+
 const t_mcc mcc_sec_menu_change_passwd[] = {
     I(MCC_IF, SG_SEC, 16, 0, 0, mcc_sec_change_passwd_register),
     I(MCC_EBUF, 0),
@@ -675,6 +697,7 @@ const t_mcc mcc_sec_register_new_password_done[] = {
     I(MCC_IF, SG_SEC, 17, 8, 0, mcc_set_reset_phone_settings_after_new_pw),
     I(MCC_IF, SG_SEC, 17, 9, 0, mcc_set_reset_display_settings_after_new_pw),
     I(MCC_IF, SG_SEC, 17, 10, 0, mcc_set_reset_sound_settings_after_new_pw),
+    I(MCC_IF, SG_SEC, 17, 11, 0, mcc_sec_phone_password_registered),
     I(MCC_RETMENU, 0),
 };
 const t_mcc mcc_sec_register_new_password_mismatch[] = {Report(TX_SEC_WRONG_PASSWORD, REPORT_ERROR),

@@ -633,6 +633,10 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_MEMSTATUS_VIEW: MemStatus(); break;
     case TASK_SMS_SET_RETRY_MSG: gv_isSendRetryMsg = v != 0; break;
     case TASK_SMS_MULTI_RECIPIENT: MultiRecipient(v); break;
+    case TASK_SMS_FROM_PB_TO_SMS:
+      gv_SmsPb[InCall() ? 1 : 0] = 0;
+      SetFirstEntry(SmsPbPhoneNum);
+      break;
     case TASK_SMS_APPLY_SCA: std::snprintf(ga_SCAddrOnce, sizeof ga_SCAddrOnce, "%s", FirstEntry()); break;
     case TASK_SMS_RESET_SAVE_INDEX: gv_SmsMsgIndexForSave = 0; break;
     case TASK_SMS_INCREASE_SAVE_INDEX: ++gv_SmsMsgIndexForSave; break;

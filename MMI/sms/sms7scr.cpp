@@ -197,6 +197,16 @@ SMS_SCRIPT(mcc_sms_phone_number_editor_after_set) = {
     Transf(mcc_sms_send_multi_recipient_list_disp_before),
 };
 SMS_SCRIPT(mcc_sms_send_multi_recipient_list_disp_before) = {Transf(mcc_sms_send_options_add_recipient_list)};
+// The number picked in the phonebook, in the number editor.
+SMS_SCRIPT(mcc_sms_phone_number_insert_editor_from_pb) = {
+    Task(TASK_SMS_FROM_PB_TO_SMS),
+    Edit(ED_SMS_NUMBER, EDIT_KEYS, TX_SMS_ENTER_NUMBER),
+    TakeKey(),
+    OnKey(K_END, mcc_sms_exit),
+    OnKey(K_BACK, mcc_sms_send_multi_recipient_list_disp),
+    OnKey(K_BACK_SOFT, mcc_sms_send_multi_recipient_list_disp),
+    Transf(mcc_sms_send_multi_recipient_list_disp_before),
+};
 
 // The number typed: refused when empty, not a number or already listed.
 SMS_SCRIPT(mcc_sms_send_options_add_recipient_list) = {

@@ -693,6 +693,23 @@ TEXTS = {
     # "Save from" of an empty speed-dial number
     3815: ("Contact List", "联系人列表"),
     3816: ("FDN list", "固定拨号列表"),
+    # The phone card's view and options
+    388: ("Mobile", "手机"),
+    389: ("Home", "住宅"),
+    392: ("Other", "其他"),
+    393: ("E-Mail", "电子邮件"),
+    397: ("Alert", "铃声"),
+    3860: ("Type", "类型"),
+    3861: ("Not assigned", "未设置"),
+    3862: ("Name too long", "姓名太长"),
+    3863: ("Enter E-mail", "输入电子邮件"),
+    3865: ("Default ring tones", "默认铃声"),
+    3866: ("Downloaded sounds", "已下载声音"),
+    3867: ("Not assigned", "未设置"),
+    3864: ("Number Empty", "号码为空"),
+    3868: ("Already Exist Overwrite?", "已存在，覆盖?"),
+    3869: ("Name already Exist add?", "姓名已存在，添加?"),
+    3870: ("No Address", "无地址"),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
     # Network services and network selection menus

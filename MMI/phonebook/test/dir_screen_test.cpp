@@ -19,13 +19,23 @@
 #include "lk8nav.h"
 #include "lk8report.h"
 #include "mmspick.h"
+#include "smspick.h"
 #include "sspick.h"
 #include "hfda.h"
 #include "sms.h"
+#include "sec.h"
+#include "settings.h"
+#include "lk9int.h"
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_sim_view_option_from_adn[],
-    mcc_dir_cl_option[], mcc_dir_ownnb_option[], mcc_dir_ownnb_option_e2p[], mcc_dir_speed_dial_options[];
+    mcc_dir_cl_option[], mcc_dir_ownnb_option[], mcc_dir_ownnb_option_e2p[], mcc_dir_speed_dial_options[],
+    mcc_dir_flash_view_option_change_name[], mcc_dir_flash_view_option_copy_phone2sim_input_pos[],
+    mcc_dir_sim_view_option_copy_sim2phone[], mcc_dir_flash_view_option_nomobile[],
+    mcc_dir_flash_view_option_mobile[], mcc_dir_flash_view_option_before_alert[],
+    mcc_dir_delete_all_before_fdn_check[],
+    mcc_dir_del_all_sim_fdn_after_pin2[];
+extern char input_pwd[9];
 
 namespace dirtest {
 namespace {
@@ -306,14 +316,20 @@ class DirScreen : public DirTest {
   }
   // Answers every request not answered yet, in order, and those that come
   // of the answers.
+  // A fixture's own phone store answers first when it holds the request.
+  virtual bool AnswerCard(const spvtest::Received&) { return false; }
   void Serve() {
     for (int guard = 0; served < got.size() && guard < 200; ++guard) {
       const spvtest::Received r = got[served++];
+      if (r.process() == PROCESS_SMPB && AnswerCard(r)) continue;
       if (r.process() == PROCESS_SPD) {
         if (r.op == APPI_DIR_READ_REQ) AnswerRead(r);
         else if (r.op == APPI_DIR_LIST_STATUS_REQ) AnswerStatus(r);
         else if (r.op == APPI_DIR_SAVE_REQ) AnswerSave(r);
-        else if (r.op == APPI_DIR_DELETE_REQ) AnswerDelete(r);
+        else if (r.op == APPI_DIR_DELETE_REQ && simDeletesAnswered != 0) {
+          if (simDeletesAnswered > 0) --simDeletesAnswered;
+          AnswerDelete(r);
+        }
         else if (r.op == APPI_DIR_CHANGE_MODE_REQ) AnswerChangeMode(r);
       } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_LIST_STATUS_REQ) {
         t_smb_MapiListStatusCnf c{};
@@ -327,6 +343,7 @@ class DirScreen : public DirTest {
 
   std::vector<SimEntry> sim, fdn, sdn, own, vms, cards;
   bool noOwnField = false;
+  int simDeletesAnswered = -1;  // how many SIM deletions are answered (-1 all); the rest wait
   u8 size = 10;
   size_t served = 0;
   std::vector<t_spd_AppiSaveReq> saves;
@@ -343,7 +360,8 @@ TEST_F(DirScreen, EveryMenuShowsItsItemsOwnTexts) {
       {"fdn_main_not_sdn", mcc_dir_fdn_main_menu_not_sdn}, {"sim_view_option", mcc_dir_sim_view_option_from_adn},
       {"cl_option", mcc_dir_cl_option},                  {"ownnb_option", mcc_dir_ownnb_option},
       {"ownnb_option_e2p", mcc_dir_ownnb_option_e2p},    {"speed_dial_options", mcc_dir_speed_dial_options},
-      {"management", mcc_dir_mgn}};
+      {"management", mcc_dir_mgn},                        {"card_nomobile", mcc_dir_flash_view_option_nomobile},
+      {"card_mobile", mcc_dir_flash_view_option_mobile}, {"card_alert", mcc_dir_flash_view_option_before_alert}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -651,6 +669,41 @@ TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
   EXPECT_EQ(State(), MCC_NAVIGSD_S) << "the list again";
   Press(LK_K_OK);
   EXPECT_EQ(Screen(), "0301");
+}
+
+// "Edit" in a call's options adds its number as a new entry: "Save to",
+// the number editor starts on the call's number; refused with fixed
+// dialling.
+TEST_F(DirCallLogScreen, ACallsNumberIsAddedAsANewEntry) {
+  Missed("0399", "");
+  const auto ToEdit = [this] {
+    Start(mcc_dir_mcl_list);
+    Press(LK_K_OK);
+    Press(LK_K_LSOFT);  // options
+    Press(LK_K_DOWN);
+    Press(LK_K_DOWN);
+    Press(LK_K_OK);  // Edit
+  };
+  ToEdit();
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save to";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // SIM
+  EXPECT_EQ(Entry1(), "0399") << "the call's number in the editor";
+  EditorHolds("0399");
+  Press(LK_K_OK);
+  EditorHolds("Vera");
+  Press(LK_K_OK);
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0399");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  gv_FdnEnable = 1;
+  ToEdit();
+  EXPECT_EQ(Shown(), "Not allowed");
+  gv_FdnEnable = 0;
 }
 
 TEST_F(DirCallLogScreen, AnEmptyListReportsEmpty) {
@@ -1557,6 +1610,637 @@ TEST_F(DirScreen, LineNamesAreTheOwnNumbersNames) {
   hfd2_31SaveBlockNameInRamImage(0x0929, b);
   Start(mcc_dir_read_ownnum_name_for_als_ringtone_menu);
   EXPECT_STREQ(gs_dir_OwnListBuffer[0].a_Name, "Stored");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+struct Card {
+  std::string name;
+  std::string numbers[3];
+  std::string email;
+};
+
+// A phone store holding `store`, kept in name order: reads by position and
+// by the beginning of a name, saves (a new card, or over a position) and
+// deletes by position.
+class DirCardScreen : public DirScreenFlow {
+ protected:
+  std::vector<Card> store;
+
+  void Sort() {
+    std::stable_sort(store.begin(), store.end(), [](const Card& a, const Card& b) { return Upper(a.name) < Upper(b.name); });
+  }
+  t_smb_MapiReadCnf CardRecord(size_t i) const {
+    t_smb_MapiReadCnf c{};
+    t_smb_RecordSmartMapi& r = c.s_Record;
+    const std::u16string n(store[i].name.begin(), store[i].name.end());
+    CardText(r.a_Name, sizeof r.a_Name, n);
+    for (int k = 0; k < 3; ++k)
+      std::memcpy(r.a_Number[k].s_PhoneNum.a_PhoneNumber, store[i].numbers[k].data(), store[i].numbers[k].size());
+    std::memcpy(r.a_EmailAdress, store[i].email.data(), store[i].email.size());
+    r.v_MelodySetting = r.v_GraphicSetting = 255;
+    r.v_MelodyApplicationId = r.v_GraphicApplicationId = 0xFFFF;
+    c.v_RecordIdAlpha = static_cast<u16>(i + 1);
+    return c;
+  }
+  static std::string CardName(const u8* pp_Field) {
+    std::string s;
+    const size_t n = static_cast<size_t>(pp_Field[0]) << 8 | pp_Field[1];
+    for (size_t k = 0; k < n && 3 + 2 * k < SMPB_NAME_SIZE; ++k) s += static_cast<char>(pp_Field[3 + 2 * k]);
+    return s;
+  }
+  void NotFound(u16 vp_Op) {
+    t_smb_MapiRecordErr e{};
+    e.v_CauseSelect = SMPB_CAUSE_SELECT;
+    e.v_Cause = SMPB_CAUSE_NOT_FOUND;
+    From(PROCESS_SMPB, vp_Op, e);
+  }
+  bool AnswerCard(const spvtest::Received& r) override {
+    if (r.op == MAPI_SMPB_LIST_STATUS_REQ) {
+      t_smb_MapiListStatusCnf c{};
+      c.v_NbRecord = static_cast<u16>(store.size());
+      From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, c);
+    } else if (r.op == MAPI_SMPB_READ_REQ) {
+      t_smb_MapiReadReq q{};
+      std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+      size_t i = store.size();
+      if (q.v_ResearchType == 2 && q.v_RecordId >= 1) {
+        i = q.v_RecordId - 1u;
+      } else if (q.v_ResearchType == 4) {  // the first name not below the text (0x80 form)
+        std::string t;
+        for (u8 k = 0; k < static_cast<u8>(q.a_SearchedString[1]); ++k) t += q.a_SearchedString[3 + 2 * k];
+        for (i = 0; i < store.size() && Upper(store[i].name) < t; ++i) {
+        }
+        if (i == store.size() && !store.empty()) i = store.size() - 1;
+      } else if (q.v_ResearchType == 3) {  // a name beginning with the text, from a position on
+        std::string t;
+        for (u8 k = 0; k < static_cast<u8>(q.a_SearchedString[1]); ++k) t += q.a_SearchedString[3 + 2 * k];
+        for (i = q.v_RecordId == 0 ? 0 : q.v_RecordId - 1u; i < store.size(); ++i)
+          if (Upper(store[i].name).compare(0, t.size(), t) == 0) break;
+      } else if (q.v_ResearchType == 1) {
+        const std::string want(q.a_SearchedString, strnlen(q.a_SearchedString, sizeof q.a_SearchedString));
+        for (size_t k = 0; k < store.size(); ++k)
+          for (const std::string& n : store[k].numbers)
+            if (!n.empty() && n == want && i == store.size()) i = k;
+      }
+      if (i >= store.size()) NotFound(MAPI_SMPB_READ_ERR);
+      else From(PROCESS_SMPB, MAPI_SMPB_READ_CNF, CardRecord(i));
+    } else if (r.op == MAPI_SMPB_SAVE_REQ) {
+      t_smb_MapiSaveReq q{};
+      std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+      Card c{CardName(q.s_Record.a_Name), {}, std::string(q.s_Record.a_EmailAdress, strnlen(q.s_Record.a_EmailAdress, SMPB_EMAIL_SIZE))};
+      for (int k = 0; k < 3; ++k) c.numbers[k] = q.s_Record.a_Number[k].s_PhoneNum.a_PhoneNumber;
+      melodies.push_back(q.s_Record.v_MelodySetting);
+      if (q.v_RecordId >= 1 && q.v_RecordId <= store.size()) store.erase(store.begin() + (q.v_RecordId - 1));
+      store.push_back(c);
+      Sort();
+      t_smb_MapiSaveCnf k{};
+      for (size_t p = 0; p < store.size(); ++p)
+        if (store[p].name == c.name) k.v_RecordIdAlpha = static_cast<u16>(p + 1);
+      From(PROCESS_SMPB, MAPI_SMPB_SAVE_CNF, k);
+    } else if (r.op == MAPI_SMPB_DELETE_REQ) {
+      t_smb_MapiDeleteReq q{};
+      std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+      if (holdCardDeletes) return true;
+      if (q.v_RecordId == 0) {
+        store.clear();
+        From(PROCESS_SMPB, MAPI_SMPB_DELETE_CNF, t_smb_MapiRecordErr{});
+      } else if (q.v_RecordId < 1 || q.v_RecordId > store.size()) {
+        NotFound(MAPI_SMPB_DELETE_ERR);
+      } else {
+        store.erase(store.begin() + (q.v_RecordId - 1));
+        From(PROCESS_SMPB, MAPI_SMPB_DELETE_CNF, t_smb_MapiRecordErr{});
+      }
+    } else if (r.op == MAPI_SMPB_ABORT_DELETE_ALL_REQ) {
+      From(PROCESS_SMPB, MAPI_SMPB_ABORT_DELETE_ALL_CNF, t_upv_AppiMsgHeader{});
+    } else {
+      return false;
+    }
+    return true;
+  }
+  bool holdCardDeletes = false;
+  // The list of the cards alone, its first row's card viewed.
+  void ViewFirstCard() {
+    sim.clear();
+    Start(mcc_dir_set_main_menu);
+    Press(LK_K_OK);
+    Started();
+    Press(LK_K_LSOFT);
+  }
+  std::vector<u8> melodies;
+};
+
+// The pages: the view opens on the first number the card has, left and
+// right step through the numbers, the e-mail and the alert; send calls the
+// page's number.
+TEST_F(DirCardScreen, TheCardViewShowsAPagePerItem) {
+  store = {{"Bob", {"", "0402", ""}, "bob@x.org"}, {"Cleo", {"0501", "", ""}, ""}};
+  ViewFirstCard();
+  EXPECT_STREQ(ga_DirSMPBName, "Bob");
+  EXPECT_EQ(Screen(), "[Home] (Other) E-Mail\nHome\n0402");
+  const char* right[] = {"Home [Other] E-Mail\nOther\nNo number", "Home (Other) [E-Mail]\nE-Mail\nbob@x.org",
+                         "(Other) E-Mail [Alert]\nAlert\nNot assigned", "(Other) E-Mail [Alert]\nAlert\nNot assigned"};
+  for (const char* w : right) {
+    Press(LK_K_RIGHT);
+    EXPECT_EQ(Screen(), w);
+  }
+  for (int i = 0; i < 4; ++i) Press(LK_K_LEFT);
+  EXPECT_EQ(Screen(), "[Mobile] Home (Other)\nMobile\nNo number") << "the first page";
+  Press(LK_K_RIGHT);
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0402") << "the number handed to the call module";
+  EXPECT_EQ(gv_PBCallPHONE, 1);
+  // Send in the list shows the card's numbers, the first one chosen,
+  // whatever page of another card was seen last; send dials it.
+  ViewFirstCard();
+  Press(LK_K_RSOFT);
+  Started();
+  gv_SMPBViewRecordItemId = 0;
+  Press(LK_K_SEND);
+  EXPECT_EQ(Screen(), " Empty\n>0402\n Empty\n");
+  Press(LK_K_DOWN);
+  EXPECT_EQ(Screen(), " Empty\n>0402\n Empty\n") << "the only number stays chosen";
+  Press(LK_K_SEND);
+  EXPECT_EQ(Entry1(), "0402");
+}
+
+// A card's alert: a built-in melody shows its name, none shows "Not
+// assigned"; "Not assigned" from the alert page's options clears it.
+TEST_F(DirCardScreen, TheAlertPageShowsAndClearsTheCardsMelody) {
+  store = {{"Bob", {"0401", "", ""}, ""}};
+  ViewFirstCard();
+  for (int i = 0; i < 4; ++i) Press(LK_K_RIGHT);
+  EXPECT_EQ(Screen(), "(Other) (E-Mail) [Alert]\nAlert\nNot assigned");
+  gv_SMPBAlertMelId = 2;
+  Press(LK_K_RIGHT);
+  EXPECT_EQ(Screen(), std::string("(Other) (E-Mail) [Alert]\nAlert\n") + lk_get_text(1079));
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the alert's options";
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  ASSERT_EQ(melodies, std::vector<u8>{255}) << "saved without a melody";
+  EXPECT_EQ(Shown(), "Saved");
+}
+
+// The options of a number page: edit the number (a card left with nothing
+// is refused), the name, delete after a confirmation; a page without a
+// number offers only editing and deleting.
+TEST_F(DirCardScreen, ACardIsEditedAndDeletedFromItsOptions) {
+  store = {{"Bob", {"0401", "", ""}, ""}, {"Cleo", {"0501", "", ""}, ""}};
+  ViewFirstCard();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  Press(LK_K_OK);  // Edit number
+  EXPECT_EQ(Entry1(), "0401");
+  EditorHolds("");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "No Number") << "the card would hold nothing";
+  ReportTimesOut();
+  EditorHolds("0499");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  ASSERT_EQ(store.size(), 2u);
+  EXPECT_EQ(store[0].numbers[0], "0499");
+  EXPECT_EQ(Screen(), "[Mobile] (Home) (Other)\nMobile\n0499");
+
+  Start(mcc_dir_flash_view_option_change_name);
+  EXPECT_EQ(Entry1(), "Bob");
+  EditorHolds("Zed");
+  Press(LK_K_OK);
+  ReportTimesOut();
+  EXPECT_EQ(store[1].name, "Zed") << "saved over its place, now last by name";
+  EXPECT_EQ(store.size(), 2u);
+
+  Press(LK_K_RIGHT);  // Home: no number
+  Press(LK_K_LSOFT);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // the third of edit number, edit name, delete
+  EXPECT_EQ(Entry1(), "Sure to delete?\n\nZed");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].name, "Cleo");
+}
+
+// A SIM entry copied to the phone as the number type chosen; a card copied
+// to the SIM at the location confirmed, its too long name reported first.
+TEST_F(DirCardScreen, EntriesAreCopiedBetweenTheSimAndThePhone) {
+  OpenList();
+  Press(LK_K_LSOFT);  // Anna
+  Press(LK_K_LSOFT);
+  for (int i = 0; i < 4; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Copy to phone
+  EXPECT_EQ(Screen(), ">Mobile\n Home\n Other\n");
+  Press(LK_K_DOWN);
+  EXPECT_EQ(Screen(), " Mobile\n>Home\n Other\n");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Copy completed!");
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].name, "Anna");
+  EXPECT_EQ(store[0].numbers[1], "0301");
+  EXPECT_EQ(store[0].numbers[0], "");
+
+  store = {{"Maximilian Longname", {"0601", "", ""}, ""}};
+  gv_AdnNameLength = 14;  // the supervisor's, read directly
+  dir_Copy(ga_DirSMPBName, sizeof ga_DirSMPBName, "Maximilian Longname");
+  dir_Copy(ga_DirSMPBRecordPhoneNb[0], DIR_NUMBER_SIZE, "0601");
+  gv_SMPBViewRecordItemId = 0;
+  Start(mcc_dir_flash_view_option_copy_phone2sim_input_pos);
+  EXPECT_EQ(Shown(), "Name too long");
+  ReportTimesOut();
+  EXPECT_EQ(Shown(), "Max. 14");
+  ReportTimesOut();
+  EXPECT_EQ(Entry1(), "5") << "the first free location";
+  EditorHolds("4");
+  Press(LK_K_OK);
+  EXPECT_EQ(Entry1(), "Overwrite?\n\nAnna");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(saves.empty());
+  EXPECT_EQ(Entry1(), "5") << "asked again";
+  EditorHolds("5");
+  Press(LK_K_OK);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 5);
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0601");
+  EXPECT_EQ(Shown(), "Copy completed!");
+}
+
+// The SIM full stops a copy to it; the phone full one to the phone.
+TEST_F(DirCardScreen, AFullStoreStopsTheCopy) {
+  size = 5;
+  dir_Copy(ga_DirSMPBName, sizeof ga_DirSMPBName, "Bob");
+  dir_Copy(ga_DirSMPBRecordPhoneNb[0], DIR_NUMBER_SIZE, "0601");
+  gv_SMPBViewRecordItemId = 0;
+  Start(mcc_dir_flash_view_option_copy_phone2sim_input_pos);
+  EXPECT_EQ(Shown(), "Memory full\nSIM");
+  EXPECT_EQ(gv_ListType, DIR_LIST_ADN);
+  ReportTimesOut();
+  store.assign(300, Card{"Z", {"1", "", ""}, ""});
+  dir_Copy(ga_DirName, sizeof ga_DirName, "Anna");
+  dir_Copy(ga_DirPhoneNb, sizeof ga_DirPhoneNb, "0301");
+  Start(mcc_dir_sim_view_option_copy_sim2phone);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Phone\nmemory full");
+  EXPECT_EQ(store.size(), 300u);
+}
+
+// Adding a card from the menu: the type, the number, the name; saved and
+// shown on the page of its number.
+TEST_F(DirCardScreen, ACardIsAddedFromTheMenu) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "Save to";
+  Press(LK_K_OK);  // Phone
+  EXPECT_EQ(Screen(), ">Mobile\n Home\n Other\n E-Mail\n");
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Home
+  EditorHolds("0777");
+  Press(LK_K_OK);
+  EditorHolds("Dan");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Saved");
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].name, "Dan");
+  EXPECT_EQ(store[0].numbers[1], "0777");
+  ReportTimesOut();
+  EXPECT_EQ(Screen(), "[Home] (Other) (E-Mail)\nHome\n0777");
+}
+
+// A name already on a card: its number of the type taken over after "yes",
+// else a second card; a name that only begins another is no duplicate; no
+// name saves at once.
+TEST_F(DirCardScreen, ANameAlreadyOnACardIsConfirmed) {
+  struct Case {
+    const char* why;
+    int type;  // downs in the type list
+    const char* name;
+    u8 key;  // on the question
+    const char* asked;
+    size_t cards;
+  };
+  const Case cases[] = {
+      {"overwrite the number", 0, "Dan", LK_K_LSOFT, "Already Exist Overwrite?", 1},
+      {"a second card", 1, "Dan", LK_K_LSOFT, "Name already Exist add?", 2},
+      {"refused", 0, "Dan", LK_K_RSOFT, "Already Exist Overwrite?", 1},
+      {"a longer name", 0, "Da", 0, "", 2},
+      {"no name", 0, "", 0, "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    store = {{"Dan", {"0111", "", ""}, ""}};
+    Start(mcc_dir_total_before_menu_add_new_path);
+    Press(LK_K_OK);
+    for (int i = 0; i < c.type; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EditorHolds("0222");
+    Press(LK_K_OK);
+    EditorHolds(c.name);
+    Press(LK_K_OK);
+    if (c.key != 0) {
+      ASSERT_EQ(State(), MCC_CONFIRM_S);
+      EXPECT_STREQ(lk_get_text(gs_look.s_me.p_mcc->v_attrib4), c.asked);
+      Press(c.key);
+    }
+    EXPECT_EQ(store.size(), c.cards);
+    if (c.cards > 1 || c.key == LK_K_LSOFT) ReportTimesOut();
+    if (c.key == LK_K_RSOFT) {
+      EXPECT_EQ(State(), MCC_EDIT_START_S) << "the name asked again";
+      EXPECT_EQ(store[0].numbers[0], "0111");
+    } else if (c.cards == 1) {
+      EXPECT_EQ(store[0].numbers[0], "0222");
+    }
+    Press(LK_K_END);
+    lk5_3DeleteAllStoredMsg();
+  }
+}
+
+// The e-mail road checks the address; a number typed in the idle screen is
+// saved on a card with the type chosen; fixed dialling and a full memory
+// refuse the phone.
+TEST_F(DirCardScreen, EmailAndIdleNumberCardsAndRefusals) {
+  Start(mcc_dir_total_before_menu_add_new_path);
+  Press(LK_K_OK);
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // E-Mail
+  EditorHolds("");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "No Address");
+  ReportTimesOut();
+  EditorHolds("eve.example");
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Invalid E-mail address");
+  ReportTimesOut();
+  EditorHolds("eve@x.org");
+  Press(LK_K_OK);
+  EditorHolds("Eve");
+  Press(LK_K_OK);
+  ASSERT_EQ(store.size(), 1u);
+  EXPECT_EQ(store[0].email, "eve@x.org");
+  EXPECT_EQ(store[0].numbers[0] + store[0].numbers[1] + store[0].numbers[2], "");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  SetEntry1("0555");
+  Start(mcc_dir_idle_phonebook_save_preprocess);
+  Press(LK_K_OK);  // Phone
+  EXPECT_EQ(Screen(), ">Mobile\n Home\n Other\n") << "no e-mail for a number";
+  Press(LK_K_LSOFT);
+  EditorHolds("Fay");
+  Press(LK_K_OK);
+  ASSERT_EQ(store.size(), 2u);
+  EXPECT_EQ(store[1].name, "Fay");
+  EXPECT_EQ(store[1].numbers[0], "0555");
+  ReportTimesOut();
+  Press(LK_K_END);
+
+  gv_FdnEnable = 1;
+  Start(mcc_dir_total_menu_add_new_path);
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  gv_FdnEnable = 0;
+  store.assign(300, Card{"Z", {"1", "", ""}, ""});
+  Start(mcc_dir_total_menu_add_new_path);
+  Press(LK_K_OK);
+  EXPECT_EQ(Shown(), "Phone\nmemory full");
+}
+
+// Delete all from Management: the stores ticked, the phone password.
+class DirDeleteAll : public DirCardScreen {
+ protected:
+  void SetUp() override {
+    DirCardScreen::SetUp();
+    store = {{"Bob", {"0401", "", ""}, ""}, {"Cleo", {"0501", "", ""}, ""}};
+    ASSERT_TRUE(sec1_4SavePassword("1234"));
+    a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 1;  // no fixed dialling on this SIM
+  }
+  // The password prompt open, the code typed, OK.
+  void Password(const char* pp_Code) {
+    ASSERT_EQ(State(), MCC_EDIT_START_S) << "the password asked";
+    EditorHolds("");
+    std::snprintf(input_pwd, sizeof input_pwd, "%s", pp_Code);
+    Press(LK_K_OK);
+  }
+  // Management's "Delete all", the rows of `ticks` ticked, confirmed.
+  void Ticked(std::initializer_list<int> ticks) {
+    Start(mcc_dir_delete_all_before_fdn_check);
+    ASSERT_EQ(State(), MCC_NAVIG_S);
+    int at = 0;
+    for (int t : ticks) {
+      for (; at < t; ++at) Press(LK_K_DOWN);
+      Press(LK_K_OK);
+    }
+    Press(LK_K_RSOFT);
+  }
+  static std::vector<std::string> Rows(int n) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.emplace_back(MenuString[i]);
+    return v;
+  }
+};
+
+// The phone alone: the password once ("Password too short", "Wrong
+// password" ask again), the cards gone, the SIM kept.
+TEST_F(DirDeleteAll, ThePhoneIsEmptiedAfterThePassword) {
+  Start(mcc_dir_delete_all_before_fdn_check);
+  EXPECT_EQ(Rows(3), (std::vector<std::string>{"  All", "  Phone", "  SIM"}));
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Nothing Selected");
+  ReportTimesOut();
+  Ticked({1});
+  ASSERT_EQ(State(), MCC_CONFIRM_S);
+  Press(LK_K_LSOFT);
+  Password("12");
+  EXPECT_EQ(Shown(), "Password too short");
+  ReportTimesOut();
+  Password("9999");
+  EXPECT_EQ(Shown(), "Wrong password");
+  ReportTimesOut();
+  EXPECT_EQ(store.size(), 2u);
+  Password("1234");
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_TRUE(store.empty());
+  EXPECT_EQ(sim.size(), 5u);
+}
+
+// "All" ticks every row; SIM and phone ask the password once and empty the
+// SIM entry by entry, then the phone.
+TEST_F(DirDeleteAll, SimAndPhoneAreEmptiedWithOnePassword) {
+  Start(mcc_dir_delete_all_before_fdn_check);
+  Press(LK_K_OK);
+  EXPECT_EQ(Rows(3), (std::vector<std::string>{"* All", "* Phone", "* SIM"}));
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  Password("1234");
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(deleted, (std::vector<u8>{1, 2, 3, 4, 7})) << "each location in turn";
+  EXPECT_TRUE(sim.empty());
+  EXPECT_TRUE(store.empty());
+}
+
+// END during the SIM loop: "Cancelled" with the SIM's count of what is
+// left; the phone is not touched.
+TEST_F(DirDeleteAll, EndDuringTheSimLoopCancelsWithTheCountsLeft) {
+  simDeletesAnswered = 2;
+  Ticked({1, 2});
+  Press(LK_K_LSOFT);
+  Password("1234");
+  ASSERT_EQ(State(), MCC_BSRP_S) << "the third deletion awaited";
+  Press(LK_K_END);
+  EXPECT_EQ(Shown(), "Cancelled");
+  ReportTimesOut();
+  EXPECT_EQ(Shown(), "SIM:3/10");
+  EXPECT_EQ(sim.size(), 3u);
+  EXPECT_EQ(store.size(), 2u);
+}
+
+// An incoming call stops the phone's deletion: the store is told to stop
+// and the phonebook left.
+TEST_F(DirDeleteAll, AnIncomingCallStopsThePhonesDeletion) {
+  holdCardDeletes = true;
+  Ticked({1});
+  Press(LK_K_LSOFT);
+  Password("1234");
+  ASSERT_EQ(State(), MCC_BSRP_S);
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  std::memset(m, 0, sizeof *m);
+  m->v_Length = sizeof *m;
+  m->v_OperationType = lkop::APPI_CALL_USER_ALERT_IND;
+  m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPN);
+  m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+  Dispatch(m);
+  Serve();
+  EXPECT_NE(Last(PROCESS_SMPB, MAPI_SMPB_ABORT_DELETE_ALL_REQ), nullptr) << "the deletion stopped";
+  EXPECT_NE(State(), MCC_BSRP_S) << "left for the call";
+  EXPECT_EQ(store.size(), 2u);
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
+}
+
+// Fixed dialling on the SIM: an "FDN" row; ticked, PIN2 comes before
+// anything is deleted, then FDN, the SIM and the phone in that order, the
+// password asked once for the phone.
+TEST_F(DirDeleteAll, FdnIsDeletedFirstAfterPin2) {
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 0;
+  fdn = {{"Fire", "112", 1}, {"Home", "0300", 2}};
+  Start(mcc_dir_delete_all_before_fdn_check);
+  EXPECT_EQ(Rows(4), (std::vector<std::string>{"  All", "  Phone", "  SIM", "  FDN"}));
+  Press(LK_K_OK);
+  Press(LK_K_RSOFT);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  EXPECT_TRUE(deleted.empty());
+  Start(mcc_dir_del_all_sim_fdn_after_pin2);  // as after PIN2
+  Password("1234");
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(deleted, (std::vector<u8>{1, 2, 1, 2, 3, 4, 7})) << "FDN first, then the SIM";
+  EXPECT_TRUE(fdn.empty());
+  EXPECT_TRUE(sim.empty());
+  EXPECT_TRUE(store.empty());
+}
+
+// A recipient picked for a message: the entry's number goes back to the
+// messaging module's number editor; a card gives its first number; END
+// leaves through the messaging module's exit, which drops the pick.
+TEST_F(DirCardScreen, AMessageRecipientIsPickedAndHandedBack) {
+  gv_SmsPb[0] = 1;
+  OpenList();
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Bert
+  EXPECT_STREQ(SmsPbPhoneNum, "0302");
+  EXPECT_EQ(Entry1(), "0302") << "in the messaging module's number editor";
+  EXPECT_EQ(gv_SmsPb[0], 0);
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+
+  sim.clear();
+  store = {{"Bob", {"", "0402", ""}, ""}};
+  gv_SmsPb[0] = 1;
+  Start(mcc_dir_total_search_name);
+  Started();
+  Press(LK_K_SEND);  // send picks as select does
+  EXPECT_STREQ(SmsPbPhoneNum, "0402") << "the card's first number";
+
+  gv_SmsPb[0] = 1;
+  Start(mcc_dir_total_search_name);
+  Started();
+  Press(LK_K_END);
+  EXPECT_EQ(gv_SmsPb[0], 0) << "out through the messaging module's exit";
+  EXPECT_NE(State(), MCC_EDIT_START_S);
+}
+
+// The privacy mask on the phonebook: "Find name" and the speed-dial list
+// ask the phone password first; a wrong one asks again.
+TEST_F(DirDeleteAll, ThePrivacyMaskAsksThePasswordFirst) {
+  u8 mask = 32;  // the phonebook's bit
+  set1_1write_eeprom(SET_ITEM_PRIVACY, &mask);
+  Start(mcc_dir_total_search_name);
+  Password("9999");
+  EXPECT_EQ(Shown(), "Wrong password");
+  ReportTimesOut();
+  EXPECT_TRUE(Last(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ) == nullptr) << "nothing read before the password";
+  Password("1234");
+  Started();
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Bob\n");
+  Press(LK_K_END);
+  Start(mcc_dir_speed_dial_chk_privacy);
+  Password("1234");
+  EXPECT_EQ(State(), MCC_NAVIG_S) << "the speed-dial list";
+  mask = 0;
+  set1_1write_eeprom(SET_ITEM_PRIVACY, &mask);
+  Start(mcc_dir_total_search_name);
+  Started();
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Bob\n") << "no mask, no password";
+}
+
+// "Copy to FDN" from a card's number page: PIN2 first, then the page's
+// number and the card's name at the FDN list's first free location.
+TEST_F(DirCardScreen, ACardIsCopiedToTheFdnList) {
+  const u8 activation = a_upv_StatusOfFile[UPV_EF_FDN].v_Activation;
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 2;
+  store = {{"Bob", {"", "0402", ""}, ""}};
+  fdn = {{"Taxi", "0800", 1}};
+  gv_AdnNameLength = 14;  // the supervisor's, read directly
+  ViewFirstCard();
+  Press(LK_K_LSOFT);
+  for (int i = 0; i < 5; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Copy to FDN
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "PIN2 asked";
+  EXPECT_TRUE(saves.empty());
+  Start(mcc_dir_copy_to_fdn_after_pin2);  // as after PIN2
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].v_ListTypeOnAppi, SPD_CODE_FDN);
+  EXPECT_EQ(saves[0].v_RecordIdPhysical, 2);
+  EXPECT_STREQ(saves[0].s_Record.s_PhoneNum.a_PhoneNumber, "0402");
+  EXPECT_EQ(std::string(saves[0].s_Record.a_Name, 3), "Bob");
+  EXPECT_EQ(Shown(), "Copy completed!");
+  a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = activation;
+}
+
+// "Assign speed dial" from a card's number page: the key holds the page's
+// number and the card's name.
+TEST_F(DirCardScreen, ACardsNumberIsAssignedToASpeedDialKey) {
+  std::vector<u8> none(96, 0);
+  for (u16 b = 0x0904; b <= 0x090B; ++b) hfd2_31SaveBlockNameInRamImage(b, none.data());
+  store = {{"Bob", {"", "0402", ""}, ""}};
+  ViewFirstCard();
+  Press(LK_K_LSOFT);
+  for (int i = 0; i < 3; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Assign speed dial
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the keys";
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // key 3
+  ASSERT_EQ(State(), MCC_CONFIRM_S) << "Save?";
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  const u8* b = hfd2_30ReadBlockNameInRamImage(0x0905);
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b), "Bob");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 51), "0402");
 }
 
 }  // namespace
