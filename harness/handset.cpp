@@ -73,7 +73,7 @@ bool AttachDevices() {
 // A frame on virtual Um: the datagrams that came and the lock's frame
 // length first, then the DSP's frame.
 void VumFrame(u64 vp_Frame) {
-  hostchip_SetFrameLength(g_vum->Frame(vp_Frame, hostchip_FrameStartTime()));
+  hostchip_SetFrameLength(g_vum->Frame(vp_Frame, hostchip_FrameStartTime(), hostdsp_TimeShift()));
   hostdsp_FrameStart(vp_Frame);
 }
 

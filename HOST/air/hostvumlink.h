@@ -33,6 +33,12 @@ enum : u64 { AIR_FRAME_NS = 60000000ull / 13ull };
 // (the one before came late), a run of blocks more than LATE_FRAMES late
 // (after their last burst was read: the network restarted, or its clock
 // stepped late for good) starts over.
+// The DSP's time base (the timing advances layer 1 orders, hostdsp_TimeShift)
+// moves the handset's frames as a real frame timer would: a change of the
+// delay lengthens or shortens the next frames by it, and arrivals are
+// compared with the delay added, so that a window the DSP reads lies on the
+// network's clock where its frame number says (not frames ahead of what the
+// network has sent).
 struct t_air_LockStats {
   u32 v_Acquisitions;
   u32 v_Samples;    // errors followed
@@ -54,6 +60,10 @@ class FrameLock {
   void Arrival(u32 vp_Fn, u64 vp_Ns);
   // The length of the current frame, once its arrivals are in.
   u64 Length();
+  // The handset's frames start vp_Ns later than the network's frames the
+  // lock maps them to (the DSP's time base, in ns).
+  void SetDelay(double vp_Ns);
+  double Delay() const { return v_Delay; }
   bool Locked() const { return v_Locked; }
   // Network frame - handset frame, modulo the hyperframe.
   u32 FnOffset() const { return v_Offset; }
@@ -71,6 +81,7 @@ class FrameLock {
   u64 v_Start = 0;
   bool v_Ticked = false;
   double v_Jump = 0;   // a phase step still to make
+  double v_Delay = 0;  // the DSP's time base
   double v_Sum = 0;    // errors of this frame
   u32 v_Count = 0;
   u32 v_OutlierRun = 0;
@@ -148,7 +159,8 @@ class VumLink {
   bool IsOpen() const { return v_Down >= 0; }
   // At each frame tick, before the DSP runs the frame: takes the datagrams
   // waiting (at most PER_FRAME), feeds the lock; the frame's length.
-  u64 Frame(u64 vp_Frame, u64 vp_Ns);
+  // vp_ShiftQb: the DSP's time base (qb the TOI orders moved it).
+  u64 Frame(u64 vp_Frame, u64 vp_Ns, s32 vp_ShiftQb = 0);
   // Sends a block with the uplink flag, and copies it to the GSMTAP
   // capture; false when it is not a block or could not be sent.
   bool Send(const t_air_Uplink& rp_Block);

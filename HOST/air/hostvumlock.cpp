@@ -15,6 +15,8 @@ constexpr double kPeriodGain = 0.00002;
 // The period stays within 500 ppm of 60/13 ms.
 constexpr double kNominal = 60000000.0 / 13.0;
 constexpr double kPeriodSpan = kNominal * 500e-6;
+// A frame shortened by a delay taken back keeps at least this share.
+constexpr double kShortestFrame = 0.5;
 
 s64 Wrapped(s64 vp_Frames) {
   s64 d = vp_Frames % AIR_HYPERFRAME;
@@ -37,9 +39,15 @@ void FrameLock::Tick(u64 vp_Frame, u64 vp_Ns) {
   v_Ticked = true;
 }
 
+void FrameLock::SetDelay(double vp_Ns) {
+  if (vp_Ns == v_Delay) return;
+  if (v_Locked) v_Jump += vp_Ns - v_Delay;
+  v_Delay = vp_Ns;
+}
+
 void FrameLock::Arrival(u32 vp_Fn, u64 vp_Ns) {
   if (!v_Ticked || vp_Fn >= AIR_HYPERFRAME) return;
-  const double vl_Since = static_cast<double>(static_cast<s64>(vp_Ns - v_Start));
+  const double vl_Since = static_cast<double>(static_cast<s64>(vp_Ns - v_Start)) + v_Delay;
   if (v_Locked) {
     const s64 vl_Frames = Wrapped(static_cast<s64>(vp_Fn) - v_Offset - static_cast<s64>(v_Frame % AIR_HYPERFRAME));
     const double e = vl_Since - static_cast<double>(vl_Frames) * v_Period;
@@ -95,8 +103,10 @@ void FrameLock::Follow(double e) {
 u64 FrameLock::Length() {
   double vl_Length = v_Period;
   if (v_Jump != 0) {
-    vl_Length += v_Jump;
-    v_Jump = 0;
+    // A step back longer than the frame allows is spread over the next ones.
+    const double vl_Step = v_Jump < -v_Period * kShortestFrame ? -v_Period * kShortestFrame : v_Jump;
+    vl_Length += vl_Step;
+    v_Jump -= vl_Step;
   } else if (v_Count > 0) {
     // Blocks late: the handset's frames start too early; lengthen them.
     const double e = v_Sum / v_Count;

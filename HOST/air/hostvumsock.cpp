@@ -154,8 +154,9 @@ u32 VumLink::Receive() {
   return static_cast<u32>(n);
 }
 
-u64 VumLink::Frame(u64 vp_Frame, u64 vp_Ns) {
+u64 VumLink::Frame(u64 vp_Frame, u64 vp_Ns, s32 vp_ShiftQb) {
   o_Lock.Tick(vp_Frame, vp_Ns);
+  o_Lock.SetDelay(vp_ShiftQb * (60000000.0 / 13.0 / static_cast<double>(AIR_QB_FRAME)));
   for (u32 vl_Taken = 0; v_Down >= 0 && vl_Taken < PER_FRAME;) {
     const u32 n = Receive();
     if (n == 0) break;

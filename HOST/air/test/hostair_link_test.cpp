@@ -23,6 +23,9 @@ namespace {
 // A network whose frames last 4.615 ms and whose blocks (FN mod 51 = 2, 6,
 // 12, 16 on an idle cell) arrive with 0 to 1.7 ms early jitter, and now
 // and then 10 ms late; the handset's frames follow the lock's lengths.
+// One quarter bit, ns.
+constexpr double kQbNs = 60000000.0 / 13.0 / 5000.0;
+
 struct Net {
   static constexpr double kNetworkNs = 4615000.0;
   double base_ns = 3.0e6;  // network frame fn0 is sent at base_ns
@@ -33,6 +36,9 @@ struct Net {
   double late_share = 0;
   double late_ns = 0;
   bool late_squared = false;  // lateness late_ns * u * u rather than * u
+  // The DSP's time base (qb): its windows lie that much later in each
+  // handset frame, the frames follow it.
+  s32 shift_qb = 0;
   std::mt19937 rng{7};
   FrameLock lock;
   u64 frame = 0;
@@ -65,13 +71,16 @@ struct Net {
         ++next_fn;
       }
       lock.Tick(frame, start);
+      lock.SetDelay(shift_qb * kQbNs);
       while (!air.empty() && air.front().second <= static_cast<double>(start)) {
         const auto [fn, t] = air.front();
         air.pop_front();
         if (lock.Locked()) {
           ++blocks;
-          // Its last burst is read in handset frame fn + 3 - offset.
-          const u64 last = (fn + 3 + AIR_HYPERFRAME - lock.FnOffset()) % AIR_HYPERFRAME;
+          // Its last burst is read in handset frame fn + 3 - offset, less
+          // the whole frames of the DSP's time base.
+          const u64 last =
+              (fn + 3 + AIR_HYPERFRAME - lock.FnOffset() - static_cast<u32>(shift_qb / AIR_QB_FRAME)) % AIR_HYPERFRAME;
           if (last < frame % AIR_HYPERFRAME) ++missed;
         }
         lock.Arrival(fn, static_cast<u64>(t));
@@ -170,6 +179,37 @@ TEST(FrameLock, KeepsItsOffsetOverTheHyperframeWrapAndStartsOverAfterANetworkRes
   EXPECT_EQ(r.lock.Stats().v_Acquisitions, 2u);
   EXPECT_GE(r.lock.Stats().v_Outliers, static_cast<u32>(FrameLock::OUTLIERS_TO_RESTART));
   EXPECT_LT(std::fabs(r.Phase() + 0.85e6), 1.5e6);
+}
+
+TEST(FrameLock, TheDspsTimeBaseDelaysTheFramesAndKeepsTheirNumbers) {
+  // Timing advances of layer 1 that add up to four frames and more (a
+  // resynchronisation, a packet transfer's timing): the frames start that
+  // much later, so the windows moved by them still find each block in
+  // before its last burst, with the same frame numbers; taken back, the
+  // frames catch up over a few shortened ones.
+  Net r;
+  r.Frames(10 * 217);
+  ASSERT_TRUE(r.lock.Locked());
+  const u32 offset = r.lock.FnOffset();
+  r.shift_qb = 4 * AIR_QB_FRAME + 1500;
+  r.Frames(217);
+  r.missed = r.blocks = 0;
+  r.Frames(30 * 217);
+  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 1u);
+  EXPECT_EQ(r.lock.FnOffset(), offset);
+  EXPECT_GT(r.blocks, 500u);
+  EXPECT_EQ(r.missed, 0u);
+  const double delay = r.shift_qb * kQbNs;
+  EXPECT_NEAR(r.Phase(), delay - 0.85e6, 0.5e6);
+
+  r.shift_qb = -700;
+  r.Frames(217);
+  r.missed = r.blocks = 0;
+  r.Frames(30 * 217);
+  EXPECT_EQ(r.lock.Stats().v_Acquisitions, 1u);
+  EXPECT_EQ(r.lock.FnOffset(), offset);
+  EXPECT_EQ(r.missed, 0u);
+  EXPECT_NEAR(r.Phase(), -700 * kQbNs - 0.85e6, 0.5e6);
 }
 
 TEST(FrameLock, ANetworkClockSteppedTooLateToReadStartsOver) {

@@ -36,6 +36,9 @@
 #include "rtkpool.h"
 #include "sn0int.h"
 #include "spn.h"
+#include "hostdspair.h"
+#include "hostcpu.h"
+#include "hostwall.h"
 
 extern bool v_rld_LLCPDUCurrentlyBuilt;
 
@@ -95,6 +98,23 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// The DSP's last radio jobs (frame, procedure, carrier, window, what the
+// air held there), for a failure's message.
+std::string RadioTail() {
+  std::string out = "\nradio:";
+  const auto& jobs = hostdsp_RadioJobs();
+  const size_t from = jobs.size() > 60 ? jobs.size() - 60 : 0;
+  char b[160];
+  for (size_t i = from; i < jobs.size(); ++i) {
+    const t_hostdsp_RadioJob& j = jobs[i];
+    std::snprintf(b, sizeof b, "\n job f%llu p%04X w%04X c%u s%d b%u cell%u fn%u tn%u k%d tx%d",
+                  static_cast<unsigned long long>(j.v_Frame), j.v_ProcId, j.v_JobWord, j.v_Carrier, j.v_Start, j.v_Burst,
+                  j.v_Cell, j.v_CellFn, j.v_CellTn, static_cast<int>(j.v_Kind), j.v_Tx);
+    out += b;
+  }
+  return out + "\nl1 fn " + std::to_string(s_l1s_Gl.fn);
+}
+
 class HandsetLabDialup : public handsetlab::LabHandset {
  protected:
   void TearDown() override {
@@ -122,6 +142,13 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     return false;
   }
 
+  // How far the handset's clock lies behind the wall clock, ms.
+  static long long BehindMs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    const u64 wall = hostcpu_VirtualAtRealtime(static_cast<s64>(t.tv_sec) * 1000000000 + t.tv_nsec);
+    return (static_cast<long long>(wall) - static_cast<long long>(hostcpu_Now())) / 1000000;
+  }
   // Moves the octets between the PC's line and UART0: what the PC sends
   // goes to the handset; what the handset sends is kept in `line` and, once
   // the guest runs, written to the PC.
@@ -161,7 +188,9 @@ class HandsetLabDialup : public handsetlab::LabHandset {
   // The flow state along the serial path: SNDCP's queue, waiting N-PDUs and
   // highest reassembly state (2: discarding), free octets of pools 23 to 25,
   // the PPP server's XOFF, the driver's RTS and queue, the switch's
-  // overflow of the AT port, octets waiting at the UART and moved so far.
+  // overflow of the AT port, octets waiting at the UART and moved so far;
+  // the air: datagrams, the frame lock, the DSP's reads (all, with a block),
+  // layer 1's mode, the DSP's time base (qb) and the clock's lag.
   std::string Flow() const {
     const u8 p = mis3_6FindPort(MIS_OBJ_AT);
     unsigned snq = 0, snwait = 0, rluq = 0, reasm = 0;
@@ -182,7 +211,7 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     char b[480];
     std::snprintf(b, sizeof b,
                   "sn %u/%u reasm %u rlu %u st %d pools %u/%u/%u xoff %u rts %u dslq %u overflow %u cnf %u uart %zu in %zu out %zu "
-                  "um %u locked %d acq %u out %u last %lld max %lld reads %u/%u l1 %u",
+                  "um %u locked %d acq %u out %u last %lld max %lld reads %u/%u l1 %u shift %d behind %lld ms",
                   snq, snwait, reasm, rluq, ri,
                   Rtk50_13AvailableDynPoolSize(23), Rtk50_13AvailableDynPoolSize(24),
                   Rtk50_13AvailableDynPoolSize(25), v_ppp_XoffSent, v_dsl_RTS_status,
@@ -191,7 +220,7 @@ class HandsetLabDialup : public handsetlab::LabHandset {
                   hostuart_RxWaiting(0), to_handset, to_pc_total, hs().Vum()->Received(),
                   hs().Vum()->Lock().Locked() ? 1 : 0, lk.v_Acquisitions, lk.v_Outliers,
                   static_cast<long long>(lk.v_LastNs), static_cast<long long>(lk.v_MaxAbsNs), hs().Vum()->Um().Reads(),
-                  hs().Vum()->Um().BlockReads(), static_cast<unsigned>(s_l1s_Gl.mode));
+                  hs().Vum()->Um().BlockReads(), static_cast<unsigned>(s_l1s_Gl.mode), static_cast<int>(hostdsp_TimeShift()), BehindMs());
     return b;
   }
   // Pool 25's taken blocks (user bytes), SNDCP's held segments, the PPP
@@ -356,7 +385,8 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   ASSERT_TRUE(AwaitFrame()) << "no downlink frame at " << kFirstFn;
   // The SGSN keeps an MS's contexts across a new attach by IMSI.
   rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
-  Start("handset_lab_dialup.pcap", {PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_SPG, PROCESS_PPPS});
+  Start("handset_lab_dialup.pcap",
+        {PROCESS_ATP_PS, PROCESS_ATPCTM, PROCESS_DCM, PROCESS_SPG, PROCESS_PPPS, PROCESS_RR, PROCESS_MAC, PROCESS_L1A});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
   // Attached first, from the MMI's class switch: the network supervisor
@@ -396,7 +426,8 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   EXPECT_NE(dial.find("\r\nCONNECT"), std::string::npos) << dial.substr(0, 200);
   const u64 served_from = hs().Now();
   ASSERT_TRUE(Serve(1500 * kSecond, [&] { return pc->Finished(); }))
-      << pc->Read("guest.log") << Flow() << Machine(served_from);
+      << pc->Read("guest.log") << Flow() << Machine(served_from)
+      << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << RadioTail();
   // The hang-up: NO CARRIER after pppd's end.
   Serve(10 * kSecond, [&] { return line.find("NO CARRIER", dial_from) != std::string::npos; });
   guest = false;
