@@ -286,6 +286,12 @@ u8 atp5_79GprsCellSetCmd() {
   return ATP_OK;
 }
 
+// The locked cell, no line end (the final result follows).
+u8 atp3_82GprsCellReadCmd() {
+  atp3_200SendDataReq(atp3_201IntegerToAscii(v_l1a_LockedCell, atp3_214FillExtendedCmdResult(0)));
+  return ATP_OK;
+}
+
 // INFO: the PC companion's identification line.
 u8 atp6_1INFOCmd() {
   enum : u16 { BLOCK_FORMATS = 0x0F5C };

@@ -191,6 +191,7 @@ u8 atp5_708TestModeOffSetCmd();
 u8 atp5_709SimpleTestSetCmd();
 u8 atp5_714BlueToothTest();
 u8 atp5_79GprsCellSetCmd();
+u8 atp3_82GprsCellReadCmd();
 u8 atp6_1INFOCmd();
 
 // ---- Phone-memory phonebook "ME" (atp6smpb.cpp) ----------------------------------------

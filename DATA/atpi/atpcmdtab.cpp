@@ -1,6 +1,5 @@
 // The command table: names, most parameters, kinds, handlers and parameter
-// descriptors; and the handler table by function index. Handlers of the
-// command families not built yet answer +CME ERROR: 4 (atp9_NotLanded).
+// descriptors; and the handler table by function index.
 #include "atp9int.h"
 #include "atp9sms.h"
 
@@ -264,7 +263,7 @@ const t_atp_Function as_atp_Function[] = {
     {{atp5_76CGCLASSSetCmd, atp3_76CGCLASSTestCmd, atp3_77CGCLASSReadCmd}},  // 82 atp5_76CGCLASSSetCmd atp3_76CGCLASSTestCmd atp3_77CGCLASSReadCmd
     {{atp5_77CGATTSetCmd, atp3_78CGATTTestCmd, atp3_79CGATTReadCmd}},  // 83 atp5_77CGATTSetCmd atp3_78CGATTTestCmd atp3_79CGATTReadCmd
     {{atp5_78SetCGREGParameter, atp3_80CGREGTestCmd, atp3_81CGREGReadCmd}},  // 84 atp5_78SetCGREGParameter atp3_80CGREGTestCmd atp3_81CGREGReadCmd
-    {{atp5_79GprsCellSetCmd, nullptr, atp9_NotLanded}},  // 85 atp5_79GprsCellSetCmd - atp3_82GprsCellReadCmd
+    {{atp5_79GprsCellSetCmd, nullptr, atp3_82GprsCellReadCmd}},  // 85 atp5_79GprsCellSetCmd - atp3_82GprsCellReadCmd
     {{atp6_1INFOCmd, nullptr, nullptr}},  // 86 atp6_1INFOCmd - -
     {{atp6_2SCXRSetCmdReq, atp6_4SCXRReadCmdReq, atp6_4SCXRReadCmdReq}},  // 87 atp6_2SCXRSetCmdReq atp6_4SCXRReadCmdReq atp6_4SCXRReadCmdReq
     {{atp6_6SCXWSetCmdReq, nullptr, nullptr}},  // 88 atp6_6SCXWSetCmdReq - -

@@ -261,6 +261,9 @@ TEST_F(AtpFactory, TraceBlockingSosCellLockAndBluetooth) {
   v_l1a_LockedCell = 7;
   EXPECT_EQ(Ask("AT+GPRSCELL=512"), OK);
   EXPECT_EQ(v_l1a_LockedCell, 512);
+  EXPECT_EQ(Ask("AT+GPRSCELL?"), "\r\n+GPRSCELL: 512\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+GPRSCELL=65536"), "\r\nERROR\r\n");
+  EXPECT_EQ(v_l1a_LockedCell, 512);
   EXPECT_EQ(Ask("AT+BLUETH"), OK);
   v_l1a_LockedCell = 0;
 }

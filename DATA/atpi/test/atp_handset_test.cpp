@@ -422,6 +422,37 @@ TEST(AtHandset, FactoryCommandsDriveTheHardware) {
   EXPECT_TRUE(h.Powered());
 }
 
+// BLOCKING stops the handset with its report; the flag it saved is on the
+// flash, so the next start's TEST line shows it.
+TEST(AtHandset, BlockingStopsAndTheNextStartReportsTheFlag) {
+  harness::ScratchImage image("atp_blocking");
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  o.image_path = image.path();
+  const std::regex flag("AT\\+TEST\r\r\n@[^@]*@([^@]*@){6}[^@]* 0@([01])@\\$\r\nOK\r\n");
+  std::smatch m;
+  {
+    harness::Handset h(o);
+    ASSERT_TRUE(PcOnLink(h));
+    const std::string t = Ask(h, "AT+TEST\r");
+    ASSERT_TRUE(std::regex_match(t, m, flag)) << t;
+    EXPECT_EQ(m[2], "0");
+    h.UartSend(0, {'A', 'T', '+', 'B', 'L', 'O', 'C', 'K', 'I', 'N', 'G', '\r'});
+    EXPECT_TRUE(h.RunUntil([&h] { return !h.Powered(); }, 5'000'000'000ull));
+    EXPECT_TRUE(h.HasGd(0x7405F5FFu));
+    bool blocking = false;
+    for (u32 i = 0; i < h.GdCount(); ++i)
+      blocking = blocking || (h.Gd(i).v_Code == 0x7405F5FFu && h.Gd(i).v_Level == DIN_GD_BLOCKING);
+    EXPECT_TRUE(blocking);
+  }
+  harness::Handset h(o);
+  ASSERT_TRUE(PcOnLink(h));
+  const std::string t = Ask(h, "AT+TEST\r");
+  ASSERT_TRUE(std::regex_match(t, m, flag)) << t;
+  EXPECT_EQ(m[2], "1");
+}
+
 }  // namespace
 
 namespace {

@@ -90,7 +90,7 @@ TEST_F(AtpTest, LinesFromThePcAnswerAfterTheirEcho) {
       {"AT+CMEE?\r", "\r\n+CMEE: 1\r\nOK\r\n"},
       {"AT+CIND=1\r", "\r\n+CME ERROR: 3\r\n"},     // test and read only
       {"AT+IMEINUM\r", "\r\n+CME ERROR: 4\r\n"},  // never found, as a name with no row
-      {"AT+GPRSCELL?\r", "\r\n+CME ERROR: 4\r\n"},  // a handler not built yet
+      {"AT+GPRSCELL?\r", "\r\n+GPRSCELL: 0\r\nOK\r\n"},  // no cell locked
       {"ATS0=007\r", "\r\nOK\r\n"},
       {"ATS0?\r", "\r\n007\r\n\r\nOK\r\n"},
       {"ATS0=\r", "\r\nERROR\r\n"},
