@@ -4,6 +4,7 @@
 //   harness::Key k;
 //   if (harness::KeyByName("SEND", &k)) handset.PressKey(k);
 //   harness::KeyCode(harness::Key::kOk, &code);  // false: not on this keypad
+//   harness::KeyOffKeypad(harness::Key::kOk, &used);  // true: delivered as the driver's
 #pragma once
 
 #include <string>
@@ -26,6 +27,10 @@ const char* KeyName(Key vp_Key);
 // the handset uses (the ON key: HOSTKEYPAD_ON_KEY); false when no key of
 // the keypad gives it.
 bool KeyCode(Key vp_Key, u8* pp_Code);
+// The key code used of a key the keypad lacks (OK, MENU): the harness hands
+// the keyboard driver's indications of it to the editor process, as a
+// keypad with the key sends them. False for keys on the keypad.
+bool KeyOffKeypad(Key vp_Key, u8* pp_Used);
 
 // Held for a plain press, and for a long one (the keyboard's long-press
 // time is some 0.48 s).

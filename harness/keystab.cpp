@@ -53,4 +53,12 @@ bool KeyCode(Key vp_Key, u8* pp_Code) {
   return false;
 }
 
+bool KeyOffKeypad(Key vp_Key, u8* pp_Used) {
+  u8 vl_Code;
+  const u8 vl_Used = ka_Keys[static_cast<size_t>(vp_Key)].used;
+  if (vl_Used == 0xFF || KeyCode(vp_Key, &vl_Code)) return false;
+  *pp_Used = vl_Used;
+  return true;
+}
+
 }  // namespace harness

@@ -1,12 +1,14 @@
 // Keys, folder and panel of harness::Handset.
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "din0state.h"
 #include "harness.h"
+#include "hkbd.h"
 #include "hostcpu.h"
 #include "hostkeypad.h"
 #include "hostlcd.h"
@@ -36,6 +38,26 @@ void SetFolder(void* arg) {
   r.v_KeyInfo = kFolderKey;
   r.v_DigitValue = closed ? kFolderClosed : kFolderOpened;
   rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_HKBD), rtk_MakeIdentity(0, PROCESS_EDP), kKeyReleasedInd, r);
+}
+
+// A key the keypad lacks: the keyboard driver's short-press information and
+// release, as it sends them for a key code used, to the editor process.
+void* OffKeypadArg(u8 vp_Used) { return reinterpret_cast<void*>(static_cast<uintptr_t>(vp_Used)); }
+template <class T>
+void SendOffKeypad(void* arg, t_OperationType vp_Op, T& rp_Msg) {
+  const t_hkbd_EdpKeyDef k = hkbd2_0Translate(static_cast<u8>(reinterpret_cast<uintptr_t>(arg)), false);
+  rp_Msg.v_KeyInfo = k.v_LogicalEvent;
+  rp_Msg.v_DigitValue = k.v_DigitValue;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_HKBD), rtk_MakeIdentity(0, PROCESS_EDP), vp_Op, rp_Msg, HKBD_MSG_LENGTH);
+}
+void OffKeypadPress(void* arg) {
+  t_hkbd_KeyInfoInd m{};
+  m.v_TypeOfPress = HKBD_PRESS;
+  SendOffKeypad(arg, MOBI_HKBD_KEY_INFO_IND, m);
+}
+void OffKeypadRelease(void* arg) {
+  t_hkbd_KeyReleasedInd m{};
+  SendOffKeypad(arg, MOBI_HKBD_KEY_RELEASED_IND, m);
 }
 
 // An 8-bit RGB or RGBA PNG of the panel's size, as RGB565; false with why.
@@ -111,9 +133,15 @@ std::string Stem(const std::string& path) {
 }  // namespace
 
 bool Handset::KeyAt(u64 at, Key key, u64 hold_ns) {
+  const u64 when = at < Now() ? Now() : at;
   u8 code;
-  if (!KeyCode(key, &code)) return false;
-  hostkeypad_KeyAt(at < Now() ? Now() : at, code, hold_ns);
+  if (KeyCode(key, &code)) {
+    hostkeypad_KeyAt(when, code, hold_ns);
+    return true;
+  }
+  if (!KeyOffKeypad(key, &code)) return false;
+  hostcpu_ScheduleAt(when, OffKeypadPress, OffKeypadArg(code));
+  hostcpu_ScheduleAt(when + hold_ns, OffKeypadRelease, OffKeypadArg(code));
   return true;
 }
 

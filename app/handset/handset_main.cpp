@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "hostdpram.h"
@@ -161,6 +162,33 @@ bool ReportStores() {
 
 }  // namespace
 
+// The test-card patterns into the parameter store, which writes them to the
+// flash; then a new start, whose card check reads them. False after saying why.
+std::vector<u8> g_TestSimPatterns;
+bool WriteTestSimPatterns(harness::Handset& handset, const std::vector<u8>& patterns) {
+  enum : u16 { BLOCK_TEST_SIM = 0x0702 };
+  static bool s_Written;
+  s_Written = false;
+  g_TestSimPatterns = patterns;
+  handset.Inject([] {
+    u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_TEST_SIM);
+    if (p == nullptr) return;
+    std::memcpy(p, g_TestSimPatterns.data(), g_TestSimPatterns.size());
+    s_Written = hfd2_31SaveBlockNameInRamImage(BLOCK_TEST_SIM, p) != nullptr;
+  });
+  handset.RunFor(3'000'000'000ull);
+  if (!s_Written) {
+    std::fprintf(stderr, "--test-sim-patterns: the parameter store did not take block 0x0702\n");
+    return false;
+  }
+  std::printf("test-SIM patterns written; starting again\n");
+  if (!handset.PowerOn()) {
+    std::fprintf(stderr, "the handset did not reach its idle loop\n");
+    return false;
+  }
+  return true;
+}
+
 // The key script of --keys FILE, or false after saying why.
 bool LoadKeyScript(const std::string& path, std::vector<runner::KeyEvent>* events) {
   std::ifstream in(path);
@@ -222,6 +250,10 @@ int main(int argc, char** argv) {
       loaded = hostsim::DefaultProfileWith({{"ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f"},
                                             {"data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20"}},
                                            profile, perr);
+    } else if (o.sim == "card-test") {
+      // Subscriber 1001 whose EF AD starts 82 00 00: a test card by the
+      // second pattern of --test-sim-patterns.
+      loaded = hostsim::DefaultProfileWith({{"data 00 00 00 02", "data 82 00 00 02"}}, profile, perr);
     } else if (o.sim == "card-toolkit") {
       // Subscriber 1001 with a scripted toolkit application.
       loaded = hostsim::ToolkitProfile(profile, perr);
@@ -309,6 +341,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return 1;
   }
+  if (!o.test_sim_patterns.empty() && !WriteTestSimPatterns(handset, o.test_sim_patterns)) return 1;
   runner::IrLink ir;
   if (o.infrared_port != 0) {
     std::string why;

@@ -37,7 +37,8 @@ std::string ParseLine(const std::vector<std::string>& w, u64 previous, KeyEvent*
   }
   if (!harness::KeyByName(w[1], &e->key)) return "unknown key '" + w[1] + "'";
   u8 code;
-  if (!harness::KeyCode(e->key, &code)) return "key " + w[1] + " is not on this handset's keypad";
+  if (!harness::KeyCode(e->key, &code) && !harness::KeyOffKeypad(e->key, &code))
+    return "key " + w[1] + " is not on this handset's keypad";
   if (w.size() == 2) return "";
   if (w[2] == "long" && w.size() == 3) {
     e->hold_ns = harness::kKeyLongNs;

@@ -11,6 +11,7 @@ namespace runner {
 namespace {
 
 constexpr double kMaxSeconds = 1.5e10;  // ns still fit in 64 bits
+constexpr size_t kTestSimPatternBytes = 12;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -46,6 +47,15 @@ bool ParseHexByte(const std::string& text, u8* byte) {
   for (char c : text)
     if (!IsHexDigit(c)) return false;
   *byte = static_cast<u8>(std::strtoul(text.c_str(), nullptr, 16));
+  return true;
+}
+
+bool ParseHexBytes(const std::string& text, size_t n, std::vector<u8>* bytes) {
+  if (text.size() != 2 * n) return false;
+  std::vector<u8> out(n);
+  for (size_t i = 0; i < n; ++i)
+    if (!ParseHexByte(text.substr(2 * i, 2), &out[i])) return false;
+  *bytes = std::move(out);
   return true;
 }
 
@@ -170,6 +180,12 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         return ParseOutcome::kError;
       }
       o.boot_answer = byte;
+    } else if (arg == "--test-sim-patterns") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseHexBytes(value, kTestSimPatternBytes, &o.test_sim_patterns)) {
+        *error = Bad(arg, value, "is not 12 bytes in hex (four 3-byte EF AD patterns)");
+        return ParseOutcome::kError;
+      }
     } else if (arg == "--ram-fault") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseRamFault(value, &o.ram_fault_line, &o.ram_fault_high)) {
@@ -204,6 +220,10 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
   }
   if (o.wait_pc && o.uart0.kind != UartTarget::kPty && o.uart0.kind != UartTarget::kTcp) {
     *error = "--wait-pc: UART0 must be pty or tcp:PORT";
+    return ParseOutcome::kError;
+  }
+  if (!o.test_sim_patterns.empty() && o.read_only) {
+    *error = "--test-sim-patterns: the patterns are written to the image; --read-only cannot go with it";
     return ParseOutcome::kError;
   }
   if (o.virtual_um && o.fast) {
@@ -245,7 +265,14 @@ std::string Usage(const char* program) {
          "                      default (card-1001): the built-in test card of the test\n"
          "                      network's subscriber 1001; card-1002: its subscriber\n"
          "                      1002; card-toolkit: 1001 with a scripted toolkit\n"
-         "                      application (SIM menu); none: no card\n"
+         "                      application (SIM menu); card-test: 1001 with EF AD\n"
+         "                      82 00 00 02 (a test card by --test-sim-patterns);\n"
+         "                      none: no card\n"
+         "  --test-sim-patterns HEX\n"
+         "                      the four 3-byte EF AD patterns of test cards (12\n"
+         "                      bytes, e.g. 810000820000830000840000), written to\n"
+         "                      the image's parameter store before the start that\n"
+         "                      reads the card (the second pattern: keypad test pages)\n"
          "  --sim-pcap PATH     every APDU with its status words as a GSMTAP SIM\n"
          "                      record in a pcap file (CHV codes written as FF)\n"
          "  --cells PATH        the cells on the air, from a cell description file\n"

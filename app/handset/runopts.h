@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "rtkgener.h"
 
@@ -35,6 +36,7 @@ struct RunOptions {
   std::string gsmtap_pcap; // every block on the air as GSMTAP; empty: none
   std::string master_log;  // every link message the firmware sends the master; empty: none
   std::string keys;        // key script file, or "tty": the terminal's keys; empty: none
+  std::vector<u8> test_sim_patterns;  // the four 3-byte EF AD patterns of a test card; empty: as stored
   bool virtual_um = false;   // a network's virtual Um in place of the cells
   std::string vum_group;     // its downlink group
   u16 vum_port = 0;
@@ -60,6 +62,8 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
 bool ParseSeconds(const std::string& text, u64* ns);
 // One byte in hex: one or two hex digits.
 bool ParseHexByte(const std::string& text, u8* byte);
+// Exactly n bytes in hex, two digits each.
+bool ParseHexBytes(const std::string& text, size_t n, std::vector<u8>* bytes);
 // A TCP port, 1..65535.
 bool ParsePort(const std::string& text, u16* port);
 // An external RAM address line stuck: A1..A16, then :low or :high.

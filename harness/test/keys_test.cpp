@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,13 +37,28 @@ TEST(Keys, EveryNameHasItsOwnCode) {
   EXPECT_FALSE(harness::KeyCode(Key::kOk, &code));
   ASSERT_TRUE(harness::KeyCode(Key::k2, &code));
   EXPECT_EQ(code, 11);
+  // The two it lacks are handed over as the driver's, by their codes used.
+  for (u8 i = 0; i <= static_cast<u8>(Key::kOn); ++i) {
+    const Key k = static_cast<Key>(i);
+    u8 used = 0xEE;
+    const bool off = harness::KeyOffKeypad(k, &used);
+    EXPECT_EQ(off, k == Key::kOk || k == Key::kMenu) << harness::KeyName(k);
+    if (k == Key::kOk) {
+      EXPECT_EQ(used, HKBD_MMI_USED_OK);
+    } else if (k == Key::kMenu) {
+      EXPECT_EQ(used, HKBD_MMI_USED_MENU);
+    }
+  }
 }
 
 struct Seen {
   u8 info, type, digit;
 };
 std::vector<Seen> g_Keys;
+std::vector<u8> g_Released;  // events of the releases to the editor
 void Watch(t_MsgHeader* m) {
+  if (m->v_OperationType == MOBI_HKBD_KEY_RELEASED_IND && rtk_IdentityProcess(m->s_Receiver) == PROCESS_EDP)
+    g_Released.push_back(reinterpret_cast<const t_hkbd_KeyReleasedInd*>(m)->v_KeyInfo);
   if (m->v_OperationType != MOBI_HKBD_KEY_INFO_IND) return;
   const auto* k = reinterpret_cast<const t_hkbd_KeyInfoInd*>(m);
   g_Keys.push_back({k->v_KeyInfo, k->v_TypeOfPress, k->v_DigitValue});
@@ -61,7 +77,7 @@ TEST(Keys, PressesLongPressesAndTheFolder) {
   h.RunFor(1'000'000);
   ASSERT_TRUE(h.PressKey(Key::k2));
   ASSERT_TRUE(h.PressKey(Key::k7, harness::kKeyLongNs));
-  EXPECT_FALSE(h.PressKey(Key::kMenu));
+  ASSERT_TRUE(h.PressKey(Key::kMenu));  // not on the keypad: the driver's indications
   h.Folder(true);
   ASSERT_TRUE(h.PressKey(Key::k5));
   ASSERT_TRUE(h.PressKey(Key::kVolUp));
@@ -74,8 +90,10 @@ TEST(Keys, PressesLongPressesAndTheFolder) {
   std::vector<std::pair<u8, u8>> got;  // (digit, type) of digits, (info, type) of others
   for (const Seen& s : g_Keys) got.push_back({s.info == HKBD_EV_DIGIT ? s.digit : s.info, s.type});
   const std::vector<std::pair<u8, u8>> want = {
-      {2, HKBD_PRESS}, {7, HKBD_PRESS}, {7, HKBD_LONG}, {HKBD_EV_VOLUP, HKBD_PRESS}, {9, HKBD_PRESS}};
+      {2, HKBD_PRESS}, {7, HKBD_PRESS}, {7, HKBD_LONG}, {a_hkbd_phy_to_edp_tab1[HKBD_MMI_USED_MENU], HKBD_PRESS},
+      {HKBD_EV_VOLUP, HKBD_PRESS}, {9, HKBD_PRESS}};
   EXPECT_EQ(got, want);
+  EXPECT_EQ(std::count(g_Released.begin(), g_Released.end(), a_hkbd_phy_to_edp_tab1[HKBD_MMI_USED_MENU]), 1);
 }
 
 // The panel against goldens: written on request, equal, then one pixel off.

@@ -3,6 +3,7 @@
 // the MMI, whose answer comes back to it through ATPCTM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -15,6 +16,8 @@
 #include "din0state.h"
 #include "hkbd.h"
 #include "hostbus.h"
+#include "hostdpram.h"
+#include "hostkeypad.h"
 
 namespace {
 
@@ -422,8 +425,8 @@ TEST(AtHandset, FactoryCommandsDriveTheHardware) {
   EXPECT_TRUE(h.Powered());
 }
 
-// BLOCKING stops the handset with its report; the flag it saved is on the
-// flash, so the next start's TEST line shows it.
+// BLOCKING saves the flag, stops the handset with its report and offers the
+// RAM dump; the next start's TEST line shows the flag the start keeps.
 TEST(AtHandset, BlockingStopsAndTheNextStartReportsTheFlag) {
   harness::ScratchImage image("atp_blocking");
   hostsim::SimCard card(hostsim::DefaultProfile());
@@ -438,19 +441,34 @@ TEST(AtHandset, BlockingStopsAndTheNextStartReportsTheFlag) {
     const std::string t = Ask(h, "AT+TEST\r");
     ASSERT_TRUE(std::regex_match(t, m, flag)) << t;
     EXPECT_EQ(m[2], "0");
+    // The flag is also the RAM dump's: the report offers the dump (0xFF on
+    // the port) and waits; three presses of key 7 end it with a switch-off.
+    h.UartTake(0);
     h.UartSend(0, {'A', 'T', '+', 'B', 'L', 'O', 'C', 'K', 'I', 'N', 'G', '\r'});
-    EXPECT_TRUE(h.RunUntil([&h] { return !h.Powered(); }, 5'000'000'000ull));
+    for (u64 i = 1; i <= 3; ++i) hostkeypad_StrokeAt(h.Now() + 2'000'000'000ull + i * 200'000'000, 7);
+    h.RunFor(5'000'000'000ull);
+    EXPECT_FALSE(h.Powered());
+    EXPECT_EQ(h.SwitchOffs(), 1u);
+    const std::vector<u8> out = h.UartTake(0);
+    EXPECT_NE(std::find(out.begin(), out.end(), 0xFF), out.end()) << "the dump offered";
     EXPECT_TRUE(h.HasGd(0x7405F5FFu));
     bool blocking = false;
     for (u32 i = 0; i < h.GdCount(); ++i)
       blocking = blocking || (h.Gd(i).v_Code == 0x7405F5FFu && h.Gd(i).v_Level == DIN_GD_BLOCKING);
     EXPECT_TRUE(blocking);
   }
-  harness::Handset h(o);
-  ASSERT_TRUE(PcOnLink(h));
-  const std::string t = Ask(h, "AT+TEST\r");
-  ASSERT_TRUE(std::regex_match(t, m, flag)) << t;
-  EXPECT_EQ(m[2], "1");
+  // Every start copies the master processor's RAM-dump flag (shared record
+  // byte 27) over the block: the next TEST shows the master's choice.
+  for (const char* master : {"0", "1"}) {
+    static u8 s_Master;
+    s_Master = static_cast<u8>(master[0] - '0');
+    o.before_boot = [] { hostdpram::TheMaster().SetShared8(288 + 27, s_Master); };
+    harness::Handset h(o);
+    ASSERT_TRUE(PcOnLink(h));
+    const std::string t = Ask(h, "AT+TEST\r");
+    ASSERT_TRUE(std::regex_match(t, m, flag)) << t;
+    EXPECT_EQ(m[2], master);
+  }
 }
 
 }  // namespace

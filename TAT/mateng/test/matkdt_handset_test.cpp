@@ -80,16 +80,9 @@ class KdtHandset : public ::testing::Test {
     ASSERT_TRUE(handset->PressKey(k));
     handset->RunFor(kSecond / 2);
   }
-  // The keypad has no OK key (its soft keys serve): the driver's release
-  // indication of OK, as a keypad with one sends it, to the editor identity.
-  void PressOk() {
-    handset->Inject([] {
-      t_hkbd_KeyReleasedInd r{};
-      r.v_KeyInfo = a_hkbd_phy_to_edp_tab1[MATENG_KEY_OK];
-      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_HKBD), rtk_MakeIdentity(0, 55), MOBI_HKBD_KEY_RELEASED_IND, r);
-    });
-    handset->RunFor(kSecond / 2);
-  }
+  // The keypad has no OK key (its soft keys serve): the harness hands the
+  // driver's indications of OK to the editor identity.
+  void PressOk() { Press(harness::Key::kOk); }
   void ExpectScreen(const char* name) { EXPECT_EQ(handset->ExpectScreen(Golden(name)), "") << name; }
 
   std::unique_ptr<hostsim::SimCard> card;

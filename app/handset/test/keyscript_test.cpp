@@ -38,6 +38,18 @@ TEST(KeyScript, LinesGiveEventsInTime) {
   EXPECT_EQ(e[7].at_ns, 20'000'000'000u);
 }
 
+// OK and MENU are not on the keypad; the harness hands them over as the
+// keyboard driver's (the keypad test console's page selection takes them).
+TEST(KeyScript, KeysOffTheKeypadAreAccepted) {
+  std::vector<KeyEvent> e;
+  std::string error;
+  ASSERT_TRUE(runner::ParseKeyScript("1 OK\n+1 MENU long\n", &e, &error)) << error;
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].key, Key::kOk);
+  EXPECT_EQ(e[1].key, Key::kMenu);
+  EXPECT_EQ(e[1].hold_ns, harness::kKeyLongNs);
+}
+
 TEST(KeyScript, BadLinesNameTheirLineAndKeepNothing) {
   const struct {
     const char* text;
@@ -50,7 +62,6 @@ TEST(KeyScript, BadLinesNameTheirLineAndKeepNothing) {
       {"1\n", "line 1: a key or FOLDER is missing"},
       {"1 FIVE\n", "line 1: unknown key 'FIVE'"},
       {"1 ok\n", "line 1: unknown key 'ok'"},
-      {"1 OK\n", "line 1: key OK is not on this handset's keypad"},
       {"1 2 hold 0\n", "line 1: '0' is not a hold time in seconds"},
       {"1 2 hold\n", "line 1: after the key only long or hold SECONDS"},
       {"1 2 long 3\n", "line 1: after the key only long or hold SECONDS"},
