@@ -27,6 +27,7 @@
 #include "hostuart.h"
 #include "hostxram.h"
 #include "keyscript.h"
+#include "matkdt.h"
 #include "rtke.h"
 #include "irlink.h"
 #include "runopts.h"
@@ -132,6 +133,25 @@ std::string PlmnText(u16 mcc, u16 mnc) {
   return b;
 }
 
+// The keypad test console (a test card): its start and each test a key runs.
+void ReportConsole(harness::Handset& handset) {
+  static bool s_On;
+  static u8 s_Test, s_Page;
+  if (!s_On) {
+    if (v_mateng_mode != MATENG_MODE_AUTOTEST && v_mateng_mode != MATENG_MODE_SERVICE) return;
+    s_On = true;
+    s_Test = v_mateng_ActifTestNumber;
+    s_Page = v_mateng_SelectedPage;
+    std::printf("keypad test console: started (mode %u) at %.3f s virtual\n", v_mateng_mode, handset.Now() / 1e9);
+    std::fflush(stdout);
+  }
+  if (v_mateng_ActifTestNumber == s_Test && v_mateng_SelectedPage == s_Page) return;
+  s_Test = v_mateng_ActifTestNumber;
+  s_Page = v_mateng_SelectedPage;
+  std::printf("keypad test console: page %u test %u at %.3f s virtual\n", s_Page, s_Test, handset.Now() / 1e9);
+  std::fflush(stdout);
+}
+
 // What the parameter store found, once the start has loaded it; true then.
 bool ReportStores() {
   if (v_hfd_LoadedSections == 0) return false;
@@ -170,6 +190,7 @@ bool WriteTestSimPatterns(harness::Handset& handset, const std::vector<u8>& patt
   static bool s_Written;
   s_Written = false;
   g_TestSimPatterns = patterns;
+  handset.RunFor(5'000'000'000ull);  // the store's first start (a fresh image) done
   handset.Inject([] {
     u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_TEST_SIM);
     if (p == nullptr) return;
@@ -389,6 +410,7 @@ int main(int argc, char** argv) {
       handset.RunFor(slice);
     }
     if (!stores) stores = ReportStores();
+    ReportConsole(handset);
     if (g_registration.fresh) {
       g_registration.fresh = false;
       const Registration& r = g_registration;
