@@ -63,6 +63,10 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--colour"}, "unknown switch '--colour'"},
       {{"extra"}, "unknown switch 'extra'"},
       {{"--wait-pc", "--uart0", "none"}, "--wait-pc: UART0 must be pty or tcp:PORT"},
+      {{"--test-sim-patterns", "8100008200008300008400"}, "--test-sim-patterns: '8100008200008300008400'"},
+      {{"--test-sim-patterns", "81000082000083000084000000"}, "--test-sim-patterns: '81000082000083000084000000'"},
+      {{"--test-sim-patterns", "81000082000083000084000g"}, "--test-sim-patterns: '81000082000083000084000g'"},
+      {{"--test-sim-patterns", "810000820000830000840000", "--read-only"}, "--test-sim-patterns: the patterns are written"},
       {{"--virtual-um"}, "--virtual-um needs a value"},
       {{"--virtual-um", "239.193.23.1"}, "--virtual-um: '239.193.23.1' is not GROUP:PORT"},
       {{"--virtual-um", "127.0.0.1:4729"}, "--virtual-um: '127.0.0.1:4729' is not GROUP:PORT"},
@@ -117,6 +121,11 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_FALSE(d.fast);                      // real time unless asked
   EXPECT_FALSE(d.virtual_um);
   EXPECT_EQ(Parse({"--seconds", "1", "--help"}, &d, &error), ParseOutcome::kHelp);
+
+  EXPECT_TRUE(d.test_sim_patterns.empty());  // the stored patterns unless asked
+  RunOptions t;
+  ASSERT_EQ(Parse({"--test-sim-patterns=810000820000830000840aBc"}, &t, &error), ParseOutcome::kRun) << error;
+  EXPECT_EQ(t.test_sim_patterns, (std::vector<u8>{0x81, 0, 0, 0x82, 0, 0, 0x83, 0, 0, 0x84, 0x0A, 0xBC}));
 
   RunOptions r;
   ASSERT_EQ(Parse({"--ram-fault", "A16:high"}, &r, &error), ParseOutcome::kRun) << error;
