@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(e.at_ns >= previous, "a time goes back");
       previous = e.at_ns;
       u8 code;
-      FUZZ_CHECK(e.folder || harness::KeyCode(e.key, &code), "a key not on the keypad");
+      FUZZ_CHECK(e.folder || harness::KeyCode(e.key, &code) || harness::KeyOffKeypad(e.key, &code),
+                 "a key the handset cannot be given");
       FUZZ_CHECK(e.folder || e.hold_ns > 0, "a key held for no time");
     }
   } else {
