@@ -123,6 +123,8 @@ enum : u16 {
   TX_MGN_COPY_ALL = 3550, TX_MGN_DELETE_ALL, TX_MGN_MEMORY_STATUS, TX_MGN_SEND_BY_IRDA, TX_MGN_SEND_ALL_BY_IRDA,
 };
 enum : u16 { SK_YES = 24, SK_NO = 25 };
+// Send message: the kinds (a menu block), the refusal.
+enum : u16 { TX_MSG_SMS = 3900, TX_MSG_MMS, TX_INVALID_NUMBER };
 
 }  // namespace dirflow
 
@@ -140,6 +142,8 @@ extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_in
 extern const t_mcc mcc_dir_irda_send_one[], mcc_dir_irda_send_all[], mcc_dir_irda_pick[], mcc_dir_sim_branch_to_irda[],
     mcc_dir_flash_branch_to_irda[], mcc_dir_in_irda_exit[];
 extern const t_mcc mcc_dir_cf_pick[], mcc_dir_in_cf_retmenu[], mcc_dir_in_cf_exit[];
+extern const t_mcc mcc_sms_dir_send_init[], mcc_sms_cl_send[], mcc_dir_sim_view_option_send_msg[],
+    mcc_dir_flash_view_option_send_msg[], mcc_dir_wrong_nonumber_report[];
 extern const t_mcc mcc_dir_sms_pick[], mcc_dir_in_sms_retmenu[], mcc_dir_in_sms_exit[],
     mcc_dir_search_phonebook_for_msg[], mcc_dir_privacy_password[], mcc_dir_paste_from_callrecord[];
 extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_exit[], mcc_dir_check_vms_dial[],

@@ -1,3 +1,9 @@
+// Sending a message to an entry's number, and picking a message recipient.
+//
+// Send message (an entry's or a card page's options): during a call the
+// messaging module's editor opens at once, otherwise the choice of message
+// kind; the number goes over in the edit buffer's first line.
+//
 // Picking a message recipient: while the messaging module's pick flag is
 // set, the entry chosen in the name list hands its number over (task 144
 // for a SIM entry, 145 for a card's first number) and the messaging
@@ -9,8 +15,43 @@
 using namespace dirflow;
 
 namespace {
-enum : u16 { T_HAND_SIM_ENTRY = 144, T_HAND_CARD = 145, PICK_SMS = 2, FIRST_NUMBER = 2 };
+enum : u16 { T_HAND_SIM_ENTRY = 144, T_HAND_CARD = 145, PICK_SMS = 2, FIRST_NUMBER = 2, IF_SIM_NUMBER_CODE = 96,
+             IF_CARD_NUMBER_CODE = 95, T_SLOT_TO_EBUF_FOR_CALL = 27 };
 }  // namespace
+
+extern const t_mcc mcc_dir_flash_view_option[], mcc_dir_sim_view_option_send_sms[], mcc_dir_sim_view_option_send_msg_sms[],
+    mcc_dir_flash_view_option_send_sms[], mcc_dir_flash_view_option_send_msg_sms[];
+
+DIR_SCRIPT(mcc_dir_sim_view_option_send_msg) = {
+    If(IF_IN_CALL, 0, mcc_dir_sim_view_option_send_sms),
+    If(IF_SIM_NUMBER_CODE, 0, mcc_dir_wrong_nonumber_report),
+    Menu(3, 2, TX_MSG_SMS),
+    Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_sim_view_option_send_msg_sms),
+    Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),
+    Transf(mcc_dir_sim_view_option),
+};
+DIR_SCRIPT(mcc_dir_sim_view_option_send_msg_sms) = {Transf(mcc_dir_sim_view_option_send_sms)};
+DIR_SCRIPT(mcc_dir_sim_view_option_send_sms) = {
+    Task(T_SMS_IN_PB, 1),
+    Task(T_NUMBER_TO_EBUF),
+    Transf(mcc_sms_dir_send_init),
+};
+DIR_SCRIPT(mcc_dir_flash_view_option_send_msg) = {
+    If(IF_IN_CALL, 0, mcc_dir_flash_view_option_send_sms),
+    If(IF_CARD_SLOT_EMPTY, 0, mcc_dir_wrong_nonumber_report),
+    If(IF_CARD_NUMBER_CODE, 0, mcc_dir_wrong_nonumber_report),
+    Menu(3, 2, TX_MSG_SMS),
+    Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_flash_view_option_send_msg_sms),
+    Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),
+    Transf(mcc_dir_flash_view_option),
+};
+DIR_SCRIPT(mcc_dir_flash_view_option_send_msg_sms) = {Transf(mcc_dir_flash_view_option_send_sms)};
+DIR_SCRIPT(mcc_dir_flash_view_option_send_sms) = {
+    Task(T_SMS_IN_PB, 1),
+    Task(T_SLOT_TO_EBUF_FOR_CALL),
+    Transf(mcc_sms_dir_send_init),
+};
+DIR_SCRIPT(mcc_dir_wrong_nonumber_report) = {Report(TX_INVALID_NUMBER, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
 
 extern const t_mcc mcc_dir_sim_branch_to_sms[], mcc_dir_flash_branch_to_sms[], mcc_dir_sms_picked[],
     mcc_dir_sms_long_number[], mcc_dir_card_no_number[];

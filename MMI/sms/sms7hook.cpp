@@ -46,7 +46,9 @@ u16 ListCount(u8 vp_List) { return vp_List == SMS_LIST_OUTBOX ? gv_NbOutboxList 
 u16 Selected() { return gs_SmsDynMenu.v_SelectedIndex; }
 bool HasSelection() { return Selected() < ListCount(ListType()); }
 
+// A recipient is digits and '+' that a recipient slot holds whole.
 bool ValidNumber(const char* pp_Number) {
+  if (std::strlen(pp_Number) > SMS_NUMBER_MAX) return false;
   for (const char* p = pp_Number; *p != 0; ++p)
     if ((*p < '0' || *p > '9') && *p != '+') return false;
   return true;
@@ -622,6 +624,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_GET_PHONE_NUM:
       if ((gv_SmsCaseinWrite & SMS_CASE_REPLY) != 0 && HasSelection())
         SetFirstEntry(sms_Table(ListType())[Selected()].a_OaDa);
+      else if (gv_SmsCaseinWrite == SMS_CASE_KNOWN)
+        SetFirstEntry(gv_SmsPhoneNumBackup);  // kept when the editor opened
       break;
     case TASK_SMS_SET_EDIT_FOR_BACK: gv_sms_edit_mode = static_cast<u8>(v); break;
     case TASK_SMS_SET_EMS_FOR_BACK: gv_sms_ems_mode = static_cast<u8>(v); break;

@@ -110,6 +110,29 @@ SMS_SCRIPT(mcc_sms_menu_send) = {
     Task(TASK_SMS_SET_EDIT_FOR_BACK, 0),
     Transf(mcc_sms_access_text_editor),
 };
+// A message to a number that the phonebook or a call log leaves in the
+// edit buffer: the editor with that recipient known, sent to it at once.
+extern const t_mcc mcc_sms_dir_send[], mcc_sms_dir_send_invalid[];
+SMS_SCRIPT(mcc_sms_dir_send_init) = {
+    If(IF_SMS_NO_PHONE_NUMBER2, 0, mcc_sms_dir_send_invalid),
+    If(IF_SMS_PHONE_NUMBER_IS_VALID, 0, mcc_sms_dir_send_invalid),
+    Task(TASK_SMS_BACKUP_PHONE_NUM),
+    Transf(mcc_sms_dir_send),
+};
+SMS_SCRIPT(mcc_sms_cl_send) = {Transf(mcc_sms_dir_send_init)};
+// A number the recipient list cannot take whole.
+enum : u16 { TX_SMS_INVALID_PHONE_NUMBER = 3902 };
+SMS_SCRIPT(mcc_sms_dir_send_invalid) = {Report(TX_SMS_INVALID_PHONE_NUMBER, REPORT_WARNING), RetMenu(0)};
+SMS_SCRIPT(mcc_sms_dir_send) = {
+    Task(TASK_SMS_REPLY_AND_DELETE, 0),
+    If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_not_init_error),
+    IfCall(IF_SMS_MSG_FULL, 1, mcc_sms_disp_msg_full_popup),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_KNOWN, 1),
+    Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_CREATE),
+    Task(TASK_SMS_SET_EDIT_FOR_BACK, 0),
+    Transf(mcc_sms_access_text_editor),
+};
 SMS_SCRIPT(mcc_sms_not_init_error) = {Report(TX_SMS_INITIALIZING, REPORT_WARNING), RetMenu(0)};
 SMS_SCRIPT(mcc_sms_disp_msg_full_popup) = {Report(TX_SMS_MEMORY_FULL, REPORT_WARNING), Return()};
 
