@@ -68,7 +68,7 @@ DIR_SCRIPT(mcc_dir_fdn_main_menu_not_sdn) = {
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
     Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
     Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
-    Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn),
+    Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn_fdn),
     Transf(mcc_dir_exit),
 };
 

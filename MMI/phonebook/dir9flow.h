@@ -138,7 +138,7 @@ extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_in
     mcc_dir_idle_phonebook_save_preprocess[], mcc_dir_check_speed_dial[], mcc_dir_cr_empty_return[],
     mcc_dir_cl_list_nonumber_call[], mcc_dir_mcl_consult_script[], mcc_dir_lnr_consult[], mcc_dir_lnd_consult[],
     mcc_dir_speed_dial_chk_privacy[], mcc_dir_speed_dial[], mcc_dir_set_type_sdn[], mcc_dir_mgn[],
-    mcc_dir_set_type_ownnb[], mcc_dir_mcl_list[], mcc_dir_lnr_list[], mcc_dir_lnd_list[];
+    mcc_dir_set_type_ownnb[], mcc_dir_mgn_fdn[], mcc_dir_mcl_list[], mcc_dir_lnr_list[], mcc_dir_lnd_list[];
 extern const t_mcc mcc_dir_irda_send_one[], mcc_dir_irda_send_all[], mcc_dir_irda_pick[], mcc_dir_sim_branch_to_irda[],
     mcc_dir_flash_branch_to_irda[], mcc_dir_in_irda_exit[];
 extern const t_mcc mcc_dir_cf_pick[], mcc_dir_in_cf_retmenu[], mcc_dir_in_cf_exit[];

@@ -2240,6 +2240,21 @@ TEST_F(DirDeleteAll, FdnIsDeletedFirstAfterPin2) {
   EXPECT_TRUE(store.empty());
 }
 
+// The FDN menu's Management: its delete all offers the FDN list.
+TEST_F(DirDeleteAll, TheFdnMenusDeleteAllOffersTheFdnList) {
+  fdn = {{"Fire", "112", 1}};
+  gv_FdnEnable = 1;
+  Start(mcc_dir_set_main_menu);
+  ASSERT_TRUE(lkflow::WaitsIn(mcc_dir_fdn_main_menu_not_sdn));
+  for (int i = 0; i < 6; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // "Management"
+  ASSERT_TRUE(lkflow::WaitsIn(mcc_dir_mgn_fdn));
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // "Delete all"
+  EXPECT_EQ(Rows(4), (std::vector<std::string>{"  All", "  Phone", "  SIM", "  FDN"}));
+  gv_FdnEnable = 0;
+}
+
 // A recipient picked for a message: the entry's number goes back to the
 // messaging module's number editor; a card gives its first number; END
 // leaves through the messaging module's exit, which drops the pick.
