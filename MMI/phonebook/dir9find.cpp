@@ -87,6 +87,7 @@ DIR_SCRIPT(mcc_dir_fdn_not_allowed) = {Report(TX_NOT_ALLOWED, REPORT_WARNING), T
 DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_SMS_PICK, 0, mcc_dir_in_sms_retmenu),
+    If(IF_SMS_INSERT_PICK, 0, mcc_sms_insert_phonebook_retmenu),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_retmenu),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_retmenu),
@@ -96,6 +97,7 @@ DIR_SCRIPT(mcc_dir_branch_retmenu) = {
 DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_SMS_PICK, 0, mcc_dir_in_sms_exit),
+    If(IF_SMS_INSERT_PICK, 0, mcc_sms_insert_phonebook_retmenu),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_exit),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_exit),
@@ -307,6 +309,7 @@ DIR_SCRIPT(mcc_before_view) = {
     Task(T_SCROLL_TO_VIEW),
     If(IF_IRDA_PICK, 0, mcc_dir_irda_pick),
     If(IF_SMS_PICK, 0, mcc_dir_sms_pick),
+    If(IF_SMS_INSERT_PICK, 0, mcc_dir_sms_insert_pick),
     If(IF_CF_PICK, 0, mcc_dir_cf_pick),
     If(IF_VMS_PICK, 0, mcc_dir_vms_pick),
     If(IF_SD_PICK, 0, mcc_dir_sd_pick),
@@ -401,6 +404,7 @@ DIR_SCRIPT(mcc_dir_initiate_call) = {
 DIR_SCRIPT(mcc_dir_before_send_call) = {
     If(IF_IRDA_PICK, 0, mcc_before_view),
     If(IF_SMS_PICK, 0, mcc_before_view),
+    If(IF_SMS_INSERT_PICK, 0, mcc_before_view),
     If(IF_CF_PICK, 0, mcc_before_view),
     If(IF_VMS_PICK, 0, mcc_before_view),
     If(IF_SD_PICK, 0, mcc_before_view),

@@ -9,13 +9,17 @@
 // for a SIM entry, 145 for a card's first number) and the messaging
 // module's number editor opens with it; back returns to that editor with
 // nothing picked, END leaves through the messaging module's exit.
+//
+// Picking a number for the text being written (the messaging module's "Add
+// from address book"): the same choice, handed with code 7 and inserted by
+// the messaging module; back and END return to its editor.
 #include "dir9flow.h"
 #include "sms.h"
 
 using namespace dirflow;
 
 namespace {
-enum : u16 { T_HAND_SIM_ENTRY = 144, T_HAND_CARD = 145, PICK_SMS = 2, FIRST_NUMBER = 2, IF_SIM_NUMBER_CODE = 96,
+enum : u16 { T_HAND_SIM_ENTRY = 144, T_HAND_CARD = 145, PICK_SMS = 2, PICK_SMS_TEXT = 7, FIRST_NUMBER = 2, IF_SIM_NUMBER_CODE = 96,
              IF_CARD_NUMBER_CODE = 95, T_SLOT_TO_EBUF_FOR_CALL = 27 };
 }  // namespace
 
@@ -92,3 +96,35 @@ DIR_SCRIPT(mcc_dir_in_sms_exit) = {
     Task(T_FLAGS_OFF),
     Transf(mcc_sms_exit),
 };
+
+// The messaging module opens the name list as its picker.
+DIR_SCRIPT(mcc_dir_total_search_name_privacy) = {Transf(mcc_dir_total_search_name_script)};
+
+extern const t_mcc mcc_dir_sim_branch_to_sms_insert[], mcc_dir_flash_branch_to_sms_insert[],
+    mcc_dir_sms_insert_picked[], mcc_dir_sms_insert_long_number[];
+DIR_SCRIPT(mcc_dir_sms_insert_pick) = {
+    If(IF_LINE_IS_SIM, 0, mcc_dir_sim_branch_to_sms_insert),
+    If(IF_LINE_IS_CARD, 0, mcc_dir_flash_branch_to_sms_insert),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_dir_sim_branch_to_sms_insert) = {
+    Bsrp(RQ_SIM_READ, 3, mcc_sms_insert_phonebook_retmenu),
+    Task(T_HAND_SIM_ENTRY, PICK_SMS_TEXT),
+    Transf(mcc_dir_sms_insert_picked),
+};
+DIR_SCRIPT(mcc_dir_flash_branch_to_sms_insert) = {
+    Task(T_SCROLL_FLAGS_OFF),
+    Bsrp(RQ_CARD_READ, 5, mcc_sms_insert_phonebook_retmenu),
+    Task(T_FIRST_SLOT, FIRST_NUMBER),
+    If(IF_CARD_CANNOT_SERVE, 0, mcc_dir_card_no_number),
+    Task(T_HAND_CARD, PICK_SMS_TEXT),
+    Transf(mcc_dir_sms_insert_picked),
+};
+DIR_SCRIPT(mcc_dir_sms_insert_picked) = {
+    If(IF_LONG_NUMBER, 1, mcc_dir_sms_insert_long_number),
+    Task(T_SEARCH_START, 0),
+    Task(T_FLAGS_OFF),
+    Transf(mcc_sms_insert_phonebook),
+};
+DIR_SCRIPT(mcc_dir_sms_insert_long_number) = {Report(TX_NUMBER_TOO_LONG, REPORT_WARNING),
+                                              Transf(mcc_sms_insert_phonebook_retmenu)};

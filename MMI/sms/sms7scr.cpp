@@ -190,17 +190,27 @@ SMS_SCRIPT(mcc_sms_exit_end_key) = {
 };
 SMS_SCRIPT(mcc_sms_save_end_key) = {Transf(mcc_sms_save)};
 
+extern const t_mcc mcc_sms_menu_insert_phonebook[], mcc_dir_total_search_name_privacy[];
 SMS_SCRIPT(mcc_sms_send_options) = {
     Menu(3, 7, TX_SMS_SEND),
     Item(MCC_NAVIGSA, TX_SMS_SEND, mcc_sms_phone_number_editor),
     Item(MCC_NAVIGA, TX_SMS_TEXT, nullptr),
     Item(MCC_NAVIGA, TX_SMS_ADD_MEDIA, nullptr),
     Item(MCC_NAVIGA, TX_SMS_ADD_EMOTICON, nullptr),
-    Item(MCC_NAVIGA, TX_SMS_ADD_FROM_PB, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_ADD_FROM_PB, mcc_sms_menu_insert_phonebook),
     Item(MCC_NAVIGA, TX_SMS_PRESET, nullptr),
     Item(MCC_NAVIGEA, TX_SMS_SAVE_MESSAGE, mcc_sms_save),
     Transf(mcc_sms_text_editor),
 };
+
+// "Add from address book": the phonebook picks a number for the text; back
+// from it returns to the editor.
+SMS_SCRIPT(mcc_sms_menu_insert_phonebook) = {
+    Task(TASK_SMS_PB_INSERT_FLAG, 1),
+    Transf(mcc_dir_total_search_name_privacy),
+};
+SMS_SCRIPT(mcc_sms_insert_phonebook) = {Task(TASK_SMS_INSERT_PB_NUMBER), Transf(mcc_sms_text_editor)};
+SMS_SCRIPT(mcc_sms_insert_phonebook_retmenu) = {Task(TASK_SMS_PB_INSERT_FLAG, 0), Transf(mcc_sms_text_editor)};
 
 // ---------------------------------------------------------------- recipients
 

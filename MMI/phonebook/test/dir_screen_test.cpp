@@ -27,6 +27,8 @@
 #include "settings.h"
 #include "lk9int.h"
 #include "lkflow.h"
+#include "bnx.h"
+#include "bnxedit.h"
 #include "smssend.h"
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
@@ -37,7 +39,7 @@ extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[],
     mcc_dir_flash_view_option_mobile[], mcc_dir_flash_view_option_before_alert[],
     mcc_dir_delete_all_before_fdn_check[],
     mcc_dir_del_all_sim_fdn_after_pin2[], mcc_dir_mcl_option_send_msg[], mcc_dir_cl_option_send_msg[],
-    mcc_sms_text_editor[];
+    mcc_sms_text_editor[], mcc_sms_menu_insert_phonebook[];
 extern char input_pwd[9], gv_SmsPhoneNumBackup[];
 
 namespace dirtest {
@@ -2282,6 +2284,47 @@ TEST_F(DirCardScreen, AMessageRecipientIsPickedAndHandedBack) {
   Press(LK_K_END);
   EXPECT_EQ(gv_SmsPb[0], 0) << "out through the messaging module's exit";
   EXPECT_NE(State(), MCC_EDIT_START_S);
+}
+
+// "Add from address book" in the messaging module's options opens the name
+// list; the entry chosen goes back into the text (a card its first
+// number); back and END return to the editor with nothing picked.
+std::vector<std::u16string> g_TextInserted;
+s8 RecordTextInserted(u16 vp_Event, u32, void* pp_Data) {
+  if (vp_Event == MU_InsertText) g_TextInserted.emplace_back(static_cast<const char16_t*>(pp_Data));
+  return 0;
+}
+
+TEST_F(DirCardScreen, ANumberPickedForTheTextGoesBackToTheEditor) {
+  const t_bnx_Client engine = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordTextInserted;
+  g_TextInserted.clear();
+  gv_SmsPbInsert[0] = 0;
+  Start(mcc_sms_menu_insert_phonebook);
+  Started();
+  ASSERT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Bert
+  EXPECT_EQ(g_TextInserted, std::vector<std::u16string>{u"0302"});
+  EXPECT_STREQ(SmsPbInsertPhoneNum, "") << "inserted by the messaging module, then cleared";
+  EXPECT_EQ(gv_SmsPbInsert[0], 0);
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor));
+
+  sim.clear();
+  store = {{"Bob", {"", "0402", ""}, ""}};
+  Start(mcc_sms_menu_insert_phonebook);
+  Started();
+  Press(LK_K_SEND);
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(g_TextInserted.back(), u"0402") << "a card's number";
+
+  Start(mcc_sms_menu_insert_phonebook);
+  Started();
+  Press(LK_K_END);
+  EXPECT_EQ(gv_SmsPbInsert[0], 0);
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor)) << "back in the editor";
+  EXPECT_EQ(g_TextInserted.size(), 2u) << "nothing inserted";
+  gp_bnx_ClientProcessMessage = engine;
 }
 
 // The privacy mask on the phonebook: "Find name" and the speed-dial list
