@@ -2119,6 +2119,11 @@ class DirDeleteAll : public DirCardScreen {
     a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 1;  // no fixed dialling on this SIM
   }
   // The password prompt open, the code typed, OK.
+  // The title over the password prompt.
+  static std::string Title() {
+    const char* t = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
+    return t == nullptr ? "" : t;
+  }
   void Password(const char* pp_Code) {
     ASSERT_EQ(State(), MCC_EDIT_START_S) << "the password asked";
     EditorHolds("");
@@ -2154,6 +2159,7 @@ TEST_F(DirDeleteAll, ThePhoneIsEmptiedAfterThePassword) {
   Ticked({1});
   ASSERT_EQ(State(), MCC_CONFIRM_S);
   Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Delete all (Phone)");
   Password("12");
   EXPECT_EQ(Shown(), "Password too short");
   ReportTimesOut();
@@ -2175,6 +2181,7 @@ TEST_F(DirDeleteAll, SimAndPhoneAreEmptiedWithOnePassword) {
   EXPECT_EQ(Rows(3), (std::vector<std::string>{"* All", "* Phone", "* SIM"}));
   Press(LK_K_RSOFT);
   Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Delete all (SIM+PHONE)");
   Password("1234");
   EXPECT_EQ(Shown(), "Deleted");
   EXPECT_EQ(deleted, (std::vector<u8>{1, 2, 3, 4, 7})) << "each location in turn";
