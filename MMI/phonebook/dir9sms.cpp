@@ -97,8 +97,9 @@ DIR_SCRIPT(mcc_dir_in_sms_exit) = {
     Transf(mcc_sms_exit),
 };
 
-// The messaging module opens the name list as its picker.
-DIR_SCRIPT(mcc_dir_total_search_name_privacy) = {Transf(mcc_dir_total_search_name_script)};
+// The messaging module opens the list of the dialling mode as its picker
+// (with fixed dialling on, the FDN list rather than "Not allowed").
+DIR_SCRIPT(mcc_dir_total_search_name_privacy) = {Task(T_ADDNEW_FLAG, 0), Transf(mcc_dir_search_phonebook_for_msg)};
 
 extern const t_mcc mcc_dir_sim_branch_to_sms_insert[], mcc_dir_flash_branch_to_sms_insert[],
     mcc_dir_sms_insert_picked[], mcc_dir_sms_insert_long_number[];

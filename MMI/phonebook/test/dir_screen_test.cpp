@@ -2331,6 +2331,16 @@ TEST_F(DirCardScreen, ANumberPickedForTheTextGoesBackToTheEditor) {
   EXPECT_EQ(gv_SmsPbInsert[0], 0);
   EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor)) << "back in the editor";
   EXPECT_EQ(g_TextInserted.size(), 2u) << "nothing inserted";
+
+  // Fixed dialling on: the FDN list to pick from.
+  gv_FdnEnable = 1;
+  fdn = {{"Fire", "112", 1}};
+  store.clear();
+  Start(mcc_sms_menu_insert_phonebook);
+  Started();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(g_TextInserted.back(), u"112");
+  gv_FdnEnable = 0;
   gp_bnx_ClientProcessMessage = engine;
 }
 
