@@ -3902,6 +3902,21 @@ const char* const English_Texts[LK_NB_ENGLISH_TEXTS] = {
     "Text 3897",
     "Text 3898",
     "Text 3899",
+    "Short messages",
+    "Multimedia messages",
+    "Invalid Phone Number",
+    "Delete all (SIM+PHONE)",
+    "Delete all (SIM)",
+    "Delete all (Phone)",
+    "Text 3906",
+    "Text 3907",
+    "Text 3908",
+    "Text 3909",
+    "Text 3910",
+    "Text 3911",
+    "Text 3912",
+    "Text 3913",
+    "Text 3914",
 };
 
 const char* const Chinese_S_Texts[LK_NB_CHINESE_TEXTS] = {

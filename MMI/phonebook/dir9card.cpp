@@ -111,7 +111,7 @@ DIR_SCRIPT(mcc_dir_flash_view_option_mobile) = {
     I(MCC_MENU, 0, TX_EDIT_NUMBER, 7, 2 | 0x0040 | MENU_OWN_TEXTS),
     Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_flash_view_option_edit_number),
     Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_flash_view_option_change_name),
-    Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
+    Item(MCC_NAVIGA, TX_SEND_MESSAGE, mcc_dir_flash_view_option_send_msg),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_pb_view_option),
     Item(MCC_NAVIGA, TX_COPY_TO_SIM, mcc_dir_flash_view_option_copy_phone2sim_input_pos),
     Item(MCC_NAVIGA, TX_COPY_TO_FDN, mcc_dir_flash_view_option_copy_phone2fdn),

@@ -16,7 +16,7 @@ enum : u16 {
   TICKS_CLEAR = 0, TICK_ALL_IF_THREE = 1, TICK_TOGGLE = 6, ROW_ALL = 1, ROW_PHONE = 2, ROW_SIM = 3, ROW_FDN = 4,
   MEMORY_SIM = 0, MEMORY_PHONE = 1, LOG_ALL_NAMES = 0,
   TX_ALL = 3271, TX_DELETE_ALL_Q = 2669, TX_DELETING = 2626, TX_NOTHING_SELECTED = 2668, TX_CANCELLED = 3276,
-  LEVEL_DELETE_ALL = 3,
+  LEVEL_DELETE_ALL = 3, TX_TITLE_BOTH = 3903, TX_TITLE_SIM = 3904, TX_TITLE_PHONE = 3905,
 };
 // A row of the list: ticked while condition 114 holds for it.
 constexpr t_mcc Row(u8 op, u16 row, u16 text, const t_mcc* link) {
@@ -28,6 +28,8 @@ extern const t_mcc mcc_dir_delete_all[], mcc_dir_delete_all_no_fdn[], mcc_dir_de
     mcc_dir_del_all_menu_no_fdn[], mcc_dir_set_del_all_store[], mcc_dir_set_del_all_store_no_fdn[],
     mcc_dir_del_all_cnf[], mcc_dir_del_all_something_ticked[], mcc_dir_disp_nothing_seleted_store[],
     mcc_dir_del_all_confim[], mcc_dir_del_all_selected_type_branch_before[], mcc_dir_del_all_input_pass[],
+    mcc_dir_del_all_pass_title[], mcc_dir_del_all_both_input_pass[], mcc_dir_del_all_sim_input_pass[],
+    mcc_dir_del_all_phone_input_pass[],
     mcc_dir_del_all_selected_type_branch[], mcc_dir_del_all_sim_fdn[], mcc_dir_del_all_sim[], mcc_dir_del_all_phone[],
     mcc_dir_del_all_sim_loop[], mcc_dir_del_all_sim_step[], mcc_dir_del_all_sim_cancel[],
     mcc_dir_abort_del_all_sim_exit[], mcc_dir_abort_del_all_sim_call_ind_exit[], mcc_dir_delete_all_phone_abort_exit[],
@@ -121,9 +123,19 @@ DIR_SCRIPT(mcc_dir_del_all_selected_type_branch_before) = {
     Transf(mcc_dir_del_all_input_pass),
 };
 DIR_SCRIPT(mcc_dir_del_all_input_pass) = {
+    Call(mcc_dir_del_all_pass_title),
     Call(mcc_sec_phone_password_entry),
     Transf(mcc_dir_del_all_selected_type_branch),
 };
+// The password prompt's title names what is deleted.
+DIR_SCRIPT(mcc_dir_del_all_pass_title) = {
+    If(IF_SIM_AND_PHONE, 0, mcc_dir_del_all_both_input_pass),
+    If(IF_STORE_TICKED, ROW_SIM, mcc_dir_del_all_sim_input_pass),
+    Transf(mcc_dir_del_all_phone_input_pass),
+};
+DIR_SCRIPT(mcc_dir_del_all_both_input_pass) = {I(MCC_INIT_RESTORE), I(MCC_DISP_TITLE, 0, TX_TITLE_BOTH, 0, 1), Return()};
+DIR_SCRIPT(mcc_dir_del_all_sim_input_pass) = {I(MCC_INIT_RESTORE), I(MCC_DISP_TITLE, 0, TX_TITLE_SIM, 0, 1), Return()};
+DIR_SCRIPT(mcc_dir_del_all_phone_input_pass) = {I(MCC_INIT_RESTORE), I(MCC_DISP_TITLE, 0, TX_TITLE_PHONE, 0, 1), Return()};
 
 // The next ticked store, FDN before the SIM before the phone; none left:
 // "Deleted".
@@ -141,7 +153,11 @@ DIR_SCRIPT(mcc_dir_del_all_sim_fdn_after_pin2) = {
     Task(T_LIST_TYPE, DIR_LIST_FDN),
     Transf(mcc_dir_del_all_sim_loop),
 };
-DIR_SCRIPT(mcc_dir_del_all_phone_confirm) = {Call(mcc_sec_phone_password_entry), Return()};
+DIR_SCRIPT(mcc_dir_del_all_phone_confirm) = {
+    Call(mcc_dir_del_all_pass_title),
+    Call(mcc_sec_phone_password_entry),
+    Return(),
+};
 DIR_SCRIPT(mcc_dir_del_all_sim) = {
     Task(T_UNTICK, ROW_SIM),
     Task(T_LIST_TYPE, DIR_LIST_ADN),

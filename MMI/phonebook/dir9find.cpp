@@ -68,7 +68,7 @@ DIR_SCRIPT(mcc_dir_fdn_main_menu_not_sdn) = {
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
     Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
     Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
-    Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn),
+    Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn_fdn),
     Transf(mcc_dir_exit),
 };
 
@@ -87,6 +87,7 @@ DIR_SCRIPT(mcc_dir_fdn_not_allowed) = {Report(TX_NOT_ALLOWED, REPORT_WARNING), T
 DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_SMS_PICK, 0, mcc_dir_in_sms_retmenu),
+    If(IF_SMS_INSERT_PICK, 0, mcc_sms_insert_phonebook_retmenu),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_retmenu),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_retmenu),
@@ -96,6 +97,7 @@ DIR_SCRIPT(mcc_dir_branch_retmenu) = {
 DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_SMS_PICK, 0, mcc_dir_in_sms_exit),
+    If(IF_SMS_INSERT_PICK, 0, mcc_sms_insert_phonebook_retmenu),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_exit),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_exit),
@@ -307,6 +309,7 @@ DIR_SCRIPT(mcc_before_view) = {
     Task(T_SCROLL_TO_VIEW),
     If(IF_IRDA_PICK, 0, mcc_dir_irda_pick),
     If(IF_SMS_PICK, 0, mcc_dir_sms_pick),
+    If(IF_SMS_INSERT_PICK, 0, mcc_dir_sms_insert_pick),
     If(IF_CF_PICK, 0, mcc_dir_cf_pick),
     If(IF_VMS_PICK, 0, mcc_dir_vms_pick),
     If(IF_SD_PICK, 0, mcc_dir_sd_pick),
@@ -401,6 +404,7 @@ DIR_SCRIPT(mcc_dir_initiate_call) = {
 DIR_SCRIPT(mcc_dir_before_send_call) = {
     If(IF_IRDA_PICK, 0, mcc_before_view),
     If(IF_SMS_PICK, 0, mcc_before_view),
+    If(IF_SMS_INSERT_PICK, 0, mcc_before_view),
     If(IF_CF_PICK, 0, mcc_before_view),
     If(IF_VMS_PICK, 0, mcc_before_view),
     If(IF_SD_PICK, 0, mcc_before_view),
@@ -471,7 +475,7 @@ DIR_SCRIPT(mcc_dir_sim_view_option_from_adn) = {
     Menu(2, 7, TX_EDIT_NUMBER),
     Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_sim_view_option_edit_number),
     Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_sim_view_option_change_name),
-    Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
+    Item(MCC_NAVIGA, TX_SEND_MESSAGE, mcc_dir_sim_view_option_send_msg),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
     Item(MCC_NAVIGA, TX_COPY_TO_PHONE, mcc_dir_sim_view_option_copy_sim2phone),
     Item(MCC_NAVIGA, TX_COPY_TO_FDN, mcc_dir_sim_view_option_copy_sim2fdn),
@@ -488,7 +492,7 @@ DIR_SCRIPT(mcc_dir_sim_view_option_from_fdn) = {
     Menu(2, 7, TX_EDIT_NUMBER),
     Item(MCC_NAVIGSA, TX_EDIT_NUMBER, mcc_dir_fdn_pin2_edit_number),
     Item(MCC_NAVIGA, TX_EDIT_NAME, mcc_dir_fdn_pin2_change_name),
-    Item(MCC_NAVIGA, TX_SEND_MESSAGE, nullptr),
+    Item(MCC_NAVIGA, TX_SEND_MESSAGE, mcc_dir_sim_view_option_send_msg),
     Item(MCC_NAVIGA, TX_ASSIGN_SPEED, mcc_dir_speed_dial_in_sim_view_option),
     Item(MCC_NAVIGA, TX_COPY_TO_PHONE, mcc_dir_sim_view_option_copy_sim2phone),
     Item(MCC_NAVIGA, TX_COPY_TO_SIM, mcc_dir_sim_view_option_copy_sim2adn),

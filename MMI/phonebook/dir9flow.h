@@ -65,7 +65,7 @@ enum : u16 {
   IF_SIM_FULL = 57, IF_AFTER_ADD = 62, IF_SIM_ROW_NEXT = 65, IF_CARD_ROW_NEXT = 66, IF_SIM_ROW_PREV = 67,
   IF_CARD_ROW_PREV = 68, IF_EBUF_EMPTY = 69, IF_RESULT_IS_CARD = 28, IF_CARD_SLOT_EMPTY = 21, IF_FROM_CALLLOG = 91,
   IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46, IF_SMS_PICK = 48, IF_CARD_CANNOT_SERVE = 115, IF_CF_PICK = 56,
-  IF_VMS_PICK = 60, IF_FDN_SHOWN = 138, IF_SD_PICK = 58, IF_IN_CALL = 120,
+  IF_VMS_PICK = 60, IF_FDN_SHOWN = 138, IF_SD_PICK = 58, IF_IN_CALL = 120, IF_SMS_INSERT_PICK = 49,
 };
 // Actions.
 enum : u16 {
@@ -123,6 +123,8 @@ enum : u16 {
   TX_MGN_COPY_ALL = 3550, TX_MGN_DELETE_ALL, TX_MGN_MEMORY_STATUS, TX_MGN_SEND_BY_IRDA, TX_MGN_SEND_ALL_BY_IRDA,
 };
 enum : u16 { SK_YES = 24, SK_NO = 25 };
+// Send message: the kinds (a menu block), the refusal.
+enum : u16 { TX_MSG_SMS = 3900, TX_MSG_MMS, TX_INVALID_NUMBER };
 
 }  // namespace dirflow
 
@@ -136,10 +138,13 @@ extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_in
     mcc_dir_idle_phonebook_save_preprocess[], mcc_dir_check_speed_dial[], mcc_dir_cr_empty_return[],
     mcc_dir_cl_list_nonumber_call[], mcc_dir_mcl_consult_script[], mcc_dir_lnr_consult[], mcc_dir_lnd_consult[],
     mcc_dir_speed_dial_chk_privacy[], mcc_dir_speed_dial[], mcc_dir_set_type_sdn[], mcc_dir_mgn[],
-    mcc_dir_set_type_ownnb[], mcc_dir_mcl_list[], mcc_dir_lnr_list[], mcc_dir_lnd_list[];
+    mcc_dir_set_type_ownnb[], mcc_dir_mgn_fdn[], mcc_dir_mcl_list[], mcc_dir_lnr_list[], mcc_dir_lnd_list[];
 extern const t_mcc mcc_dir_irda_send_one[], mcc_dir_irda_send_all[], mcc_dir_irda_pick[], mcc_dir_sim_branch_to_irda[],
     mcc_dir_flash_branch_to_irda[], mcc_dir_in_irda_exit[];
 extern const t_mcc mcc_dir_cf_pick[], mcc_dir_in_cf_retmenu[], mcc_dir_in_cf_exit[];
+extern const t_mcc mcc_sms_dir_send_init[], mcc_sms_cl_send[], mcc_sms_insert_phonebook[],
+    mcc_sms_insert_phonebook_retmenu[], mcc_dir_sms_insert_pick[], mcc_dir_sim_view_option_send_msg[],
+    mcc_dir_flash_view_option_send_msg[], mcc_dir_wrong_nonumber_report[];
 extern const t_mcc mcc_dir_sms_pick[], mcc_dir_in_sms_retmenu[], mcc_dir_in_sms_exit[],
     mcc_dir_search_phonebook_for_msg[], mcc_dir_privacy_password[], mcc_dir_paste_from_callrecord[];
 extern const t_mcc mcc_dir_vms_pick[], mcc_dir_in_vms_retmenu[], mcc_dir_in_vms_exit[], mcc_dir_check_vms_dial[],

@@ -20,7 +20,8 @@ DIR_SCRIPT(mcc_dir_cl_list_nonumber_call) = {Report(TX_NO_NUMBER, REPORT_WARNING
 #define DIR_CALL_LIST(p, code, empty_if)                                                  \
   extern const t_mcc mcc_dir_##p##_list[], mcc_dir_##p##_get_index[], mcc_dir_##p##_list_send_call[],       \
       mcc_dir_##p##_page_view[], mcc_dir_##p##_page_scroll_up[], mcc_dir_##p##_page_scroll_down[],          \
-      mcc_dir_##p##_adn_option[], mcc_dir_##p##_op_del[], mcc_dir_##p##_op_del_req[], mcc_dir_##p##_op_paste[]; \
+      mcc_dir_##p##_adn_option[], mcc_dir_##p##_op_del[], mcc_dir_##p##_op_del_req[], mcc_dir_##p##_op_paste[], \
+      mcc_dir_##p##_option_send_msg[], mcc_dir_##p##_option_send_msg_sms[];                                    \
   DIR_SCRIPT(mcc_dir_##p##_list) = {                                                       \
       Task(T_CL_CLEAR, code),                                                              \
       Task(T_CL_LOAD, code),                                                               \
@@ -63,10 +64,23 @@ DIR_SCRIPT(mcc_dir_cl_list_nonumber_call) = {Report(TX_NO_NUMBER, REPORT_WARNING
   DIR_SCRIPT(mcc_dir_##p##_adn_option) = {                                                 \
       Menu(3, 4, TX_OPT_CALL_BACK),                                                            \
       Item(MCC_NAVIGSA, TX_OPT_CALL_BACK, mcc_dir_##p##_list_send_call),                       \
-      Item(MCC_NAVIGA, TX_OPT_SEND_MESSAGE, nullptr),                                          \
+      Item(MCC_NAVIGA, TX_OPT_SEND_MESSAGE, mcc_dir_##p##_option_send_msg),                    \
       Item(MCC_NAVIGA, TX_OPT_EDIT, mcc_dir_##p##_op_paste),                                   \
       Item(MCC_NAVIGEA, TX_OPT_DELETE_NUMBER, mcc_dir_##p##_op_del),                           \
       Transf(mcc_dir_##p##_page_view),                                                     \
+  };                                                                                       \
+  /* Send message: the call's number to the messaging module's editor. */                 \
+  DIR_SCRIPT(mcc_dir_##p##_option_send_msg) = {                                            \
+      If(IF_NO_CALLABLE_NUMBER, code, mcc_dir_wrong_nonumber_report),                      \
+      If(IF_IN_CALL, 0, mcc_dir_##p##_option_send_msg_sms),                                \
+      Menu(4, 2, TX_MSG_SMS),                                                              \
+      Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_##p##_option_send_msg_sms),                    \
+      Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),                                              \
+      Transf(mcc_dir_##p##_adn_option),                                                    \
+  };                                                                                       \
+  DIR_SCRIPT(mcc_dir_##p##_option_send_msg_sms) = {                                        \
+      Task(T_CL_NUMBER_TO_EBUF, code),                                                     \
+      Transf(mcc_sms_cl_send),                                                             \
   };                                                                                       \
   /* Edit: the entry's number as a new phonebook entry. */                                 \
   DIR_SCRIPT(mcc_dir_##p##_op_paste) = {                                                   \
@@ -100,7 +114,8 @@ DIR_CALL_LIST(lnd, DIR_CL_DIALLED, 98)
 
 extern const t_mcc mcc_dir_cl_list_view[], mcc_dir_cl_get_index[], mcc_dir_cl_list_send_call[], mcc_dir_cl_view[],
     mcc_dir_cl_scroll_up[], mcc_dir_cl_scroll_down[], mcc_dir_cl_option[], mcc_dir_cl_op_del[],
-    mcc_dir_cl_op_before_del_req[], mcc_dir_cl_empty_return[], mcc_dir_calllog_exit[], mcc_dir_cl_op_paste[];
+    mcc_dir_cl_op_before_del_req[], mcc_dir_cl_empty_return[], mcc_dir_calllog_exit[], mcc_dir_cl_op_paste[],
+    mcc_dir_cl_option_send_msg[], mcc_dir_cl_option_send_msg_sms[], mcc_dir_call_log_option_send_msg_sms[];
 
 // From the call module's in-call menu: every call, the newest first, with
 // its count.
@@ -153,10 +168,25 @@ DIR_SCRIPT(mcc_dir_cl_scroll_down) = {Task(T_CL_NEXT, DIR_CL_COMBINED), Transf(m
 DIR_SCRIPT(mcc_dir_cl_option) = {
     Menu(3, 4, TX_OPT_CALL_BACK),
     Item(MCC_NAVIGSA, TX_OPT_CALL_BACK, mcc_dir_cl_list_send_call),
-    Item(MCC_NAVIGA, TX_OPT_SEND_MESSAGE, nullptr),
+    Item(MCC_NAVIGA, TX_OPT_SEND_MESSAGE, mcc_dir_cl_option_send_msg),
     Item(MCC_NAVIGA, TX_OPT_EDIT, mcc_dir_cl_op_paste),
     Item(MCC_NAVIGEA, TX_OPT_DELETE_NUMBER, mcc_dir_cl_op_del),
     Transf(mcc_dir_cl_view),
+};
+// Send message from the combined log (opened during a call: the editor at
+// once).
+DIR_SCRIPT(mcc_dir_cl_option_send_msg) = {
+    If(IF_NO_CALLABLE_NUMBER, DIR_CL_COMBINED, mcc_dir_wrong_nonumber_report),
+    If(IF_IN_CALL, 0, mcc_dir_call_log_option_send_msg_sms),
+    Menu(4, 2, TX_MSG_SMS),
+    Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_cl_option_send_msg_sms),
+    Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),
+    Transf(mcc_dir_cl_option),
+};
+DIR_SCRIPT(mcc_dir_cl_option_send_msg_sms) = {Transf(mcc_dir_call_log_option_send_msg_sms)};
+DIR_SCRIPT(mcc_dir_call_log_option_send_msg_sms) = {
+    Task(T_CL_NUMBER_TO_EBUF, DIR_CL_COMBINED),
+    Transf(mcc_sms_cl_send),
 };
 DIR_SCRIPT(mcc_dir_cl_op_paste) = {
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),

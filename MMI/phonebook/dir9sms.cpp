@@ -1,16 +1,61 @@
+// Sending a message to an entry's number, and picking a message recipient.
+//
+// Send message (an entry's or a card page's options): during a call the
+// messaging module's editor opens at once, otherwise the choice of message
+// kind; the number goes over in the edit buffer's first line.
+//
 // Picking a message recipient: while the messaging module's pick flag is
 // set, the entry chosen in the name list hands its number over (task 144
 // for a SIM entry, 145 for a card's first number) and the messaging
 // module's number editor opens with it; back returns to that editor with
 // nothing picked, END leaves through the messaging module's exit.
+//
+// Picking a number for the text being written (the messaging module's "Add
+// from address book"): the same choice, handed with code 7 and inserted by
+// the messaging module; back and END return to its editor.
 #include "dir9flow.h"
 #include "sms.h"
 
 using namespace dirflow;
 
 namespace {
-enum : u16 { T_HAND_SIM_ENTRY = 144, T_HAND_CARD = 145, PICK_SMS = 2, FIRST_NUMBER = 2 };
+enum : u16 { T_HAND_SIM_ENTRY = 144, T_HAND_CARD = 145, PICK_SMS = 2, PICK_SMS_TEXT = 7, FIRST_NUMBER = 2, IF_SIM_NUMBER_CODE = 96,
+             IF_CARD_NUMBER_CODE = 95, T_SLOT_TO_EBUF_FOR_CALL = 27 };
 }  // namespace
+
+extern const t_mcc mcc_dir_flash_view_option[], mcc_dir_sim_view_option_send_sms[], mcc_dir_sim_view_option_send_msg_sms[],
+    mcc_dir_flash_view_option_send_sms[], mcc_dir_flash_view_option_send_msg_sms[];
+
+DIR_SCRIPT(mcc_dir_sim_view_option_send_msg) = {
+    If(IF_IN_CALL, 0, mcc_dir_sim_view_option_send_sms),
+    If(IF_SIM_NUMBER_CODE, 0, mcc_dir_wrong_nonumber_report),
+    Menu(3, 2, TX_MSG_SMS),
+    Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_sim_view_option_send_msg_sms),
+    Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),
+    Transf(mcc_dir_sim_view_option),
+};
+DIR_SCRIPT(mcc_dir_sim_view_option_send_msg_sms) = {Transf(mcc_dir_sim_view_option_send_sms)};
+DIR_SCRIPT(mcc_dir_sim_view_option_send_sms) = {
+    Task(T_SMS_IN_PB, 1),
+    Task(T_NUMBER_TO_EBUF),
+    Transf(mcc_sms_dir_send_init),
+};
+DIR_SCRIPT(mcc_dir_flash_view_option_send_msg) = {
+    If(IF_IN_CALL, 0, mcc_dir_flash_view_option_send_sms),
+    If(IF_CARD_SLOT_EMPTY, 0, mcc_dir_wrong_nonumber_report),
+    If(IF_CARD_NUMBER_CODE, 0, mcc_dir_wrong_nonumber_report),
+    Menu(3, 2, TX_MSG_SMS),
+    Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_flash_view_option_send_msg_sms),
+    Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),
+    Transf(mcc_dir_flash_view_option),
+};
+DIR_SCRIPT(mcc_dir_flash_view_option_send_msg_sms) = {Transf(mcc_dir_flash_view_option_send_sms)};
+DIR_SCRIPT(mcc_dir_flash_view_option_send_sms) = {
+    Task(T_SMS_IN_PB, 1),
+    Task(T_SLOT_TO_EBUF_FOR_CALL),
+    Transf(mcc_sms_dir_send_init),
+};
+DIR_SCRIPT(mcc_dir_wrong_nonumber_report) = {Report(TX_INVALID_NUMBER, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
 
 extern const t_mcc mcc_dir_sim_branch_to_sms[], mcc_dir_flash_branch_to_sms[], mcc_dir_sms_picked[],
     mcc_dir_sms_long_number[], mcc_dir_card_no_number[];
@@ -51,3 +96,36 @@ DIR_SCRIPT(mcc_dir_in_sms_exit) = {
     Task(T_FLAGS_OFF),
     Transf(mcc_sms_exit),
 };
+
+// The messaging module opens the list of the dialling mode as its picker
+// (with fixed dialling on, the FDN list rather than "Not allowed").
+DIR_SCRIPT(mcc_dir_total_search_name_privacy) = {Task(T_ADDNEW_FLAG, 0), Transf(mcc_dir_search_phonebook_for_msg)};
+
+extern const t_mcc mcc_dir_sim_branch_to_sms_insert[], mcc_dir_flash_branch_to_sms_insert[],
+    mcc_dir_sms_insert_picked[], mcc_dir_sms_insert_long_number[];
+DIR_SCRIPT(mcc_dir_sms_insert_pick) = {
+    If(IF_LINE_IS_SIM, 0, mcc_dir_sim_branch_to_sms_insert),
+    If(IF_LINE_IS_CARD, 0, mcc_dir_flash_branch_to_sms_insert),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_dir_sim_branch_to_sms_insert) = {
+    Bsrp(RQ_SIM_READ, 3, mcc_sms_insert_phonebook_retmenu),
+    Task(T_HAND_SIM_ENTRY, PICK_SMS_TEXT),
+    Transf(mcc_dir_sms_insert_picked),
+};
+DIR_SCRIPT(mcc_dir_flash_branch_to_sms_insert) = {
+    Task(T_SCROLL_FLAGS_OFF),
+    Bsrp(RQ_CARD_READ, 5, mcc_sms_insert_phonebook_retmenu),
+    Task(T_FIRST_SLOT, FIRST_NUMBER),
+    If(IF_CARD_CANNOT_SERVE, 0, mcc_dir_card_no_number),
+    Task(T_HAND_CARD, PICK_SMS_TEXT),
+    Transf(mcc_dir_sms_insert_picked),
+};
+DIR_SCRIPT(mcc_dir_sms_insert_picked) = {
+    If(IF_LONG_NUMBER, 1, mcc_dir_sms_insert_long_number),
+    Task(T_SEARCH_START, 0),
+    Task(T_FLAGS_OFF),
+    Transf(mcc_sms_insert_phonebook),
+};
+DIR_SCRIPT(mcc_dir_sms_insert_long_number) = {Report(TX_NUMBER_TOO_LONG, REPORT_WARNING),
+                                              Transf(mcc_sms_insert_phonebook_retmenu)};

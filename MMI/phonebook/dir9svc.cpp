@@ -65,6 +65,19 @@ DIR_SCRIPT(mcc_dir_mgn) = {
     Item(MCC_NAVIGEA, TX_MGN_SEND_ALL_BY_IRDA, mcc_dir_irda_send_all),
     Transf(mcc_dir_retmenu1),
 };
+// Management on the FDN menu: its delete all always offers the FDN list
+// (fixed dialling on, so the SIM supports it).
+extern const t_mcc mcc_dir_delete_all[], mcc_dir_fdn_del_all[];
+DIR_SCRIPT(mcc_dir_mgn_fdn) = {
+    Menu(2, 5, TX_MGN_COPY_ALL),
+    Item(MCC_NAVIGSA, TX_MGN_COPY_ALL, mcc_dir_copy_all),
+    Item(MCC_NAVIGA, TX_MGN_DELETE_ALL, mcc_dir_fdn_del_all),
+    Item(MCC_NAVIGA, TX_MGN_MEMORY_STATUS, mcc_dir_mgn_memstatus),
+    Item(MCC_NAVIGA, TX_MGN_SEND_BY_IRDA, mcc_dir_irda_send_one),
+    Item(MCC_NAVIGEA, TX_MGN_SEND_ALL_BY_IRDA, mcc_dir_irda_send_all),
+    Transf(mcc_dir_retmenu1),
+};
+DIR_SCRIPT(mcc_dir_fdn_del_all) = {Transf(mcc_dir_delete_all)};
 DIR_SCRIPT(mcc_dir_mgn_memstatus) = {
     If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
     Task(T_LIST_TYPE, DIR_LIST_ADN),

@@ -49,7 +49,7 @@ extern const t_mcc mcc_dir_cr_deleteall_menu[], mcc_dir_read_ownnum_name_for_als
 extern const t_mcc mcc_dir_phonebook_info[];
 // Direct access: the entry at the location typed in the dial screen ("5#"
 // in the edit buffer's first line), then its neighbours.
-extern const t_mcc mcc_dir_adc[];
+extern const t_mcc mcc_dir_adc[], mcc_dir_total_search_name_privacy[];
 extern u8 gv_FdnEnable;     // fixed dialling is on
 // The operator's answering-service number (item 3 of the service list;
 // call forwarding's pre-fill writes the number it proposes).

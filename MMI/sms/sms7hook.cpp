@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bnx.h"
+#include "bnxedit.h"
 #include "hfda.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
@@ -13,6 +14,7 @@
 #include "sms7media.h"
 #include "sms7scr.h"
 #include "smspick.h"
+#include "unicode.h"
 
 u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
@@ -46,7 +48,9 @@ u16 ListCount(u8 vp_List) { return vp_List == SMS_LIST_OUTBOX ? gv_NbOutboxList 
 u16 Selected() { return gs_SmsDynMenu.v_SelectedIndex; }
 bool HasSelection() { return Selected() < ListCount(ListType()); }
 
+// A recipient is digits and '+' that a recipient slot holds whole.
 bool ValidNumber(const char* pp_Number) {
+  if (std::strlen(pp_Number) > SMS_NUMBER_MAX) return false;
   for (const char* p = pp_Number; *p != 0; ++p)
     if ((*p < '0' || *p > '9') && *p != '+') return false;
   return true;
@@ -622,6 +626,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_GET_PHONE_NUM:
       if ((gv_SmsCaseinWrite & SMS_CASE_REPLY) != 0 && HasSelection())
         SetFirstEntry(sms_Table(ListType())[Selected()].a_OaDa);
+      else if (gv_SmsCaseinWrite == SMS_CASE_KNOWN)
+        SetFirstEntry(gv_SmsPhoneNumBackup);  // kept when the editor opened
       break;
     case TASK_SMS_SET_EDIT_FOR_BACK: gv_sms_edit_mode = static_cast<u8>(v); break;
     case TASK_SMS_SET_EMS_FOR_BACK: gv_sms_ems_mode = static_cast<u8>(v); break;
@@ -734,6 +740,15 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_READ_SVC_CENTER: SetFirstEntry(ga_ServiceCentreNumber); break;
     case TASK_SMS_PHONEBOOK_FLAG_SET: gv_SmsPb[InCall() ? 1 : 0] = static_cast<u8>(v); break;
     case TASK_SMS_PB_INSERT_FLAG: gv_SmsPbInsert[InCall() ? 1 : 0] = static_cast<u8>(v); break;
+    case TASK_SMS_INSERT_PB_NUMBER: {
+      ucs2 al_Text[sizeof SmsPbInsertPhoneNum];
+      const u16 n = UTF8toUCS2byLen(reinterpret_cast<const utf8*>(SmsPbInsertPhoneNum),
+                                    static_cast<u16>(strnlen(SmsPbInsertPhoneNum, sizeof SmsPbInsertPhoneNum)),
+                                    al_Text, static_cast<u16>(sizeof SmsPbInsertPhoneNum - 1));
+      if (n != 0) ClientInsertText(al_Text, n, 0);
+      SmsPbInsertPhoneNum[0] = 0;
+      break;
+    }
     case TASK_SMS_SET_DEL_ALL_MENU_IMAGE_INDEX:
       if (v < SMS_DEL_LINES) ga_MenuIndexImage[v] = (gv_SmsFlagDelAll & (1u << v)) != 0 ? 27 : 28;
       break;

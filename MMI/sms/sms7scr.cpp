@@ -110,6 +110,29 @@ SMS_SCRIPT(mcc_sms_menu_send) = {
     Task(TASK_SMS_SET_EDIT_FOR_BACK, 0),
     Transf(mcc_sms_access_text_editor),
 };
+// A message to a number that the phonebook or a call log leaves in the
+// edit buffer: the editor with that recipient known, sent to it at once.
+extern const t_mcc mcc_sms_dir_send[], mcc_sms_dir_send_invalid[];
+SMS_SCRIPT(mcc_sms_dir_send_init) = {
+    If(IF_SMS_NO_PHONE_NUMBER2, 0, mcc_sms_dir_send_invalid),
+    If(IF_SMS_PHONE_NUMBER_IS_VALID, 0, mcc_sms_dir_send_invalid),
+    Task(TASK_SMS_BACKUP_PHONE_NUM),
+    Transf(mcc_sms_dir_send),
+};
+SMS_SCRIPT(mcc_sms_cl_send) = {Transf(mcc_sms_dir_send_init)};
+// A number the recipient list cannot take whole.
+enum : u16 { TX_SMS_INVALID_PHONE_NUMBER = 3902 };
+SMS_SCRIPT(mcc_sms_dir_send_invalid) = {Report(TX_SMS_INVALID_PHONE_NUMBER, REPORT_WARNING), RetMenu(0)};
+SMS_SCRIPT(mcc_sms_dir_send) = {
+    Task(TASK_SMS_REPLY_AND_DELETE, 0),
+    If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_not_init_error),
+    IfCall(IF_SMS_MSG_FULL, 1, mcc_sms_disp_msg_full_popup),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_KNOWN, 1),
+    Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_CREATE),
+    Task(TASK_SMS_SET_EDIT_FOR_BACK, 0),
+    Transf(mcc_sms_access_text_editor),
+};
 SMS_SCRIPT(mcc_sms_not_init_error) = {Report(TX_SMS_INITIALIZING, REPORT_WARNING), RetMenu(0)};
 SMS_SCRIPT(mcc_sms_disp_msg_full_popup) = {Report(TX_SMS_MEMORY_FULL, REPORT_WARNING), Return()};
 
@@ -167,17 +190,27 @@ SMS_SCRIPT(mcc_sms_exit_end_key) = {
 };
 SMS_SCRIPT(mcc_sms_save_end_key) = {Transf(mcc_sms_save)};
 
+extern const t_mcc mcc_sms_menu_insert_phonebook[], mcc_dir_total_search_name_privacy[];
 SMS_SCRIPT(mcc_sms_send_options) = {
     Menu(3, 7, TX_SMS_SEND),
     Item(MCC_NAVIGSA, TX_SMS_SEND, mcc_sms_phone_number_editor),
     Item(MCC_NAVIGA, TX_SMS_TEXT, nullptr),
     Item(MCC_NAVIGA, TX_SMS_ADD_MEDIA, nullptr),
     Item(MCC_NAVIGA, TX_SMS_ADD_EMOTICON, nullptr),
-    Item(MCC_NAVIGA, TX_SMS_ADD_FROM_PB, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_ADD_FROM_PB, mcc_sms_menu_insert_phonebook),
     Item(MCC_NAVIGA, TX_SMS_PRESET, nullptr),
     Item(MCC_NAVIGEA, TX_SMS_SAVE_MESSAGE, mcc_sms_save),
     Transf(mcc_sms_text_editor),
 };
+
+// "Add from address book": the phonebook picks a number for the text; back
+// from it returns to the editor.
+SMS_SCRIPT(mcc_sms_menu_insert_phonebook) = {
+    Task(TASK_SMS_PB_INSERT_FLAG, 1),
+    Transf(mcc_dir_total_search_name_privacy),
+};
+SMS_SCRIPT(mcc_sms_insert_phonebook) = {Task(TASK_SMS_INSERT_PB_NUMBER), Transf(mcc_sms_text_editor)};
+SMS_SCRIPT(mcc_sms_insert_phonebook_retmenu) = {Task(TASK_SMS_PB_INSERT_FLAG, 0), Transf(mcc_sms_text_editor)};
 
 // ---------------------------------------------------------------- recipients
 

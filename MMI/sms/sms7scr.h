@@ -79,6 +79,8 @@ enum t_SmsTask : u16 {
   TASK_SMS_SEND_AWAY = 240,
   // The envelope indicator by the memory and the unread messages.
   TASK_SMS_CTRL_MSG_ICON = 241,
+  // The number picked in the phonebook (`SmsPbInsertPhoneNum`) into the text.
+  TASK_SMS_INSERT_PB_NUMBER = 245,
 };
 
 // Case bits of the write screen (TASK_SMS_SET_CASE_FLAG).

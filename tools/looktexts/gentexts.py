@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3900
+ENGLISH_COUNT = 3915
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -710,6 +710,14 @@ TEXTS = {
     3868: ("Already Exist Overwrite?", "已存在，覆盖?"),
     3869: ("Name already Exist add?", "姓名已存在，添加?"),
     3870: ("No Address", "无地址"),
+    # the phonebook's send-message choice (consecutive items), its refusal and
+    # the delete-all password titles
+    3900: ("Short messages", "短信"),
+    3901: ("Multimedia messages", "彩信"),
+    3902: ("Invalid Phone Number", "无效电话号码"),
+    3903: ("Delete all (SIM+PHONE)", "全部删除(SIM+手机)"),
+    3904: ("Delete all (SIM)", "全部删除(SIM)"),
+    3905: ("Delete all (Phone)", "全部删除(手机)"),
     3568: ("LCD Contrast", None),
     3569: ("Battery info.", None),
     # Network services and network selection menus

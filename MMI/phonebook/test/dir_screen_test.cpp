@@ -26,6 +26,10 @@
 #include "sec.h"
 #include "settings.h"
 #include "lk9int.h"
+#include "lkflow.h"
+#include "bnx.h"
+#include "bnxedit.h"
+#include "smssend.h"
 
 extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[], mcc_dir_adn_main_menu[],
     mcc_dir_adn_main_menu_not_sdn[], mcc_dir_fdn_main_menu_not_sdn[], mcc_dir_sim_view_option_from_adn[],
@@ -34,8 +38,9 @@ extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[],
     mcc_dir_sim_view_option_copy_sim2phone[], mcc_dir_flash_view_option_nomobile[],
     mcc_dir_flash_view_option_mobile[], mcc_dir_flash_view_option_before_alert[],
     mcc_dir_delete_all_before_fdn_check[],
-    mcc_dir_del_all_sim_fdn_after_pin2[];
-extern char input_pwd[9];
+    mcc_dir_del_all_sim_fdn_after_pin2[], mcc_dir_mcl_option_send_msg[], mcc_dir_cl_option_send_msg[],
+    mcc_sms_text_editor[], mcc_sms_menu_insert_phonebook[];
+extern char input_pwd[9], gv_SmsPhoneNumBackup[];
 
 namespace dirtest {
 namespace {
@@ -361,7 +366,9 @@ TEST_F(DirScreen, EveryMenuShowsItsItemsOwnTexts) {
       {"cl_option", mcc_dir_cl_option},                  {"ownnb_option", mcc_dir_ownnb_option},
       {"ownnb_option_e2p", mcc_dir_ownnb_option_e2p},    {"speed_dial_options", mcc_dir_speed_dial_options},
       {"management", mcc_dir_mgn},                        {"card_nomobile", mcc_dir_flash_view_option_nomobile},
-      {"card_mobile", mcc_dir_flash_view_option_mobile}, {"card_alert", mcc_dir_flash_view_option_before_alert}};
+      {"card_mobile", mcc_dir_flash_view_option_mobile}, {"card_alert", mcc_dir_flash_view_option_before_alert},
+      {"send_msg", mcc_dir_sim_view_option_send_msg},    {"card_send_msg", mcc_dir_flash_view_option_send_msg},
+      {"mcl_send_msg", mcc_dir_mcl_option_send_msg},     {"cl_send_msg", mcc_dir_cl_option_send_msg}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -479,6 +486,39 @@ TEST_F(DirScreenFlow, DeleteAnEntryFromItsOptions) {
   ASSERT_EQ(deleted, std::vector<u8>{4});
   EXPECT_EQ(Shown(), "Deleted");
   EXPECT_EQ(sim.size(), 4u);
+}
+
+// "Send message" in an entry's options: "Short messages" opens the
+// messaging module's editor with the entry's number as its recipient;
+// during a call the editor opens at once; a "*" or "#" number is refused.
+TEST_F(DirScreenFlow, SendMessageHandsTheNumberToTheMessageEditor) {
+  gv_SmsServiceReadInitEnd = true;
+  OpenList();
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Bert
+  Press(LK_K_LSOFT);  // options
+  for (int i = 0; i < 2; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // "Send message"
+  ASSERT_TRUE(lkflow::WaitsIn(mcc_dir_sim_view_option_send_msg)) << "the kinds";
+  Press(LK_K_OK);  // "Short messages"
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsCaseinWrite, 0x0100) << "the recipient known";
+  EXPECT_STREQ(gv_SmsPhoneNumBackup, "0302");
+
+  std::strcpy(ga_DirPhoneNb, "0303");
+  gs_look.v_flag |= FL_INCALL;
+  gv_SmsCaseinWrite = 0;
+  Start(mcc_dir_sim_view_option_send_msg);
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor)) << "no choice of kind during a call";
+  EXPECT_STREQ(gv_SmsPhoneNumBackup, "0303");
+  gs_look.v_flag &= static_cast<u16>(~FL_INCALL);
+
+  std::strcpy(ga_DirPhoneNb, "*31#0304");
+  gv_SmsCaseinWrite = 0;
+  Start(mcc_dir_sim_view_option_send_msg);
+  EXPECT_EQ(Shown(), "Invalid Phone Number");
+  EXPECT_EQ(gv_SmsCaseinWrite, 0);
+  gv_SmsServiceReadInitEnd = false;
 }
 
 // "Assign speed dial" from the entry's options: an empty key asks "Save?",
@@ -669,6 +709,47 @@ TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
   EXPECT_EQ(State(), MCC_NAVIGSD_S) << "the list again";
   Press(LK_K_OK);
   EXPECT_EQ(Screen(), "0301");
+}
+
+// "Send message" in a call's options: the call's number to the messaging
+// module's editor (at once from the combined log during a call); a call
+// without a number is refused.
+TEST_F(DirCallLogScreen, SendMessageTakesTheCallsNumber) {
+  gv_SmsServiceReadInitEnd = true;
+  Missed("0301", "Anna");
+  Missed("", "");
+  Start(mcc_dir_mcl_list);
+  Press(LK_K_OK);  // the newest: no number
+  Press(LK_K_LSOFT);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // "Send message"
+  EXPECT_EQ(Shown(), "Invalid Phone Number");
+  ReportTimesOut();
+
+  Start(mcc_dir_mcl_list);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Anna's call
+  Press(LK_K_LSOFT);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  ASSERT_TRUE(lkflow::WaitsIn(mcc_dir_mcl_option_send_msg)) << "the kinds";
+  Press(LK_K_OK);  // "Short messages"
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor));
+  EXPECT_STREQ(gv_SmsPhoneNumBackup, "0301");
+
+  std::strcpy(ga_DirCallPhoneNb, "0305");
+  gv_CallByName[0] = 0;
+  Task(114, DIR_CL_RECEIVED);
+  gs_look.v_flag |= FL_INCALL;
+  Start(mcc_dir_cl_before_get_buffer);
+  Press(LK_K_OK);
+  Press(LK_K_LSOFT);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor)) << "no choice of kind during a call";
+  EXPECT_STREQ(gv_SmsPhoneNumBackup, "0305");
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
+  gv_SmsServiceReadInitEnd = false;
 }
 
 // "Edit" in a call's options adds its number as a new entry: "Save to",
@@ -1734,6 +1815,23 @@ class DirCardScreen : public DirScreenFlow {
   std::vector<u8> melodies;
 };
 
+// "Send message" on a card's number page hands that page's number over.
+TEST_F(DirCardScreen, SendMessageTakesTheCardPagesNumber) {
+  gv_SmsServiceReadInitEnd = true;
+  store = {{"Bob", {"0401", "0402", ""}, ""}};
+  ViewFirstCard();
+  Press(LK_K_RIGHT);  // the home number's page
+  Press(LK_K_LSOFT);  // options
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // "Send message"
+  ASSERT_TRUE(lkflow::WaitsIn(mcc_dir_flash_view_option_send_msg));
+  Press(LK_K_OK);
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor));
+  EXPECT_STREQ(gv_SmsPhoneNumBackup, "0402");
+  gv_SmsServiceReadInitEnd = false;
+}
+
 // The pages: the view opens on the first number the card has, left and
 // right step through the numbers, the e-mail and the alert; send calls the
 // page's number.
@@ -2021,6 +2119,11 @@ class DirDeleteAll : public DirCardScreen {
     a_upv_StatusOfFile[UPV_EF_FDN].v_Activation = 1;  // no fixed dialling on this SIM
   }
   // The password prompt open, the code typed, OK.
+  // The title over the password prompt.
+  static std::string Title() {
+    const char* t = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
+    return t == nullptr ? "" : t;
+  }
   void Password(const char* pp_Code) {
     ASSERT_EQ(State(), MCC_EDIT_START_S) << "the password asked";
     EditorHolds("");
@@ -2056,6 +2159,7 @@ TEST_F(DirDeleteAll, ThePhoneIsEmptiedAfterThePassword) {
   Ticked({1});
   ASSERT_EQ(State(), MCC_CONFIRM_S);
   Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Delete all (Phone)");
   Password("12");
   EXPECT_EQ(Shown(), "Password too short");
   ReportTimesOut();
@@ -2077,6 +2181,7 @@ TEST_F(DirDeleteAll, SimAndPhoneAreEmptiedWithOnePassword) {
   EXPECT_EQ(Rows(3), (std::vector<std::string>{"* All", "* Phone", "* SIM"}));
   Press(LK_K_RSOFT);
   Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Delete all (SIM+PHONE)");
   Password("1234");
   EXPECT_EQ(Shown(), "Deleted");
   EXPECT_EQ(deleted, (std::vector<u8>{1, 2, 3, 4, 7})) << "each location in turn";
@@ -2144,6 +2249,21 @@ TEST_F(DirDeleteAll, FdnIsDeletedFirstAfterPin2) {
   EXPECT_TRUE(store.empty());
 }
 
+// The FDN menu's Management: its delete all offers the FDN list.
+TEST_F(DirDeleteAll, TheFdnMenusDeleteAllOffersTheFdnList) {
+  fdn = {{"Fire", "112", 1}};
+  gv_FdnEnable = 1;
+  Start(mcc_dir_set_main_menu);
+  ASSERT_TRUE(lkflow::WaitsIn(mcc_dir_fdn_main_menu_not_sdn));
+  for (int i = 0; i < 6; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // "Management"
+  ASSERT_TRUE(lkflow::WaitsIn(mcc_dir_mgn_fdn));
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // "Delete all"
+  EXPECT_EQ(Rows(4), (std::vector<std::string>{"  All", "  Phone", "  SIM", "  FDN"}));
+  gv_FdnEnable = 0;
+}
+
 // A recipient picked for a message: the entry's number goes back to the
 // messaging module's number editor; a card gives its first number; END
 // leaves through the messaging module's exit, which drops the pick.
@@ -2171,6 +2291,57 @@ TEST_F(DirCardScreen, AMessageRecipientIsPickedAndHandedBack) {
   Press(LK_K_END);
   EXPECT_EQ(gv_SmsPb[0], 0) << "out through the messaging module's exit";
   EXPECT_NE(State(), MCC_EDIT_START_S);
+}
+
+// "Add from address book" in the messaging module's options opens the name
+// list; the entry chosen goes back into the text (a card its first
+// number); back and END return to the editor with nothing picked.
+std::vector<std::u16string> g_TextInserted;
+s8 RecordTextInserted(u16 vp_Event, u32, void* pp_Data) {
+  if (vp_Event == MU_InsertText) g_TextInserted.emplace_back(static_cast<const char16_t*>(pp_Data));
+  return 0;
+}
+
+TEST_F(DirCardScreen, ANumberPickedForTheTextGoesBackToTheEditor) {
+  const t_bnx_Client engine = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordTextInserted;
+  g_TextInserted.clear();
+  gv_SmsPbInsert[0] = 0;
+  Start(mcc_sms_menu_insert_phonebook);
+  Started();
+  ASSERT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Bert
+  EXPECT_EQ(g_TextInserted, std::vector<std::u16string>{u"0302"});
+  EXPECT_STREQ(SmsPbInsertPhoneNum, "") << "inserted by the messaging module, then cleared";
+  EXPECT_EQ(gv_SmsPbInsert[0], 0);
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor));
+
+  sim.clear();
+  store = {{"Bob", {"", "0402", ""}, ""}};
+  Start(mcc_sms_menu_insert_phonebook);
+  Started();
+  Press(LK_K_SEND);
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(g_TextInserted.back(), u"0402") << "a card's number";
+
+  Start(mcc_sms_menu_insert_phonebook);
+  Started();
+  Press(LK_K_END);
+  EXPECT_EQ(gv_SmsPbInsert[0], 0);
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor)) << "back in the editor";
+  EXPECT_EQ(g_TextInserted.size(), 2u) << "nothing inserted";
+
+  // Fixed dialling on: the FDN list to pick from.
+  gv_FdnEnable = 1;
+  fdn = {{"Fire", "112", 1}};
+  store.clear();
+  Start(mcc_sms_menu_insert_phonebook);
+  Started();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(g_TextInserted.back(), u"112");
+  gv_FdnEnable = 0;
+  gp_bnx_ClientProcessMessage = engine;
 }
 
 // The privacy mask on the phonebook: "Find name" and the speed-dial list

@@ -26,6 +26,7 @@
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
     mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_msg_mem_stutus[], mcc_sms_send_options[];
 extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_before[], mcc_sms_menu_send[],
+    mcc_sms_dir_send_init[], mcc_sms_cl_send[],
     mcc_sms_check_send_remain_msg[], mcc_sms_send_bs[], mcc_sms_send_multi_recipient_list_disp[],
     mcc_sms_invalid_sca_confirm[], mcc_sms_send_fail_retry_confirm[], mcc_sms_call_barred_confirm[],
     mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[], mcc_sms_present_ebuf1[], mcc_sms_report_please_wait[],
@@ -447,6 +448,36 @@ TEST_F(SmsScreens, ReplySendsToTheSender) {
   EXPECT_EQ(Dest(s[0]), "+4917012");
   FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
   EXPECT_EQ(Shown(), "Message sent");
+}
+
+// A number from the phonebook or a call log: the editor with that recipient
+// known, sent to it without the number editor; a number the recipient list
+// cannot hold whole, or not a number, is refused and nothing is written.
+TEST_F(SmsScreens, ANumberFromThePhonebookIsTheRecipient) {
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("0302");
+  Start(mcc_sms_dir_send_init);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_KNOWN);
+  lk3_0InitEditBuffer();  // the editor's text in the buffer meanwhile
+  got.clear();
+  Start(mcc_sms_phone_number_editor);
+  const auto s = Sends();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Dest(s[0]), "0302");
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Message sent");
+  ReportTimesOut();
+
+  for (const char* bad : {"12345678901234567890123", "*31#0302", ""}) {
+    gv_SmsCaseinWrite = 0;
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(bad);
+    Start(mcc_sms_cl_send);
+    EXPECT_EQ(Shown(), "Invalid Phone Number") << bad;
+    EXPECT_EQ(gv_SmsCaseinWrite, 0) << bad;
+    ReportTimesOut();
+  }
 }
 
 // A protected message in phone memory is not deleted.
