@@ -142,6 +142,7 @@ TEXTS = {
     807: ("Can't divide by zero", "除数不能为零"),
     808: ("Information", "信息"),
     809: ("Error", "错误"),
+    810: ("Warning", "警告"),
     811: ("Confirm", "确认"),
     823: ("Azores", "亚速尔群岛"),
     824: ("London/Lisbon", "伦敦/里斯本"),

@@ -615,17 +615,20 @@ TEST_F(SettingsScreen, CustomerServiceMenuByKeys) {
 }
 
 // A battery that runs low (the converter's voltage down to the lowest
-// level, above the switch-off): the alert "Battery low" on the screen and
-// the battery icon flashing; the handset stays on.
-// A battery that runs low (the converter's voltage down to the lowest
-// level, above the switch-off): the battery icon flashes between the empty
-// and the one-bar picture and the handset stays on.
-TEST_F(SettingsScreen, LowBatteryFlashesTheBatteryIcon) {
+// level, above the switch-off): the alert "Battery low" over the idle
+// screen, then the battery icon flashing between the empty and the one-bar
+// picture; the handset stays on.
+TEST_F(SettingsScreen, LowBatteryRaisesTheAlertAndFlashesTheBatteryIcon) {
   handset->Inject([] { hostdsp_SetBattery(3'420'000, 25'000'000); });
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 5 * 60 * kSecond));
+  EXPECT_STREQ(DspReportStr, "Battery low");
+  EXPECT_EQ(gv_BatLevel, 0);
+  ExpectScreen("pap-battery-low");
   const auto& r = ga_MainIndicator[LK_IND_BATTERY];
   ASSERT_TRUE(handset->RunUntil([&r] { return gv_BatLevel == 0 && r.v_State == LK_IND_STATE_FLASH; },
                                 5 * 60 * kSecond));
   EXPECT_NE(gv_LowBattery, 0);
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == 0; }, 10 * kSecond)) << "the alert ends";
   static bool s_Seen[2];
   s_Seen[0] = s_Seen[1] = false;
   handset->RunUntil([&r] {
