@@ -295,6 +295,7 @@ TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) 
     handset->RunFor(1500'000'000);
   }
   EXPECT_STREQ(gs_Editor.v_EditedString, "Hello");
+  ExpectScreen("set-greeting-typed");
   // The light went out while typing (the editor process took the keys):
   // lit again as at the start, so that the MMI takes the next key.
   handset->Inject([] { v_din_LcdState = 1; });
@@ -343,6 +344,7 @@ TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond);
   type("2154");
+  ExpectScreen("set-time-typed");
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S, 10 * kSecond));
@@ -351,6 +353,7 @@ TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond);
   type("05032009");
+  ExpectScreen("set-date-typed");
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   handset->RunFor(3 * kSecond);
