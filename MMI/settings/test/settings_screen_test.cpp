@@ -763,4 +763,20 @@ TEST_F(SettingsScreen, LowBatteryRaisesTheAlertAndFlashesTheBatteryIcon) {
   EXPECT_EQ(gv_Lowbattery_off, 0);
 }
 
+// The alert over an open menu: the menu comes back after it, on the same
+// item (the greeting, whose editor then opens).
+TEST_F(SettingsScreen, LowBatteryAlertOverAMenuGivesTheMenuBack) {
+  Start(mcc_set_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 6);
+  handset->Inject([] { hostdsp_SetBattery(3'420'000, 25'000'000); });
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 5 * 60 * kSecond));
+  EXPECT_STREQ(DspReportStr, "Battery low");
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 10 * kSecond));
+  EXPECT_EQ(MaxItemMenu, 8);
+  Press(Key::kSend);
+  EXPECT_TRUE(AwaitWait(MCC_EDIT_S)) << "the greeting's editor";
+  Press(Key::kEnd);
+}
+
 }  // namespace
