@@ -383,8 +383,11 @@ u8 Message() {
     case 0x2101: case 0x2121:  // the clock's date replies
       return s_MeSave.v_State == MCC_BSRP_S ? 2 : 1;
     case 0x290B:  // APPI_PAP_BAT_FIELD_STATUS_IND
-      if (gv_StartUpCause != LK_START_CHARGING) Run(mcc_pap_bat_field_status_ind);
-      return 1;
+      if (gv_StartUpCause == LK_START_CHARGING) return 1;
+      Run(mcc_pap_bat_field_status_ind);
+      // A low battery's notice goes on to the state's script, which raises
+      // the alert; the running screen keeps its context for it.
+      return gv_LowBattery != 0 && gv_BatLevel == 0 ? Filter() : 1;
     case 0x2943: Run(mcc_pap_services_ind); return 1;
     case 0x2913: Run(mcc_pap_device_in); return 1;  // APPI_PAP_CONNECTION_STATUS_IND
     case 0x2B01: case 0x2B19: case 0x2B21:

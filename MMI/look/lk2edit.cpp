@@ -161,9 +161,19 @@ const t_editor_ext_info k_ValueEditorExtInfo = {
     {0, 21, 128, 90}, {2, 52, 124, 24}, KCP_FRAMESTYLE_BOX, KDX_SCROLLBAR_NONE, KDX_CURSORSTYLE_BAR,
     {3, 0, 0, KDX_ALIGN_LEFT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
 
+// The date and time editors: the same one-line box; the name editor (the
+// greeting, a media-box name): a framed box of four lines that scrolls.
+enum : u8 { ED_DATE = 18, ED_TIME = 19, ED_NAME = 21, ED_ALARM_TIME = 63 };
+const t_editor_ext_info k_NameEditorExtInfo = {
+    {0, 21, 128, 90}, {2, 28, 124, EDIT_LINE * EDIT_MAX_LINES}, KCP_FRAMESTYLE_BOX, KDX_SCROLLBAR_BAR,
+    KDX_CURSORSTYLE_BAR, {3, 0, 0, KDX_ALIGN_LEFT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
+
 t_editor_ext_info ExtInfo(u8 vp_Editor) {
   if (vp_Editor == ED_DIAL_PREP || vp_Editor == ED_SCRATCHPAD_1) return k_DialPrepEditorExtInfo;
-  if (vp_Editor == ED_PRICE || vp_Editor == ED_UNITS || vp_Editor == ED_CURRENCY) return k_ValueEditorExtInfo;
+  if (vp_Editor == ED_PRICE || vp_Editor == ED_UNITS || vp_Editor == ED_CURRENCY || vp_Editor == ED_DATE ||
+      vp_Editor == ED_TIME || vp_Editor == ED_ALARM_TIME)
+    return k_ValueEditorExtInfo;
+  if (vp_Editor == ED_NAME) return k_NameEditorExtInfo;
   if (vp_Editor >= ED_STK_FIRST && vp_Editor <= ED_STK_LAST) return a_StkEditorExtInfo[vp_Editor - ED_STK_FIRST];
   return t_editor_ext_info{};
 }

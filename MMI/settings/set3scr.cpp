@@ -6,6 +6,7 @@
 // says "Saved" and goes back one level.
 #include "settext.h"
 #include "settings.h"
+#include "sms7media.h"
 
 namespace {
 constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_mcc* link = nullptr, u16 a5 = 0) {
@@ -13,7 +14,7 @@ constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_
 }
 constexpr t_mcc Task(u16 vp_Code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_SET, vp_Code, a3, a4); }
 // Menu kinds: a menu level, a setting list.
-enum : u16 { MENU_LEVEL = 0x0040 | 2, SETTING_LIST = 0x0040 | 0x0010 | 3 };
+enum : u16 { MENU_LEVEL = 0x0040 | 2, SUBMENU_LEVEL = 0x0040 | 3, SETTING_LIST = 0x0040 | 0x0010 | 3 };
 constexpr t_mcc Menu(u16 vp_FirstText, u16 vp_Count, u16 vp_Kind) { return I(MCC_MENU, 0, vp_FirstText, vp_Count, vp_Kind); }
 constexpr t_mcc Item(u8 op, u16 text, const t_mcc* link) { return {op, 0, 0, 0, 0, link, text}; }
 // A setting-list item marked while condition vp_Cond holds for vp_Value.
@@ -22,6 +23,8 @@ constexpr t_mcc SetItem(u8 op, u16 vp_Cond, u16 vp_Value, u16 text, const t_mcc*
 }
 constexpr t_mcc k_Saved = {MCC_REPORT, 1, 2, 0, TX_SET_SAVED, nullptr, 0};
 constexpr t_mcc k_Back = {MCC_RETMENU, 1, 0, 0, 0, nullptr, 0};
+// Back to the wallpaper menu from a screen it opened.
+constexpr t_mcc k_WallpaperMenu = {MCC_RETMENU, 0, 0, 0, 0, nullptr, 0};
 enum : u16 { NET_REQ_RADIO = 2 };
 // The greeting's editor (UTF-8 text of 51 characters, of which the store keeps
 // 32) and the editor module's key memory and key condition.
@@ -42,6 +45,17 @@ constexpr u16 k_WallpaperKeys = K_UP | K_DOWN | K_LEFT | K_RIGHT | K_SEND | K_LS
                                 K_CLEAR_HELD;
 constexpr u16 k_ConfirmKeys = K_SEND | K_END | K_CLEAR | K_CLEAR_HELD | K_LSOFT | K_RSOFT;
 enum : u16 { ANIM_WALLPAPER = 20, ANIM_START = 1, ANIM_STOP = 3 };
+enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5 };
+// The media box's screens, conditions and steps.
+constexpr t_mcc Mbox(u16 vp_Code, u16 a3 = 0) { return I(MCC_TASK, SG_SMS, vp_Code, a3); }
+constexpr t_mcc IfMbox(u16 vp_Code, u16 a3, const t_mcc* pp_Link) { return I(MCC_IF, SG_SMS, vp_Code, a3, 0, pp_Link); }
+// A key wait of the media box's screens: the keys with their scripts, then
+// the wait; a call alert, a disconnection or an alarm goes to the root.
+constexpr t_mcc k_WaitStart = {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0};
+constexpr t_mcc OnUserKey(u8 vp_Key, const t_mcc* pp_Link) { return I(MCC_USER_KEY, 6, vp_Key, 0, 0, pp_Link); }
+constexpr t_mcc Interrupt(u16 vp_Op) { return I(MCC_USER_EVENT, 0, vp_Op); }
+constexpr t_mcc k_Wait = {MCC_USER_EVENT_WAIT, 4, 0, 0, 0, nullptr, 0};
+#define USER_WAIT_INTERRUPTS Interrupt(0x2DDB), Interrupt(0x2DF3), Interrupt(0x213B)
 }  // namespace
 extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
 extern const t_mcc mcc_set_disp_ringer_vol[], mcc_set_ringer_vol_up[], mcc_set_ringer_vol_down[],
@@ -63,7 +77,12 @@ extern const t_mcc mcc_set_lcd_brightness[], mcc_set_main_contrast_level[], mcc_
 extern const t_mcc mcc_set_greeting[], mcc_set_save_greetmsg[], mcc_set_greeting_leave[];
 extern const t_mcc mcc_set_wallpaper[], mcc_set_navig_wallpaper[], mcc_set_select_next[], mcc_set_select_previous[],
     mcc_display_confirm_set_as_wallpaper[], mcc_set_save_wallpaper_idle[], mcc_set_wallpaper_back[],
-    mcc_set_wallpaper_exit[];
+    mcc_set_wallpaper_exit[], mcc_set_image[];
+extern const t_mcc mcc_set_disp_user_image_list[], mcc_set_select_previous_obj[],
+    mcc_set_select_next_obj[], mcc_set_disp_user_image[], mcc_set_navig_user_image[], mcc_set_user_image_previous[],
+    mcc_set_user_image_next[], mcc_set_user_image_list_again[], mcc_display_confirm_set_as_user_wallpaper[],
+    mcc_set_user_wallpaper_check[], mcc_set_save_user_wallpaper_idle[], mcc_set_user_wallpaper_failed[],
+    mcc_user_wallpaper_memory_full[], mcc_set_user_image_back[], mcc_set_user_image_exit[];
 extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set_input_language_1[],
     mcc_set_input_language_2[], mcc_set_input_language_3[];
 
@@ -265,11 +284,19 @@ const t_mcc mcc_set_save_greetmsg[] = {I(MCC_EDIT_END), I(MCC_EBUF, 1), Task(10,
 const t_mcc mcc_set_greeting_leave[] = {I(MCC_EDIT_END), k_Back};
 
 // ---------------------------------------------------------------- wallpaper
+// The wallpaper menu: the built-in pictures, or a picture of the media box
+// (behind the privacy password while images are protected).
+const t_mcc mcc_set_wallpaper[] = {
+    Menu(TX_SET_WALLPAPER_IMAGES, 2, SUBMENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_WALLPAPER_IMAGES, mcc_set_image),
+    Item(MCC_NAVIGEA, TX_SET_MY_PICTURES, mcc_set_privacy_read_image_in_wallpaper),
+    I(MCC_RETMENU, 1),
+};
 // The four built-in wallpapers one at a time from the stored one: left and
 // right (or up and down) step round them, soft key 1 or send asks before
-// the shown one becomes the idle wallpaper; clear or soft key 2 goes back,
-// END leaves.
-const t_mcc mcc_set_wallpaper[] = {Task(96, 0), Goto(mcc_set_navig_wallpaper)};
+// the shown one becomes the idle wallpaper; clear or soft key 2 goes back
+// to the wallpaper menu, END leaves.
+const t_mcc mcc_set_image[] = {Task(96, 0), Goto(mcc_set_navig_wallpaper)};
 const t_mcc mcc_set_navig_wallpaper[] = {
     I(MCC_ANIMATION, ANIM_START, ANIM_WALLPAPER),
     Task(97),
@@ -298,9 +325,90 @@ const t_mcc mcc_display_confirm_set_as_wallpaper[] = {
     OnKey(KEY_END, mcc_set_wallpaper_exit),
     Goto(mcc_set_navig_wallpaper),
 };
-const t_mcc mcc_set_save_wallpaper_idle[] = {Task(70, 0), k_Saved, k_Back};
-const t_mcc mcc_set_wallpaper_back[] = {I(MCC_ANIMATION, ANIM_STOP, ANIM_WALLPAPER), k_Back};
+const t_mcc mcc_set_save_wallpaper_idle[] = {Task(70, 0), k_Saved, k_WallpaperMenu};
+const t_mcc mcc_set_wallpaper_back[] = {I(MCC_ANIMATION, ANIM_STOP, ANIM_WALLPAPER), k_WallpaperMenu};
 const t_mcc mcc_set_wallpaper_exit[] = {I(MCC_ANIMATION, ANIM_STOP, ANIM_WALLPAPER), I(MCC_EXIT)};
+
+// The media box's pictures as wallpaper: the list (up and down move), one
+// picture on the whole screen (left and right step round them), soft key 1
+// asks before it becomes the wallpaper. A picture of a folder needs room
+// for the wallpaper file and a format the box decodes.
+const t_mcc mcc_set_user_image[] = {
+    Mbox(TASK_MBOX_INIT_MMS_IMAGE),
+    IfMbox(IF_MBOX_GET_NB_IMAGE, 0, mcc_set_disp_user_image_list),
+    I(MCC_REPORT, REPORT_INFO, 2, 0, TX_SET_EMPTY),
+    k_WallpaperMenu,
+};
+const t_mcc mcc_set_disp_user_image_list[] = {
+    Mbox(TASK_MBOX_DISP_USERIMAGE_LIST),
+    Mbox(TASK_MBOX_SCREEN, MBOX_SCR_IMAGES),
+    k_WaitStart,
+    USER_WAIT_INTERRUPTS,
+    OnUserKey(KEY_END, mcc_set_user_image_exit),
+    OnUserKey(KEY_UP, mcc_set_select_previous_obj),
+    OnUserKey(KEY_DOWN, mcc_set_select_next_obj),
+    OnUserKey(KEY_LSOFT, mcc_set_disp_user_image),
+    OnUserKey(KEY_INT, mcc_set_disp_user_image),
+    OnUserKey(KEY_CLEAR, mcc_set_user_image_back),
+    OnUserKey(KEY_RSOFT, mcc_set_user_image_back),
+    k_Wait,
+    I(MCC_EXIT),
+};
+const t_mcc mcc_set_select_previous_obj[] = {Mbox(TASK_MBOX_LIST_MOVE, MBOX_MOVE_IMAGE_UP),
+                                             Goto(mcc_set_disp_user_image_list)};
+const t_mcc mcc_set_select_next_obj[] = {Mbox(TASK_MBOX_LIST_MOVE, MBOX_MOVE_IMAGE_DOWN),
+                                         Goto(mcc_set_disp_user_image_list)};
+const t_mcc mcc_set_disp_user_image[] = {Mbox(TASK_MBOX_SCREEN, MBOX_SCR_VIEW), Goto(mcc_set_navig_user_image)};
+const t_mcc mcc_set_navig_user_image[] = {
+    k_WaitStart,
+    USER_WAIT_INTERRUPTS,
+    OnUserKey(KEY_END, mcc_set_user_image_exit),
+    OnUserKey(KEY_LEFT, mcc_set_user_image_previous),
+    OnUserKey(KEY_RIGHT, mcc_set_user_image_next),
+    OnUserKey(KEY_LSOFT, mcc_display_confirm_set_as_user_wallpaper),
+    OnUserKey(KEY_INT, mcc_display_confirm_set_as_user_wallpaper),
+    OnUserKey(KEY_CLEAR, mcc_set_user_image_list_again),
+    OnUserKey(KEY_RSOFT, mcc_set_user_image_list_again),
+    k_Wait,
+    I(MCC_EXIT),
+};
+const t_mcc mcc_set_user_image_previous[] = {Mbox(TASK_ANI_GIF_CODEC_DEALLOC),
+                                             Mbox(TASK_MBOX_LIST_MOVE, MBOX_MOVE_IMAGE_UP),
+                                             Goto(mcc_set_disp_user_image)};
+const t_mcc mcc_set_user_image_next[] = {Mbox(TASK_ANI_GIF_CODEC_DEALLOC),
+                                         Mbox(TASK_MBOX_LIST_MOVE, MBOX_MOVE_IMAGE_DOWN),
+                                         Goto(mcc_set_disp_user_image)};
+const t_mcc mcc_set_user_image_list_again[] = {Mbox(TASK_ANI_GIF_CODEC_DEALLOC), Goto(mcc_set_disp_user_image_list)};
+const t_mcc mcc_display_confirm_set_as_user_wallpaper[] = {
+    I(MCC_CONFIRM, SG_SET, SK_SET_YES, SK_SET_NO, TX_SET_WALLPAPER_Q, nullptr, k_ConfirmKeys),
+    I(MCC_IP, SG_ED, ED_KEY_INFO),
+    OnKey(KEY_LSOFT, mcc_set_user_wallpaper_check),
+    OnKey(KEY_INT, mcc_set_user_wallpaper_check),
+    OnKey(KEY_SEND, mcc_set_user_wallpaper_check),
+    OnKey(KEY_OK, mcc_set_user_wallpaper_check),
+    OnKey(KEY_END, mcc_set_user_image_exit),
+    Goto(mcc_set_disp_user_image),
+};
+const t_mcc mcc_set_user_wallpaper_check[] = {
+    IfMbox(IF_MBOX_EMS_AREA, 0, mcc_set_save_user_wallpaper_idle),
+    I(MCC_IF, SG_SET, 80, 1, 0, mcc_user_wallpaper_memory_full),
+    IfMbox(IF_MBOX_CHECK_IMAGE_SIZE_FOR_WALLPAPER, 0, mcc_set_save_user_wallpaper_idle),
+    Goto(mcc_set_user_wallpaper_failed),
+};
+const t_mcc mcc_set_save_user_wallpaper_idle[] = {
+    Mbox(TASK_ANI_GIF_CODEC_DEALLOC),
+    Task(70, 5),
+    IfMbox(IF_MBOX_FILE_ERR, 0, mcc_set_user_wallpaper_failed),
+    k_Saved,
+    k_WallpaperMenu,
+};
+const t_mcc mcc_set_user_wallpaper_failed[] = {
+    Mbox(TASK_ANI_GIF_CODEC_DEALLOC), I(MCC_REPORT, REPORT_WARNING, 2, 0, TX_MBOX_NOT_SUPPORTED),
+    Goto(mcc_set_disp_user_image)};
+const t_mcc mcc_user_wallpaper_memory_full[] = {
+    Mbox(TASK_ANI_GIF_CODEC_DEALLOC), I(MCC_REPORT, REPORT_WARNING, 2, 0, TX_SET_INSUFFICIENT_MEMORY), k_WallpaperMenu};
+const t_mcc mcc_set_user_image_back[] = {Mbox(TASK_ANI_GIF_CODEC_DEALLOC), k_WallpaperMenu};
+const t_mcc mcc_set_user_image_exit[] = {Mbox(TASK_ANI_GIF_CODEC_DEALLOC), I(MCC_EXIT)};
 
 // ---------------------------------------------------------------- message alerts
 // The SMS and MMS alerts: tone (five message tones), alert type and

@@ -1,4 +1,5 @@
-// The privacy gates of the media box: when the privacy mask protects images
+// The privacy gates of the media box's pictures and sounds (in the box and
+// in the wallpaper menu): when the privacy mask protects images
 // (bit 8) or sounds (bit 16), the phone password is asked before the
 // protected screen; a short or wrong one asks again, END, soft key 2 or a
 // long clear leave.
@@ -58,6 +59,8 @@ const t_mcc mcc_set_privacy_leave[] = {I(MCC_EDIT_END), Sec(SEC_TASK_CLEAR), I(M
 // The gates: the password when protected, then the screen.
 const t_mcc mcc_set_privacy_read_image_in_mediabox[] = {
     secscr::IfCall(MCC_IF, SG_SET, SET_IF_PRIVACY, PRIVACY_IMAGES, mcc_set_privacy_password), Goto(mcc_mbox_image)};
+const t_mcc mcc_set_privacy_read_image_in_wallpaper[] = {
+    secscr::IfCall(MCC_IF, SG_SET, SET_IF_PRIVACY, PRIVACY_IMAGES, mcc_set_privacy_password), Goto(mcc_set_user_image)};
 const t_mcc mcc_set_privacy_read_sound_in_mediabox[] = {
     secscr::IfCall(MCC_IF, SG_SET, SET_IF_PRIVACY, PRIVACY_SOUNDS, mcc_set_privacy_password), Goto(mcc_mbox_melody)};
 const t_mcc mcc_set_privacy_read_images_in_deleteall[] = {

@@ -118,6 +118,8 @@ extern const t_mcc mcc_set_main_menu[], mcc_set_display_sound[], mcc_set_disp_da
 extern const t_mcc mcc_set_select_reset[], mcc_set_reset_sound_confirm[], mcc_set_reset_phone_confirm[],
     mcc_set_reset_all_confirm[], mcc_set_reset_all_after_new_pw[], mcc_set_reset_phone_settings_after_new_pw[],
     mcc_set_reset_display_settings_after_new_pw[], mcc_set_reset_sound_settings_after_new_pw[];
-// The media box's screens behind the privacy password.
+// The media box's screens behind the privacy password, and its pictures
+// offered as wallpaper.
 extern const t_mcc mcc_set_privacy_read_image_in_mediabox[], mcc_set_privacy_read_sound_in_mediabox[],
-    mcc_set_privacy_read_images_in_deleteall[], mcc_set_privacy_read_sounds_in_deleteall[];
+    mcc_set_privacy_read_images_in_deleteall[], mcc_set_privacy_read_sounds_in_deleteall[],
+    mcc_set_privacy_read_image_in_wallpaper[], mcc_set_user_image[];

@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3915
+ENGLISH_COUNT = 3945
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -142,6 +142,7 @@ TEXTS = {
     807: ("Can't divide by zero", "除数不能为零"),
     808: ("Information", "信息"),
     809: ("Error", "错误"),
+    810: ("Warning", "警告"),
     811: ("Confirm", "确认"),
     823: ("Azores", "亚速尔群岛"),
     824: ("London/Lisbon", "伦敦/里斯本"),
@@ -311,6 +312,10 @@ TEXTS = {
     3881: ("Customer manager", "客户经理"),
     3882: ("Mobile secretary", "移动秘书"),
     3883: ("Wallpaper", "墙纸"),
+    # Settings: the wallpaper menu's built-in and media-box pictures.
+    3930: ("Images", "图片"),
+    3931: ("My pictures", "我的图片"),
+    3932: ("Insufficient memory", "内存不足"),
     1332: ("SMS memory full", "短信存储已满"),
     1341: ("Saved", "已保存"),
     1484: ("Voice Mail", "语音信箱"),

@@ -315,6 +315,33 @@ TEST_F(Rout, IndicationsPassOnlyWhereTheStateTableListsThem) {
   EXPECT_TRUE(g_Started.empty());
 }
 
+// The status indication sets the icons in the routing; only a low battery
+// (a low report at level 0) goes on, so that the state's script or the
+// running screen raises the alert. Nothing at a charger start.
+TEST_F(Rout, TheStatusIndicationGoesOnOnlyWithALowBattery) {
+  struct Case {
+    u16 v_State;
+    u8 v_Low, v_Level, v_Start, v_Result;
+  } ka_Cases[] = {
+      {MMI_STATE_OPERATIONAL, 0, 10, 0, 1},
+      {MMI_STATE_OPERATIONAL, 1, 5, 0, 1},   // low reported above the lowest level
+      {MMI_STATE_OPERATIONAL, 0, 0, 0, 1},
+      {MMI_STATE_OPERATIONAL, 1, 0, 0, 2},
+      {MMI_STATE_OPERATIONAL, 99, 0, 0, 2},  // the alert already marked
+      {MMI_STATE_WAIT, 1, 0, 0, 2},
+      {MMI_STATE_FAILURE, 1, 0, 0, 2},
+      {MMI_STATE_OPERATIONAL, 1, 0, LK_START_CHARGING, 1},
+  };
+  for (const Case& c : ka_Cases) {
+    gs_look.v_State = c.v_State;
+    gv_LowBattery = c.v_Low, gv_BatLevel = c.v_Level, gv_StartUpCause = c.v_Start;
+    g_Started.clear();
+    EXPECT_EQ(Routed(Msg(0x290B, PROCESS_SPP)), c.v_Result) << c.v_State << " " << +c.v_Low << " " << +c.v_Level;
+    EXPECT_EQ(g_Started, c.v_Start == 0 ? Scripts{mcc_pap_bat_field_status_ind} : Scripts{});
+  }
+  gv_LowBattery = 0, gv_BatLevel = 255, gv_StartUpCause = 0;
+}
+
 // The SIM's SMS parameters reach the SMS module in every state (the PIN
 // screens run while the SIM's records are read); the operational state
 // runs the module's script for them.

@@ -4,11 +4,13 @@
 // the Chinese text language chosen by keys are in the parameter store and
 // read back after a power cycle that keeps the flash image; the greeting
 // at power-on, the time and date set by keys on the idle screen, the
-// wallpaper browser and the customer-service menu.
+// wallpaper browser, a media-box picture as wallpaper and the
+// customer-service menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -37,6 +39,11 @@
 #include "settings.h"
 #include "shell.h"
 #include "sms.h"
+#include "sms7media.h"
+#include "gfl.h"
+#include "mbox.h"
+#include "mboxems.h"
+#include "tfsapp.h"
 #include "mmscommon.h"
 
 extern const t_mcc mcc_org_clock[], mcc_mbox_menu[];
@@ -48,6 +55,44 @@ constexpr t_mcc k_Offline = {MCC_IF, SG_SET, 74, 1, 0, nullptr, 0};
 using handsetboot::kSecond;
 
 std::string Golden(const char* name) { return std::string(SET_GOLDEN_DIR) + "/" + name + ".png"; }
+
+void Write(const char* pp_Path, const u8* pp_Data, u32 vp_Len) {
+  t_gfl_FILE* f = gfl02_02Fopen(pp_Path, "w");
+  ASSERT_NE(f, nullptr) << pp_Path;
+  gfl02_04Fwrite(pp_Data, 1, static_cast<s32>(vp_Len), f);
+  gfl02_01Fclose(f);
+}
+
+// A 32 x 32 one-bit picture in a slot of the media box (a frame and a
+// diagonal, or a cross); the list file names the slots written so far.
+u8 g_List[MBOX_IMAGE_LIST_FILE];
+void PutPicture(u8 vp_Slot, const char* pp_Name, bool vp_Cross = false) {
+  kreImage_t r{};
+  r.x = 48, r.y = 49, r.width = 32, r.height = 32, r.size = 32 * 4, r.bit_size = 1, r.version = 1;
+  r.duration = MBOX_STILL, r.nFrames = 1, r.flash_index = vp_Slot;
+  std::strcpy(r.name, pp_Name);
+  u8 file[MBOX_IMAGE_RECORD + 32 * 4 + 1] = {};
+  Mbox_EncodeImage(r, file);
+  u8* px = file + MBOX_IMAGE_RECORD;
+  for (int x = 0; x < 32; ++x)
+    for (int y = 0; y < 32; ++y)
+      if (x == 0 || x == 31 || y == 0 || y == 31 || x == y || (vp_Cross && x == 31 - y))
+        px[(y / 8) * 32 + x] |= static_cast<u8>(1 << (y % 8));
+  Write(TFS3FsFiles[FM_FN_USER_IMAGE_START + vp_Slot], file, sizeof file);
+  if (vp_Slot == 0) {
+    std::memset(g_List, 0xFF, sizeof g_List);
+    for (int s = 0; s < MBOX_IMAGE_SLOTS; ++s) std::memcpy(g_List + s * 68 + 64, "****", 4);
+  }
+  std::memcpy(g_List + vp_Slot * 68, file, MBOX_IMAGE_RECORD);
+  Write("/app/mms/emslist.dat", g_List, sizeof g_List);
+}
+bool BoxFoldersExist() {
+  for (const char* d : {TFS3FsDirs[FM_DN_USER_IMAGES], TFS3FsDirs[DIR_MMS], TFS3FsDirs[DIR_MMS_MMSIMAGE]}) {
+    t_gfl_Stat st{};
+    if (gfl05_06Stat(d, &st) != 0) return false;
+  }
+  return true;
+}
 
 class SettingsScreen : public handsetboot::Operational {
  protected:
@@ -250,6 +295,7 @@ TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) 
     handset->RunFor(1500'000'000);
   }
   EXPECT_STREQ(gs_Editor.v_EditedString, "Hello");
+  ExpectScreen("set-greeting-typed");
   // The light went out while typing (the editor process took the keys):
   // lit again as at the start, so that the MMI takes the next key.
   handset->Inject([] { v_din_LcdState = 1; });
@@ -298,6 +344,7 @@ TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond);
   type("2154");
+  ExpectScreen("set-time-typed");
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S, 10 * kSecond));
@@ -306,6 +353,7 @@ TEST_F(SettingsScreen, TimeAndDateSetByKeysAreReadBackAfterAPowerCycle) {
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond);
   type("05032009");
+  ExpectScreen("set-date-typed");
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   handset->RunFor(3 * kSecond);
@@ -522,8 +570,8 @@ TEST_F(SettingsScreen, MediaBoxImagesBehindThePrivacyPassword) {
   Press(Key::kEnd);
 }
 
-// The wallpaper browser (last item of the display and sound menu) opens on
-// the stored wallpaper; the arrows step round the four built-in ones; clear
+// The wallpaper browser (the wallpaper menu's first entry) opens on the
+// stored wallpaper; the arrows step round the four built-in ones; clear
 // goes back without a change, soft key 1 and the confirmation store the
 // shown one.
 TEST_F(SettingsScreen, WallpaperChosenInTheBrowser) {
@@ -533,6 +581,8 @@ TEST_F(SettingsScreen, WallpaperChosenInTheBrowser) {
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
     Press(Key::kDown, 10);
     Press(Key::kSend);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kSend);  // the built-in images
     ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
   };
   ASSERT_EQ(stored(), 0);
@@ -580,6 +630,79 @@ TEST_F(SettingsScreen, WallpaperChosenInTheBrowser) {
   EXPECT_EQ(gs_look.s_me.v_State, 0) << "END leaves the menus";
 }
 
+// Two pictures of the media box offered by the wallpaper menu's second
+// entry: the list, a picture on the whole screen, the next one, and the
+// confirmed one stored as the idle wallpaper; with images protected the
+// phone password comes first.
+TEST_F(SettingsScreen, WallpaperFromAPictureOfTheMediaBox) {
+  ASSERT_TRUE(handset->RunUntil(BoxFoldersExist, 20 * kSecond));
+  handset->Inject([] {
+    PutPicture(0, "frame");
+    PutPicture(1, "cross", true);
+    mbox0_0init();
+  });
+  handset->RunFor(kSecond / 10);
+  ASSERT_EQ(gv_NbImage, 2);
+  const auto open = [this] {
+    Start(mcc_set_display_sound);
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    Press(Key::kUp);
+    Press(Key::kSend);  // wallpaper
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    handset->RunFor(kSecond / 2);
+    ExpectScreen("set-wallpaper-menu");
+    Press(Key::kDown);
+    Press(Key::kSend);  // my pictures
+  };
+  open();
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_STREQ(gv_MboxScreenText, ">frame\n cross\n");
+  ExpectScreen("set-user-images");
+  Press(Key::kDown);
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_STREQ(gv_MboxScreenText, " frame\n>cross\n");
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_STREQ(gs_MboxView.a_Counter, "2/2");
+  ExpectScreen("set-user-image");
+  Press(Key::kRight);  // round to the first
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  Press(Key::kRsk);  // no: the picture again, nothing stored
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_EQ(gv_wallpaper, 0);
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
+  EXPECT_STREQ(DspReportStr, "Saved");
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "back in the wallpaper menu";
+  EXPECT_EQ(gv_wallpaper, LK_WALLPAPER_MBOX + 0);
+  EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(0x0F68)[0], LK_WALLPAPER_MBOX + 0);
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  // The list opens on the wallpaper; with images protected only after the
+  // password.
+  handset->Inject([] {
+    ASSERT_TRUE(sec1_4SavePassword("1234"));
+    const u8 v = 8;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &v);
+  });
+  open();
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  handset->RunFor(kSecond / 2);
+  for (Key k : {Key::k1, Key::k2, Key::k3, Key::k4}) Press(k);
+  handset->Inject([] { v_din_LcdState = 1; });
+  Press(Key::kLsk);
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_STREQ(gv_MboxScreenText, ">frame\n cross\n");
+  Press(Key::kEnd);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gs_look.s_me.v_State, 0);
+}
+
 // The customer-service menu: an operator item without a number says so;
 // the area code set in its settings menu is stored in the operator block.
 TEST_F(SettingsScreen, CustomerServiceMenuByKeys) {
@@ -615,17 +738,20 @@ TEST_F(SettingsScreen, CustomerServiceMenuByKeys) {
 }
 
 // A battery that runs low (the converter's voltage down to the lowest
-// level, above the switch-off): the alert "Battery low" on the screen and
-// the battery icon flashing; the handset stays on.
-// A battery that runs low (the converter's voltage down to the lowest
-// level, above the switch-off): the battery icon flashes between the empty
-// and the one-bar picture and the handset stays on.
-TEST_F(SettingsScreen, LowBatteryFlashesTheBatteryIcon) {
+// level, above the switch-off): the alert "Battery low" over the idle
+// screen, then the battery icon flashing between the empty and the one-bar
+// picture; the handset stays on.
+TEST_F(SettingsScreen, LowBatteryRaisesTheAlertAndFlashesTheBatteryIcon) {
   handset->Inject([] { hostdsp_SetBattery(3'420'000, 25'000'000); });
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 5 * 60 * kSecond));
+  EXPECT_STREQ(DspReportStr, "Battery low");
+  EXPECT_EQ(gv_BatLevel, 0);
+  ExpectScreen("pap-battery-low");
   const auto& r = ga_MainIndicator[LK_IND_BATTERY];
   ASSERT_TRUE(handset->RunUntil([&r] { return gv_BatLevel == 0 && r.v_State == LK_IND_STATE_FLASH; },
                                 5 * 60 * kSecond));
   EXPECT_NE(gv_LowBattery, 0);
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == 0; }, 10 * kSecond)) << "the alert ends";
   static bool s_Seen[2];
   s_Seen[0] = s_Seen[1] = false;
   handset->RunUntil([&r] {
@@ -635,6 +761,22 @@ TEST_F(SettingsScreen, LowBatteryFlashesTheBatteryIcon) {
   EXPECT_TRUE(s_Seen[0] && s_Seen[1]) << "the icon flashes";
   EXPECT_TRUE(handset->Powered());
   EXPECT_EQ(gv_Lowbattery_off, 0);
+}
+
+// The alert over an open menu: the menu comes back after it, on the same
+// item (the greeting, whose editor then opens).
+TEST_F(SettingsScreen, LowBatteryAlertOverAMenuGivesTheMenuBack) {
+  Start(mcc_set_main_menu);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 6);
+  handset->Inject([] { hostdsp_SetBattery(3'420'000, 25'000'000); });
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 5 * 60 * kSecond));
+  EXPECT_STREQ(DspReportStr, "Battery low");
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 10 * kSecond));
+  EXPECT_EQ(MaxItemMenu, 8);
+  Press(Key::kSend);
+  EXPECT_TRUE(AwaitWait(MCC_EDIT_S)) << "the greeting's editor";
+  Press(Key::kEnd);
 }
 
 }  // namespace
