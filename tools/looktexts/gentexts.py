@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3900
+ENGLISH_COUNT = 3930
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -986,6 +986,9 @@ TEXTS = {
     3337: ('1 week', None),
     3338: ('1 month', None),
     3339: ('If you tick this option your operator may not send messages', None),
+    # The dialling-code directory's titles.
+    3915: ("City code", "城市区号"),
+    3916: ("Country code", "国家代码"),
 }
 
 SOFTKEYS = [
