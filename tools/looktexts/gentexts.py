@@ -699,6 +699,13 @@ TEXTS = {
     392: ("Other", "其他"),
     393: ("E-Mail", "电子邮件"),
     397: ("Alert", "铃声"),
+    # Caller groups' default names, groups 0 to 5.
+    398: ("No group", "无群组"),
+    399: ("Family", "家人"),
+    400: ("Friends", "朋友"),
+    401: ("Partnership", "合作伙伴"),
+    402: ("Office", "同事"),
+    405: ("Other", "其他"),
     3860: ("Type", "类型"),
     3861: ("Not assigned", "未设置"),
     3862: ("Name too long", "姓名太长"),

@@ -3,11 +3,13 @@
 // window's steps and wraps, the names with a zero byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "dir8code.h"
 #include "dirtest.h"
+#include "hfda.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8report.h"
@@ -205,6 +207,50 @@ TEST_F(DirCode, ZeroByteNamesShowWhole) {
     EXPECT_EQ(std::string(ga_BrowseListName[L], 2 * t.name.size()), Ucs2Bytes(t.name));
     Task(263);
     EXPECT_NE(std::strstr(gv_DirScreenText, (">" + Utf8(t.name)).c_str()), nullptr) << gv_DirScreenText;
+  }
+}
+
+}  // namespace
+}  // namespace dirtest
+
+namespace dirtest {
+namespace {
+
+using DirGroup = DirCode;
+
+// The card's group line: the group's stored name, its default name when
+// none is stored, a default name stored in another language shown in the
+// current one, nothing read for a group out of range.
+TEST_F(DirGroup, CardGroupLineNamesTheGroup) {
+  const struct {
+    const char* what;
+    u8 group, lang;
+    const char* stored;  // nullptr: the record erased (0xFF)
+    const char* want;
+  } cases[] = {
+      {"no group", 0, 0, "Boss", "No group"},
+      {"group out of range", 9, 0, "Boss", "No group"},
+      {"erased record", 1, 0, nullptr, "Family"},
+      {"empty name", 2, 0, "", "Friends"},
+      {"own name", 4, 0, "Boss", "Boss"},
+      {"English default in Chinese", 3, 1, "Partnership", "合作伙伴"},
+      {"Chinese default in English", 5, 0, "其他", "Other"},
+      {"name filling its field", 2, 0, "0123456789012345678901234567890123456789012345678901234",
+       "012345678901234567890123456789012345678901234567890"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    gv_TextLanguage = t.lang;
+    for (u16 b = 0x0910; b <= 0x0914; ++b) {
+      u8 g[152];
+      std::memset(g, t.stored == nullptr ? 0xFF : 0, sizeof g);
+      if (t.stored != nullptr) std::memcpy(g + 2, t.stored, std::min<size_t>(std::strlen(t.stored), 51));
+      hfd2_31SaveBlockNameInRamImage(b, g);
+    }
+    gv_SMPBCGId = t.group;
+    std::strcpy(gv_DirScreenText, "Mobile\n0301");
+    Task(33);
+    EXPECT_EQ(std::string(gv_DirScreenText), std::string("Mobile\n0301\n") + t.want);
   }
 }
 
