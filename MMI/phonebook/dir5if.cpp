@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dirint.h"
+#include "dir8code.h"
 #include "callpick.h"
 #include "hfda.h"
 #include "lk5menu.h"
@@ -361,8 +362,13 @@ bool dir0_4if(u32, const t_mcc* pp_Mcc) {
       if (gv_CodeMaxListIndex[c] == 0) return true;
       --gv_CodeMaxListIndex[c];
       return false;
-    // 80 (the window after a typed search), 160, 162, 163 (the dialling-code
-    // directory) and 165 (the screen-memory flag) wait on parts not built.
+    case 160: case 162: case 163: {  // the dialling-code directory
+      bool r = false;
+      dir8_CodeIf(pp_Mcc->v_attrib2, a3, &r);
+      return r;
+    }
+    // 80 (the window after a typed search) and 165 (the screen-memory flag)
+    // wait on parts not built.
     case 166: return SelectedStoresEmpty();
     case 167: return gv_CopyComplete == 1;
     case 168: return gv_DirFromNewCall == 1;

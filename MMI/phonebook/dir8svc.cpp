@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dirint.h"
+#include "dir8code.h"
 #include "hfda.h"
 #include "lk5menu.h"
 #include "lk8edit.h"
@@ -595,7 +596,7 @@ bool dir8_Task(u16 k, u16 a3, u16 a4) {
     // Dialling-code rows.
     case 256: gv_CodeType[c] = static_cast<u8>(a3); break;
     case 266: gv_CodeSearchStart[c] = static_cast<u8>(a3); break;
-    default: return false;
+    default: return dir8_CodeTask(k);
   }
   return true;
 }

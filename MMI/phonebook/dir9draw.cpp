@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "dirint.h"
+#include "hfda.h"
 #include "lk5popup.h"
+#include "lk8text.h"
+#include "settings.h"
 #include "mmspick.h"
 #include "smspick.h"
 
@@ -131,6 +134,40 @@ void CardItem() {  // 29
   }
   Draw(s_CardTitle[0] != 0 ? s_CardTitle : lk_get_text(TX_NO_NAME), SK_OPTIONS, SK_BACK);
 }
+// The card's caller group (33): "No group", or the group's stored name
+// (block 0x090F + group), its default name when none is stored; a stored
+// default name of any language shows in the current one.
+constexpr u16 ga_GroupOfNum[6] = {398, 399, 400, 401, 402, 405};
+enum : u16 { CG_BLOCK = 0x090F, CG_NAME = 2, CG_NAME_SIZE = 51 };
+void GroupLine() {
+  static char s_Name[CG_NAME_SIZE + 1];
+  const u8 g = gv_SMPBCGId;
+  const char* t = lk_get_text(ga_GroupOfNum[0]);
+  if (g >= 1 && g <= 5) {
+    t = lk_get_text(ga_GroupOfNum[g]);
+    const u8* b = hfd2_30ReadBlockNameInRamImage(static_cast<u16>(CG_BLOCK + g));
+    s_Name[0] = 0;
+    if (b != nullptr && b[CG_NAME] != 0xFF) {
+      const char* n = reinterpret_cast<const char*>(b + CG_NAME);
+      const size_t len = strnlen(n, CG_NAME_SIZE);
+      std::memcpy(s_Name, n, len);
+      s_Name[len] = 0;
+    }
+    if (s_Name[0] != 0) {
+      t = s_Name;
+      for (u8 d = 1; d < 6 && t == s_Name; ++d)
+        for (const t_lk_TextRow& row : lk_Text)
+          if (ga_GroupOfNum[d] < row.v_Count && std::strcmp(s_Name, row.p_Texts[ga_GroupOfNum[d]]) == 0) {
+            t = lk_get_text(ga_GroupOfNum[d]);
+            break;
+          }
+    }
+  }
+  size_t at = strnlen(gv_DirScreenText, sizeof gv_DirScreenText);
+  if (at > 0 && gv_DirScreenText[at - 1] != '\n') Line(&at, "%s%s", "\n");
+  Line(&at, "%s%s", t);
+  Draw(s_CardTitle[0] != 0 ? s_CardTitle : lk_get_text(TX_NO_NAME), SK_OPTIONS, SK_BACK);
+}
 // The number type chosen for a copy to the phone (e-mail too when adding
 // from the menu).
 void TypeList() {  // 41
@@ -213,6 +250,7 @@ bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
     case 30: s_CardTitle = ga_DirSMPBName; return true;
     case 31: CardFrame(); return true;
     case 29: CardItem(); return true;
+    case 33: GroupLine(); return true;
     case 41: TypeList(); return true;
     case 91: CallLogPage(vp_A3); return true;
     case 47: MemoryView(); return true;

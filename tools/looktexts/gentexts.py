@@ -704,6 +704,13 @@ TEXTS = {
     392: ("Other", "其他"),
     393: ("E-Mail", "电子邮件"),
     397: ("Alert", "铃声"),
+    # Caller groups' default names, groups 0 to 5.
+    398: ("No group", "无群组"),
+    399: ("Family", "家人"),
+    400: ("Friends", "朋友"),
+    401: ("Partnership", "合作伙伴"),
+    402: ("Office", "同事"),
+    405: ("Other", "其他"),
     3860: ("Type", "类型"),
     3861: ("Not assigned", "未设置"),
     3862: ("Name too long", "姓名太长"),
@@ -999,6 +1006,9 @@ TEXTS = {
     3337: ('1 week', None),
     3338: ('1 month', None),
     3339: ('If you tick this option your operator may not send messages', None),
+    # The dialling-code directory's titles.
+    3915: ("City code", "城市区号"),
+    3916: ("Country code", "国家代码"),
 }
 
 SOFTKEYS = [

@@ -99,6 +99,31 @@ TEST_F(DirAction, CountingConditionsStepTheirCounters) {
   EXPECT_TRUE(If(34));
 }
 
+// Condition 87: the call lists selected in the delete-all flags (bit 1
+// missed, 2 received, 3 dialled) are all empty, whatever the others hold.
+TEST_F(DirAction, SelectedCallListsEmptyIgnoresTheOthers) {
+  const auto Put = [](u16 vp_Block, const char* pp_Number) {
+    u8 r[54] = {};
+    std::strcpy(reinterpret_cast<char*>(r), pp_Number);
+    r[46] = pp_Number[0] != 0 ? 0x7D : 0;  // a date: in use
+    hfd2_31SaveBlockNameInRamImage(vp_Block, r);
+  };
+  const u16 missed = 0x1C01, received = 0x1C15, dialled = 0x1C29;
+  Put(missed, "");
+  Put(received, "1002");
+  Put(dialled, "");
+  gv_DirFlagDelAll = 0x0A;  // missed and dialled
+  EXPECT_TRUE(If(87));
+  gv_DirFlagDelAll = 0x04;  // received
+  EXPECT_FALSE(If(87));
+  Put(dialled, "1003");
+  gv_DirFlagDelAll = 0x0A;
+  EXPECT_FALSE(If(87));
+  Put(received, "");
+  Put(dialled, "");
+  gv_DirFlagDelAll = 0;
+}
+
 TEST_F(DirAction, RowConditionsTakeTheEntryOfTheWindowRow) {
   gv_NbTotalDspIndex = 1;
   ga_SimPhoneId[1] = DIR_SRC_PHONE;
