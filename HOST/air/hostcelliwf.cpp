@@ -31,6 +31,12 @@ struct t_Iwf {
   bool v_Loop = false;
   u8 a_Last[AIR_IWF_FRAME] = {};
   u32 v_Seed = 0x2545F491u;
+  // Transparent: the bit budget and what is left of it.
+  bool v_Transparent = false;
+  u16 v_FrameBits = 192;
+  u8 v_CharBits = 10;
+  u16 v_Carry = 0;
+  u32 v_Ra0Heard = 0;  // the handset's RA0 frames so far
 };
 
 t_Iwf g;
@@ -209,17 +215,75 @@ void Downlink(u8* f) {
   f[1] = static_cast<u8>(h >> 8);
 }
 
+enum : u8 { RA0_SYNC = 0x80, RA0_POS = 0x1F, RA0_SYNC_FRAMES = 10 };
+
+// The handset's RA0 frame: L, status and break position, characters.
+void Ra0Up(const u8* f) {
+  const u8 L = f[0];
+  if (L == 0 || L >= RA0_SYNC || L > AIR_IWF_RA0_FRAME - 1) return;
+  ++g.v_Ra0Heard;
+  g.s_State.v_HandsetX = (f[1] & 0x20) != 0;
+  u8 p = f[1] & RA0_POS;
+  if (p >= L) p = 0;
+  const u8 vl_Chars = static_cast<u8>(p ? L - 2 : L - 1);
+  ++g.s_State.a_UpChars[std::min<u8>(vl_Chars, AIR_IWF_RA0_MAX)];
+  auto Take = [](const u8* d, u8 n) {
+    g.a_FromHandset.insert(g.a_FromHandset.end(), d, d + n);
+    if (g.v_Loop) g.a_ToHandset.insert(g.a_ToHandset.end(), d, d + n);
+  };
+  if (p == 0) {
+    Take(f + 2, static_cast<u8>(L - 1));
+    return;
+  }
+  ++g.s_State.v_UpBreaks;
+  Take(f + 2, static_cast<u8>(p - 1));
+  Take(f + p + 2, static_cast<u8>(L - 1 - p));
+}
+
+// The next RA0 frame: the sync mark until the handset's adaption has sent
+// 10 frames, then the characters the budget allows, status on.
+void Ra0Down(u8* f) {
+  std::memset(f, 0, AIR_IWF_RA0_FRAME);
+  if (g.v_Ra0Heard < RA0_SYNC_FRAMES) {
+    f[0] = RA0_SYNC;
+    return;
+  }
+  g.v_Carry = static_cast<u16>(g.v_Carry + g.v_FrameBits);
+  u16 n = static_cast<u16>(g.v_Carry / g.v_CharBits);
+  n = std::min<u16>(n, AIR_IWF_RA0_MAX);
+  if (g.s_State.v_HandsetX) n = 0;
+  n = static_cast<u16>(std::min<size_t>(n, g.a_ToHandset.size()));
+  // A frame short of characters starts the budget afresh.
+  g.v_Carry = n < g.v_Carry / g.v_CharBits ? 0 : static_cast<u16>(g.v_Carry - n * g.v_CharBits);
+  f[0] = static_cast<u8>(n + 1);
+  f[1] = 0;
+  std::copy_n(g.a_ToHandset.begin(), n, f + 2);
+  g.a_ToHandset.erase(g.a_ToHandset.begin(), g.a_ToHandset.begin() + n);
+}
+
 }  // namespace
 
 void hostair_IwfReset() { g = t_Iwf{}; }
 
+void hostair_IwfConfigure(bool vp_Transparent, u16 vp_BitsPerFrame, u8 vp_BitsPerChar) {
+  g.v_Transparent = vp_Transparent;
+  g.v_FrameBits = vp_BitsPerFrame;
+  g.v_CharBits = vp_BitsPerChar ? vp_BitsPerChar : 10;
+  g.v_Carry = 0;
+}
+
 void hostair_IwfFrame(u8 vp_Feature, const u8* pp_Up, u8* pp_Down, bool* pp_Valid) {
   const u32 vl_Block = g.s_State.v_Blocks++;
-  if (vp_Feature != 1) {
-    std::memset(pp_Down, 0, AIR_IWF_FRAME);
+  const t_air_IwfFaults& x = g.s_Faults;
+  if (vp_Feature == 3) {
+    if (!Chosen(x.a_DropUp, vl_Block) && !Lost(x.v_LossUpPerMille)) Ra0Up(pp_Up);
+    Ra0Down(pp_Down);
     return;
   }
-  const t_air_IwfFaults& x = g.s_Faults;
+  if (vp_Feature != 1) {
+    std::memset(pp_Down, 0, AIR_IWF_RA0_FRAME);
+    return;
+  }
   if (!Chosen(x.a_DropUp, vl_Block) && !Lost(x.v_LossUpPerMille)) Uplink(pp_Up);
   if (Chosen(x.a_Repeat, vl_Block)) {
     std::memcpy(pp_Down, g.a_Last, AIR_IWF_FRAME);

@@ -13,6 +13,13 @@
 // and polls after 48 frames without an acknowledgement. It can drop,
 // corrupt or repeat chosen frames.
 //
+// For a transparent call (feature 3) it is an RA0 peer on the 50-octet
+// frames: octet 0 the length L (the status octet and L - 1 characters),
+// octet 1 SA, SB, X (bits 8-6, on at 0) and the break position (bits 5-1),
+// the characters behind. Its frames carry the sync mark (octet 0 bit 8)
+// until the handset's adaption has sent 10 frames; then each frame carries what the bit budget of the rate allows
+// (9600 bit/s full rate: 192 bits a frame, 19 or 20 ten-bit characters).
+//
 //   hostdsp_SetDataPeer(hostair_IwfFrame);
 //   hostair_IwfReset();
 //   hostair_IwfFaults().v_LossUpPerMille = 10;  // 1% of the handset's frames lost
@@ -25,7 +32,7 @@
 
 #include "rtkgener.h"
 
-enum : u8 { AIR_IWF_FRAME = 27 };
+enum : u8 { AIR_IWF_FRAME = 27, AIR_IWF_RA0_FRAME = 50, AIR_IWF_RA0_MAX = 48 };
 
 // Chosen faults: frame indices count the traffic blocks since the reset.
 struct t_air_IwfFaults {
@@ -49,13 +56,19 @@ struct t_air_IwfState {
   u32 v_Xid;           // XID commands answered
   u32 v_BadAddress;    // L2R PDUs from the handset with a reserved address
   bool v_HandsetX;     // the handset's last X: true while it must not be sent to
+  u32 a_UpChars[AIR_IWF_RA0_MAX + 1];  // transparent: the handset's frames by characters carried
+  u32 v_UpBreaks;      // transparent: breaks from the handset
 };
 
 // Back to no link, no octets, no faults; the far end does not echo.
 void hostair_IwfReset();
-// The DSP stand-in's data peer. Feature 1 only: other features get an
-// empty frame.
+// The DSP stand-in's data peer: feature 1 (RLP) and 3 (transparent); a
+// fax frame gets an empty frame.
 void hostair_IwfFrame(u8 vp_Feature, const u8* pp_Up, u8* pp_Down, bool* pp_Valid);
+// The call's bearer, as the network's call control takes it: transparent
+// or not, bits a radio frame carries and bits a character takes (start,
+// data, parity, stop).
+void hostair_IwfConfigure(bool vp_Transparent, u16 vp_BitsPerFrame, u8 vp_BitsPerChar);
 // Octets from the far end towards the handset.
 void hostair_IwfFarSend(const std::vector<u8>& rp_Octets);
 // Octets the handset sent that reached the far end since the last call.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hostcelliwf.h"
 #include "hostcellnet.h"
 #include "hostcpu.h"
 #include "hostsim.h"
@@ -16,7 +17,7 @@ enum : u8 {
   MM_INFORMATION = 0x32, MM_CM_SERVICE_ACCEPT = 0x21, MM_CM_SERVICE_REQUEST = 0x24,
 };
 enum : u8 {
-  CC_CALL_PROCEEDING = 0x02, CC_SETUP = 0x05, CC_CONNECT = 0x07, CC_CONNECT_ACK = 0x0F, CC_DISCONNECT = 0x25,
+  CC_ALERTING = 0x01, CC_CALL_CONFIRMED = 0x08, IEI_SIGNAL = 0x34, CC_CALL_PROCEEDING = 0x02, CC_SETUP = 0x05, CC_CONNECT = 0x07, CC_CONNECT_ACK = 0x0F, CC_DISCONNECT = 0x25,
   CC_RELEASE_COMPLETE = 0x2A, CC_RELEASE = 0x2D, IEI_BEARER = 0x04, IEI_CAUSE = 0x08,
 };
 enum : u8 { CAUSE_NORMAL = 16, CAUSE_BEARER_NOT_IMPLEMENTED = 65 };
@@ -30,12 +31,16 @@ enum : u32 { NO_TMSI = 0xFFFFFFFFu, FIRST_TMSI = 0x6D000001u, PAGE_MULTIFRAMES =
 // Where a location update stands.
 enum t_Step : u8 { STEP_NONE, STEP_IDENTITY, STEP_AUTH, STEP_TMSI };
 // Where a data call stands.
-enum t_CallStep : u8 { CALL_NONE, CALL_ASSIGNING, CALL_CONNECTING, CALL_ACTIVE, CALL_RELEASING };
+enum t_CallStep : u8 {
+  CALL_NONE, CALL_ASSIGNING, CALL_CONNECTING, CALL_ACTIVE, CALL_RELEASING,
+  CALL_PAGING, CALL_OFFERED, CALL_MT_ASSIGNING, CALL_MT_ANSWER,  // a call to the handset
+};
 
 struct t_Msc {
   t_air_MscState s_State{0, 0, 0, 0, 0, false, NO_TMSI, {}, 0, 0, {}};
   t_Step v_Step = STEP_NONE;
   t_CallStep v_Call = CALL_NONE;
+  std::vector<u8> a_Offer;  // a call to the handset: its bearer capability
   u8 v_Ti = 0;  // the call's transaction identifier octet as the network sends it (PD included)
   const t_air_Subscriber* p_Sub = nullptr;
   u8 a_Sres[4] = {};
@@ -232,10 +237,29 @@ u8 DataMode(const std::vector<u8>& bc) {
   }
 }
 
+// The interworking function set for the bearer: transparent or not (octet
+// 6c), bits a frame carries at the channel's rate and bits a character
+// takes (octet 6a: stop bits, data bits; 6b: parity).
+void Interworking(const std::vector<u8>& bc, u8 vp_Mode) {
+  size_t i = 1;
+  for (int group = 0; group < 3 && i < bc.size(); ++group) {
+    while (i < bc.size() && !(bc[i] & 0x80)) ++i;
+    ++i;
+  }
+  const u8 o6a = i + 1 < bc.size() ? bc[i + 1] : 0x15, o6b = i + 2 < bc.size() ? bc[i + 2] : 0x63,
+           o6c = i + 3 < bc.size() ? bc[i + 3] : 0xA0;
+  const bool vl_Transparent = ((o6c >> 5) & 3) == 0;
+  const u8 vl_Bits = static_cast<u8>(1 + ((o6a & 0x10) ? 8 : 7) + ((o6a & 0x40) ? 2 : 1) + ((o6b & 7) == 3 ? 0 : 1));
+  const u16 vl_Frame = vp_Mode == 0x03 ? 192 : vp_Mode == 0x0B ? 96 : 48;
+  hostair_IwfConfigure(vl_Transparent, vl_Frame, vl_Bits);
+}
+
 void CallSend(u16 vp_Cell, const t_Msc& m, std::vector<u8> rp_Body) {
   rp_Body.insert(rp_Body.begin(), m.v_Ti);
   Send(vp_Cell, rp_Body);
 }
+
+void Assign(u16 vp_Cell, u8 mode);
 
 void Setup(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
   // The network's answers carry the handset's TI with the flag set.
@@ -249,8 +273,14 @@ void Setup(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
   }
   m.s_State.a_Bearer = bc;
   ++m.s_State.v_DataCalls;
+  Interworking(bc, mode);
   m.v_Call = CALL_ASSIGNING;
   CallSend(vp_Cell, m, {CC_CALL_PROCEEDING});
+  Assign(vp_Cell, mode);
+}
+
+// The traffic channel in the data mode: TCH/F on timeslot 2.
+void Assign(u16 vp_Cell, u8 mode) {
   const t_air_Cell* c = hostair_Cell(vp_Cell);
   const t_air_Chan tch = {AIR_CH_TCHF, 0, 2, 7, 0, 5};
   const u16 arfcn = c->v_Carrier & 0x3FF;
@@ -273,6 +303,24 @@ void CallTake(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
       return;
     case CC_CONNECT_ACK:
       if (m.v_Call == CALL_CONNECTING) m.v_Call = CALL_ACTIVE;
+      return;
+    case CC_CALL_CONFIRMED: {
+      if (m.v_Call != CALL_OFFERED) return;
+      // The handset's bearer when it names one, else the offer.
+      std::vector<u8> bc = Bearer(l3);
+      if (bc.empty()) bc = m.a_Offer;
+      const u8 mode = DataMode(bc);
+      m.s_State.a_Bearer = bc;
+      ++m.s_State.v_DataCalls;
+      Interworking(bc, mode);
+      m.v_Call = CALL_MT_ASSIGNING;
+      Assign(vp_Cell, mode ? mode : 0x03);
+      return;
+    }
+    case CC_CONNECT:
+      if (m.v_Call != CALL_MT_ANSWER && m.v_Call != CALL_MT_ASSIGNING) return;
+      CallSend(vp_Cell, m, {CC_CONNECT_ACK});
+      m.v_Call = CALL_ACTIVE;
       return;
     case CC_DISCONNECT:
       if (m.v_Call == CALL_NONE) return;
@@ -299,6 +347,15 @@ void hostair_MscDisconnect(u16 vp_Cell) {
   if (!m || m->v_Call == CALL_NONE) return;
   m->v_Call = CALL_RELEASING;
   CallSend(vp_Cell, *m, {CC_DISCONNECT, IEI_CAUSE, 0x02, 0xE0, 0x80 | CAUSE_NORMAL});
+}
+
+bool hostair_MscCallIn(u16 vp_Cell, const std::vector<u8>& rp_Bearer) {
+  t_Msc* m = Msc(vp_Cell);
+  if (!m || m->v_Call != CALL_NONE || rp_Bearer.size() < 2 || rp_Bearer[0] + 1u != rp_Bearer.size()) return false;
+  if (!hostair_MscPage(vp_Cell)) return false;
+  m->a_Offer = rp_Bearer;
+  m->v_Call = CALL_PAGING;
+  return true;
 }
 
 bool hostair_MscCallActive(u16 vp_Cell) {
@@ -342,6 +399,20 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
     if (l3[1] == RR_ASSIGNMENT_COMPLETE && m->v_Call == CALL_ASSIGNING) {
       m->v_Call = CALL_CONNECTING;
       CallSend(vp_Cell, *m, {CC_CONNECT});
+      return;
+    }
+    if (l3[1] == RR_ASSIGNMENT_COMPLETE && m->v_Call == CALL_MT_ASSIGNING) {
+      m->v_Call = CALL_MT_ANSWER;
+      return;
+    }
+    if (l3[1] == RR_PAGING_RESPONSE && m->v_Call == CALL_PAGING) {
+      ++m->s_State.v_Pagings;
+      m->v_Ti = PD_CC;  // TI 0, ours
+      m->v_Call = CALL_OFFERED;
+      std::vector<u8> setup = {CC_SETUP, IEI_BEARER};
+      setup.insert(setup.end(), m->a_Offer.begin(), m->a_Offer.end());
+      setup.insert(setup.end(), {IEI_SIGNAL, 0x01});
+      CallSend(vp_Cell, *m, setup);
       return;
     }
     if (l3[1] == RR_PAGING_RESPONSE) {

@@ -192,6 +192,10 @@ s64 hostair_CellQb(const t_air_Cell& rp_Cell, s64 vp_Qb);
 //                                 the interworking function, hostcelliwf.h)
 //     <- DISCONNECT            -> RELEASE;  <- RELEASE COMPLETE -> CHANNEL RELEASE
 //   SETUP of a speech call or while a call runs -> RELEASE COMPLETE, cause 65
+// and a data call to the handset (hostair_MscCallIn): paging, then
+//   PAGING RESPONSE            -> SETUP with the offered bearer capability
+//   CALL CONFIRMED             -> ASSIGNMENT COMMAND (its bearer, else the offer's)
+//   CONNECT                    -> CONNECT ACKNOWLEDGE (the call active)
 // (every reject is followed by CHANNEL RELEASE). RANDs and TMSIs follow a
 // fixed sequence, so the same run gives the same messages.
 struct t_air_Subscriber {
@@ -224,6 +228,9 @@ bool hostair_MscPage(u16 vp_Cell);
 void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& rp_L3);
 // The network clears the call (DISCONNECT, normal clearing).
 void hostair_MscDisconnect(u16 vp_Cell);
+// A data call to the handset with this bearer capability (length octet
+// first): pages it; false without a TMSI or while a call runs.
+bool hostair_MscCallIn(u16 vp_Cell, const std::vector<u8>& rp_Bearer);
 // Whether a data call is connected and acknowledged.
 bool hostair_MscCallActive(u16 vp_Cell);
 // Forgets every cell's network state (hostair_NetReset does too).

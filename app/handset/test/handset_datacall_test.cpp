@@ -48,9 +48,9 @@ class DataCall : public handsetkeys::OnIdle {
     const Bytes v = handset->UartTake(0);
     return std::string(v.begin(), v.end());
   }
-  // AT+CBST=7,0,1 and ATD: CONNECT within 30 s.
-  void Dial() {
-    ASSERT_NE(Ask("AT+CBST=7,0,1\r").find("OK"), std::string::npos);
+  // AT+CBST=7,0,1 (or 7,0,0) and ATD: CONNECT within 30 s.
+  void Dial(bool vp_Transparent = false) {
+    ASSERT_NE(Ask(vp_Transparent ? "AT+CBST=7,0,0\r" : "AT+CBST=7,0,1\r").find("OK"), std::string::npos);
     handset->UartSend(0, Bytes{'A', 'T', 'D', '1', '2', '3', '4', '\r'});
     std::string got;
     const bool vl_Result = handset->RunUntil(
@@ -67,12 +67,14 @@ class DataCall : public handsetkeys::OnIdle {
     ASSERT_NE(got.find("CONNECT"), std::string::npos) << got;
     const t_air_MscState& s = hostair_MscState(0);
     EXPECT_EQ(s.v_DataCalls, 1u);
-    // 9600 bit/s, non-transparent in the network's bearer capability.
+    // 9600 bit/s, transparent or not in the network's bearer capability.
     ASSERT_GE(s.a_Bearer.size(), 8u);
     EXPECT_EQ(s.a_Bearer[5] & 0x0F, 5);
-    EXPECT_EQ(s.a_Bearer[7] >> 5 & 3, 1);
+    EXPECT_EQ(s.a_Bearer[7] >> 5 & 3, vp_Transparent ? 0 : 1);
     EXPECT_TRUE(hostair_MscCallActive(0));
-    EXPECT_TRUE(hostair_IwfState().v_Abm);
+    if (!vp_Transparent) {
+      EXPECT_TRUE(hostair_IwfState().v_Abm);
+    }
   }
   // What the network heard, for a failed set-up.
   void Dump() {
@@ -84,6 +86,35 @@ class DataCall : public handsetkeys::OnIdle {
     for (const t_air_Chan& c : hostair_NetChannels(0)) std::printf("channel type %u tn %u\n", c.v_Type, c.v_Tn);
     std::printf("iwf blocks %u sabm %u abm %d\n", hostair_IwfState().v_Blocks, hostair_IwfState().v_Sabm,
                 hostair_IwfState().v_Abm);
+  }
+  // The network calls with a bearer; the PC answers the RING with ATA:
+  // CONNECT within 30 s.
+  void Answer(const Bytes& vp_Bearer) {
+    handset->Inject([vp_Bearer] { ASSERT_TRUE(hostair_MscCallIn(0, vp_Bearer)); });
+    std::string got;
+    ASSERT_TRUE(handset->RunUntil(
+        [&] {
+          const Bytes v = handset->UartTake(0);
+          got.append(v.begin(), v.end());
+          return got.find("RING") != std::string::npos;
+        },
+        30 * kSecond))
+        << "no RING: " << got;
+    got.clear();
+    handset->UartSend(0, Bytes{'A', 'T', 'A', '\r'});
+    const bool vl_Result = handset->RunUntil(
+        [&] {
+          const Bytes v = handset->UartTake(0);
+          got.append(v.begin(), v.end());
+          const size_t c = got.find("CONNECT");
+          return (c != std::string::npos && got.find("\r\n", c) != std::string::npos) ||
+                 got.find("NO CARRIER") != std::string::npos;
+        },
+        30 * kSecond);
+    if (got.find("CONNECT") == std::string::npos) Dump();
+    ASSERT_TRUE(vl_Result) << "no result for ATA: " << got;
+    ASSERT_NE(got.find("CONNECT"), std::string::npos) << got;
+    EXPECT_TRUE(hostair_MscCallActive(0));
   }
   // Octets through the PC's link until vp_Want came back (or 60 s ran).
   Bytes Through(const Bytes& vp_Out, size_t vp_Want) {
@@ -160,6 +191,31 @@ TEST_F(DataCall, EchoIsWholeThroughLostCorruptedAndRepeatedFrames) {
   EXPECT_GT(s.v_Resent, 0u);
   std::printf("echo of %zu octets: %u blocks, %u REJ sent, %u resent, %u polls\n", out.size(), s.v_Blocks,
               s.v_RejSent, s.v_Resent, s.v_Polls);
+}
+
+// A transparent 9600 bit/s call from the network (RA0), answered by the
+// PC: 10 KB through the far end's echo come back unchanged; while the PC
+// streams, the handset's frames carry 20 characters in one frame of five
+// and 19 in the others.
+TEST_F(DataCall, TransparentEchoWithTheBitBudgetOfEachFrame) {
+  ASSERT_NO_FATAL_FAILURE(BootOnSmallNet());
+  // 3.1 kHz audio, 9600 bit/s 8N1, transparent.
+  ASSERT_NO_FATAL_FAILURE(Answer({7, 0xA2, 0x88, 0x81, 0x21, 0x15, 0x63, 0x86}));
+  EXPECT_EQ(hostair_MscState(0).a_Bearer[7] >> 5 & 3, 0);
+  handset->Inject([] { hostair_IwfLoop(true); });
+  const Bytes out = Pattern(10240);
+  const Bytes back = Through(out, out.size());
+  EXPECT_EQ(back, out);
+  const t_air_IwfState& s = hostair_IwfState();
+  u32 other = 0;
+  for (u32 n = 1; n <= AIR_IWF_RA0_MAX; ++n)
+    if (n != 19 && n != 20) other += s.a_UpChars[n];
+  std::printf("uplink frames: %u with 20 characters, %u with 19, %u with others\n", s.a_UpChars[20], s.a_UpChars[19],
+              other);
+  EXPECT_EQ(s.a_UpChars[21] + s.a_UpChars[AIR_IWF_RA0_MAX], 0u) << "over the budget";
+  ASSERT_GT(s.a_UpChars[20], 50u);
+  // One in five, give or take the frames where the PC's octets ran short.
+  EXPECT_NEAR(static_cast<double>(s.a_UpChars[19]) / s.a_UpChars[20], 4.0, 0.5);
 }
 
 }  // namespace
