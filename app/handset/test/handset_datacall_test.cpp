@@ -193,6 +193,42 @@ TEST_F(DataCall, EchoIsWholeThroughLostCorruptedAndRepeatedFrames) {
               s.v_RejSent, s.v_Resent, s.v_Polls);
 }
 
+// Goodput of the non-transparent link, far end to PC, with a share of the
+// network's frames lost: 12,000 octets arrive whole; octets a second
+// against the 1,200 of 9,600 bit/s.
+class DataCallLoss : public DataCall, public ::testing::WithParamInterface<u32> {};
+
+TEST_P(DataCallLoss, GoodputFarEndToThePc) {
+  ASSERT_NO_FATAL_FAILURE(BootOnSmallNet());
+  ASSERT_NO_FATAL_FAILURE(Dial());
+  const u32 vl_Loss = GetParam();
+  const Bytes down = Pattern(12000);
+  u32 start = 0;
+  handset->Inject([&start, down, vl_Loss] {
+    hostair_IwfFaults().v_LossDownPerMille = vl_Loss;
+    start = hostair_IwfState().v_Blocks;
+    hostair_IwfFarSend(down);
+  });
+  u32 end = 0;
+  Bytes back;
+  handset->RunUntil(
+      [&] {
+        const Bytes v = handset->UartTake(0);
+        back.insert(back.end(), v.begin(), v.end());
+        end = hostair_IwfState().v_Blocks;
+        return back.size() >= down.size();
+      },
+      120 * kSecond);
+  EXPECT_EQ(back, down);
+  ASSERT_GT(end, start);
+  const double vl_Share = down.size() / ((end - start) * 0.02) / 1200.0;
+  std::printf("loss %u/1000: goodput %.1f%% of 9600 bit/s (%u frames)\n", vl_Loss, vl_Share * 100, end - start);
+  RecordProperty("goodput_percent", static_cast<int>(vl_Share * 100));
+  EXPECT_GE(vl_Share, vl_Loss == 0 ? 0.9 : 0.6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loss, DataCallLoss, ::testing::Values(0u, 10u, 50u));
+
 // A transparent 9600 bit/s call from the network (RA0), answered by the
 // PC: 10 KB through the far end's echo come back unchanged; while the PC
 // streams, the handset's frames carry 20 characters in one frame of five
