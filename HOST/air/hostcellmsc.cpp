@@ -351,7 +351,8 @@ void hostair_MscDisconnect(u16 vp_Cell) {
 
 bool hostair_MscCallIn(u16 vp_Cell, const std::vector<u8>& rp_Bearer) {
   t_Msc* m = Msc(vp_Cell);
-  if (!m || m->v_Call != CALL_NONE || rp_Bearer.size() < 2 || rp_Bearer[0] + 1u != rp_Bearer.size()) return false;
+  const t_air_Cell* c = hostair_Cell(vp_Cell);
+  if (!m || !c || !c->s_Msc.v_DataCalls || m->v_Call != CALL_NONE || rp_Bearer.size() < 2 || rp_Bearer[0] + 1u != rp_Bearer.size()) return false;
   if (!hostair_MscPage(vp_Cell)) return false;
   m->a_Offer = rp_Bearer;
   m->v_Call = CALL_PAGING;
@@ -392,7 +393,7 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
   if (!m || !c || !c->s_Msc.v_On || l3.size() < 2) return;
   const u8 pd = l3[0] & 0x0F;
   if (pd == PD_CC) {
-    CallTake(vp_Cell, *m, l3);
+    if (c->s_Msc.v_DataCalls) CallTake(vp_Cell, *m, l3);
     return;
   }
   if (pd == PD_RR) {
@@ -449,7 +450,7 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
       if (m->v_Step == STEP_TMSI) Registered(vp_Cell, *m);
       return;
     case MM_CM_SERVICE_REQUEST:
-      Send(vp_Cell, {PD_MM, MM_CM_SERVICE_ACCEPT});
+      if (c->s_Msc.v_DataCalls) Send(vp_Cell, {PD_MM, MM_CM_SERVICE_ACCEPT});
       return;
     case MM_IMSI_DETACH:
       ++m->s_State.v_Detaches;

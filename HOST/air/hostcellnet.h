@@ -184,6 +184,7 @@ s64 hostair_CellQb(const t_air_Cell& rp_Cell, s64 vp_Qb);
 //     -> MM INFORMATION with the cell's network name, CHANNEL RELEASE
 //   IMSI DETACH INDICATION     -> the subscriber detached, CHANNEL RELEASE
 //   PAGING RESPONSE            -> CHANNEL RELEASE
+// and with the cell's s_Msc.v_DataCalls on:
 //   CM SERVICE REQUEST         -> CM SERVICE ACCEPT
 //   SETUP of a data call       -> CALL PROCEEDING, ASSIGNMENT COMMAND (TCH/F TN 2,
 //                                 channel mode data by the user rate)
@@ -229,7 +230,7 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& rp_L3);
 // The network clears the call (DISCONNECT, normal clearing).
 void hostair_MscDisconnect(u16 vp_Cell);
 // A data call to the handset with this bearer capability (length octet
-// first): pages it; false without a TMSI or while a call runs.
+// first): pages it; false without data calls, a TMSI, or while a call runs.
 bool hostair_MscCallIn(u16 vp_Cell, const std::vector<u8>& rp_Bearer);
 // Whether a data call is connected and acknowledged.
 bool hostair_MscCallActive(u16 vp_Cell);

@@ -29,6 +29,7 @@ class DataCall : public handsetkeys::OnIdle {
   void BootOnSmallNet() {
     t_air_Cell c = hostair_DefaultCell();
     c.s_Msc.v_On = true;
+    c.s_Msc.v_DataCalls = true;
     Start(hostsim::DefaultProfile(), nullptr, {c});
     ASSERT_TRUE(handset->RunUntil([] { return hostair_MscState(0).v_Attached && v_spn_CurrRegState == 2; },
                                   30 * kSecond));
