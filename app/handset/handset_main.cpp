@@ -27,6 +27,7 @@
 #include "hostxram.h"
 #include "keyscript.h"
 #include "rtke.h"
+#include "datapeer.h"
 #include "irlink.h"
 #include "runopts.h"
 #include "spn.h"
@@ -270,6 +271,8 @@ int main(int argc, char** argv) {
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
   harness::Options options;
+  if (o.data_peer.kind != runner::DataPeerTarget::kNone)
+    for (t_air_Cell& c : cells) c.s_Msc.v_DataCalls = c.s_Msc.v_On;
   options.cells = cells;
   options.sim_card = card.get();
   options.image_path = o.image;
@@ -297,6 +300,15 @@ int main(int argc, char** argv) {
   }
   hostuart_HoldDtrOff(0, o.no_dtr);
   if (!Attach(0, o.uart0) || !Attach(1, o.uart1)) return 1;
+  runner::DataPeer data_peer;
+  if (o.data_peer.kind != runner::DataPeerTarget::kNone) {
+    std::string where, why;
+    if (!data_peer.Open(o.data_peer, &where, &why)) {
+      std::fprintf(stderr, "--data-peer: %s\n", why.c_str());
+      return 1;
+    }
+    std::printf("data calls: the far end on %s\n", where.c_str());
+  }
   if (!o.screen.empty()) hostlcd_SnapshotOnChange(o.screen, false);
   std::printf("flash image %s%s\n", o.image.c_str(), o.read_only ? " (read-only: never written)" : "");
   if (o.wait_pc) {
@@ -345,6 +357,7 @@ int main(int argc, char** argv) {
   bool drawn = false;
   while (!g_stop && handset.Powered() && handset.Now() < end) {
     hostuart_PollInput();
+    data_peer.Poll();
     ir.Poll(handset);
     for (const runner::TtyKey& k : tty_keys.Poll())
       handset.KeyAt(handset.Now(), k.key, k.long_press ? harness::kKeyLongNs : harness::kKeyPressNs);

@@ -95,6 +95,22 @@ bool ParseUart(const std::string& text, UartTarget* target) {
   return true;
 }
 
+bool ParseDataPeer(const std::string& text, DataPeerTarget* target) {
+  DataPeerTarget t;
+  if (text == "pty") {
+    t.kind = DataPeerTarget::kPty;
+  } else if (text == "loop") {
+    t.kind = DataPeerTarget::kLoop;
+  } else if (text.rfind("tcp:", 0) == 0) {
+    t.kind = DataPeerTarget::kTcp;
+    if (!ParsePort(text.substr(4), &t.port)) return false;
+  } else {
+    return false;
+  }
+  *target = t;
+  return true;
+}
+
 ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* options, std::string* error) {
   RunOptions o = *options;
   for (int i = 1; i < argc; ++i) {
@@ -162,6 +178,12 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         *error = Bad(arg, value, "is not none, pty, tcp:PORT (1-65535) or file:OUT[:IN]");
         return ParseOutcome::kError;
       }
+    } else if (arg == "--data-peer") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseDataPeer(value, &o.data_peer)) {
+        *error = Bad(arg, value, "is not pty, tcp:PORT (1-65535) or loop");
+        return ParseOutcome::kError;
+      }
     } else if (arg == "--boot-answer") {
       if (!take()) return ParseOutcome::kError;
       u8 byte = 0;
@@ -210,6 +232,10 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
     *error = "--virtual-um: the network keeps real time; --fast cannot go with it";
     return ParseOutcome::kError;
   }
+  if (o.virtual_um && o.data_peer.kind != DataPeerTarget::kNone) {
+    *error = "--data-peer: the network's cell has no data calls; --virtual-um cannot go with it";
+    return ParseOutcome::kError;
+  }
   if (o.virtual_um && !o.cells.empty()) {
     *error = "--virtual-um: the network's cell is on the air; --cells cannot go with it";
     return ParseOutcome::kError;
@@ -227,6 +253,8 @@ std::string Usage(const char* program) {
          "  --read-only         use the image without ever writing it\n"
          "  --uart0 KIND        PC UART: pty (default), tcp:PORT, file:OUT[:IN], none\n"
          "  --uart1 KIND        trace UART: none (default), pty, tcp:PORT, file:OUT\n"
+         "  --data-peer KIND    the cells' network takes data calls both ways; the far\n"
+         "                      end of the call: pty, tcp:PORT (one client) or loop\n"
          "  --infrared PORT     the infrared port: OBEX on TCP 127.0.0.1:PORT, one\n"
          "                      peer at a time (a PC's synchronisation, pushed cards)\n"
          "  --infrared-peer HOST:PORT\n"
