@@ -263,14 +263,15 @@ void Assign(u16 vp_Cell, u8 mode);
 
 void Setup(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
   // The network's answers carry the handset's TI with the flag set.
-  m.v_Ti = static_cast<u8>(((l3[0] & 0xF0) ^ 0x80) | PD_CC);
+  const u8 vl_Ti = static_cast<u8>(((l3[0] & 0xF0) ^ 0x80) | PD_CC);
   const std::vector<u8> bc = Bearer(l3);
   const u8 mode = DataMode(bc);
   if (m.v_Call != CALL_NONE || mode == 0) {
-    CallSend(vp_Cell, m, {CC_RELEASE_COMPLETE, IEI_CAUSE, 0x02, 0xE0, 0x80 | CAUSE_BEARER_NOT_IMPLEMENTED});
+    Send(vp_Cell, {vl_Ti, CC_RELEASE_COMPLETE, IEI_CAUSE, 0x02, 0xE0, 0x80 | CAUSE_BEARER_NOT_IMPLEMENTED});
     if (m.v_Call == CALL_NONE) Release(vp_Cell, m);
     return;
   }
+  m.v_Ti = vl_Ti;
   m.s_State.a_Bearer = bc;
   ++m.s_State.v_DataCalls;
   Interworking(bc, mode);
@@ -297,6 +298,8 @@ void EndCall(u16 vp_Cell, t_Msc& m) {
 }
 
 void CallTake(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
+  // Beside a SETUP, only the running call's transaction is taken.
+  if ((l3[1] & 0x3F) != CC_SETUP && ((l3[0] ^ m.v_Ti) & 0x70) != 0) return;
   switch (l3[1] & 0x3F) {
     case CC_SETUP:
       Setup(vp_Cell, m, l3);

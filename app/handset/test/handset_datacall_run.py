@@ -5,6 +5,13 @@ pseudo-terminal dials a 9600 bit/s non-transparent call (AT+CBST=7,0,1,
 ATD1234, CONNECT). With the far end on a pseudo-terminal, socat echoes
 it through cat: 10 KB from the PC come back unchanged. With the far end on
 a TCP port, nc takes what the PC sends: 20 KB arrive byte-identical.
+Where user-mode Linux is installed (Debian user-mode-linux; the host
+kernel has no PPP), pppd runs at both ends, each in a user-mode Linux of
+its own on one of the runner's pseudo-terminals: the PC's dials with chat
+(AT+CBST=7,0,1, ATD1234), the far end's is a dial-in server (require-pap,
+10.98.0.1:10.98.0.2); both log IPCP up, ping -c 20 is answered and 20 KB
+sent with nc over the link arrive byte-identical. Without it that check
+says skipped and the others run.
 
 usage: handset_datacall_run.py HANDSET
 Exit 0 when every check passes, 1 on a failure, 77 when socat or nc is
@@ -194,6 +201,109 @@ def send_to_nc(handset, workdir, tcp_port):
         runner.stop()
 
 
+UML_COMMON = """mount -t proc proc /proc
+mount -t sysfs sys /sys
+M=$(ls -d /usr/lib/uml/modules/*/kernel | head -1)
+for m in drivers/net/slip/slhc drivers/net/ppp/ppp_generic lib/crc-ccitt drivers/net/ppp/ppp_async; do
+  insmod $M/$m.ko
+done
+[ -e /dev/ppp ] || mknod /dev/ppp c 108 0
+[ -e /dev/ttyS0 ] || mknod /dev/ttyS0 c 4 64
+mount -t tmpfs etcppp /etc/ppp
+mount -t tmpfs run /run
+ip link set lo up
+"""
+
+UML_SERVER = """#!/bin/sh
+exec > {w}/server.log 2>&1
+{common}
+printf 'pc * secret 10.98.0.2\\n' > /etc/ppp/pap-secrets
+chmod 600 /etc/ppp/pap-secrets
+nc -l 5001 > {w}/ppp.in &
+pppd /dev/ttyS0 115200 nodetach local passive require-pap 10.98.0.1:10.98.0.2 noccp novj nodefaultroute \\
+  logfile {w}/server.ppp
+"""
+
+UML_CLIENT = """#!/bin/sh
+exec > {w}/client.log 2>&1
+{common}
+pppd /dev/ttyS0 115200 local noauth user pc password secret noccp novj nodefaultroute logfile {w}/client.ppp \\
+  connect "chat -v '' AT OK AT+CBST=7,0,1 OK ATD1234 CONNECT" &
+i=0
+while [ $i -lt 120 ] && ! ip addr show ppp0 2>/dev/null | grep -q 10.98.0.2; do sleep 1; i=$((i+1)); done
+ping -c 20 10.98.0.1
+nc -q 2 10.98.0.1 5001 < {w}/ppp.out
+echo done
+poweroff -f
+"""
+
+
+def uml(workdir, name, pty):
+    script = os.path.join(workdir, name + ".sh")
+    return subprocess.Popen(
+        ["linux.uml", "mem=128M", "root=/dev/root", "rootfstype=hostfs", "rw", "init=" + script,
+         "ssl0=tty:" + pty, "con=null", "umid=" + name, "uml_dir=" + workdir],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def pppd_through_uml(handset, workdir):
+    """pppd at both ends in user-mode Linux; ping and nc over the link."""
+    w = os.path.join(workdir, "ppp")
+    os.makedirs(w)
+    for name, text in (("server", UML_SERVER), ("client", UML_CLIENT)):
+        with open(os.path.join(w, name + ".sh"), "w") as f:
+            f.write(text.format(w=w, common=UML_COMMON))
+        os.chmod(os.path.join(w, name + ".sh"), 0o755)
+    out = bytes(random.Random(13).randrange(256) for _ in range(20480))
+    with open(os.path.join(w, "ppp.out"), "wb") as f:
+        f.write(out)
+    runner = Runner(handset, workdir, "pty")
+    procs = []
+    try:
+        far = runner.wait_line(r"data calls: the far end on (\S+)", 60)
+        pc = runner.wait_line(r"UART0 \(PC\) on (\S+)", 60)
+        if not far or not pc:
+            fail("the runner named no pseudo-terminals")
+        if not runner.wait_line(r"^network: registration state 2", 120):
+            fail("the handset did not register")
+        procs.append(uml(w, "server", far.group(1)))
+        time.sleep(5)
+        client = uml(w, "client", pc.group(1))
+        procs.append(client)
+        try:
+            client.wait(240)
+        except subprocess.TimeoutExpired:
+            fail("the PC's user-mode Linux did not finish")
+
+        def text(name):
+            path = os.path.join(w, name)
+            return open(path, errors="replace").read() if os.path.exists(path) else ""
+        log = text("client.log")
+        for name in ("client.ppp", "server.ppp"):
+            if "local  IP address" not in text(name):
+                fail(f"{name}: IPCP not up:\n{text(name)[-2000:]}")
+        m = re.search(r"20 packets transmitted, (\d+) received", log)
+        if not m or m.group(1) != "20":
+            fail(f"ping over the link: {m.group(0) if m else log[-1500:]}")
+        time.sleep(2)
+        with open(os.path.join(w, "ppp.in"), "rb") as f:
+            got = f.read()
+        if got != out:
+            fail(f"nc over PPP: {len(got)} octets of {len(out)}, not identical")
+        rtt = re.search(r"rtt min/avg/max/mdev = ([0-9./]+)", log)
+        print("pppd: IPCP up at both ends (10.98.0.2 - 10.98.0.1); ping 20/20 answered"
+              f"{' (rtt ' + rtt.group(1) + ' ms)' if rtt else ''}; nc 20480 octets byte-identical over PPP")
+    finally:
+        for p in procs:
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        runner.stop()
+
+
 def free_port():
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
@@ -213,6 +323,10 @@ def main():
     with tempfile.TemporaryDirectory(prefix="handset-datacall-") as workdir:
         echo_through_socat(sys.argv[1], workdir)
         send_to_nc(sys.argv[1], workdir, free_port())
+        if shutil.which("linux.uml") and shutil.which("pppd") and os.path.isdir("/usr/lib/uml/modules"):
+            pppd_through_uml(sys.argv[1], workdir)
+        else:
+            print("pppd: skipped (user-mode Linux with its modules, or pppd, is not installed)")
     print("PASS")
     return 0
 
