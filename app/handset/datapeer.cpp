@@ -20,8 +20,10 @@ DataPeer::~DataPeer() {
   if (v_Listen >= 0) close(v_Listen);
 }
 
-bool DataPeer::Open(const DataPeerTarget& rp_Target, std::string* pp_Where, std::string* pp_Why) {
+bool DataPeer::Open(const DataPeerTarget& rp_Target, u16 vp_LossPerMille, std::string* pp_Where,
+                    std::string* pp_Why) {
   hostair_IwfReset();
+  hostair_IwfFaults().v_LossUpPerMille = hostair_IwfFaults().v_LossDownPerMille = vp_LossPerMille;
   hostdsp_SetDataPeer(hostair_IwfFrame);
   switch (rp_Target.kind) {
     case DataPeerTarget::kNone:

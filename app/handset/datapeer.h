@@ -4,7 +4,7 @@
 //
 //   runner::DataPeer peer;
 //   std::string where, why;
-//   if (!peer.Open({DataPeerTarget::kPty, 0}, &where, &why)) ...;   // where: /dev/pts/N
+//   if (!peer.Open({DataPeerTarget::kPty, 0}, 0, &where, &why)) ...;   // where: /dev/pts/N
 //   while (running) { peer.Poll(); handset.RunFor(slice); }
 #pragma once
 
@@ -20,7 +20,8 @@ class DataPeer {
   ~DataPeer();
   // Turns the interworking function on for the DSP stand-in and attaches
   // its far end; false with the reason when the pty or port cannot be had.
-  bool Open(const DataPeerTarget& rp_Target, std::string* pp_Where, std::string* pp_Why);
+  // vp_LossPerMille of the frames are lost each way.
+  bool Open(const DataPeerTarget& rp_Target, u16 vp_LossPerMille, std::string* pp_Where, std::string* pp_Why);
   // Moves what waits both ways (never blocks).
   void Poll();
 

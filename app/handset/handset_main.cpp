@@ -303,11 +303,12 @@ int main(int argc, char** argv) {
   runner::DataPeer data_peer;
   if (o.data_peer.kind != runner::DataPeerTarget::kNone) {
     std::string where, why;
-    if (!data_peer.Open(o.data_peer, &where, &why)) {
+    if (!data_peer.Open(o.data_peer, o.data_loss, &where, &why)) {
       std::fprintf(stderr, "--data-peer: %s\n", why.c_str());
       return 1;
     }
     std::printf("data calls: the far end on %s\n", where.c_str());
+    if (o.data_loss) std::printf("data calls: %u per mille of the frames lost each way\n", o.data_loss);
   }
   if (!o.screen.empty()) hostlcd_SnapshotOnChange(o.screen, false);
   std::printf("flash image %s%s\n", o.image.c_str(), o.read_only ? " (read-only: never written)" : "");

@@ -184,6 +184,13 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         *error = Bad(arg, value, "is not pty, tcp:PORT (1-65535) or loop");
         return ParseOutcome::kError;
       }
+    } else if (arg == "--data-loss") {
+      if (!take()) return ParseOutcome::kError;
+      if (!IsDigits(value) || value.size() > 4 || std::strtoul(value.c_str(), nullptr, 10) > 1000) {
+        *error = Bad(arg, value, "is not a per mille of frames (0-1000)");
+        return ParseOutcome::kError;
+      }
+      o.data_loss = static_cast<u16>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (arg == "--boot-answer") {
       if (!take()) return ParseOutcome::kError;
       u8 byte = 0;
@@ -232,6 +239,10 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
     *error = "--virtual-um: the network keeps real time; --fast cannot go with it";
     return ParseOutcome::kError;
   }
+  if (o.data_loss != 0 && o.data_peer.kind == DataPeerTarget::kNone) {
+    *error = "--data-loss: there are no data calls without --data-peer";
+    return ParseOutcome::kError;
+  }
   if (o.virtual_um && o.data_peer.kind != DataPeerTarget::kNone) {
     *error = "--data-peer: the network's cell has no data calls; --virtual-um cannot go with it";
     return ParseOutcome::kError;
@@ -255,6 +266,7 @@ std::string Usage(const char* program) {
          "  --uart1 KIND        trace UART: none (default), pty, tcp:PORT, file:OUT\n"
          "  --data-peer KIND    the cells' network takes data calls both ways; the far\n"
          "                      end of the call: pty, tcp:PORT (one client) or loop\n"
+         "  --data-loss N       N per mille of the data call's frames lost each way\n"
          "  --infrared PORT     the infrared port: OBEX on TCP 127.0.0.1:PORT, one\n"
          "                      peer at a time (a PC's synchronisation, pushed cards)\n"
          "  --infrared-peer HOST:PORT\n"

@@ -35,6 +35,7 @@ struct RunOptions {
   UartTarget uart0{UartTarget::kPty, 0, {}, {}};
   UartTarget uart1{UartTarget::kNone, 0, {}, {}};
   DataPeerTarget data_peer;  // kNone: the small network takes no calls
+  u16 data_loss = 0;         // per mille of the data call's frames lost each way
   std::string screen;      // empty: the default; "none": no snapshot
   std::string sim;         // card profile file; empty: the default card; "none": no card
   std::string sim_pcap;    // every APDU as a GSMTAP SIM record; empty: none

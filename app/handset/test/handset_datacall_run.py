@@ -9,8 +9,9 @@ Where user-mode Linux is installed (Debian user-mode-linux; the host
 kernel has no PPP), pppd runs at both ends, each in a user-mode Linux of
 its own on one of the runner's pseudo-terminals: the PC's dials with chat
 (AT+CBST=7,0,1, ATD1234), the far end's is a dial-in server (require-pap,
-10.98.0.1:10.98.0.2); both log IPCP up, ping -c 20 is answered and 20 KB
-sent with nc over the link arrive byte-identical. Without it that check
+10.98.0.1:10.98.0.2), 1% of the frames lost each way (--data-loss 10);
+both log IPCP up, ping -c 20 is answered and 100 KB sent with nc over the
+link arrive byte-identical. Without it that check
 says skipped and the others run.
 
 usage: handset_datacall_run.py HANDSET
@@ -41,10 +42,10 @@ def fail(text):
 class Runner:
     """The runner in real time; its output read line by line."""
 
-    def __init__(self, binary, workdir, peer):
+    def __init__(self, binary, workdir, peer, loss=0):
         self.proc = subprocess.Popen(
             [binary, "--image", os.path.join(workdir, "flash.img"), "--screen", "none", "--data-peer", peer,
-             "--seconds", "400"],
+             "--data-loss", str(loss), "--seconds", "400"],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.lines = []
         self.cv = threading.Condition()
@@ -232,8 +233,9 @@ pppd /dev/ttyS0 115200 local noauth user pc password secret noccp novj nodefault
 i=0
 while [ $i -lt 120 ] && ! ip addr show ppp0 2>/dev/null | grep -q 10.98.0.2; do sleep 1; i=$((i+1)); done
 ping -c 20 10.98.0.1
+date +%s.%N > {w}/nc.start
 nc -q 2 10.98.0.1 5001 < {w}/ppp.out
-echo done
+date +%s.%N > {w}/nc.end
 poweroff -f
 """
 
@@ -254,10 +256,10 @@ def pppd_through_uml(handset, workdir):
         with open(os.path.join(w, name + ".sh"), "w") as f:
             f.write(text.format(w=w, common=UML_COMMON))
         os.chmod(os.path.join(w, name + ".sh"), 0o755)
-    out = bytes(random.Random(13).randrange(256) for _ in range(20480))
+    out = bytes(random.Random(13).randrange(256) for _ in range(102400))
     with open(os.path.join(w, "ppp.out"), "wb") as f:
         f.write(out)
-    runner = Runner(handset, workdir, "pty")
+    runner = Runner(handset, workdir, "pty", loss=10)
     procs = []
     try:
         far = runner.wait_line(r"data calls: the far end on (\S+)", 60)
@@ -271,7 +273,7 @@ def pppd_through_uml(handset, workdir):
         client = uml(w, "client", pc.group(1))
         procs.append(client)
         try:
-            client.wait(240)
+            client.wait(300)
         except subprocess.TimeoutExpired:
             fail("the PC's user-mode Linux did not finish")
 
@@ -291,8 +293,13 @@ def pppd_through_uml(handset, workdir):
         if got != out:
             fail(f"nc over PPP: {len(got)} octets of {len(out)}, not identical")
         rtt = re.search(r"rtt min/avg/max/mdev = ([0-9./]+)", log)
+        try:
+            took = float(text("nc.end")) - float(text("nc.start"))
+        except ValueError:
+            took = float("nan")
         print("pppd: IPCP up at both ends (10.98.0.2 - 10.98.0.1); ping 20/20 answered"
-              f"{' (rtt ' + rtt.group(1) + ' ms)' if rtt else ''}; nc 20480 octets byte-identical over PPP")
+              f"{' (rtt ' + rtt.group(1) + ' ms)' if rtt else ''}; nc 102400 octets byte-identical over PPP "
+              f"in {took:.0f} s ({len(out) / took:.0f} octets/s), 1% of the frames lost each way")
     finally:
         for p in procs:
             if p.poll() is None:
