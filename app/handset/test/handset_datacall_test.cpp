@@ -30,7 +30,7 @@ class DataCall : public handsetkeys::OnIdle {
     t_air_Cell c = hostair_DefaultCell();
     c.s_Msc.v_On = true;
     c.s_Msc.v_DataCalls = true;
-    Start(hostsim::DefaultProfile(), nullptr, {c});
+    Start(hostsim::DefaultProfile(), [](u8, u8, t_OperationType) { return false; }, {c});
     ASSERT_TRUE(handset->RunUntil([] { return hostair_MscState(0).v_Attached && v_spn_CurrRegState == 2; },
                                   30 * kSecond));
     ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
