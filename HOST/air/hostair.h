@@ -147,6 +147,7 @@ struct t_air_Cell {
     bool v_On = false;
     std::string v_Name = "Virtual Net";  // in MM INFORMATION (GSM 7-bit)
     u8 v_Reject = 0;  // LOCATION UPDATING REJECT with this cause; 0: accept
+    bool v_DataCalls = false;  // data calls both ways (hostcellnet.h); off: no CM service
   } s_Msc;
 };
 

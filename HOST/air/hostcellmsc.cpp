@@ -3,18 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hostcelliwf.h"
 #include "hostcellnet.h"
 #include "hostcpu.h"
 #include "hostsim.h"
 
 namespace {
 
-enum : u8 { PD_MM = 0x05, PD_RR = 0x06 };
+enum : u8 { PD_CC = 0x03, PD_MM = 0x05, PD_RR = 0x06 };
 enum : u8 {
   MM_IMSI_DETACH = 0x01, MM_LU_ACCEPT = 0x02, MM_LU_REJECT = 0x04, MM_LU_REQUEST = 0x08, MM_AUTH_REQUEST = 0x12,
   MM_AUTH_RESPONSE = 0x14, MM_IDENTITY_REQUEST = 0x18, MM_IDENTITY_RESPONSE = 0x19, MM_TMSI_COMPLETE = 0x1B,
-  MM_INFORMATION = 0x32,
+  MM_INFORMATION = 0x32, MM_CM_SERVICE_ACCEPT = 0x21, MM_CM_SERVICE_REQUEST = 0x24,
 };
+enum : u8 {
+  CC_ALERTING = 0x01, CC_CALL_CONFIRMED = 0x08, IEI_SIGNAL = 0x34, CC_CALL_PROCEEDING = 0x02, CC_SETUP = 0x05, CC_CONNECT = 0x07, CC_CONNECT_ACK = 0x0F, CC_DISCONNECT = 0x25,
+  CC_RELEASE_COMPLETE = 0x2A, CC_RELEASE = 0x2D, IEI_BEARER = 0x04, IEI_CAUSE = 0x08,
+};
+enum : u8 { CAUSE_NORMAL = 16, CAUSE_BEARER_NOT_IMPLEMENTED = 65 };
+enum : u8 { RR_ASSIGNMENT_COMMAND = 0x2E, RR_ASSIGNMENT_COMPLETE = 0x29, CHANNEL_MODE_IEI = 0x63 };
 enum : u8 { RR_CHANNEL_RELEASE = 0x0D, RR_PAGING_RESPONSE = 0x27, RR_PAGING_REQUEST_1 = 0x21 };
 enum : u8 { ID_IMSI = 1, ID_TMSI = 4 };
 enum : u8 { CAUSE_IMSI_UNKNOWN = 2, CAUSE_ILLEGAL_MS = 3 };
@@ -23,10 +30,18 @@ enum : u32 { NO_TMSI = 0xFFFFFFFFu, FIRST_TMSI = 0x6D000001u, PAGE_MULTIFRAMES =
 
 // Where a location update stands.
 enum t_Step : u8 { STEP_NONE, STEP_IDENTITY, STEP_AUTH, STEP_TMSI };
+// Where a data call stands.
+enum t_CallStep : u8 {
+  CALL_NONE, CALL_ASSIGNING, CALL_CONNECTING, CALL_ACTIVE, CALL_RELEASING,
+  CALL_PAGING, CALL_OFFERED, CALL_MT_ASSIGNING, CALL_MT_ANSWER,  // a call to the handset
+};
 
 struct t_Msc {
-  t_air_MscState s_State{0, 0, 0, 0, 0, false, NO_TMSI, {}};
+  t_air_MscState s_State{0, 0, 0, 0, 0, false, NO_TMSI, {}, 0, 0, {}};
   t_Step v_Step = STEP_NONE;
+  t_CallStep v_Call = CALL_NONE;
+  std::vector<u8> a_Offer;  // a call to the handset: its bearer capability
+  u8 v_Ti = 0;  // the call's transaction identifier octet as the network sends it (PD included)
   const t_air_Subscriber* p_Sub = nullptr;
   u8 a_Sres[4] = {};
   u32 v_NextTmsi = FIRST_TMSI;
@@ -188,10 +203,172 @@ void UpdateRequest(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
   Authenticate(vp_Cell, m, imsi);
 }
 
+// The bearer capability of a SETUP (its length octet first): after the
+// type, an optional repeat indicator, then IEI 0x04. Empty when absent or
+// when its length runs past the message.
+std::vector<u8> Bearer(const std::vector<u8>& l3) {
+  size_t i = 2;
+  if (i < l3.size() && (l3[i] & 0xF0) == 0xD0) ++i;
+  if (i + 1 >= l3.size() || l3[i] != IEI_BEARER) return {};
+  const size_t n = l3[i + 1];
+  if (n < 1 || i + 2 + n > l3.size()) return {};
+  return {l3.begin() + static_cast<long>(i + 1), l3.begin() + static_cast<long>(i + 2 + n)};
+}
+
+// Channel mode for a bearer: data 9.6 (12 kbit/s radio), 4.8 (6) or 2.4 (3.6)
+// by the user rate of octet 6a; 0 for speech or a capability without it.
+u8 DataMode(const std::vector<u8>& bc) {
+  if (bc.size() < 2 || (bc[1] & 0x07) == 0) return 0;
+  // Octet groups 3, 4, 5 and 6 (each goes on while bit 8 is 0); 6a follows 6.
+  size_t i = 1;
+  for (int group = 0; group < 3 && i < bc.size(); ++group) {
+    while (i < bc.size() && !(bc[i] & 0x80)) ++i;
+    ++i;
+  }
+  i += 1;  // octet 6 to 6a
+  if (i >= bc.size()) return 0;
+  switch (bc[i] & 0x0F) {
+    case 3:  // 2.4
+      return 0x13;
+    case 4:  // 4.8
+      return 0x0B;
+    default:  // 9.6 and what the call may not use: the full rate
+      return 0x03;
+  }
+}
+
+// The interworking function set for the bearer: transparent or not (octet
+// 6c), bits a frame carries at the channel's rate and bits a character
+// takes (octet 6a: stop bits, data bits; 6b: parity).
+void Interworking(const std::vector<u8>& bc, u8 vp_Mode) {
+  size_t i = 1;
+  for (int group = 0; group < 3 && i < bc.size(); ++group) {
+    while (i < bc.size() && !(bc[i] & 0x80)) ++i;
+    ++i;
+  }
+  const u8 o6a = i + 1 < bc.size() ? bc[i + 1] : 0x15, o6b = i + 2 < bc.size() ? bc[i + 2] : 0x63,
+           o6c = i + 3 < bc.size() ? bc[i + 3] : 0xA0;
+  const bool vl_Transparent = ((o6c >> 5) & 3) == 0;
+  const u8 vl_Bits = static_cast<u8>(1 + ((o6a & 0x10) ? 8 : 7) + ((o6a & 0x40) ? 2 : 1) + ((o6b & 7) == 3 ? 0 : 1));
+  const u16 vl_Frame = vp_Mode == 0x03 ? 192 : vp_Mode == 0x0B ? 96 : 48;
+  hostair_IwfConfigure(vl_Transparent, vl_Frame, vl_Bits);
+}
+
+void CallSend(u16 vp_Cell, const t_Msc& m, std::vector<u8> rp_Body) {
+  rp_Body.insert(rp_Body.begin(), m.v_Ti);
+  Send(vp_Cell, rp_Body);
+}
+
+void Assign(u16 vp_Cell, u8 mode);
+
+void Setup(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
+  // The network's answers carry the handset's TI with the flag set.
+  const u8 vl_Ti = static_cast<u8>(((l3[0] & 0xF0) ^ 0x80) | PD_CC);
+  const std::vector<u8> bc = Bearer(l3);
+  const u8 mode = DataMode(bc);
+  if (m.v_Call != CALL_NONE || mode == 0) {
+    Send(vp_Cell, {vl_Ti, CC_RELEASE_COMPLETE, IEI_CAUSE, 0x02, 0xE0, 0x80 | CAUSE_BEARER_NOT_IMPLEMENTED});
+    if (m.v_Call == CALL_NONE) Release(vp_Cell, m);
+    return;
+  }
+  m.v_Ti = vl_Ti;
+  m.s_State.a_Bearer = bc;
+  ++m.s_State.v_DataCalls;
+  Interworking(bc, mode);
+  m.v_Call = CALL_ASSIGNING;
+  CallSend(vp_Cell, m, {CC_CALL_PROCEEDING});
+  Assign(vp_Cell, mode);
+}
+
+// The traffic channel in the data mode: TCH/F on timeslot 2.
+void Assign(u16 vp_Cell, u8 mode) {
+  const t_air_Cell* c = hostair_Cell(vp_Cell);
+  const t_air_Chan tch = {AIR_CH_TCHF, 0, 2, 7, 0, 5};
+  const u16 arfcn = c->v_Carrier & 0x3FF;
+  hostair_NetAddChannel(vp_Cell, tch);
+  Send(vp_Cell, {PD_RR, RR_ASSIGNMENT_COMMAND, static_cast<u8>(0x08 | tch.v_Tn),
+                 static_cast<u8>(tch.v_Tsc << 5 | arfcn >> 8), static_cast<u8>(arfcn), tch.v_Power, CHANNEL_MODE_IEI,
+                 mode});
+}
+
+void EndCall(u16 vp_Cell, t_Msc& m) {
+  m.v_Call = CALL_NONE;
+  ++m.s_State.v_Releases;
+  Release(vp_Cell, m);
+}
+
+void CallTake(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
+  // Beside a SETUP, only the running call's transaction is taken.
+  if ((l3[1] & 0x3F) != CC_SETUP && ((l3[0] ^ m.v_Ti) & 0x70) != 0) return;
+  switch (l3[1] & 0x3F) {
+    case CC_SETUP:
+      Setup(vp_Cell, m, l3);
+      return;
+    case CC_CONNECT_ACK:
+      if (m.v_Call == CALL_CONNECTING) m.v_Call = CALL_ACTIVE;
+      return;
+    case CC_CALL_CONFIRMED: {
+      if (m.v_Call != CALL_OFFERED) return;
+      // The handset's bearer when it names one, else the offer.
+      std::vector<u8> bc = Bearer(l3);
+      if (bc.empty()) bc = m.a_Offer;
+      const u8 mode = DataMode(bc);
+      m.s_State.a_Bearer = bc;
+      ++m.s_State.v_DataCalls;
+      Interworking(bc, mode);
+      m.v_Call = CALL_MT_ASSIGNING;
+      Assign(vp_Cell, mode ? mode : 0x03);
+      return;
+    }
+    case CC_CONNECT:
+      if (m.v_Call != CALL_MT_ANSWER && m.v_Call != CALL_MT_ASSIGNING) return;
+      CallSend(vp_Cell, m, {CC_CONNECT_ACK});
+      m.v_Call = CALL_ACTIVE;
+      return;
+    case CC_DISCONNECT:
+      if (m.v_Call == CALL_NONE) return;
+      m.v_Call = CALL_RELEASING;
+      CallSend(vp_Cell, m, {CC_RELEASE, IEI_CAUSE, 0x02, 0xE0, 0x80 | CAUSE_NORMAL});
+      return;
+    case CC_RELEASE:
+      if (m.v_Call == CALL_NONE) return;
+      CallSend(vp_Cell, m, {CC_RELEASE_COMPLETE});
+      EndCall(vp_Cell, m);
+      return;
+    case CC_RELEASE_COMPLETE:
+      if (m.v_Call != CALL_NONE) EndCall(vp_Cell, m);
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
+void hostair_MscDisconnect(u16 vp_Cell) {
+  t_Msc* m = Msc(vp_Cell);
+  if (!m || m->v_Call == CALL_NONE) return;
+  m->v_Call = CALL_RELEASING;
+  CallSend(vp_Cell, *m, {CC_DISCONNECT, IEI_CAUSE, 0x02, 0xE0, 0x80 | CAUSE_NORMAL});
+}
+
+bool hostair_MscCallIn(u16 vp_Cell, const std::vector<u8>& rp_Bearer) {
+  t_Msc* m = Msc(vp_Cell);
+  const t_air_Cell* c = hostair_Cell(vp_Cell);
+  if (!m || !c || !c->s_Msc.v_DataCalls || m->v_Call != CALL_NONE || rp_Bearer.size() < 2 || rp_Bearer[0] + 1u != rp_Bearer.size()) return false;
+  if (!hostair_MscPage(vp_Cell)) return false;
+  m->a_Offer = rp_Bearer;
+  m->v_Call = CALL_PAGING;
+  return true;
+}
+
+bool hostair_MscCallActive(u16 vp_Cell) {
+  const t_Msc* m = Msc(vp_Cell);
+  return m && m->v_Call == CALL_ACTIVE;
+}
+
 const t_air_MscState& hostair_MscState(u16 vp_Cell) {
-  static const t_air_MscState kNone{0, 0, 0, 0, 0, false, NO_TMSI, {}};
+  static const t_air_MscState kNone{0, 0, 0, 0, 0, false, NO_TMSI, {}, 0, 0, {}};
   const t_Msc* m = Msc(vp_Cell);
   return m ? m->s_State : kNone;
 }
@@ -218,7 +395,30 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
   const t_air_Cell* c = hostair_Cell(vp_Cell);
   if (!m || !c || !c->s_Msc.v_On || l3.size() < 2) return;
   const u8 pd = l3[0] & 0x0F;
+  if (pd == PD_CC) {
+    if (c->s_Msc.v_DataCalls) CallTake(vp_Cell, *m, l3);
+    return;
+  }
   if (pd == PD_RR) {
+    if (l3[1] == RR_ASSIGNMENT_COMPLETE && m->v_Call == CALL_ASSIGNING) {
+      m->v_Call = CALL_CONNECTING;
+      CallSend(vp_Cell, *m, {CC_CONNECT});
+      return;
+    }
+    if (l3[1] == RR_ASSIGNMENT_COMPLETE && m->v_Call == CALL_MT_ASSIGNING) {
+      m->v_Call = CALL_MT_ANSWER;
+      return;
+    }
+    if (l3[1] == RR_PAGING_RESPONSE && m->v_Call == CALL_PAGING) {
+      ++m->s_State.v_Pagings;
+      m->v_Ti = PD_CC;  // TI 0, ours
+      m->v_Call = CALL_OFFERED;
+      std::vector<u8> setup = {CC_SETUP, IEI_BEARER};
+      setup.insert(setup.end(), m->a_Offer.begin(), m->a_Offer.end());
+      setup.insert(setup.end(), {IEI_SIGNAL, 0x01});
+      CallSend(vp_Cell, *m, setup);
+      return;
+    }
     if (l3[1] == RR_PAGING_RESPONSE) {
       ++m->s_State.v_Pagings;
       Release(vp_Cell, *m);
@@ -251,6 +451,9 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
       return;
     case MM_TMSI_COMPLETE:
       if (m->v_Step == STEP_TMSI) Registered(vp_Cell, *m);
+      return;
+    case MM_CM_SERVICE_REQUEST:
+      if (c->s_Msc.v_DataCalls) Send(vp_Cell, {PD_MM, MM_CM_SERVICE_ACCEPT});
       return;
     case MM_IMSI_DETACH:
       ++m->s_State.v_Detaches;

@@ -184,6 +184,19 @@ s64 hostair_CellQb(const t_air_Cell& rp_Cell, s64 vp_Qb);
 //     -> MM INFORMATION with the cell's network name, CHANNEL RELEASE
 //   IMSI DETACH INDICATION     -> the subscriber detached, CHANNEL RELEASE
 //   PAGING RESPONSE            -> CHANNEL RELEASE
+// and with the cell's s_Msc.v_DataCalls on:
+//   CM SERVICE REQUEST         -> CM SERVICE ACCEPT
+//   SETUP of a data call       -> CALL PROCEEDING, ASSIGNMENT COMMAND (TCH/F TN 2,
+//                                 channel mode data by the user rate)
+//     <- ASSIGNMENT COMPLETE   -> CONNECT
+//     <- CONNECT ACKNOWLEDGE      (the call active; the data run through
+//                                 the interworking function, hostcelliwf.h)
+//     <- DISCONNECT            -> RELEASE;  <- RELEASE COMPLETE -> CHANNEL RELEASE
+//   SETUP of a speech call or while a call runs -> RELEASE COMPLETE, cause 65
+// and a data call to the handset (hostair_MscCallIn): paging, then
+//   PAGING RESPONSE            -> SETUP with the offered bearer capability
+//   CALL CONFIRMED             -> ASSIGNMENT COMMAND (its bearer, else the offer's)
+//   CONNECT                    -> CONNECT ACKNOWLEDGE (the call active)
 // (every reject is followed by CHANNEL RELEASE). RANDs and TMSIs follow a
 // fixed sequence, so the same run gives the same messages.
 struct t_air_Subscriber {
@@ -203,6 +216,9 @@ struct t_air_MscState {
   bool v_Attached;  // the subscriber updated, not detached since
   u32 v_Tmsi;       // the TMSI last given (0xFFFFFFFF: none)
   std::vector<u8> a_Imsi;  // its IMSI, as digits
+  u32 v_DataCalls = 0;     // data SETUPs taken
+  u32 v_Releases = 0;      // calls ended
+  std::vector<u8> a_Bearer;  // the last data SETUP's bearer capability, length first
 };
 const t_air_MscState& hostair_MscState(u16 vp_Cell);
 // Pages the subscriber by its TMSI (PAGING REQUEST TYPE 1 in every
@@ -211,5 +227,12 @@ bool hostair_MscPage(u16 vp_Cell);
 // A message the handset sent on SAPI 0 of the cell's channel (the cells
 // hand each one over; tests need not).
 void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& rp_L3);
+// The network clears the call (DISCONNECT, normal clearing).
+void hostair_MscDisconnect(u16 vp_Cell);
+// A data call to the handset with this bearer capability (length octet
+// first): pages it; false without data calls, a TMSI, or while a call runs.
+bool hostair_MscCallIn(u16 vp_Cell, const std::vector<u8>& rp_Bearer);
+// Whether a data call is connected and acknowledged.
+bool hostair_MscCallActive(u16 vp_Cell);
 // Forgets every cell's network state (hostair_NetReset does too).
 void hostair_MscReset();

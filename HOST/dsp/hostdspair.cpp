@@ -16,6 +16,9 @@ enum : u16 { POWER = 0x402C, INTERF = 0x4034, DC = 0x4028, FREQ = 0x4024, FCH = 
              DRX_JOB = 0x0104, ENCODE_JOB = 0x010F, ENCODE_SEL = 0x005C, TX_NB = 0x606C, FACCH_JOB = 0x0113,
              MEM_WRITE = 0x00BC, FACCH_AT = 0xB0CF, TCH_START = 0x410B, TCH_STOP = 0x4106, TCH_DATA_STOP = 0x4104,
              TCH_SPEECH = 0xB440, TCH_DATA = 0xB441, TCH_IND = 0x1003 };
+// A feature download (the full-rate data channel's start): its data hold
+// the buffers' addresses and the feature behind the trigger words.
+enum : u16 { DOWNLOAD = 0x410A, DOWNLOAD_AT = 0xB43E, DOWNLOAD_PARAMS = 5 };
 // Access bursts with 11 bits of data, short and long form; the GPRS normal burst.
 enum : u16 { TX_AB11 = 0x6068, TX_AB11_LONG = 0x6074, TX_GPRS = 0x6078, TX_COND = 0x1000 };
 // The decoding reception of packet idle's PCCCH (layout of NB_CMI).
@@ -562,6 +565,20 @@ void hostdsp_RadioJob(const u16* p, u32 n) {
     g.v_DataTx = vl_Data ? static_cast<u32>(p[5]) << 16 | p[6] : 0;
     g.v_DataRx = vl_Data ? static_cast<u32>(p[7]) << 16 | p[8] : 0;
     g.v_DataFeature = vl_Data && p[9] <= 3 ? static_cast<u8>(p[9]) : 0;
+    return;
+  }
+  if (p[0] == DOWNLOAD && n >= 10 && p[2] == DOWNLOAD_AT && p[3] == 2 && p[7] >= DOWNLOAD_PARAMS) {
+    // Data words 0-4: uplink and downlink buffers (high, low), feature 1-3.
+    const u16* d = rtk_U32ToPtr<const u16>(static_cast<u32>(p[5]) << 16 | p[6]);
+    if (d == nullptr || d[4] < 1 || d[4] > 3) return;
+    g.v_Tch = true;
+    g.v_Half = false;
+    g.v_TchJobWord = p[1];
+    g.v_FacchFresh = false;
+    g.s_Tch = {};
+    g.v_DataTx = static_cast<u32>(d[0]) << 16 | d[1];
+    g.v_DataRx = static_cast<u32>(d[2]) << 16 | d[3];
+    g.v_DataFeature = static_cast<u8>(d[4]);
     return;
   }
   if ((p[0] == TCH_STOP && n >= 4 && p[2] == TCH_SPEECH && p[3] == 2) ||

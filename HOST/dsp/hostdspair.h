@@ -131,7 +131,9 @@ void hostdsp_SetTap(t_hostdsp_Tap pp_Tap);
 // link protocol (27 octets each way, the DSP adding and checking the frame
 // check sequence: *pp_Valid false gives a frame that failed it), 2 fax and
 // 3 transparent data (the 50 octets as they are). Null: the downlink carries
-// an empty frame.
+// an empty frame. A full-rate data channel starts with the feature's
+// download, whose data name the buffers and the feature; a half-rate one
+// with its start job.
 typedef void (*t_hostdsp_DataPeer)(u8 vp_Feature, const u8* pp_Up, u8* pp_Down, bool* pp_Valid);
 void hostdsp_SetDataPeer(t_hostdsp_DataPeer pp_Peer);
 

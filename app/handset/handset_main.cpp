@@ -29,6 +29,7 @@
 #include "keyscript.h"
 #include "matkdt.h"
 #include "rtke.h"
+#include "datapeer.h"
 #include "irlink.h"
 #include "runopts.h"
 #include "spn.h"
@@ -323,6 +324,8 @@ int main(int argc, char** argv) {
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
   harness::Options options;
+  if (o.data_peer.kind != runner::DataPeerTarget::kNone)
+    for (t_air_Cell& c : cells) c.s_Msc.v_DataCalls = c.s_Msc.v_On;
   options.cells = cells;
   options.sim_card = card.get();
   options.image_path = o.image;
@@ -350,6 +353,16 @@ int main(int argc, char** argv) {
   }
   hostuart_HoldDtrOff(0, o.no_dtr);
   if (!Attach(0, o.uart0) || !Attach(1, o.uart1)) return 1;
+  runner::DataPeer data_peer;
+  if (o.data_peer.kind != runner::DataPeerTarget::kNone) {
+    std::string where, why;
+    if (!data_peer.Open(o.data_peer, o.data_loss, &where, &why)) {
+      std::fprintf(stderr, "--data-peer: %s\n", why.c_str());
+      return 1;
+    }
+    std::printf("data calls: the far end on %s\n", where.c_str());
+    if (o.data_loss) std::printf("data calls: %u per mille of the frames lost each way\n", o.data_loss);
+  }
   if (!o.screen.empty()) hostlcd_SnapshotOnChange(o.screen, false);
   std::printf("flash image %s%s\n", o.image.c_str(), o.read_only ? " (read-only: never written)" : "");
   if (o.wait_pc) {
@@ -399,6 +412,7 @@ int main(int argc, char** argv) {
   bool drawn = false;
   while (!g_stop && handset.Powered() && handset.Now() < end) {
     hostuart_PollInput();
+    data_peer.Poll();
     ir.Poll(handset);
     for (const runner::TtyKey& k : tty_keys.Poll())
       handset.KeyAt(handset.Now(), k.key, k.long_press ? harness::kKeyLongNs : harness::kKeyPressNs);

@@ -105,6 +105,22 @@ bool ParseUart(const std::string& text, UartTarget* target) {
   return true;
 }
 
+bool ParseDataPeer(const std::string& text, DataPeerTarget* target) {
+  DataPeerTarget t;
+  if (text == "pty") {
+    t.kind = DataPeerTarget::kPty;
+  } else if (text == "loop") {
+    t.kind = DataPeerTarget::kLoop;
+  } else if (text.rfind("tcp:", 0) == 0) {
+    t.kind = DataPeerTarget::kTcp;
+    if (!ParsePort(text.substr(4), &t.port)) return false;
+  } else {
+    return false;
+  }
+  *target = t;
+  return true;
+}
+
 ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* options, std::string* error) {
   RunOptions o = *options;
   for (int i = 1; i < argc; ++i) {
@@ -172,6 +188,19 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         *error = Bad(arg, value, "is not none, pty, tcp:PORT (1-65535) or file:OUT[:IN]");
         return ParseOutcome::kError;
       }
+    } else if (arg == "--data-peer") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseDataPeer(value, &o.data_peer)) {
+        *error = Bad(arg, value, "is not pty, tcp:PORT (1-65535) or loop");
+        return ParseOutcome::kError;
+      }
+    } else if (arg == "--data-loss") {
+      if (!take()) return ParseOutcome::kError;
+      if (!IsDigits(value) || value.size() > 4 || std::strtoul(value.c_str(), nullptr, 10) > 1000) {
+        *error = Bad(arg, value, "is not a per mille of frames (0-1000)");
+        return ParseOutcome::kError;
+      }
+      o.data_loss = static_cast<u16>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (arg == "--boot-answer") {
       if (!take()) return ParseOutcome::kError;
       u8 byte = 0;
@@ -230,6 +259,14 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
     *error = "--virtual-um: the network keeps real time; --fast cannot go with it";
     return ParseOutcome::kError;
   }
+  if (o.data_loss != 0 && o.data_peer.kind == DataPeerTarget::kNone) {
+    *error = "--data-loss: there are no data calls without --data-peer";
+    return ParseOutcome::kError;
+  }
+  if (o.virtual_um && o.data_peer.kind != DataPeerTarget::kNone) {
+    *error = "--data-peer: the network's cell has no data calls; --virtual-um cannot go with it";
+    return ParseOutcome::kError;
+  }
   if (o.virtual_um && !o.cells.empty()) {
     *error = "--virtual-um: the network's cell is on the air; --cells cannot go with it";
     return ParseOutcome::kError;
@@ -247,6 +284,9 @@ std::string Usage(const char* program) {
          "  --read-only         use the image without ever writing it\n"
          "  --uart0 KIND        PC UART: pty (default), tcp:PORT, file:OUT[:IN], none\n"
          "  --uart1 KIND        trace UART: none (default), pty, tcp:PORT, file:OUT\n"
+         "  --data-peer KIND    the cells' network takes data calls both ways; the far\n"
+         "                      end of the call: pty, tcp:PORT (one client) or loop\n"
+         "  --data-loss N       N per mille of the data call's frames lost each way\n"
          "  --infrared PORT     the infrared port: OBEX on TCP 127.0.0.1:PORT, one\n"
          "                      peer at a time (a PC's synchronisation, pushed cards)\n"
          "  --infrared-peer HOST:PORT\n"

@@ -24,11 +24,19 @@ struct UartTarget {
   std::string input;   // kFile, optional
 };
 
+// The far end of a data call's interworking function.
+struct DataPeerTarget {
+  enum Kind { kNone, kPty, kTcp, kLoop } kind = kNone;
+  u16 port = 0;  // kTcp
+};
+
 struct RunOptions {
   std::string image;       // empty: the default image
   bool read_only = false;  // the image is never written
   UartTarget uart0{UartTarget::kPty, 0, {}, {}};
   UartTarget uart1{UartTarget::kNone, 0, {}, {}};
+  DataPeerTarget data_peer;  // kNone: the small network takes no calls
+  u16 data_loss = 0;         // per mille of the data call's frames lost each way
   std::string screen;      // empty: the default; "none": no snapshot
   std::string sim;         // card profile file; empty: the default card; "none": no card
   std::string sim_pcap;    // every APDU as a GSMTAP SIM record; empty: none
@@ -60,6 +68,8 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
 // Whole-value parsers (false on anything else).
 // Seconds: finite, not negative, at most about 500 years.
 bool ParseSeconds(const std::string& text, u64* ns);
+// pty, tcp:PORT or loop.
+bool ParseDataPeer(const std::string& text, DataPeerTarget* target);
 // One byte in hex: one or two hex digits.
 bool ParseHexByte(const std::string& text, u8* byte);
 // Exactly n bytes in hex, two digits each.

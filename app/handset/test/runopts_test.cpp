@@ -7,6 +7,7 @@
 
 namespace {
 
+using runner::DataPeerTarget;
 using runner::ParseOutcome;
 using runner::RunOptions;
 using runner::UartTarget;
@@ -73,6 +74,11 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--virtual-um", "239.193.23.1:0"}, "--virtual-um: '239.193.23.1:0' is not GROUP:PORT"},
       {{"--virtual-um", "239.193.23.1:4729", "--fast"}, "--virtual-um: the network keeps real time"},
       {{"--virtual-um", "239.193.23.1:4729", "--cells", "a"}, "--virtual-um: the network's cell is on the air"},
+      {{"--data-peer", "tty"}, "--data-peer: 'tty' is not pty, tcp:PORT"},
+      {{"--data-peer", "tcp:0"}, "--data-peer: 'tcp:0'"},
+      {{"--data-peer", "pty", "--data-loss", "1001"}, "--data-loss: '1001' is not a per mille"},
+      {{"--data-loss", "10"}, "--data-loss: there are no data calls without --data-peer"},
+      {{"--data-peer", "loop", "--virtual-um", "239.193.23.1:4729"}, "--data-peer: the network's cell has no data calls"},
   };
   for (const Case& c : k_Cases) {
     RunOptions o;
@@ -88,7 +94,8 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   ASSERT_EQ(Parse({"--seconds", "2.5", "--boot-answer", "A0", "--uart0", "tcp:65535", "--uart1=file:t.bin:in.bin",
                    "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--no-dtr", "--screen", "none", "--sim", "none",
                    "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap",
-                   "--master-log", "ipc.log", "--infrared=650", "--infrared-peer", "127.0.0.1:651"},
+                   "--master-log", "ipc.log", "--infrared=650", "--infrared-peer", "127.0.0.1:651",
+                   "--data-peer=tcp:4000", "--data-loss", "10"},
                   &o, &error),
             ParseOutcome::kRun)
       << error;
@@ -111,6 +118,9 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(o.infrared_peer_host, "127.0.0.1");
   EXPECT_EQ(o.infrared_peer_port, 651);
   EXPECT_EQ(o.master_log, "ipc.log");
+  EXPECT_EQ(o.data_peer.kind, DataPeerTarget::kTcp);
+  EXPECT_EQ(o.data_peer.port, 4000);
+  EXPECT_EQ(o.data_loss, 10);
 
   RunOptions d;
   ASSERT_EQ(Parse({"--seconds", "0", "--boot-answer", "5", "--uart0", "tcp:1"}, &d, &error), ParseOutcome::kRun);
