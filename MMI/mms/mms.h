@@ -141,6 +141,21 @@ s32 mmsdal1_17ConvertImageToLcd(const u8* pp_Data, u8* pp_Out, u16 vp_Frame, u8 
 // RGB565 pixels low byte first (2312 bytes) into pp_Out.
 enum : u16 { MMS_NO_IMAGE_SIDE = 34 };
 void mms1_48GetMmsDecodingErrorImage(u8* pp_Out);
+// The animated picture on screen: a private copy (one zero byte longer)
+// decoded frame by frame.
+struct t_MmsAnimatedGif {
+  u32 v_ObjSize;
+  u16 v_ImageType, v_NumOfFrames, v_Duration, v_FrameNo;
+  u8* p_GifImageData;
+  bool v_Started;
+};
+extern t_MmsAnimatedGif gv_MmsAnimatedGif;
+// Converts frame 1 of a picture (object type 8, 9, 23, 24, 201) for the
+// 128 x 90 work area into ga_GraphicBuffer2 and returns that buffer: its
+// size through the pointers, 34 x 34 with the decoding-error picture after
+// a failure (22 without data). A GIF of several frames is kept for its
+// animation; any other picture's decoder data are freed at once.
+u8* ConvertImageToBMP(const u8* pp_Data, u32 vp_Size, u8 vp_Type, u16* pp_Width, u16* pp_Height, s32* pp_Error);
 
 // ---------------------------------------------------------------- for the session scheduler
 // Message box shown (1 inbox view, 2 outbox view) and its icon refresh.

@@ -22,7 +22,9 @@
 #include "mmscodecs.h"
 #include "mmsdal.h"
 #include "mmsglobals.h"
+#include "mmscut.h"
 #include "mmshook.h"
+#include "rtkpool.h"
 #include "lkdraw.h"
 #include "pictools.h"
 #include "rtkmsgtest.h"
@@ -680,6 +682,77 @@ TEST_F(MmsDisplay, ScreenConversionShowsTheErrorPictureAndFreesTheCodecWhenAsked
   EXPECT_GE(px[0] >> 11, 24); EXPECT_EQ(px[0] & 0x1F, 0) << "frame 1 red";
   EXPECT_GE(px[1] & 0x1F, 24); EXPECT_EQ(px[1] >> 11, 0) << "frame 2 blue";
   EXPECT_EQ(gp_ImageCodecInfo, nullptr);
+}
+
+// The MMS screens' conversion: an animated GIF keeps a copy for its frames;
+// a still picture, a GIF of one frame included, frees its decoder at once.
+TEST_F(MmsDisplay, ScreenPicturesKeepOnlyAnimatedGifsForTheirFrames) {
+  std::vector<u8> noImage(34 * 34 * 2);
+  mms1_48GetMmsDecodingErrorImage(noImage.data());
+  auto frame = [](u8 r) {
+    Image i{40, 30, 3, std::vector<u8>(40 * 30 * 3, 0)};
+    for (size_t k = 0; k < i.px.size(); k += 3) i.px[k] = r;
+    return i;
+  };
+  struct Case {
+    const char* what;
+    std::vector<u8> bytes;
+    u8 type;
+    s32 error;
+    u16 w, h;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"PNG", EncodePng(Pattern(60, 40, 4), false), EMtMimePng, 0, 60, 40, false},
+      {"GIF of one frame", EncodeGif({frame(255)}, 30), EMtMimeGif, 0, 40, 30, false},
+      {"GIF of two frames", EncodeGif({frame(255), frame(0)}, 30), EMtMimeGif, 0, 40, 30, true},
+      {"PNG 321 x 240", EncodePng(Pattern(321, 240, 2), false), EMtMimePng, V3_ENotSupported, 34, 34, false},
+      {"BMP", Bmp(30, 20), u8(EMtMimeBmp), V3_ENotSupported, 34, 34, false},
+      {"no data", {}, EMtMimePng, V3_ENotSupported, 34, 34, false},
+  };
+  for (const Case& c : cases) {
+    AniGifPlay = false;
+    gv_MmsAnimatedGif = {};
+    std::memset(ga_GraphicBuffer2, 0xAA, LK_GRAPHIC_BUFFER2);
+    u16 w = 0, h = 0;
+    s32 error = -1;
+    EXPECT_EQ(ConvertImageToBMP(c.bytes.empty() ? nullptr : c.bytes.data(), u32(c.bytes.size()), c.type, &w, &h,
+                                &error),
+              ga_GraphicBuffer2)
+        << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_EQ(w, c.w) << c.what;
+    EXPECT_EQ(h, c.h) << c.what;
+    if (c.error != 0 && !c.bytes.empty()) {
+      EXPECT_EQ(std::memcmp(ga_GraphicBuffer2, noImage.data(), noImage.size()), 0) << c.what;
+    }
+    if (c.bytes.empty()) {
+      EXPECT_TRUE(std::all_of(ga_GraphicBuffer2, ga_GraphicBuffer2 + LK_GRAPHIC_BUFFER2, [](u8 b) { return b == 0; }));
+    }
+    EXPECT_EQ(AniGifPlay, c.kept) << c.what;
+    EXPECT_EQ(gv_MmsAnimatedGif.v_Started, c.kept) << c.what;
+    if (!c.kept) {
+      EXPECT_EQ(gp_ImageCodecInfo, nullptr) << c.what << ": freed at once";
+      EXPECT_EQ(gv_MmsAnimatedGif.p_GifImageData, nullptr) << c.what;
+      continue;
+    }
+    EXPECT_NE(gp_ImageCodecInfo, nullptr) << c.what << ": kept for the next frame";
+    ASSERT_NE(gv_MmsAnimatedGif.p_GifImageData, nullptr);
+    EXPECT_EQ(std::memcmp(gv_MmsAnimatedGif.p_GifImageData, c.bytes.data(), c.bytes.size()), 0);
+    EXPECT_EQ(gv_MmsAnimatedGif.p_GifImageData[c.bytes.size()], 0);
+    EXPECT_EQ(gv_MmsAnimatedGif.v_ObjSize, c.bytes.size());
+    EXPECT_EQ(gv_MmsAnimatedGif.v_NumOfFrames, 2);
+    EXPECT_EQ(gv_MmsAnimatedGif.v_ImageType, EMtMimeGif);
+    EXPECT_NE(gv_MmsAnimatedGif.v_Duration, 0);
+    // A second animated picture replaces the copy.
+    mms3_121ImageCodecDealloc(EMtMimeGif);
+    ConvertImageToBMP(c.bytes.data(), u32(c.bytes.size()), c.type, &w, &h, &error);
+    EXPECT_EQ(error, 0);
+    EXPECT_NE(gv_MmsAnimatedGif.p_GifImageData, nullptr);
+    mms3_121ImageCodecDealloc(EMtMimeGif);
+    RtkReleaseMemory(gv_MmsAnimatedGif.p_GifImageData);
+    gv_MmsAnimatedGif = {};
+  }
 }
 
 // ---------------------------------------------------------------- pictures made by Pillow
