@@ -1,7 +1,8 @@
 // Pictures of a received message through the device layer: the input, in a
 // buffer of its own size, is measured (sizes and the GIF trailer), rendered
 // onto the screen and converted for each screen kind, as every picture
-// type. Nothing may stay in the codec allocator and the holders end empty.
+// type, and through the MMI's conversion. Nothing may stay in the codec
+// allocator and the holders end empty.
 #include <vector>
 
 #include "fuzzkit.h"
@@ -47,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mmsdal5_5ImageDeallocate(&gp_ImageCodecInfo, t);
       FUZZ_CHECK(gp_ImageCodecInfo == nullptr, "a converted picture's codec data released");
     }
+    // The MMI's conversion, frame 2 as the animation asks, released by itself.
+    u16 w = 0, h = 0, d = 0;
+    if (mmsdal1_17ConvertImageToLcd(picture.data(), g_Out, 2, u8(t), n, &w, &h, &d, MMI_CONVERT_TO_WALLPAPER, 1) != 0)
+      FUZZ_CHECK(w == MMS_ERROR_PICTURE_SIDE && h == MMS_ERROR_PICTURE_SIDE, "a failure shows the error picture");
+    FUZZ_CHECK(2u * w * h <= MMS_CONVERT_BUFFER, "a converted picture within its buffer");
+    FUZZ_CHECK(gp_ImageCodecInfo == nullptr, "the MMI's conversion released its codec data");
   }
   FUZZ_CHECK(MMS_MemMgr_TotalAvailableMemory() == vl_Free, "nothing left in the codec allocator");
   gv_MmsMsgStatus = 0;
