@@ -39,6 +39,7 @@
 #include "mmsdual.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
+#include "lkdraw.h"
 #include "mmstask.h"
 #include "mmssm.h"
 #include "mmstore.h"
@@ -722,6 +723,50 @@ TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
   EXPECT_EQ(g_Held.location, EMlInbox);
   EXPECT_EQ(g_Held.subject, "Hello");
   EXPECT_EQ(g_Held.body, Body()) << "the body as A stored it";
+
+  // B plays it: the play confirmed, then the viewer's start as the MMS
+  // module gives it (display bit, resume, play mode) draws the slide's text
+  // and the title bar of one slide on the panel.
+  static t_MMIEventStruct play{};
+  play = {};
+  play.v_MMIEventType = MMI_EV_PLAY_MSG;
+  play.v_InMessageId = g_Retrieved;
+  g_Seen.clear();
+  b.Inject([] {
+    std::snprintf(ga_MmsMsgTitle, sizeof ga_MmsMsgTitle, "Hello");
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ,
+                t_mmsctr_HandleReq{{}, &play});
+  });
+  const t_OperationType played = mmsctr_Cnf(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ);
+  ASSERT_TRUE(b.RunUntil([played] { return Find(played, PROCESS_MMI) != nullptr; }, 20'000'000'000ull)) << Trail();
+  t_mmsctr_EventCnf pc{};
+  std::memcpy(&pc, Find(played, PROCESS_MMI)->bytes.data(), sizeof pc);
+  EXPECT_EQ(pc.v_EventId, V3_EBNX_FileOpDone) << "param " << pc.v_MessageParam;
+  b.Inject([] {
+    gv_MmsMsgStatus |= 0x2;
+    for (V3_EVENT_ID e : {V3_EBNX_Resume, V3_EBNX_PlayMode})
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_DAL_POST_MSG,
+                  t_mmsctr_DalPostMsg{{}, e, 0, 0, nullptr});
+  });
+  b.RunFor(3'000'000'000ull);
+  const std::vector<u16> panel = b.Screen();
+  auto shown = [&](u8 icon) {
+    const IconTable_t* i = mms1_00MmsIcon(icon);
+    for (int r = 0; r < i->height; ++r)
+      for (int k = 0; k < i->width; ++k) {
+        const u16 px = u16(i->bitmap[2 * (r * i->width + k)] | i->bitmap[2 * (r * i->width + k) + 1] << 8);
+        if (px != 0xFFFF && panel[size_t((i->y + r) * 128 + i->x + k)] != px) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(shown(ICON_MMS_ARROW_LEFT_OFF) && shown(ICON_MMS_ARROW_RIGHT_OFF)) << "one slide: both arrows off";
+  std::map<u16, int> colours;
+  for (int y = 21; y <= 110; ++y)
+    for (int x = 0; x < 124; ++x) ++colours[panel[size_t(y * 128 + x)]];
+  EXPECT_GE(colours.size(), 2u) << "the slide's text in the client area";
+  EXPECT_EQ(gv_NumSlide, 1);
+  EXPECT_EQ(gv_TotalSlide, 1);
+  EXPECT_EQ(b.ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-played-text.png"), "") << "the played message";
 
   b.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   b.RunFor(10'000'000);
