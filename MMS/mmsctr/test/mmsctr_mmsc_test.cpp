@@ -364,7 +364,10 @@ std::string Trail() {
 }
 
 // A stored body: its Content-Type (multipart/mixed) and one text part.
+// The body A sends: one text part, or (set by a test) another.
+std::string g_Body;
 std::string Body() {
+  if (!g_Body.empty()) return g_Body;
   std::string text;
   for (int i = 0; i < 600; ++i) text += (char)('a' + i % 26);
   std::string b("\x84\xa3\x01\x01\x84\x58\x83", 7);  // one part, header 1, data 600, text/plain
@@ -647,7 +650,38 @@ std::string s_Noti;
 // A's message reaches B: the push (as the SMS supervisor passes on a push
 // that came in one SMS) makes B retrieve it from the MMSC, and B's store
 // holds it; B's notification answer or acknowledgement reaches the MMSC.
-TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
+// One picture part (image/png) of a file Pillow wrote.
+std::string PictureBody(const std::string& file) {
+  std::string png;
+  if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) png.append(buf, n);
+    std::fclose(f);
+  }
+  if (png.empty()) return "";
+  std::string len;  // uintvar
+  for (u32 v = u32(png.size()), last = 1; ; v >>= 7, last = 0) {
+    len.insert(len.begin(), char((v & 0x7F) | (last ? 0 : 0x80)));
+    if (v < 0x80) break;
+  }
+  return std::string("\x84\xa3\x01\x01", 4) + len + "\xa0" + png;
+}
+
+// B retrieves what A sent and plays it: the text body, and a picture of
+// Pillow's; each played panel against its golden.
+class MmsToTheMmscPlayed : public ::testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Bodies, MmsToTheMmscPlayed, ::testing::Values("text", "picture"));
+
+TEST_P(MmsToTheMmscPlayed, HandsetBRetrievesTheMessageAfterThePushAndPlaysIt) {
+  g_Body.clear();
+  if (std::string(GetParam()) == "picture") {
+    const std::string dir = "/tmp/mmsc-pics-" + std::to_string(getpid());
+    const std::string run = std::string(" ") + MMSDAL_PICS + " " + dir + " 2>&1";
+    fixture::Shell("mkdir -p " + dir + " && (python3" + run + " || /usr/bin/python3" + run + ")");
+    g_Body = PictureBody(dir + "/p.png");
+    fixture::Shell("rm -rf " + dir);
+    if (g_Body.empty()) GTEST_SKIP() << "python3 with Pillow not installed";
+  }
   Mmsc mmsc;
   ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
   g_Exchanges.clear();
@@ -763,14 +797,16 @@ TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
   std::map<u16, int> colours;
   for (int y = 21; y <= 110; ++y)
     for (int x = 0; x < 124; ++x) ++colours[panel[size_t(y * 128 + x)]];
-  EXPECT_GE(colours.size(), 2u) << "the slide's text in the client area";
+  EXPECT_GE(colours.size(), g_Body.empty() ? 2u : 50u) << "the slide's text or picture in the client area";
   EXPECT_EQ(gv_NumSlide, 1);
   EXPECT_EQ(gv_TotalSlide, 1);
-  EXPECT_EQ(b.ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-played-text.png"), "") << "the played message";
+  EXPECT_EQ(b.ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-played-" + GetParam() + ".png"), "")
+      << "the played message";
 
   b.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   b.RunFor(10'000'000);
   ExpectNoBlockingReport(b);
+  g_Body.clear();
 }
 
 // ---- The master processor ------------------------------------------------------
