@@ -604,7 +604,7 @@ void LookAtB(void*) {
     for (const UCS2* p = hd->messageTypeHeader.mms.pSubject; p != nullptr && *p != 0; ++p) g_Held.subject += (char)*p;
     hd->memHdr.freeFunc(hd);
   }
-  static MByte buf[4096];
+  static MByte buf[65536];
   MDword size = sizeof buf;
   if (MM_RetrieveMessageBody(g_Retrieved, buf, &size) == V3_ENoError && size <= sizeof buf)
     g_Held.body.assign(reinterpret_cast<const char*>(buf), size);
@@ -650,8 +650,8 @@ std::string s_Noti;
 // A's message reaches B: the push (as the SMS supervisor passes on a push
 // that came in one SMS) makes B retrieve it from the MMSC, and B's store
 // holds it; B's notification answer or acknowledgement reaches the MMSC.
-// One picture part (image/png) of a file Pillow wrote.
-std::string PictureBody(const std::string& file) {
+// One picture part of a file Pillow wrote, with its well-known content type.
+std::string PictureBody(const std::string& file, char vp_Type) {
   std::string png;
   if (FILE* f = std::fopen(file.c_str(), "rb")) {
     char buf[4096];
@@ -664,21 +664,30 @@ std::string PictureBody(const std::string& file) {
     len.insert(len.begin(), char((v & 0x7F) | (last ? 0 : 0x80)));
     if (v < 0x80) break;
   }
-  return std::string("\x84\xa3\x01\x01", 4) + len + "\xa0" + png;
+  return std::string("\x84\xa3\x01\x01", 4) + len + vp_Type + png;
 }
 
-// B retrieves what A sent and plays it: the text body, and a picture of
-// Pillow's; each played panel against its golden.
-class MmsToTheMmscPlayed : public ::testing::TestWithParam<const char*> {};
-INSTANTIATE_TEST_SUITE_P(Bodies, MmsToTheMmscPlayed, ::testing::Values("text", "picture"));
+// B retrieves what A sent and plays it: the text body, and pictures of
+// Pillow's (a PNG shown, a GIF 321 pixels wide shown as the decoding-error
+// picture); each played panel against its golden.
+struct t_Played {
+  const char* name;
+  const char* file;  // of mmspics.py; none for the text
+  char type;         // well-known content type with its top bit
+};
+class MmsToTheMmscPlayed : public ::testing::TestWithParam<t_Played> {};
+INSTANTIATE_TEST_SUITE_P(Bodies, MmsToTheMmscPlayed,
+                         ::testing::Values(t_Played{"text", nullptr, 0}, t_Played{"picture", "p.png", '\xa0'},
+                                           t_Played{"wide", "strip.gif", '\x9d'}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_P(MmsToTheMmscPlayed, HandsetBRetrievesTheMessageAfterThePushAndPlaysIt) {
   g_Body.clear();
-  if (std::string(GetParam()) == "picture") {
+  if (GetParam().file != nullptr) {
     const std::string dir = "/tmp/mmsc-pics-" + std::to_string(getpid());
     const std::string run = std::string(" ") + MMSDAL_PICS + " " + dir + " 2>&1";
     fixture::Shell("mkdir -p " + dir + " && (python3" + run + " || /usr/bin/python3" + run + ")");
-    g_Body = PictureBody(dir + "/p.png");
+    g_Body = PictureBody(dir + "/" + GetParam().file, GetParam().type);
     fixture::Shell("rm -rf " + dir);
     if (g_Body.empty()) GTEST_SKIP() << "python3 with Pillow not installed";
   }
@@ -797,10 +806,10 @@ TEST_P(MmsToTheMmscPlayed, HandsetBRetrievesTheMessageAfterThePushAndPlaysIt) {
   std::map<u16, int> colours;
   for (int y = 21; y <= 110; ++y)
     for (int x = 0; x < 124; ++x) ++colours[panel[size_t(y * 128 + x)]];
-  EXPECT_GE(colours.size(), g_Body.empty() ? 2u : 50u) << "the slide's text or picture in the client area";
+  EXPECT_GE(colours.size(), 2u) << "the slide's text or picture in the client area";
   EXPECT_EQ(gv_NumSlide, 1);
   EXPECT_EQ(gv_TotalSlide, 1);
-  EXPECT_EQ(b.ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-played-" + GetParam() + ".png"), "")
+  EXPECT_EQ(b.ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-played-" + GetParam().name + ".png"), "")
       << "the played message";
 
   b.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
