@@ -8,8 +8,10 @@
 #include "fuzzkit.h"
 #include "mms.h"
 #include "mmscodecs.h"
+#include "mmscut.h"
 #include "mmsdal.h"
 #include "mmsglobals.h"
+#include "rtkpool.h"
 
 namespace {
 alignas(16) u8 g_Area[1 << 20];
@@ -54,6 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(w == MMS_ERROR_PICTURE_SIDE && h == MMS_ERROR_PICTURE_SIDE, "a failure shows the error picture");
     FUZZ_CHECK(2u * w * h <= MMS_CONVERT_BUFFER, "a converted picture within its buffer");
     FUZZ_CHECK(gp_ImageCodecInfo == nullptr, "the MMI's conversion released its codec data");
+    // The MMS screens' conversion: a kept animation is a whole copy.
+    s32 e = 0;
+    ConvertImageToBMP(picture.data(), n, u8(t), &w, &h, &e);
+    FUZZ_CHECK(2u * w * h <= MMS_CONVERT_BUFFER, "a screen picture within its buffer");
+    if (AniGifPlay) {
+      FUZZ_CHECK(gv_MmsAnimatedGif.v_ObjSize == n && gv_MmsAnimatedGif.p_GifImageData[n] == 0, "the copy whole");
+      mms3_121ImageCodecDealloc(EMtMimeGif);
+      RtkReleaseMemory(gv_MmsAnimatedGif.p_GifImageData);
+      gv_MmsAnimatedGif = {};
+    }
+    FUZZ_CHECK(gp_ImageCodecInfo == nullptr, "the screens' conversion released its codec data");
   }
   FUZZ_CHECK(MMS_MemMgr_TotalAvailableMemory() == vl_Free, "nothing left in the codec allocator");
   gv_MmsMsgStatus = 0;
