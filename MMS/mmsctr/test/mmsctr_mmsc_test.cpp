@@ -39,6 +39,7 @@
 #include "mmsdual.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
+#include "mmsmedia.h"
 #include "lkdraw.h"
 #include "mmstask.h"
 #include "mmssm.h"
@@ -223,7 +224,7 @@ void Watch(t_MsgHeader* m) {
     g_Seen.push_back({m->v_OperationType, to, {}});
     return;
   }
-  if (to != PROCESS_MMI && to != PROCESS_DCM) return;
+  if (to != PROCESS_MMI && to != PROCESS_DCM && to != PROCESS_MMSMEDIA) return;
   const u8* b = reinterpret_cast<const u8*>(m);
   g_Seen.push_back({m->v_OperationType, to, std::vector<u8>(b, b + m->v_Length)});
   // The test answers the MMS context's start in the manager's place: the
@@ -674,15 +675,27 @@ struct t_Played {
   const char* name;
   const char* file;  // of mmspics.py; none for the text
   char type;         // well-known content type with its top bit
+  const char* sound = nullptr;  // a sound part instead: its content type
 };
+// A MIDI file of one note, and an AMR header with one empty frame.
+const std::string kMidi("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0c\0\x90\x3c\x40\x60\x80\x3c\0\0\xff\x2f\0", 34);
+const std::string kAmr("#!AMR\n\x7c", 7);
+// One sound part with its content type as a text.
+std::string SoundBody(const std::string& ctype, const std::string& data) {
+  return std::string("\x84\xa3\x01", 3) + char(ctype.size() + 1) + char(data.size()) + ctype + '\0' + data;
+}
 class MmsToTheMmscPlayed : public ::testing::TestWithParam<t_Played> {};
 INSTANTIATE_TEST_SUITE_P(Bodies, MmsToTheMmscPlayed,
                          ::testing::Values(t_Played{"text", nullptr, 0}, t_Played{"picture", "p.png", '\xa0'},
-                                           t_Played{"wide", "strip.gif", '\x9d'}),
+                                           t_Played{"wide", "strip.gif", '\x9d'},
+                                           t_Played{"midi", nullptr, 0, "audio/midi"},
+                                           t_Played{"amr", nullptr, 0, "audio/amr"}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_P(MmsToTheMmscPlayed, HandsetBRetrievesTheMessageAfterThePushAndPlaysIt) {
   g_Body.clear();
+  const bool vl_Midi = GetParam().sound != nullptr && std::string(GetParam().sound) == "audio/midi";
+  if (GetParam().sound != nullptr) g_Body = SoundBody(GetParam().sound, vl_Midi ? kMidi : kAmr);
   if (GetParam().file != nullptr) {
     const std::string dir = "/tmp/mmsc-pics-" + std::to_string(getpid());
     const std::string run = std::string(" ") + MMSDAL_PICS + " " + dir + " 2>&1";
@@ -806,11 +819,27 @@ TEST_P(MmsToTheMmscPlayed, HandsetBRetrievesTheMessageAfterThePushAndPlaysIt) {
   std::map<u16, int> colours;
   for (int y = 21; y <= 110; ++y)
     for (int x = 0; x < 124; ++x) ++colours[panel[size_t(y * 128 + x)]];
-  EXPECT_GE(colours.size(), 2u) << "the slide's text or picture in the client area";
+  if (GetParam().sound == nullptr) {
+    EXPECT_GE(colours.size(), 2u) << "the slide's text or picture in the client area";
+  }
   EXPECT_EQ(gv_NumSlide, 1);
   EXPECT_EQ(gv_TotalSlide, 1);
-  EXPECT_EQ(b.ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-played-" + GetParam().name + ".png"), "")
-      << "the played message";
+  if (GetParam().sound != nullptr) {
+    // The MIDI sound goes to the melody process as given; the AMR one is
+    // told to the MMI once as not supported.
+    const Seen* req = Find(MMSMEDIA_PLAY_MELODY_REQ, PROCESS_MMSMEDIA);
+    ASSERT_NE(req, nullptr) << Trail();
+    t_mmsmedia_play_melody_req r{};
+    std::memcpy(&r, req->bytes.data(), sizeof r);
+    EXPECT_EQ(r.v_MelodyFormat, vl_Midi ? MMSMEDIA_FORMAT_MIDI : MMSMEDIA_FORMAT_AMR);
+    EXPECT_EQ(r.v_DataLength, (vl_Midi ? kMidi : kAmr).size());
+    size_t told = 0;
+    for (const Seen& x : g_Seen) told += x.op == MAPI_MMSDAL_NOTSUPPORT_SOUNDFILE_IND && x.to == PROCESS_MMI;
+    EXPECT_EQ(told, vl_Midi ? 0u : 1u);
+  } else {
+    EXPECT_EQ(b.ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-played-" + GetParam().name + ".png"), "")
+        << "the played message";
+  }
 
   b.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   b.RunFor(10'000'000);
