@@ -613,7 +613,8 @@ void LookAtB(void*) {
 
 // The exchanges as a text2pcap dump (each request and answer one packet to
 // port 80); tshark's MMSE rows: the malformed mark, then the message type.
-std::vector<std::string> MmseRows() {
+// With vp_Field, each row ends with that field's values too.
+std::vector<std::string> MmseRows(const std::string& vp_Field = "") {
   std::string dump;
   char cell[24];
   for (const auto& [request, answer] : g_Exchanges)
@@ -638,8 +639,8 @@ std::vector<std::string> MmseRows() {
   }
   const std::string out = fixture::Shell("text2pcap -q -T 40000,80 " + txt + " " + pcap +
                                          " >/dev/null 2>&1 && tshark -r " + pcap +
-                                         " -Y mmse -T fields -E 'separator=|' -e _ws.malformed -e mmse.message_type"
-                                         " 2>/dev/null");
+                                         " -Y mmse -T fields -E 'separator=|' -e _ws.malformed -e mmse.message_type" +
+                                         (vp_Field.empty() ? "" : " -e " + vp_Field) + " 2>/dev/null");
   std::system((std::string("rm -rf ") + dir).c_str());
   std::vector<std::string> rows;
   for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) rows.push_back(out.substr(at, nl - at));
@@ -768,10 +769,20 @@ TEST_P(MmsToTheMmscPlayed, HandsetBRetrievesTheMessageAfterThePushAndPlaysIt) {
 
   // Every exchange as tshark reads it: send, confirmation, notification
   // answer, retrieval, acknowledgement; nothing malformed.
-  if (fixture::Have("tshark") && fixture::Have("text2pcap"))
+  if (fixture::Have("tshark") && fixture::Have("text2pcap")) {
     EXPECT_EQ(MmseRows(), (std::vector<std::string>{"|0x80", "|0x81", "|0x83", "|0x84", "|0x85"}));
-  else
+    // The retrieval's part as the handset has it.
+    const char* vl_Part = GetParam().sound != nullptr ? GetParam().sound
+                          : GetParam().file == nullptr ? "text/plain"
+                          : GetParam().type == '\xa0' ? "image/png"
+                                                       : "image/gif";
+    std::string retrieved;
+    for (const std::string& r : MmseRows("wsp.header.content_type"))
+      if (r.rfind("|0x84|", 0) == 0) retrieved = r;
+    EXPECT_NE(retrieved.find(vl_Part), std::string::npos) << retrieved;
+  } else {
     std::printf("[ skipped  ] the tshark check: tshark or text2pcap not installed\n");
+  }
 
   g_Retrieved = c.v_MessageId;
   InMmsTask(b, LookAtB, nullptr);
