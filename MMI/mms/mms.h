@@ -102,11 +102,38 @@ void mms3_51ProcessMessage(const st_mes* pp_Mes);
 // scroll position, page and view sizes, slide number and slide count.
 extern u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
 extern u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
+// The title of the message being played, drawn by the player's title bar.
+enum : u16 { MMS_MSG_TITLE_SIZE = 56 };
+extern char ga_MmsMsgTitle[MMS_MSG_TITLE_SIZE];
+// The MMS icons of the title bar (rows of the module's icon table).
+enum : u8 {
+  ICON_MMS_ARROW_LEFT_OFF = 40, ICON_MMS_ARROW_LEFT_ON = 41, ICON_MMS_ARROW_RIGHT_OFF = 42,
+  ICON_MMS_ARROW_RIGHT_ON = 43, ICON_MMS_ATTACHMENT = 44
+};
+struct IconTable_t;
+// The row of an icon; null for a row not in the table.
+const IconTable_t* mms1_00MmsIcon(u8 vp_Icon);
+// Draws an icon at its own place with the raster mode (7: white is clear).
+void mms1_00MC_LK_GRAPHIC_DSPINVALID_MmsIconTable(u8 vp_Icon, u8 vp_Mode);
+// A non-empty title over the title background, the page arrows (both off
+// for one page, both on with vp_Wrap, else off at the first and last page)
+// and the title's bottom line.
+void mms1_27LeftRightArrowTitle(const char* pp_Title, u32 vp_Current, u32 vp_Total, u8 vp_Wrap);
+// The soft-key bar: two key texts (146 "Exit" shown as 148 "Back") cut to
+// fit beside the page counter "current/total" (none for total 0);
+// vp_Refresh 1 sends the bar to the display.
+void mms1_1DisplayPageSoftKey(u16 vp_Left, u16 vp_Right, u32 vp_Current, u32 vp_Total, u8 vp_Refresh);
+// The edited message's size in bytes; the play request's event type.
+void mms3_65MmsSetMsgSize(u32 vp_Bytes);
+u8 mms3_22CheckPlayEventType();
 // Posts the engine's pending messages to the controller.
 void mms3_104CallMmsctrDalPostMsg(u8 vp_Kind);
 // Decodes frame vp_Frame (from 1) of a compressed picture of vp_Size bytes
-// into RGB565 pixels at pp_Out (the caller's 49152-byte buffer); its width,
-// height and duration through the pointers. 0 on success.
+// (object type 8, 9, 23 or 24) into RGB565 pixels at pp_Out (at least 34,816
+// bytes); its width, height and duration through the pointers. 0 on
+// success; else the error, with the 34 x 34 decoding-error picture in the
+// buffer (22 and 0 x 0 for a null argument). vp_Release frees the codec's
+// data afterwards.
 s32 mmsdal1_17ConvertImageToLcd(const u8* pp_Data, u8* pp_Out, u16 vp_Frame, u8 vp_ImageType, u32 vp_Size,
                                 u16* pp_Width, u16* pp_Height, u16* pp_Duration, u8 vp_ConvType, u8 vp_Release);
 
@@ -114,6 +141,21 @@ s32 mmsdal1_17ConvertImageToLcd(const u8* pp_Data, u8* pp_Out, u16 vp_Frame, u8 
 // RGB565 pixels low byte first (2312 bytes) into pp_Out.
 enum : u16 { MMS_NO_IMAGE_SIDE = 34 };
 void mms1_48GetMmsDecodingErrorImage(u8* pp_Out);
+// The animated picture on screen: a private copy (one zero byte longer)
+// decoded frame by frame.
+struct t_MmsAnimatedGif {
+  u32 v_ObjSize;
+  u16 v_ImageType, v_NumOfFrames, v_Duration, v_FrameNo;
+  u8* p_GifImageData;
+  bool v_Started;
+};
+extern t_MmsAnimatedGif gv_MmsAnimatedGif;
+// Converts frame 1 of a picture (object type 8, 9, 23, 24, 201) for the
+// 128 x 90 work area into ga_GraphicBuffer2 and returns that buffer: its
+// size through the pointers, 34 x 34 with the decoding-error picture after
+// a failure (22 without data). A GIF of several frames is kept for its
+// animation; any other picture's decoder data are freed at once.
+u8* ConvertImageToBMP(const u8* pp_Data, u32 vp_Size, u8 vp_Type, u16* pp_Width, u16* pp_Height, s32* pp_Error);
 
 // ---------------------------------------------------------------- for the session scheduler
 // Message box shown (1 inbox view, 2 outbox view) and its icon refresh.

@@ -120,3 +120,9 @@ void mms3_2EditStop() {
   RtkReleaseMemory(gp_MmsEditPage);
   gp_MmsEditPage = nullptr;
 }
+
+void mms3_65MmsSetMsgSize(u32 vp_Bytes) {
+  if (gp_MmsEditPage != nullptr) gp_MmsEditPage->v_SizeOfMsg = vp_Bytes;
+}
+
+u8 mms3_22CheckPlayEventType() { return static_cast<u8>(gs_MmsPlayMsgMMIEventHandle.v_MMIEventType); }

@@ -23,8 +23,6 @@ u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
 u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
 void mms3_104CallMmsctrDalPostMsg(u8) {}
 
-// No picture decoder yet: every conversion fails.
-s32 mmsdal1_17ConvertImageToLcd(const u8*, u8*, u16, u8, u32, u16*, u16*, u16*, u8, u8) { return -1; }
 // What the session scheduler reads and calls: no box shown, no icons yet.
 u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
 void mms3_90UpdateMsgBoxIcon() {}

@@ -44,6 +44,7 @@ MMSCTR_HANDLER(mmsctr1_10SemDalPostMsg);
 MMSCTR_HANDLER(mmsctr1_11SemReleaseMMSTask);
 MMSCTR_HANDLER(mmsdal1_10InitDalApplication);
 MMSCTR_HANDLER(mmsctr1_8SemEVInsertObjectByName);
+MMSCTR_HANDLER(mmsctr1_3SemEVPlayMessage);
 MMSCTR_HANDLER(mmsctr2_1SemEVReadExtractableItem);
 MMSCTR_HANDLER(mmsctr2_2SemEVGetExtractableList);
 MMSCTR_HANDLER(mmsctr3_0SemMMRetrieveMessageHeader);

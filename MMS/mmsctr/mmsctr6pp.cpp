@@ -86,6 +86,20 @@ const t_OperationDescriptor* mmsctr1_8SemEVInsertObjectByName(t_RtkObject* pp_Ob
   return nullptr;
 }
 
+// The viewer plays the message; its end and errors come back through the
+// MMI handler. A call refused at once is answered at once as an error.
+const t_OperationDescriptor* mmsctr1_3SemEVPlayMessage(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_HandleReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  t_MMIEventStruct* e = mmsctr_Handle(m->p_MMIEventHandle, mmsctr8_50MMIEventHandler);
+  if (e == nullptr) return nullptr;
+  const V3_ESTATUS r = EV_PlayMessage(&e->s_EventHandle, e->v_InMessageId);
+  if (r != V3_ENoError)
+    mmsctr_EventReply(mmsctr_Cnf(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), V3_EBNX_OpError, 0, r, &e->s_EventHandle,
+                      V3_ENoError);
+  return nullptr;
+}
+
 const t_OperationDescriptor* mmsctr2_1SemEVReadExtractableItem(t_RtkObject* pp_Object) {
   const auto* m = mmsctr_Body<t_mmsctr_ReadExtractableItemReq>(pp_Object);
   if (m == nullptr) return nullptr;

@@ -107,7 +107,9 @@ V3_ESTATUS mmsctr8_50MMIEventHandler(V3_EVENT_ID vp_Id, V3_EVENT_TYPE vp_Type, M
         gv_MmsctrOmOpened = false;
       }
       break;
-    default: break;  // the end-of-play title belongs to the display side
+    case V3_EBNX_PlayComplete:
+    case V3_EBNX_PreviewComplete: mmsdal1_26DisplayEndingTitle(); break;
+    default: break;
   }
   return V3_ENoError;
 }

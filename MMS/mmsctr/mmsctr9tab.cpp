@@ -30,6 +30,7 @@ const t_OperationDescriptor a_mmsctr_Idle[] = {
     ROW(MAPI_MMSCTR_DAL_POST_MSG, mmsctr1_10SemDalPostMsg),
     ROW(MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ, mmsctr2_1SemEVReadExtractableItem),
     ROW(MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ, mmsctr2_2SemEVGetExtractableList),
+    ROW(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, mmsctr1_3SemEVPlayMessage),
     ROW(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ, mmsctr1_8SemEVInsertObjectByName),
     ROW(MAPI_MMSCTR_MM_RETRIEVE_MESSAGE_HEADER_REQ, mmsctr3_0SemMMRetrieveMessageHeader),
     ROW(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, mmsctr3_1SemMMCreateMessageEntry),

@@ -395,6 +395,11 @@ V3_ESTATUS mmsdal5_5ImageDeallocate(void** pp_CodecInfo, u16 vp_Type);
 // Display status bits (gv_MmsDisplayStatus): granted, scroll bar shown,
 // full title to be drawn.
 enum : u8 { MMSDAL_DISPLAY_GRANTED = 0x1, MMSDAL_DISPLAY_SCROLL = 0x2, MMSDAL_DISPLAY_FULL_TITLE = 0x4 };
+// The last slide's title showed the attachment clip.
+extern bool gv_SlideHasAttatchment;
+// The title at the end of a play: the melody stopped, "play ended" between
+// the last slide's arrows; the next title is drawn in full.
+void mmsdal1_26DisplayEndingTitle();
 // The client area: rows 21 to 110, 128 pixels wide or 124 beside the bar.
 enum : s16 { MMS_CLIENT_TOP = 21, MMS_CLIENT_BOTTOM = 110, MMS_CLIENT_ROWS = 90, MMS_CLIENT_W_SCROLL = 124 };
 // Bit-structure flags: pixels low byte first, a transparency colour used.
@@ -435,6 +440,8 @@ void mmsdal1_23MmsImageScaledSize(V3_MSize vp_Image, V3_MSize vp_Box, V3_MSize* 
 s32 mmsdal1_25ImageConvertUseSoftwareDecoder(const u8* pp_Data, u8* pp_Out, u16 vp_Frame, Q7_E_OBJECT_TYPE vp_Type,
                                              u32 vp_Size, u16* pp_Width, u16* pp_Height, u16* pp_Duration,
                                              u8 vp_ConvType);
+// mmsdal1_17ConvertImageToLcd (declared in mms.h for the MMI's callers)
+// wraps it with the object type as a byte and the decoding-error picture.
 
 // ---- Media types -------------------------------------------------------------------------------
 // The class of a type (1 image, 2 video, 3 sound, 4 text, 5 multipart, 0 none).

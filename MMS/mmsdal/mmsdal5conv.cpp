@@ -122,3 +122,24 @@ s32 mmsdal1_25ImageConvertUseSoftwareDecoder(const u8* pp_Data, u8* pp_Out, u16 
   *pp_Height = b.ImageHeight;
   return V3_ENoError;
 }
+
+s32 mmsdal1_17ConvertImageToLcd(const u8* pp_Data, u8* pp_Out, u16 vp_Frame, u8 vp_ImageType, u32 vp_Size,
+                                u16* pp_Width, u16* pp_Height, u16* pp_Duration, u8 vp_ConvType, u8 vp_Release) {
+  if (pp_Data == nullptr || pp_Out == nullptr || pp_Width == nullptr || pp_Height == nullptr) {
+    if (pp_Width != nullptr) *pp_Width = 0;
+    if (pp_Height != nullptr) *pp_Height = 0;
+    return V3_ENotSupported;
+  }
+  const auto vl_Type = static_cast<Q7_E_OBJECT_TYPE>(vp_ImageType);
+  s32 r = V3_ENotSupported;
+  if (vl_Type == EMtMimeJpeg || vl_Type == EMtMimeGif || vl_Type == EMtMimeWbmp || vl_Type == EMtMimePng) {
+    r = mmsdal1_25ImageConvertUseSoftwareDecoder(pp_Data, pp_Out, vp_Frame, vl_Type, vp_Size, pp_Width, pp_Height,
+                                                 pp_Duration, vp_ConvType);
+    if (vp_Release != 0) mmsdal5_5ImageDeallocate(&gp_ImageCodecInfo, vl_Type);
+  }
+  if (r != V3_ENoError) {
+    mms1_48GetMmsDecodingErrorImage(pp_Out);
+    *pp_Width = *pp_Height = MMS_ERROR_PICTURE_SIDE;
+  }
+  return r;
+}

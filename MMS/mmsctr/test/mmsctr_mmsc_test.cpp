@@ -39,6 +39,8 @@
 #include "mmsdual.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
+#include "mmsmedia.h"
+#include "lkdraw.h"
 #include "mmstask.h"
 #include "mmssm.h"
 #include "mmstore.h"
@@ -222,7 +224,7 @@ void Watch(t_MsgHeader* m) {
     g_Seen.push_back({m->v_OperationType, to, {}});
     return;
   }
-  if (to != PROCESS_MMI && to != PROCESS_DCM) return;
+  if (to != PROCESS_MMI && to != PROCESS_DCM && to != PROCESS_MMSMEDIA) return;
   const u8* b = reinterpret_cast<const u8*>(m);
   g_Seen.push_back({m->v_OperationType, to, std::vector<u8>(b, b + m->v_Length)});
   // The test answers the MMS context's start in the manager's place: the
@@ -363,7 +365,10 @@ std::string Trail() {
 }
 
 // A stored body: its Content-Type (multipart/mixed) and one text part.
+// The body A sends: one text part, or (set by a test) another.
+std::string g_Body;
 std::string Body() {
+  if (!g_Body.empty()) return g_Body;
   std::string text;
   for (int i = 0; i < 600; ++i) text += (char)('a' + i % 26);
   std::string b("\x84\xa3\x01\x01\x84\x58\x83", 7);  // one part, header 1, data 600, text/plain
@@ -600,7 +605,7 @@ void LookAtB(void*) {
     for (const UCS2* p = hd->messageTypeHeader.mms.pSubject; p != nullptr && *p != 0; ++p) g_Held.subject += (char)*p;
     hd->memHdr.freeFunc(hd);
   }
-  static MByte buf[4096];
+  static MByte buf[65536];
   MDword size = sizeof buf;
   if (MM_RetrieveMessageBody(g_Retrieved, buf, &size) == V3_ENoError && size <= sizeof buf)
     g_Held.body.assign(reinterpret_cast<const char*>(buf), size);
@@ -608,7 +613,8 @@ void LookAtB(void*) {
 
 // The exchanges as a text2pcap dump (each request and answer one packet to
 // port 80); tshark's MMSE rows: the malformed mark, then the message type.
-std::vector<std::string> MmseRows() {
+// With vp_Field, each row ends with that field's values too.
+std::vector<std::string> MmseRows(const std::string& vp_Field = "") {
   std::string dump;
   char cell[24];
   for (const auto& [request, answer] : g_Exchanges)
@@ -633,8 +639,8 @@ std::vector<std::string> MmseRows() {
   }
   const std::string out = fixture::Shell("text2pcap -q -T 40000,80 " + txt + " " + pcap +
                                          " >/dev/null 2>&1 && tshark -r " + pcap +
-                                         " -Y mmse -T fields -E 'separator=|' -e _ws.malformed -e mmse.message_type"
-                                         " 2>/dev/null");
+                                         " -Y mmse -T fields -E 'separator=|' -e _ws.malformed -e mmse.message_type" +
+                                         (vp_Field.empty() ? "" : " -e " + vp_Field) + " 2>/dev/null");
   std::system((std::string("rm -rf ") + dir).c_str());
   std::vector<std::string> rows;
   for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1) rows.push_back(out.substr(at, nl - at));
@@ -646,7 +652,59 @@ std::string s_Noti;
 // A's message reaches B: the push (as the SMS supervisor passes on a push
 // that came in one SMS) makes B retrieve it from the MMSC, and B's store
 // holds it; B's notification answer or acknowledgement reaches the MMSC.
-TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
+// One picture part of a file Pillow wrote, with its well-known content type.
+std::string PictureBody(const std::string& file, char vp_Type) {
+  std::string png;
+  if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) png.append(buf, n);
+    std::fclose(f);
+  }
+  if (png.empty()) return "";
+  std::string len;  // uintvar
+  for (u32 v = u32(png.size()), last = 1; ; v >>= 7, last = 0) {
+    len.insert(len.begin(), char((v & 0x7F) | (last ? 0 : 0x80)));
+    if (v < 0x80) break;
+  }
+  return std::string("\x84\xa3\x01\x01", 4) + len + vp_Type + png;
+}
+
+// B retrieves what A sent and plays it: the text body, and pictures of
+// Pillow's (a PNG shown, a GIF 321 pixels wide shown as the decoding-error
+// picture); each played panel against its golden.
+struct t_Played {
+  const char* name;
+  const char* file;  // of mmspics.py; none for the text
+  char type;         // well-known content type with its top bit
+  const char* sound = nullptr;  // a sound part instead: its content type
+};
+// A MIDI file of one note, and an AMR header with one empty frame.
+const std::string kMidi("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0c\0\x90\x3c\x40\x60\x80\x3c\0\0\xff\x2f\0", 34);
+const std::string kAmr("#!AMR\n\x7c", 7);
+// One sound part with its content type as a text.
+std::string SoundBody(const std::string& ctype, const std::string& data) {
+  return std::string("\x84\xa3\x01", 3) + char(ctype.size() + 1) + char(data.size()) + ctype + '\0' + data;
+}
+class MmsToTheMmscPlayed : public ::testing::TestWithParam<t_Played> {};
+INSTANTIATE_TEST_SUITE_P(Bodies, MmsToTheMmscPlayed,
+                         ::testing::Values(t_Played{"text", nullptr, 0}, t_Played{"picture", "p.png", '\xa0'},
+                                           t_Played{"wide", "strip.gif", '\x9d'},
+                                           t_Played{"midi", nullptr, 0, "audio/midi"},
+                                           t_Played{"amr", nullptr, 0, "audio/amr"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_P(MmsToTheMmscPlayed, HandsetBRetrievesTheMessageAfterThePushAndPlaysIt) {
+  g_Body.clear();
+  const bool vl_Midi = GetParam().sound != nullptr && std::string(GetParam().sound) == "audio/midi";
+  if (GetParam().sound != nullptr) g_Body = SoundBody(GetParam().sound, vl_Midi ? kMidi : kAmr);
+  if (GetParam().file != nullptr) {
+    const std::string dir = "/tmp/mmsc-pics-" + std::to_string(getpid());
+    const std::string run = std::string(" ") + MMSDAL_PICS + " " + dir + " 2>&1";
+    fixture::Shell("mkdir -p " + dir + " && (python3" + run + " || /usr/bin/python3" + run + ")");
+    g_Body = PictureBody(dir + "/" + GetParam().file, GetParam().type);
+    fixture::Shell("rm -rf " + dir);
+    if (g_Body.empty()) GTEST_SKIP() << "python3 with Pillow not installed";
+  }
   Mmsc mmsc;
   ASSERT_TRUE(mmsc.Start()) << "the test MMSC did not start";
   g_Exchanges.clear();
@@ -711,10 +769,20 @@ TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
 
   // Every exchange as tshark reads it: send, confirmation, notification
   // answer, retrieval, acknowledgement; nothing malformed.
-  if (fixture::Have("tshark") && fixture::Have("text2pcap"))
+  if (fixture::Have("tshark") && fixture::Have("text2pcap")) {
     EXPECT_EQ(MmseRows(), (std::vector<std::string>{"|0x80", "|0x81", "|0x83", "|0x84", "|0x85"}));
-  else
+    // The retrieval's part as the handset has it.
+    const char* vl_Part = GetParam().sound != nullptr ? GetParam().sound
+                          : GetParam().file == nullptr ? "text/plain"
+                          : GetParam().type == '\xa0' ? "image/png"
+                                                       : "image/gif";
+    std::string retrieved;
+    for (const std::string& r : MmseRows("wsp.header.content_type"))
+      if (r.rfind("|0x84|", 0) == 0) retrieved = r;
+    EXPECT_NE(retrieved.find(vl_Part), std::string::npos) << retrieved;
+  } else {
     std::printf("[ skipped  ] the tshark check: tshark or text2pcap not installed\n");
+  }
 
   g_Retrieved = c.v_MessageId;
   InMmsTask(b, LookAtB, nullptr);
@@ -723,9 +791,71 @@ TEST(MmsToTheMmsc, HandsetBRetrievesTheMessageAfterThePush) {
   EXPECT_EQ(g_Held.subject, "Hello");
   EXPECT_EQ(g_Held.body, Body()) << "the body as A stored it";
 
+  // B plays it: the play confirmed, then the viewer's start as the MMS
+  // module gives it (display bit, resume, play mode) draws the slide's text
+  // and the title bar of one slide on the panel.
+  static t_MMIEventStruct play{};
+  play = {};
+  play.v_MMIEventType = MMI_EV_PLAY_MSG;
+  play.v_InMessageId = g_Retrieved;
+  g_Seen.clear();
+  b.Inject([] {
+    std::snprintf(ga_MmsMsgTitle, sizeof ga_MmsMsgTitle, "Hello");
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ,
+                t_mmsctr_HandleReq{{}, &play});
+  });
+  const t_OperationType played = mmsctr_Cnf(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ);
+  ASSERT_TRUE(b.RunUntil([played] { return Find(played, PROCESS_MMI) != nullptr; }, 20'000'000'000ull)) << Trail();
+  t_mmsctr_EventCnf pc{};
+  std::memcpy(&pc, Find(played, PROCESS_MMI)->bytes.data(), sizeof pc);
+  EXPECT_EQ(pc.v_EventId, V3_EBNX_FileOpDone) << "param " << pc.v_MessageParam;
+  b.Inject([] {
+    gv_MmsMsgStatus |= 0x2;
+    for (V3_EVENT_ID e : {V3_EBNX_Resume, V3_EBNX_PlayMode})
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_DAL_POST_MSG,
+                  t_mmsctr_DalPostMsg{{}, e, 0, 0, nullptr});
+  });
+  b.RunFor(3'000'000'000ull);
+  const std::vector<u16> panel = b.Screen();
+  auto shown = [&](u8 icon) {
+    const IconTable_t* i = mms1_00MmsIcon(icon);
+    for (int r = 0; r < i->height; ++r)
+      for (int k = 0; k < i->width; ++k) {
+        const u16 px = u16(i->bitmap[2 * (r * i->width + k)] | i->bitmap[2 * (r * i->width + k) + 1] << 8);
+        if (px != 0xFFFF && panel[size_t((i->y + r) * 128 + i->x + k)] != px) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(shown(ICON_MMS_ARROW_LEFT_OFF) && shown(ICON_MMS_ARROW_RIGHT_OFF)) << "one slide: both arrows off";
+  std::map<u16, int> colours;
+  for (int y = 21; y <= 110; ++y)
+    for (int x = 0; x < 124; ++x) ++colours[panel[size_t(y * 128 + x)]];
+  if (GetParam().sound == nullptr) {
+    EXPECT_GE(colours.size(), 2u) << "the slide's text or picture in the client area";
+  }
+  EXPECT_EQ(gv_NumSlide, 1);
+  EXPECT_EQ(gv_TotalSlide, 1);
+  if (GetParam().sound != nullptr) {
+    // The MIDI sound goes to the melody process as given; the AMR one is
+    // told to the MMI once as not supported.
+    const Seen* req = Find(MMSMEDIA_PLAY_MELODY_REQ, PROCESS_MMSMEDIA);
+    ASSERT_NE(req, nullptr) << Trail();
+    t_mmsmedia_play_melody_req r{};
+    std::memcpy(&r, req->bytes.data(), sizeof r);
+    EXPECT_EQ(r.v_MelodyFormat, vl_Midi ? MMSMEDIA_FORMAT_MIDI : MMSMEDIA_FORMAT_AMR);
+    EXPECT_EQ(r.v_DataLength, (vl_Midi ? kMidi : kAmr).size());
+    size_t told = 0;
+    for (const Seen& x : g_Seen) told += x.op == MAPI_MMSDAL_NOTSUPPORT_SOUNDFILE_IND && x.to == PROCESS_MMI;
+    EXPECT_EQ(told, vl_Midi ? 0u : 1u);
+  } else {
+    EXPECT_EQ(b.ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-played-" + GetParam().name + ".png"), "")
+        << "the played message";
+  }
+
   b.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   b.RunFor(10'000'000);
   ExpectNoBlockingReport(b);
+  g_Body.clear();
 }
 
 // ---- The master processor ------------------------------------------------------

@@ -193,6 +193,37 @@ TEST_F(Controller, AConfirmedPlayTellsTheMmiOfItsFirstUnplayableSoundOnce) {
   EXPECT_EQ(told(), 0u);
 }
 
+// The play request goes to the viewer: a refused call is answered at once as
+// an error with the status as parameter; the end of a play or preview
+// redraws the title bar for the end.
+TEST_F(Controller, APlayRequestReachesTheViewerAndItsEndRedrawsTheTitle) {
+  Start();
+  static t_MMIEventStruct play{};
+  play.v_MMIEventType = MMI_EV_PLAY_MSG;
+  play.v_InMessageId = 4711;  // not in the store
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    g_Got.clear();
+    Send(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, t_mmsctr_HandleReq{{}, &play});
+    const std::vector<Msg> v = Of(mmsctr_Cnf(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ));
+    ASSERT_EQ(v.size(), 1u) << attempt;
+    const auto cnf = v[0].As<t_mmsctr_EventCnf>();
+    EXPECT_EQ(cnf.v_EventId, V3_EBNX_OpError);
+    EXPECT_EQ(cnf.v_EventType, 0);
+    EXPECT_NE(cnf.v_MessageParam, 0u);
+    EXPECT_NE(cnf.v_MessageParam, u32(V3_EClientBusy)) << "a refused play leaves the viewer free";
+    EXPECT_EQ(cnf.p_EvtHandle, &play.s_EventHandle);
+    EXPECT_EQ(v[0].to, PROCESS_MMI);
+  }
+  for (V3_EVENT_ID end : {V3_EBNX_PlayComplete, V3_EBNX_PreviewComplete}) {
+    gv_MmsDisplayStatus = MMSDAL_DISPLAY_GRANTED;
+    gv_MmsMelodyIsPlaying = true;
+    mmsctr8_50MMIEventHandler(end, 0, 0, &play.s_EventHandle);
+    EXPECT_NE(gv_MmsDisplayStatus & MMSDAL_DISPLAY_FULL_TITLE, 0) << end;
+    EXPECT_FALSE(gv_MmsMelodyIsPlaying) << end;
+  }
+  gv_MmsDisplayStatus = 0;
+}
+
 TEST_F(Controller, AMessageStoredThroughTheControllerAndItsHeaderFields) {
   Start();
   static MM_S_MESSAGE_HEADER* header = nullptr;

@@ -1,14 +1,17 @@
 // Pictures of a received message through the device layer: the input, in a
 // buffer of its own size, is measured (sizes and the GIF trailer), rendered
 // onto the screen and converted for each screen kind, as every picture
-// type. Nothing may stay in the codec allocator and the holders end empty.
+// type, and through the MMI's conversion. Nothing may stay in the codec
+// allocator and the holders end empty.
 #include <vector>
 
 #include "fuzzkit.h"
 #include "mms.h"
 #include "mmscodecs.h"
+#include "mmscut.h"
 #include "mmsdal.h"
 #include "mmsglobals.h"
+#include "rtkpool.h"
 
 namespace {
 alignas(16) u8 g_Area[1 << 20];
@@ -47,6 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       mmsdal5_5ImageDeallocate(&gp_ImageCodecInfo, t);
       FUZZ_CHECK(gp_ImageCodecInfo == nullptr, "a converted picture's codec data released");
     }
+    // The MMI's conversion, frame 2 as the animation asks, released by itself.
+    u16 w = 0, h = 0, d = 0;
+    if (mmsdal1_17ConvertImageToLcd(picture.data(), g_Out, 2, u8(t), n, &w, &h, &d, MMI_CONVERT_TO_WALLPAPER, 1) != 0)
+      FUZZ_CHECK(w == MMS_ERROR_PICTURE_SIDE && h == MMS_ERROR_PICTURE_SIDE, "a failure shows the error picture");
+    FUZZ_CHECK(2u * w * h <= MMS_CONVERT_BUFFER, "a converted picture within its buffer");
+    FUZZ_CHECK(gp_ImageCodecInfo == nullptr, "the MMI's conversion released its codec data");
+    // The MMS screens' conversion: a kept animation is a whole copy.
+    s32 e = 0;
+    ConvertImageToBMP(picture.data(), n, u8(t), &w, &h, &e);
+    FUZZ_CHECK(2u * w * h <= MMS_CONVERT_BUFFER, "a screen picture within its buffer");
+    if (AniGifPlay) {
+      FUZZ_CHECK(gv_MmsAnimatedGif.v_ObjSize == n && gv_MmsAnimatedGif.p_GifImageData[n] == 0, "the copy whole");
+      mms3_121ImageCodecDealloc(EMtMimeGif);
+      RtkReleaseMemory(gv_MmsAnimatedGif.p_GifImageData);
+      gv_MmsAnimatedGif = {};
+    }
+    FUZZ_CHECK(gp_ImageCodecInfo == nullptr, "the screens' conversion released its codec data");
   }
   FUZZ_CHECK(MMS_MemMgr_TotalAvailableMemory() == vl_Free, "nothing left in the codec allocator");
   gv_MmsMsgStatus = 0;

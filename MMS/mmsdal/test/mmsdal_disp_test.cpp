@@ -22,6 +22,10 @@
 #include "mmscodecs.h"
 #include "mmsdal.h"
 #include "mmsglobals.h"
+#include "mmscut.h"
+#include "mmshook.h"
+#include "rtkpool.h"
+#include "lkdraw.h"
 #include "pictools.h"
 #include "rtkmsgtest.h"
 #include "shell.h"
@@ -223,6 +227,131 @@ TEST_F(MmsDisplay, SlideOfTextAndPictureMatchesItsGolden) {
   DeviceSetScroll(&info);
   lookgolden::Expect("mmsdal-slide");
   DeviceDisableScroll();
+}
+
+// ---------------------------------------------------------------- the player's title bar
+
+// Every pixel of an icon that is not its white key stands at the icon's place.
+bool IconShown(u8 icon) {
+  const IconTable_t* i = mms1_00MmsIcon(icon);
+  if (i == nullptr) return false;
+  for (int r = 0; r < i->height; ++r)
+    for (int c = 0; c < i->width; ++c) {
+      const u16 p = u16(i->bitmap[2 * (r * i->width + c)] | i->bitmap[2 * (r * i->width + c) + 1] << 8);
+      if (p != 0xFFFF && Px(i->x + c, i->y + r) != p) return false;
+    }
+  return true;
+}
+std::vector<u16> Bar() {
+  std::vector<u16> v;
+  for (int y = 111; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) v.push_back(Px(x, y));
+  return v;
+}
+std::vector<u16> KeysDrawnAlone(u16 left, u16 right, u32 cur, u32 total) {
+  Fill(0x1234);
+  mms1_1DisplayPageSoftKey(left, right, cur, total, 1);
+  return Bar();
+}
+
+TEST_F(MmsDisplay, SlideTitleShowsArrowsClipAndPageKeysByPlayMode) {
+  std::snprintf(ga_MmsMsgTitle, sizeof ga_MmsMsgTitle, "Holiday");
+  struct Case {
+    const char* what;
+    u8 eventType;
+    u16 slide, slides, attachments;
+    u8 leftArrow, rightArrow;
+    bool clip;
+    u16 leftKey, rightKey;
+  };
+  const Case cases[] = {
+      {"confirmed play, first of three, attachment", 3, 1, 3, 1, ICON_MMS_ARROW_LEFT_OFF, ICON_MMS_ARROW_RIGHT_ON, true,
+       152, 148},
+      {"confirmed play without attachment", 3, 2, 3, 0, ICON_MMS_ARROW_LEFT_ON, ICON_MMS_ARROW_RIGHT_ON, false, 152,
+       148},
+      {"preview, last slide: no clip", 2, 3, 3, 2, ICON_MMS_ARROW_LEFT_ON, ICON_MMS_ARROW_RIGHT_OFF, false, 150, 149},
+      {"one slide", 2, 1, 1, 0, ICON_MMS_ARROW_LEFT_OFF, ICON_MMS_ARROW_RIGHT_OFF, false, 150, 149},
+  };
+  for (const Case& c : cases) {
+    gs_MmsPlayMsgMMIEventHandle.v_MMIEventType = t_MMIEventType(c.eventType);
+    const auto keys = KeysDrawnAlone(c.leftKey, c.rightKey, c.slide, c.slides);
+    Fill(0x1234);
+    gv_MmsDisplayStatus = MMSDAL_DISPLAY_GRANTED | MMSDAL_DISPLAY_FULL_TITLE;
+    gv_SlideHasAttatchment = true;
+    EV_S_TITLE_INFO info{};
+    info.numSlides = c.slides, info.numThisSlide = c.slide, info.numberOfAttachments = u8(c.attachments);
+    EXPECT_EQ(DeviceSetTitle(&info), V3_ENoError) << c.what;
+    EXPECT_TRUE(IconShown(c.leftArrow)) << c.what;
+    EXPECT_TRUE(IconShown(c.rightArrow)) << c.what;
+    EXPECT_FALSE(IconShown(u8(c.leftArrow ^ 1))) << c.what;
+    EXPECT_FALSE(IconShown(u8(c.rightArrow ^ 1))) << c.what;
+    EXPECT_EQ(IconShown(ICON_MMS_ATTACHMENT), c.clip) << c.what;
+    EXPECT_EQ(gv_SlideHasAttatchment, c.clip) << c.what;
+    EXPECT_NE(CountNot(40, 2, 50, 16, 0x1234), 0) << c.what << ": the title drawn";
+    EXPECT_EQ(Bar(), keys) << c.what << ": keys " << c.leftKey << "/" << c.rightKey;
+    EXPECT_EQ(gv_NumSlide, c.slide);
+    EXPECT_EQ(gv_TotalSlide, c.slides);
+    if (&c == &cases[0]) lookgolden::Expect("mmsdal-title-clip");
+  }
+  // Without the full-title flag only the arrows and keys change; the
+  // attachment mark stays.
+  gs_MmsPlayMsgMMIEventHandle.v_MMIEventType = t_MMIEventType(3);
+  Fill(0x1234);
+  gv_MmsDisplayStatus = MMSDAL_DISPLAY_GRANTED;
+  gv_SlideHasAttatchment = true;
+  EV_S_TITLE_INFO info{};
+  info.numSlides = 4, info.numThisSlide = 2, info.numberOfAttachments = 1;
+  EXPECT_EQ(DeviceSetTitle(&info), V3_ENoError);
+  EXPECT_TRUE(IconShown(ICON_MMS_ARROW_LEFT_ON));
+  EXPECT_EQ(CountNot(20, 0, 90, 20, 0x1234), 0) << "no title text nor background";
+  EXPECT_TRUE(gv_SlideHasAttatchment);
+  // Drawing not allowed: nothing drawn, the size goes to the editor model.
+  ASSERT_TRUE(mms3_1EditStart());
+  gv_MmsMsgStatus = 0;
+  gv_MmsDisplayStatus = MMSDAL_DISPLAY_FULL_TITLE;
+  Fill(0x1234);
+  info.dwMsgSize = 31337;
+  EXPECT_EQ(DeviceSetTitle(&info), V3_ENoError);
+  EXPECT_EQ(CountNot(0, 0, 128, 128, 0x1234), 0);
+  EXPECT_EQ(gp_MmsEditPage->v_SizeOfMsg, 31337u);
+  EXPECT_FALSE(gv_SlideHasAttatchment) << "cleared by a full title";
+  mms3_2EditStop();
+  EXPECT_EQ(DeviceSetTitle(nullptr), V3_EBadArgument);
+  gs_MmsPlayMsgMMIEventHandle = {};
+}
+
+TEST_F(MmsDisplay, PageKeysFitBesideTheCounterAndTheEndingTitleRedrawsTheLastSlide) {
+  // The left key cut to what fits, a '.' after it; no counter for total 0.
+  Fill(0x1234);
+  mms1_1DisplayPageSoftKey(152, 149, 12, 12, 1);
+  const u16 soft = Px(0, 111);
+  EXPECT_EQ(CountNot(3 + 27 + 6, 113, 10, 15, soft), 0) << "\"Options\" within 27 pixels and its dot";
+  EXPECT_NE(CountNot(40, 115, 48, 12, soft), 0) << "the counter 12/12";
+  mms1_1DisplayPageSoftKey(0, 0, 12, 0, 1);  // text 0 is empty
+  EXPECT_EQ(CountNot(0, 111, 128, 17, soft), 0) << "total 0: no counter";
+  mms1_1DisplayPageSoftKey(0, 0, 12, 13, 1);
+  EXPECT_NE(CountNot(0, 111, 128, 17, soft), 0) << "the counter alone";
+  // Arrows on both sides when the list wraps.
+  Fill(0x1234);
+  mms1_27LeftRightArrowTitle("Inbox", 1, 5, 1);
+  EXPECT_TRUE(IconShown(ICON_MMS_ARROW_LEFT_ON));
+  EXPECT_TRUE(IconShown(ICON_MMS_ARROW_RIGHT_ON));
+  EXPECT_EQ(Px(64, 20), TitleBottomLineColor);
+  // The end of a play: the melody stopped, the remembered slide's arrows,
+  // the full title next time.
+  gv_MmsMsgStatus = 0x02;
+  gv_NumSlide = 2, gv_TotalSlide = 2;
+  gv_SlideHasAttatchment = true;
+  gv_MmsMelodyIsPlaying = true;
+  gv_MmsDisplayStatus = MMSDAL_DISPLAY_GRANTED;
+  Fill(0x1234);
+  mmsdal1_26DisplayEndingTitle();
+  EXPECT_FALSE(gv_MmsMelodyIsPlaying);
+  EXPECT_TRUE(IconShown(ICON_MMS_ARROW_LEFT_ON));
+  EXPECT_TRUE(IconShown(ICON_MMS_ARROW_RIGHT_OFF));
+  EXPECT_TRUE(IconShown(ICON_MMS_ATTACHMENT));
+  EXPECT_NE(gv_MmsDisplayStatus & MMSDAL_DISPLAY_FULL_TITLE, 0);
+  gv_SlideHasAttatchment = false;
 }
 
 // ---------------------------------------------------------------- pictures
@@ -477,6 +606,153 @@ TEST_F(MmsDisplay, ConversionsFitTheScreenKindsBoxIntoTheOneBuffer) {
   mmsdal1_23MmsImageScaledSize({0, 10}, {90, 128}, &fit);
   EXPECT_EQ(fit.uWidth, 128);
   EXPECT_EQ(fit.uHeight, 90);
+}
+
+// The MMI's conversion: the object type as a byte, the error picture in the
+// buffer after any failure, the codec's data freed when asked.
+TEST_F(MmsDisplay, ScreenConversionShowsTheErrorPictureAndFreesTheCodecWhenAsked) {
+  static u8 out[MMS_CONVERT_BUFFER + 16];
+  std::vector<u8> noImage(34 * 34 * 2);
+  mms1_48GetMmsDecodingErrorImage(noImage.data());
+  std::vector<u8> cutGif = EncodeGif({Pattern(60, 40, 1)}, 0);
+  cutGif.resize(cutGif.size() / 3);
+  struct Case {
+    const char* what;
+    std::vector<u8> bytes;
+    u8 type;
+    s32 want;
+    u16 w, h;
+  };
+  const Case cases[] = {
+      {"PNG", EncodePng(Pattern(60, 40, 4), false), EMtMimePng, 0, 60, 40},
+      {"JPEG 320 x 240", EncodeJpeg(Pattern(320, 240, 2), false), EMtMimeJpeg, 0, 128, 96},
+      {"PNG 321 x 240", EncodePng(Pattern(321, 240, 2), false), EMtMimePng, V3_ENotSupported, 34, 34},
+      {"GIF cut in its data", cutGif, EMtMimeGif, V3_EUnknownError, 34, 34},
+      {"BMP", Bmp(30, 20), u8(EMtMimeBmp), V3_ENotSupported, 34, 34},
+      {"image type, not object type", EncodePng(Pattern(20, 20, 1), false), MMS_IMAGE_TYPE_PNG, V3_ENotSupported, 34,
+       34},
+  };
+  for (const Case& c : cases) {
+    for (u8 release : {0, 1}) {
+      std::memset(out, 0xAA, sizeof out);
+      u16 w = 0, h = 0, d = 0;
+      EXPECT_EQ(mmsdal1_17ConvertImageToLcd(c.bytes.data(), out, 1, c.type, u32(c.bytes.size()), &w, &h, &d,
+                                            MMI_CONVERT_TO_WALLPAPER, release),
+                c.want)
+          << c.what;
+      EXPECT_EQ(w, c.w) << c.what;
+      EXPECT_EQ(h, c.h) << c.what;
+      EXPECT_EQ(out[MMS_CONVERT_BUFFER], 0xAA) << c.what << ": nothing past the buffer";
+      if (c.want != 0) {
+        EXPECT_EQ(std::memcmp(out, noImage.data(), noImage.size()), 0) << c.what;
+      }
+      if (release == 1 || c.want != 0) {
+        EXPECT_EQ(gp_ImageCodecInfo, nullptr) << c.what;
+      }
+      if (c.want == 0 && release == 0) {
+        EXPECT_NE(gp_ImageCodecInfo, nullptr) << c.what << ": kept for the next frame";
+        mmsdal5_5ImageDeallocate(&gp_ImageCodecInfo, c.type);
+      }
+    }
+  }
+  // Null arguments: 0 x 0 and 22, nothing written.
+  u16 w = 9, h = 9, d = 0;
+  const auto png = EncodePng(Pattern(20, 20, 1), false);
+  EXPECT_EQ(mmsdal1_17ConvertImageToLcd(nullptr, out, 1, EMtMimePng, 10, &w, &h, &d, 4, 1), V3_ENotSupported);
+  EXPECT_EQ(w, 0); EXPECT_EQ(h, 0);
+  w = h = 9;
+  EXPECT_EQ(mmsdal1_17ConvertImageToLcd(png.data(), nullptr, 1, EMtMimePng, u32(png.size()), &w, &h, &d, 4, 1),
+            V3_ENotSupported);
+  EXPECT_EQ(w, 0); EXPECT_EQ(h, 0);
+  EXPECT_EQ(mmsdal1_17ConvertImageToLcd(png.data(), out, 1, EMtMimePng, u32(png.size()), nullptr, &h, &d, 4, 1),
+            V3_ENotSupported);
+  // Frames of an animated GIF, one call each as the animation display makes them.
+  auto solid = [](u8 r, u8 b) {
+    Image i{40, 30, 3, std::vector<u8>(40 * 30 * 3, 0)};
+    for (size_t k = 0; k < i.px.size(); k += 3) i.px[k] = r, i.px[k + 2] = b;
+    return i;
+  };
+  const auto gif = EncodeGif({solid(255, 0), solid(0, 255)}, 50);
+  u16 px[2];
+  for (u16 n : {1, 2}) {
+    ASSERT_EQ(mmsdal1_17ConvertImageToLcd(gif.data(), out, n, EMtMimeGif, u32(gif.size()), &w, &h, &d, 4, 1), 0);
+    EXPECT_EQ(w, 40); EXPECT_EQ(h, 30);
+    px[n - 1] = u16(out[0] | out[1] << 8);
+  }
+  EXPECT_GE(px[0] >> 11, 24); EXPECT_EQ(px[0] & 0x1F, 0) << "frame 1 red";
+  EXPECT_GE(px[1] & 0x1F, 24); EXPECT_EQ(px[1] >> 11, 0) << "frame 2 blue";
+  EXPECT_EQ(gp_ImageCodecInfo, nullptr);
+}
+
+// The MMS screens' conversion: an animated GIF keeps a copy for its frames;
+// a still picture, a GIF of one frame included, frees its decoder at once.
+TEST_F(MmsDisplay, ScreenPicturesKeepOnlyAnimatedGifsForTheirFrames) {
+  std::vector<u8> noImage(34 * 34 * 2);
+  mms1_48GetMmsDecodingErrorImage(noImage.data());
+  auto frame = [](u8 r) {
+    Image i{40, 30, 3, std::vector<u8>(40 * 30 * 3, 0)};
+    for (size_t k = 0; k < i.px.size(); k += 3) i.px[k] = r;
+    return i;
+  };
+  struct Case {
+    const char* what;
+    std::vector<u8> bytes;
+    u8 type;
+    s32 error;
+    u16 w, h;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"PNG", EncodePng(Pattern(60, 40, 4), false), EMtMimePng, 0, 60, 40, false},
+      {"GIF of one frame", EncodeGif({frame(255)}, 30), EMtMimeGif, 0, 40, 30, false},
+      {"GIF of two frames", EncodeGif({frame(255), frame(0)}, 30), EMtMimeGif, 0, 40, 30, true},
+      {"PNG 321 x 240", EncodePng(Pattern(321, 240, 2), false), EMtMimePng, V3_ENotSupported, 34, 34, false},
+      {"BMP", Bmp(30, 20), u8(EMtMimeBmp), V3_ENotSupported, 34, 34, false},
+      {"no data", {}, EMtMimePng, V3_ENotSupported, 34, 34, false},
+  };
+  for (const Case& c : cases) {
+    AniGifPlay = false;
+    gv_MmsAnimatedGif = {};
+    std::memset(ga_GraphicBuffer2, 0xAA, LK_GRAPHIC_BUFFER2);
+    u16 w = 0, h = 0;
+    s32 error = -1;
+    EXPECT_EQ(ConvertImageToBMP(c.bytes.empty() ? nullptr : c.bytes.data(), u32(c.bytes.size()), c.type, &w, &h,
+                                &error),
+              ga_GraphicBuffer2)
+        << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_EQ(w, c.w) << c.what;
+    EXPECT_EQ(h, c.h) << c.what;
+    if (c.error != 0 && !c.bytes.empty()) {
+      EXPECT_EQ(std::memcmp(ga_GraphicBuffer2, noImage.data(), noImage.size()), 0) << c.what;
+    }
+    if (c.bytes.empty()) {
+      EXPECT_TRUE(std::all_of(ga_GraphicBuffer2, ga_GraphicBuffer2 + LK_GRAPHIC_BUFFER2, [](u8 b) { return b == 0; }));
+    }
+    EXPECT_EQ(AniGifPlay, c.kept) << c.what;
+    EXPECT_EQ(gv_MmsAnimatedGif.v_Started, c.kept) << c.what;
+    if (!c.kept) {
+      EXPECT_EQ(gp_ImageCodecInfo, nullptr) << c.what << ": freed at once";
+      EXPECT_EQ(gv_MmsAnimatedGif.p_GifImageData, nullptr) << c.what;
+      continue;
+    }
+    EXPECT_NE(gp_ImageCodecInfo, nullptr) << c.what << ": kept for the next frame";
+    ASSERT_NE(gv_MmsAnimatedGif.p_GifImageData, nullptr);
+    EXPECT_EQ(std::memcmp(gv_MmsAnimatedGif.p_GifImageData, c.bytes.data(), c.bytes.size()), 0);
+    EXPECT_EQ(gv_MmsAnimatedGif.p_GifImageData[c.bytes.size()], 0);
+    EXPECT_EQ(gv_MmsAnimatedGif.v_ObjSize, c.bytes.size());
+    EXPECT_EQ(gv_MmsAnimatedGif.v_NumOfFrames, 2);
+    EXPECT_EQ(gv_MmsAnimatedGif.v_ImageType, EMtMimeGif);
+    EXPECT_NE(gv_MmsAnimatedGif.v_Duration, 0);
+    // A second animated picture replaces the copy.
+    mms3_121ImageCodecDealloc(EMtMimeGif);
+    ConvertImageToBMP(c.bytes.data(), u32(c.bytes.size()), c.type, &w, &h, &error);
+    EXPECT_EQ(error, 0);
+    EXPECT_NE(gv_MmsAnimatedGif.p_GifImageData, nullptr);
+    mms3_121ImageCodecDealloc(EMtMimeGif);
+    RtkReleaseMemory(gv_MmsAnimatedGif.p_GifImageData);
+    gv_MmsAnimatedGif = {};
+  }
 }
 
 // ---------------------------------------------------------------- pictures made by Pillow

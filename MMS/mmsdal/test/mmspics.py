@@ -3,6 +3,7 @@
     python3 mmspics.py DIR
 
 writes into DIR: p.png (100 x 60), p.jpg (120 x 80), wide.gif (321 x 200),
+strip.gif (321 x 24, small enough for a message),
 cut.gif (a GIF without its trailer byte), and p.png.rgb / p.jpg.rgb, the
 RGB bytes Pillow decodes from p.png and p.jpg.
 """
@@ -25,6 +26,7 @@ def main(out):
     picture(100, 60).save(out + "/p.png")
     picture(120, 80).save(out + "/p.jpg", quality=90)
     picture(321, 200).save(out + "/wide.gif")
+    picture(321, 24).save(out + "/strip.gif")
     picture(40, 30).save(out + "/whole.gif")
     with open(out + "/whole.gif", "rb") as f:
         data = f.read()

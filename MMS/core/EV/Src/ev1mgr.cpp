@@ -750,7 +750,10 @@ V3_ESTATUS EV_OpenDocument(EVT_HANDLE h, MM_MESSAGE_ID id, MM_MESSAGE_ID outId) 
   pEditor->eEditorMode = EEditor;
   pEditor->parentEvtHandle = h;
   pEditor->outMessageId = outId;
-  return EVM_OpenMessage(pEditor, id);
+  r = EVM_OpenMessage(pEditor, id);
+  // A refused call leaves no editor behind to keep the next one busy.
+  if (r != V3_ENoError) EVM_Exit(pEditor);
+  return r;
 }
 
 V3_ESTATUS EV_PlayMessage(EVT_HANDLE h, MM_MESSAGE_ID id) {
@@ -765,9 +768,12 @@ V3_ESTATUS EV_PlayMessage(EVT_HANDLE h, MM_MESSAGE_ID id) {
   e->eFSMState = EPlay;
   u32 size = 0;
   r = MM_UtilGetMmsMessageSize(id, &size);
-  if (r != V3_ENoError) return r;
-  e->dwTotalMsgSize = size;
-  return EVM_OpenMessage(e, id);
+  if (r == V3_ENoError) {
+    e->dwTotalMsgSize = size;
+    r = EVM_OpenMessage(e, id);
+  }
+  if (r != V3_ENoError) EVM_Exit(e);
+  return r;
 }
 
 V3_ESTATUS EV_CreateDocument(EVT_HANDLE h, MESSAGE_TYPE type, MM_MESSAGE_ID outId) {

@@ -1,0 +1,57 @@
+// A picture of a message converted for the MMS screens into the shared
+// graphic buffer; an animated GIF keeps a copy of itself for its frames, any
+// other picture frees its decoder at once.
+#include <cstring>
+
+#include "lk7anim.h"
+#include "mms.h"
+#include "mmscut.h"
+#include "mmsdal.h"
+#include "rtkpool.h"
+
+t_MmsAnimatedGif gv_MmsAnimatedGif;
+
+namespace {
+enum : u16 { MMS_GIF_POOL = 27 };
+}  // namespace
+
+u8* ConvertImageToBMP(const u8* pp_Data, u32 vp_Size, u8 vp_Type, u16* pp_Width, u16* pp_Height, s32* pp_Error) {
+  std::memset(ga_GraphicBuffer2, 0, LK_GRAPHIC_BUFFER2);
+  u16 w = MMS_NO_IMAGE_SIDE, h = MMS_NO_IMAGE_SIDE, vl_Duration = 0;
+  s32 r = V3_ENotSupported;
+  if (pp_Data != nullptr && vp_Size != 0)
+    r = mmsdal1_17ConvertImageToLcd(pp_Data, ga_GraphicBuffer2, 1, vp_Type, vp_Size, &w, &h, &vl_Duration,
+                                    MMS_CONVERT_TO_PREVIEW, 0);
+  bool vl_Kept = false;
+  if (r == V3_ENoError && vp_Type == EMtMimeGif) {
+    V3_MSize sl_Size{};
+    u16 vl_Disposal = 0, vl_Frames = 1, vl_Repeat = 0;
+    if (DeviceImageGetParameters(pp_Data, EMtMimeGif, &sl_Size, &vl_Disposal, &vl_Frames, &vl_Repeat, vp_Size) ==
+            V3_ENoError &&
+        vl_Frames > 1) {
+      if (gv_MmsAnimatedGif.p_GifImageData != nullptr) RtkReleaseMemory(gv_MmsAnimatedGif.p_GifImageData);
+      auto* pl_Copy = static_cast<u8*>(Rtk50_11GetDynMemory(MMS_GIF_POOL, vp_Size + 1));
+      gv_MmsAnimatedGif.p_GifImageData = pl_Copy;
+      if (pl_Copy != nullptr) {
+        std::memcpy(pl_Copy, pp_Data, vp_Size);
+        pl_Copy[vp_Size] = 0;
+        gv_MmsAnimatedGif.v_ImageType = EMtMimeGif;
+        gv_MmsAnimatedGif.v_ObjSize = vp_Size;
+        gv_MmsAnimatedGif.v_NumOfFrames = vl_Frames;
+        gv_MmsAnimatedGif.v_Duration = vl_Duration;
+        gv_MmsAnimatedGif.v_Started = true;
+        AniGifPlay = true;
+        vl_Kept = true;
+      }
+    }
+  }
+  if (!vl_Kept) {
+    const s32 vl_Released = mmsdal5_5ImageDeallocate(&gp_ImageCodecInfo, vp_Type);
+    // A failed conversion stays an error whatever the release answers.
+    if (r == V3_ENoError) r = vl_Released;
+  }
+  if (pp_Width != nullptr) *pp_Width = w;
+  if (pp_Height != nullptr) *pp_Height = h;
+  if (pp_Error != nullptr) *pp_Error = r;
+  return ga_GraphicBuffer2;
+}
