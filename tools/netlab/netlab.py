@@ -379,6 +379,21 @@ def add_line(text, node, line):
     return "\n".join(lines[:start] + [" " * depth + line] + lines[start:])
 
 
+def pdch_timeslots(bsc_cfg):
+    """The timeslots of BTS 0's TRX 0 configured as PDCH, in order."""
+    out, nodes = [], []
+    for line in bsc_cfg.split("\n"):
+        words = line.strip()
+        if not words or words.startswith("!"):
+            continue
+        depth = len(line) - len(line.lstrip(" "))
+        nodes = nodes[:depth] + [""] * (depth - len(nodes)) + [words]
+        if nodes[:3] == ["network", "bts 0", "trx 0"] and len(nodes) == 5 and words == "phys_chan_config PDCH" \
+                and re.fullmatch(r"timeslot [0-7]", nodes[3]):
+            out.append(int(nodes[3].split()[1]))
+    return out
+
+
 def render_configs(d, mode, settings=()):
     os.makedirs(path(d, "cfg"), exist_ok=True)
     for e in ELEMENTS:
@@ -578,6 +593,7 @@ class Network:
             "NETLAB_SUBSCRIBERS": path(self.d, "subscribers"),
             "NETLAB_SMPP": "127.0.0.1:2775", "NETLAB_SMPP_SYSTEM_ID": "mmsc",
             "NETLAB_SMPP_SECRET": path(self.d, "smpp.secret"),
+            "NETLAB_PDCH_TS": ",".join(str(t) for t in pdch_timeslots(read(path(self.d, "cfg", "bsc.cfg"), ""))),
         }
         for e in ELEMENTS:
             if self.mode in e.modes:

@@ -25,6 +25,7 @@
 #include "handsetlab.h"
 #include "l1t.h"
 #include "llc.h"
+#include "llcframe.h"
 #include "mac.h"
 #include "mac1rows.h"
 #include "mma0int.h"
@@ -41,6 +42,8 @@ using handsetlab::kSecond;
 // Below this downlink frame number the PCU's request references name the
 // frame 256 before the burst; the tests power on from here.
 constexpr u32 kFirstFn = 42688;
+// From here on the request references name the burst's own frame.
+constexpr u32 kRightFrom = 42432;
 const char kImsi[] = "001010000000001";
 
 // Fields of the Gb frames (NS over UDP on the network's loopback) from
@@ -96,6 +99,7 @@ void TapNpdus(t_MsgHeader* m) {
 // states MAC was found in.
 struct TbfTap {
   std::vector<u32> dw_established;                // FN of RAL_DW_TBF_ESTABLISH_IND
+  std::vector<u32> up_asked, up_established;      // FN of RAL_UP_TBF_ESTABLISH_REQ, _CNF
   std::vector<u32> dw_ended;                      // FN of MAC's abort or release confirmation
   std::vector<std::pair<u8, u32>> dw_releases;    // cause, FN of RAL_DW_TBF_RELEASE_REQ
   std::vector<Bytes> up_frames;                   // LLC frames to the RLC uplink
@@ -111,6 +115,8 @@ void TapTbfs(t_MsgHeader* m) {
     g_Tbf->fn = fn;
     if (f == PROCESS_MAC && t == PROCESS_RLD && m->v_OperationType == RAL_DW_TBF_ESTABLISH_IND)
       g_Tbf->dw_established.push_back(fn);
+    if (t == PROCESS_MAC && m->v_OperationType == RAL_UP_TBF_ESTABLISH_REQ) g_Tbf->up_asked.push_back(fn);
+    if (f == PROCESS_MAC && m->v_OperationType == RAL_UP_TBF_ESTABLISH_CNF) g_Tbf->up_established.push_back(fn);
     if (f == PROCESS_MAC && t == PROCESS_RLD &&
         (m->v_OperationType == RAL_DW_TBF_ABORT_IND || m->v_OperationType == RAL_DW_TBF_RELEASE_CNF))
       g_Tbf->dw_ended.push_back(fn);
@@ -392,6 +398,7 @@ class HandsetLabGprs : public handsetlab::LabHandset {
   }
   std::vector<Bytes> npdus;  // what SNDCP gave the IP stack's place
   void ContextActivatedAndReleased(u8 reliability, const std::string& pcap);
+  void OutageEndsCleanly(const std::string& element, const std::string& pcap);
   // What went between MM and GMM, and from MM to RR, from the nth message
   // seen on.
   std::string MmGmmTrail(size_t from) const {
@@ -1166,5 +1173,106 @@ TEST_F(HandsetLabGprs, UdpEchoThroughTheGgsn) {
   EXPECT_EQ(back, kCount);
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
+
+// Powered on at once on a network of its own that has just started: while
+// the cell's frame number is below 42432 no assignment is taken from the
+// PCU's request references (neither TBF is established there); the attach
+// succeeds after that frame by the retries of the RLC uplink and GMM.
+TEST_F(HandsetLabGprs, TakesNoEarlyAssignment) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  ASSERT_EQ(net.mode, "gprs");
+  u32 first = 0;
+  {
+    netlab::Downlink dl(net);
+    netlab::Block b;
+    ASSERT_TRUE(dl.Open()) << dl.Error();
+    ASSERT_TRUE(dl.Receive(b, 2000)) << "no downlink block";
+    first = b.fn;
+  }
+  if (first >= kRightFrom) GTEST_SKIP() << "the network is at frame " << first << ", not below " << kRightFrom;
+  rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
+  TbfTap tap;
+  g_Tbf = &tap;
+  Start("handset_lab_gprs_early.pcap", {PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD});
+  if (HasFatalFailure()) return;
+  p_RtkProcessTracePoint2 = TapTbfs;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  SwitchClass(1);
+  const bool attached = hs().RunUntil([this] { return Attached(); }, 420 * kSecond);
+  const u32 at = tap.fn;
+  std::printf("[ figures ] powered on at FN %u, first TBF request at FN %u, %zu requests, attached at FN %u\n", first,
+              tap.up_asked.empty() ? 0 : tap.up_asked.front(), tap.up_asked.size(), at);
+  ASSERT_TRUE(attached) << GmmTrail();
+  ASSERT_FALSE(tap.up_asked.empty());
+  EXPECT_LT(tap.up_asked.front(), kRightFrom) << "no access before frame " << kRightFrom;
+  EXPECT_GE(at, kRightFrom);
+  for (u32 fn : tap.up_established) EXPECT_GE(fn, kRightFrom) << "uplink TBF" << tap.trail;
+  for (u32 fn : tap.dw_established) EXPECT_GE(fn, kRightFrom) << "downlink TBF" << tap.trail;
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+// The SGSN's GEA/1 (`encryption gea 1`) where its library offers it, else
+// skipped with its answer: the attach is then ciphered and succeeds.
+TEST_F(HandsetLabGprs, AttachesWithGea1) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::string answer = rrmlab::Vty(
+      net, "sgsn", std::vector<std::string>{"configure terminal", "sgsn", "encryption gea 1", "end"});
+  const size_t refusal = answer.find('%');
+  if (refusal != std::string::npos) {
+    GTEST_SKIP() << "the SGSN refuses GEA/1: " << answer.substr(refusal, answer.find('\n', refusal) - refusal);
+  }
+  AttachedFromPowerOn("handset_lab_gprs_gea1.pcap");
+  rrmlab::Vty(net, "sgsn", std::vector<std::string>{"configure terminal", "sgsn", "encryption gea 0", "end"});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(a_llm_TLLIContext[1].v_CipheringAlgo, LL_GEA_1);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+// Attached with a context active on a network of its own, an element is
+// stopped (netlab.py kill) while echoes go up: the context's release on
+// the data connection manager's request ends by SM's timer where no answer
+// comes, the class switch to detached ends by GMM's; no blocking report,
+// nothing left in the pools.
+void HandsetLabGprs::OutageEndsCleanly(const std::string& element, const std::string& pcap) {
+  AttachedFromPowerOn(pcap);
+  if (HasFatalFailure()) return;
+  const u32 blocks = FewestBlocksInUse(2 * kSecond);
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  TapDownlink();
+  const Bytes ggsn = {10, 45, 0, 1};
+  for (u16 seq = 1; seq <= 6; ++seq) {
+    Bytes payload(1400);
+    for (size_t k = 0; k < payload.size(); ++k) payload[k] = static_cast<u8>(k + seq);
+    SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x4545, seq, payload));
+    if (seq == 3) {
+      hs().RunUntil([] { return false; }, kSecond);
+      const std::string out = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/netlab.py kill --dir " + net.dir +
+                                          " " + element + "; echo rc=$?");
+      ASSERT_NE(out.find("rc=0"), std::string::npos) << out;
+    }
+  }
+  const size_t at_release = seen.size();
+  const u64 t0 = hs().Now();
+  Send(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ, {nsapi});
+  ASSERT_TRUE(hs().RunUntil([&] { return ToDcm(APPI_GCALL_PDP_DEACTIVATE_CNF, at_release) != nullptr; },
+                            120 * kSecond))
+      << TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_SN, PROCESS_GMM, PROCESS_LLM}, at_release);
+  const double released = (hs().Now() - t0) / 1e9;
+  SwitchClass(0);
+  ASSERT_TRUE(hs().RunUntil([this] { return !Attached() && State(PROCESS_GMM) != s_gmm_DeregInitiated; },
+                            150 * kSecond))
+      << GmmTrail();
+  std::printf("[ figures ] %s stopped: context released in %.1f s, detached in %.1f s (virtual)\n",
+              element.c_str(), released, (hs().Now() - t0) / 1e9 - released);
+  EXPECT_LE(FewestBlocksInUse(3 * kSecond), blocks);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+TEST_F(HandsetLabGprs, SgsnOutageEndsCleanly) { OutageEndsCleanly("sgsn", "handset_lab_gprs_sgsn_outage.pcap"); }
+
+TEST_F(HandsetLabGprs, GgsnOutageEndsCleanly) { OutageEndsCleanly("ggsn", "handset_lab_gprs_ggsn_outage.pcap"); }
 
 }  // namespace
