@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <map>
@@ -19,11 +20,14 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "accessi.h"
 #include "dmm.h"
 #include "gmm0int.h"
 #include "handsetlab.h"
 #include "l1t.h"
+#include "lint.h"
 #include "llc.h"
 #include "llcframe.h"
 #include "mac.h"
@@ -283,14 +287,17 @@ class HandsetLabGprs : public handsetlab::LabHandset {
     // The SGSN keeps an MS's contexts across a new attach by IMSI: what an
     // earlier test left there goes first.
     rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
+    powered = std::chrono::steady_clock::now();
     Start(pcap, {PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD, PROCESS_SM, PROCESS_SPG, PROCESS_SN});
     if (HasFatalFailure()) return;
     if (g_Tbf != nullptr) p_RtkProcessTracePoint2 = TapTbfs;
+    if (multislot != 0) hs().Inject([c = multislot] { lint02_02SetMultislotClass(c); });
     ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
     at_switch = seen.size();
     since = WallNow();
     SwitchClass(1);
     ASSERT_TRUE(hs().RunUntil([this] { return Attached(); }, 120 * kSecond)) << GmmTrail();
+    attached_at = {hs().Now(), std::chrono::duration<double>(std::chrono::steady_clock::now() - powered).count()};
     // MM's own location updating suspends GPRS; the test goes on once MM
     // has asked RR for its connection, is registered again and GPRS
     // resumed (MM is still in its updated state when GMM's answer is sent).
@@ -306,6 +313,9 @@ class HandsetLabGprs : public handsetlab::LabHandset {
         << "MM " << mma99_02GetMMState() << MmGmmTrail(at_switch);
   }
   size_t at_switch = 0;  // the first message seen after the class switch
+  u8 multislot = 0;      // the multislot class stored before the attach; 0 keeps the card's
+  std::chrono::steady_clock::time_point powered;
+  std::pair<u64, double> attached_at;  // virtual ns and wall s after power-on
   double since = 0;      // the switch's wall-clock time
   // The data connection manager's request for a context on APN internet
   // (IPv4, any address), its QoS with that reliability class.
@@ -1212,17 +1222,22 @@ TEST_F(HandsetLabGprs, TakesNoEarlyAssignment) {
 }
 
 // The SGSN's GEA/1 (`encryption gea 1`) where its library offers it, else
-// skipped with its answer: the attach is then ciphered and succeeds.
+// skipped with its answer: the attach is then ciphered and succeeds. The
+// SGSN takes the setting even where it refuses it (its LLC then fails
+// every UI frame): GEA/0 is set back before anything else.
 TEST_F(HandsetLabGprs, AttachesWithGea1) {
   ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::vector<std::string> gea0 = {"configure terminal", "sgsn", "encryption gea 0", "end"};
   const std::string answer = rrmlab::Vty(
       net, "sgsn", std::vector<std::string>{"configure terminal", "sgsn", "encryption gea 1", "end"});
   const size_t refusal = answer.find('%');
   if (refusal != std::string::npos) {
+    rrmlab::Vty(net, "sgsn", gea0);
+    ASSERT_NE(rrmlab::Vty(net, "sgsn", "show running-config").find("encryption gea 0"), std::string::npos);
     GTEST_SKIP() << "the SGSN refuses GEA/1: " << answer.substr(refusal, answer.find('\n', refusal) - refusal);
   }
   AttachedFromPowerOn("handset_lab_gprs_gea1.pcap");
-  rrmlab::Vty(net, "sgsn", std::vector<std::string>{"configure terminal", "sgsn", "encryption gea 0", "end"});
+  rrmlab::Vty(net, "sgsn", gea0);
   if (HasFatalFailure()) return;
   EXPECT_EQ(a_llm_TLLIContext[1].v_CipheringAlgo, LL_GEA_1);
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
@@ -1274,5 +1289,123 @@ void HandsetLabGprs::OutageEndsCleanly(const std::string& element, const std::st
 TEST_F(HandsetLabGprs, SgsnOutageEndsCleanly) { OutageEndsCleanly("sgsn", "handset_lab_gprs_sgsn_outage.pcap"); }
 
 TEST_F(HandsetLabGprs, GgsnOutageEndsCleanly) { OutageEndsCleanly("ggsn", "handset_lab_gprs_ggsn_outage.pcap"); }
+
+// What tools/figures/gprs.py measures, one kind a run (FW_GPRS_FIGURES
+// "ping", "down" or "up"; skipped without it): power-on to the attach and
+// to the context, then 100 pings of 56 octets to the GGSN's address, or UDP
+// at 1.25 times the cell's rate from tools/netlab/udprate.py towards the
+// handset, or from the handset to its counter, over FW_GPRS_SECONDS (60).
+// FW_GPRS_MULTISLOT is the multislot class stored before the attach,
+// FW_GPRS_TIMESLOTS the downlink timeslots the rate is figured for.
+// Prints the figures; checks only that data came.
+TEST_F(HandsetLabGprs, GprsFigures) {
+  const char* kind = std::getenv("FW_GPRS_FIGURES");
+  if (kind == nullptr) GTEST_SKIP() << "FW_GPRS_FIGURES not set: run by tools/figures/gprs.py";
+  auto number = [](const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0' ? std::atoi(v) : fallback;
+  };
+  multislot = static_cast<u8>(number("FW_GPRS_MULTISLOT", 0));
+  const int seconds = number("FW_GPRS_SECONDS", 60);
+  const int timeslots = number("FW_GPRS_TIMESLOTS", 1);
+  AttachedFromPowerOn("handset_lab_gprs_figures.pcap");
+  if (HasFatalFailure()) return;
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  const double active_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - powered).count();
+  std::printf("[ figures ] power-on to ATTACH ACCEPT %.1f s virtual, %.1f s wall; to PDP context active %.1f s "
+              "virtual, %.1f s wall\n",
+              attached_at.first / 1e9, attached_at.second, hs().Now() / 1e9, active_wall);
+  TapDownlink();
+  const Bytes ggsn = {10, 45, 0, 1};
+  char addr[20];
+  std::snprintf(addr, sizeof addr, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+  const std::string cs = rrmlab::Vty(net, "pcu", "show running-config");
+  std::smatch m;
+  const int scheme = std::regex_search(cs, m, std::regex("\n cs ([1-4])\\s*\n")) ? std::stoi(m[1]) : 1;
+  static constexpr double kRate[] = {8.0, 12.0, 14.4, 20.0};  // RLC payload, kbit/s per timeslot
+  const std::string what = kind;
+  if (what == "ping") {
+    std::vector<double> rtt;
+    for (u16 seq = 1; seq <= 100; ++seq) {
+      const Bytes payload(56, static_cast<u8>(seq));
+      const size_t before = npdus.size();
+      const u64 t0 = hs().Now();
+      SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x4646, seq, payload));
+      if (hs().RunUntil(
+              [&] {
+                for (size_t k = before; k < npdus.size(); ++k)
+                  if (npdus[k].size() == 84 && npdus[k][20] == 0 && npdus[k][26] == (seq >> 8) &&
+                      npdus[k][27] == (seq & 0xFF))
+                    return true;
+                return false;
+              },
+              10 * kSecond))
+        rtt.push_back((hs().Now() - t0) / 1e6);
+    }
+    ASSERT_FALSE(rtt.empty());
+    double sum = 0;
+    for (double r : rtt) sum += r;
+    std::printf("[ figures ] ping 56 octets: %zu of 100 answered, round trip min %.0f ms, mean %.0f ms, max %.0f ms\n",
+                rtt.size(), *std::min_element(rtt.begin(), rtt.end()), sum / rtt.size(),
+                *std::max_element(rtt.begin(), rtt.end()));
+  } else if (what == "down") {
+    const double offered = 1.25 * kRate[scheme - 1] * timeslots;
+    const std::string pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/udprate.py send --to " +
+                                        std::string(addr) + " --port 40001 --kbit " + std::to_string(offered) +
+                                        " --seconds " + std::to_string(seconds + 20) + " >/dev/null 2>&1 & echo $!");
+    size_t read = npdus.size();
+    u64 first = 0, octets = 0;
+    hs().RunUntil(
+        [&] {
+          for (; read < npdus.size(); ++read) {
+            const Bytes& p = npdus[read];
+            if (p.size() < 28 || p[9] != 17 || p[22] != 40001 >> 8 || p[23] != (40001 & 0xFF)) continue;
+            if (first == 0) first = hs().Now();
+            else if (hs().Now() - first <= static_cast<u64>(seconds) * kSecond) octets += p.size();
+          }
+          return first != 0 && hs().Now() - first > static_cast<u64>(seconds) * kSecond;
+        },
+        static_cast<u64>(seconds + 60) * kSecond);
+    rrmlab::Run("kill " + pid);
+    const double kbit = octets * 8.0 / seconds / 1000.0, rate = kRate[scheme - 1] * timeslots;
+    std::printf("[ figures ] downlink CS-%d, %d timeslots (class %u): %.2f kbit/s of IP over %d s, payload rate "
+                "%.1f kbit/s, ratio %.2f\n",
+                scheme, timeslots, multislot, kbit, seconds, rate, kbit / rate);
+    EXPECT_GT(octets, 0u);
+  } else if (what == "up") {
+    const std::string out = "/tmp/fw_gprs_up_" + std::to_string(getpid());
+    const std::string pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/udprate.py count --port 9 --seconds " +
+                                        std::to_string(seconds) + " >" + out + " 2>&1 & echo $!");
+    hs().RunUntil([] { return false; }, kSecond);  // the counter binds
+    const double offered = 1.25 * kRate[scheme - 1];
+    const u64 gap = static_cast<u64>(1428 * 8 / offered * 1e6);  // ns a datagram
+    const u64 t0 = hs().Now();
+    u16 n = 0;
+    hs().RunUntil(
+        [&] {
+          while (t0 + n * gap <= hs().Now()) SendNpdu(nsapi, Udp(address, ggsn, 40002, 9, n++, Bytes(1400, 0x55)));
+          return false;
+        },
+        static_cast<u64>(seconds + 5) * kSecond);
+    std::string counted;
+    for (int i = 0; i < 30 && counted.empty(); ++i) {
+      hs().RunUntil([] { return false; }, kSecond);
+      counted = rrmlab::Run("cat " + out);
+    }
+    rrmlab::Run("kill " + pid + " 2>/dev/null; rm -f " + out);
+    unsigned long datagrams = 0, octets = 0;
+    double t_first = 0, t_last = 0;
+    ASSERT_EQ(std::sscanf(counted.c_str(), "%lu %lu %lf %lf", &datagrams, &octets, &t_first, &t_last), 4) << counted;
+    const double kbit = octets * 8.0 / seconds / 1000.0;
+    std::printf("[ figures ] uplink CS-%d, 1 timeslot: %.2f kbit/s of IP over %d s (%lu datagrams), payload rate %.1f "
+                "kbit/s, ratio %.2f\n",
+                scheme, kbit, seconds, datagrams, kRate[scheme - 1], kbit / kRate[scheme - 1]);
+    EXPECT_GT(datagrams, 0u);
+  }
+  ReleaseContext(nsapi);
+}
 
 }  // namespace
