@@ -7,8 +7,9 @@ figures. Runs in the network's namespace.
         (UDP and IP headers counted), for S seconds
     udprate.py count [--bind 10.45.0.1] [--port 9] --seconds S
         counts what arrives until S seconds after the first datagram (or
-        S seconds with none), then prints "datagrams octets first last":
-        IP octets and the first and last arrival, seconds after the first
+        S seconds with none), then prints "datagrams octets span": the IP
+        octets after the first datagram's and the seconds from its arrival
+        to the last one's
 """
 import argparse
 import socket
@@ -50,13 +51,14 @@ def count(a):
         except socket.timeout:
             continue
         now = time.monotonic()
+        n += 1
         if first is None:
             first = now
             end = now + a.seconds
+        else:
+            octets += len(data) + IP_UDP
         last = now
-        n += 1
-        octets += len(data) + IP_UDP
-    print("%d %d %.3f %.3f" % (n, octets, 0.0, (last - first) if first else 0.0), flush=True)
+    print("%d %d %.3f" % (n, octets, (last - first) if first else 0.0), flush=True)
     return 0
 
 

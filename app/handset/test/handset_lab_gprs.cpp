@@ -30,6 +30,7 @@
 #include "lint.h"
 #include "llc.h"
 #include "llcframe.h"
+#include "sm.h"
 #include "mac.h"
 #include "mac1rows.h"
 #include "mma0int.h"
@@ -1269,19 +1270,31 @@ void HandsetLabGprs::OutageEndsCleanly(const std::string& element, const std::st
       ASSERT_NE(out.find("rc=0"), std::string::npos) << out;
     }
   }
+  const size_t at_kill = seen.size();
+  // Whatever the radio side does first (the PCU loses its Gb link with the
+  // SGSN): up to 20 s for the echoes to end or fail.
+  hs().RunUntil([] { return false; }, 20 * kSecond);
   const size_t at_release = seen.size();
+  const size_t reported = Sent(PROCESS_SM, PROCESS_SPG, CAPI_SM_PDP_DEACT_CNF).size();
   const u64 t0 = hs().Now();
   Send(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ, {nsapi});
-  ASSERT_TRUE(hs().RunUntil([&] { return ToDcm(APPI_GCALL_PDP_DEACTIVATE_CNF, at_release) != nullptr; },
-                            120 * kSecond))
+  // The supervisor confirms at once; SM reports the release to it once the
+  // network answered or its timer ran out.
+  ASSERT_TRUE(hs().RunUntil(
+      [&] {
+        return ToDcm(APPI_GCALL_PDP_DEACTIVATE_CNF, at_release) != nullptr &&
+               Sent(PROCESS_SM, PROCESS_SPG, CAPI_SM_PDP_DEACT_CNF).size() > reported;
+      },
+      120 * kSecond))
       << TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_SN, PROCESS_GMM, PROCESS_LLM}, at_release);
   const double released = (hs().Now() - t0) / 1e9;
   SwitchClass(0);
   ASSERT_TRUE(hs().RunUntil([this] { return !Attached() && State(PROCESS_GMM) != s_gmm_DeregInitiated; },
                             150 * kSecond))
       << GmmTrail();
-  std::printf("[ figures ] %s stopped: context released in %.1f s, detached in %.1f s (virtual)\n",
-              element.c_str(), released, (hs().Now() - t0) / 1e9 - released);
+  std::printf("[ figures ] %s stopped: context released in %.1f s, detached in %.1f s (virtual)%s\n",
+              element.c_str(), released, (hs().Now() - t0) / 1e9 - released,
+              TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_GMM}, at_kill).c_str());
   EXPECT_LE(FewestBlocksInUse(3 * kSecond), blocks);
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
 }
@@ -1322,9 +1335,13 @@ TEST_F(HandsetLabGprs, GprsFigures) {
   const Bytes ggsn = {10, 45, 0, 1};
   char addr[20];
   std::snprintf(addr, sizeof addr, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+  // The PCU's coding scheme where it is fixed (`cs N`, `cs max N`).
   const std::string cs = rrmlab::Vty(net, "pcu", "show running-config");
   std::smatch m;
-  const int scheme = std::regex_search(cs, m, std::regex("\n cs ([1-4])\\s*\n")) ? std::stoi(m[1]) : 1;
+  int scheme = 0;
+  if (std::regex_search(cs, m, std::regex("\n cs ([1-4])\\s*\n")) &&
+      cs.find("\n cs max " + m[1].str()) != std::string::npos)
+    scheme = std::stoi(m[1]);
   static constexpr double kRate[] = {8.0, 12.0, 14.4, 20.0};  // RLC payload, kbit/s per timeslot
   const std::string what = kind;
   if (what == "ping") {
@@ -1351,26 +1368,34 @@ TEST_F(HandsetLabGprs, GprsFigures) {
     std::printf("[ figures ] ping 56 octets: %zu of 100 answered, round trip min %.0f ms, mean %.0f ms, max %.0f ms\n",
                 rtt.size(), *std::min_element(rtt.begin(), rtt.end()), sum / rtt.size(),
                 *std::max_element(rtt.begin(), rtt.end()));
+  } else if (scheme == 0) {
+    ReleaseContext(nsapi);
+    GTEST_SKIP() << "the PCU's coding scheme is not fixed: no rate to compare with";
   } else if (what == "down") {
     const double offered = 1.25 * kRate[scheme - 1] * timeslots;
     const std::string pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/udprate.py send --to " +
                                         std::string(addr) + " --port 40001 --kbit " + std::to_string(offered) +
                                         " --seconds " + std::to_string(seconds + 20) + " >/dev/null 2>&1 & echo $!");
     size_t read = npdus.size();
-    u64 first = 0, octets = 0;
+    u64 first = 0, last = 0, octets = 0;
     hs().RunUntil(
         [&] {
           for (; read < npdus.size(); ++read) {
             const Bytes& p = npdus[read];
             if (p.size() < 28 || p[9] != 17 || p[22] != 40001 >> 8 || p[23] != (40001 & 0xFF)) continue;
             if (first == 0) first = hs().Now();
-            else if (hs().Now() - first <= static_cast<u64>(seconds) * kSecond) octets += p.size();
+            else if (hs().Now() - first <= static_cast<u64>(seconds) * kSecond) {
+              octets += p.size();
+              last = hs().Now();
+            }
           }
           return first != 0 && hs().Now() - first > static_cast<u64>(seconds) * kSecond;
         },
         static_cast<u64>(seconds + 60) * kSecond);
     rrmlab::Run("kill " + pid);
-    const double kbit = octets * 8.0 / seconds / 1000.0, rate = kRate[scheme - 1] * timeslots;
+    ASSERT_GT(last, first) << "fewer than two datagrams came";
+    // The octets after the first datagram's, over the time from its arrival.
+    const double kbit = octets * 8.0 / ((last - first) / 1e9) / 1000.0, rate = kRate[scheme - 1] * timeslots;
     std::printf("[ figures ] downlink CS-%d, %d timeslots (class %u): %.2f kbit/s of IP over %d s, payload rate "
                 "%.1f kbit/s, ratio %.2f\n",
                 scheme, timeslots, multislot, kbit, seconds, rate, kbit / rate);
@@ -1397,12 +1422,13 @@ TEST_F(HandsetLabGprs, GprsFigures) {
     }
     rrmlab::Run("kill " + pid + " 2>/dev/null; rm -f " + out);
     unsigned long datagrams = 0, octets = 0;
-    double t_first = 0, t_last = 0;
-    ASSERT_EQ(std::sscanf(counted.c_str(), "%lu %lu %lf %lf", &datagrams, &octets, &t_first, &t_last), 4) << counted;
-    const double kbit = octets * 8.0 / seconds / 1000.0;
-    std::printf("[ figures ] uplink CS-%d, 1 timeslot: %.2f kbit/s of IP over %d s (%lu datagrams), payload rate %.1f "
-                "kbit/s, ratio %.2f\n",
-                scheme, kbit, seconds, datagrams, kRate[scheme - 1], kbit / kRate[scheme - 1]);
+    double span = 0;
+    ASSERT_EQ(std::sscanf(counted.c_str(), "%lu %lu %lf", &datagrams, &octets, &span), 3) << counted;
+    ASSERT_GT(span, 0) << counted;
+    const double kbit = octets * 8.0 / span / 1000.0;
+    std::printf("[ figures ] uplink CS-%d, 1 timeslot: %.2f kbit/s of IP over %.1f s (%lu datagrams), payload rate "
+                "%.1f kbit/s, ratio %.2f\n",
+                scheme, kbit, span, datagrams, kRate[scheme - 1], kbit / kRate[scheme - 1]);
     EXPECT_GT(datagrams, 0u);
   }
   ReleaseContext(nsapi);
