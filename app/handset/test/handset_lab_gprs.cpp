@@ -1259,41 +1259,47 @@ void HandsetLabGprs::OutageEndsCleanly(const std::string& element, const std::st
   if (HasFatalFailure()) return;
   TapDownlink();
   const Bytes ggsn = {10, 45, 0, 1};
+  size_t at_kill = 0;
   for (u16 seq = 1; seq <= 6; ++seq) {
     Bytes payload(1400);
     for (size_t k = 0; k < payload.size(); ++k) payload[k] = static_cast<u8>(k + seq);
     SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x4545, seq, payload));
     if (seq == 3) {
       hs().RunUntil([] { return false; }, kSecond);
+      at_kill = seen.size();
       const std::string out = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/netlab.py kill --dir " + net.dir +
                                           " " + element + "; echo rc=$?");
       ASSERT_NE(out.find("rc=0"), std::string::npos) << out;
     }
   }
-  const size_t at_kill = seen.size();
-  // Whatever the radio side does first (the PCU loses its Gb link with the
-  // SGSN): up to 20 s for the echoes to end or fail.
+  // 20 s for the echoes to end or fail and the network to react.
   hs().RunUntil([] { return false; }, 20 * kSecond);
   const size_t at_release = seen.size();
   const size_t reported = Sent(PROCESS_SM, PROCESS_SPG, CAPI_SM_PDP_DEACT_CNF).size();
   const u64 t0 = hs().Now();
-  Send(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ, {nsapi});
-  // The supervisor confirms at once; SM reports the release to it once the
-  // network answered or its timer ran out.
-  ASSERT_TRUE(hs().RunUntil(
-      [&] {
-        return ToDcm(APPI_GCALL_PDP_DEACTIVATE_CNF, at_release) != nullptr &&
-               Sent(PROCESS_SM, PROCESS_SPG, CAPI_SM_PDP_DEACT_CNF).size() > reported;
-      },
-      120 * kSecond))
-      << TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_SN, PROCESS_GMM, PROCESS_LLM}, at_release);
+  // The network may have released the context itself (the SGSN on the
+  // GGSN's loss): the supervisor reported it. Else the data connection
+  // manager asks; the supervisor confirms at once and SM reports the
+  // release to it once the network answered or its timer ran out.
+  const bool by_network = ToDcm(APPI_GCALL_PDP_RELEASE_IND, at_kill) != nullptr ||
+                          ToDcm(APPI_GCALL_PDP_DEACTIVATE_COMPLETE_IND, at_kill) != nullptr;
+  if (!by_network) {
+    Send(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ, {nsapi});
+    ASSERT_TRUE(hs().RunUntil(
+        [&] {
+          return ToDcm(APPI_GCALL_PDP_DEACTIVATE_CNF, at_release) != nullptr &&
+                 Sent(PROCESS_SM, PROCESS_SPG, CAPI_SM_PDP_DEACT_CNF).size() > reported;
+        },
+        120 * kSecond))
+        << TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_SN, PROCESS_GMM, PROCESS_LLM}, at_kill);
+  }
   const double released = (hs().Now() - t0) / 1e9;
   SwitchClass(0);
   ASSERT_TRUE(hs().RunUntil([this] { return !Attached() && State(PROCESS_GMM) != s_gmm_DeregInitiated; },
                             150 * kSecond))
       << GmmTrail();
-  std::printf("[ figures ] %s stopped: context released in %.1f s, detached in %.1f s (virtual)%s\n",
-              element.c_str(), released, (hs().Now() - t0) / 1e9 - released,
+  std::printf("[ figures ] %s stopped: context released %s in %.1f s, detached in %.1f s (virtual)%s\n",
+              element.c_str(), by_network ? "by the network" : "on request", released, (hs().Now() - t0) / 1e9 - released,
               TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_GMM}, at_kill).c_str());
   EXPECT_LE(FewestBlocksInUse(3 * kSecond), blocks);
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
