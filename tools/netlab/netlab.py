@@ -68,6 +68,8 @@ STOP_FIRST = ("pcu", "bts")
 RUN_FILES = ("netlab.env", "skip", "failed", "air.pcap", "subscribers", "pcu_bts", "hlr.db*", "sms.db*",
              "gsn_restart", "log", "cfg", "tests", "ggsn", "smpp.secret")
 
+# lo's source address for the virtual air's multicast (a documentation address)
+MCAST_SOURCE = "192.0.2.1"
 TOOLS = [("ip", "iproute2"), ("timeout", "coreutils"), ("dumpcap", "tshark"), ("tshark", "tshark")]
 
 BSC_VARIANT = {
@@ -521,7 +523,11 @@ class Network:
             raise Skip("cannot create a network namespace: " + (r.stderr or r.stdout).strip())
         ip("-n", self.ns, "link", "set", "lo", "up")
         ip("-n", self.ns, "link", "set", "lo", "multicast", "on")
-        ip("-n", self.ns, "route", "add", "224.0.0.0/4", "dev", "lo")
+        # The virtual air's multicast goes out on lo; lo's own address (scope
+        # host) is no source for it, so the kernel would take the GGSN's
+        # 10.45.0.1, and the BTS could send no more once the GGSN stops.
+        ip("-n", self.ns, "addr", "add", MCAST_SOURCE + "/32", "dev", "lo")
+        ip("-n", self.ns, "route", "add", "224.0.0.0/4", "dev", "lo", "src", MCAST_SOURCE)
         enter_netns(self.ns)
 
     def start_capture(self):

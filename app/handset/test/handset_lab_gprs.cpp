@@ -1295,8 +1295,19 @@ void HandsetLabGprs::OutageEndsCleanly(const std::string& element, const std::st
   }
   const double released = (hs().Now() - t0) / 1e9;
   SwitchClass(0);
-  ASSERT_TRUE(hs().RunUntil([this] { return !Attached() && State(PROCESS_GMM) != s_gmm_DeregInitiated; },
-                            150 * kSecond))
+  // Detached: none of GMM's registered states, nor the detach running.
+  ASSERT_TRUE(hs().RunUntil(
+      [this] {
+        const t_OperationDescriptor* g = State(PROCESS_GMM);
+        for (const t_OperationDescriptor* r :
+             {s_gmm_DeregInitiated, s_gmm_RegAttachInitiated, s_gmm_RegNormalService, s_gmm_RegImsiDetachInitiated,
+              s_gmm_RegAttemptingToUpdateMm, s_gmm_RegNoCellAvailable, s_gmm_RegLimitedService,
+              s_gmm_RegAttemptingToUpdate, s_gmm_RegUpdateNeeded, s_gmm_RegSuspended,
+              s_gmm_RoutingAreaUpdatingInitiated})
+          if (g == r) return false;
+        return true;
+      },
+      150 * kSecond))
       << GmmTrail();
   std::printf("[ figures ] %s stopped: context released %s in %.1f s, detached in %.1f s (virtual)%s\n",
               element.c_str(), by_network ? "by the network" : "on request", released, (hs().Now() - t0) / 1e9 - released,
