@@ -55,6 +55,19 @@ Network::Network()
     error_ = "NETLAB_DL_GROUP/NETLAB_UL_GROUP are not IPv4 addresses";
   else if (port == 0 || arfcn == 0 || arfcn > kArfcnMask)
     error_ = "NETLAB_GSMTAP_PORT/NETLAB_ARFCN out of range";
+  else if (!ParseTimeslots(Var("NETLAB_PDCH_TS"), pdch_ts))
+    error_ = "NETLAB_PDCH_TS is not a list of timeslots 0 to 7";
+}
+
+bool ParseTimeslots(const std::string& text, std::uint8_t& mask) {
+  std::uint8_t m = 0;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    if (text[i] < '0' || text[i] > '7' || (i + 1 < text.size() && text[i + 1] != ',') || i + 1 == text.size() - 1)
+      return false;
+    m = static_cast<std::uint8_t>(m | 1u << (text[i] - '0'));
+  }
+  mask = m;
+  return true;
 }
 
 std::uint16_t Network::Vty(const std::string& element) const {

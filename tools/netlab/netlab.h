@@ -44,12 +44,17 @@ class Network {
   std::uint16_t port = 0;    // GSMTAP port of both groups
   std::uint16_t arfcn = 0;
   std::string subscribers;   // table: IMSI MSISDN algorithm Ki, one a line
+  std::uint8_t pdch_ts = 0;  // PDCH timeslots of the cell, bit n for timeslot n
   // VTY port of an element ("bsc", "msc", "hlr", ...), 0 when it is not running.
   std::uint16_t Vty(const std::string& element) const;
 
  private:
   std::string error_;
 };
+
+// Timeslot numbers apart by commas ("4,5,6,7", "" for none) as a bit mask;
+// false when the text is not such a list.
+bool ParseTimeslots(const std::string& text, std::uint8_t& mask);
 
 // One GSMTAP Um block.
 struct Block {

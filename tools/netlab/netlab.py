@@ -68,6 +68,8 @@ STOP_FIRST = ("pcu", "bts")
 RUN_FILES = ("netlab.env", "skip", "failed", "air.pcap", "subscribers", "pcu_bts", "hlr.db*", "sms.db*",
              "gsn_restart", "log", "cfg", "tests", "ggsn", "smpp.secret")
 
+# lo's source address for the virtual air's multicast (a documentation address)
+MCAST_SOURCE = "192.0.2.1"
 TOOLS = [("ip", "iproute2"), ("timeout", "coreutils"), ("dumpcap", "tshark"), ("tshark", "tshark")]
 
 BSC_VARIANT = {
@@ -379,6 +381,21 @@ def add_line(text, node, line):
     return "\n".join(lines[:start] + [" " * depth + line] + lines[start:])
 
 
+def pdch_timeslots(bsc_cfg):
+    """The timeslots of BTS 0's TRX 0 configured as PDCH, in order."""
+    out, nodes = [], []
+    for line in bsc_cfg.split("\n"):
+        words = line.strip()
+        if not words or words.startswith("!"):
+            continue
+        depth = len(line) - len(line.lstrip(" "))
+        nodes = nodes[:depth] + [""] * (depth - len(nodes)) + [words]
+        if nodes[:3] == ["network", "bts 0", "trx 0"] and len(nodes) == 5 and words == "phys_chan_config PDCH" \
+                and re.fullmatch(r"timeslot [0-7]", nodes[3]):
+            out.append(int(nodes[3].split()[1]))
+    return out
+
+
 def render_configs(d, mode, settings=()):
     os.makedirs(path(d, "cfg"), exist_ok=True)
     for e in ELEMENTS:
@@ -506,7 +523,11 @@ class Network:
             raise Skip("cannot create a network namespace: " + (r.stderr or r.stdout).strip())
         ip("-n", self.ns, "link", "set", "lo", "up")
         ip("-n", self.ns, "link", "set", "lo", "multicast", "on")
-        ip("-n", self.ns, "route", "add", "224.0.0.0/4", "dev", "lo")
+        # The virtual air's multicast goes out on lo; lo's own address (scope
+        # host) is no source for it, so the kernel would take the GGSN's
+        # 10.45.0.1, and the BTS could send no more once the GGSN stops.
+        ip("-n", self.ns, "addr", "add", MCAST_SOURCE + "/32", "dev", "lo")
+        ip("-n", self.ns, "route", "add", "224.0.0.0/4", "dev", "lo", "src", MCAST_SOURCE)
         enter_netns(self.ns)
 
     def start_capture(self):
@@ -578,6 +599,7 @@ class Network:
             "NETLAB_SUBSCRIBERS": path(self.d, "subscribers"),
             "NETLAB_SMPP": "127.0.0.1:2775", "NETLAB_SMPP_SYSTEM_ID": "mmsc",
             "NETLAB_SMPP_SECRET": path(self.d, "smpp.secret"),
+            "NETLAB_PDCH_TS": ",".join(str(t) for t in pdch_timeslots(read(path(self.d, "cfg", "bsc.cfg"), ""))),
         }
         for e in ELEMENTS:
             if self.mode in e.modes:

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <map>
@@ -19,12 +20,17 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "accessi.h"
 #include "dmm.h"
 #include "gmm0int.h"
 #include "handsetlab.h"
 #include "l1t.h"
+#include "lint.h"
 #include "llc.h"
+#include "llcframe.h"
+#include "sm.h"
 #include "mac.h"
 #include "mac1rows.h"
 #include "mma0int.h"
@@ -41,6 +47,8 @@ using handsetlab::kSecond;
 // Below this downlink frame number the PCU's request references name the
 // frame 256 before the burst; the tests power on from here.
 constexpr u32 kFirstFn = 42688;
+// From here on the request references name the burst's own frame.
+constexpr u32 kRightFrom = 42432;
 const char kImsi[] = "001010000000001";
 
 // Fields of the Gb frames (NS over UDP on the network's loopback) from
@@ -96,6 +104,7 @@ void TapNpdus(t_MsgHeader* m) {
 // states MAC was found in.
 struct TbfTap {
   std::vector<u32> dw_established;                // FN of RAL_DW_TBF_ESTABLISH_IND
+  std::vector<u32> up_asked, up_established;      // FN of RAL_UP_TBF_ESTABLISH_REQ, _CNF
   std::vector<u32> dw_ended;                      // FN of MAC's abort or release confirmation
   std::vector<std::pair<u8, u32>> dw_releases;    // cause, FN of RAL_DW_TBF_RELEASE_REQ
   std::vector<Bytes> up_frames;                   // LLC frames to the RLC uplink
@@ -111,6 +120,8 @@ void TapTbfs(t_MsgHeader* m) {
     g_Tbf->fn = fn;
     if (f == PROCESS_MAC && t == PROCESS_RLD && m->v_OperationType == RAL_DW_TBF_ESTABLISH_IND)
       g_Tbf->dw_established.push_back(fn);
+    if (t == PROCESS_MAC && m->v_OperationType == RAL_UP_TBF_ESTABLISH_REQ) g_Tbf->up_asked.push_back(fn);
+    if (f == PROCESS_MAC && m->v_OperationType == RAL_UP_TBF_ESTABLISH_CNF) g_Tbf->up_established.push_back(fn);
     if (f == PROCESS_MAC && t == PROCESS_RLD &&
         (m->v_OperationType == RAL_DW_TBF_ABORT_IND || m->v_OperationType == RAL_DW_TBF_RELEASE_CNF))
       g_Tbf->dw_ended.push_back(fn);
@@ -277,14 +288,17 @@ class HandsetLabGprs : public handsetlab::LabHandset {
     // The SGSN keeps an MS's contexts across a new attach by IMSI: what an
     // earlier test left there goes first.
     rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
+    powered = std::chrono::steady_clock::now();
     Start(pcap, {PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD, PROCESS_SM, PROCESS_SPG, PROCESS_SN});
     if (HasFatalFailure()) return;
     if (g_Tbf != nullptr) p_RtkProcessTracePoint2 = TapTbfs;
+    if (multislot != 0) hs().Inject([c = multislot] { lint02_02SetMultislotClass(c); });
     ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
     at_switch = seen.size();
     since = WallNow();
     SwitchClass(1);
     ASSERT_TRUE(hs().RunUntil([this] { return Attached(); }, 120 * kSecond)) << GmmTrail();
+    attached_at = {hs().Now(), std::chrono::duration<double>(std::chrono::steady_clock::now() - powered).count()};
     // MM's own location updating suspends GPRS; the test goes on once MM
     // has asked RR for its connection, is registered again and GPRS
     // resumed (MM is still in its updated state when GMM's answer is sent).
@@ -300,6 +314,9 @@ class HandsetLabGprs : public handsetlab::LabHandset {
         << "MM " << mma99_02GetMMState() << MmGmmTrail(at_switch);
   }
   size_t at_switch = 0;  // the first message seen after the class switch
+  u8 multislot = 0;      // the multislot class stored before the attach; 0 keeps the card's
+  std::chrono::steady_clock::time_point powered;
+  std::pair<u64, double> attached_at;  // virtual ns and wall s after power-on
   double since = 0;      // the switch's wall-clock time
   // The data connection manager's request for a context on APN internet
   // (IPv4, any address), its QoS with that reliability class.
@@ -392,6 +409,7 @@ class HandsetLabGprs : public handsetlab::LabHandset {
   }
   std::vector<Bytes> npdus;  // what SNDCP gave the IP stack's place
   void ContextActivatedAndReleased(u8 reliability, const std::string& pcap);
+  void OutageEndsCleanly(const std::string& element, const std::string& pcap);
   // What went between MM and GMM, and from MM to RR, from the nth message
   // seen on.
   std::string MmGmmTrail(size_t from) const {
@@ -1165,6 +1183,272 @@ TEST_F(HandsetLabGprs, UdpEchoThroughTheGgsn) {
   EXPECT_EQ(fault, "");
   EXPECT_EQ(back, kCount);
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+// Powered on at once on a network of its own that has just started: while
+// the cell's frame number is below 42432 no assignment is taken from the
+// PCU's request references (neither TBF is established there); the attach
+// succeeds after that frame by the retries of the RLC uplink and GMM.
+TEST_F(HandsetLabGprs, TakesNoEarlyAssignment) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  ASSERT_EQ(net.mode, "gprs");
+  u32 first = 0;
+  {
+    netlab::Downlink dl(net);
+    netlab::Block b;
+    ASSERT_TRUE(dl.Open()) << dl.Error();
+    ASSERT_TRUE(dl.Receive(b, 2000)) << "no downlink block";
+    first = b.fn;
+  }
+  if (first >= kRightFrom) GTEST_SKIP() << "the network is at frame " << first << ", not below " << kRightFrom;
+  rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
+  TbfTap tap;
+  g_Tbf = &tap;
+  Start("handset_lab_gprs_early.pcap", {PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD});
+  if (HasFatalFailure()) return;
+  p_RtkProcessTracePoint2 = TapTbfs;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  SwitchClass(1);
+  const bool attached = hs().RunUntil([this] { return Attached(); }, 420 * kSecond);
+  const u32 at = tap.fn;
+  std::printf("[ figures ] powered on at FN %u, first TBF request at FN %u, %zu requests, attached at FN %u\n", first,
+              tap.up_asked.empty() ? 0 : tap.up_asked.front(), tap.up_asked.size(), at);
+  ASSERT_TRUE(attached) << GmmTrail();
+  ASSERT_FALSE(tap.up_asked.empty());
+  EXPECT_LT(tap.up_asked.front(), kRightFrom) << "no access before frame " << kRightFrom;
+  EXPECT_GE(at, kRightFrom);
+  for (u32 fn : tap.up_established) EXPECT_GE(fn, kRightFrom) << "uplink TBF" << tap.trail;
+  for (u32 fn : tap.dw_established) EXPECT_GE(fn, kRightFrom) << "downlink TBF" << tap.trail;
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+// The SGSN's GEA/1 (`encryption gea 1`) where its library offers it, else
+// skipped with its answer: the attach is then ciphered and succeeds. The
+// SGSN takes the setting even where it refuses it (its LLC then fails
+// every UI frame): GEA/0 is set back before anything else.
+TEST_F(HandsetLabGprs, AttachesWithGea1) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const std::vector<std::string> gea0 = {"configure terminal", "sgsn", "encryption gea 0", "end"};
+  const std::string answer = rrmlab::Vty(
+      net, "sgsn", std::vector<std::string>{"configure terminal", "sgsn", "encryption gea 1", "end"});
+  const size_t refusal = answer.find('%');
+  if (refusal != std::string::npos) {
+    rrmlab::Vty(net, "sgsn", gea0);
+    ASSERT_NE(rrmlab::Vty(net, "sgsn", "show running-config").find("encryption gea 0"), std::string::npos);
+    GTEST_SKIP() << "the SGSN refuses GEA/1: " << answer.substr(refusal, answer.find('\n', refusal) - refusal);
+  }
+  AttachedFromPowerOn("handset_lab_gprs_gea1.pcap");
+  rrmlab::Vty(net, "sgsn", gea0);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(a_llm_TLLIContext[1].v_CipheringAlgo, LL_GEA_1);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+// Attached with a context active on a network of its own, an element is
+// stopped (netlab.py kill) while echoes go up: the context's release on
+// the data connection manager's request ends by SM's timer where no answer
+// comes, the class switch to detached ends by GMM's; no blocking report,
+// nothing left in the pools.
+void HandsetLabGprs::OutageEndsCleanly(const std::string& element, const std::string& pcap) {
+  AttachedFromPowerOn(pcap);
+  if (HasFatalFailure()) return;
+  const u32 blocks = FewestBlocksInUse(2 * kSecond);
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  TapDownlink();
+  const Bytes ggsn = {10, 45, 0, 1};
+  size_t at_kill = 0;
+  for (u16 seq = 1; seq <= 6; ++seq) {
+    Bytes payload(1400);
+    for (size_t k = 0; k < payload.size(); ++k) payload[k] = static_cast<u8>(k + seq);
+    SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x4545, seq, payload));
+    if (seq == 3) {
+      hs().RunUntil([] { return false; }, kSecond);
+      at_kill = seen.size();
+      const std::string out = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/netlab.py kill --dir " + net.dir +
+                                          " " + element + "; echo rc=$?");
+      ASSERT_NE(out.find("rc=0"), std::string::npos) << out;
+    }
+  }
+  // 20 s for the echoes to end or fail and the network to react.
+  hs().RunUntil([] { return false; }, 20 * kSecond);
+  const size_t at_release = seen.size();
+  const size_t reported = Sent(PROCESS_SM, PROCESS_SPG, CAPI_SM_PDP_DEACT_CNF).size();
+  const u64 t0 = hs().Now();
+  // The network may have released the context itself (the SGSN on the
+  // GGSN's loss): the supervisor reported it. Else the data connection
+  // manager asks; the supervisor confirms at once and SM reports the
+  // release to it once the network answered or its timer ran out.
+  const bool by_network = ToDcm(APPI_GCALL_PDP_RELEASE_IND, at_kill) != nullptr ||
+                          ToDcm(APPI_GCALL_PDP_DEACTIVATE_COMPLETE_IND, at_kill) != nullptr;
+  if (!by_network) {
+    Send(PROCESS_DCM, PROCESS_SPG, APPI_GCALL_PDP_DEACTIVATE_REQ, {nsapi});
+    ASSERT_TRUE(hs().RunUntil(
+        [&] {
+          return ToDcm(APPI_GCALL_PDP_DEACTIVATE_CNF, at_release) != nullptr &&
+                 Sent(PROCESS_SM, PROCESS_SPG, CAPI_SM_PDP_DEACT_CNF).size() > reported;
+        },
+        120 * kSecond))
+        << TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_SN, PROCESS_GMM, PROCESS_LLM}, at_kill);
+  }
+  const double released = (hs().Now() - t0) / 1e9;
+  SwitchClass(0);
+  // Detached: none of GMM's registered states, nor the detach running.
+  ASSERT_TRUE(hs().RunUntil(
+      [this] {
+        const t_OperationDescriptor* g = State(PROCESS_GMM);
+        for (const t_OperationDescriptor* r :
+             {s_gmm_DeregInitiated, s_gmm_RegAttachInitiated, s_gmm_RegNormalService, s_gmm_RegImsiDetachInitiated,
+              s_gmm_RegAttemptingToUpdateMm, s_gmm_RegNoCellAvailable, s_gmm_RegLimitedService,
+              s_gmm_RegAttemptingToUpdate, s_gmm_RegUpdateNeeded, s_gmm_RegSuspended,
+              s_gmm_RoutingAreaUpdatingInitiated})
+          if (g == r) return false;
+        return true;
+      },
+      150 * kSecond))
+      << GmmTrail();
+  std::printf("[ figures ] %s stopped: context released %s in %.1f s, detached in %.1f s (virtual)%s\n",
+              element.c_str(), by_network ? "by the network" : "on request", released, (hs().Now() - t0) / 1e9 - released,
+              TrailOf({PROCESS_SM, PROCESS_SPG, PROCESS_GMM}, at_kill).c_str());
+  EXPECT_LE(FewestBlocksInUse(3 * kSecond), blocks);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+TEST_F(HandsetLabGprs, SgsnOutageEndsCleanly) { OutageEndsCleanly("sgsn", "handset_lab_gprs_sgsn_outage.pcap"); }
+
+TEST_F(HandsetLabGprs, GgsnOutageEndsCleanly) { OutageEndsCleanly("ggsn", "handset_lab_gprs_ggsn_outage.pcap"); }
+
+// What tools/figures/gprs.py measures, one kind a run (FW_GPRS_FIGURES
+// "ping", "down" or "up"; skipped without it): power-on to the attach and
+// to the context, then 100 pings of 56 octets to the GGSN's address, or UDP
+// at 1.25 times the cell's rate from tools/netlab/udprate.py towards the
+// handset, or from the handset to its counter, over FW_GPRS_SECONDS (60).
+// FW_GPRS_MULTISLOT is the multislot class stored before the attach,
+// FW_GPRS_TIMESLOTS the downlink timeslots the rate is figured for.
+// Prints the figures; checks only that data came.
+TEST_F(HandsetLabGprs, GprsFigures) {
+  const char* kind = std::getenv("FW_GPRS_FIGURES");
+  if (kind == nullptr) GTEST_SKIP() << "FW_GPRS_FIGURES not set: run by tools/figures/gprs.py";
+  auto number = [](const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0' ? std::atoi(v) : fallback;
+  };
+  multislot = static_cast<u8>(number("FW_GPRS_MULTISLOT", 0));
+  const int seconds = number("FW_GPRS_SECONDS", 60);
+  const int timeslots = number("FW_GPRS_TIMESLOTS", 1);
+  AttachedFromPowerOn("handset_lab_gprs_figures.pcap");
+  if (HasFatalFailure()) return;
+  Bytes address;
+  u8 nsapi = 0;
+  ActiveContext(&address, &nsapi);
+  if (HasFatalFailure()) return;
+  const double active_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - powered).count();
+  std::printf("[ figures ] power-on to ATTACH ACCEPT %.1f s virtual, %.1f s wall; to PDP context active %.1f s "
+              "virtual, %.1f s wall\n",
+              attached_at.first / 1e9, attached_at.second, hs().Now() / 1e9, active_wall);
+  TapDownlink();
+  const Bytes ggsn = {10, 45, 0, 1};
+  char addr[20];
+  std::snprintf(addr, sizeof addr, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+  // The PCU's coding scheme where it is fixed (`cs N`, `cs max N`).
+  const std::string cs = rrmlab::Vty(net, "pcu", "show running-config");
+  std::smatch m;
+  int scheme = 0;
+  if (std::regex_search(cs, m, std::regex("\n cs ([1-4])\\s*\n")) &&
+      cs.find("\n cs max " + m[1].str()) != std::string::npos)
+    scheme = std::stoi(m[1]);
+  static constexpr double kRate[] = {8.0, 12.0, 14.4, 20.0};  // RLC payload, kbit/s per timeslot
+  const std::string what = kind;
+  if (what == "ping") {
+    std::vector<double> rtt;
+    for (u16 seq = 1; seq <= 100; ++seq) {
+      const Bytes payload(56, static_cast<u8>(seq));
+      const size_t before = npdus.size();
+      const u64 t0 = hs().Now();
+      SendNpdu(nsapi, IcmpEcho(8, address, ggsn, 0x4646, seq, payload));
+      if (hs().RunUntil(
+              [&] {
+                for (size_t k = before; k < npdus.size(); ++k)
+                  if (npdus[k].size() == 84 && npdus[k][20] == 0 && npdus[k][26] == (seq >> 8) &&
+                      npdus[k][27] == (seq & 0xFF))
+                    return true;
+                return false;
+              },
+              10 * kSecond))
+        rtt.push_back((hs().Now() - t0) / 1e6);
+    }
+    ASSERT_FALSE(rtt.empty());
+    double sum = 0;
+    for (double r : rtt) sum += r;
+    std::printf("[ figures ] ping 56 octets: %zu of 100 answered, round trip min %.0f ms, mean %.0f ms, max %.0f ms\n",
+                rtt.size(), *std::min_element(rtt.begin(), rtt.end()), sum / rtt.size(),
+                *std::max_element(rtt.begin(), rtt.end()));
+  } else if (scheme == 0) {
+    ReleaseContext(nsapi);
+    GTEST_SKIP() << "the PCU's coding scheme is not fixed: no rate to compare with";
+  } else if (what == "down") {
+    const double offered = 1.25 * kRate[scheme - 1] * timeslots;
+    const std::string pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/udprate.py send --to " +
+                                        std::string(addr) + " --port 40001 --kbit " + std::to_string(offered) +
+                                        " --seconds " + std::to_string(seconds + 20) + " >/dev/null 2>&1 & echo $!");
+    size_t read = npdus.size();
+    u64 first = 0, last = 0, octets = 0;
+    hs().RunUntil(
+        [&] {
+          for (; read < npdus.size(); ++read) {
+            const Bytes& p = npdus[read];
+            if (p.size() < 28 || p[9] != 17 || p[22] != 40001 >> 8 || p[23] != (40001 & 0xFF)) continue;
+            if (first == 0) first = hs().Now();
+            else if (hs().Now() - first <= static_cast<u64>(seconds) * kSecond) {
+              octets += p.size();
+              last = hs().Now();
+            }
+          }
+          return first != 0 && hs().Now() - first > static_cast<u64>(seconds) * kSecond;
+        },
+        static_cast<u64>(seconds + 60) * kSecond);
+    rrmlab::Run("kill " + pid);
+    ASSERT_GT(last, first) << "fewer than two datagrams came";
+    // The octets after the first datagram's, over the time from its arrival.
+    const double kbit = octets * 8.0 / ((last - first) / 1e9) / 1000.0, rate = kRate[scheme - 1] * timeslots;
+    std::printf("[ figures ] downlink CS-%d, %d timeslots (class %u): %.2f kbit/s of IP over %d s, payload rate "
+                "%.1f kbit/s, ratio %.2f\n",
+                scheme, timeslots, multislot, kbit, seconds, rate, kbit / rate);
+    EXPECT_GT(octets, 0u);
+  } else if (what == "up") {
+    const std::string out = "/tmp/fw_gprs_up_" + std::to_string(getpid());
+    const std::string pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/udprate.py count --port 9 --seconds " +
+                                        std::to_string(seconds) + " >" + out + " 2>&1 & echo $!");
+    hs().RunUntil([] { return false; }, kSecond);  // the counter binds
+    const double offered = 1.25 * kRate[scheme - 1];
+    const u64 gap = static_cast<u64>(1428 * 8 / offered * 1e6);  // ns a datagram
+    const u64 t0 = hs().Now();
+    u16 n = 0;
+    hs().RunUntil(
+        [&] {
+          while (t0 + n * gap <= hs().Now()) SendNpdu(nsapi, Udp(address, ggsn, 40002, 9, n++, Bytes(1400, 0x55)));
+          return false;
+        },
+        static_cast<u64>(seconds + 5) * kSecond);
+    std::string counted;
+    for (int i = 0; i < 30 && counted.empty(); ++i) {
+      hs().RunUntil([] { return false; }, kSecond);
+      counted = rrmlab::Run("cat " + out);
+    }
+    rrmlab::Run("kill " + pid + " 2>/dev/null; rm -f " + out);
+    unsigned long datagrams = 0, octets = 0;
+    double span = 0;
+    ASSERT_EQ(std::sscanf(counted.c_str(), "%lu %lu %lf", &datagrams, &octets, &span), 3) << counted;
+    ASSERT_GT(span, 0) << counted;
+    const double kbit = octets * 8.0 / span / 1000.0;
+    std::printf("[ figures ] uplink CS-%d, 1 timeslot: %.2f kbit/s of IP over %.1f s (%lu datagrams), payload rate "
+                "%.1f kbit/s, ratio %.2f\n",
+                scheme, kbit, span, datagrams, kRate[scheme - 1], kbit / kRate[scheme - 1]);
+    EXPECT_GT(datagrams, 0u);
+  }
+  ReleaseContext(nsapi);
 }
 
 }  // namespace

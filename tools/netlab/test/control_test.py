@@ -119,6 +119,18 @@ class Control(unittest.TestCase):
             with self.assertRaises(netlab.Failure):
                 netlab.add_line(cfg, bad, line)
 
+    def test_pdch_timeslots_are_read_from_the_bsc_configuration(self):
+        # BTS 0's TRX 0 only; the --set lines of a network per timeslot count.
+        cfg = ("network\n bts 0\n  trx 0\n" + "".join("   timeslot %d\n    phys_chan_config TCH/F\n" % n
+                                                        for n in range(4, 7)) +
+               "   timeslot 7\n    phys_chan_config PDCH\n  trx 1\n   timeslot 5\n    phys_chan_config PDCH\n"
+               " bts 1\n  trx 0\n   timeslot 4\n    phys_chan_config PDCH\nmsc 0\n phys_chan_config PDCH\n")
+        self.assertEqual(netlab.pdch_timeslots(cfg), [7])
+        for n in (4, 5, 6):
+            _, node, line = netlab.parse_setting("bsc:network/bts 0/trx 0/timeslot %d:phys_chan_config PDCH" % n)
+            cfg = netlab.add_line(cfg, node, line)
+        self.assertEqual(netlab.pdch_timeslots(cfg), [4, 5, 6, 7])
+        self.assertEqual(netlab.pdch_timeslots(""), [])
 
 if __name__ == "__main__":
     if os.geteuid() != 0 or not shutil.which("ip"):

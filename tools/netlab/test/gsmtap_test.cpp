@@ -66,3 +66,18 @@ TEST(NetlabGsmtap, RefusesWhatIsNotAWholeUmPacket) {
 }
 
 }  // namespace
+
+// The cell's PDCH timeslots as netlab.env lists them.
+TEST(NetlabEnv, PdchTimeslotsAsAMask) {
+  const struct {
+    const char* text;
+    bool ok;
+    std::uint8_t mask;
+  } cases[] = {{"", true, 0}, {"7", true, 0x80}, {"4,5,6,7", true, 0xF0}, {"0,3", true, 0x09},
+               {"8", false, 0}, {"4,", false, 0}, {",4", false, 0}, {"45", false, 0}, {"4;5", false, 0}};
+  for (const auto& c : cases) {
+    std::uint8_t m = 0x5A;
+    EXPECT_EQ(netlab::ParseTimeslots(c.text, m), c.ok) << c.text;
+    EXPECT_EQ(m, c.ok ? c.mask : 0x5A) << c.text;
+  }
+}

@@ -36,9 +36,10 @@ inline harness::Options Options(const netlab::Network& net, const std::string& p
   o.vum.v_UpGroup = net.ul_group;
   o.vum.v_DownPort = o.vum.v_UpPort = net.port;
   o.vum.a_Carriers = {{net.arfcn, 63, -60}};
-  // The GPRS network's timeslot 7 is its PDCH: uplink blocks go there as
+  // The network's PDCH timeslots (netlab.env): uplink blocks go there as
   // PDTCH and PACCH, not as TCH/F.
-  if (net.mode == "gprs") o.vum.a_Carriers[0].a_Ts[7] = AIR_TS_PDCH;
+  for (u8 tn = 0; tn < 8; ++tn)
+    if (net.pdch_ts >> tn & 1) o.vum.a_Carriers[0].a_Ts[tn] = AIR_TS_PDCH;
   o.gsmtap_pcap = net.dir + "/" + pcap_name;
   return o;
 }
