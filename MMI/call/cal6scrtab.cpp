@@ -8,6 +8,9 @@
 
 using namespace calscr;
 
+extern const t_mcc mcc_dir_search_call_name[], mcc_dir_lnd_update[], mcc_dir_nonsearch_lnd_update[],
+    mcc_dir_lnr_update[];
+
 extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc_call_mo_setup_err[],
     mcc_call_mo_setup_err_display[], mcc_call_mo_setup_modified_accept[], mcc_call_mo_call_inform_stk[],
     mcc_call_check_phonebook_outgoing_call[], mcc_call_non_check_phonebook[], mcc_call_mo_setup_sos[],
@@ -145,11 +148,15 @@ CAL_SCRIPT(mcc_call_mpty_hold_mo_call) = {
     Transf(mcc_call_mo_start_call),
 };
 
+// The dialled number named from the phonebook, then logged as dialled.
 CAL_SCRIPT(mcc_call_check_phonebook_outgoing_call) = {
     Task(TASK_CAL_SET_NUM_FOR_SEARCH, 1),
+    Call(mcc_dir_search_call_name),
+    Call(mcc_dir_lnd_update),
     Return(),
 };
-CAL_SCRIPT(mcc_call_non_check_phonebook) = {Return()};
+// Dialled from a list: the name is known, only the log is written.
+CAL_SCRIPT(mcc_call_non_check_phonebook) = {Call(mcc_dir_nonsearch_lnd_update), Return()};
 
 CAL_SCRIPT(mcc_call_mo_start_call) = {
     Task(TASK_CAL_WAKE_LCD),
@@ -372,8 +379,10 @@ CAL_SCRIPT(mcc_call_setup_ind) = {
 };
 CAL_SCRIPT(mcc_call_setup_rjt) = {Bs(BS_CAL_SETUP_RJT), Transf(mcc_call_check_restore_context)};
 
+// The operated call named from the phonebook, else from the speed-dial list.
 CAL_SCRIPT(mcc_call_search_name) = {
     Task(TASK_CAL_SET_NUM_FOR_SEARCH, 0),
+    Call(mcc_dir_search_call_name),
     Task(TASK_CAL_SET_NAME_FROM_PHONEBOOK),
     Return(),
 };
@@ -588,6 +597,7 @@ CAL_SCRIPT(mcc_call_answer_cnf) = {
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
     If(IF_CAL_TYPE, CALL_INFO_DATA, mcc_at_connecting_screen),
     If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_at_connecting_screen),
+    Call(mcc_dir_lnr_update),
     Task(TASK_CAL_SET_AOCCALLID, 5),
     Call(mcc_aoc_incoming_call_start),
     Transf(mcc_call_show_calls),

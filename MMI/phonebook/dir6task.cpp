@@ -327,6 +327,8 @@ void SimLookup(u16 a3) {  // code 14
 void PhoneLookup(u16 a3) {  // code 60
   gv_ListType = gv_FdnEnable != 0 ? DIR_LIST_FDN : DIR_LIST_ADN;
   if (a3 == 6) {
+    // The call logs take the number from here when a card names the call.
+    dir_CopyNumber(ga_DirCallPhoneNb, sizeof ga_DirCallPhoneNb, gv_PhoneNumber, 42);
     char n[DIR_NUMBER_SIZE];
     dir_CopyNumber(n, sizeof n, gv_PhoneNumber, 42);
     if (char* p = std::strchr(n, 'P'); p != nullptr) *p = 0;

@@ -7,6 +7,9 @@
 
 #include "cal6scr.h"
 #include "caltest.h"
+#include "dirint.h"
+#include "hcl.h"
+#include "hfda.h"
 #include "lk5menu.h"
 #include "lk8input.h"
 #include "lk8report.h"
@@ -55,6 +58,7 @@ class CallFlow : public CallTest {
     o.v_TypeOfObj = RTK_OBJ_TIMER;
     lk2_30SaveMessage(p_mes, &o);
     lk2_12start_menu_edit_fsm(pp_Script, pp_String);
+    Serve();
   }
   // An indication: its script runs on the message.
   template <typename T>
@@ -66,6 +70,7 @@ class CallFlow : public CallTest {
     lk2_30SaveMessage(p_mes, &o);
     lk2_12start_menu_edit_fsm(pp_Script, nullptr);
     RtkReleaseMemory(m);
+    Serve();
   }
   static void Press(u8 vp_Key, u8 vp_Digit = 0) { Dispatch(lkflow::KeyInfo(vp_Key, vp_Digit)); }
   // The editor process's confirmation that the editor opened on pp_Text
@@ -289,6 +294,61 @@ TEST_F(CallFlow, ASetUpErrorShowsItsTextOrSendsTheCallTheSimChanged) {
   EXPECT_EQ(Shown(), "Not available");
   ReportTimesOut();
   EXPECT_TRUE(Ended()) << "handed to the toolkit";
+}
+
+// The newest entry of a typed call log as stored: number and name (the test
+// thread has no clock, so the entry's date stays empty).
+std::pair<std::string, std::string> NewestLogged(u8 vp_List) {
+  const auto* n = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(dir7_RecordBlock(vp_List, 0)));
+  const auto* m = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(dir7_NameBlock(vp_List, 0)));
+  return {std::string(n, strnlen(n, 42)), std::string(m, strnlen(m, 51))};
+}
+
+// The phonebook names the calls (SIM list here; the cards find nothing) and
+// the call logs take them: a ringing call is logged as received only once
+// answered, a dialled number before its set-up goes out. A number dialled
+// from a phonebook list is not searched again, only logged.
+TEST_F(CallFlow, CallsAreNamedFromThePhonebookAndLogged) {
+  dir_CallLogDelete();
+  simNames = {{"Bob", "1002"}};
+  t_spc_AppiSetupInd s{};
+  s.v_CallId = 1;
+  cal_Copy(s.s_CallingNumber.s_PhoneNumber.a_PhoneNumber, 42, "1002");
+  Indicate(mcc_call_setup_ind, APPI_CALL_SETUP_IND, s);
+  t_spc_AppiUserAlertInd a{};
+  a.v_CallId = 1;
+  Indicate(mcc_call_user_alert_ind, APPI_CALL_USER_ALERT_IND, a);
+  ASSERT_TRUE(WaitsIn(mcc_call_incoming_call_keyhandling_not_anykey));
+  EXPECT_STREQ(ga_CallTrack[1].a_CallerName, "Bob");
+  EXPECT_EQ(Count(PROCESS_SMPB, MAPI_SMPB_READ_REQ), 1u) << "the cards first";
+  EXPECT_EQ(NewestLogged(DIR_CL_RECEIVED).first, "") << "not before the answer";
+  Press(LK_K_SEND);
+  ga_CallTrack[1].v_State = CALL_ACTIVE_STATE;
+  Reply(APPI_CALL_ANSWER_CNF, Id(1));
+  EXPECT_TRUE(WaitsIn(mcc_call_incall));
+  EXPECT_EQ(NewestLogged(DIR_CL_RECEIVED), std::make_pair(std::string("1002"), std::string("Bob")));
+
+  const struct {
+    const char* dial;
+    u8 from_list;
+    const char* name;  // on the call and in the log
+    size_t searches;
+  } cases[] = {{"1002", 0, "Bob", 1}, {"1003", 0, "", 1}, {"1004", 1, "", 0}};
+  for (const auto& c : cases) {
+    cal0_0init();
+    got.clear();
+    gv_PBCallSIM = c.from_list;
+    gv_CallByName[0] = 0;
+    Start(mcc_call_mo_setup, c.dial);
+    ASSERT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), 1u) << c.dial;
+    EXPECT_EQ(Count(PROCESS_SMPB, MAPI_SMPB_READ_REQ), c.searches) << c.dial;
+    EXPECT_EQ(NewestLogged(DIR_CL_DIALLED), std::make_pair(std::string(c.dial), std::string(c.name)));
+    t_spc_AppiMoSetupCnf cnf{};
+    cnf.v_CallId = 1;
+    Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+    EXPECT_STREQ(ga_CallTrack[1].a_CallerName, c.name) << c.dial;
+  }
+  gv_PBCallSIM = 0;
 }
 
 TEST_F(CallFlow, AnIncomingCallRingsAndIsAnsweredOrRejected) {

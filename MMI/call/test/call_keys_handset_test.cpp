@@ -277,7 +277,8 @@ TEST_F(CallKeys, ALongCallingNumberMovesAlongItsLine) {
   PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
   const bool mo = false;
-  // Calling party 01234567890123456789.
+  // Calling party 01234567890123456789; its last digits are the SIM entry
+  // Alice (0123456789), whose name shows above the moving number.
   ASSERT_TRUE(Exchange(Cc(CC_SETUP, mo, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x0C, 0x01, 0x80, 0x10, 0x32, 0x54, 0x76,
                                          0x98, 0x10, 0x32, 0x54, 0x76, 0x98}),
                        PD_CC, CC_ALERTING))

@@ -1,5 +1,11 @@
 #include "caltest.h"
 
+#include <algorithm>
+
+#include "dirint.h"
+#include "hcl.h"
+#include "smpb.h"
+
 #include "din5reg.h"
 #include "hostbus.h"
 #include "lk8nav.h"
@@ -28,7 +34,19 @@ std::vector<u32> g_Backlight;
 
 void CallTest::SetUp() {
   g_Backlight.clear();
+  simNames.clear();
+  s_Current = this;
   SpvTest::SetUp();
+  // The clock's requests are kept for Serve.
+  s_ProcessImplementationTable[PROCESS_CLK] = s_ProcessImplementationTable[PROCESS_HAU];
+  pending.clear();
+  on_receive = [this](t_MsgHeader* m) {
+    const u8 p = rtk_IdentityProcess(m->s_Receiver);
+    if (p == PROCESS_CLK || p == PROCESS_SMPB || p == PROCESS_SPD) {
+      const u8* b = reinterpret_cast<const u8*>(m);
+      pending.push_back({m->s_Receiver, m->s_Transmitter, m->v_OperationType, m, std::vector<u8>(b, b + m->v_Length)});
+    }
+  };
   hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
   lk2_10init_mmi_root_fsm();
   lk2_11init_menu_edit_fsm();
@@ -48,6 +66,7 @@ void CallTest::TearDown() {
   lk3_5RestoreEditBuffer();
   hostbus_Reset();
   EXPECT_EQ(Held(), 0) << "pool blocks kept";
+  s_Current = nullptr;
   SpvTest::TearDown();
 }
 
@@ -63,16 +82,83 @@ void StartOne(t_mcc* pp_Script, u8 vp_Op, u16 vp_Code, u16 vp_A3) {
 }
 }  // namespace
 
-void CallTest::Bsrp(u16 vp_Code, u16 vp_A3) { StartOne(a_Script, MCC_BSRP, vp_Code, vp_A3); }
+void CallTest::Bsrp(u16 vp_Code, u16 vp_A3) {
+  StartOne(a_Script, MCC_BSRP, vp_Code, vp_A3);
+  Serve();
+}
 
-void CallTest::Bs(u16 vp_Code, u16 vp_A3) { StartOne(a_Script, MCC_BS, vp_Code, vp_A3); }
+void CallTest::Bs(u16 vp_Code, u16 vp_A3) {
+  StartOne(a_Script, MCC_BS, vp_Code, vp_A3);
+  Serve();
+}
 
-void CallTest::Dispatch(t_MsgHeader* pp_Msg) {
+namespace {
+
+void DispatchOnly(t_MsgHeader* pp_Msg) {
   st_RtkObject o{};
   o.v_TypeOfObj = RTK_OBJ_MESSAGE;
   o.u_ReceivedObj.p_MessageAddress = pp_Msg;
   lk1_0dispatch(&o);
   RtkReleaseMemory(pp_Msg);
+}
+
+template <typename T>
+void From(u8 vp_Process, u16 vp_Op, const T& rp_Body) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(T)));
+  std::memcpy(static_cast<void*>(m), &rp_Body, sizeof(T));
+  m->v_Length = sizeof(T);
+  m->v_OperationType = vp_Op;
+  m->s_Transmitter = rtk_MakeIdentity(0, vp_Process);
+  m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+  DispatchOnly(m);
+}
+
+}  // namespace
+
+void CallTest::Dispatch(t_MsgHeader* pp_Msg) {
+  DispatchOnly(pp_Msg);
+  Serve();
+}
+
+void CallTest::Serve() {
+  CallTest* t = s_Current;
+  if (t == nullptr) return;
+  for (int guard = 0; !t->pending.empty() && guard < 50; ++guard) {
+    const spvtest::Received r = t->pending.front();
+    t->pending.erase(t->pending.begin());
+    if (r.process() == PROCESS_CLK && r.op == MOBI_CLK_TIME_DATE_REQ) {
+      t_clk_MobiTimeDateCnf c{};
+      c.s_DateTime = gda_MakeDate(2026, 12, 17, 10, 30);
+      c.v_DateTimeSet = 1;
+      From(PROCESS_CLK, MOBI_CLK_TIME_DATE_CNF, c);
+    } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_READ_REQ) {
+      t_smb_MapiRecordErr e{};
+      e.v_CauseSelect = SMPB_CAUSE_SELECT;
+      e.v_Cause = SMPB_CAUSE_NOT_FOUND;
+      From(PROCESS_SMPB, MAPI_SMPB_READ_ERR, e);
+    } else if (r.process() == PROCESS_SPD && r.op == APPI_DIR_READ_REQ) {
+      t_spd_AppiReadReq q{};
+      std::memcpy(static_cast<void*>(&q), r.bytes.data(), std::min(r.bytes.size(), sizeof q));
+      const std::string want(q.a_SearchedString, strnlen(q.a_SearchedString, sizeof q.a_SearchedString));
+      const auto e = std::find_if(simNames.begin(), simNames.end(), [&](const auto& n) { return n.second == want; });
+      if (q.v_ResearchType != 1 || e == simNames.end()) {
+        t_spd_AppiReadErr x{};
+        x.v_CauseSelect = SPD_CAUSE_SELECT;
+        x.v_Cause = SPD_ERR_EMPTY;
+        From(PROCESS_SPD, APPI_DIR_READ_ERR, x);
+        continue;
+      }
+      t_spd_AppiReadCnf c{};
+      c.v_ListTypeOnAppi = q.v_ListTypeOnAppi;
+      c.v_RecordIdAlpha = c.v_RecordIdPhysical = static_cast<u16>(e - simNames.begin() + 1);
+      std::memset(c.s_Record.a_Name, 0xFF, sizeof c.s_Record.a_Name);
+      std::memcpy(c.s_Record.a_Name, e->first.data(), std::min(e->first.size(), sizeof c.s_Record.a_Name));
+      c.s_Record.v_Alphabet = DIR_ALPHA_GSM;
+      std::memcpy(c.s_Record.s_PhoneNum.a_PhoneNumber, want.data(),
+                  std::min(want.size(), sizeof c.s_Record.s_PhoneNum.a_PhoneNumber - 1));
+      From(PROCESS_SPD, APPI_DIR_READ_CNF, c);
+    }
+  }
 }
 
 void CallTest::Ip(u16 vp_Code, t_MsgHeader* pp_Msg) {
@@ -84,6 +170,7 @@ void CallTest::Ip(u16 vp_Code, t_MsgHeader* pp_Msg) {
   lk2_30SaveMessage(p_mes, &o);
   lk2_12start_menu_edit_fsm(a_Script, nullptr);
   RtkReleaseMemory(pp_Msg);
+  Serve();
 }
 
 bool CallTest::If(u16 vp_Code, u16 vp_A3, u16 vp_A4) {

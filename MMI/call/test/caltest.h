@@ -79,8 +79,19 @@ class CallTest : public spvtest::SpvTest {
   size_t SentTotal() const;
   std::vector<const spvtest::Received*> AllSent(u16 vp_Op) const;
 
+  // The phonebook's and the clock's requests answered as their processes
+  // would, until none is left: a SIM search by number finds the entries of
+  // `simNames` (name, number), a card search finds nothing, the clock gives
+  // 17/12/2026 10:30. Dispatch and the script starters call it.
+  static void Serve();
+  static inline std::vector<std::pair<std::string, std::string>> simNames;
+
   // The script and, for an error, the report screen it links to (a pause).
   t_mcc a_Script[3] = {};
+
+ private:
+  static inline CallTest* s_Current = nullptr;
+  std::vector<spvtest::Received> pending;
 };
 
 }  // namespace caltest

@@ -10,6 +10,7 @@
 #include "dir9flow.h"
 #include "phonebook.h"
 #include "dirtest.h"
+#include "hcl.h"
 #include "hfda.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
@@ -40,7 +41,7 @@ extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[],
     mcc_dir_delete_all_before_fdn_check[],
     mcc_dir_del_all_sim_fdn_after_pin2[], mcc_dir_mcl_option_send_msg[], mcc_dir_cl_option_send_msg[],
     mcc_sms_text_editor[], mcc_sms_menu_insert_phonebook[];
-extern char input_pwd[9], gv_SmsPhoneNumBackup[];
+extern char input_pwd[9], gv_SmsPhoneNumBackup[], gv_PhoneNumber[42];
 
 namespace dirtest {
 namespace {
@@ -56,7 +57,7 @@ class DirScreen : public DirTest {
  protected:
   void SetUp() override {
     DirTest::SetUp();
-    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP})
+    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP, PROCESS_CLK})
       s_ProcessImplementationTable[p] = s_ProcessImplementationTable[PROCESS_HAU];
     lk3_5RestoreEditBuffer();  // the root's set-up clears the buffer's record
     lk2_10init_mmi_root_fsm();
@@ -342,6 +343,11 @@ class DirScreen : public DirTest {
         From(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_CNF, c);
       } else if (r.process() == PROCESS_SMPB && r.op == MAPI_SMPB_READ_REQ) {
         AnswerCardByNumber(r);
+      } else if (r.process() == PROCESS_CLK && r.op == MOBI_CLK_TIME_DATE_REQ) {
+        t_clk_MobiTimeDateCnf c{};
+        c.s_DateTime = gda_MakeDate(2026, 12, 17, 10, 30);
+        c.v_DateTimeSet = 1;
+        From(PROCESS_CLK, MOBI_CLK_TIME_DATE_CNF, c);
       }
     }
   }
@@ -399,6 +405,20 @@ TEST_F(DirScreen, FindNameShowsTheFirstThreeNames) {
   EXPECT_EQ(gv_NbFullRecords, 5);
   EXPECT_EQ(State(), MCC_EDIT_START_S) << "the list's search field";
   EXPECT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+}
+
+// A card names the caller: the call logs take the caller's number, not the
+// number of the call before.
+TEST_F(DirScreen, ACallerNamedByACardIsLoggedWithItsNumber) {
+  cards = {{"Otto", "0399", 0}};
+  std::strcpy(ga_DirCallPhoneNb, "0999");
+  std::strcpy(gv_PhoneNumber, "0399");
+  Start(mcc_dir_search_call_name);
+  ASSERT_NE(Last(PROCESS_SMPB, MAPI_SMPB_READ_REQ), nullptr);
+  EXPECT_EQ(Last(PROCESS_SPD, APPI_DIR_READ_REQ), nullptr) << "the card answered; the SIM is not asked";
+  Start(mcc_dir_lnr_update);
+  const auto* n = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(dir7_RecordBlock(DIR_CL_RECEIVED, 0)));
+  EXPECT_EQ(std::string(n, strnlen(n, 42)), "0399");
 }
 
 }  // namespace
@@ -1202,6 +1222,8 @@ TEST_F(DirScreen, CopyAllCompletesOrIsStopped) {
   Dispatch(m);
   ASSERT_NE(Last(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_REQ), nullptr) << "the copy stopped";
   From(PROCESS_SMPB, MAPI_SMPB_ABORT_COMPLETE_COPY_CNF, t_upv_AppiMsgHeader{});
+  EXPECT_NE(Last(PROCESS_SMPB, MAPI_SMPB_READ_REQ), nullptr) << "the ringing call is named from the cards";
+  Serve();
   EXPECT_NE(State(), MCC_BSRP_S);
   EXPECT_EQ(Last(PROCESS_SMPB, MAPI_SMPB_LIST_STATUS_REQ), nullptr) << "left at once, no count asked";
 
