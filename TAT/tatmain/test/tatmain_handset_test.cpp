@@ -191,6 +191,15 @@ TEST_F(FactoryTestPc, RfScenarioMeasuresThroughTheDspStandIn) {
   EXPECT_LE(vl_Average, vl_Max);
   EXPECT_EQ(s16(Be16(a[0], 76)), vl_Average);  // the only measured slot
   EXPECT_EQ(Be16(a[0], 12), 0);                 // slot 0 not measured
+  // A power programmed on the DSP stand-in for slot 1 in place of the air's.
+  for (s16 level8 : {s16(-560), s16(-400)}) {
+    hostdsp_SetSlotPower(1, level8);
+    a = Only(Ask(TAT_RF_REQ, {0x6D, 0x20, 0, 0, 0, 0, 0, 25, 0, 60, 0, 0, 0, 3, 0xC4}), 0x6D20);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0][8], 0);
+    for (size_t at : {20, 22, 24, 76}) EXPECT_EQ(s16(Be16(a[0], at)), level8) << at;
+  }
+  hostdsp_ClearSlotPower();
 }
 
 // An audio command body: sub-command, codec words (side gain at 7, receive
