@@ -202,6 +202,7 @@ void hostdsp_SetMicInput(const std::vector<s16>& pp_Samples);
 // An 8 kHz mono 16-bit PCM WAV file as the input; false (nothing changed)
 // when it cannot be read or is of another format.
 bool hostdsp_LoadMicWav(const std::string& vp_Path);
+bool hostdsp_TakeMicWav(const u8* pp_Bytes, size_t vp_Size);  // the file's bytes
 bool hostdsp_LoopOn();
 u64 hostdsp_LoopStarts();
 const std::vector<s16>& hostdsp_LoopAudio();  // rendered up to now

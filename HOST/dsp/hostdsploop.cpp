@@ -87,18 +87,21 @@ void hostdsp_SetMicInput(const std::vector<s16>& pp_Samples) {
 bool hostdsp_LoadMicWav(const std::string& vp_Path) {
   std::ifstream f(vp_Path, std::ios::binary);
   const std::vector<u8> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  auto le = [&b](size_t at, int bytes) {
+  return hostdsp_TakeMicWav(b.data(), b.size());
+}
+
+bool hostdsp_TakeMicWav(const u8* b, size_t n) {
+  auto le = [b](size_t at, int bytes) {
     u32 v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
     return v;
   };
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-    return false;
+  if (n < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) return false;
   bool vl_Format = false;
-  for (size_t at = 12; at + 8 <= b.size();) {
+  for (size_t at = 12; at + 8 <= n;) {
     const u32 vl_Size = le(at + 4, 4);
-    if (vl_Size > b.size() - at - 8) return false;
-    const u8* c = b.data() + at;
+    if (vl_Size > n - at - 8) return false;
+    const u8* c = b + at;
     if (std::memcmp(c, "fmt ", 4) == 0) {
       // PCM, mono, 8 kHz, 16 bits only.
       if (vl_Size < 16 || le(at + 8, 2) != 1 || le(at + 10, 2) != 1 || le(at + 12, 4) != 8000 ||
@@ -112,7 +115,7 @@ bool hostdsp_LoadMicWav(const std::string& vp_Path) {
       hostdsp_SetMicInput(s);
       return true;
     }
-    at += 8 + vl_Size + (vl_Size & 1);
+    at += 8 + size_t{vl_Size} + (vl_Size & 1);
   }
   return false;
 }
