@@ -323,4 +323,37 @@ TEST_F(FactoryTestPc, ToneOnOneKilohertzMeasuredBySox) {
   EXPECT_NEAR(std::stod(stat.substr(rms + 18)), 0x2000 / 32768.0 / M_SQRT2, 0.01) << stat;
 }
 
+// A 440 Hz file made by sox as the microphone: the loop's output, written
+// by the DSP stand-in, measures 440 Hz at half the input's RMS (receive
+// volume 0x10) and is silent after loop off.
+TEST_F(FactoryTestPc, AudioLoopOfASoxFileMeasuredBySox) {
+  if (Output("command -v sox").find("sox") == std::string::npos) GTEST_SKIP() << "sox is not installed";
+  Boot(DIN_ANSWER_TAT);
+  const std::string base = "/tmp/tatmain_loop_" + std::to_string(getpid());
+  Output("sox -n -r 8000 -c 1 -b 16 " + base + "-in.wav synth 3 sine 440 vol 0.5");
+  ASSERT_TRUE(hostdsp_LoadMicWav(base + "-in.wav"));
+  std::vector<Bytes> a = Ask(TAT_AUDIO_REQ, Audio(TATAUDIO_LOOP_ON, 0, 0x10));
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0][8], TAT_ERR_NONE);
+  const size_t from = hostdsp_LoopAudio().size();
+  h->RunFor(500'000'000);
+  const size_t off = hostdsp_LoopAudio().size();
+  a = Ask(TAT_AUDIO_REQ, Audio(TATAUDIO_LOOP_OFF));
+  ASSERT_EQ(a.size(), 1u);
+  h->RunFor(500'000'000);
+  ASSERT_TRUE(hostdsp_WriteLoopWav(base + "-out.wav", from));
+  const double on_s = double(off - from) / 8000;
+  const std::string on = Output("sox " + base + "-out.wav -n trim 0 " + std::to_string(on_s - 0.05) + " rate 48k stat");
+  const std::string after = Output("sox " + base + "-out.wav -n trim " + std::to_string(on_s + 0.2) + " stat");
+  for (const char* f : {"-in.wav", "-out.wav"}) std::remove((base + f).c_str());
+  const size_t hz = on.find("Rough   frequency:"), rms = on.find("RMS     amplitude:");
+  ASSERT_NE(hz, std::string::npos) << on;
+  ASSERT_NE(rms, std::string::npos) << on;
+  EXPECT_NEAR(std::stod(on.substr(hz + 18)), 440, 440 * 0.02) << on;
+  EXPECT_NEAR(std::stod(on.substr(rms + 18)), 0.5 / M_SQRT2 / 2, 0.01) << on;
+  const size_t max = after.find("Maximum amplitude:");
+  ASSERT_NE(max, std::string::npos) << after;
+  EXPECT_EQ(std::stod(after.substr(max + 18)), 0.0) << after;
+}
+
 }  // namespace
