@@ -526,8 +526,13 @@ void DSP8_7WorkSpeechEncoder() {
 }
 
 namespace {
+// The longest note without an acknowledgement request (20 ms units).
+constexpr u16 kToneUntilStopped = 0x7FFF;
+
 void OneNote() {
   static u16 a_Note[16];
+  // A note of length 0 ends the tone at once: the test tone sounds until stopped.
+  if (s_dsp_tone.tone_lenght == 0) s_dsp_tone.tone_lenght = kToneUntilStopped;
   const u16* s = &s_dsp_tone.ampl_input;
   for (u32 k = 0; k < 16; ++k) a_Note[k] = s[k];
   DSP9_0CtrlStartTone(1, a_Note);

@@ -173,6 +173,7 @@ void TakeJob(const u16* j, u32 n) {
   Keep(g_Dsp.a_Jobs);
   g_Dsp.a_JobList.emplace_back(j, j + n);
   hostdsp9_ToneJob(j, n);
+  hostdsp9_LoopJob(j, n);
   hostdsp9_LlcJob(j, n);
   hostdsp_RadioJob(j, n);
   if (j[0] >> 8 == 0x01 && n >= 6 && j[2] == JOB_WRITE)
@@ -362,6 +363,7 @@ void hostdsp_Reset() {
   g_Dsp = t_Dsp{};
   hostdsp_SetBattery(3900000, 25000000);
   hostdsp9_ToneReset();
+  hostdsp9_LoopReset();
   hostdsp9_LlcReset();
   hostdsp_RadioReset();
 }

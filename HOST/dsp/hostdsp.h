@@ -175,7 +175,8 @@ bool hostdsp_TakeResult(t_hostdsp_Result* pp_Result);
 // waits at the port; a slot of ack_tone 0 ends the tone with {0xC004, 7,
 // 0x1001, 0}, as does the stop job {0x4104, job word, 0xB43F, 2}. Each
 // slot's partial k (0..2) is cos and sin coefficients at words 3 + 4k and
-// 4 + 4k, amplitude at word 6 + 4k; the audio is their sum at 8 kHz.
+// 4 + 4k, amplitude at word 6 + 4k; the audio is their sum at 8 kHz,
+// rendered as virtual time passes (a stop cuts the sounding slot).
 struct t_hostdsp_ToneSlot {
   u16 a_Words[16];
   u8 v_Slot;
@@ -187,6 +188,25 @@ const std::vector<s16>& hostdsp_ToneAudio();
 // Writes the tone audio from sample vp_From on as an 8 kHz mono 16-bit WAV
 // file, after vp_Silence samples of silence; false when it cannot be written.
 bool hostdsp_WriteToneWav(const std::string& vp_Path, size_t vp_From, size_t vp_Silence = 0);
+
+// Audio loop. The start job {0x4105, job word, 0xB43F, 16, 0xFFF6} closes
+// the loop, the stop job {0x4104, job word, 0xB43F, 4} opens it. The
+// output runs at 8 kHz in virtual time from the moment the microphone
+// input was set: while the loop is closed each sample is the input's at
+// the codec's receive volume (register 4 of control 0xB9), or at its
+// side-tone gain (register 6) while the receive path is muted (bit 15 of
+// the muting write {0x01xx, job word, 0x00BC, 0xB44B, 8, 1, bits}); gain
+// code 0x20 is unity, 0x20 when the codec got none. Silence otherwise,
+// and past the input's end.
+void hostdsp_SetMicInput(const std::vector<s16>& pp_Samples);
+// An 8 kHz mono 16-bit PCM WAV file as the input; false (nothing changed)
+// when it cannot be read or is of another format.
+bool hostdsp_LoadMicWav(const std::string& vp_Path);
+bool hostdsp_TakeMicWav(const u8* pp_Bytes, size_t vp_Size);  // the file's bytes
+bool hostdsp_LoopOn();
+u64 hostdsp_LoopStarts();
+const std::vector<s16>& hostdsp_LoopAudio();  // rendered up to now
+bool hostdsp_WriteLoopWav(const std::string& vp_Path, size_t vp_From);
 
 // LLC service. The parameter-area job {0x4109, job word, 0xB445, 0x0040,
 // address high, address low, 0, 0, 50} names the 13-word parameter area

@@ -2,12 +2,22 @@
 #pragma once
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "rtkgener.h"
 
 // A tone start or stop job: true when it was one and was taken.
 bool hostdsp9_ToneJob(const u16* pp_Job, u32 vp_Words);
 void hostdsp9_ToneReset();
+// An audio loop start or stop job, or the audio muting write the loop
+// follows: true when it was a loop job and was taken.
+bool hostdsp9_LoopJob(const u16* pp_Job, u32 vp_Words);
+void hostdsp9_LoopReset();
+// 8 kHz mono 16-bit WAV of pp_Samples from vp_From on, after vp_Silence
+// samples of silence; false when it cannot be written.
+bool hostdsp9_WriteWav(const std::string& vp_Path, const std::vector<s16>& pp_Samples, size_t vp_From,
+                       size_t vp_Silence);
 // An LLC parameter-area or start job: true when it was one and was taken.
 bool hostdsp9_LlcJob(const u16* pp_Job, u32 vp_Words);
 void hostdsp9_LlcReset();

@@ -57,6 +57,12 @@ struct t_Sending {
 
 // What the DC-offset job reports.
 u16 ga_DcOffset[4];
+// Programmed power per timeslot (8 x dBm), in place of the air's level.
+s16 ga_SlotPower[8];
+u8 gv_SlotPowerSet;  // bit n: slot n programmed
+
+// The timeslot a job's start (qb in the frame) falls in.
+u8 SlotOf(s16 vp_Start) { return static_cast<u8>((vp_Start % 5000 + 5000) % 5000 / 625); }
 
 struct t_Radio {
   Air* p_Air;
@@ -437,7 +443,12 @@ void Run(const std::vector<u16>& j) {
   Record(vl_Proc, j, vl_Carrier, vl_Start, vl_Burst, r, false);
   if (j[1] & 0xE0) return;  // an acknowledged job: the port side answered it
   switch (vl_Proc) {
-    case POWER: Post(j[1], vl_Proc, {Level8(r)}); break;
+    case POWER: {
+      const u8 vl_Tn = SlotOf(vl_Start);
+      const bool vl_Set = gv_SlotPowerSet >> vl_Tn & 1;
+      Post(j[1], vl_Proc, {vl_Set ? static_cast<u16>(ga_SlotPower[vl_Tn]) : Level8(r)});
+      break;
+    }
     case INTERF: {
       std::vector<u16> v;
       for (u32 k = 0; k < (j[1] >> 8u); ++k) v.push_back(Level8(Receive(vl_Carrier, vl_Window + k * AIR_QB_SLOT)));
@@ -498,6 +509,14 @@ void hostdsp9_Tap(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_B
                     vp_Length);
   if (g.p_Tap) g.p_Tap(vp_Carrier, vp_Tn, vp_Fn, vp_Sub, pp_Block);
 }
+
+void hostdsp_SetSlotPower(u8 vp_Tn, s16 vp_Level8) {
+  if (vp_Tn >= 8) return;
+  ga_SlotPower[vp_Tn] = vp_Level8;
+  gv_SlotPowerSet = static_cast<u8>(gv_SlotPowerSet | 1u << vp_Tn);
+}
+
+void hostdsp_ClearSlotPower() { gv_SlotPowerSet = 0; }
 
 void hostdsp_SetDcOffset(s16 vp_I1, s16 vp_Q1, s16 vp_I2, s16 vp_Q2) {
   ga_DcOffset[0] = static_cast<u16>(vp_I1);

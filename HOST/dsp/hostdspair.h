@@ -12,7 +12,7 @@
 // n, job word, ProcId, n - 3 data words}.
 //
 // Results by ProcId (word 2 of the job):
-//   0x402C power: the carrier's level, 8 x dBm.
+//   0x402C power: the carrier's level, 8 x dBm (or the slot's programmed power).
 //   0x4034 interference: k levels, k = the job word's high byte.
 //   0x4028 DC offset: the four words of hostdsp_SetDcOffset (zeros at start).
 //   0x4024 frequency: FbQual (1 when the window holds an FCCH burst), Foi.
@@ -113,6 +113,11 @@ void hostdsp_SetAir(Air* pp_Air);
 // The receiver's DC offsets the DC-offset job reports: the first and the
 // second I/Q pair (kept across hostdsp_RadioReset, like the AFC).
 void hostdsp_SetDcOffset(s16 vp_I1, s16 vp_Q1, s16 vp_I2, s16 vp_Q2);
+// The power job of a timeslot (by its start, slot x 625 qb) reports
+// vp_Level8 (8 x dBm) instead of the air's level, until cleared (kept
+// across hostdsp_RadioReset, like the DC offsets); slots above 7 are ignored.
+void hostdsp_SetSlotPower(u8 vp_Tn, s16 vp_Level8);
+void hostdsp_ClearSlotPower();
 void hostdsp_FrameStart(u64 vp_Frame);
 void hostdsp_FrameEnd();
 // Receive and transmit jobs as they ran, oldest first (a long run keeps the newest).

@@ -1,6 +1,6 @@
 // The DSP stand-in's tone generator: plays a ring of note descriptors in
 // virtual time, acknowledges marked slots, ends at an empty one and
-// renders what it plays at 8 kHz.
+// renders what it plays at 8 kHz as virtual time passes.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -27,18 +27,30 @@ struct t_Tone {
   std::vector<t_hostdsp_ToneSlot> a_Played;
   std::vector<s16> a_Audio;
   double a_Phase[3] = {};  // the partials' oscillators run on across slots
+  // The sounding slot, rendered as virtual time passes (a stop cuts it).
+  t_hostdsp_ToneSlot s_Sounding{};
+  u32 v_SlotSamples = 0;
+  u32 v_Rendered = 0;
+  u64 v_SlotStart = 0;
 };
 t_Tone g_Tone;
 
 void Indicate(u16 vp_Id) { hostdsp_Queue({0xC004, 0x0007, vp_Id, 0}); }
 
-void Render(const t_hostdsp_ToneSlot& s, u32 vp_Units) {
-  const u32 n = vp_Units * kSamplesPerUnit;
+constexpr u64 kSampleNs = 125'000;  // 8 kHz
+
+// Renders the sounding slot up to now.
+void Render() {
+  const t_hostdsp_ToneSlot& s = g_Tone.s_Sounding;
+  const u64 vl_Now = hostcpu_Now();
+  const u64 vl_Due = vl_Now > g_Tone.v_SlotStart ? (vl_Now - g_Tone.v_SlotStart) / kSampleNs : 0;
+  const u32 n = static_cast<u32>(std::min<u64>(vl_Due, g_Tone.v_SlotSamples));
+  if (g_Tone.v_Rendered >= n) return;
   double w[3];
   for (u32 k = 0; k < 3; ++k)
     w[k] = std::atan2(static_cast<double>(static_cast<s16>(s.a_Words[4 + 4 * k])),
                       static_cast<double>(static_cast<s16>(s.a_Words[3 + 4 * k])));
-  for (u32 i = 0; i < n && g_Tone.a_Audio.size() < kMaxSamples; ++i) {
+  for (; g_Tone.v_Rendered < n && g_Tone.a_Audio.size() < kMaxSamples; ++g_Tone.v_Rendered) {
     double v = 0;
     for (u32 k = 0; k < 3; ++k) {
       v += s.a_Words[6 + 4 * k] * std::sin(g_Tone.a_Phase[k]);
@@ -46,9 +58,12 @@ void Render(const t_hostdsp_ToneSlot& s, u32 vp_Units) {
     }
     g_Tone.a_Audio.push_back(static_cast<s16>(std::clamp(v, -32768.0, 32767.0)));
   }
+  g_Tone.v_Rendered = n;
 }
 
 void Stop(bool vp_Report) {
+  Render();
+  g_Tone.v_SlotSamples = 0;
   if (g_Tone.v_Event) hostcpu_Cancel(g_Tone.v_Event);
   const bool vl_Was = g_Tone.p_Ring != nullptr;
   g_Tone.v_Event = 0;
@@ -60,6 +75,8 @@ void Stop(bool vp_Report) {
 void PlaySlot(void*) {
   g_Tone.v_Event = 0;
   if (!g_Tone.p_Ring) return;
+  Render();  // the slot that ends now
+  g_Tone.v_SlotSamples = 0;
   t_hostdsp_ToneSlot s;
   std::copy(g_Tone.p_Ring + 16 * g_Tone.v_Slot, g_Tone.p_Ring + 16 * (g_Tone.v_Slot + 1), s.a_Words);
   s.v_Slot = g_Tone.v_Slot;
@@ -69,7 +86,10 @@ void PlaySlot(void*) {
     Stop(true);
     return;
   }
-  Render(s, vl_Ack & DURATION_MASK);
+  g_Tone.s_Sounding = s;
+  g_Tone.v_SlotSamples = (vl_Ack & DURATION_MASK) * kSamplesPerUnit;
+  g_Tone.v_Rendered = 0;
+  g_Tone.v_SlotStart = hostcpu_Now();
   g_Tone.v_Slot = static_cast<u8>((g_Tone.v_Slot + 1) % g_Tone.v_Count);
   g_Tone.v_Event = hostcpu_ScheduleIn((vl_Ack & DURATION_MASK) * kUnitNs, [](void*) {
     g_Tone.v_Event = 0;
@@ -82,7 +102,7 @@ void PlaySlot(void*) {
 }  // namespace
 
 bool hostdsp9_ToneJob(const u16* j, u32 n) {
-  if (n >= 4 && j[0] == JOB_STOP && j[2] == TONE_ADDRESS) {
+  if (n >= 4 && j[0] == JOB_STOP && j[2] == TONE_ADDRESS && j[3] == 2) {
     Stop(true);
     return true;
   }
@@ -107,10 +127,16 @@ void hostdsp9_ToneReset() {
 bool hostdsp_TonePlaying() { return g_Tone.p_Ring != nullptr; }
 u64 hostdsp_ToneStarts() { return g_Tone.v_Starts; }
 const std::vector<t_hostdsp_ToneSlot>& hostdsp_ToneSlots() { return g_Tone.a_Played; }
-const std::vector<s16>& hostdsp_ToneAudio() { return g_Tone.a_Audio; }
+const std::vector<s16>& hostdsp_ToneAudio() {
+  Render();
+  return g_Tone.a_Audio;
+}
 
 bool hostdsp_WriteToneWav(const std::string& vp_Path, size_t vp_From, size_t vp_Silence) {
-  const std::vector<s16>& a = g_Tone.a_Audio;
+  return hostdsp9_WriteWav(vp_Path, hostdsp_ToneAudio(), vp_From, vp_Silence);
+}
+
+bool hostdsp9_WriteWav(const std::string& vp_Path, const std::vector<s16>& a, size_t vp_From, size_t vp_Silence) {
   const size_t vl_From = vp_From < a.size() ? vp_From : a.size();
   const u32 n = static_cast<u32>((a.size() - vl_From + vp_Silence) * 2);
   std::ofstream f(vp_Path, std::ios::binary);

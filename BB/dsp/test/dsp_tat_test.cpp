@@ -416,6 +416,12 @@ TEST_F(DspTat, AudioLoopTimeslotAndTone) {
   DSP8_10TATGenerateTone(1, 12);  // outside the table: nothing
   EXPECT_EQ(v_dsp_ToneCounter, 1);
   EXPECT_EQ(Reports(), std::vector<u32>{0x19080A01});
+  EXPECT_EQ(s_dsp_tone.tone_lenght, 5);
+  // Without a length the tone sounds until it is stopped, not ends at once.
+  s_dsp_tone.tone_lenght = 0;
+  DSP8_24TATGenerateTone2(0x2000, {0x5A82, 0x5A82});
+  EXPECT_EQ(s_dsp_tone.tone_lenght, 0x7FFF);
+  EXPECT_EQ(s_dsp_tone.ampl_1, 0x2000);
 }
 
 }  // namespace

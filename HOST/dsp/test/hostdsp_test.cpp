@@ -7,6 +7,9 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <string>
+#include <tuple>
+#include <unistd.h>
 
 #include "hostbus.h"
 #include "hostcpu.h"
@@ -296,4 +299,80 @@ TEST_F(HostDspTest, ToneGeneratorStopsOnTheStopJob) {
   hostdsp_TakeCommands(none, 9);
   EXPECT_FALSE(hostdsp_TonePlaying());
   EXPECT_EQ(hostdsp_Faults(), 0u);
+}
+
+namespace {
+
+void Take(std::initializer_list<u16> job) {
+  std::vector<u16> l(job);
+  l.push_back(0x2101);
+  hostdsp_TakeCommands(l.data(), static_cast<u32>(l.size()));
+}
+
+std::string WavFile(const std::vector<u8>& fmt, const std::vector<s16>& s, u32 data_size = 0xFFFFFFFF) {
+  std::vector<u8> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  auto le = [&b](u32 v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(u8(v >> (8 * i)));
+  };
+  le(u32(fmt.size()), 4);
+  b.insert(b.end(), fmt.begin(), fmt.end());
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  le(data_size != 0xFFFFFFFF ? data_size : u32(2 * s.size()), 4);
+  for (s16 v : s) le(u16(v), 2);
+  const std::string path = "/tmp/hostdsp_mic_" + std::to_string(getpid()) + ".wav";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+}  // namespace
+
+// The loop copies the microphone input while it runs (at the codec's
+// receive volume, at its side gain while the receive path is muted) and is
+// silent before, after and past the input; its stop job leaves a tone
+// playing.
+TEST_F(HostDspTest, AudioLoopCopiesTheInputWhileItRuns) {
+  hostcpu_Reset();
+  hostdsp_SetMicInput(std::vector<s16>(8000, 1000));
+  const u16 sci[] = {0x0208, 9, 6, 2, 0x0CA4, 0x10B9, 0x0CA6, 0x08B9};  // receive volume 0x10, side gain 8
+  hostdsp_TakeSerialControl(sci, static_cast<u32>(std::size(sci)));
+  hostcpu_IdleUntil(100 * 125'000);
+  Take({0x4105, 0x01A7, 0xB43F, 16, 0xFFF6});
+  EXPECT_TRUE(hostdsp_LoopOn());
+  hostcpu_IdleUntil(200 * 125'000);
+  Take({0x0107, 0x02A7, 0x00BC, 0xB44B, 8, 1, 0x8000});  // receive path muted
+  hostcpu_IdleUntil(300 * 125'000);
+  g_Ring.Note(0, 32767, 0, 0, 50);
+  for (u32 i = 1; i < 10; ++i) g_Ring.Note(i, 32767, 0, 0, 50);
+  g_Ring.Start();
+  Take({0x4104, 0x03A7, 0xB43F, 4});
+  EXPECT_FALSE(hostdsp_LoopOn());
+  EXPECT_TRUE(hostdsp_TonePlaying());
+  Take({0x4104, 0x04A7, 0xB43F, 2});
+  EXPECT_FALSE(hostdsp_TonePlaying());
+  hostcpu_IdleUntil(9000ull * 125'000);
+  const std::vector<s16>& a = hostdsp_LoopAudio();
+  ASSERT_EQ(a.size(), 9000u);
+  for (const auto& [from, to, value] : {std::tuple{0, 100, 0}, {100, 200, 500}, {200, 300, 250}, {300, 9000, 0}})
+    for (int i = from; i < to; ++i) ASSERT_EQ(a[i], value) << i;
+  EXPECT_EQ(hostdsp_LoopStarts(), 1u);
+}
+
+// Only 8 kHz mono 16-bit PCM is taken; a refused file changes nothing.
+TEST_F(HostDspTest, MicrophoneFileIsCheckedBeforeUse) {
+  hostcpu_Reset();
+  const std::vector<u8> pcm = {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0};
+  std::string path = WavFile(pcm, {7, -7, 9});
+  ASSERT_TRUE(hostdsp_LoadMicWav(path));
+  std::vector<u8> stereo = pcm, rate = pcm;
+  stereo[2] = 2;
+  rate[4] = 0x11;
+  for (const std::string& bad : {WavFile(stereo, {1, 2}), WavFile(rate, {1, 2}), WavFile(pcm, {1, 2}, 1000),
+                                 WavFile({1, 0, 1, 0}, {1, 2}), std::string("/nonexistent/mic.wav")})
+    EXPECT_FALSE(hostdsp_LoadMicWav(bad)) << bad;
+  Take({0x4105, 0x01A7, 0xB43F, 16, 0xFFF6});
+  hostcpu_IdleUntil(4 * 125'000);
+  EXPECT_EQ(hostdsp_LoopAudio(), (std::vector<s16>{7, -7, 9, 0}));
+  std::remove(path.c_str());
 }

@@ -3,12 +3,20 @@
 // switch to the factory-test process, and its answers back the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "din0start.h"
 #include "harness.h"
+#include "hostdsp.h"
 #include "hostdspair.h"
 #include "sl3.h"
+#include "tataudio.h"
 #include "tatmain.h"
 
 namespace {
@@ -183,6 +191,169 @@ TEST_F(FactoryTestPc, RfScenarioMeasuresThroughTheDspStandIn) {
   EXPECT_LE(vl_Average, vl_Max);
   EXPECT_EQ(s16(Be16(a[0], 76)), vl_Average);  // the only measured slot
   EXPECT_EQ(Be16(a[0], 12), 0);                 // slot 0 not measured
+  // A power programmed on the DSP stand-in for slot 1 in place of the air's.
+  for (s16 level8 : {s16(-560), s16(-400)}) {
+    hostdsp_SetSlotPower(1, level8);
+    a = Only(Ask(TAT_RF_REQ, {0x6D, 0x20, 0, 0, 0, 0, 0, 25, 0, 60, 0, 0, 0, 3, 0xC4}), 0x6D20);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0][8], 0);
+    for (size_t at : {20, 22, 24, 76}) EXPECT_EQ(s16(Be16(a[0], at)), level8) << at;
+  }
+  hostdsp_ClearSlotPower();
+}
+
+// An audio command body: sub-command, codec words (side gain at 7, receive
+// volume at 8), tone, time slots, amplifier.
+Bytes Audio(u16 sub, u8 side = 0, u8 rxvol = 0x20, s16 cos = 0, s16 sin = 0, u16 vol = 0, u8 freq = 0) {
+  return {0x6B, 0x00, u8(sub >> 8), u8(sub), 0, 3, 1, 1, 8, 8, 7, side, rxvol,
+          0, 0, 0, u8(u16(cos) >> 8), u8(cos), u8(u16(sin) >> 8), u8(sin), u8(vol >> 8), u8(vol), 0, freq, 2, 0, 0, 0,
+          1, 0, 0, 0};
+}
+
+// Frequency by zero crossings and RMS of a stretch of rendered audio.
+struct Sound {
+  double hz, rms;
+};
+Sound Measure(const std::vector<s16>& a, size_t from, size_t to) {
+  size_t crossings = 0;
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) {
+    sum += double(a[i]) * a[i];
+    if (i > from && (a[i - 1] < 0) != (a[i] < 0)) ++crossings;
+  }
+  return {crossings * 8000.0 / 2 / double(to - from), std::sqrt(sum / double(to - from))};
+}
+
+std::string Output(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  std::array<char, 256> b;
+  while (fgets(b.data(), b.size(), p)) out += b.data();
+  pclose(p);
+  return out;
+}
+
+// The PC closes the audio loop: a 440 Hz microphone input comes out at the
+// receive volume, through the side-tone path at the side gain, and the
+// output is silent once the loop is off, also when it is switched off
+// before its frame routine has started it.
+TEST_F(FactoryTestPc, AudioLoopRendersTheMicrophoneAndStopsForGood) {
+  Boot(DIN_ANSWER_TAT);
+  std::vector<s16> mic(8000 * 6);
+  for (size_t i = 0; i < mic.size(); ++i) mic[i] = s16(std::lround(8000 * std::sin(2 * M_PI * 440 * i / 8000.0)));
+  hostdsp_SetMicInput(mic);
+  struct Case {
+    u16 on, off;
+    u8 side, rxvol;
+    double rms;
+  };
+  for (const Case& c : {Case{TATAUDIO_LOOP_ON, TATAUDIO_LOOP_OFF, 0, 0x10, 8000 / M_SQRT2 / 2},
+                        Case{TATAUDIO_LOOP_ON_SIDE_TONE, TATAUDIO_LOOP_OFF_MUTE, 8, 0x20, 8000 / M_SQRT2 / 4},
+                        Case{TATAUDIO_SIDE_TONE_ON, TATAUDIO_LOOP_OFF, 16, 0x20, 8000 / M_SQRT2 / 2}}) {
+    SCOPED_TRACE(c.on);
+    const u64 starts = hostdsp_LoopStarts();
+    std::vector<Bytes> a = Ask(TAT_AUDIO_REQ, Audio(c.on, c.side, c.rxvol));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(Be16(a[0], 6), TATAUDIO_LOOP);
+    EXPECT_EQ(a[0][8], TAT_ERR_NONE);
+    EXPECT_TRUE(hostdsp_LoopOn());
+    const size_t on = hostdsp_LoopAudio().size();
+    h->RunFor(300'000'000);
+    const size_t off = hostdsp_LoopAudio().size();
+    a = Ask(TAT_AUDIO_REQ, Audio(c.off));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0][8], TAT_ERR_NONE);
+    EXPECT_FALSE(hostdsp_LoopOn());
+    EXPECT_EQ(hostdsp_LoopStarts(), starts + 1);
+    const std::vector<s16>& out = hostdsp_LoopAudio();
+    const Sound s = Measure(out, on, off);
+    EXPECT_NEAR(s.hz, 440, 440 * 0.02);
+    EXPECT_NEAR(s.rms, c.rms, c.rms * 0.02);
+    const size_t end = out.size();
+    h->RunFor(100'000'000);
+    const std::vector<s16>& later = hostdsp_LoopAudio();
+    ASSERT_GT(later.size(), end + 700);
+    // The stop lands within the off command's 200 ms; silence from then on.
+    EXPECT_TRUE(std::all_of(later.begin() + end, later.end(), [](s16 v) { return v == 0; }));
+  }
+  // On and off in one burst of the PC: the routine goes with the loop.
+  const u64 starts = hostdsp_LoopStarts();
+  Bytes two = Frame(Command(TAT_AUDIO_REQ, Audio(TATAUDIO_LOOP_ON)));
+  const Bytes off = Frame(Command(TAT_AUDIO_REQ, Audio(TATAUDIO_LOOP_OFF)));
+  two.insert(two.end(), off.begin(), off.end());
+  const size_t from = hostdsp_LoopAudio().size();
+  h->UartSend(0, two);
+  h->RunFor(500'000'000);
+  EXPECT_EQ(hostdsp_LoopStarts(), starts);
+  const std::vector<s16>& out = hostdsp_LoopAudio();
+  EXPECT_TRUE(std::all_of(out.begin() + from, out.end(), [](s16 v) { return v == 0; }));
+}
+
+// The coefficient generator's 1 kHz tone as rendered by the DSP stand-in,
+// measured by sox: it sounds until the tone-off command.
+TEST_F(FactoryTestPc, ToneOnOneKilohertzMeasuredBySox) {
+  if (Output("command -v sox").find("sox") == std::string::npos) GTEST_SKIP() << "sox is not installed";
+  Boot(DIN_ANSWER_TAT);
+  const size_t from = hostdsp_ToneAudio().size();
+  const s16 c = s16(std::lround(32767 * std::cos(M_PI / 4))), s = s16(std::lround(32767 * std::sin(M_PI / 4)));
+  std::vector<Bytes> a = Ask(TAT_AUDIO_REQ, Audio(TATAUDIO_TONE_ON, 0, 0x20, c, s, 0x2000, TATAUDIO_COEFFICIENT_TONE));
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0][8], TAT_ERR_NONE);
+  h->RunFor(500'000'000);
+  EXPECT_TRUE(hostdsp_TonePlaying());
+  a = Ask(TAT_AUDIO_REQ, Audio(TATAUDIO_TONE_OFF));
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0][8], TAT_ERR_NONE);
+  EXPECT_FALSE(hostdsp_TonePlaying());
+  const size_t end = hostdsp_ToneAudio().size();
+  EXPECT_NEAR(double(end - from), 8000 * 0.7, 8000 * 0.25);  // on for 0.7 s, give or take the frame steps
+  h->RunFor(100'000'000);
+  EXPECT_EQ(hostdsp_ToneAudio().size(), end);
+  const std::string wav = "/tmp/tatmain_tone_" + std::to_string(getpid()) + ".wav";
+  ASSERT_TRUE(hostdsp_WriteToneWav(wav, from));
+  // sox's rough frequency reads low near a quarter of the sample rate: measured at 48 kHz.
+  const std::string stat = Output("sox " + wav + " -n trim 0.05 0.3 rate 48k stat");
+  std::remove(wav.c_str());
+  const size_t at = stat.find("Rough   frequency:");
+  ASSERT_NE(at, std::string::npos) << stat;
+  EXPECT_NEAR(std::stod(stat.substr(at + 18)), 1000, 20) << stat;
+  const size_t rms = stat.find("RMS     amplitude:");
+  ASSERT_NE(rms, std::string::npos) << stat;
+  EXPECT_NEAR(std::stod(stat.substr(rms + 18)), 0x2000 / 32768.0 / M_SQRT2, 0.01) << stat;
+}
+
+// A 440 Hz file made by sox as the microphone: the loop's output, written
+// by the DSP stand-in, measures 440 Hz at half the input's RMS (receive
+// volume 0x10) and is silent after loop off.
+TEST_F(FactoryTestPc, AudioLoopOfASoxFileMeasuredBySox) {
+  if (Output("command -v sox").find("sox") == std::string::npos) GTEST_SKIP() << "sox is not installed";
+  Boot(DIN_ANSWER_TAT);
+  const std::string base = "/tmp/tatmain_loop_" + std::to_string(getpid());
+  Output("sox -n -r 8000 -c 1 -b 16 " + base + "-in.wav synth 3 sine 440 vol 0.5");
+  ASSERT_TRUE(hostdsp_LoadMicWav(base + "-in.wav"));
+  std::vector<Bytes> a = Ask(TAT_AUDIO_REQ, Audio(TATAUDIO_LOOP_ON, 0, 0x10));
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0][8], TAT_ERR_NONE);
+  const size_t from = hostdsp_LoopAudio().size();
+  h->RunFor(500'000'000);
+  const size_t off = hostdsp_LoopAudio().size();
+  a = Ask(TAT_AUDIO_REQ, Audio(TATAUDIO_LOOP_OFF));
+  ASSERT_EQ(a.size(), 1u);
+  h->RunFor(500'000'000);
+  ASSERT_TRUE(hostdsp_WriteLoopWav(base + "-out.wav", from));
+  const double on_s = double(off - from) / 8000;
+  const std::string on = Output("sox " + base + "-out.wav -n trim 0 " + std::to_string(on_s - 0.05) + " rate 48k stat");
+  const std::string after = Output("sox " + base + "-out.wav -n trim " + std::to_string(on_s + 0.2) + " stat");
+  for (const char* f : {"-in.wav", "-out.wav"}) std::remove((base + f).c_str());
+  const size_t hz = on.find("Rough   frequency:"), rms = on.find("RMS     amplitude:");
+  ASSERT_NE(hz, std::string::npos) << on;
+  ASSERT_NE(rms, std::string::npos) << on;
+  EXPECT_NEAR(std::stod(on.substr(hz + 18)), 440, 440 * 0.02) << on;
+  EXPECT_NEAR(std::stod(on.substr(rms + 18)), 0.5 / M_SQRT2 / 2, 0.01) << on;
+  const size_t max = after.find("Maximum amplitude:");
+  ASSERT_NE(max, std::string::npos) << after;
+  EXPECT_EQ(std::stod(after.substr(max + 18)), 0.0) << after;
 }
 
 }  // namespace
