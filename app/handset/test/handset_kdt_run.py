@@ -11,6 +11,7 @@ General Defense list and, with another version pair, MAT IS UNAVAILABLE.
 """
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -85,6 +86,20 @@ def pixels(path):
     return width, height, rows
 
 
+def uplink_bursts(path):
+    """(ARFCN, timeslot, frame) of each GSMTAP uplink burst record (type 3)."""
+    data, out, pos = open(path, "rb").read(), [], 24
+    while pos + 16 <= len(data):
+        n = struct.unpack("<I", data[pos + 8:pos + 12])[0]
+        g = data[pos + 16 + 14 + 20 + 8:pos + 16 + n]
+        if len(g) >= 16 and g[0] == 2 and g[2] == 3:
+            arfcn = g[4] << 8 | g[5]
+            if arfcn & 0x4000:
+                out.append((arfcn & 0x3FF, g[3], struct.unpack(">I", g[8:12])[0]))
+        pos += 16 + n
+    return out
+
+
 def run(handset, directory, sim, keys, seconds=50, screen="none", more=(), image=None):
     script = os.path.join(directory, "keys.txt")
     with open(script, "w") as f:
@@ -96,6 +111,26 @@ def run(handset, directory, sim, keys, seconds=50, screen="none", more=(), image
     if out.returncode != 0:
         sys.exit("runner failed (%d): %s" % (out.returncode, out.stderr))
     return out.stdout
+
+
+def check_bursts(pcap):
+    """The TX burst's bursts: uplink, normal bursts, every frame, at channel 55
+    first, 62 after the channel keys (END, 1 s of frames at the run's end)."""
+    bursts = uplink_bursts(pcap)
+    last = [b for b in bursts if b[0] == 62]
+    print("GSMTAP uplink bursts: %d, at channel 62: %d" % (len(bursts), len(last)))
+    if not bursts or bursts[0][0] != 55 or {a for a, _, _ in bursts} - {55, 56, 57, 58, 59, 60, 61, 62}:
+        sys.exit("bursts at channels %s" % sorted({a for a, _, _ in bursts}))
+    frames = [f for _, _, f in last]
+    if len(frames) < 200 or any(b - a != 1 for a, b in zip(frames, frames[1:])):
+        sys.exit("channel 62: %d bursts, not one a frame" % len(frames))
+    if shutil.which("tshark"):
+        out = subprocess.run(["tshark", "-r", pcap, "-Y", "gsmtap.type == 3 && gsmtap.uplink == 1 && "
+                              "gsmtap.burst_type == 6 && gsmtap.arfcn == 62", "-T", "fields", "-e", "gsmtap.frame_nr"],
+                             capture_output=True, text=True, timeout=60).stdout.split()
+        print("tshark: %d normal bursts uplink at ARFCN 62" % len(out))
+        if [int(f) for f in out] != frames:
+            sys.exit("tshark reads other bursts at 62")
 
 
 def main():
@@ -119,6 +154,8 @@ def main():
             sys.exit("a console on the normal card:\n" + normal)
         for name, keys, seconds, more in SCREENS:
             shot = os.path.join(d, name + ".png")
+            if name == "kdt_txburst":  # its bursts on the GSMTAP copy too
+                more = more + ["--gsmtap-pcap", os.path.join(d, "tx.pcap")]
             run(handset, d, "card-test", keys, seconds, shot, more, os.path.join(d, name + ".img"))
             got, want = pixels(shot), pixels(os.path.join(golden, name + ".png"))
             if got[:2] != want[:2]:
@@ -127,6 +164,7 @@ def main():
             print("%s: %d pixels differ from the golden picture" % (name, differ))
             if differ:
                 sys.exit("%s: the runner's screen is not the golden picture (kept as %s)" % (name, shot))
+        check_bursts(os.path.join(d, "tx.pcap"))
     print("ok")
 
 
