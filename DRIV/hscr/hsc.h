@@ -20,6 +20,11 @@ extern const std::array<u8, HSC_PICTURE_BYTES> PlugIn_128X160;
 extern const std::array<u8, HSC_PICTURE_BYTES> TAT_128X160;
 
 extern u8 MainLcdDisp_sema1_test_sw;  // 1: the production colour test owns the panel
+// The process whose transfers alone reach the panel (RTK_PROCESS_NONE: any
+// process's). A screen initialisation from a process other than the MMI
+// (the factory-test and keypad test screens) takes the panel: the MMI's
+// own redraws no longer cover their pages.
+extern u8 v_hsc_PanelOwner;
 extern u16 v_dsc0_LcdCtrlStateMain;
 extern u16 v_dsc0_LcdCtrlStateSub;
 

@@ -16,6 +16,7 @@ u8 a_FlashIconId[HSC_NB_ICONS];
 u32 v_IconState;
 u32 v_BlockState;
 u32 v_lcd_Flash;
+u8 v_hsc_PanelOwner = RTK_PROCESS_NONE;
 
 namespace {
 
@@ -178,7 +179,9 @@ void hsc1_11RedrawScreen() {
 
 // ---------------------------------------------------------------- handlers
 
-const t_OperationDescriptor* hsc1_01SemInit(t_RtkObject*) {
+const t_OperationDescriptor* hsc1_01SemInit(t_RtkObject* pp_Object) {
+  const u8 vl_From = rtk_IdentityProcess(pp_Object->u_ReceivedObj.p_MessageAddress->s_Transmitter);
+  if (vl_From != PROCESS_MMI) v_hsc_PanelOwner = vl_From;
   s_lcd_Context.v_lcd_Flash = 0;
   RtkSemConsume(HSC_SEMAPHORE);
   memset(a_FlashIconId, HSC_ICON_HIDDEN, sizeof a_FlashIconId);
@@ -295,6 +298,8 @@ const t_OperationDescriptor* hsc1_48ClearPartOfArea(t_RtkObject* pp_Object) {
 
 const t_OperationDescriptor* hsc1_50Invalidate(t_RtkObject* pp_Object) {
   const auto* m = Body<t_MOBI_LCD_INVALID_REQ>(pp_Object);
+  if (v_hsc_PanelOwner != RTK_PROCESS_NONE && rtk_IdentityProcess(m->s_Header.s_Transmitter) != v_hsc_PanelOwner)
+    return nullptr;
   const s16 x0 = m->v_x_pos, y0 = m->v_y_pos;
   const s16 x1 = static_cast<s16>(x0 + m->v_width), y1 = static_cast<s16>(y0 + m->v_height);
   if (m->v_mainsub == 4 || m->v_back == 0) lcd_SetWorkingScreen(m->v_mainsub);

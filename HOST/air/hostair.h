@@ -297,6 +297,10 @@ bool hostair_OpenPcap(const std::string& rp_Path, std::string* pp_Error);
 // A PDCH block has its length (23 .. 54 octets).
 void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8* pp_Block, s8 vp_Dbm,
                        bool vp_Uplink, u64 vp_TimeNs, u8 vp_SubSlot = 0, u8 vp_Length = AIR_BLOCK);
+// A burst the handset sends outside any block (the factory tests' transmit
+// bursts): GSMTAP type 3 (Um burst), sub-type 6 (normal burst), uplink,
+// the handset's frame; no payload (the stand-in models no burst bits).
+void hostair_PcapBurst(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u64 vp_TimeNs);
 // One whole GSMTAP datagram (header and payload) as a record.
 void hostair_PcapDatagram(const u8* pp_Gsmtap, u32 vp_Length, u64 vp_TimeNs);
 void hostair_ClosePcap();

@@ -340,6 +340,18 @@ void hostair_PcapBlock(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u8 vp_Sub, const u8*
   hostair_PcapDatagram(g.data(), static_cast<u32>(g.size()), vp_TimeNs);
 }
 
+void hostair_PcapBurst(u16 vp_Carrier, u8 vp_Tn, u32 vp_Fn, u64 vp_TimeNs) {
+  enum : u8 { TYPE_UM_BURST = 3, BURST_NORMAL = 6 };
+  if (!g_Pcap || vp_Tn > 7) return;
+  std::vector<u8> g = {2, 4, TYPE_UM_BURST, vp_Tn};
+  Put16(g, static_cast<u16>((vp_Carrier & 0x3FF) | (vp_Carrier & AIR_PCS) | 0x4000));
+  g.insert(g.end(), {0, 0});  // level, snr
+  Put16(g, static_cast<u16>(vp_Fn >> 16));
+  Put16(g, static_cast<u16>(vp_Fn));
+  g.insert(g.end(), {BURST_NORMAL, 0, 0, 0});
+  hostair_PcapDatagram(g.data(), static_cast<u32>(g.size()), vp_TimeNs);
+}
+
 void hostair_PcapDatagram(const u8* pp_Gsmtap, u32 vp_Length, u64 vp_TimeNs) {
   if (!g_Pcap || vp_Length > 1400) return;
   std::vector<u8> f(12, 0);  // Ethernet: no addresses

@@ -242,7 +242,13 @@ void Transmit(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier) {
       vl_Fresh = false;
       if (vl_Traffic) Post(j[1], vp_Proc, {static_cast<u16>(s.v_Valid || !(cw & CW_DTX) ? 1 : 0)});
     }
-    if (!s.v_Valid) return;
+    if (!s.v_Valid) {
+      // No block behind it (a factory test's burst): the burst alone to the copy.
+      if (!vl_Traffic)
+        hostair_PcapBurst(vp_Carrier, static_cast<u8>(vl_Start / AIR_QB_SLOT),
+                          static_cast<u32>(g.v_Frame % AIR_HYPERFRAME), hostcpu_Now());
+      return;
+    }
     x.v_Burst = vl_Burst;
     x.v_Length = AIR_BLOCK;
     std::memcpy(x.a_Data, s.a_Block, AIR_BLOCK);

@@ -376,6 +376,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!o.test_sim_patterns.empty() && !WriteTestSimPatterns(handset, o.test_sim_patterns)) return 1;
+  if (!o.test_pages_version.empty()) {
+    // Before the card is read: the console's start compares the pair.
+    static u32 s_Low;
+    s_Low = 0;
+    for (u8 b : o.test_pages_version) s_Low = s_Low << 8 | b;
+    handset.Inject([] { v_tatman_LowProductSoftwareVersionId = s_Low; });
+  }
   runner::IrLink ir;
   if (o.infrared_port != 0) {
     std::string why;

@@ -215,6 +215,12 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         *error = Bad(arg, value, "is not 12 bytes in hex (four 3-byte EF AD patterns)");
         return ParseOutcome::kError;
       }
+    } else if (arg == "--test-pages-version") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseHexBytes(value, 4, &o.test_pages_version)) {
+        *error = Bad(arg, value, "is not 4 bytes in hex (for example 120107a2)");
+        return ParseOutcome::kError;
+      }
     } else if (arg == "--ram-fault") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseRamFault(value, &o.ram_fault_line, &o.ram_fault_high)) {
@@ -313,6 +319,9 @@ std::string Usage(const char* program) {
          "                      bytes, e.g. 810000820000830000840000), written to\n"
          "                      the image's parameter store before the start that\n"
          "                      reads the card (the second pattern: keypad test pages)\n"
+         "  --test-pages-version HEX\n"
+         "                      the low word of the keypad test pages' version pair\n"
+         "                      (built: 120107a1; another shows MAT IS UNAVAILABLE)\n"
          "  --sim-pcap PATH     every APDU with its status words as a GSMTAP SIM\n"
          "                      record in a pcap file (CHV codes written as FF)\n"
          "  --cells PATH        the cells on the air, from a cell description file\n"

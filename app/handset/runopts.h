@@ -45,6 +45,7 @@ struct RunOptions {
   std::string master_log;  // every link message the firmware sends the master; empty: none
   std::string keys;        // key script file, or "tty": the terminal's keys; empty: none
   std::vector<u8> test_sim_patterns;  // the four 3-byte EF AD patterns of a test card; empty: as stored
+  std::vector<u8> test_pages_version;  // low word of the test pages' version pair, 4 bytes; empty: as built
   bool virtual_um = false;   // a network's virtual Um in place of the cells
   std::string vum_group;     // its downlink group
   u16 vum_port = 0;

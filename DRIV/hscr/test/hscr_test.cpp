@@ -54,6 +54,7 @@ class HscTest : public KernelTest {
     din3_GdClearReports();
     ASSERT_EQ(RtkInitSem(HSC_SEMAPHORE, 1, 1), RTK_OK);
     MainLcdDisp_sema1_test_sw = 0;
+    v_hsc_PanelOwner = RTK_PROCESS_NONE;
     v_dsc0_LcdCtrlStateMain = v_dsc0_LcdCtrlStateSub = 0;
     s_env_MobileState.v_Bits = ENV_MOBILE_ON;
     v_MMI_InitCause = 0;
@@ -68,21 +69,22 @@ class HscTest : public KernelTest {
 
   static void FillScreen(u8 s, u16 c) { dsc0_FillBox(0, 0, 128, 128, c, 0, s); }
 
-  // Sends a request from the MMI; HSC, more urgent, serves it at once.
+  // Sends a request from the MMI (or from another process); HSC, more
+  // urgent, serves it at once.
   template <typename T>
-  static void Request(t_OperationType op, T body) {
+  static void Request(t_OperationType op, T body, u8 from = PROCESS_MMI) {
     auto* m = static_cast<T*>(RtkGetMemory(sizeof(T)));
     ASSERT_NE(m, nullptr);
     *m = body;
     m->s_Header.v_Length = sizeof(T);
-    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_HSC),
+    Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, from), rtk_MakeIdentity(0, PROCESS_HSC),
                             op, &m->s_Header);
   }
-  static void Invalid(s16 x, s16 y, s16 w, s16 h, u8 back, u8 mainsub) {
+  static void Invalid(s16 x, s16 y, s16 w, s16 h, u8 back, u8 mainsub, u8 from = PROCESS_MMI) {
     t_MOBI_LCD_INVALID_REQ r{};
     r.v_x_pos = x, r.v_y_pos = y, r.v_width = w, r.v_height = h, r.v_back = back,
     r.v_mainsub = mainsub;
-    Request(MOBI_LCD_INVALID_REQ, r);
+    Request(MOBI_LCD_INVALID_REQ, r, from);
   }
   // Pixels of the panel in a rectangle that differ from colour.
   static int PanelNot(int x, int y, int w, int h, u16 colour) {
@@ -107,6 +109,27 @@ TEST_F(HscTest, TransferShowsTheRectangleOfTheScreen) {
   EXPECT_EQ(PanelNot(0, 0, 128, 20, 0), 0);
   EXPECT_EQ(hostlcd_Pixel(9, 22), 0);
   EXPECT_EQ(hostlcd_Pixel(40, 22), 0);
+}
+
+// The test console's screen initialisation gives it the panel: the MMI's
+// transfers (and their choice of working screen) no longer reach it; the
+// MMI's own initialisation takes nothing.
+TEST_F(HscTest, TestScreenInitialisationTakesThePanelFromTheMmi) {
+  struct Init { t_MsgHeader s_Header; };
+  Request(MOBI_LCD_INIT_REQ, Init{});
+  FillScreen(0, 0x07E0);
+  Invalid(0, 0, 8, 8, 0, 0);
+  EXPECT_EQ(PanelNot(0, 0, 8, 8, 0x07E0), 0);  // the MMI still draws
+  Request(MOBI_LCD_INIT_REQ, Init{}, PROCESS_KDT);
+  EXPECT_EQ(v_hsc_PanelOwner, PROCESS_KDT);
+  FillScreen(0, 0xF800);
+  FillScreen(1, 0x001F);
+  Invalid(0, 0, 16, 16, 0, 1);  // the MMI's: dropped, screen 0 stays the working one
+  EXPECT_EQ(PanelNot(8, 8, 8, 8, 0), 0);
+  Invalid(0, 0, 16, 16, 1, 0, PROCESS_KDT);
+  EXPECT_EQ(PanelNot(0, 0, 16, 16, 0xF800), 0);
+  Request(MOBI_LCD_INIT_REQ, Init{});  // the MMI's start again
+  EXPECT_EQ(v_hsc_PanelOwner, PROCESS_KDT);
 }
 
 TEST_F(HscTest, TransferIsClippedToThePanel) {

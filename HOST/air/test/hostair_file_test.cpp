@@ -186,4 +186,31 @@ TEST(HostAirFile, TheGsmtapCopyHoldsEachBlockAsTheNetworkSendsIt) {
   std::remove(path.c_str());
 }
 
+// A burst outside any block: a Um burst record, uplink, with no payload; a
+// timeslot past 7 writes nothing.
+TEST(HostAirFile, TheGsmtapCopyHoldsABurstWithoutABlock) {
+  const std::string path = ::testing::TempDir() + "hostair_burst." + std::to_string(getpid()) + ".pcap";
+  std::string error;
+  ASSERT_TRUE(hostair_OpenPcap(path, &error)) << error;
+  hostair_PcapBurst(62, 3, 0x012345, 1'000'000'000);
+  hostair_PcapBurst(62, 8, 1, 1'000'000'000);
+  hostair_PcapBurst(AIR_PCS | 600, 0, 7, 1'000'000'000);
+  hostair_ClosePcap();
+  std::ifstream f(path, std::ios::binary);
+  const std::vector<u8> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<std::vector<u8>> gsmtap;
+  for (size_t at = 24; at + 16 <= d.size();) {
+    const u32 n = d[at + 8] | d[at + 9] << 8 | d[at + 10] << 16 | static_cast<u32>(d[at + 11]) << 24;
+    ASSERT_LE(at + 16 + n, d.size());
+    ASSERT_GE(n, 42u);
+    gsmtap.emplace_back(d.begin() + static_cast<long>(at + 16 + 42), d.begin() + static_cast<long>(at + 16 + n));
+    at += 16 + n;
+  }
+  ASSERT_EQ(gsmtap.size(), 2u);
+  EXPECT_EQ(gsmtap[0], (std::vector<u8>{2, 4, 3, 3, 0x40, 62, 0, 0, 0, 1, 0x23, 0x45, 6, 0, 0, 0}));
+  EXPECT_EQ(gsmtap[1][4], 0xC2);  // PCS and uplink flags over channel 600
+  EXPECT_EQ(gsmtap[1][5], 0x58);
+  std::remove(path.c_str());
+}
+
 }  // namespace

@@ -57,13 +57,8 @@ class KdtHandset : public ::testing::Test {
       v_tatman_LowProductSoftwareVersionId = s_Low;
     });
     ASSERT_TRUE(handset->RunUntil([] { return v_mateng_mode == MATENG_MODE_AUTOTEST; }, 60 * kSecond));
-    // The MMI's idle screen still animates its wallpaper and redraws its
-    // clock over the whole panel: stopped here, so that the pictures show
-    // the console's pages alone.
-    handset->Inject([] {
-      for (u8 t : {TIMER_ANIMATION, TIMER_ICON, TIMER_MINUTE, TIMER_DISPLAY, TIMER_IDLE_SCREEN})
-        RtkStopTimer(lk_TimerId(t));
-    });
+    // The MMI keeps its idle screen and its timers; the console's screen
+    // initialisation took the panel, so the pictures show its pages alone.
     handset->RunFor(2 * kSecond);
   }
   void TearDown() override {

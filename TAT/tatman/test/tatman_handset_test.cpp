@@ -162,6 +162,28 @@ INSTANTIATE_TEST_SUITE_P(EngineeringCodes, ShownCodes,
                                            ShownCode{"#*04826#", "pools"}, ShownCode{"#*90512#", "sleep"},
                                            ShownCode{"#*85706#", "bands"}, ShownCode{"#*81064#", "out-of-range"}));
 
+// The manual factory-test codes on a normal card: each page comes with
+// TAT's answer (golden pictures): the side-tone loop, its stop, a second
+// stop refused (the error page), the main oscillator on channel 62 and TX
+// level 5.
+TEST_F(EngineeringCodes, FactoryTestCodesShowTatsAnswers) {
+  const struct {
+    const char* keys;
+    const char* name;
+  } k_Steps[] = {{"#*4100#", "fact-loop"},         {"#*7100#", "fact-stopped"}, {"#*7100#", "fact-stop-again"},
+                 {"#*44000062#", "fact-channel"}, {"#*700005#", "fact-txlevel"}};
+  // TAT takes commands once in factory-test mode: MAT's manual autotest.
+  handset->Inject([] { tat70_22StartManuelAutotest(); });
+  handset->RunFor(handsetboot::kSecond);
+  for (const auto& c : k_Steps) {
+    handset->Inject([] { std::memset(ga_DispParam, 0, sizeof ga_DispParam); });
+    Code(c.keys);
+    ASSERT_TRUE(handset->RunUntil([] { return ga_DispParam[0] != 0; }, 5 * handsetboot::kSecond)) << c.keys;
+    ExpectScreen(std::string(TATMAN_GOLDEN_DIR) + "/" + c.name + ".png");
+    Leave();
+  }
+}
+
 // Camped on the default cell, row 25 shows the serving cell's channel
 // first and is refreshed each second.
 TEST_F(EngineeringCodes, RxLevelPageOfTheCampedCell) {

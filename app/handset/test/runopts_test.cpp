@@ -136,6 +136,11 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   RunOptions t;
   ASSERT_EQ(Parse({"--test-sim-patterns=810000820000830000840aBc"}, &t, &error), ParseOutcome::kRun) << error;
   EXPECT_EQ(t.test_sim_patterns, (std::vector<u8>{0x81, 0, 0, 0x82, 0, 0, 0x83, 0, 0, 0x84, 0x0A, 0xBC}));
+  EXPECT_TRUE(t.test_pages_version.empty());  // as built unless asked
+  ASSERT_EQ(Parse({"--test-pages-version", "120107A2"}, &t, &error), ParseOutcome::kRun) << error;
+  EXPECT_EQ(t.test_pages_version, (std::vector<u8>{0x12, 0x01, 0x07, 0xA2}));
+  for (const char* bad : {"120107a", "120107a2ff", "12010zz2"})
+    EXPECT_EQ(Parse({"--test-pages-version", bad}, &t, &error), ParseOutcome::kError) << bad;
 
   RunOptions r;
   ASSERT_EQ(Parse({"--ram-fault", "A16:high"}, &r, &error), ParseOutcome::kRun) << error;
