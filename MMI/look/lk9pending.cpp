@@ -39,7 +39,6 @@ u8 fCalculatorResult;
 u8 lk_GetMenuItemCount() { return 0; }
 bool lk_SlideTextStep() { return false; }
 void lk_StopSlidingTimers() {}
-void lk_StopAllMelodies() {}
 void lk_StartAlertMelody() {}
 void lk_DrawText(u16, u8, u8, u8, u8, u8) {}
 bool lk_MmsEditorActive() { return false; }

@@ -16,6 +16,9 @@ void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
 void hmel1_20SendStartMessage(u8 vp_Id, u8 vp_Level, u8, u8, u32, u8) {
   g_Calls.push_back("mel " + std::to_string(vp_Id) + "/" + std::to_string(vp_Level));
 }
+void hmel1_21SendStopMessage(u8 vp_Id, u8 vp_Kind) {
+  g_Calls.push_back("stop " + std::to_string(vp_Id) + "/" + std::to_string(vp_Kind));
+}
 
 namespace {
 
@@ -108,7 +111,10 @@ TEST_F(List, AMelodyListPreviewsTheHighlightedEntryAfterItsDelay) {
   g_Calls.clear();
   DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
   EXPECT_TRUE(Saw("mel 111/" + std::to_string(mel_vol)));
+  ASSERT_FALSE(g_Calls.empty());
+  EXPECT_EQ(g_Calls.front(), "stop 0/3") << "the playing melody stops first";
   Press(LK_K_DOWN);
+  EXPECT_TRUE(Saw("stop 0/3")) << "a move stops the preview";
   EXPECT_FALSE(Saw("tone 56")) << "melody lists move silently";
   EXPECT_FALSE(Saw("mel 112/" + std::to_string(mel_vol))) << "not at the key";
   DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
@@ -124,6 +130,7 @@ TEST_F(List, AnIndicationLeavesTheListAndTheReleaseEndsIt) {
   Dispatch(Msg(lkop::APPI_CALL_USER_ALERT_IND, 45, {0, 0, 0, 0}));
   EXPECT_NE(State(), MCC_NAVIG_LIST_RADIO);
   EXPECT_TRUE(Saw("store ctx"));
+  EXPECT_TRUE(Saw("stop 0/3"));
   constexpr t_mcc k_Release[] = {I(MCC_RELEASE_LIST), AFTER};
   Start(k_Release);
   EXPECT_EQ(DspList.pList, nullptr);
