@@ -109,6 +109,8 @@ u8 StoredRingVolume() {
 const char* After2(const char* s) { return s[0] != 0 && s[1] != 0 ? s + 2 : ""; }
 }  // namespace
 
+u16 lk_CutForSliding(char* s, size_t size) { return CutForSliding(s, size); }
+
 void SaveCurListTextImage(const char* TextStr, u8, u8 Type) {
   if (TextStr == nullptr) return;
   const u16 n = static_cast<u16>(std::strlen(TextStr));
