@@ -87,6 +87,14 @@ u8 KeyToneLevel() {
 }
 }  // namespace
 
+void lk4_ReportMainlight() {
+  u32 vl_Active = gv_backlight < 5 ? a_BacklightMs[gv_backlight] : a_BacklightMs[2];
+  u32 vl_Dim = gv_dim < 5 ? a_DimMs[gv_dim] : a_DimMs[1];
+  if (lk_GetInputStartState()) vl_Dim = EDIT_DIM;
+  if (LowBatteryUnplugged()) vl_Dim = LOW_BATT_DIM, vl_Active = 0;
+  SendMainlight(vl_Active, vl_Dim);
+}
+
 void lk4_BackLight(u8 BackLightId, u16 OnSec, bool UseE2p_TimeValue) {
   const u32 ms = u32{OnSec} * MS;
   if (UseE2p_TimeValue) {

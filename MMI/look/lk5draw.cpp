@@ -1,6 +1,9 @@
 // Drawing of the list component and of long lists.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "dscr.h"
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "rtke.h"
@@ -11,6 +14,10 @@ enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
 enum : u16 { ROW = 18, ICON_CHECK_ON = 27, ICON_CHECK_OFF = 28, FRAME_GREY = 0x8410, FRAME_LIGHT = 0xC618 };
 
 u16 g_Items;  // items of the list being drawn (number column rules)
+// The active item's text and value windows of the last drawing.
+Position_t g_TextWin, g_ValueWin;
+enum : u32 { SLIDE_START_TICKS = 11, SLIDE_TICKS = 8, SLIDE_END_TICKS = 109 };
+enum : u16 { VALUE_WIDTH_MAX = 256 };
 
 u16 Width(const char* s) {
   return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s), 0, 0));
@@ -64,6 +71,8 @@ u16 libListDisplay(Position_t pos, const List_data_t* it, u8 Type, u16 index, u8
   }
   const int hh = 20;
   Write(x + 18, y + 1, w - 2, hh - 4, it->pText, isActive ? FMT_ACTIVE : FMT_LINE);
+  if (isActive) g_TextWin = Position_t{static_cast<u16>(x + 18), static_cast<u16>(y + 1), static_cast<u16>(w - 2), 16};
+  if (isActive) g_ValueWin = {};
   if (!isActive || it->pValue == nullptr || it->pValue[0] == 0 || ValueType == LK_VALUE_NONE) return hh;
   int vw = Width(it->pValue);
   if (vw > w - 20) vw = w - 19;
@@ -75,6 +84,7 @@ u16 libListDisplay(Position_t pos, const List_data_t* it, u8 Type, u16 index, u8
   Fill(bx, by + 19, bw - 1, 1, ValueLineColor);
   Fill(bx + 2, by + 1, bw - 4, 18, ValueMainColor);
   Write(bx + 5, by + 2, vw, 16, it->pValue, FMT_VALUE);
+  g_ValueWin = Position_t{static_cast<u16>(bx + 5), static_cast<u16>(by + 2), static_cast<u16>(vw), 16};
   return static_cast<u16>(hh + 22);
 }
 
@@ -89,6 +99,60 @@ void DspFrame(Position_t p, u8 Type) {
   Fill(x + 1, y + 1, 1, h - 3, 0x0000);
   Fill(x + 2, y + h - 2, w - 3, 1, FRAME_LIGHT);
   Fill(x + w - 2, y + 2, 1, h - 3, FRAME_LIGHT);
+}
+
+namespace {
+// The current item's text or value wider than its window slides: rendered
+// on its strip, the timer started from the start.
+void StartSliding(List_t* L) {
+  RtkStopTimer(lk_TimerId(TIMER_LIST_TEXT_SLIDING));
+  RtkStopTimer(lk_TimerId(TIMER_LIST_VALUE_SLIDING));
+  L->TextSlidingCount = L->TextSlidingWidth = 0, L->TempTextCount = 0;
+  L->ValueSlidingCount = L->ValueSlidingWidth = 0, L->TempValueCount = 0;
+  L->TextSlidingPos = g_TextWin, L->ValueSlidingPos = g_ValueWin;
+  const List_data_t& it = L->pList[L->CurList];
+  char s[151];
+  if (it.pText != nullptr && Width(it.pText) > L->ListPos.w) {
+    std::snprintf(s, sizeof s, "%s", it.pText);
+    const u16 w = lk_CutForSliding(s, sizeof s);
+    SaveCurListTextImage(s, FONT, 2);
+    L->TextSlidingWidth = static_cast<u16>(w - L->ListPos.w + 2);
+    RtkStartTimer(lk_TimerId(TIMER_LIST_TEXT_SLIDING), LK_MMI_TASK, SLIDE_START_TICKS, RTK_TIMER_ONE_SHOT, 2);
+  }
+  if (g_ValueWin.w != 0 && it.pValue != nullptr) {
+    const u16 w = std::min<u16>(Width(it.pValue), VALUE_WIDTH_MAX);
+    if (w > g_ValueWin.w) {
+      SaveCurListTextImage(it.pValue, FONT, 3);
+      L->ValueSlidingWidth = static_cast<u8>(std::min<u16>(w - g_ValueWin.w, 255));
+      RtkStartTimer(lk_TimerId(TIMER_LIST_VALUE_SLIDING), LK_MMI_TASK, SLIDE_START_TICKS, RTK_TIMER_ONE_SHOT, 2);
+    }
+  }
+}
+
+template <typename Count>
+u32 Slide(Count& count, s16& step, u16 width, const Position_t& p, u8 strip) {
+  if (width == 0 || p.w == 0) return 0;
+  const int c = int{count} + step;
+  count = static_cast<Count>(c < 0 ? 0 : c > width ? width : c);
+  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, strip, count, 0, p.w, p.h);
+  lk4_9LcdInvalidate(0, static_cast<s16>(p.y), 128, static_cast<s16>(p.h), 0, 0);
+  if (count == 0) {
+    step = 1;
+    return SLIDE_END_TICKS;
+  }
+  if (count >= width) {
+    step = -1;
+    return SLIDE_END_TICKS;
+  }
+  return SLIDE_TICKS;
+}
+}  // namespace
+
+u32 lk_ListSlideStep(List_t* L, bool vp_Value) {
+  return vp_Value ? Slide(L->ValueSlidingCount, L->TempValueCount, L->ValueSlidingWidth, L->ValueSlidingPos,
+                          DSC0_STRIP_FIRST + 1)
+                  : Slide(L->TextSlidingCount, L->TempTextCount, L->TextSlidingWidth, L->TextSlidingPos,
+                          DSC0_STRIP_FIRST);
 }
 
 void DisplayList(List_t* L) {
@@ -117,6 +181,7 @@ void DisplayList(List_t* L) {
     above = curY + 37 > top + height + 20;
     const Position_t p{L->IndexPos.x, static_cast<u16>(curY), L->ListPos.w, L->pList[L->CurList].h};
     libListDisplay(p, &L->pList[L->CurList], L->ListType, L->CurList, 1, above ? LK_VALUE_ABOVE : LK_VALUE_BELOW);
+    StartSliding(L);
   }
   if (L->stObj[DSPLIST_SCROLLBAR_OBJ] != 0) {
     L->Scrollbar.nbDsp = L->nbDspList, L->Scrollbar.Cur = L->CurList, L->Scrollbar.FirstDsp = L->FirstDspList;

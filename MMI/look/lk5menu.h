@@ -99,6 +99,13 @@ typedef struct st_List {
   Position_t ListPos, IndexPos, ValuePos, ScrollbarPos;
   u8 stObj[4];
   u8 ListDepth[4];
+  // Sliding of the current item's text and value: offset, hidden width,
+  // step (+1, -1, 0 before the first turn) and window.
+  u16 TextSlidingCount, TextSlidingWidth;
+  s16 TempTextCount;
+  u8 ValueSlidingCount, ValueSlidingWidth;
+  s16 TempValueCount;
+  Position_t TextSlidingPos, ValueSlidingPos;
 } List_t;
 
 extern List_t DspList;
@@ -180,6 +187,11 @@ enum : u16 { ICON_LISTINDEX_NONE_16 = 24,  // radio marks: ICON_LISTINDEX_RADIO_
 enum : u32 { LK_SLIDE_TICKS = 11, LK_PREVIEW_TICKS = 44, LK_RING_VIB_TICKS = 163, LK_MSG_VIB_TICKS = 17 };
 
 void SaveCurListTextImage(const char* TextStr, u8 FontStyle, u8 Type);
+// A text wider than 384 px cut to 369 px plus "..."; its width.
+u16 lk_CutForSliding(char* s, size_t size);
+// One step of a list's sliding text (vp_Value: its value) from its rendered
+// strip; the ticks until the next step (109 at either end, else 8).
+u32 lk_ListSlideStep(List_t* p_List, bool vp_Value);
 void DisplaySubMenu();
 void TitleAndLineMode();
 // The picture page: each line's picture at its left (the item string's first byte).

@@ -2,6 +2,7 @@
 // previews.
 #include <cstring>
 
+#include "dscr.h"
 #include "hfda.h"
 #include "lk4int.h"
 #include "lk5menu.h"
@@ -108,6 +109,8 @@ u8 StoredRingVolume() {
 const char* After2(const char* s) { return s[0] != 0 && s[1] != 0 ? s + 2 : ""; }
 }  // namespace
 
+u16 lk_CutForSliding(char* s, size_t size) { return CutForSliding(s, size); }
+
 void SaveCurListTextImage(const char* TextStr, u8, u8 Type) {
   if (TextStr == nullptr) return;
   const u16 n = static_cast<u16>(std::strlen(TextStr));
@@ -140,6 +143,27 @@ void DisplayChoice(s16 y, s16 width) {
     StartTimer(TIMER_DISP, LK_SLIDE_TICKS, 0);
   }
   Write(fx_pos, fy_pos, width + 15, v_DispText, FMT_ACTIVE);
+}
+
+bool lk_SlideTextStep() {
+  const bool value = s_mes.v_IsTimer && s_mes.v_TimerID == lk_TimerId(TIMER_DEFAULT);
+  const Position_t& p = value ? Df_SwingPos : D_SwingPos;
+  u16& count = value ? Df_SwingCount : D_SwingCount;
+  u16& back = value ? Df_SwingDirection : D_SwingDirection;
+  const u16 width = value ? Df_SwingWidth : D_SwingWidth;
+  if (p.w == 0 || p.h == 0 || width == 0) return false;
+  if (back == 0) ++count;
+  else if (count > 0) --count;
+  bool end = false;
+  if (count >= width) {
+    count = width, back = 1, end = true;
+  } else if (count == 0) {
+    back = 0, end = true;
+  }
+  // The rendered text's strip (screen 0 for the line, 1 for the value).
+  lk4_CopyScreen(0, p.x, p.y, p.w, p.h, static_cast<u8>(DSC0_STRIP_FIRST + (value ? 1 : 0)), count, 0, p.w, p.h);
+  lk4_9LcdInvalidate(static_cast<s16>(p.x), static_cast<s16>(p.y), static_cast<s16>(p.w), static_cast<s16>(p.h), 0, 0);
+  return end;
 }
 
 void DisplayDefault(s16 y, s16 width) {

@@ -288,6 +288,9 @@ u16 lk8_MccDispList(t_me* pp_Me) {
 u16 lk8_MccNavigList(t_me* pp_Me) {
   if (M().v_IsTimer) {
     if (IsTimer(TIMER_USER_DELAY)) Preview();
+    for (bool value : {false, true})
+      if (IsTimer(value ? TIMER_LIST_VALUE_SLIDING : TIMER_LIST_TEXT_SLIDING))
+        if (const u32 t = lk_ListSlideStep(&DspList, value); t != 0) StartOnce(value ? TIMER_LIST_VALUE_SLIDING : TIMER_LIST_TEXT_SLIDING, t);
     return 1;
   }
   if (IsKey()) return ListKey(pp_Me);

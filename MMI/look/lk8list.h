@@ -15,3 +15,14 @@ u16 lk8_MccTransfCurList(t_me* pp_Me);
 u16 lk8_MccReleaseList(t_me* pp_Me);
 u16 lk8_MccDispList(t_me* pp_Me);
 u16 lk8_MccNavigList(t_me* pp_Me);  // NAVIG_LIST_NUMBER, _RADIO, _CHECK
+
+// The long list (DspLongList) and its wait; the look-up of the message
+// boxes' sender names (lk8long.cpp).
+enum : u16 { LK_NO_SEARCH = 0xFFFF };
+enum : u32 { LK_GD_NO_SEARCH_WINDOW = 0x86021E03u };  // a SIM read answer after the look-up ended
+// Look-up window as box entries: start, end (repeated); LK_NO_SEARCH: none.
+extern u16 InboxSearchEndIndex[4];
+extern u16 SmsListMoveEvent;  // the key whose move waits for the names
+u16 lk8_MccLongList(t_me* pp_Me);
+u16 lk8_MccLongListS(t_me* pp_Me);  // LONG_LIST_S, _SMS_INBOX_S, _SMS_OUTBOX_S
+u16 lk8_HandlePhonebookReadCnfErr(t_me* pp_Me);

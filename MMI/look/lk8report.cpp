@@ -55,11 +55,12 @@ const char* BufferString() {
   return s != nullptr && s[0] != 0 ? s : nullptr;
 }
 
-// The report's sound and light: vp_Kind 0 MCC_REPORT, 1 MCC_TPRESENT.
-void SoundAndLight(u8 vp_Type, u8 vp_Kind) {
+// The report's sound and light: vp_Kind 0 MCC_REPORT, 1 MCC_TPRESENT, 2
+// MCC_REPORT_MORE (silent with vp_Quiet).
+void SoundAndLight(u8 vp_Type, u8 vp_Kind, bool vp_Quiet = false) {
   const u8 level = keytone_volume != 0 ? keytone_volume : 1;
   const bool open = FolderCloseId == 0;
-  if (!InCall()) {
+  if (!InCall() && !vp_Quiet) {
     u8 mel = 0;
     switch (vp_Type) {
       case 1: case 2: case 3: case 11: case 12: case 14: mel = 127; break;
@@ -82,8 +83,9 @@ void SoundAndLight(u8 vp_Type, u8 vp_Kind) {
   }
   gv_Loud_Spk_flag2 = 0;
   // gv_DisplayOns: 0 off, 2 dimmed.
-  if (open && (gv_DisplayOns == 0 || gv_DisplayOns == 2 || (vp_Kind == 0 && gv_LowBattery == 1)))
-    lk4_BackLight(0, 0, true);
+  if (!open || !(gv_DisplayOns == 0 || gv_DisplayOns == 2 || (vp_Kind == 0 && gv_LowBattery == 1))) return;
+  if (vp_Kind == 2 && InCall() && (gs_look.v_flag & 0x40) != 0) lk4_ReportMainlight();
+  else lk4_BackLight(0, 0, true);
 }
 
 void Wait(t_me* pp_Me, u16 vp_State, u16 vp_Seconds, bool vp_GiveWay) {
@@ -208,7 +210,7 @@ u16 lk8_MccReportMore(t_me* pp_Me) {
   const t_mcc* m = pp_Me->p_mcc;
   const u8 type = m->v_attrib1;
   lk6_ClearOneContext(CT_CURRENT, 0);
-  SoundAndLight(type, 0);
+  SoundAndLight(type, 2, (m->v_attrib2 & 0x8000) != 0);
   lk3_1SetEditBufferPosition(1);
   const char* s1 = BufferString();
   lk3_1SetEditBufferPosition(2);

@@ -409,3 +409,6 @@ u16 lk8_MccSwitchOff(t_me* pp_Me) {
   lk5_3DeleteAllStoredMsg();
   return Next(pp_Me);
 }
+
+// The playing melody and the ringer stop (stop type 3 ends both).
+void lk_StopAllMelodies() { hmel1_21SendStopMessage(0, STOP_MELODY); }

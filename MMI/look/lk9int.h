@@ -177,7 +177,9 @@ void lk_SetMenuStartId(u8 vp_Level, u8 vp_Value);
 // The menu level vp_Level becomes current; the remembered position of level
 // vp_ClearLevel (0xFF: none) is cleared.
 void lk_SetCurrentMenuIndex(u8 vp_Level, u8 vp_ClearLevel);
-bool lk_SlideTextStep();   // true at either end of the sliding texts
+// One step of the sliding text of the timer being handled (TIMER_DISP the
+// highlighted line, TIMER_DEFAULT its value); true at either end.
+bool lk_SlideTextStep();
 bool lk_SlideTitleStep();  // true at the end of a title pass
 void lk_StopSlidingTimers();
 void lk_StopAllMelodies();

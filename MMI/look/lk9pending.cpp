@@ -37,9 +37,7 @@ u8 fCalculatorResult;
 // ---- what routing, root and the control instructions need: no stored
 // context, no menu, no screen to slide, no sound, no module state
 u8 lk_GetMenuItemCount() { return 0; }
-bool lk_SlideTextStep() { return false; }
 void lk_StopSlidingTimers() {}
-void lk_StopAllMelodies() {}
 void lk_StartAlertMelody() {}
 void lk_DrawText(u16, u8, u8, u8, u8, u8) {}
 bool lk_MmsEditorActive() { return false; }

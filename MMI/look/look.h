@@ -599,6 +599,8 @@ void lk4_3SwitchOff();
 void lk4_5ActivateLed(u16 v_Loop, u16 v_ActiveTime, u16 v_PassiveTime);
 void lk4_6DeactivateLed();
 void lk4_BackLight(u8 BackLightId, u16 OnSec, bool UseE2p_TimeValue);
+// The main light by the light and dim settings alone (a report in a call).
+void lk4_ReportMainlight();
 // Light flags: each main-light request with settings clears both.
 extern bool stopwatch_flag, java_download_flag;
 

@@ -13,6 +13,10 @@ void dir_CallLogDelete();
 // characters. The buffer holds 3 bytes per character and the 0.
 void DecodeSimData(char* pp_Name, u8 vp_Alphabet);
 
+// Looks up the name of a message's number: vp_Loc 0 in the SIM, else in the
+// phone memory; the answer comes back to the MMI.
+void dir1_6SendReadReqForSms(u8 vp_Loc, const char* pp_Number);
+
 // ---------------------------------------------------------------- plug-in entries
 // Start-up, request, reply, data, condition and action entries of the
 // phonebook module, and its reply rows (row k answers request k).

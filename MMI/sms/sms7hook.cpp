@@ -673,7 +673,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_INCREASE_SEARCH_NAME_INDEX: ++gv_SmsMenuIndexForSearchName; break;
     case TASK_SMS_SELECT_PUT_NAME:
       if (gv_SmsMenuIndexForSearchName < ListCount(ListType()))
-        sms3_84SearchSameNumAndPutName(ListType(), gv_SmsMenuIndexForSearchName, "");
+        sms3_84SearchSameNumAndPutName(ListType(), gv_SmsMenuIndexForSearchName, gv_SmsName);
       break;
     case TASK_SMS_UPDATE_LOOK_FLAG: sms2_54UpdateLookFlag(static_cast<u8>(v)); break;
     case TASK_SMS_SEND_AWAY: gv_sms_SendAway = static_cast<u8>(v); break;

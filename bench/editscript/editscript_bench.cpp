@@ -1,6 +1,8 @@
 // A 160-character editor echo in a script's editing wait: from the echo
 // message through the script machine to the redrawn input box and its
-// panel transfer.
+// panel transfer. A message box's page move whose five new senders are
+// looked up, the phonebook's five answers queued at once, to the moved and
+// redrawn list.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,9 +12,13 @@
 #include "hsc.h"
 #include "lk8edit.h"
 #include "lk8input.h"
+#include "lk8list.h"
+#include "lk5menu.h"
 #include "navscripts.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
+#include "sms.h"
+#include "smsint.h"
 
 void generate_key_tone(u8) {}
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
@@ -81,6 +87,63 @@ void BM_EditorEcho160(benchmark::State& state) {
   InputBox_Destroy(&gs_Editor.s_InputBox);
 }
 BENCHMARK(BM_EditorEcho160);
+
+constexpr t_mcc k_Inbox[] = {I(MCC_LONG_LIST), I(MCC_EXIT)};
+
+t_MsgHeader* Answer(u16 vp_Op, u8 vp_From) {
+  auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof(t_MsgHeader)));
+  std::memset(m, 0, sizeof *m);
+  m->v_Length = sizeof *m;
+  m->v_OperationType = vp_Op;
+  m->s_Transmitter = rtk_MakeIdentity(0, vp_From);
+  m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+  return m;
+}
+
+void BM_LongListLookUp5(benchmark::State& state) {
+  if (!rtkmsgtest::StartKernel()) state.SkipWithError("kernel");
+  hostlcd_Reset();
+  hostlcd_AttachBus();
+  lcd_SetWorkingScreen(0);
+  gs_look = {};
+  gs_InterfaceLookSg = {};
+  gs_BackupInterfaceLookSg = {};
+  st_RtkObject t{};
+  t.v_TypeOfObj = RTK_OBJ_TIMER;
+  lk2_30SaveMessage(&s_mes, &t);
+  lk3_0InitEditBuffer();
+  enum : u16 { N = 10 };
+  for (u16 i = 0; i < N; ++i) {
+    ga_sms_InboxMenuTable[i] = {};
+    std::snprintf(ga_sms_InboxMenuTable[i].a_OaDa, sizeof ga_sms_InboxMenuTable[i].a_OaDa, "+49301234%u", i);
+  }
+  gv_NbInboxList = N;
+  gv_SmsListType = SMS_LIST_INBOX;
+  gv_SmsPhoneInitDone = true;
+  lk_PutLongList(&DspLongList, LONGLIST_SMS_INBOX, ga_sms_InboxMenuTable, N, 0, 0);
+  const Position_t pos{0, 20, 128, 90};
+  lk_SetLongListExtInfo(&DspLongList, &pos, KCP_FRAMESTYLE_NONE, 1);
+  lk2_12start_menu_edit_fsm(k_Inbox, nullptr);
+  t_MsgHeader* up = Edp(APPI_EDP_KEY_INFO_IND, LK_KEY_INFO_LENGTH, "");
+  reinterpret_cast<t_EdpKeyInfoInd*>(up)->v_KeyInfo = LK_KEY_UP;
+  t_MsgHeader* answers[5];
+  for (int k = 0; k < 5; ++k)
+    answers[k] = k % 2 == 0 ? Answer(0x2A21, PROCESS_SPD) : Answer(0x5409, PROCESS_SMPB);
+  for (auto _ : state) {
+    for (u16 i = 0; i < N; ++i) ga_sms_InboxMenuTable[i].v_PhonebookSearched = i < 5;
+    DspLongList.CurList = DspLongList.FirstDspList = 0;
+    Deliver(up);
+    for (t_MsgHeader* a : answers) Deliver(a);
+    if (DspLongList.CurList != N - 1) state.SkipWithError("not moved");
+    lcd_InvalidateGraphicSub(0, 0, 128, 128);
+    benchmark::ClobberMemory();
+  }
+  RtkReleaseMemory(up);
+  for (t_MsgHeader* a : answers) RtkReleaseMemory(a);
+  lk2_ResetScript();
+  gv_NbInboxList = 0;
+}
+BENCHMARK(BM_LongListLookUp5);
 
 }  // namespace
 

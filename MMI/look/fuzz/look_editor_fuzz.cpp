@@ -6,19 +6,26 @@
 // press; another editor-process message (mode change, menu, activation,
 // debug error, packed size) of any body; a timer. After each step the
 // edited string ends in its record, the cursor lies inside it and the dial
-// digits stay within their buffer; at the end every pool block is free.
+// digits stay within their buffer. Operations 6 and 7 open a message box's
+// long list (any count and position, some senders named) and deliver a
+// phonebook read answer of any body length: the rows stay inside the list
+// and the look-up window inside the box. At the end every pool block is free.
 #include <cstring>
 
 #include "fixture.h"
 #include "fuzzgd.h"
+#include "lk5menu.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8edit.h"
 #include "lk8input.h"
+#include "lk8list.h"
 #include "lk8nav.h"
 #include "lk9int.h"
 #include "../test/navscripts.h"
 #include "rtkmsgtest.h"
+#include "sms.h"
+#include "smsint.h"
 #include "lookfuzz.h"
 
 // ---- the editor process and the display are not there
@@ -57,7 +64,36 @@ t_MsgHeader* Msg(u16 vp_Op, const std::vector<u8>& vp_Body) {
   return m;
 }
 
+constexpr u16 ka_Reads[] = {0x2A21, 0x2A22, 0x5409, 0x540A};  // SIM and phone-memory read answers
+constexpr t_mcc ka_LongList[] = {I(MCC_LONG_LIST), I(MCC_TASK, 0, 1), I(MCC_EXIT)};
+
+// A box of a % 24 messages, the first b % 8 named, the cursor at b.
+void OpenBox(u8 a, u8 b) {
+  const u8 list = a & 0x80 ? SMS_LIST_OUTBOX : SMS_LIST_INBOX;
+  t_sms_MenuTable* t = list == SMS_LIST_OUTBOX ? ga_sms_OutboxMenuTable : ga_sms_InboxMenuTable;
+  const u16 n = a % 24;
+  for (u16 i = 0; i < n; ++i) {
+    t[i] = {};
+    std::snprintf(t[i].a_OaDa, sizeof t[i].a_OaDa, "+4930%u", i % 5);
+    t[i].v_PhonebookSearched = i < b % 8;
+  }
+  gv_NbInboxList = list == SMS_LIST_INBOX ? n : 0;
+  gv_NbOutboxList = list == SMS_LIST_OUTBOX ? n : 0;
+  gv_SmsListType = list;
+  gv_SmsPhoneInitDone = (a & 0x40) == 0;
+  lk_PutLongList(&DspLongList, list == SMS_LIST_OUTBOX ? LONGLIST_SMS_OUTBOX : LONGLIST_SMS_INBOX, t, n, b, b / 2);
+  const Position_t pos{0, 20, 128, 90};
+  lk_SetLongListExtInfo(&DspLongList, &pos, KCP_FRAMESTYLE_NONE, 1);
+  StartScript(ka_LongList);
+}
+
 void Check() {
+  const LongList_t& L = DspLongList;
+  FUZZ_CHECK(L.nbList == 0 || (L.CurList < L.nbList && L.FirstDspList <= L.CurList), "long-list row outside");
+  const u16 box = gv_SmsListType == SMS_LIST_OUTBOX ? gv_NbOutboxList : gv_NbInboxList;
+  FUZZ_CHECK(InboxSearchEndIndex[0] == LK_NO_SEARCH ||
+                 (InboxSearchEndIndex[0] <= InboxSearchEndIndex[1] && InboxSearchEndIndex[1] < box),
+             "look-up window outside the box");
   const size_t n = strnlen(gs_Editor.v_EditedString, LK_EDITED_STRING);
   FUZZ_CHECK(n < LK_EDITED_STRING, "edited string without its terminator");
   FUZZ_CHECK(gs_Editor.s_InputBox.cursor.index <= n, "cursor past the string");
@@ -75,6 +111,10 @@ void WriteSeeds() {
   fuzzkit::WriteSeed("search-echo", {0, 24, 0x33, 1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                      0, 0, 0, 0, 0, 0, 1, 1, 28, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 2, 0, 0xFE, 0xFF,
                                      4, 0, 0, 0, 0, 0, 0, 0, 'J', 'o', 0});
+  // An inbox of 10 opened on row 4, DOWN to the page's end and past it, the
+  // SIM's and the phone memory's answers, a late answer.
+  fuzzkit::WriteSeed("sms-lookup", {6, 10, 4, 2, 5, 0, 2, 5, 0, 2, 5, 0, 2, 5, 0, 7, 0, 4, 1, 0, 0, 0, 7, 2, 0, 7,
+                                    1, 0, 7, 3, 2, 0, 0, 7, 0, 0});
   fuzzkit::WriteSeed("menus-modes", {0, 21, 3, 1, 0, 22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                      0, 0, 0, 0, 4, 0, 5, 4, 0, 0, 0, 0, 4, 1, 4, 0, 2, 0, 4, 0, 0x79, 0});
 }
@@ -101,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lk6_RegisterRestoreScrMem();
   static t_mcc s_Script[3];
   for (int r = 0; r < 48 && !in.Empty(); ++r) {
-    const u8 op = in.Byte() % 6, a = in.Byte(), b = in.Byte();
+    const u8 op = in.Byte() % 8, a = in.Byte(), b = in.Byte();
     switch (op) {
       case 0:
         s_Script[0] = I(MCC_EDIT, 0, static_cast<u16>(a % 70 | (a & 0x80)), static_cast<u16>(b * 0x0101), 0);
@@ -123,7 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gs_look.v_State = static_cast<u16>(b % 5);
         gv_HelpInfo = (a >> 2) & 1;
         break;
-      default: {
+      case 6: OpenBox(a, b); break;
+      case 7: {
+        t_MsgHeader* m = Msg(ka_Reads[a % 4], in.Bytes(b));
+        m->s_Transmitter = rtk_MakeIdentity(0, a % 4 < 2 ? PROCESS_SPD : PROCESS_SMPB);
+        Deliver(m);
+        break;
+      }
+      case 5: {
         st_RtkObject o{};
         o.v_TypeOfObj = RTK_OBJ_TIMER;
         o.u_ReceivedObj.v_TimerID = lk_TimerId(static_cast<u8>(a % MAX_TIMER));
@@ -139,6 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lk6_2ClearContext(CT_NOCALL);
   lk6_ClearOneContext(CT_CURRENT, 0);
   lk5_3DeleteAllStoredMsg();
+  for (u16& w : InboxSearchEndIndex) w = LK_NO_SEARCH;
+  DspLongList = {};
+  gv_NbInboxList = gv_NbOutboxList = 0;
   InputBox_Destroy(&gs_Editor.s_InputBox);
   lk3_RestoreBackupEditBuffer();
   lk3_DestroyEditBuffer(&gs_look.s_me);

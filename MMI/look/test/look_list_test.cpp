@@ -7,6 +7,7 @@
 #include "lk8nav.h"
 #include "looktest.h"
 #include "navscripts.h"
+#include "dscr.h"
 #include "rtke.h"
 
 using namespace looktest;
@@ -15,6 +16,9 @@ void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
 void hmel1_20SendStartMessage(u8 vp_Id, u8 vp_Level, u8, u8, u32, u8) {
   g_Calls.push_back("mel " + std::to_string(vp_Id) + "/" + std::to_string(vp_Level));
+}
+void hmel1_21SendStopMessage(u8 vp_Id, u8 vp_Kind) {
+  g_Calls.push_back("stop " + std::to_string(vp_Id) + "/" + std::to_string(vp_Kind));
 }
 
 namespace {
@@ -45,7 +49,7 @@ class List : public LookTest {
   }
   void TearDown() override {
     List_Destroy(&DspList);
-    RtkStopTimer(lk_TimerId(TIMER_USER_DELAY));
+    for (u8 t : {TIMER_USER_DELAY, TIMER_LIST_TEXT_SLIDING, TIMER_LIST_VALUE_SLIDING}) RtkStopTimer(lk_TimerId(t));
     lk5_3DeleteAllStoredMsg();
     LookTest::TearDown();
   }
@@ -108,7 +112,10 @@ TEST_F(List, AMelodyListPreviewsTheHighlightedEntryAfterItsDelay) {
   g_Calls.clear();
   DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
   EXPECT_TRUE(Saw("mel 111/" + std::to_string(mel_vol)));
+  ASSERT_FALSE(g_Calls.empty());
+  EXPECT_EQ(g_Calls.front(), "stop 0/3") << "the playing melody stops first";
   Press(LK_K_DOWN);
+  EXPECT_TRUE(Saw("stop 0/3")) << "a move stops the preview";
   EXPECT_FALSE(Saw("tone 56")) << "melody lists move silently";
   EXPECT_FALSE(Saw("mel 112/" + std::to_string(mel_vol))) << "not at the key";
   DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
@@ -124,10 +131,60 @@ TEST_F(List, AnIndicationLeavesTheListAndTheReleaseEndsIt) {
   Dispatch(Msg(lkop::APPI_CALL_USER_ALERT_IND, 45, {0, 0, 0, 0}));
   EXPECT_NE(State(), MCC_NAVIG_LIST_RADIO);
   EXPECT_TRUE(Saw("store ctx"));
+  EXPECT_TRUE(Saw("stop 0/3"));
   constexpr t_mcc k_Release[] = {I(MCC_RELEASE_LIST), AFTER};
   Start(k_Release);
   EXPECT_EQ(DspList.pList, nullptr);
   EXPECT_EQ(Me().v_MsgToBeRestored, 63);
+}
+
+// A current item wider than its window slides: a pixel a step from its
+// rendered strip, 109 ticks at the ends, 8 between; a move to a short item
+// stops it.
+TEST_F(List, ALongCurrentItemSlidesBackAndForth) {
+  ListActiveColor = 0x1234;
+  constexpr t_mcc k_Make[] = {I(MCC_SET_LIST, 0, 20, 128, 90), I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, 2, 0), AFTER};
+  Start(k_Make);
+  char long_text[] = "A ringing tone with a name far too long for one line";
+  char short_text[] = "Short";
+  AddList(&DspList, 0, LK_ADD_TEXT, long_text, 0);
+  AddList(&DspList, 1, LK_ADD_TEXT, short_text, 0);
+  constexpr t_mcc k_Show[] = {I(MCC_DISP_LIST), AFTER};
+  Start(k_Show);
+  const u32 id = lk_TimerId(TIMER_LIST_TEXT_SLIDING);
+  ASSERT_GT(DspList.TextSlidingWidth, 2u);
+  EXPECT_GT(RtkTimerExtractValue(id), 0u);
+  const Position_t p = DspList.TextSlidingPos;
+  int sw = 0, sh = 0;
+  const u16* strip = dsc0_Buffer(DSC0_STRIP_FIRST, &sw, &sh);
+  const u16* screen = dsc0_ScreenBuffer(0);
+  ASSERT_NE(strip, nullptr);
+  ASSERT_NE(screen, nullptr);
+  const u16 width = DspList.TextSlidingWidth;
+  std::vector<u16> counts;
+  std::vector<u32> ticks;
+  for (int i = 0; i <= 2 * width; ++i) {
+    DispatchTimer(id);
+    counts.push_back(DspList.TextSlidingCount);
+    ticks.push_back(RtkTimerExtractValue(id) - 1);  // the kernel counts the tick under way
+    int wrong = 0;
+    for (int r = 0; r < p.h && r < sh; ++r)
+      for (int k = 0; k < p.w && DspList.TextSlidingCount + k < sw; ++k)
+        wrong += screen[(p.y + r) * 128 + p.x + k] != strip[r * sw + DspList.TextSlidingCount + k];
+    ASSERT_EQ(wrong, 0) << "step " << i;
+  }
+  EXPECT_EQ(counts[0], 0) << "the first expiry turns at the start";
+  EXPECT_EQ(ticks[0], 109u);
+  EXPECT_EQ(counts[1], 1);
+  EXPECT_EQ(ticks[1], 8u);
+  EXPECT_EQ(counts[width], width);
+  EXPECT_EQ(ticks[width], 109u);
+  EXPECT_EQ(counts[width + 1], width - 1);
+  EXPECT_EQ(counts.back(), 0);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(DspList.CurList, 1);
+  EXPECT_EQ(DspList.TextSlidingWidth, 0);
+  EXPECT_EQ(RtkTimerExtractValue(id), 0u) << "a short item does not slide";
 }
 
 }  // namespace

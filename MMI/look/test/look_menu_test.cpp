@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -471,6 +472,57 @@ TEST_F(LookMenuTest, LongLineIsCutBeforeItSlides) {
             384u + 30u);
   EXPECT_EQ(D_SwingWidth, kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL,
                                           reinterpret_cast<const u8*>(v_DispText), 0, 0) - 104);
+}
+
+// The sliding step of the line (TIMER_DISP) and of the value (TIMER_DEFAULT):
+// a pixel a step out to the hidden width, the rendered strip copied at that
+// offset, the direction turning at either end.
+TEST_F(LookMenuTest, SlidingTextsStepAPixelAndTurnAtTheEnds) {
+  ListActiveColor = 0x1234, ValueMainColor = 0x7777;
+  Page(3, 0, 0);
+  std::strcpy(MenuString[0], "WWWWWWWWWWWWWWWW");
+  TitleAndLineMode();
+  std::strcpy(v_DefaultDispText, "WWWWWWWWWWWWW");
+  DisplayDefault(22, 84);
+  for (u8 timer : {u8{TIMER_DISP}, u8{TIMER_DEFAULT}}) {
+    const bool value = timer == TIMER_DEFAULT;
+    const u16 width = value ? Df_SwingWidth : D_SwingWidth;
+    const Position_t p = value ? Df_SwingPos : D_SwingPos;
+    const u16& count = value ? Df_SwingCount : D_SwingCount;
+    ASSERT_GT(width, 2u) << int(timer);
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = lk_TimerId(timer);
+    lk2_30SaveMessage(&s_mes, &o);
+    int sw = 0, sh = 0;
+    const u16* strip = dsc0_Buffer(static_cast<u8>(DSC0_STRIP_FIRST + (value ? 1 : 0)), &sw, &sh);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_GT(std::set<u16>(strip, strip + sw * sh).size(), 1u) << "the text is rendered";
+    std::vector<u16> counts;
+    std::vector<bool> ends;
+    std::set<std::vector<u16>> frames;
+    for (int i = 0; i < 2 * width; ++i) {
+      ends.push_back(lk_SlideTextStep());
+      counts.push_back(count);
+      int wrong = 0;
+      std::vector<u16> shown;
+      for (int r = 0; r < p.h && r < sh; ++r)
+        for (int k = 0; k < p.w && count + k < sw; ++k) {
+          wrong += Px(p.x + k, p.y + r) != strip[r * sw + count + k];
+          shown.push_back(Px(p.x + k, p.y + r));
+        }
+      ASSERT_EQ(wrong, 0) << int(timer) << " step " << i;
+      frames.insert(shown);
+    }
+    EXPECT_GT(frames.size(), 2u) << "the window's content moves";
+    EXPECT_EQ(counts.front(), 1);
+    EXPECT_EQ(counts[width - 1], width);
+    EXPECT_TRUE(ends[width - 1]) << "out at the far end";
+    EXPECT_EQ(counts[width], width - 1) << "and back";
+    EXPECT_EQ(counts.back(), 0);
+    EXPECT_TRUE(ends.back());
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), true), 2);
+  }
 }
 
 TEST_F(LookMenuTest, ValueBoxPlaceAndSlide) {

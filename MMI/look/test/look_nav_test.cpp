@@ -17,6 +17,9 @@
 
 using namespace looktest;
 
+// The melody driver: stops are not looked at here.
+void hmel1_21SendStopMessage(u8, u8) {}
+
 namespace {
 std::vector<int> g_PolyVolume;  // levels given to the playing melody
 }  // namespace

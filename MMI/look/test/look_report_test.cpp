@@ -3,6 +3,7 @@
 // confirmations and their labels, positioned texts.
 #include <cstring>
 
+#include "cyc.h"
 #include "dscr.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
@@ -11,6 +12,7 @@
 #include "looktest.h"
 #include "navscripts.h"
 #include "rtke.h"
+#include "rtkproc.h"
 #include "settings.h"
 
 using namespace looktest;
@@ -40,6 +42,15 @@ class Report : public LookTest {
       for (;;) {
         st_RtkObject o{};
         if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+      }
+    });
+    // The light requests' mailbox is emptied.
+    const u8 cyc = rtktest_TaskOf(PROCESS_CYC);
+    StartTask(cyc, 230, [cyc] {
+      for (;;) {
+        st_RtkObject o{};
+        if (RtkReceive(cyc, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
           RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
       }
     });
@@ -120,6 +131,55 @@ TEST_F(Report, AReportWithMoreShowsTheBuffersLinesUnderItsTitle) {
   Start(k_ReportMore);
   EXPECT_EQ(State(), MCC_REPORT_S);
   EXPECT_STREQ(ReportStr, lk_get_text(700));
+}
+
+namespace {
+bool g_LitCall;  // a call keeps the light on
+}  // namespace
+bool cal4_43IsCallInStateLcdOn() { return g_LitCall; }
+namespace {
+std::vector<t_hen_MobiCycActiveMainlightReq> g_Mainlight;
+void RecordMainlight(t_MsgHeader* m) {
+  if (m->v_OperationType == MOBI_CYC_ACTIVE_MAINLIGHT_REQ)
+    g_Mainlight.push_back(*reinterpret_cast<t_hen_MobiCycActiveMainlightReq*>(m));
+}
+}  // namespace
+
+// A report with more: silent with bit 15 of its time, none of the plain
+// report's low-battery and alarm tones; in a call with bit 6 of the flags the
+// main light takes the light and dim settings.
+TEST_F(Report, AReportWithMoreSoundsAndLightsByItsOwnRules) {
+  constexpr t_mcc k_Quiet[] = {I(MCC_REPORT_MORE, 1, 0x8003, 0, 700), AFTER};
+  constexpr t_mcc k_Info[] = {I(MCC_REPORT_MORE, 1, 3, 0, 700), AFTER};
+  constexpr t_mcc k_Low[] = {I(MCC_REPORT_MORE, 10, 3, 0, 700), AFTER};
+  const struct {
+    const t_mcc* script;
+    const char* mel;  // null: none
+  } cases[] = {{k_Quiet, nullptr}, {k_Info, "mel 127/3/5"}, {k_Low, nullptr}, {k_ReportMore, "mel 128/3/5"}};
+  for (const auto& c : cases) {
+    g_Calls.clear();
+    Start(c.script);
+    const bool any = std::any_of(g_Calls.begin(), g_Calls.end(), [](const std::string& x) { return x.rfind("mel ", 0) == 0; });
+    if (c.mel == nullptr) EXPECT_FALSE(any);
+    else EXPECT_TRUE(Saw(c.mel)) << c.mel;
+    lk6_ClearOneContext(CT_CURRENT, 0);
+  }
+  gv_DisplayOns = 0;
+  gv_backlight = 1;
+  gv_dim = 2;
+  g_Mainlight.clear();
+  auto* const recorder = p_RtkProcessTracePoint2;
+  p_RtkProcessTracePoint2 = RecordMainlight;
+  gs_look.v_flag = FL_INCALL | 0x40;
+  g_LitCall = true;
+  Start(k_Info);
+  g_LitCall = false;
+  ASSERT_EQ(g_Mainlight.size(), 1u);
+  EXPECT_EQ(g_Mainlight[0].v_MainlightActiveTime, 30000u);
+  EXPECT_EQ(g_Mainlight[0].v_MainlightDimTime, 30000u);
+  EXPECT_EQ(g_Mainlight[0].v_MainlightLoop, 1);
+  EXPECT_FALSE(Saw("mel 127/3/5")) << "in a call";
+  p_RtkProcessTracePoint2 = recorder;
 }
 
 TEST_F(Report, TheLowBatteryReportSoundsByTheCall) {

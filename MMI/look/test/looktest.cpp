@@ -16,6 +16,7 @@ bool g_ContextStored;
 u8 g_LinkAnswer;
 std::vector<u16> g_Watchdog;
 std::vector<t_MsgHeader> g_Sent;
+void (*g_TaskHook)(u8, const t_mcc*);
 
 namespace {
 
@@ -45,6 +46,7 @@ bool If(u32, const t_mcc* m) {
 template <u8 Slot>
 void Task(const t_mcc* m) {
   g_Calls.push_back(Str("task %u/%u", Slot, m->v_attrib2));
+  if (g_TaskHook != nullptr) g_TaskHook(Slot, m);
 }
 
 void Watchdog16(u32, u16 v) { g_Watchdog.push_back(v); }
@@ -80,6 +82,7 @@ void LookTest::SetUp() {
   g_LinkAnswer = 0;
   g_Watchdog.clear();
   g_Sent.clear();
+  g_TaskHook = nullptr;
   hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
   p_RtkProcessTracePoint2 = RecordSend;
   v_FreeAtStart = FreeClusters();
@@ -183,7 +186,7 @@ const if_func if_func_tab[SG_NB] = {If<0>, If<1>, nullptr, nullptr, If<4>, If<5>
                                     nullptr, If<10>, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                     If<18>};
 const task_func task_func_tab[SG_NB] = {Task<0>, Task<1>, nullptr, nullptr, Task<4>, Task<5>, nullptr, nullptr,
-                                        nullptr, nullptr, Task<10>, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                        Task<8>, nullptr, Task<10>, nullptr, nullptr, nullptr, nullptr, nullptr,
                                         nullptr, nullptr, Task<18>};
 t_ce* const ga_CnfErrTable[SG_NB] = {ga_TestCal, ga_TestNet, nullptr, nullptr, nullptr, ga_TestDir, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

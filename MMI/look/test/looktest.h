@@ -26,6 +26,7 @@ extern bool g_ContextStored;   // a context fits the situation
 extern u8 g_LinkAnswer;        // the processor link's answer
 extern std::vector<u16> g_Watchdog;  // values written to the watchdog register
 extern std::vector<t_MsgHeader> g_Sent;  // messages sent (headers)
+extern void (*g_TaskHook)(u8 vp_Slot, const t_mcc* pp_Mcc);  // runs after a recorded task
 
 // Reply rows of the test calls module (slot 0): row k is 0x2D00 + 8k + 1
 // and + 2; the test phonebook (slot 5) row 10 is 0x2A51/0x2A52; the test
