@@ -4,13 +4,18 @@
 // of page 0 and the screen shows their pages (golden pictures).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "din0state.h"
 #include "hkbd.h"
+#include "hostdsp.h"
 #include "hostdspair.h"
 #include "harness.h"
 #include "hfda.h"
@@ -25,6 +30,22 @@ namespace {
 constexpr u64 kSecond = 1'000'000'000ull;
 
 std::string Golden(const char* name) { return std::string(KDT_GOLDEN_DIR) + "/" + name + ".png"; }
+
+std::string Output(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  std::array<char, 256> b;
+  while (fgets(b.data(), b.size(), p)) out += b.data();
+  pclose(p);
+  return out;
+}
+
+// A value of sox's "stat" report, NaN when it is missing.
+double Stat(const std::string& report, const std::string& name) {
+  const size_t at = report.find(name + ":");
+  return at == std::string::npos ? std::nan("") : std::stod(report.substr(at + name.size() + 1));
+}
 
 class KdtHandset : public ::testing::Test {
  protected:
@@ -142,6 +163,41 @@ TEST_F(KdtHandset, PageOneTxBurstPowerAndDefences) {
   Press(harness::Key::kHash);  // the General Defense list
   handset->RunFor(2 * kSecond);
   ExpectScreen("kdt_defenses");
+}
+
+// Page 0's "3" closes the audio loop: a 440 Hz microphone input made by
+// sox comes out at the page's receive volume 0x20 (unity), measured by
+// sox; the same key again opens the loop for good and the output is silent.
+TEST_F(KdtHandset, AudioLoopKeyRendersTheMicrophoneMeasuredBySox) {
+  if (Output("command -v sox").find("sox") == std::string::npos) GTEST_SKIP() << "sox is not installed";
+  Boot();
+  const std::string base = "/tmp/matkdt_loop_" + std::to_string(getpid());
+  Output("sox -n -r 8000 -c 1 -b 16 " + base + "-in.wav synth 4 sine 440 vol 0.5");
+  ASSERT_TRUE(hostdsp_LoadMicWav(base + "-in.wav"));
+  const u64 starts = hostdsp_LoopStarts();
+  Press(harness::Key::k3);
+  EXPECT_TRUE(hostdsp_LoopOn());
+  EXPECT_EQ(v_matman_AudioType, 1);
+  const size_t on = hostdsp_LoopAudio().size();
+  handset->RunFor(kSecond);
+  const size_t off = hostdsp_LoopAudio().size();
+  Press(harness::Key::k3);  // the stop lands within the press
+  EXPECT_FALSE(hostdsp_LoopOn());
+  EXPECT_EQ(hostdsp_LoopStarts(), starts + 1);
+  EXPECT_EQ(v_mateng_ActifTestNumber, MATENG_IDLE_TEST);
+  EXPECT_EQ(v_matman_AudioType, 0);
+  const size_t stopped = hostdsp_LoopAudio().size();
+  handset->RunFor(kSecond);
+  ASSERT_GT(hostdsp_LoopAudio().size(), stopped + 7000);
+  ASSERT_TRUE(hostdsp_WriteLoopWav(base + "-out.wav", on));
+  const std::string loud =
+      Output("sox " + base + "-out.wav -n trim 0 " + std::to_string(double(off - on) / 8000) + " rate 48k stat");
+  const std::string after =
+      Output("sox " + base + "-out.wav -n trim " + std::to_string(double(stopped - on) / 8000) + " stat");
+  for (const char* f : {"-in.wav", "-out.wav"}) std::remove((base + f).c_str());
+  EXPECT_NEAR(Stat(loud, "Rough   frequency"), 440, 440 * 0.02) << loud;
+  EXPECT_NEAR(Stat(loud, "RMS     amplitude"), 0.5 / M_SQRT2, 0.01) << loud;
+  EXPECT_EQ(Stat(after, "Maximum amplitude"), 0.0) << after;
 }
 
 TEST_F(KdtHandset, AnotherVersionPairLeavesEveryKeyUnavailable) {
