@@ -148,15 +148,21 @@ CAL_SCRIPT(mcc_call_mpty_hold_mo_call) = {
     Transf(mcc_call_mo_start_call),
 };
 
-// The dialled number named from the phonebook, then logged as dialled.
+// The dialled number named from the phonebook, then logged as dialled; an
+// emergency call is neither (it may go before the PIN, with no phonebook).
 CAL_SCRIPT(mcc_call_check_phonebook_outgoing_call) = {
+    If(IF_CAL_IS_EMERGENCY, 1, mcc_call_return),
     Task(TASK_CAL_SET_NUM_FOR_SEARCH, 1),
     Call(mcc_dir_search_call_name),
     Call(mcc_dir_lnd_update),
     Return(),
 };
 // Dialled from a list: the name is known, only the log is written.
-CAL_SCRIPT(mcc_call_non_check_phonebook) = {Call(mcc_dir_nonsearch_lnd_update), Return()};
+CAL_SCRIPT(mcc_call_non_check_phonebook) = {
+    If(IF_CAL_IS_EMERGENCY, 1, mcc_call_return),
+    Call(mcc_dir_nonsearch_lnd_update),
+    Return(),
+};
 
 CAL_SCRIPT(mcc_call_mo_start_call) = {
     Task(TASK_CAL_WAKE_LCD),

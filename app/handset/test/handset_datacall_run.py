@@ -17,6 +17,7 @@ says skipped and the others run.
 usage: handset_datacall_run.py HANDSET
 Exit 0 when every check passes, 1 on a failure, 77 when socat or nc is
 missing."""
+from runnerproc import RunnerProcess
 import os
 import random
 import select
@@ -28,7 +29,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 SKIP = 77
@@ -39,49 +39,13 @@ def fail(text):
     sys.exit(1)
 
 
-class Runner:
-    """The runner in real time; its output read line by line."""
+class Runner(RunnerProcess):
+    """The runner in real time with its data-call far end."""
 
     def __init__(self, binary, workdir, peer, loss=0):
-        self.proc = subprocess.Popen(
-            [binary, "--image", os.path.join(workdir, "flash.img"), "--screen", "none", "--data-peer", peer,
-             "--data-loss", str(loss), "--seconds", "400"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.lines = []
-        self.cv = threading.Condition()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.cv:
-                self.lines.append(line.rstrip("\n"))
-                self.cv.notify_all()
-        with self.cv:
-            self.lines.append(None)
-            self.cv.notify_all()
-
-    def wait_line(self, pattern, timeout):
-        deadline = time.monotonic() + timeout
-        with self.cv:
-            while True:
-                for line in self.lines:
-                    if line is None:
-                        return None
-                    m = re.search(pattern, line)
-                    if m:
-                        return m
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return None
-                self.cv.wait(left)
-
-    def stop(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        super().__init__([binary, "--image", os.path.join(workdir, "flash.img"), "--screen", "none",
+                          "--data-peer", peer, "--data-loss", str(loss), "--seconds", "400"],
+                         stdin=subprocess.DEVNULL)
 
 
 class Port:

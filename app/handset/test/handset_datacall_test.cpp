@@ -49,10 +49,8 @@ class DataCall : public handsetkeys::OnIdle {
     const Bytes v = handset->UartTake(0);
     return std::string(v.begin(), v.end());
   }
-  // AT+CBST=7,0,1 (or 7,0,0) and ATD: CONNECT within 30 s.
-  void Dial(bool vp_Transparent = false) {
-    ASSERT_NE(Ask(vp_Transparent ? "AT+CBST=7,0,0\r" : "AT+CBST=7,0,1\r").find("OK"), std::string::npos);
-    handset->UartSend(0, Bytes{'A', 'T', 'D', '1', '2', '3', '4', '\r'});
+  // CONNECT (with its line end) or NO CARRIER within 30 s; CONNECT wanted.
+  void AwaitConnect(const char* pp_Command) {
     std::string got;
     const bool vl_Result = handset->RunUntil(
         [&] {
@@ -64,8 +62,14 @@ class DataCall : public handsetkeys::OnIdle {
         },
         30 * kSecond);
     if (got.find("CONNECT") == std::string::npos) Dump();
-    ASSERT_TRUE(vl_Result) << "no result for ATD: " << got;
+    ASSERT_TRUE(vl_Result) << "no result for " << pp_Command << ": " << got;
     ASSERT_NE(got.find("CONNECT"), std::string::npos) << got;
+  }
+  // AT+CBST=7,0,1 (or 7,0,0) and ATD: CONNECT within 30 s.
+  void Dial(bool vp_Transparent = false) {
+    ASSERT_NE(Ask(vp_Transparent ? "AT+CBST=7,0,0\r" : "AT+CBST=7,0,1\r").find("OK"), std::string::npos);
+    handset->UartSend(0, Bytes{'A', 'T', 'D', '1', '2', '3', '4', '\r'});
+    ASSERT_NO_FATAL_FAILURE(AwaitConnect("ATD"));
     const t_air_MscState& s = hostair_MscState(0);
     EXPECT_EQ(s.v_DataCalls, 1u);
     // 9600 bit/s, transparent or not in the network's bearer capability.
@@ -101,20 +105,8 @@ class DataCall : public handsetkeys::OnIdle {
         },
         30 * kSecond))
         << "no RING: " << got;
-    got.clear();
     handset->UartSend(0, Bytes{'A', 'T', 'A', '\r'});
-    const bool vl_Result = handset->RunUntil(
-        [&] {
-          const Bytes v = handset->UartTake(0);
-          got.append(v.begin(), v.end());
-          const size_t c = got.find("CONNECT");
-          return (c != std::string::npos && got.find("\r\n", c) != std::string::npos) ||
-                 got.find("NO CARRIER") != std::string::npos;
-        },
-        30 * kSecond);
-    if (got.find("CONNECT") == std::string::npos) Dump();
-    ASSERT_TRUE(vl_Result) << "no result for ATA: " << got;
-    ASSERT_NE(got.find("CONNECT"), std::string::npos) << got;
+    ASSERT_NO_FATAL_FAILURE(AwaitConnect("ATA"));
     EXPECT_TRUE(hostair_MscCallActive(0));
   }
   // Octets through the PC's link until vp_Want came back (or 60 s ran).

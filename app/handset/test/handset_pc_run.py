@@ -11,14 +11,13 @@ it for more than 2 s hands UART0 back. Prints the wall round trip of "AT" ->
 usage: handset_pc_run.py HANDSET [--lines N]
 Exit 0 when every check passes, 1 on a failure, 77 when pyserial or chat is
 missing."""
+from runnerproc import RunnerProcess
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 SKIP = 77
@@ -29,49 +28,12 @@ def fail(text):
     sys.exit(1)
 
 
-class Runner:
+class Runner(RunnerProcess):
     """The runner in real time on a fresh image; its console lines are kept."""
 
     def __init__(self, binary, workdir):
-        self.proc = subprocess.Popen(
-            [binary, "--image", os.path.join(workdir, "flash.img"), "--screen", "none", "--seconds", "600"],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.lines = []
-        self.cv = threading.Condition()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.cv:
-                self.lines.append(line.rstrip("\n"))
-                self.cv.notify_all()
-        with self.cv:
-            self.lines.append(None)
-            self.cv.notify_all()
-
-    def wait_line(self, pattern, timeout):
-        """The first console line matching pattern (None at the end or timeout)."""
-        deadline = time.monotonic() + timeout
-        with self.cv:
-            while True:
-                for line in self.lines:
-                    if line is None:
-                        return None
-                    m = re.search(pattern, line)
-                    if m:
-                        return m
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return None
-                self.cv.wait(left)
-
-    def stop(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        super().__init__([binary, "--image", os.path.join(workdir, "flash.img"), "--screen", "none",
+                          "--seconds", "600"])
 
 
 def exchange(port, sent, expected, timeout=10.0):

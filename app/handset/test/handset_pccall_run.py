@@ -15,13 +15,13 @@ usage: handset_pccall_run.py HANDSET GOLDEN_DIR
 Exit 0 when every check passes, 1 on a failure (HANDSET_PCCALL_KEEP=DIR
 keeps the snapshots), 77 when pyserial or ImageMagick's compare is
 missing."""
+from runnerproc import RunnerProcess
 import os
 import pty
 import re
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import shutil
 
@@ -49,54 +49,20 @@ def differing_pixels(a, b):
     return int(float(out)) if re.fullmatch(r"[0-9.e+]+", out) else None
 
 
-class Runner:
+class Runner(RunnerProcess):
     """The runner in real time, its keys from a pseudo-terminal of ours."""
 
     def __init__(self, binary, workdir, screen):
         self.master, slave = pty.openpty()
-        self.proc = subprocess.Popen(
-            [binary, "--image", os.path.join(workdir, "flash.img"), "--screen", screen, "--keys", "tty",
-             "--seconds", "300"],
-            stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        super().__init__([binary, "--image", os.path.join(workdir, "flash.img"), "--screen", screen,
+                          "--keys", "tty", "--seconds", "300"], stdin=slave)
         os.close(slave)
-        self.lines = []
-        self.cv = threading.Condition()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.cv:
-                self.lines.append(line.rstrip("\n"))
-                self.cv.notify_all()
-        with self.cv:
-            self.lines.append(None)
-            self.cv.notify_all()
-
-    def wait_line(self, pattern, timeout):
-        deadline = time.monotonic() + timeout
-        with self.cv:
-            while True:
-                for line in self.lines:
-                    if line is None:
-                        return None
-                    m = re.search(pattern, line)
-                    if m:
-                        return m
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return None
-                self.cv.wait(left)
 
     def key(self, text):
         os.write(self.master, text)
 
     def stop(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        super().stop()
         os.close(self.master)
 
 

@@ -22,6 +22,7 @@
 #include "look.h"
 #include "hfda.h"
 #include "mbox.h"
+#include "mboxpics.h"
 #include "mboxems.h"
 #include "sms7media.h"
 #include "tfsapp.h"
@@ -34,37 +35,7 @@ constexpr u64 kSecond = 1'000'000'000ull;
 
 std::string Golden(const char* name) { return std::string(MBOX_GOLDEN_DIR) + "/" + name + ".png"; }
 
-void Write(const char* pp_Path, const u8* pp_Data, u32 vp_Len) {
-  t_gfl_FILE* f = gfl02_02Fopen(pp_Path, "w");
-  ASSERT_NE(f, nullptr) << pp_Path << " errno " << gfl11_01Errno();
-  gfl02_04Fwrite(pp_Data, 1, static_cast<s32>(vp_Len), f);
-  gfl02_01Fclose(f);
-}
-
-// A 32 x 32 one-bit picture in a slot: a frame and a diagonal, or a frame
-// and a cross; the list file names the slots written so far.
-u8 g_List[MBOX_IMAGE_LIST_FILE];
-void PutPicture(u8 vp_Slot = 0, const char* pp_Name = "frame", bool vp_Cross = false) {
-  kreImage_t r{};
-  r.x = 48, r.y = 49, r.width = 32, r.height = 32, r.size = 32 * 4, r.bit_size = 1, r.version = 1;
-  r.duration = MBOX_STILL, r.nFrames = 1, r.flash_index = vp_Slot;
-  std::strcpy(r.name, pp_Name);
-  u8 file[MBOX_IMAGE_RECORD + 32 * 4 + 1] = {};
-  Mbox_EncodeImage(r, file);
-  u8* px = file + MBOX_IMAGE_RECORD;
-  // Bands of eight rows, a byte per column, the band's top row in bit 0.
-  for (int x = 0; x < 32; ++x)
-    for (int y = 0; y < 32; ++y)
-      if (x == 0 || x == 31 || y == 0 || y == 31 || x == y || (vp_Cross && x == 31 - y))
-        px[(y / 8) * 32 + x] |= static_cast<u8>(1 << (y % 8));
-  Write(TFS3FsFiles[FM_FN_USER_IMAGE_START + vp_Slot], file, sizeof file);
-  if (vp_Slot == 0) {
-    std::memset(g_List, 0xFF, sizeof g_List);
-    for (int s = 0; s < MBOX_IMAGE_SLOTS; ++s) std::memcpy(g_List + s * 68 + 64, "****", 4);
-  }
-  std::memcpy(g_List + vp_Slot * 68, file, MBOX_IMAGE_RECORD);
-  Write("/app/mms/emslist.dat", g_List, sizeof g_List);
-}
+using mboxpics::PutPicture;
 
 // The folders of the slot, list, picture, sound and wallpaper files.
 bool BoxFoldersExist() {
