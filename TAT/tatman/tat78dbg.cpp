@@ -211,11 +211,9 @@ void tat71_198DispRTKfreeTaskStack(s32 g) {
   Statistics("Unused bytes: ", g, TASK_GROUPS, 2, "St %02d: %u", Rtk50_10UnusedStack);
 }
 
-// The link's bounds of the zero-initialised data and of the protected RAM.
-extern "C" {
-extern u8 __fw_bss_end[] __attribute__((weak));
-extern u8 __start_fw_protected[] __attribute__((weak));
-}
+// The link's end of the zero-initialised data (the protected RAM's start is
+// its owner's).
+extern "C" u8 __fw_bss_end[];
 
 namespace {
 enum : u32 { IMAGE_BYTES = 0x507B14 };
@@ -232,7 +230,7 @@ u32 tatman_RamGap(const void* pp_End, const void* pp_Next) {
   return vl_Next - vl_End > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(vl_Next - vl_End);
 }
 
-u32 tatman_UnusedRamBytes() { return tatman_RamGap(__fw_bss_end, __start_fw_protected); }
+u32 tatman_UnusedRamBytes() { return tatman_RamGap(__fw_bss_end, din3_ProtectedRamStart()); }
 
 void tat71_MAT_MemPoolSize(s32) {
   const u32 vl_Free = tatman_UnusedRamBytes();

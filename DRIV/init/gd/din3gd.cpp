@@ -56,6 +56,8 @@ void LogReport(u8 vp_Level, u32 vp_Code) {
 
 }  // namespace
 
+const void* din3_ProtectedRamStart() { return __start_fw_protected; }
+
 void din3_ClearProtectedRam() {
   ClearRange(__start_fw_protected, __stop_fw_protected);
   ClearRange(__start_fw_secret, __stop_fw_secret);

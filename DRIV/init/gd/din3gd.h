@@ -91,6 +91,8 @@ inline bool v_din_SSITTInProgress() { return (s_din_InitStatus[0] & DIN_FLAG_SSI
 
 // Clears protected RAM (both the plain and the secret fields).
 void din3_ClearProtectedRam();
+// Where the protected RAM starts in the link (null where it holds nothing).
+const void* din3_ProtectedRamStart();
 // Secret ranges in RAM; a dump replaces their bytes by DIN_SECRET_FILL.
 enum : u8 { DIN_SECRET_FILL = 0xFF };
 bool din3_IsSecret(const void* pp_Address);
