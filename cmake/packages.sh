@@ -47,6 +47,7 @@ fw_install_packages_stamped() {
   mkdir -p "$(dirname "$stamp")" && touch "$stamp"
 }
 # The Linux PC of the serial-line checks with real programs (tools/pclinux):
-# QEMU, the Debian kernel and busybox for its initramfs, dig inside it;
-# test.sh installs them. Where they are missing, those tests report skipped.
-FW_PCLINUX_PACKAGES="qemu-system-x86 linux-image-amd64 busybox-static cpio kmod bind9-dnsutils"
+# QEMU, the Debian kernel and busybox for its initramfs, dig inside it, and
+# user-mode Linux for the pppd pairs of the data-call check; test.sh installs
+# them. Where they are missing, those tests report skipped.
+FW_PCLINUX_PACKAGES="qemu-system-x86 linux-image-amd64 busybox-static cpio kmod bind9-dnsutils user-mode-linux"
