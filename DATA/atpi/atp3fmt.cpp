@@ -172,7 +172,7 @@ u8 atp3_7FRH_FTHReadTestCmd() { return FixedNoEnd("3"); }
 u8 atp3_8FRM_FTMTestCmd() { return Fixed("(24,48,72,96)"); }
 u8 atp3_9FRM_FTMReadCmd() { return FixedNoEnd("96"); }
 
-u8 atp3_10CBSTTestCmd() { return Fixed("(0,7,71),(0),(1)"); }
+u8 atp3_10CBSTTestCmd() { return Fixed("(0,4,7,68,71),(0),(0,1)"); }
 u8 atp3_11CBSTReadCmd() {
   const u32 vl_Rate = atp_GetField(ATP_BLOCK_BITS, 19, 4);
   const u32 vl_Trans = atp_GetField(ATP_BLOCK_BITS, 14, 3);

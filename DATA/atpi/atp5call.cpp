@@ -317,7 +317,8 @@ u8 atp5_10SetCBSTParameter() {
   if (vl_HasName == 1 && vl_Name != 0) return ATP_ERROR;
   u32 vl_NewCe = Bits(ATP_SHIFT_CE, 2);
   if (vl_HasCe == 1) {
-    if (vl_Ce > 3 || vl_Ce != 1) return ATP_ERROR;
+    // Transparent (0) or non-transparent (1); the "both" settings are not taken.
+    if (vl_Ce > 1) return ATP_ERROR;
     vl_NewCe = vl_Ce;
   }
   if (vl_NewCe == 1 && vl_Rate != 5) return atp5_117ReturnCMEError(4);

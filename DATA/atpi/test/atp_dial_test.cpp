@@ -286,7 +286,9 @@ TEST_F(AtpCall, BearerSettings) {
       {"AT+CBST=71,0,1", "\r\nOK\r\n"},   {"AT+CBST?", "\r\n+CBST: 71,0,1\r\nOK\r\n"},
       {"AT+CBST=0,0,1", "\r\nOK\r\n"},    {"AT+CBST?", "\r\n+CBST: 0,0,1\r\nOK\r\n"},
       {"AT+CBST=4,0,1", "\r\n+CME ERROR: 4\r\n"}, {"AT+CBST=5", "\r\n+CME ERROR: 3\r\n"},
-      {"AT+CBST=7,1,1", "\r\n+CME ERROR: 3\r\n"}, {"AT+CBST=7,0,0", "\r\n+CME ERROR: 3\r\n"},
+      {"AT+CBST=7,1,1", "\r\n+CME ERROR: 3\r\n"}, {"AT+CBST=7,0,0", "\r\nOK\r\n"},
+      {"AT+CBST?", "\r\n+CBST: 7,0,0\r\nOK\r\n"}, {"AT+CBST=4,0,0", "\r\nOK\r\n"},
+      {"AT+CBST?", "\r\n+CBST: 4,0,0\r\nOK\r\n"}, {"AT+CBST=7,0,2", "\r\n+CME ERROR: 3\r\n"},
       {"AT+CBST=7,0,4", "\r\n+CME ERROR: 3\r\n"}, {"AT+CMOD=0", "\r\nOK\r\n"},
       {"AT+CMOD=1", "\r\n+CME ERROR: 3\r\n"},     {"AT+CSTA=145", "\r\nOK\r\n"},
       {"AT+CSTA?", "\r\n+CSTA: 145\r\nOK\r\n"}, {"AT+CSTA=128", "\r\n+CME ERROR: 3\r\n"},
@@ -321,6 +323,23 @@ TEST_F(AtpCall, FaxAndTransparentBearers) {
   EXPECT_EQ(Bytes(r.s_LlcList.a_Llc1Contents, r.s_LlcList.a_Llc1Contents + 6), Bytes(ka_Llc, ka_Llc + 6));
   t_spc_AppiMoSetupErr e{};
   Reply(PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, e);
+  // Transparent: unstructured, connection element 0; 9600 (V.32) and 2400 (V.22bis).
+  struct Transparent {
+    const char* v_Cbst;
+    u8 a_Bc[7];
+  };
+  const Transparent ka_Transparent[] = {{"AT+CBST=7,0,0", {0xA2, 0xB8, 0x81, 0x21, 0x15, 0x63, 0x86}},
+                                        {"AT+CBST=4,0,0", {0xA2, 0xB8, 0x81, 0x21, 0x13, 0x43, 0x83}}};
+  for (const Transparent& t : ka_Transparent) {
+    ASSERT_EQ(Ask(t.v_Cbst), OK);
+    ASSERT_EQ(Ask("ATD1005"), "");
+    r = Last<t_spc_AppiMoSetupReq>(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);
+    EXPECT_EQ(Bytes(r.s_BcList.s_BcList1.a_Contents, r.s_BcList.s_BcList1.a_Contents + 7), Bytes(t.a_Bc, t.a_Bc + 7))
+        << t.v_Cbst;
+    EXPECT_EQ(r.s_LlcList.v_Llc1Length, 0);
+    Reply(PROCESS_SPC, APPI_CALL_MO_SETUP_ERR, e);
+  }
+  ASSERT_EQ(Ask("AT+CBST=71,0,1"), OK);
   ASSERT_EQ(Ask("AT+FCLASS=1"), OK);
   ASSERT_EQ(Ask("ATD1004"), "");
   r = Last<t_spc_AppiMoSetupReq>(PROCESS_SPC, APPI_CALL_MO_SETUP_REQ);

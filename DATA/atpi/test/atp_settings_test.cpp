@@ -61,7 +61,7 @@ TEST_F(AtpSettings, ReadAndTestResponsesAsTabled) {
       {"AT+FCLASS?", "\r\n+FCLASS: 0\r\n" + OK},
       {"AT+CMGL=?", "\r\n+CMGL: (0,1,2,3,8)\r\n" + OK},
       {"AT+CBST?", "\r\n+CBST: 7,0,1" + OK},  // the default data bearer
-      {"AT+CBST=?", "\r\n+CBST: (0,7,71),(0),(1)\r\n" + OK},
+      {"AT+CBST=?", "\r\n+CBST: (0,4,7,68,71),(0),(0,1)\r\n" + OK},
       {"AT+CRLP=?", "\r\n+CRLP: (0-61),(0-61),(44-255),(1-255),(0)\r\n" + OK},
       {"AT+IPR=?", "\r\n+IPR: (2400,4800,9600,19200)\r\n" + OK},
       {"AT+IPR?", "\r\n+IPR: 0" + OK},

@@ -3,7 +3,8 @@
 the runner's cell takes data calls (--data-peer), the PC on the UART0
 pseudo-terminal dials a 9600 bit/s non-transparent call (AT+CBST=7,0,1,
 ATD1234, CONNECT). With the far end on a pseudo-terminal, socat echoes
-it through cat: 10 KB from the PC come back unchanged. With the far end on
+it through cat: 10 KB from the PC come back unchanged, and so on a
+transparent call (AT+CBST=7,0,0). With the far end on
 a TCP port, nc takes what the PC sends: 20 KB arrive byte-identical.
 Where user-mode Linux is installed (Debian user-mode-linux; the host
 kernel has no PPP), pppd runs at both ends, each in a user-mode Linux of
@@ -78,7 +79,7 @@ def read_until(port, text, timeout):
     return got
 
 
-def dial(runner):
+def dial(runner, cbst=b"AT+CBST=7,0,1"):
     """The PC's port once the handset registered, the call connected."""
     m = runner.wait_line(r"UART0 \(PC\) on (\S+)", 60)
     if not m:
@@ -87,9 +88,9 @@ def dial(runner):
         fail("the handset did not register")
     time.sleep(1)
     port = Port(m.group(1))
-    port.write(b"AT+CBST=7,0,1\r")
+    port.write(cbst + b"\r")
     if b"OK" not in read_until(port, b"OK\r\n", 10):
-        fail("AT+CBST=7,0,1 not answered OK")
+        fail(f"{cbst.decode()} not answered OK")
     port.write(b"ATD1234\r")
     got = read_until(port, b"CONNECT", 60)
     got += read_until(port, b"\r\n", 5)
@@ -113,7 +114,7 @@ def pump(port, out, want, timeout, sink=None):
     return back
 
 
-def echo_through_socat(handset, workdir):
+def echo_through_socat(handset, workdir, cbst=b"AT+CBST=7,0,1"):
     runner = Runner(handset, workdir, "pty")
     socat = None
     try:
@@ -121,7 +122,7 @@ def echo_through_socat(handset, workdir):
         if not m:
             fail("the runner named no far end")
         socat = subprocess.Popen(["socat", f"FILE:{m.group(1)},raw,echo=0", "EXEC:cat"])
-        port = dial(runner)
+        port = dial(runner, cbst)
         out = bytes(random.Random(7).randrange(256) for _ in range(10240))
         start = time.monotonic()
         back = pump(port, out, len(out), 120)
@@ -129,7 +130,7 @@ def echo_through_socat(handset, workdir):
         if back != out:
             fail(f"socat echo: {len(back)} octets back of {len(out)}, first difference at "
                  f"{next((i for i, (a, b) in enumerate(zip(back, out)) if a != b), min(len(back), len(out)))}")
-        print(f"socat echo: 10240 octets back unchanged in {took:.1f} s")
+        print(f"socat echo ({cbst.decode()}): 10240 octets back unchanged in {took:.1f} s")
         port.close()
     finally:
         if socat:
@@ -293,6 +294,7 @@ def main():
             return SKIP
     with tempfile.TemporaryDirectory(prefix="handset-datacall-") as workdir:
         echo_through_socat(sys.argv[1], workdir)
+        echo_through_socat(sys.argv[1], workdir, b"AT+CBST=7,0,0")
         send_to_nc(sys.argv[1], workdir, free_port())
         if shutil.which("linux.uml") and shutil.which("pppd") and os.path.isdir("/usr/lib/uml/modules"):
             pppd_through_uml(sys.argv[1], workdir)

@@ -67,14 +67,19 @@ class DataCall : public handsetkeys::OnIdle {
   }
   // AT+CBST=7,0,1 (or 7,0,0) and ATD: CONNECT within 30 s.
   void Dial(bool vp_Transparent = false) {
-    ASSERT_NE(Ask(vp_Transparent ? "AT+CBST=7,0,0\r" : "AT+CBST=7,0,1\r").find("OK"), std::string::npos);
+    Dial(vp_Transparent ? "AT+CBST=7,0,0\r" : "AT+CBST=7,0,1\r", 5, vp_Transparent);
+  }
+  // The bearer setting, then ATD: CONNECT within 30 s, the network's bearer
+  // capability with this user rate (octet 6a).
+  void Dial(const char* pp_Cbst, u8 vp_Rate, bool vp_Transparent) {
+    ASSERT_NE(Ask(pp_Cbst).find("OK"), std::string::npos) << pp_Cbst;
     handset->UartSend(0, Bytes{'A', 'T', 'D', '1', '2', '3', '4', '\r'});
     ASSERT_NO_FATAL_FAILURE(AwaitConnect("ATD"));
     const t_air_MscState& s = hostair_MscState(0);
     EXPECT_EQ(s.v_DataCalls, 1u);
-    // 9600 bit/s, transparent or not in the network's bearer capability.
+    // The rate, transparent or not in the network's bearer capability.
     ASSERT_GE(s.a_Bearer.size(), 8u);
-    EXPECT_EQ(s.a_Bearer[5] & 0x0F, 5);
+    EXPECT_EQ(s.a_Bearer[5] & 0x0F, vp_Rate);
     EXPECT_EQ(s.a_Bearer[7] >> 5 & 3, vp_Transparent ? 0 : 1);
     EXPECT_TRUE(hostair_MscCallActive(0));
     if (!vp_Transparent) {
@@ -246,5 +251,57 @@ TEST_F(DataCall, TransparentEchoWithTheBitBudgetOfEachFrame) {
   // One in five, give or take the frames where the PC's octets ran short.
   EXPECT_NEAR(static_cast<double>(s.a_UpChars[19]) / s.a_UpChars[20], 4.0, 0.5);
 }
+
+// Transparent calls at each rate the handset takes, dialled from the PC
+// (AT+CBST with connection element 0) or answered: the far end's echo
+// comes back unchanged, and while the PC streams the handset's frames
+// carry what the rate's bits per 20 ms frame allow of ten-bit characters
+// (192: 20 and 19; 96: 10 and 9; 48: 5 and 4), the fuller frames as often
+// as the fraction of a character says.
+struct RateCase {
+  const char* v_Name;
+  const char* v_Cbst;  // dialled with this setting; null: the network calls
+  Bytes a_Offer;       // the network's bearer when it calls
+  u8 v_Rate;           // octet 6a's user rate
+  u32 v_Full;          // characters in the fuller frames
+  double v_FullShare;  // their share of the frames
+};
+
+class DataCallRate : public DataCall, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(DataCallRate, TransparentEchoWithTheRatesCharacters) {
+  const RateCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(BootOnSmallNet());
+  if (c.v_Cbst) {
+    ASSERT_NO_FATAL_FAILURE(Dial(c.v_Cbst, c.v_Rate, true));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(Answer(c.a_Offer));
+  }
+  ASSERT_GE(hostair_MscState(0).a_Bearer.size(), 8u);
+  EXPECT_EQ(hostair_MscState(0).a_Bearer[5] & 0x0F, c.v_Rate);
+  EXPECT_EQ(hostair_MscState(0).a_Bearer[7] >> 5 & 3, 0);
+  handset->Inject([] { hostair_IwfLoop(true); });
+  const Bytes out = Pattern(3000);
+  EXPECT_EQ(Through(out, out.size()), out);
+  const t_air_IwfState& s = hostair_IwfState();
+  u32 other = 0;
+  for (u32 n = 1; n <= AIR_IWF_RA0_MAX; ++n)
+    if (n != c.v_Full && n != c.v_Full - 1) other += s.a_UpChars[n];
+  std::printf("%s: %u frames with %u characters, %u with %u, %u with others\n", c.v_Name, s.a_UpChars[c.v_Full],
+              c.v_Full, s.a_UpChars[c.v_Full - 1], c.v_Full - 1, other);
+  for (u32 n = c.v_Full + 1; n <= AIR_IWF_RA0_MAX; ++n) EXPECT_EQ(s.a_UpChars[n], 0u) << n << " over the budget";
+  const u32 full = s.a_UpChars[c.v_Full], less = s.a_UpChars[c.v_Full - 1];
+  ASSERT_GT(full + less, 100u);
+  // Give or take the frames where the PC's octets ran short.
+  EXPECT_NEAR(static_cast<double>(full) / (full + less), c.v_FullShare, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, DataCallRate,
+    ::testing::Values(RateCase{"Dialled9600", "AT+CBST=7,0,0\r", {}, 5, 20, 0.2},
+                      RateCase{"Dialled2400", "AT+CBST=4,0,0\r", {}, 3, 5, 0.8},
+                      // 3.1 kHz audio, 4800 bit/s 8N1, transparent.
+                      RateCase{"Answered4800", nullptr, {7, 0xA2, 0x88, 0x81, 0x21, 0x14, 0x63, 0x86}, 4, 10, 0.6}),
+    [](const ::testing::TestParamInfo<RateCase>& i) { return std::string(i.param.v_Name); });
 
 }  // namespace

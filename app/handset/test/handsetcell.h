@@ -101,6 +101,7 @@ class OnCell : public ::testing::Test {
     }
     card = std::make_unique<hostsim::SimCard>(std::move(vp_Card));
     harness::Options o;
+    o.real_time = realTime;
     o.sim_card = card.get();
     o.gsmtap_pcap = pcap;
     if (!vp_Cells.empty()) o.cells = std::move(vp_Cells);
@@ -112,6 +113,9 @@ class OnCell : public ::testing::Test {
     p_RtkProcessTracePoint2 = Capture;
     installed = true;
   }
+  // Set before Start: virtual time never runs ahead of the wall clock
+  // (a real program at the far end).
+  bool realTime = false;
   void TearDown() override {
     if (installed) p_RtkProcessTracePoint2 = previous;
     installed = false;
