@@ -6,7 +6,7 @@
 #include "l1s.h"
 #include "l1s16filter.h"
 #include "l1s16psi.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 #include "rtkcore.h"
 
@@ -548,7 +548,8 @@ void l1s65_41TranInitFast() {
     t.exp_code_upd_alloc = 150;
     UplinkRoutine(g.fn_mod42432, r.exec_time.tdma_frame, GD_NO_SINGLE_BLOCK_FAST, DIN_GD_BLOCKING);
   }
-  StartRecords(r.bsic);
+  // A PDCH release's order carries no BSIC: the transfer's stays.
+  StartRecords(vl_New ? r.bsic : s_l1s_Update.Bsic);
   if (a.nbr_tx_ts) l1s65_18TxPowerCoefficients();
   t.qb = vl_New ? r.exec_time.qb : u16{0};
 }
