@@ -4,8 +4,10 @@
 # namespace with NETLAB_* in their environment; all carry the label `network`
 # and report skipped (77) where the machine cannot run the network.
 #
-#   fw_network_test(name COMMAND cmd ... [NETWORK cs|gprs] [TIMEOUT s] [REGISTERS])
-#       A command run inside the network. REGISTERS: the test registers the
+#   fw_network_test(name COMMAND cmd ... [NETWORK cs|gprs] [TIMEOUT s] [REGISTERS] [FRESH])
+#       A command run inside the network. FRESH: the network is started again
+#       just before (run --fresh), for a test that needs a new cell's frame
+#       numbers whenever its turn comes. REGISTERS: the test registers the
 #       built-in card's subscriber 001010000000001 (and may call 1002), which
 #       one network serves to one test at a time: it takes one of the shared
 #       CS networks (FW_NETLAB_SHARED, the one with the least expected
@@ -61,7 +63,7 @@ function(fw_network_test name)
   if(NOT FW_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "REGISTERS" "NETWORK;TIMEOUT" "COMMAND" ${ARGN})
+  cmake_parse_arguments(A "REGISTERS;FRESH" "NETWORK;TIMEOUT" "COMMAND" ${ARGN})
   if(A_REGISTERS)
     if(A_NETWORK)
       message(FATAL_ERROR "fw_network_test(${name}): REGISTERS chooses the network itself")
@@ -75,8 +77,12 @@ function(fw_network_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 60)
   endif()
+  set(fresh)
+  if(A_FRESH)
+    set(fresh --fresh)
+  endif()
   add_test(NAME ${name}
-           COMMAND ${FW_PYTHON} ${FW_NETLAB_TOOL} run --dir ${FW_NETLAB_DIR}/${A_NETWORK} --name ${name}
+           COMMAND ${FW_PYTHON} ${FW_NETLAB_TOOL} run --dir ${FW_NETLAB_DIR}/${A_NETWORK} --name ${name} ${fresh}
                    -- ${A_COMMAND})
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED netlab_${A_NETWORK} LABELS network TIMEOUT ${A_TIMEOUT}

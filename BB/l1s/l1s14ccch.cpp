@@ -7,7 +7,6 @@
 #include "l1s11idle.h"
 #include "l1s13access.h"
 #include "l1s1idle.h"
-#include "l1s9pending.h"
 #include "l1t.h"
 
 namespace {

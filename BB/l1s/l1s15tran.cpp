@@ -6,7 +6,7 @@
 #include "l1s.h"
 #include "l1s16filter.h"
 #include "l1s16psi.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 #include "rtkcore.h"
 
@@ -362,7 +362,7 @@ void l1s16_18HoppingInit(u8 vp_ma_idx, u8 vp_is_master, const t_freq_alloc* pp_f
   t_seq_global& g = s_l1s_Gl;
   const u8 N = pp_freq_alloc->nb_freq;
   if (vp_ma_idx >= L1S_NB_MA_LISTS || N == LIST_KEEP_1 || N == LIST_KEEP_2) return;
-  l1s6_RequestHsn(pp_freq_alloc->hsn);  // the frame calculation takes its six bits
+  if (N > 1 && N <= L1_MA_MAX) l1s6_RequestHsn(pp_freq_alloc->hsn);  // the frame calculation takes its six bits
   // A list the 64-entry record cannot hold is refused; the old one stays.
   if (N == 0 || N > L1_MA_MAX) {
     l1t_GeneralDefense(DIN_GD_NON_BLOCKING, GD_FREQ_LIST);
@@ -548,7 +548,8 @@ void l1s65_41TranInitFast() {
     t.exp_code_upd_alloc = 150;
     UplinkRoutine(g.fn_mod42432, r.exec_time.tdma_frame, GD_NO_SINGLE_BLOCK_FAST, DIN_GD_BLOCKING);
   }
-  StartRecords(r.bsic);
+  // A PDCH release's order carries no BSIC: the transfer's stays.
+  StartRecords(vl_New ? r.bsic : s_l1s_Update.Bsic);
   if (a.nbr_tx_ts) l1s65_18TxPowerCoefficients();
   t.qb = vl_New ? r.exec_time.qb : u16{0};
 }

@@ -4,7 +4,7 @@
 // Levels are half dB clamped to -220..100, kept as 10000 x (level + 220).
 #include "din3gd.h"
 #include "l1s16filter.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 #include "trace.h"
 

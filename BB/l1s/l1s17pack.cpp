@@ -8,7 +8,6 @@
 #include "l1s13access.h"
 #include "l1s16filter.h"
 #include "l1s16psi.h"
-#include "l1s9pending.h"
 #include "l1s60int.h"
 #include "l1t.h"
 

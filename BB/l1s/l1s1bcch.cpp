@@ -4,7 +4,7 @@
 // estimation, power campaigns).
 #include "din3gd.h"
 #include "l1s1idle.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 
 t_dsp_RxParam s_l1s_Cbch;

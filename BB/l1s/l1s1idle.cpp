@@ -5,7 +5,7 @@
 #include "din3gd.h"
 #include "dpw.h"
 #include "l1s1idle.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 
 t_dsp_AllowDRX s_l1s_AllowDRX;

@@ -2,7 +2,7 @@
 // and in mode 4 the random access on the RACH; the two 8-bit generators of
 // every random-access delay.
 #include "l1s.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 
 u8 v_l1s_SeqRand;

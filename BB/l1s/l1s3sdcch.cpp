@@ -7,7 +7,7 @@
 #include "din3gd.h"
 #include "l1s.h"
 #include "l1s1idle.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 
 t_dsp_TxParam s_l1s_Tx;

@@ -4,7 +4,7 @@
 #include "din3gd.h"
 #include "l1s.h"
 #include "l1s60int.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 #include "trace.h"
 

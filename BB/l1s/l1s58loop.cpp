@@ -7,7 +7,7 @@
 #include "l1s13access.h"
 #include "l1s12idle.h"
 #include "l1s16psi.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 
 t_dsp_RxParam s_l1s_Out;

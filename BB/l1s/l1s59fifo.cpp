@@ -2,7 +2,7 @@
 // allocating reports.
 #include "din3gd.h"
 #include "l1s.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 
 t_req a_l1s_BufMode, a_l1s_BufNcell, a_l1s_BufPreemptiveNcell, a_l1s_BufTempMeas;

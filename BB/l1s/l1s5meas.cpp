@@ -2,7 +2,7 @@
 // their five-sample windows, for the idle measurement indication. A window
 // slot without a sample holds 2048.
 #include "l1s.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "l1s.h"
 #include "l1s17pack.h"
 #include "l1s60int.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 #include "trace.h"
 

@@ -8,7 +8,7 @@
 #include "l1s.h"
 #include "l1s16filter.h"
 #include "l1s16psi.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 #include "rtkcore.h"
 

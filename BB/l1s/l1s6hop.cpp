@@ -41,7 +41,8 @@ void l1s8_0HoppingInit(const t_ma* ma) {
     return;
   }
   g.maio = ma->maio;
-  g.hsn = l1s6_RequestHsn(ma->hsn);
+  // One carrier does not hop: its HSN (0xFF from MAC) is not asked for.
+  g.hsn = N == 1 ? static_cast<u8>(ma->hsn & HSN_MASK) : l1s6_RequestHsn(ma->hsn);
   g.ma_length = N;
   g.twoNbinLessOne = l1s6_TwoNbinLessOne(N);
   g.ma_is_index = 0;

@@ -7,7 +7,7 @@
 #include "dpwdata.h"
 #include "dspcal.h"
 #include "l1s.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 #include "trace.h"
 

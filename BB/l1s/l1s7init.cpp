@@ -1,7 +1,7 @@
 // The synchronous part's state and engineering records, and its start.
 #include "din3gd.h"
 #include "l1s.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1t.h"
 
 t_seq_global s_l1s_Gl;

@@ -9,12 +9,14 @@
 #include "l1s16filter.h"
 #include "l1s16psi.h"
 #include "l1s17pack.h"
-#include "l1s9pending.h"
 #include "l1t.h"
 
 namespace {
 
 u8 old_mode, new_mode, mode_nesting, mode_action;
+
+enum : u8 { MA_PDTCH = 33 };  // the transfer's hopping list
+void FreqRedefTransfer(const t_freq_redef_req& r);
 
 enum : u8 { PUSH_PENDING = 0xFF, POP_PENDING = 1 };
 enum : s16 { AGC_UNKNOWN = 4095, AGC_NEW_NEIGHBOUR = -180, NEIGH_POWER_NONE = 2048 };
@@ -471,7 +473,7 @@ bool Execute(t_req* r) {
         g.FreqBand = r->freq_redef_req.FreqBand;
         l1s8_0HoppingInit(&r->freq_redef_req.ma);
       } else if (g.mode >= L1S_MODE_TRANSFER) {
-        l1s8_16GprsModeQueueMessage(r);  // the transfer's hopping list
+        FreqRedefTransfer(r->freq_redef_req);
       }
       l1s9_1SendCnfMsg(MP_freq_redef_cnf);
       return true;
@@ -800,6 +802,87 @@ void UpdateTaTx(const t_pack_update_TA_Tx_req& r) {
   }
 }
 
+// The transfer's hopping list (33) and its MAIO, HSN and band.
+void FreqRedefTransfer(const t_freq_redef_req& r) {
+  t_tran_local& t = s_l1s_Lo.tran;
+  t.pdtch_maio = r.ma.maio;
+  t.pdtch_hsn = r.ma.hsn;
+  s_l1s_Gl.FreqBand = r.FreqBand;
+  t_freq_alloc fa{};
+  fa.maio = r.ma.maio;
+  fa.hsn = r.ma.hsn;
+  fa.freq_band = r.FreqBand;
+  // A longer list than the record holds is refused by the init, not cut.
+  fa.nb_freq = r.ma.length <= L1_MA_MAX ? static_cast<u8>(r.ma.length) : u8{0};
+  for (u16 i = 0; i < fa.nb_freq; ++i) fa.arfcn[i] = r.ma.ma[i];
+  l1s16_18HoppingInit(MA_PDTCH, 1, &fa);
+}
+
+// Orders valid in transfer only; elsewhere a blocking report, unconfirmed.
+bool InTransferOnly(u32 vp_Code) {
+  if (s_l1s_Gl.mode == L1S_MODE_TRANSFER) return true;
+  l1t_GeneralDefense(DIN_GD_BLOCKING, vp_Code);
+  return false;
+}
+
+void TakePacketTa(const t_packet_ta& vp_Ta) {
+  t_tran_local& t = s_l1s_Lo.tran;
+  t.packet_ta = vp_Ta;
+  if (t.packet_ta.ta < 255) l1s16_21TaHandling();
+  l1s16_8UpdateTaParameters();
+}
+
+// The fixed allocation repeats from the request's frame; the timeslots of
+// ts_override send once the repetition begins.
+void StartRepeatAlloc(const t_pack_start_repeat_alloc_req& r) {
+  if (!InTransferOnly(0x13081005)) return;
+  t_tran_local& t = s_l1s_Lo.tran;
+  TakePacketTa(r.packet_ta);
+  t.alpha = r.alpha > 10 ? u8{10} : r.alpha;
+  t.gamma = r.gamma;
+  t_fixed_alloc_var& v = t.fixed_alloc_var;
+  v.pre_ts_override = r.ts_override;
+  v.rep_start_flag = 0;
+  v.fn_rep_start = r.fn_modulo42432;
+  v.rep_flag = 1;
+  l1s9_1SendCnfMsg(MP_pack_start_repeat_alloc_cnf);
+}
+
+void StopRepeatAlloc(const t_pack_stop_repeat_alloc_req& r) {
+  if (!InTransferOnly(0x13081006)) return;
+  t_fixed_alloc_var& v = s_l1s_Lo.tran.fixed_alloc_var;
+  v.fn_rep_stop = r.fn_modulo42432;
+  v.rep_flag = 0;
+  l1s9_1SendCnfMsg(MP_pack_stop_repeat_alloc_cnf);
+}
+
+// The transfer goes on on the timeslots left; the fast re-configuration
+// confirms the release (l1s_TransferCnf).
+void PdchRelease(const t_pack_pdch_release_req& r) {
+  if (!InTransferOnly(0x13081007)) return;
+  t_ts_attribute& a = s_l1s_Lo.tran.ts_attribute;
+  a.ts_available = r.ts_available;
+  a.release_flag = 1;
+  s_l1s_Lo.tran.last_mode = s_l1s_Gl.mode;
+  s_l1s_Gl.mode = L1S_MODE_TRANSFER_FAST_REQ;
+}
+
+// PBCCH organisation read again during a transfer.
+void UpdateTransfer(const t_pack_update_transfer_req& r) {
+  if (!InTransferOnly(0x13081009)) return;
+  if (r.pccch_org.bs_pbcch_blks > 3) return l1t_GeneralDefense(DIN_GD_BLOCKING, 0x13081008);
+  t_seq_global& g = s_l1s_Gl;
+  s_l1s_Psi.psi_param = r.psi_param;
+  l1s12_SetPbcchBlocks(r.pccch_org.bs_pbcch_blks);
+  g.pbcch_ts = r.pbcch_ts & 7;
+  g.pbcch_tsc = r.pbcch_tsc;
+  l1s16_18HoppingInit(L1S_MA_PBCCH, 0, &r.pbcch_freq_alloc);
+  g.pbcch_maio = r.pbcch_freq_alloc.maio;
+  g.pbcch_hsn = r.pbcch_freq_alloc.hsn;
+  g.pbcch_freq_band = r.pbcch_freq_alloc.freq_band;
+  l1s9_1SendCnfMsg(MP_pack_update_transfer_cnf);
+}
+
 }  // namespace
 
 void l1s8_16GprsModeQueueMessage(t_req* msg) {
@@ -842,8 +925,21 @@ void l1s8_16GprsModeQueueMessage(t_req* msg) {
       UpdateTaTx(msg->pack_update_TA_Tx_req);
       l1s9_1SendCnfMsg(MP_pack_update_TA_Tx_cnf);
       return;
+    // ---- Packet transfer ----
+    case MP_pack_start_repeat_alloc_req:
+      StartRepeatAlloc(msg->pack_start_repeat_alloc_req);
+      return;
+    case MP_pack_stop_repeat_alloc_req:
+      StopRepeatAlloc(msg->pack_stop_repeat_alloc_req);
+      return;
+    case MP_pack_PDCH_release_req:
+      PdchRelease(msg->pack_pdch_release_req);
+      return;
+    case MP_pack_update_transfer_req:
+      UpdateTransfer(msg->pack_update_transfer_req);
+      return;
     default:
-      l1s8_16GprsRowPending(msg);
+      l1t_GeneralDefense(DIN_GD_BLOCKING, 0x1308100A);
       return;
   }
 }

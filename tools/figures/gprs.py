@@ -11,7 +11,11 @@ measurement inside it and prints
     CS-4 on one timeslot, each beside the RLC payload rate and the ratio.
 
     tools/figures/gprs.py [--test BIN] [--seconds 60] [--dir DIR] [--shim LIB]
-                          [--schemes 1,2,3,4] [--classes 1,2,4,8]
+                          [--schemes 1,2,3,4] [--classes 1,2,4,8] [--runs 3]
+
+Each measurement runs --runs times; the table gives the median of the runs
+that gave a figure and how many did (a run with none is named with its
+last line).
 
 The PCU's coding scheme is set through its VTY (`cs N`, `cs max N`) between
 runs. Nothing here is a test: the figures are for reading. Exit code 77
@@ -20,6 +24,7 @@ when the machine cannot run the network (the reason is printed).
 import argparse
 import os
 import re
+import statistics
 import subprocess
 import sys
 
@@ -70,6 +75,18 @@ def rate_of(lines, what):
     return None
 
 
+def median_rate(a, kind, what, label, klass=0, timeslots=1):
+    """The median rate of --runs runs and the number of runs that gave one."""
+    got = []
+    for i in range(a.runs):
+        lines = run(a, kind, klass, timeslots)
+        rate = rate_of(lines, what)
+        print("%s, run %d:" % (label, i + 1), lines[-1] if lines else "no figure", flush=True)
+        if rate is not None:
+            got.append(rate)
+    return (statistics.median(got) if got else None), len(got)
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--test", default=os.path.join(ROOT, "build", "release", "app", "handset", "test",
@@ -80,12 +97,13 @@ def main():
                                                    "libnetlab_sctpshim.so"))
     p.add_argument("--schemes", default="1,2,3,4")
     p.add_argument("--classes", default="1,2,4,8")
+    p.add_argument("--runs", type=int, default=3)
     a = p.parse_args()
     schemes = [int(x) for x in a.schemes.split(",")]
     classes = [int(x) for x in a.classes.split(",")]
     if not os.access(a.test, os.X_OK) or any(c not in RATE for c in schemes) or \
-            any(c not in CLASS_TS for c in classes):
-        p.error("no test binary %s, or schemes not 1 to 4, or classes not of 1, 2, 4, 8" % a.test)
+            any(c not in CLASS_TS for c in classes) or a.runs < 1:
+        p.error("no test binary %s, or schemes not 1 to 4, or classes not of 1, 2, 4, 8, or no runs" % a.test)
     start = [sys.executable, NETLAB, "start", "--dir", a.dir, "--mode", "gprs"]
     if os.path.exists(a.shim):
         start += ["--shim", a.shim]
@@ -97,27 +115,24 @@ def main():
     if r.returncode != 0:
         return 1
     try:
-        for line in run(a, "ping"):
-            print(line, flush=True)
+        for i in range(a.runs):
+            for line in run(a, "ping"):
+                print("run %d: %s" % (i + 1, line), flush=True)
         down, up = {}, {}
         for cs in schemes:
             set_scheme(a, cs)
             for klass in classes:
                 ts = CLASS_TS[klass]
-                lines = run(a, "down", klass, ts)
-                down[cs, ts] = rate_of(lines, "downlink")
-                print("CS-%d, class %d:" % (cs, klass), lines[-1] if lines else "no figure", flush=True)
-            lines = run(a, "up", 1, 1)
-            up[cs] = rate_of(lines, "uplink")
-            print("CS-%d uplink:" % cs, lines[-1] if lines else "no figure", flush=True)
-        print("\n%-6s %-4s %-5s %10s %10s %12s %6s" % ("way", "CS", "TS", "kbit/s", "payload", "with headers",
-                                                       "ratio"))
+                down[cs, ts] = median_rate(a, "down", "downlink", "CS-%d, class %d" % (cs, klass), klass, ts)
+            up[cs] = median_rate(a, "up", "uplink", "CS-%d uplink" % cs, 1, 1)
+        print("\n%-6s %-4s %-5s %10s %6s %10s %12s %6s" % ("way", "CS", "TS", "median", "runs", "payload",
+                                                            "with headers", "ratio"))
         rows = [("down", cs, ts, down[cs, ts]) for cs in schemes for ts in (CLASS_TS[k] for k in classes)]
         rows += [("up", cs, 1, up[cs]) for cs in schemes]
-        for way, cs, ts, got in rows:
+        for way, cs, ts, (got, n) in rows:
             pay, hdr = RATE[cs][0] * ts, RATE[cs][1] * ts
-            print("%-6s %-4s %-5d %10s %10.1f %12.1f %6s" % (
-                way, "CS-%d" % cs, ts, "-" if got is None else "%.2f" % got, pay, hdr,
+            print("%-6s %-4s %-5d %10s %6s %10.1f %12.1f %6s" % (
+                way, "CS-%d" % cs, ts, "-" if got is None else "%.2f" % got, "%d/%d" % (n, a.runs), pay, hdr,
                 "-" if got is None else "%.2f" % (got / pay)))
     finally:
         netlab("stop", "--dir", a.dir, "--tidy", check=False)

@@ -4,7 +4,9 @@
     netlab.py start  --dir DIR [--mode cs|gprs] [--shim LIB] [--lifetime S] [--set ELEMENT:NODE:LINE ...]
     netlab.py stop   --dir DIR [--tidy]
     netlab.py kill   --dir DIR ELEMENT                    stops one element (an outage)
-    netlab.py run    --dir DIR [--name NAME] -- CMD ...   CMD in the namespace, NETLAB_* set
+    netlab.py run    --dir DIR [--name NAME] [--fresh] -- CMD ...
+                                                          CMD in the namespace, NETLAB_* set;
+                                                          --fresh: the network started again first
     netlab.py vty    --dir DIR ELEMENT CMD ...            VTY commands on an element
     netlab.py status --dir DIR
 
@@ -16,6 +18,7 @@ machine cannot run the network, the reason (skip). Exit code 77 means skipped.
 import argparse
 import ctypes
 import glob
+import json
 import os
 import re
 import secrets
@@ -65,7 +68,7 @@ ELEMENTS = [
 BY_NAME = {e.name: e for e in ELEMENTS}
 STOP_FIRST = ("pcu", "bts")
 # what a run writes into its directory besides its records
-RUN_FILES = ("netlab.env", "skip", "failed", "air.pcap", "subscribers", "pcu_bts", "hlr.db*", "sms.db*",
+RUN_FILES = ("netlab.env", "skip", "failed", "air.pcap", "start.args", "subscribers", "pcu_bts", "hlr.db*", "sms.db*",
              "gsn_restart", "log", "cfg", "tests", "ggsn", "smpp.secret")
 
 # lo's source address for the virtual air's multicast (a documentation address)
@@ -271,9 +274,11 @@ def clear_leftovers(d):
     remove_run_files(d)
 
 
-def remove_run_files(d):
-    """Everything a run leaves in d but its records (netns, pid/)."""
+def remove_run_files(d, keep=()):
+    """Everything a run leaves in d but its records (netns, pid/) and keep."""
     for pattern in RUN_FILES:
+        if pattern in keep:
+            continue
         for f in glob.glob(path(d, pattern)):
             if os.path.isdir(f) and not os.path.islink(f):
                 shutil.rmtree(f, ignore_errors=True)
@@ -622,6 +627,20 @@ def interrupted(_sig, _frame):
     raise Failure("terminated")
 
 
+def save_start(d, net):
+    """What a fresh start (run --fresh) needs to start the same network again."""
+    write(path(d, "start.args"), json.dumps({"mode": net.mode, "shim": net.shim, "lifetime": net.lifetime,
+                                             "settings": [list(s) for s in net.settings]}) + "\n")
+
+
+def load_start(d):
+    try:
+        a = json.loads(read(path(d, "start.args")) or "")
+        return Network(d, a["mode"], a["shim"], int(a["lifetime"]), [tuple(s) for s in a["settings"]])
+    except (ValueError, KeyError, TypeError) as e:
+        raise Failure("no usable start.args in %s (%s)" % (d, e))
+
+
 def cmd_start(a):
     d = os.path.abspath(a.dir)
     os.makedirs(d, exist_ok=True)
@@ -630,6 +649,7 @@ def cmd_start(a):
     signal.signal(signal.SIGTERM, interrupted)
     try:
         net.start()
+        save_start(d, net)
         return 0
     except Skip as e:
         reason = " ".join(str(e).split())
@@ -702,12 +722,34 @@ def real_time_priority():
         pass
 
 
+def restart(d):
+    """Stops the network in d and starts it again as it was started: its frame
+    numbers begin anew. The test's state files stay."""
+    net = load_start(d)
+    problems = stop_all(d)
+    if problems:
+        raise Failure("restart: " + "; ".join(problems))
+    remove_run_files(d, keep=("tests",))  # the databases too: the subscribers are created again
+    signal.signal(signal.SIGTERM, interrupted)
+    try:
+        net.start()
+        save_start(d, net)
+    except (Failure, Skip, OSError, subprocess.SubprocessError) as e:
+        write(path(d, "failed"), "restart\n")
+        stop_all(d)
+        raise Failure("restart failed: %s" % e)
+    finally:
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+
+
 def cmd_run(a):
     d = os.path.abspath(a.dir)
     skip = read(path(d, "skip"))
     if skip is not None:
         print("SKIPPED: network tests: %s" % skip.strip(), flush=True)
         return SKIP
+    if a.fresh:
+        restart(d)
     env = read_env(d)
     if not netns_exists(env.get("NETLAB_NS")):
         say("the network in %s is not running" % d)
@@ -802,6 +844,8 @@ def main(argv):
     p = sub.add_parser("run")
     p.add_argument("--dir", required=True)
     p.add_argument("--name")
+    p.add_argument("--fresh", action="store_true",
+                   help="start the network again first (frame numbers from the start, as for a new cell)")
     p.add_argument("cmd", nargs=argparse.REMAINDER)
     p.set_defaults(fn=cmd_run)
     p = sub.add_parser("kill")

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "l1s.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1stest.h"
 #include "l1t.h"
 

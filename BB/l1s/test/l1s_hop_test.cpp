@@ -167,6 +167,30 @@ TEST_F(Hop, AnHsnOfMoreThanSixBitsHopsOnItsSixBitsAndIsReported) {
   EXPECT_EQ(GdCount(), 0u);
 }
 
+// A single carrier does not hop: MAC marks its HSN 0xFF, which is no fault
+// and not reported; with two carriers the same HSN is.
+TEST_F(Hop, OneCarrierIsNotReportedForItsHsn) {
+  for (u16 n : {1, 2}) {
+    din3_GdClearReports();
+    t_ma ma = Ma(n, 0xFF, 0xFF);
+    l1s8_0HoppingInit(&ma);
+    t_freq_alloc fa{};
+    fa.maio = fa.hsn = 0xFF;
+    fa.nb_freq = static_cast<u8>(n);
+    for (u8 i = 0; i < n; ++i) fa.arfcn[i] = static_cast<u16>(10 + i);
+    l1s16_18HoppingInit(0, 0, &fa);
+    EXPECT_EQ(GdCount(), n == 1 ? 0u : 2u) << n;
+    if (n == 1) {
+      At(4711);
+      EXPECT_EQ(s_l1s_Gl.calc_freq(), ma.ma[0]);
+      EXPECT_EQ(l1s66_19CalcArfcn(s_l1s_Gl.ma_list[0], 0xFF, 0xFF), 10);
+    }
+    RtkReleaseMemory(s_l1s_Gl.ma_list[0]);
+    s_l1s_Gl.ma_list[0] = nullptr;
+  }
+  din3_GdClearReports();
+}
+
 // The hopping generator of an installed GSM library, when there is one.
 struct t_gsm_time {
   uint32_t fn;

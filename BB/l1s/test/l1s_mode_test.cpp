@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "l1s.h"
+#include "l1s16psi.h"
 #include "l1stest.h"
 #include "l1t.h"
 
@@ -161,6 +162,11 @@ TEST_F(Mode, OrdersOutsideTheirModesAreReported) {
       {L1S_MODE_TCH_H_LOOP_WAIT, MP_test_req, 9, 0, 0, MP_test_cnf},  // half rate, as in mode 19
       {L1S_MODE_IDLE, MP_mode_TCH_req, 4, 0x133A0508, 0, 0},
       {L1S_MODE_IDLE, MP_rx_FCH_req, 0, 0x133A0500, 0, 0},
+      // Transfer orders outside a transfer.
+      {L1S_MODE_PACK_IDLE_52, MP_pack_start_repeat_alloc_req, 0, 0x13081005, 0, 0},
+      {L1S_MODE_PACK_IDLE_52, MP_pack_stop_repeat_alloc_req, 0, 0x13081006, 0, 0},
+      {L1S_MODE_PACK_CCCH, MP_pack_PDCH_release_req, 0, 0x13081007, 0, 0},
+      {L1S_MODE_TRANSFER_STOP, MP_pack_update_transfer_req, 0, 0x13081009, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.mode} << " " << std::hex << c.op << " " << c.value);
@@ -227,6 +233,70 @@ TEST_F(Mode, TimingAdvanceAndPowerUpdatesAreTakenInTransferAndAlwaysConfirmed) {
     EXPECT_EQ(t.alpha, c.alpha);
     EXPECT_EQ(t.gamma.gamma_ts[7], c.alpha == 10 ? 10 : 0);
   }
+}
+
+// In transfer: the fixed allocation's repetition asked and stopped, the
+// PBCCH organisation and list taken; each confirmed. A PBCCH block count
+// above 3 is refused.
+TEST_F(Mode, TransferOrdersAreTakenAndConfirmed) {
+  s_l1s_Gl.mode = L1S_MODE_TRANSFER;
+  t_tran_local& t = s_l1s_Lo.tran;
+  t.packet_ta = {7, 255, 255, 255, 255};
+  t_pack_start_repeat_alloc_req& a = Post(MP_pack_start_repeat_alloc_req).pack_start_repeat_alloc_req;
+  a.packet_ta = {20, 255, 255, 255, 255};
+  a.alpha = 13;
+  a.gamma.gamma_ts[2] = 9;
+  a.ts_override = 0x10;
+  a.fn_modulo42432 = 4321;
+  l1s58_5CheckModeQueue();
+  EXPECT_EQ(Sent(), std::vector<t_OperationType>{MP_pack_start_repeat_alloc_cnf});
+  EXPECT_EQ(t.current_ta, 20);
+  EXPECT_EQ(t.alpha, 10);
+  EXPECT_EQ(t.gamma.gamma_ts[2], 9);
+  EXPECT_EQ(t.fixed_alloc_var.rep_flag, 1);
+  EXPECT_EQ(t.fixed_alloc_var.rep_start_flag, 0);  // starts at its frame, not now
+  EXPECT_EQ(t.fixed_alloc_var.pre_ts_override, 0x10);
+  EXPECT_EQ(t.fixed_alloc_var.fn_rep_start, 4321);
+
+  Post(MP_pack_stop_repeat_alloc_req).pack_stop_repeat_alloc_req.fn_modulo42432 = 5000;
+  l1s58_5CheckModeQueue();
+  EXPECT_EQ(Sent(), std::vector<t_OperationType>{MP_pack_stop_repeat_alloc_cnf});
+  EXPECT_EQ(t.fixed_alloc_var.rep_flag, 0);
+  EXPECT_EQ(t.fixed_alloc_var.fn_rep_stop, 5000);
+
+  for (u8 blks : {2, 4}) {
+    SCOPED_TRACE(int{blks});
+    din3_GdClearReports();
+    t_pack_update_transfer_req& u = Post(MP_pack_update_transfer_req, s_l1s_Gl.fn_mod42432).pack_update_transfer_req;
+    u.pccch_org.bs_pbcch_blks = blks;
+    u.psi_param = {4, 1, 2};
+    u.pbcch_ts = 2;
+    u.pbcch_tsc = 6;
+    u.pbcch_freq_alloc.maio = 1;
+    u.pbcch_freq_alloc.hsn = 5;
+    u.pbcch_freq_alloc.freq_band = 2;
+    u.pbcch_freq_alloc.nb_freq = 1;
+    u.pbcch_freq_alloc.arfcn[0] = 77;
+    l1s58_5CheckModeQueue();
+    EXPECT_FALSE(Waiting());
+    if (blks == 4) {
+      EXPECT_TRUE(HasGd(DIN_GD_BLOCKING, 0x13081008));
+      EXPECT_TRUE(Sent().empty());
+      continue;
+    }
+    EXPECT_EQ(GdCount(), 0u);
+    EXPECT_EQ(Sent(), std::vector<t_OperationType>{MP_pack_update_transfer_cnf});
+    EXPECT_EQ(s_l1s_Psi.a_avail_pbcch_blks[2], 26);
+    EXPECT_EQ(s_l1s_Psi.avail_hr_pbcch_in_per, 3);  // psi_count_hr + 2
+    EXPECT_EQ(s_l1s_Psi.avail_lr_pbcch_in_per, 3 * 4 - 3);
+    EXPECT_EQ(s_l1s_Gl.pbcch_ts, 2);
+    EXPECT_EQ(s_l1s_Gl.pbcch_tsc, 6);
+    EXPECT_EQ(s_l1s_Gl.pbcch_hsn, 5);
+    ASSERT_NE(s_l1s_Gl.ma_list[32], nullptr);
+    EXPECT_EQ(s_l1s_Gl.ma_list[32]->arfcn[0], 77);
+  }
+  RtkReleaseMemory(s_l1s_Gl.ma_list[32]);
+  s_l1s_Gl.ma_list[32] = nullptr;
 }
 
 TEST_F(Mode, DedicatedOrdersSetTheChannel) {

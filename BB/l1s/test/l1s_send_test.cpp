@@ -3,7 +3,7 @@
 
 #include "dsp.h"
 #include "l1s.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1stest.h"
 
 namespace {

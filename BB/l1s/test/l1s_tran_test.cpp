@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "l1s.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1stest.h"
 #include "l1t.h"
 
@@ -265,6 +265,68 @@ TEST_F(TranSetup, TheModeQueueEntersTransferAndConfirms) {
   bool cnf = false;
   for (const l1test::Received& m : got) cnf |= m.op == MP_pack_mode_transfer_cnf;
   EXPECT_TRUE(cnf);
+}
+
+// A Packet PDCH Release: the transfer goes on on the timeslots left, the
+// fast re-configuration confirms the release and keeps the transfer's BSIC.
+// A frequency redefinition in transfer replaces the transfer's list.
+TEST_F(TranSetup, APdchReleaseKeepsTheTimeslotsLeftAndIsConfirmed) {
+  Dynamic(0x30, 0x70, 2000);
+  Req().exec_time = {2001, 100};
+  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+  s_l1s_Fifo[L1S_Q_MODE].count = 1;
+  At(2000);
+  for (int k = 0; k < 3 && s_l1s_Gl.mode != L1S_MODE_TRANSFER; ++k) l1s58_8ControlLoop();
+  ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_TRANSFER);
+  got.clear();
+  din3_GdClearReports();
+
+  const u16 fn = static_cast<u16>(s_l1s_Gl.fn_mod42432 + 1);
+  a_l1s_BufMode = {};
+  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_pack_PDCH_release_req;
+  a_l1s_BufMode.pack_pdch_release_req.exec_time = {fn, 0};
+  a_l1s_BufMode.pack_pdch_release_req.ts_available = 0x20;  // timeslot 2 only
+  s_l1s_Fifo[L1S_Q_MODE].count = 1;
+  s_l1s_Gl.queue_idx[L1S_Q_MODE] = 1;
+  bool cnf = false;
+  for (int k = 0; k < 5 && !cnf; ++k) {
+    l1s58_8ControlLoop();
+    for (const l1test::Received& m : got) cnf |= m.op == MP_pack_PDCH_release_cnf;
+  }
+  EXPECT_TRUE(cnf);
+  const t_tran_local& t = s_l1s_Lo.tran;
+  EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TRANSFER);
+  EXPECT_EQ(t.ul_ts_alloc.ts, 0x20);
+  EXPECT_EQ(t.dl_ts_alloc.ts, 0x20);
+  EXPECT_EQ(t.ts_attribute.release_flag, 0);
+  EXPECT_EQ(s_l1s_Ra.Bsic, 0x2A);
+  EXPECT_EQ(GdCount(), 0u);
+  for (const l1test::Received& m : got) EXPECT_NE(m.op, MP_pack_mode_transfer_cnf);
+
+  // The transfer's hopping list from a frequency redefinition.
+  a_l1s_BufMode = {};
+  a_l1s_BufMode.s_Header.s_FsmHeader.v_OperationType = MP_freq_redef_req;
+  t_freq_redef_req& f = a_l1s_BufMode.freq_redef_req;
+  const s32 next = s_l1s_Gl.fn + 1;
+  f.gsm_time = {static_cast<u16>(next % L1_FN_MOD), static_cast<u16>(next / L1_FN_MOD)};
+  f.ma = {3, 7, 4, {600, 610, 620, 630}};
+  f.FreqBand = 3;
+  s_l1s_Fifo[L1S_Q_MODE].count = 1;
+  s_l1s_Gl.queue_idx[L1S_Q_MODE] = 1;
+  got.clear();
+  bool redef = false;
+  for (int k = 0; k < 3 && !redef; ++k) {
+    l1s58_8ControlLoop();
+    for (const l1test::Received& m : got) redef |= m.op == MP_freq_redef_cnf;
+  }
+  EXPECT_TRUE(redef);
+  EXPECT_EQ(t.pdtch_maio, 3);
+  EXPECT_EQ(t.pdtch_hsn, 7);
+  EXPECT_EQ(s_l1s_Gl.FreqBand, 3);
+  ASSERT_NE(s_l1s_Gl.ma_list[33], nullptr);
+  EXPECT_EQ(s_l1s_Gl.ma_list[33]->nb_freq, 4);
+  EXPECT_EQ(s_l1s_Gl.ma_list[33]->arfcn[3], 630);
+  EXPECT_EQ(GdCount(), 0u);
 }
 
 // GSM 05.02 6.2.3: the mobile allocation index of a frame.

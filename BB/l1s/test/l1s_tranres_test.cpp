@@ -9,7 +9,7 @@
 
 #include "l1s.h"
 #include "l1s17pack.h"
-#include "l1s9pending.h"
+#include "l1s11idle.h"
 #include "l1stest.h"
 #include "l1stranspy.h"
 #include "l1t.h"

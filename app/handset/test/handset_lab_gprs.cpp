@@ -534,6 +534,10 @@ TEST_F(HandsetLabGprs, AttachesFromPowerOn) {
     lu = lu || (seen[i].from == PROCESS_MM && seen[i].to == PROCESS_RR && seen[i].op == RR_ESTABLISH_REQ);
   EXPECT_TRUE(lu) << Trail();
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+  // The packet assignments name one carrier (HSN 0xFF): no HSN report.
+  const std::string reports = GdAtLevel(DIN_GD_NON_BLOCKING);
+  std::printf("[ figures ] non-blocking reports:%s\n", reports.c_str());
+  EXPECT_EQ(reports.find("13080002"), std::string::npos) << reports;
 
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
@@ -677,6 +681,7 @@ TEST_F(HandsetLabGprs, SwitchOffDetachesAndTheContextGoes) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
   }
+  std::printf("[ figures ] from the switch-off:%s\n", TrailOf({PROCESS_MM, PROCESS_GMM, PROCESS_MAC}, mark).c_str());
   EXPECT_NE(sgsn.find("No MM context"), std::string::npos)
       << sgsn << TrailOf({PROCESS_GMM, PROCESS_LLM, PROCESS_MAC, PROCESS_RLD}, mark);
   EXPECT_EQ(ggsn.find(kImsi), std::string::npos) << ggsn;
