@@ -136,7 +136,10 @@ std::vector<u8> Ident(u8 fcf, bool final) {
 // channel rate in bits 11-12.
 std::vector<u8> Dis() { return {0xFF, 0x13, FCF_DIS, 0x00, 0xCE, 0xF4}; }
 u8 RateCode(u8 r) { return r == AIR_FAX_9600 ? 0x04 : r == AIR_FAX_4800 ? 0x08 : 0x00; }
-std::vector<u8> Dcs() { return {0xFF, 0x13, FCF_DCS, 0x00, static_cast<u8>(0x42 | RateCode(g.s_State.v_Rate)), 0x04}; }
+std::vector<u8> Dcs() {
+  const u8 code = g.s_Setup.v_DcsCode != 0xFF ? g.s_Setup.v_DcsCode : RateCode(g.s_State.v_Rate);
+  return {0xFF, 0x13, FCF_DCS, 0x00, static_cast<u8>(0x42 | code), 0x04};
+}
 std::vector<u8> Short(u8 fcf) { return {0xFF, 0x13, fcf}; }
 
 void SendTcf() {
@@ -365,6 +368,8 @@ void hostair_FaxFrame(const u8* pp_Up, u8* pp_Down) {
   }
   std::memcpy(pp_Down, f.data(), f.size());
 }
+
+void hostair_FaxSend(const std::vector<std::vector<u8>>& rp_Frames) { SendFrames(rp_Frames); }
 
 void hostair_FaxSetRate(u8 vp_Rate) {
   g.s_State.v_Rate = vp_Rate;

@@ -34,6 +34,7 @@ struct t_air_FaxSetup {
   std::vector<u8> a_Page;    // the page it sends when it calls
   bool v_FttOnce = false;    // the first training check is answered FTT
   bool v_BadFcsOnce = false; // the first frame it sends carries a bad check sequence
+  u8 v_DcsCode = 0xFF;       // its DCS's rate bits (0x0C 7.2 kbit/s); 0xFF: the channel's rate
 };
 
 struct t_air_FaxFrame {
@@ -57,6 +58,9 @@ struct t_air_FaxState {
 void hostair_FaxReset(const t_air_FaxSetup& rp_Setup);
 // One traffic block: the handset's 50 octets in, the network's out.
 void hostair_FaxFrame(const u8* pp_Up, u8* pp_Down);
+// Frames (address on, no check sequence: a good one is added) sent now,
+// as one burst of flags and frames followed by sync frames.
+void hostair_FaxSend(const std::vector<std::vector<u8>>& rp_Frames);
 // The channel's rate after a mode change.
 void hostair_FaxSetRate(u8 vp_Rate);
 const t_air_FaxState& hostair_FaxState();
