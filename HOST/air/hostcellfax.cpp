@@ -37,6 +37,7 @@ struct t_Fax {
   u32 v_AnswerFrames = 0;  // our answer frames since the handset's answer
   bool v_FttDone = false, v_BadDone = false;
   u32 v_Wait = 0;
+  u32 v_Heard = 0;  // fax frames heard from the handset
 };
 
 t_Fax g;
@@ -340,12 +341,6 @@ void hostair_FaxReset(const t_air_FaxSetup& rp_Setup) {
   g = t_Fax{};
   g.s_Setup = rp_Setup;
   g.s_State.v_Rate = rp_Setup.v_Rate;
-  // The DSP's sync mark: the handset's data path opens.
-  for (int i = 0; i < 3; ++i) {
-    Frame f{};
-    f[0] = 0x80;
-    g.a_Out.push_back(f);
-  }
   if (rp_Setup.v_Calls) {
     g.v_Phase = P_WAIT_DIS;
     g.v_IdleLength = 8;  // the line's sync frames: the handset's connect
@@ -355,11 +350,29 @@ void hostair_FaxReset(const t_air_FaxSetup& rp_Setup) {
   }
 }
 
+t_air_FaxSetup& hostair_FaxNextCall() {
+  static t_air_FaxSetup s;
+  return s;
+}
+
+void hostair_FaxCallStart(u8 vp_Rate, bool vp_Calls) {
+  t_air_FaxSetup s = hostair_FaxNextCall();
+  s.v_Rate = vp_Rate;
+  s.v_Calls = vp_Calls;
+  hostair_FaxReset(s);
+}
+
 void hostair_FaxFrame(const u8* pp_Up, u8* pp_Down) {
   ++g.s_State.v_Frames;
   if (pp_Up != nullptr) Up(pp_Up);
   Frame f;
-  if (!g.a_Out.empty()) {
+  if (g.v_Heard < 3) {
+    // The DSP's sync mark until the handset's fax coding is heard: its
+    // data path opens on it.
+    if (pp_Up != nullptr && pp_Up[0] >= 1 && pp_Up[0] <= 25) ++g.v_Heard;
+    f.fill(0);
+    f[0] = 0x80;
+  } else if (!g.a_Out.empty()) {
     f = g.a_Out.front();
     g.a_Out.pop_front();
   } else {

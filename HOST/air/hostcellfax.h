@@ -16,8 +16,8 @@
 // sends sync frames until the PC has answered with DIS, then TSI, DCS,
 // the training check, and on CFR the page, EOP, and DCN after MCF.
 //
-//   hostair_FaxReset(t_air_FaxSetup{.v_Rate = 0, .v_Calls = false});
-//   hostdsp_SetDataPeer(hostair_IwfFrame);   // feature 2 comes here
+//   hostair_FaxNextCall().v_FttOnce = true;  // the network's call control
+//   hostdsp_SetDataPeer(hostair_IwfFrame);   // starts it; feature 2 comes here
 //   ... the call runs ...
 //   hostair_FaxState().a_Page;               // the page the handset sent
 #pragma once
@@ -56,6 +56,11 @@ struct t_air_FaxState {
 };
 
 void hostair_FaxReset(const t_air_FaxSetup& rp_Setup);
+// The setup the network's next fax call takes (its rate and direction
+// come from the call): hostair_FaxCallStart, at the call's start, resets
+// with it.
+t_air_FaxSetup& hostair_FaxNextCall();
+void hostair_FaxCallStart(u8 vp_Rate, bool vp_Calls);
 // One traffic block: the handset's 50 octets in, the network's out.
 void hostair_FaxFrame(const u8* pp_Up, u8* pp_Down);
 // Frames (address on, no check sequence: a good one is added) sent now,
