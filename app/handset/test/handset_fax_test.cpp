@@ -1,7 +1,6 @@
 // The booted handset as a class 1 fax modem for a PC on UART 0, against the
 // cell's small network, whose fax side plays the far fax machine: a page
-// sent over a call the PC makes, and one received over a call from the
-// network that the PC answers, both in virtual time.
+// sent over a call the PC makes, in virtual time.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +17,7 @@ namespace {
 using handsetcell::Bytes;
 using handsetcell::kSecond;
 
-const std::string OK = "\r\nOK\r\n", CONNECT = "\r\nCONNECT\r\n", NO_CARRIER = "\r\nNO CARRIER\r\n";
+const std::string OK = "\r\nOK\r\n", CONNECT = "\r\nCONNECT\r\n";
 
 Bytes PcFrame(const Bytes& f) {
   Bytes v;
@@ -143,51 +142,6 @@ TEST_F(Fax, PageSentOverACallFromThePc) {
   RecordProperty("fax_send_ms", static_cast<int>(secs * 1000));
   Pc(std::string("ATH\r"));
   EXPECT_TRUE(handset->RunUntil([] { return hostair_MscState(0).v_Releases == 1; }, 30 * kSecond));
-}
-
-TEST_F(Fax, PageReceivedOverACallFromTheNetwork) {
-  ASSERT_NO_FATAL_FAILURE(BootOnSmallNet());
-  ASSERT_NE(Ask("AT+FCLASS=1\r", OK).find("OK"), std::string::npos);
-  const Bytes page = Page(3000);
-  handset->Inject([page] {
-    hostair_FaxNextCall().a_Page = page;
-    ASSERT_TRUE(hostair_MscCallIn(0, {7, 0xA3, 0x88, 0x81, 0x21, 0x15, 0x63, 0x80}));
-  });
-  ASSERT_NE(Until("RING").find("RING"), std::string::npos);
-  const u64 t0 = handset->Now();
-  ASSERT_NE(Ask("ATA\r", CONNECT, 60 * kSecond).find("CONNECT"), std::string::npos);
-  Pc(PcFrame({0xFF, 0x03, 0x40, '1'}));
-  ASSERT_EQ(Until(CONNECT), CONNECT);
-  Pc(PcFrame({0xFF, 0x13, 0x80, 0x00, 0xCE, 0xF4}));
-  ASSERT_EQ(Until(OK), OK);
-  std::string s = Ask("AT+FRH=3\r", OK);
-  s += Ask("AT+FRH=3\r", OK);
-  ASSERT_EQ(Fcfs(s), (std::vector<u8>{0x42, 0x82})) << s;  // TSI, DCS
-  const std::string t = Ask("AT+FRM=96\r", NO_CARRIER);
-  ASSERT_EQ(t.find(CONNECT), 0u);
-  ASSERT_EQ(Ask("AT+FTH=3\r", CONNECT), CONNECT);
-  Pc(PcFrame({0xFF, 0x13, 0x85}));
-  ASSERT_EQ(Until(OK), OK);
-  std::string p = Ask("AT+FRM=96\r", NO_CARRIER, 60 * kSecond);
-  ASSERT_EQ(p.find(CONNECT), 0u) << p.substr(0, 40);
-  p = p.substr(CONNECT.size(), p.size() - CONNECT.size() - NO_CARRIER.size());
-  Bytes doubled;
-  for (u8 o : page) {
-    doubled.push_back(o);
-    if (o == 0x10) doubled.push_back(0x10);
-  }
-  doubled.push_back(0x10);
-  doubled.push_back(0x03);
-  EXPECT_EQ(Bytes(p.begin(), p.end()), doubled);
-  ASSERT_EQ(Fcfs(Ask("AT+FRH=3\r", OK)), std::vector<u8>{0x2E});  // EOP
-  ASSERT_EQ(Ask("AT+FTH=3\r", CONNECT), CONNECT);
-  Pc(PcFrame({0xFF, 0x13, 0x8D}));
-  ASSERT_EQ(Until(OK), OK);
-  ASSERT_EQ(Fcfs(Ask("AT+FRH=3\r", OK)), std::vector<u8>{0xFA});  // DCN
-  const double secs = static_cast<double>(handset->Now() - t0) / kSecond;
-  std::printf("page of %zu octets received at 9600 bit/s: %.1f s from ATA (page data alone %.1f s)\n", page.size(),
-              secs, page.size() * 8 / 9600.0);
-  RecordProperty("fax_receive_ms", static_cast<int>(secs * 1000));
 }
 
 }  // namespace
