@@ -650,6 +650,68 @@ TEST_F(FaxTest, DownlinkFrameLengthChecked) {
   }
 }
 
+// With nothing queued each uplink frame is empty: 0x01, type 0 and the SA
+// bit of the status for the network.
+TEST_F(FaxTest, EmptyQueueSendsEmptyFrames) {
+  ASSERT_NO_FATAL_FAILURE(OpenFax(DSM_UR_9600_BPS, false));
+  for (u8 sa : {u8{0}, u8{1}}) {
+    p_dsm->p_UpStatusIn->v_SA = sa;  // the PC's line
+    Step(false);
+    EXPECT_EQ(sent.back(), (Bytes{0x01, static_cast<u8>(sa << 7)}));
+  }
+}
+
+// The PC's training check ends on DLE ETX or on five silent ticks; the OK
+// waits for the 75 local frames as well.
+TEST_F(FaxTest, TrainingCheckEndsOnSilenceToo) {
+  ASSERT_NO_FATAL_FAILURE(OpenFax(DSM_UR_9600_BPS, false));
+  ASSERT_NO_FATAL_FAILURE(ToBcsRec());
+  Pc(PcFrame({0xFF, 0x13, 0x83, 0x00, 0x46, 0x04}));
+  ASSERT_EQ(Until(OK), OK);
+  ASSERT_EQ(Ask("AT+FTM=96\r", CONNECT), CONNECT);
+  // The PC's octets go on past the 75 frames, then stop.
+  for (int i = 0; i < 18; ++i) {
+    Pc(Bytes(30, 0));
+    for (int k = 0; k < 5; ++k) Step();
+  }
+  EXPECT_EQ(got, "") << "not while the PC sends";
+  EXPECT_EQ(Until(OK, 40), OK);
+  EXPECT_EQ(FaxState(), s_fax_Idle);
+  for (int i = 0; i < 300; ++i) Step();
+  EXPECT_EQ(got, "");
+  EXPECT_FALSE(HasGd(FAX_GD_UNEXPECTED)) << "no late timer";
+}
+
+// A page announcement the network leaves unanswered, or a page the PC
+// leaves without data, ends after 5 s with ERROR.
+TEST_F(FaxTest, PageTimersEndWithError) {
+  for (bool vl_Answered : {false, true}) {
+    SCOPED_TRACE(vl_Answered);
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenFax(DSM_UR_9600_BPS, false));
+    ASSERT_EQ(Ask("AT+FTH=4\r", ERROR, 20, false), ERROR);
+    Pc(std::string("AT+FTM=96\r"));
+    for (int i = 0; i < 10 && FaxState() != s_fax_MsgRec; ++i) Step(false);
+    ASSERT_EQ(FaxState(), s_fax_MsgRec);
+    if (vl_Answered) {
+      // The network answers the announcement at once.
+      for (int i = 0; i < 10; ++i) {
+        std::memset(DSM_DATA_RX_BUFFER, 0, DSM_DATA_BUFFER_BYTES);
+        DSM_DATA_RX_BUFFER[0] = 25;
+        DSM_DATA_RX_BUFFER[1] = FAX_DN_MSG_TRA;
+        Frame();
+        u8 a[64];
+        for (u16 n; (n = dsm3_01ReadData(a, sizeof a, DSM_BUFFER_TYPE_DN)) > 0;) got.append(reinterpret_cast<char*>(a), n);
+      }
+      EXPECT_EQ(Until(CONNECT, 1, false), CONNECT);
+    }
+    EXPECT_EQ(Until(ERROR, 230, false), "<timeout>");
+    EXPECT_EQ(Until(ERROR, 80, false), ERROR);
+    EXPECT_EQ(FaxState(), s_fax_Idle);
+  }
+}
+
 // ---------------------------------------------------------------- close
 
 // Close gives back every block: queued uplink frames, stored frames from
