@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 namespace {
 
@@ -259,6 +262,19 @@ void Hdlc(const u8* d, u8 n, bool vp_Short) {
   if (vp_Short) g.v_Pairs = 0;
 }
 
+// For a run with a real fax program: FW_FAX_PAGE_DIR names a folder that
+// gets each page taken (page.N, the octets as the handset sent them).
+void SavePage() {
+  const char* d = std::getenv("FW_FAX_PAGE_DIR");
+  if (d == nullptr) return;
+  static int n = 0;
+  const std::string f = std::string(d) + "/page." + std::to_string(++n);
+  if (FILE* o = std::fopen(f.c_str(), "wb")) {
+    std::fwrite(g.s_State.a_Page.data(), 1, g.s_State.a_Page.size(), o);
+    std::fclose(o);
+  }
+}
+
 void TcfEnded() {
   t_air_FaxState& s = g.s_State;
   g.v_Phase = P_WAIT_PAGE;
@@ -329,7 +345,10 @@ void Up(const u8* f) {
       break;
     case T_SYNC:
       if (g.v_Phase == P_TCF && s.v_TcfFrames > 0) TcfEnded();
-      if (g.v_Phase == P_PAGE && !s.a_Page.empty()) g.v_Phase = P_WAIT_POST;
+      if (g.v_Phase == P_PAGE && !s.a_Page.empty()) {
+        g.v_Phase = P_WAIT_POST;
+        SavePage();
+      }
       break;
     default: break;
   }
