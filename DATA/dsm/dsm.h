@@ -197,5 +197,17 @@ enum : t_OperationType {
 // Process start-up: the instances and their initial states.
 void dsm0_01Init();
 void rlp0_01Init();
+void fax0_01Init();
 extern const t_OperationDescriptor s_dsm_Close[];
 extern const t_OperationDescriptor s_rlp_Close[];
+extern const t_OperationDescriptor s_fax_Close[];
+
+// ---------------------------------------------------------------- fax adaptor
+
+// The data manager's hooks of a fax call, once per radio frame: the next
+// uplink frame into DSM_DATA_TX_BUFFER, the frame in DSM_DATA_RX_BUFFER.
+void fax9_01Up();
+void fax10_01Dn();
+// A channel mode change (DSM_CHANNEL_MODE_...) of an open fax call; false
+// for another mode or without a fax call.
+bool fax12_05Modify(u8 vp_ChannelMode);

@@ -457,7 +457,10 @@ u8 dsm1_05ModifyReq(u8 vp_ChannelType, u8 vp_ChannelMode) {
       dsm_Report(DSM_GD_BAD_MODE);
       return 0;
   }
-  // Only a fax may change its rate, and the fax adaptor is not part of
-  // this build: the change is refused.
-  return 0;
+  // Only a fax may change its rate, when its adaptor takes the change.
+  if (d->v_ServiceType != DSM_SERVICE_FAX || !fax12_05Modify(vp_ChannelMode)) return 0;
+  d->p_Service->v_UserRate = vp_ChannelMode == DSM_CHANNEL_MODE_9600   ? DSM_UR_9600_BPS
+                             : vp_ChannelMode == DSM_CHANNEL_MODE_4800 ? DSM_UR_4800_BPS
+                                                                       : DSM_UR_2400_BPS;
+  return 1;
 }

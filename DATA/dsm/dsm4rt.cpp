@@ -55,7 +55,8 @@ void dsm4_01UplinkData() {
       else
         dsm_IdleFrame();
       break;
-    default: dsm_IdleFrame(); break;  // fax data is the fax adaptor's
+    case DSM_SERVICE_FAX: fax9_01Up(); break;
+    default: dsm_IdleFrame(); break;
   }
   if (d->p_Register == nullptr) return;
   if (d->v_RegisterTick < d->p_Register->v_TimeOut) {
@@ -77,6 +78,10 @@ void dsm4_02DownlinkData() {
         dsm6_07RA0DownlinkData();
       else
         dsm4_06DoTransparentSync();
+      break;
+    case DSM_SERVICE_FAX:
+      if (d->v_Connect == DSM_NO_CARRIER) dsm4_06DoTransparentSync();
+      fax10_01Dn();
       break;
     default:
       if (d->v_Connect == DSM_NO_CARRIER) dsm4_06DoTransparentSync();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <deque>
 
+#include "hostcellfax.h"
+
 namespace {
 
 enum : u8 { MODULO = 62, NS_S = 62, NS_U = 63, INFO = 25, L2R_DATA = 24, WINDOW = 61, T1_FRAMES = 48 };
@@ -278,6 +280,10 @@ void hostair_IwfFrame(u8 vp_Feature, const u8* pp_Up, u8* pp_Down, bool* pp_Vali
   if (vp_Feature == 3) {
     if (!Chosen(x.a_DropUp, vl_Block) && !Lost(x.v_LossUpPerMille)) Ra0Up(pp_Up);
     Ra0Down(pp_Down);
+    return;
+  }
+  if (vp_Feature == 2) {
+    hostair_FaxFrame(pp_Up, pp_Down);
     return;
   }
   if (vp_Feature != 1) {

@@ -62,8 +62,8 @@ struct t_air_IwfState {
 
 // Back to no link, no octets, no faults; the far end does not echo.
 void hostair_IwfReset();
-// The DSP stand-in's data peer: feature 1 (RLP) and 3 (transparent); a
-// fax frame gets an empty frame.
+// The DSP stand-in's data peer: feature 1 (RLP), 2 (fax: the network's
+// fax side, hostcellfax.h) and 3 (transparent).
 void hostair_IwfFrame(u8 vp_Feature, const u8* pp_Up, u8* pp_Down, bool* pp_Valid);
 // The call's bearer, as the network's call control takes it: transparent
 // or not, bits a radio frame carries and bits a character takes (start,

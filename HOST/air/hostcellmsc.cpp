@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hostcellfax.h"
 #include "hostcelliwf.h"
 #include "hostcellnet.h"
 #include "hostcpu.h"
@@ -254,6 +255,12 @@ void Interworking(const std::vector<u8>& bc, u8 vp_Mode) {
   hostair_IwfConfigure(vl_Transparent, vl_Frame, vl_Bits);
 }
 
+// A fax call (capability 3): the network's fax side for its rate.
+void FaxStart(const std::vector<u8>& bc, u8 vp_Mode, bool vp_Calls) {
+  if (bc.size() < 2 || (bc[1] & 0x07) != 3) return;
+  hostair_FaxCallStart(vp_Mode == 0x0B ? AIR_FAX_4800 : vp_Mode == 0x13 ? AIR_FAX_2400 : AIR_FAX_9600, vp_Calls);
+}
+
 void CallSend(u16 vp_Cell, const t_Msc& m, std::vector<u8> rp_Body) {
   rp_Body.insert(rp_Body.begin(), m.v_Ti);
   Send(vp_Cell, rp_Body);
@@ -275,6 +282,7 @@ void Setup(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
   m.s_State.a_Bearer = bc;
   ++m.s_State.v_DataCalls;
   Interworking(bc, mode);
+  FaxStart(bc, mode, false);
   m.v_Call = CALL_ASSIGNING;
   CallSend(vp_Cell, m, {CC_CALL_PROCEEDING});
   Assign(vp_Cell, mode);
@@ -316,6 +324,7 @@ void CallTake(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
       m.s_State.a_Bearer = bc;
       ++m.s_State.v_DataCalls;
       Interworking(bc, mode);
+      FaxStart(bc, mode, true);
       m.v_Call = CALL_MT_ASSIGNING;
       Assign(vp_Cell, mode ? mode : 0x03);
       return;

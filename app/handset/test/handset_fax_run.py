@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""A PC fax program sends a page through the handset in real time.
+
+Usage: handset_fax_run.py <handset runner>
+
+The runner's cell takes data calls; efax, in class 1 on the runner's UART0
+pseudo-terminal, dials and sends one page made by efix from a PBM test
+chart (pbmtext, pnmpad). efax must end with "done, returning 0"; the page
+the network's fax side took (FW_FAX_PAGE_DIR), turned back into PBM by
+efix, must hold the chart's rows under the header line efax adds. Skipped
+(77) when efax, efix or the netpbm tools are missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from runnerproc import RunnerProcess  # noqa: E402
+
+SKIP = 77
+
+
+def fail(text):
+    print("FAIL:", text)
+    sys.exit(1)
+
+
+def pbm_rows(path):
+    """Width, height and the rows of a raw PBM (P4) file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = re.match(rb"P4\s+(?:#.*\s+)*(\d+)\s+(\d+)\s", data)
+    if not fields:
+        fail(f"{path} is not a raw PBM")
+    w, h = int(fields.group(1)), int(fields.group(2))
+    stride = (w + 7) // 8
+    body = data[fields.end():]
+    return w, h, [body[i * stride:(i + 1) * stride] for i in range(h)]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    for tool in ("efax", "efix", "pbmtext", "pnmpad"):
+        if shutil.which(tool) is None:
+            print(f"SKIPPED: {tool} is not installed")
+            return SKIP
+    with tempfile.TemporaryDirectory(prefix="handset-fax-") as wd:
+        chart = os.path.join(wd, "chart.pbm")
+        with open(chart, "wb") as f:
+            text = subprocess.run(["pbmtext", "FAX TEST CHART 0123456789 ABCDEFGHIJ"], check=True,
+                                  capture_output=True).stdout
+            f.write(subprocess.run(["pnmpad", "-width", "1728", "-height", "200"], input=text, check=True,
+                                   capture_output=True).stdout)
+        page = os.path.join(wd, "page.001")
+        with open(page, "wb") as f:
+            subprocess.run(["efix", "-i", "pbm", "-o", "fax", chart], check=True, stdout=f, stderr=subprocess.DEVNULL)
+        pages = os.path.join(wd, "taken")
+        os.mkdir(pages)
+        os.environ["FW_FAX_PAGE_DIR"] = pages  # the runner inherits it
+        runner = RunnerProcess([sys.argv[1], "--image", os.path.join(wd, "flash.img"), "--screen", "none",
+                                "--data-peer", "loop", "--seconds", "300"], stdin=subprocess.DEVNULL)
+        try:
+            m = runner.wait_line(r"UART0 \(PC\) on (\S+)", 60)
+            if not m:
+                fail("the runner named no pseudo-terminal")
+            if not runner.wait_line(r"^network: registration state 2", 120):
+                fail("the handset did not register")
+            time.sleep(1)
+            t0 = time.monotonic()
+            efax = subprocess.run(["efax", "-d", m.group(1), "-o1", "-l", "+00 1234", "-t", "1234", page],
+                                  capture_output=True, timeout=240)
+            took = time.monotonic() - t0
+        finally:
+            runner.stop()
+        log = efax.stderr.decode(errors="replace") + efax.stdout.decode(errors="replace")
+        for line in log.splitlines():
+            if re.search(r"(DIS|DCS|CFR|MCF|FTT|done)", line):
+                print(line)
+        if "done, returning 0" not in log:
+            fail("efax did not end with success")
+        taken = os.path.join(pages, "page.1")
+        if not os.path.exists(taken):
+            fail("the network took no page")
+        # efax sends each octet with its bit order reversed from its files.
+        flipped = os.path.join(wd, "taken.001")
+        with open(taken, "rb") as f, open(flipped, "wb") as o:
+            o.write(bytes(int(f"{b:08b}"[::-1], 2) for b in f.read()))
+        back = os.path.join(wd, "back.pbm")
+        with open(back, "wb") as f:
+            subprocess.run(["efix", "-i", "fax", "-o", "pbm", flipped], check=True, stdout=f, stderr=subprocess.DEVNULL)
+        w, h, rows = pbm_rows(chart)
+        bw, bh, brows = pbm_rows(back)
+        if bw != w or bh < h:
+            fail(f"page {bw}x{bh}, chart {w}x{h}")
+        # efax puts its header line above the page: the chart's rows are the last ones.
+        first = None
+        for top in range(0, bh - h + 1):
+            if brows[top:top + h] == rows:
+                first = top
+                break
+        if first is None:
+            top = max(range(bh - h + 1), key=lambda t: sum(brows[t + i] == rows[i] for i in range(h)))
+            bad = [i for i in range(h) if brows[top + i] != rows[i]]
+            fail(f"{len(bad)} of the chart's {h} rows differ (rows {bad[0]}-{bad[-1]}, from row {top})")
+        print(f"page: {bh} rows, the chart's {h} from row {first}; {took:.1f} s from dialling to hanging up")
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
