@@ -25,6 +25,7 @@
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8input.h"
+#include "t9glue.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
 #include "settings.h"
@@ -767,6 +768,8 @@ TEST_F(LookPopupTest, ChineseStripGoldens) {
 
 }  // namespace
 
+void edp4_RegisterStrip();  // the predictive module's registration of its kit queries
+
 namespace {
 
 u8 g_SymSel = 4;
@@ -795,6 +798,39 @@ TEST_F(LookPopupTest, SymbolTable) {
   EXPECT_EQ(vScreenMem[(37 + 27 + 1) * 128 + 2 + 52 + 1], ListActiveColor);
   EXPECT_NE(vScreenMem[(37 + 4 + 1) * 128 + 2 + 18 + 1], ListActiveColor);
   Golden("symbol-table");
+  // The predictive module's queries draw the basic table's first page as a
+  // kit answering it by hand does.
+  {
+    InputSym_Destroy(&gs_SymInput);
+    NewScreen();
+    edp4_RegisterStrip();
+    InputSym_Create(&gs_SymInput, &gs_Editor);
+    InputSym_Display(&gs_SymInput, 0);
+    const Screen real = Shot();
+    InputSym_Destroy(&gs_SymInput);
+    NewScreen();
+    static const t_lk_SymKit k_ByHand{
+        [](u8 i) {
+          static char s[9][4];
+          const u16 c = BasicLatin.sym[0][i];
+          if (c < 0x80) s[i][0] = static_cast<char>(c), s[i][1] = 0;
+          else if (c < 0x800) s[i][0] = static_cast<char>(0xC0 | c >> 6), s[i][1] = static_cast<char>(0x80 | (c & 0x3F)), s[i][2] = 0;
+          else s[i][0] = static_cast<char>(0xE0 | c >> 12), s[i][1] = static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+               s[i][2] = static_cast<char>(0x80 | (c & 0x3F)), s[i][3] = 0;
+          return static_cast<const char*>(s[i]);
+        },
+        [] { return GetIndex(); }, [] { return u16{0}; }, [] { return u16{BasicLatin.pages}; }};
+    lk_SetSymKit(&k_ByHand);
+    InputSym_Create(&gs_SymInput, &gs_Editor);
+    InputSym_Display(&gs_SymInput, 0);
+    EXPECT_EQ(Shot(), real);
+    lk_SetT9Kit(nullptr);
+    lk_SetSymKit(&k_Sym);
+    InputSym_Destroy(&gs_SymInput);
+    NewScreen();
+    InputSym_Create(&gs_SymInput, &gs_Editor);
+    InputSym_Display(&gs_SymInput, 0);
+  }
   // In the symbol mode the editor's redraw draws the symbol box, not the
   // input box: the same screen from a cleared one.
   const Screen table = Shot();
