@@ -213,7 +213,8 @@ void lk_DisplayLongList(LongList_t* L) {
         Fill(x, y + 17, 128, 1, ListActiveBottomColor);
       }
       const int iw = L->IndexPos.w;
-      Icon(ICON_LISTINDEX_NONE_16, x, y, ROP_OVER);
+      const u16 icon = lk_GetLongListIndexItem(L, i);
+      if (icon != 0) Icon(icon, x, y, ROP_OVER);
       char* s = lk_GetLongListStrItem(L, i);
       Write(x + iw + 2, y + 1, w - iw - 2 + 15, ROW - 4, s, active ? FMT_ACTIVE : FMT_LINE);
       if (s != nullptr) RtkReleaseMemory(s);

@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "lk5menu.h"
+#include "mbox.h"
 #include "rtke.h"
+#include "sms.h"
 
 LongList_t DspLongList;
 u16 InboxCurrentList, InboxFirstDspList, OutboxCurrentList, OutboxFirstDspList, gv_ImageListIndex,
@@ -67,8 +69,33 @@ char* lk_GetLongListStrItem(LongList_t* L, u16 Index) {
       // Newest first.
       if (Index >= gv_NbOutboxList) return nullptr;
       return Copy(sms3_86GetListName(L->ListData, static_cast<u16>(gv_NbOutboxList - 1 - Index)));
+    case LONGLIST_MBOX_IMAGE:
+      return Copy(Mbox_GetImageListName(Index));
+    case LONGLIST_MBOX_MELODY:
+      return Copy(Mbox_GetMelodyListName(Index));
+    case LONGLIST_MBOX_VOICE:
+      return Copy(Mbox_GetVoiceListName(Index));
     default:
       return nullptr;
+  }
+}
+
+u16 lk_GetLongListIndexItem(LongList_t* L, u16 Index) {
+  if (Index >= L->nbList) return 0;
+  switch (L->LongListType) {
+    case LONGLIST_SMS_INBOX:
+      return sms3_87GetListIndex(SMS_LIST_INBOX, Index);
+    case LONGLIST_SMS_OUTBOX:
+      if (Index >= gv_NbOutboxList) return 0;
+      return sms3_87GetListIndex(SMS_LIST_OUTBOX, static_cast<u16>(gv_NbOutboxList - 1 - Index));
+    case LONGLIST_MBOX_IMAGE:
+      return Mbox_GetImageListIndex(Index);
+    case LONGLIST_MBOX_MELODY:
+      return Mbox_GetMelodyListIndex(Index);
+    case LONGLIST_MBOX_VOICE:
+      return Mbox_GetVoiceListIndex(Index);
+    default:
+      return ICON_LISTINDEX_NONE_16;
   }
 }
 

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "din3gd.h"
+#include "dsc0mmi.h"
 #include "lk4int.h"
 #include "lk8nav.h"
+#include "st.h"
 #include "trace.h"
 
 u8 MenuId[LK_MENU_SETS][LK_MENU_LEVELS], ScrollDspIndex[LK_MENU_SETS][LK_MENU_LEVELS],
@@ -35,6 +38,35 @@ size_t CutUtf8(const char* s, size_t n) {
 }
 
 u8 Level() { return CurrentMenu < LK_MENU_LEVELS ? CurrentMenu : 0; }
+
+enum : u8 { ENTRY_MENU = 5, STK_TITLE_BYTES = 16, STK_MENU_OWNER = SG_ORG };
+enum : u16 { DYN_ITEM_PX = 384, TXT_STK_MENU_FIRST = 696, TXT_STK_DEFAULT = 1923 };
+
+u16 Width(const char* s) {
+  return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s), 0, 0));
+}
+
+// A text of d wider than vp_Px cut to the whole characters that leave room
+// for "..." within vp_Px, followed by "...".
+void FitWithDots(char* d, size_t vp_Size, u16 vp_Px) {
+  if (Width(d) < vp_Px) return;
+  const u16 room = static_cast<u16>(vp_Px - Width("..."));
+  // The bytes of the whole characters that fit.
+  size_t b = kreGetEnableNbChar(room, KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(d));
+  if (b + 4 > vp_Size) b = CutUtf8(d, vp_Size - 4);
+  std::memcpy(d + b, "...", 4);
+}
+
+// Item i of a dynamic menu: the list item's name (150 bytes at most) cut to
+// 384 pixels; empty for other entry types.
+void DynamicItem(char* d, u16 i, u8 vp_EntryType) {
+  const t_LookList* l = gp_CurMenuList;
+  if (vp_EntryType != ENTRY_MENU || i >= l->v_NumberOfItems || l->v_ListItems == nullptr) return;
+  const char* t = l->v_ListItems[i].v_ItemName;
+  if (t == nullptr) return;
+  std::memcpy(d, t, CutUtf8(t, LK_MENU_TEXT - 1));
+  FitWithDots(d, LK_MENU_TEXT, DYN_ITEM_PX);
+}
 
 // Repeats a move until the item it reaches is offered; after a full turn
 // without one the highlight stays where it was.
@@ -71,8 +103,8 @@ void CopyMenuTextList(const char* Text, u16 vp_Level, u16 NumofIndex) {
 }
 
 void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 v_attrib5, u8 p_EntryType) {
-  (void)p_EntryType;
   const u8 s = lk_MenuSet(), l = static_cast<u8>(v_attrib4 & MENU_LEVEL_MASK);
+  const bool dynamic = gp_CurMenuList != nullptr;
   PreviousMenu = CurrentMenu;
   MaxItemMenu = static_cast<u8>(v_attrib3);
   CurrentMenu = l;
@@ -81,7 +113,7 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
   MenuAttrib1[s][l] = v_attrib1, MenuAttrib2[s][l] = v_attrib2, MenuAttrib3[s][l] = v_attrib3;
   MenuAttrib4[s][l] = v_attrib4, MenuAttrib5[s][l] = v_attrib5;
   if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "MSIdx:0");
-  if ((v_attrib4 & MENU_PICTURE) != 0) {
+  if ((v_attrib4 & MENU_PICTURE) != 0 && !dynamic) {
     if (MenuStartId[s][l] != START_RETURN) MenuId[s][l] = static_cast<u8>(v_attrib5);
     return;
   }
@@ -91,8 +123,19 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
     for (u16 i = 0; i < n; ++i) {
       char* d = MenuString[i];
       std::memset(d, 0, LK_MENU_TEXT);
+      if (dynamic) {
+        DynamicItem(d, i, p_EntryType);
+        continue;
+      }
       const char* t = GetString(0, static_cast<u16>(v_attrib2 + i));
       if (t == nullptr) t = "";
+      // The toolkit's menu title as the tenth item of its menu.
+      if (v_attrib1 == STK_MENU_OWNER && v_attrib2 == TXT_STK_MENU_FIRST && MaxItemMenu == 10 && i == 9) {
+        const char* st = ga_StPromptLabel[0] != 0 ? ga_StPromptLabel : GetString(0, TXT_STK_DEFAULT);
+        if (st == nullptr) st = "";
+        std::memcpy(d, st, CutUtf8(st, STK_TITLE_BYTES));
+        continue;
+      }
       const bool transfer = v_attrib1 == 8 && ((v_attrib2 == 1406 && i == 4) || (v_attrib2 == 1385 && i + 1 == n));
       const char* choice = !transfer                        ? nullptr
                            : gv_SmsTransferWithChoice == 1 ? GetString(0, 322)
@@ -109,7 +152,7 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
   }
   if (l == 0 && v_attrib5 == 10 && lk_GetMenuType() != MENU_PHONEBOOK)
     MenuId[s][0] = 10;
-  else
+  else if (!(dynamic && gv_ReturnedDynMenuFlag != 0))
     MenuId[s][l] = static_cast<u8>(v_attrib5);
 }
 
@@ -259,4 +302,103 @@ void MainMenuScrollLeftOnSecond() {
 void MainMenuScrollRightOnSecond() {
   u8& i = MenuId[lk_MenuSet()][0];
   i = i >= GRID_SECOND - 1 ? 0 : static_cast<u8>(i + 1);
+}
+
+// ---------------------------------------------------------------- phonebook-type main screen
+
+namespace {
+enum : u8 { SUB_LINES = 3 };
+
+// Repeats a sub-list move of main item m until its sub item is offered;
+// after a full turn the highlight stays.
+template <typename Step>
+void SubMoveToOffered(u8 m, Step step) {
+  const u8 s = lk_MenuSet(), S = MaxItemMainSub[s][m];
+  u8& first = MainSubMenuId[s][m];
+  u8& line = MainSubScrollDspIndex[s][m];
+  const u8 f0 = first, l0 = line;
+  for (u16 n = 0; n < S; ++n) {
+    step(first, line, S);
+    if (lk2_menu_CSPcheck(static_cast<u8>((first + line) % S + 1))) return;
+  }
+  first = f0, line = l0;
+}
+
+void SubUp(u8& first, u8& line, u8 S) {
+  if (S <= SUB_LINES) {
+    first = 0, line = line == 0 ? static_cast<u8>(S - 1) : static_cast<u8>(line - 1);
+  } else if (line > 0) {
+    --line;
+  } else if (first > 0) {
+    --first;
+  } else {
+    first = static_cast<u8>(S - SUB_LINES), line = SUB_LINES - 1;
+  }
+}
+
+void SubDown(u8& first, u8& line, u8 S) {
+  if (S <= SUB_LINES) {
+    first = 0, line = static_cast<u8>((line + 1) % S);
+  } else if (line < SUB_LINES - 1) {
+    ++line;
+  } else if (first + SUB_LINES < S) {
+    ++first;
+  } else {
+    first = 0, line = 0;
+  }
+}
+
+u8 Main() { return MenuId[lk_MenuSet()][0]; }
+u8 SubCount(u8 m) { return m < LK_MAIN_ITEMS ? MaxItemMainSub[lk_MenuSet()][m] : 0; }
+
+// A new main item: its sub-list from the top, one step down when its first
+// entry is refused.
+void EnterMain(u8 m) {
+  const u8 s = lk_MenuSet();
+  MenuId[s][0] = m;
+  ScrollDspIndex[s][0] = 0;
+  if (m >= LK_MAIN_ITEMS) return;
+  MainSubMenuId[s][m] = MainSubScrollDspIndex[s][m] = 0;
+  if (SubCount(m) != 0 && !lk2_menu_CSPcheck(1)) SubMoveToOffered(m, SubDown);
+}
+}  // namespace
+
+void ScrollUpPhonebookMainSubMenu() {
+  const u8 m = Main();
+  if (SubCount(m) == 0) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, LK_GD_PB_UP_EMPTY);
+    return;
+  }
+  SubMoveToOffered(m, SubUp);
+}
+
+void ScrollDownPhonebookMainSubMenu() {
+  const u8 m = Main();
+  if (SubCount(m) == 0) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, LK_GD_PB_DOWN_EMPTY);
+    return;
+  }
+  SubMoveToOffered(m, SubDown);
+}
+
+void ScrollLeftPhonebookMainSubMenu() {
+  if (MaxItemMenu == 0) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, LK_GD_PB_LEFT_EMPTY);
+    return;
+  }
+  const u8 m = Main();
+  EnterMain(m == 0 || m >= MaxItemMenu ? static_cast<u8>(MaxItemMenu - 1) : static_cast<u8>(m - 1));
+}
+
+void ScrollRightPhonebookMainMenu() {
+  if (MaxItemMenu == 0) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, LK_GD_PB_RIGHT_EMPTY);
+    return;
+  }
+  const u8 m = static_cast<u8>((Main() + 1) % MaxItemMenu);
+  if (SubCount(m) == 0) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, LK_GD_PB_RIGHT_SUB_EMPTY);
+    return;
+  }
+  EnterMain(m);
 }

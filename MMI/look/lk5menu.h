@@ -159,6 +159,8 @@ void lk_SetLongList(LongList_t* p_LongList);
 u16 lk_LongListMove(LongList_t* p_LongList, u16 Event);
 // A pool copy of the row's text (null for none); the caller releases it.
 char* lk_GetLongListStrItem(LongList_t* p_LongList, u16 Index);
+// The row's index icon from its store (24 for kinds without one, 0 past the list).
+u16 lk_GetLongListIndexItem(LongList_t* p_LongList, u16 Index);
 void lk_GetLongListPtr(u8 LongListType, u16** p_CurList, u16** p_FirstList);
 void lk_SetCurLongList(u8 LongListType, u16 ListNumber);
 u16 lk_GetCurLongList(u8 LongListType);
@@ -201,6 +203,22 @@ void DisplayChoice(s16 y_pos, s16 validwidth);
 void DisplayDefault(s16 y_pos, s16 validwidth);
 // The number icon of an item's line (0: none).
 u16 lk_MenuNumberIcon(u16 vp_Item);
+// The phonebook-type main screen: the main items' strip and the highlighted
+// item's sub-list (three lines), from SubMenu[set][main item 0-9][sub item
+// 0-50]; an empty strip or sub-list is a blocking report. The moves step the
+// sub-list (up, down) or the main item (left, right), skipping refused sub
+// items.
+enum : u8 { LK_MAIN_PREVIEWS = 10, LK_MAIN_SUBS = 51 };
+extern char SubMenu[LK_MENU_SETS][LK_MAIN_PREVIEWS][LK_MAIN_SUBS][LK_MENU_TEXT];
+enum : u32 { LK_GD_MAIN_STRIP_EMPTY = 0x86090022u, LK_GD_MAIN_SUB_EMPTY = 0x86090023u,
+             LK_GD_PB_UP_EMPTY = 0x86091340u, LK_GD_PB_DOWN_EMPTY = 0x86091441u,
+             LK_GD_PB_LEFT_EMPTY = 0x86091524u, LK_GD_PB_RIGHT_EMPTY = 0x86091628u,
+             LK_GD_PB_RIGHT_SUB_EMPTY = 0x86091629u };
+void MainScreen();
+void ScrollUpPhonebookMainSubMenu();
+void ScrollDownPhonebookMainSubMenu();
+void ScrollLeftPhonebookMainSubMenu();
+void ScrollRightPhonebookMainMenu();
 void MelodyOrVib_InRingtoneAlertTypeMenu(u8 Current_position);
 void MelodyOrVib_InSMSAlertTypeMenu(u8 Current_position);
 void MelodyOrVib_InMMSAlertTypeMenu(u8 Current_position);

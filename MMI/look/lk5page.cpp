@@ -2,6 +2,7 @@
 // previews.
 #include <cstring>
 
+#include "din3gd.h"
 #include "dscr.h"
 #include "hfda.h"
 #include "lk4int.h"
@@ -46,13 +47,8 @@ void Write(int x, int y, int w, const char* s, u16 fmt) {
 u16 CutForSliding(char* s, size_t size) {
   u16 w = Width(s);
   if (w <= CUT_ABOVE) return w;
-  u16 n = kreGetEnableNbChar(CUT_TO, KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s));
-  // Characters to bytes.
-  size_t b = 0;
-  for (u16 c = 0; c < n && s[b] != 0; ++c) {
-    ++b;
-    while ((static_cast<u8>(s[b]) & 0xC0) == 0x80) ++b;
-  }
+  // The bytes of the whole characters within 369 px.
+  size_t b = kreGetEnableNbChar(CUT_TO, KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s));
   if (b + 4 > size) b = size - 4;
   while (b > 0 && (static_cast<u8>(s[b]) & 0xC0) == 0x80) --b;
   std::memcpy(s + b, "...", 4);
@@ -303,6 +299,76 @@ void RadioMenu(u8 MelStart) {
     Offered(item, i, hi);
   }
   PageScrollbar();
+}
+
+// ---------------------------------------------------------------- phonebook-type main screen
+
+char SubMenu[LK_MENU_SETS][LK_MAIN_PREVIEWS][LK_MAIN_SUBS][LK_MENU_TEXT];
+
+namespace {
+enum : u16 { ICON_PROGRESS_LEFT = 109, ICON_PROGRESS_RIGHT = 110, STRIP_SEGMENT_ON = 0xF800, STRIP_SEGMENT_OFF = 0x8410 };
+enum : u8 { ROP_COPY = 0, ROP_NUMBER_WHITE = 37, SUB_ROW0 = 86, SUB_LINES = 3, STRIP_SPAN = 118 };
+
+const char* SubText(u8 s, u8 m, u8 sub) { return m < LK_MAIN_PREVIEWS && sub < LK_MAIN_SUBS ? SubMenu[s][m][sub] : ""; }
+
+u16 SubNumberIcon(u8 S, u8 sub) {
+  return S > 20 ? u16{ICON_LISTINDEX_NONE_16}
+                : static_cast<u16>(ICON_LISTINDEX_NUMBER_01 + NumberCtrl[lk_MenuSet()][0] + sub);
+}
+}  // namespace
+
+void MainScreen() {
+  const u8 s = lk_MenuSet(), m = MenuId[s][0];
+  RtkStopTimer(lk_TimerId(TIMER_ICON));
+  RtkStopTimer(lk_TimerId(TIMER_DISP));
+  FillBoxColorInvalid(0, 81, 128, 5, 0xFFFF);
+  Icon(ICON_PROGRESS_LEFT, 1, 81, ROP_COPY);
+  Icon(ICON_PROGRESS_RIGHT, 122, 81, ROP_COPY);
+  if (MaxItemMenu == 0) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, LK_GD_MAIN_STRIP_EMPTY);
+    return;
+  }
+  const int p = STRIP_SPAN / MaxItemMenu, o = (STRIP_SPAN % p) / 2;
+  for (int k = 0; k < MaxItemMenu; ++k)
+    FillBoxColorInvalid(static_cast<s16>(p * k + o + 6), 82, static_cast<s16>(p - 2), 3,
+                        k == m ? STRIP_SEGMENT_ON : STRIP_SEGMENT_OFF);
+  FillBoxColorInvalid(0, SUB_ROW0, SCROLL_X, 54, ListNormalColor);
+  for (int j = 0; j < SUB_LINES; ++j) FillBoxColorInvalid(0, static_cast<s16>(103 + ROW * j), SCROLL_X, 1, ListOneLineColor);
+  const u8 S = m < LK_MAIN_ITEMS ? MaxItemMainSub[s][m] : 0;
+  if (S == 0) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, LK_GD_MAIN_SUB_EMPTY);
+    return;
+  }
+  for (int j = 0; j < SUB_LINES && j < S; ++j) {
+    const u8 sub = static_cast<u8>((MainSubMenuId[s][m] + j) % S);
+    const int y = 87 + ROW * j;
+    const char* text = SubText(s, m, sub);
+    const u16 num = SubNumberIcon(S, sub);
+    const bool hi = j == MainSubScrollDspIndex[s][m];
+    if (!hi) {
+      Write(18, y, 121, text, FMT_LINE);
+      Icon(ListNumBackIcon, 2, y, ROP_OR);
+      num == ICON_LISTINDEX_NONE_16 ? Icon(num, 0, y, ROP_WHITE) : Icon(num, 1, y, ROP_OVER);
+    } else {
+      FillBoxColorInvalid(0, static_cast<s16>(SUB_ROW0 + ROW * j), 128, 17, ListActiveColor);
+      DrawFillBoxTempScreen(1, Position_t{0, 0, 128, 36}, ListActiveColor, 0);
+      std::memset(v_DispText, 0, sizeof v_DispText);
+      std::strncpy(v_DispText, text, sizeof v_DispText - 1);
+      fx_pos = 18, fy_pos = static_cast<s16>(y), f_height = 16;
+      DisplayChoice(static_cast<s16>(y), 106);
+      Icon(ListNumBackActiveIcon, 2, y, ROP_OR);
+      num == ICON_LISTINDEX_NONE_16 ? Icon(num, 0, y, ROP_WHITE) : Icon(num, 1, y, ROP_NUMBER_WHITE);
+    }
+    if (!lk2_menu_CSPcheck(static_cast<u8>(sub + 1))) {
+      const Position_t f{0, static_cast<u16>(SUB_ROW0 + ROW * j), SCROLL_X, 17};
+      kdxFoggy(&f, POS_INSIDE, FOGGYTYPE_GREY);
+      if (hi) RtkStopTimer(lk_TimerId(TIMER_DISP));
+    }
+  }
+  const Position_t sp{SCROLL_X, SUB_ROW0, 4, 54};
+  kdxScrollbar_t sb{};
+  sb.Type = KDX_SCROLLBAR_BAR, sb.Total = S, sb.nbDsp = SUB_LINES, sb.FirstDsp = MainSubMenuId[s][m];
+  DisplayScrollbar(&sp, &sb);
 }
 
 void DisplaySubMenu() {

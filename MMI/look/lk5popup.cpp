@@ -7,6 +7,7 @@
 
 #include "din3gd.h"
 #include "kdx.h"
+#include "lk4date.h"
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk7anim.h"
@@ -382,6 +383,7 @@ u8 CheckSpace(const char* String) {
 namespace {
 enum : u8 { ED_ADDWORD = 27, ED_PBSEARCH_IDX = 24 };
 enum : u16 { TXT_ADD_WORD = 567, SK_OK = 72, SK_EXIT_TEXT = 68, TXT_HHMM = 975, TXT_DMY = 861, TXT_YMD = 862 };
+enum : u8 { TITLE_SET_TIMER = 3 };
 constexpr u16 k_DateTimeTitle[] = {819, 812, 929, 813, 820, 944};
 u8 gv_DateTimeTitle;
 
@@ -426,22 +428,35 @@ void DisplayDateTimeInput(const char*, u8 type, u8 DspMode) {
     Redraw(b);
   }
   FillBoxColorInvalid(16, 60, 96, 16, ReportColor);
-  // The current date and time strings are the clock's (not here yet): the
-  // patterns are shown.
+  // The hint: the current date or time, and the pattern below it.
+  const bool zh = lk_GetTextLangIndex() == 1 || lk_GetTextLangIndex() == 2;
   if (type == 0) {
+    char d[LK_DATE_STRING];
+    lk_GetDateString(d, nullptr, 2, 0);
+    Write(16, 60, 96, 16, 7, d, 0x1005);
     char s[48];
     std::snprintf(s, sizeof s, "(%s)", lk_get_text(DateFormat != 0 ? TXT_YMD : TXT_DMY));
-    const bool zh = lk_GetTextLangIndex() == 1 || lk_GetTextLangIndex() == 2;
     Write(16, 76, 96, 12, zh ? 7 : 1, s, 0x1005);
   } else if (type == 1) {
-    Write(16, 60, 96, 16, 7, lk_get_text(TXT_HHMM), 0x1005);
+    if (gv_DateTimeTitle == TITLE_SET_TIMER) {
+      Write(16, 60, 96, 16, 7, lk_get_text(TXT_HHMM), 0x1005);
+    } else {
+      char t[LK_TIME_STRING];
+      lk_GetTimeString(t, nullptr, 2, 0);
+      Write(16, 60, 96, 16, 7, t, 0x1005);
+      Write(16, 76, 96, 12, zh ? 7 : 1, lk_get_text(TXT_HHMM), 0x1005);
+    }
   }
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }
 
 void DisplayInput(u8 type) {
   InputBox_t& b = gs_Editor.s_InputBox;
-  if (type == 0 || type == 2) InputBox_Display(&b);
+  // In the symbol mode the symbol box stands in the input box's place.
+  if (type == 0 || type == 2) {
+    if (b.T9Mode == INPUT_SYMBOL_MODE) InputSym_Display(&gs_SymInput, type);
+    else InputBox_Display(&b);
+  }
   if ((type == 0 || type == 1) && gv_HelpInfo == 0) {
     const u8 e = gs_Editor.v_Editor;
     const bool keys = (e < 18 || e > 24) ? gs_Editor.s_Softkey.v_left != 0 || gs_Editor.s_Softkey.v_right != 0

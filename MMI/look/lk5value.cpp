@@ -1,17 +1,23 @@
 // The position text of the soft-key bar and the value of the highlighted
 // entry.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "aocint.h"
 #include "lk4idle.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk7anim.h"
 #include "lk9int.h"
 #include "dspcal.h"
 #include "hfda.h"
 #include "lk8screen.h"
+#include "mbox.h"
 #include "rtke.h"
+#include "setint.h"
 #include "settings.h"
+#include "sms.h"
 
 u8 gv_NowIn_IdleManualSearch;
 
@@ -136,35 +142,201 @@ void CallSettingValue(u8 vp_Entry) {
     default: break;
   }
 }
-// Sound settings, by group (the path below main item 9, entry 2): the ring
-// volume's glyph and the alert type of the ring settings, the power on/off
-// tone, quiet mode.
-void SoundValue(const u8* p) {
-  switch (p[0]) {
+// Sound settings, by group (the path below main item 9, entry 2; p[0] the
+// group): ring settings (melody, volume glyph, alert type), message tones,
+// power on/off tone, connection tone, keypad, minute minder, quiet mode,
+// alerts on call.
+enum : u16 { TXT_RING_MELODY = 1077, TXT_ON_OFF_TONE = 1116, TXT_KEY_TONE = 1111 };
+enum : u16 { TXT_SMS_TONE = 1256, TXT_SMS_ALERT = 1261, TXT_SMS_REPEAT = 1265, TXT_MMS_TONE = 1270,
+             TXT_MMS_ALERT = 1275, TXT_MMS_REPEAT = 1279 };
+enum : u8 { MMS_OPTION_TONE = 3, MMS_OPTION_ALERT = 2, MMS_OPTION_REPEAT = 1 };
+
+void VolumeGlyph(u8 vp_Level) {
+  if (vp_Level > 5) return;
+  const char glyph[] = {'\xEE', '\xA3', static_cast<char>(0xA7 + vp_Level), 0};
+  std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%s", glyph);
+}
+
+void RingValue(const u8* p) {
+  // With two lines the line comes first in the path.
+  const bool two = lk_GetSettingField(BLOCK_MODES, 10, 3) != 0;
+  const u8 line = two ? p[1] : static_cast<u8>(gv_ALS_ActiveLine == 2 ? 2 : 1);
+  const u8 entry = two ? p[2] : p[1];
+  if ((two ? p[3] : p[2]) != 0) return;
+  switch (entry) {
     case 1: {
-      // With two lines the line comes first in the path.
-      const bool two = lk_GetSettingField(BLOCK_MODES, 10, 3) != 0;
-      const u8 entry = two ? p[2] : p[1];
-      if ((two ? p[3] : p[2]) != 0) break;
-      if (entry == 3) {
-        const u8 level = lk_GetSettingField(BLOCK_SOUND, 17, 3);
-        if (level <= 5) {
-          const char glyph[] = {'\xEE', '\xA3', static_cast<char>(0xA7 + level), 0};
-          std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%s", glyph);
-        }
-      } else if (entry == 4) {
-        Text(static_cast<u16>(TXT_ALERT_TYPE + gv_alert_type));
-      }
+      const u8 mel = line == 2 ? lk_GetSettingField(BLOCK_SOUND, 20, 6) : lk_GetSettingField(BLOCK_SOUND, 26, 6);
+      if (mel >= 1 && mel <= 5) Text(static_cast<u16>(TXT_RING_MELODY + mel));
       break;
     }
+    case 3: VolumeGlyph(lk_GetSettingField(BLOCK_SOUND, 17, 3)); break;
+    case 4: Text(static_cast<u16>(TXT_ALERT_TYPE + gv_alert_type)); break;
+    default: break;
+  }
+}
+
+// Message tones: SMS (p[1] 1) or MMS (2), entry tone, alert, repetition.
+void MessageToneValue(const u8* p) {
+  if (p[3] != 0 || p[2] < 1 || p[2] > 3) return;
+  const u8 i = static_cast<u8>(p[2] - 1);
+  if (p[1] == 1) {
+    static constexpr u16 k_Base[3] = {TXT_SMS_TONE, TXT_SMS_ALERT, TXT_SMS_REPEAT};
+    static constexpr u8 k_Byte[3] = {SMS_ALERT_INFO_TONE, SMS_ALERT_INFO_TYPE, SMS_ALERT_INFO_REPETITION};
+    Text(static_cast<u16>(k_Base[i] + sms2_41GetSmsAlertInfo(k_Byte[i])));
+  } else if (p[1] == 2) {
+    static constexpr u16 k_Base[3] = {TXT_MMS_TONE, TXT_MMS_ALERT, TXT_MMS_REPEAT};
+    static constexpr u8 k_Option[3] = {MMS_OPTION_TONE, MMS_OPTION_ALERT, MMS_OPTION_REPEAT};
+    Text(static_cast<u16>(k_Base[i] + mms4_0read_eeprom(k_Option[i])));
+  }
+}
+
+void SoundValue(const u8* p) {
+  switch (p[0]) {
+    case 1: RingValue(p); break;
+    case 2: MessageToneValue(p); break;
     case 3:
       if (p[1] == 0) Text(static_cast<u16>(TXT_POWER_TONE + gv_power_onoff));
+      break;
+    case 4:
+      if (p[1] == 0) Text(static_cast<u16>(TXT_ON_OFF_TONE + lk_GetSettingField(BLOCK_SOUND, 12, 1)));
+      break;
+    case 5:
+      if (p[2] != 0) break;
+      if (p[1] == 1) Text(static_cast<u16>(TXT_KEY_TONE + gv_keytone_alert));
+      if (p[1] == 2) VolumeGlyph(lk_GetSettingField(BLOCK_SOUND, 5, 3));
+      break;
+    case 6:
+      if (p[1] == 0) Text(static_cast<u16>(TXT_ON_OFF_TONE + lk_GetSettingField(BLOCK_SOUND, 9, 1)));
       break;
     case 7:
       if (p[1] == 0) Text(static_cast<u16>(TXT_QUIET_MODE + gv_quiet_mode_vib_mute));
       break;
+    case 8:
+      if (p[1] == 0) Text(static_cast<u16>(TXT_ON_OFF_TONE + lk_GetSettingField(BLOCK_ALERTS, 3, 4)));
+      break;
     default: break;
   }
+}
+
+// Word n of a parameter block (big-endian), 0 without its image.
+u32 BlockWord(u16 vp_Block, u8 vp_Index) {
+  const u8* b = hfd2_30ReadBlockNameInRamImage(vp_Block);
+  return b != nullptr ? rtk_GetBe32(b + 4 * vp_Index) : 0;
+}
+
+void Printf(const char* pp_Format, ...) __attribute__((format(printf, 1, 2)));
+void Printf(const char* pp_Format, ...) {
+  va_list a;
+  va_start(a, pp_Format);
+  std::vsnprintf(v_DefaultDispText, sizeof v_DefaultDispText, pp_Format, a);
+  va_end(a);
+}
+
+// Call timers of a line: 1 last call, 2 total outgoing, 3 total incoming,
+// 4 outgoing and incoming.
+enum : u16 { BLOCK_IN_L1 = 0x0F0C, BLOCK_IN_L2 = 0x0F0D, BLOCK_OUT_L1 = 0x0F0E, BLOCK_OUT_L2 = 0x0F0F,
+             BLOCK_LAST_L1 = 0x0F12, BLOCK_LAST_L2 = 0x0F13, BLOCK_LAST_COST = 0x0F14 };
+void CallTimerValue(u8 vp_Line, u8 vp_Timer) {
+  const bool l2 = vp_Line == 2;
+  u32 s = 0;
+  switch (vp_Timer) {
+    case 1: s = BlockWord(l2 ? BLOCK_LAST_L2 : BLOCK_LAST_L1, 0); break;
+    case 2: s = BlockWord(l2 ? BLOCK_OUT_L2 : BLOCK_OUT_L1, 0); break;
+    case 3: s = BlockWord(l2 ? BLOCK_IN_L2 : BLOCK_IN_L1, 0); break;
+    case 4: s = BlockWord(l2 ? BLOCK_OUT_L2 : BLOCK_OUT_L1, 0) + BlockWord(l2 ? BLOCK_IN_L2 : BLOCK_IN_L1, 0); break;
+    default: return;
+  }
+  char t[16];
+  aoc1_12Int2TimeDisplayFormat(t, s);
+  Printf("%s", t);
+}
+
+// Call costs: 1 last call, 2 total, 3 maximum (currency with a usable
+// price, else units), 6 the price per unit and the currency.
+void CallCostValue(u8 vp_Entry) {
+  u32 u = 0;
+  switch (vp_Entry) {
+    case 1: u = BlockWord(BLOCK_LAST_COST, 0); break;
+    case 2: u = gv_AcmTotalCost; break;
+    case 3: u = gv_AcmMaxCost; break;
+    case 6: {
+      char ppu[AOC_PPU_TEXT];
+      aoc1_17SimPpuToAscii(ga_SimPpu, ppu);
+      if (gv_CurrencyType[0] != 0) Printf("%s %.12s", ppu, gv_CurrencyType);
+      else Printf("%s", ppu);
+      return;
+    }
+    default: return;
+  }
+  char c[AOC_COST_TEXT];
+  if (aoc1_21PuctValid() && aoc1_19ConvCostToStrWithUnit(u, c) != 0 && c[0] != 0) Printf("%s", c);
+  else Printf("%lu", static_cast<unsigned long>(u));
+}
+
+// Display values (phone settings, entry 1): idle screen, lights,
+// contrasts, font.
+enum : u16 { TXT_WALLPAPER = 1175, TXT_IDLE_TEXT_COLOUR = 1180, TXT_LIGHT = 1195, TXT_DIM = 1200,
+             TXT_IDLE_TEXT = 1283, TXT_FONT = 3125, BLOCK_WALLPAPER_NAME = 0x0F7C };
+enum : u8 { WALLPAPER_NAME_BYTES = 45, WALLPAPER_MEDIA_FIRST = 5, WALLPAPER_MEDIA_LAST = 49, WALLPAPER_FILE = 51 };
+void DisplayValue(u8 vp_Entry, u8 vp_Sub) {
+  switch (vp_Entry) {
+    case 1:
+      if (vp_Sub == 1 && gv_wallpaper < WALLPAPER_MEDIA_FIRST) Text(static_cast<u16>(TXT_WALLPAPER + gv_wallpaper));
+      if (vp_Sub == 2 && gv_wallpaper >= WALLPAPER_MEDIA_FIRST && gv_wallpaper <= WALLPAPER_MEDIA_LAST) {
+        const char* n = MboxGetImageName(gv_wallpaper);
+        if (n != nullptr) Printf("%s", n);
+      }
+      if (vp_Sub == 2 && gv_wallpaper == WALLPAPER_FILE) {
+        // The stored name: its bytes up to the first 0, cut at a whole character.
+        const u8* b = hfd2_30ReadBlockNameInRamImage(BLOCK_WALLPAPER_NAME);
+        if (b != nullptr) {
+          const char* n = reinterpret_cast<const char*>(b);
+          const u16 len = lk_FieldLength(n, WALLPAPER_NAME_BYTES);
+          Printf("%.*s", static_cast<int>(len), n);
+        }
+      }
+      if (vp_Sub == 3) Text(static_cast<u16>(TXT_IDLE_TEXT + gv_idletext));
+      if (vp_Sub == 4) Text(static_cast<u16>(TXT_IDLE_TEXT_COLOUR + gv_idletext_color));
+      break;
+    case 2:
+      if (vp_Sub == 1) Text(static_cast<u16>(TXT_LIGHT + (BlockWord(BLOCK_MODES, 0) >> 21 & 7)));
+      if (vp_Sub == 2) Text(static_cast<u16>(TXT_DIM + (BlockWord(BLOCK_MODES, 1) >> 1 & 7)));
+      break;
+    case 3: if (vp_Sub == 0) Printf("%d", gv_MainContrastLevel); break;
+    case 4: if (vp_Sub == 0) Printf("%d", gv_MainControlContrastLevel); break;
+    case 5: if (vp_Sub == 0) Text(static_cast<u16>(TXT_FONT + (BlockWord(BLOCK_MODES, 2) >> 28 & 15))); break;
+    default: break;
+  }
+}
+
+// Message settings: SMS (kind 1) by entry, MMS (kind 2) by group and entry.
+enum : u16 { TXT_VALIDITY = 1502, TXT_MSG_TYPE = 1507, TXT_CHARSET = 1498, TXT_NO = 1344 };
+void SmsSettingValue(u8 vp_Entry) {
+  switch (vp_Entry) {
+    case 1: {
+      const char* sc = sms2_52GetSericeCenter();
+      if (sc != nullptr) Printf("%.40s", sc);
+      break;
+    }
+    case 2: Text(static_cast<u16>(TXT_VALIDITY + sms2_52GetValidityPeriod())); break;
+    case 3: Text(static_cast<u16>(TXT_MSG_TYPE + sms2_52GetMessageType())); break;
+    case 4: Text(static_cast<u16>(TXT_NO + (sms2_53GetReplyPath() != 0 ? 1 : 0))); break;
+    case 5: Text(static_cast<u16>(TXT_NO + (sms2_54GetDeliveryReport() != 0 ? 1 : 0))); break;
+    default: break;
+  }
+}
+
+void MmsSettingValue(u8 vp_Group, u8 vp_Entry) {
+  struct Row {
+    u8 option;
+    u16 text;
+  };
+  static constexpr Row k_Group1[6] = {{9, 2321}, {4, 2338}, {5, 2344}, {6, 2352}, {7, 2352}, {8, 2352}};
+  static constexpr Row k_Group2[4] = {{10, 2354}, {12, 2352}, {13, 2352}, {14, 2352}};
+  const Row* r = nullptr;
+  if (vp_Group == 1 && vp_Entry >= 1 && vp_Entry <= 6) r = &k_Group1[vp_Entry - 1];
+  if (vp_Group == 2 && vp_Entry >= 1 && vp_Entry <= 4) r = &k_Group2[vp_Entry - 1];
+  if (r != nullptr) Text(static_cast<u16>(r->text + mms4_0read_eeprom(r->option)));
 }
 }  // namespace
 
@@ -190,6 +362,18 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
   // Call lists: the records in use among the list's 20.
   if (p[0] == 2 && p[1] >= 1 && p[1] <= 3 && p[2] == 0)
     std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%d", CallListCount(p[1]));
+  if (p[0] == 2 && p[1] == 5) {
+    // With two lines the line comes before the timer.
+    if (lk_GetSettingField(BLOCK_MODES, 10, 3) != 0) {
+      if (p[4] == 0) CallTimerValue(p[2], p[3]);
+    } else if (p[3] == 0) {
+      CallTimerValue(1, p[2]);
+    }
+  }
+  if (p[0] == 2 && p[1] == 6 && p[3] == 0) CallCostValue(p[2]);
+  if (p[0] == 5 && p[1] == 7 && p[2] == 1 && p[4] == 0) SmsSettingValue(p[3]);
+  if (p[0] == 5 && p[1] == 7 && p[2] == 2 && p[5] == 0) MmsSettingValue(p[3], p[4]);
+  if (p[0] == 9 && p[1] == 1 && p[2] == 1 && p[5] == 0) DisplayValue(p[3], p[4]);
   if (p[0] == 9 && p[1] == 1 && p[3] == 0) PhoneSettingValue(p[2]);
   if (p[0] == 9 && p[1] == 3 && p[3] == 0) CallSettingValue(p[2]);
   if (p[0] == 9 && p[1] == 2) SoundValue(p + 2);

@@ -33,7 +33,9 @@ u8 gv_AlsLine_info;
 
 namespace {
 enum : u16 { END = 0xFFFF, GREETING_TICKS = 33 };
-enum : u16 { TXT_LOW_BATTERY_OFF = 724 };
+enum : u16 { TXT_LOW_BATTERY_OFF = 724, TXT_MMS_RETRIEVING = 2409, TXT_MMS_SENDING = 2137 };
+enum : u16 { ICON_SMS_SENDING_BAR_BG = 105 };
+enum : u16 { MMS_TEXT_FORMAT = 0x1006, MMS_BAR_EXTRA = 46 };
 
 void Trace(const char* s, int v) {
   if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "%s %d", s, v);
@@ -99,6 +101,16 @@ void EndOfSequence(u8 id) {
 void Draw(u8 rop) {
   if (aGraphic == nullptr) return;
   lk4_8GraphicWindow(0, ax_pos, ay_pos, awidth, aheight, asize, abit_size, aversion, aGraphic, rop, 0);
+}
+// The multimedia transfer's bar: its background, the progress the
+// multimedia module draws, the text under it.
+void MmsProgress(u16 vp_Text) {
+  lk_GetIconInfo(ICON_SMS_SENDING_BAR_BG);
+  lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, 0, 0);
+  mms1_44RetrievingAnimation();
+  const char* t = lk_get_text(vp_Text);
+  if (t != nullptr)
+    lk4_10WriteWindow1(0, 108, 128, 20, 7, t, static_cast<int>(std::strlen(t)), MMS_TEXT_FORMAT, 0, 0, 0, 0);
 }
 }  // namespace
 
@@ -284,6 +296,20 @@ u8 ani_timer_display(t_me* p_me, t_me*, u8 v_Return) {
     case SMS_SENDING_ANIMATION:
       Draw(0);
       lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+      break;
+    case MMS_RETRIEVING_ANIMATION:
+    case MMS_RETRIEVING_ANIMATION_WHITE:
+      Draw(0);
+      FillBoxColorInvalid(0, 79, 128, 61, LcdPattern != 0 ? 0xFFFF : 0x0000);
+      MmsProgress(TXT_MMS_RETRIEVING);
+      lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+      break;
+    case MMS_SENDING_ANIMATION:
+    case MMS_SENDING_ANIMATION_WHITE:
+      Draw(0);
+      MmsProgress(TXT_MMS_SENDING);
+      lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+      lk4_9LcdInvalidate(ax_pos, ay_pos, awidth, static_cast<s16>(aheight + MMS_BAR_EXTRA), 0, 0);
       break;
     default:
       Draw(arop);

@@ -407,13 +407,13 @@ void lk_DisplayEditor(const t_mes* p_message) {
   }
   if (p_message->v_IsTimer) {
     if (p_message->v_TimerID != LK_CURSOR_TIMER) return;
-    if (gs_Editor.v_Editor == ED_BNX && b.T9Mode != 4) {
+    if (gs_Editor.v_Editor == ED_BNX && b.T9Mode != INPUT_SYMBOL_MODE) {
       RtkStopTimer(LK_CURSOR_TIMER);
       return;
     }
     b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
-    InputBox_Display(&b);
-    lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+    gs_SymInput.stObj[INPUTSYM_CURSOR_OBJ] = 1;
+    DisplayInput(2);
     return;
   }
   const u8 e = gs_Editor.v_Editor;

@@ -5,16 +5,20 @@
 #include <cstring>
 
 #include "hen0data.h"
+#include "hau.h"
 #include "hfda.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk8input.h"
 #include "lk8nav.h"
 #include "lk9int.h"
+#include "mbox.h"
+#include "mms.h"
 #include "lk8instr.h"
 #include "melody.h"
 #include "rtke.h"
 #include "settings.h"
+#include "sms.h"
 
 namespace {
 
@@ -30,6 +34,9 @@ using lkinstr::Keep;
 enum : u8 { OK_TONE = 56, ERR_TONE = 80, LINE_WINDOW = 39, LONG_PRESS = 1, KBD_LIST = 2 };
 enum : u16 { RESTORE_WAIT = 4, RESTORE_ENDED = 63, LIST_FILTER = 0x033D };
 enum : u32 { PREVIEW_TICKS = 44, PREVIEW_SOUND_TICKS = 22, PREVIEW_TONE_TICKS = 11 };
+// User melodies play as melody slot + 6; the iMelody level goes to the audio
+// path (mode 3) as level + 10.
+enum : u8 { USER_MELODY_FIRST = 6, IMELODY_PATH = 3, IMELODY_LEVEL_OFFSET = 10 };
 
 void StartOnce(u8 vp_Timer, u32 vp_Ticks) {
   RtkStartTimer(lk_TimerId(vp_Timer), LK_MMI_TASK, vp_Ticks, RTK_TIMER_ONE_SHOT, 1);
@@ -72,6 +79,22 @@ u8 RingerLevel() {
   return b != nullptr ? static_cast<u8>(rtk_GetBe32(b) >> 17 & 0x07) : 0;
 }
 
+// The media box's user melody of a list entry: its slot, or
+// MBOX_SLOT_EMPTY when the entry is past them.
+u8 UserMelodySlot(u16 vp_Entry) {
+  if (vp_Entry >= gv_NbMelody || vp_Entry >= MBOX_MELODY_SLOTS) return MBOX_SLOT_EMPTY;
+  const u16 s = gv_DspMelodyList[vp_Entry];
+  return s < MBOX_MELODY_SLOTS ? static_cast<u8>(s) : MBOX_SLOT_EMPTY;
+}
+
+// The sound file named by the entry's text.
+void PlayEntryFile(u16 vp_Entry) {
+  if (vp_Entry >= DspList.NumberOfList || DspList.pList == nullptr || DspList.pList[vp_Entry].pText == nullptr) return;
+  std::snprintf(gv_MMSSoundFileName, sizeof gv_MMSSoundFileName, "%.*s", int{sizeof gv_MMSSoundFileName - 1},
+                DspList.pList[vp_Entry].pText);
+  Play_MMSSound(gv_MMSSoundFileName);
+}
+
 void Preview() {
   StopPreview();
   const u16 cur = DspList.CurList;
@@ -79,16 +102,60 @@ void Preview() {
     case KCP_LISTINDEX_RINGTONE:
       hmel1_20SendStartMessage(static_cast<u8>(111 + cur), mel_vol, 5, 0, 0, 0);
       break;
+    case KCP_LISTINDEX_MELODY: {
+      // The user melodies first (a stored melody plays from its slot's
+      // melody, an iMelody is converted), then the sound files.
+      const u8 slot = UserMelodySlot(cur);
+      if (cur < gv_NbMelody && slot == MBOX_SLOT_EMPTY) break;
+      if (slot == MBOX_SLOT_EMPTY) PlayEntryFile(cur);
+      else if (UserMelodyList[slot].mode == KRE_MELODY_IMELODY) Play_Imelody(slot);
+      else hmel1_20SendStartMessage(static_cast<u8>(slot + USER_MELODY_FIRST), mel_vol, 5, 0, 0, 0);
+      break;
+    }
+    case KCP_LISTINDEX_EMS_USER_MELODY:
+      if (cur < MBOX_MELODY_SLOTS && EmsMelodyList[cur] < MBOX_MELODY_SLOTS)
+        Play_Imelody(static_cast<u8>(EmsMelodyList[cur]));
+      break;
     case KCP_LISTINDEX_EMS_MELODY:
       hmel1_20SendStartMessage(122, mel_vol, 5, 0, 0, 0);
+      break;
+    case KCP_LISTINDEX_MMS_MMSSOUND:
+      PlayEntryFile(cur);
       break;
     case KCP_LISTINDEX_SET_TONE:
       if (cur == 0) hmel1_20SendStartMessage(145, keytone_volume, 5, 0, 0, 0);
       else if (cur == 1) hmel1_20SendStartMessage(56, keytone_volume, 2, 0, 0, 0);
       break;
-    default:  // user melodies, iMelodies and sound files: their stores are not built
+    default:
       break;
   }
+}
+
+// Volume keys in a list: while a preview plays its level steps (0 to 5)
+// and the preview restarts, a polyphonic sound keeps playing at the new
+// level; otherwise the EMS user melodies' iMelody level steps (1 to 5) on
+// the audio path.
+u16 ListVolume(u8 k) {
+  const u8 t = Type();
+  if (t == KCP_LISTINDEX_RINGTONE || ((IsMelodyList(t) || t == KCP_LISTINDEX_SET_TONE) && smafplaying2 != 0)) {
+    Flag_For_Yamaha_Play_Continue = 1;
+    if (k == LK_K_VOL_UP && mel_vol < 5) ++mel_vol;
+    if (k == LK_K_VOL_DOWN && mel_vol > 0) --mel_vol;
+    const bool poly = (t == KCP_LISTINDEX_MELODY && UserMelodySlot(DspList.CurList) == MBOX_SLOT_EMPTY) ||
+                      t == KCP_LISTINDEX_MMS_MMSSOUND;
+    if (poly) hmel1_SetMultiPolyMelodyVolume(MelodyLevel[mel_vol % 6]);
+    else if (t != KCP_LISTINDEX_EMS_MELODY) Preview();
+    return 1;
+  }
+  if (t == KCP_LISTINDEX_EMS_USER_MELODY) {
+    if (k == LK_K_VOL_UP && mel_vol < 5) ++mel_vol;
+    if (k == LK_K_VOL_DOWN && mel_vol > 1) --mel_vol;
+    if (mel_vol < 1) mel_vol = 1;
+    hau3_3SetVolume(IMELODY_PATH, static_cast<u8>(mel_vol + IMELODY_LEVEL_OFFSET));
+    return 1;
+  }
+  if (!IsMelodyList(t)) generate_key_tone(ERR_TONE);
+  return 1;
 }
 
 u16 LeaveList(t_me* pp_Me) {
@@ -144,14 +211,7 @@ u16 ListKey(t_me* pp_Me) {
       return 1;
     case LK_K_VOL_UP:
     case LK_K_VOL_DOWN:
-      if (t == KCP_LISTINDEX_RINGTONE || ((IsMelodyList(t) || t == KCP_LISTINDEX_SET_TONE) && smafplaying2 != 0)) {
-        if (k == LK_K_VOL_UP && mel_vol < 5) ++mel_vol;
-        if (k == LK_K_VOL_DOWN && mel_vol > 0) --mel_vol;
-        Preview();
-        return 1;
-      }
-      if (!IsMelodyList(t)) generate_key_tone(ERR_TONE);
-      return 1;
+      return ListVolume(k);
     default:
       generate_key_tone(ERR_TONE);
       return 1;

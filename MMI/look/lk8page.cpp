@@ -3,11 +3,13 @@
 
 #include <cstring>
 
+#include "bnx.h"
 #include "lk6ctx.h"
 #include "lk8nav.h"
 #include "lk9int.h"
 #include "lk8instr.h"
 #include "rtke.h"
+#include "sms.h"
 
 char* p_ConvBuffer;
 u32 v_Duration;
@@ -22,7 +24,7 @@ using lkinstr::IsInd;
 using lkinstr::Next;
 using lkinstr::Keep;
 
-enum : u8 { OK_TONE = 56, WIDE_WINDOW = 39, LONG_PRESS = 1, STAR = 11, OPT_WRAP = 8, FMT_WORDS = 2 };
+enum : u8 { OK_TONE = 56, WIDE_WINDOW = 39, LONG_PRESS = 1, STAR = 11, OPT_WRAP = 8, OPT_CLASS0 = 64, FMT_WORDS = 2 };
 enum : u16 { RESTORE_WAIT = 4, RESTORE_SCROLL = 128, UNTIL_KEY = 65534, FROM_VARIABLE = 65535 };
 enum : u32 { SCROLL_TICKS = 217, SHORT_TICKS = 2 };
 
@@ -120,6 +122,9 @@ u16 lk8_MccNPresent(t_me* pp_Me) {
   const t_mcc* m = pp_Me->p_mcc;
   char* s = Text(m->v_attrib2);
   if (s == nullptr) return Next(pp_Me);
+  // A class-0 message's frame (its date and time) first: it clears the
+  // area the text is written in.
+  if ((m->v_attrib3 & OPT_CLASS0) != 0) sms_DrawClass0View(ga_SmsDateString, ga_SmsTimeString);
   Write(m->v_attrib1, s, 1);
   pp_Me->p_String = pp_Me->p_BeginOfString = s;
   pp_Me->v_KeyFilter = m->v_attrib4;

@@ -391,6 +391,8 @@ typedef struct KDX_CURSOR_T {
   u16 index, wordlength, complength;
 } kdxCursor_t;
 enum : u8 { INPUTBOX_TEXT_OBJ, INPUTBOX_CURSOR_OBJ, INPUTBOX_SCROLLBAR_OBJ, INPUTBOX_FRAME_OBJ };
+// The input mode in which the symbol table is shown.
+enum : u8 { INPUT_SYMBOL_MODE = 4 };
 typedef struct st_InputBox {
   u8 stObj[4];
   u8 WordLength, T9Mode, fShift, CursorType, FrameStyle, ChineseTone;

@@ -5,10 +5,12 @@
 // media box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "din3gd.h"
+#include "dscr.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "mms.h"
@@ -118,7 +120,9 @@ TEST_F(LookAnimTest, FramesWrapByTheirCount) {
   lk_StartAnimation(MMS_SENDING_ANIMATION);  // three frames of 200 ms
   for (int i = 0; i < 4; ++i) ani_timer_display(&gs_look.s_me, nullptr, 1);
   EXPECT_EQ(AnimationTimerV, 1);
-  EXPECT_EQ(g_Drawn.back().pic, AnimationTable[34].bitmap);
+  // The frame, then the transfer bar's background.
+  ASSERT_GE(g_Drawn.size(), 2u);
+  EXPECT_EQ(g_Drawn[g_Drawn.size() - 2].pic, AnimationTable[34].bitmap);
   // An id out of the table stops at once.
   AnimationTimerId = 23, aduration = 100;
   EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 0);
@@ -129,6 +133,30 @@ TEST_F(LookAnimTest, FramesWrapByTheirCount) {
   EXPECT_EQ(g_Drawn.back().pic, Set02_SMSSendingPattern.bitmap);
   EXPECT_EQ(g_Drawn.back().y, 14);
   EXPECT_EQ(g_Drawn.back().h, 65);
+}
+
+// The multimedia transfer frames: the frame, the bar's background (icon
+// 105) and, for retrieving, the lower area cleared first (the skin's
+// background, black under skin 0).
+TEST_F(LookAnimTest, MultimediaTransferFramesDrawTheBar) {
+  lk_GetIconInfo(105);
+  const u8* bar = IGraphic;
+  for (u8 skin : {0, 1}) {
+    for (u8 id : {MMS_RETRIEVING_ANIMATION, MMS_SENDING_ANIMATION_WHITE}) {
+      LcdPattern = skin;
+      lk_StartAnimation(id);
+      std::fill(vScreenMem, vScreenMem + 128 * 128, 0x1234);
+      g_Drawn.clear();
+      ani_timer_display(&gs_look.s_me, nullptr, 1);
+      ASSERT_EQ(g_Drawn.size(), 2u) << int(id);
+      EXPECT_EQ(g_Drawn[0].pic, AnimationTable[MenuIndex[id] + 1].bitmap);
+      EXPECT_EQ(g_Drawn[0].rop, 0);
+      EXPECT_EQ(g_Drawn[1].pic, bar);
+      const u16 below = vScreenMem[85 * 128 + 2];
+      if (id == MMS_RETRIEVING_ANIMATION) EXPECT_EQ(below, skin != 0 ? LK_LIGHT_BACKGROUND : 0x0000) << int(skin);
+      else EXPECT_EQ(below, 0x1234) << int(skin);
+    }
+  }
 }
 
 TEST_F(LookAnimTest, WallpaperHeaderChecks) {

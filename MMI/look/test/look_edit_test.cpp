@@ -77,13 +77,7 @@ class Edit : public LookTest {
   void SetUp() override {
     LookTest::SetUp();
     // The requests to the editor process (task 15) are dropped as they come.
-    StartTask(LK_MMI_TASK, 200, [] {
-      for (;;) {
-        st_RtkObject o{};
-        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
-          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
-      }
-    });
+    DrainMmiTask();
     gs_Editor = t_editor{};
     gs_Editor.s_InputBox.T9Mode = 0;
     std::memset(v_EditSaving, 0, sizeof v_EditSaving);

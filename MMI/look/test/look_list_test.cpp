@@ -2,13 +2,18 @@
 // display list's waits by type, selections, check toggles, melody previews.
 #include <cstring>
 
+#include "hau.h"
+#include "hen0data.h"
 #include "lk5menu.h"
 #include "lk8list.h"
 #include "lk8nav.h"
 #include "looktest.h"
 #include "navscripts.h"
 #include "dscr.h"
+#include "mbox.h"
+#include "mms.h"
 #include "rtke.h"
+#include "sms.h"
 
 using namespace looktest;
 
@@ -19,6 +24,13 @@ void hmel1_20SendStartMessage(u8 vp_Id, u8 vp_Level, u8, u8, u32, u8) {
 }
 void hmel1_21SendStopMessage(u8 vp_Id, u8 vp_Kind) {
   g_Calls.push_back("stop " + std::to_string(vp_Id) + "/" + std::to_string(vp_Kind));
+}
+void Play_Imelody(u8 vp_Slot) { g_Calls.push_back("imelody " + std::to_string(vp_Slot)); }
+void Play_MMSSound(const char* pp_Name) { g_Calls.push_back(std::string("file ") + pp_Name); }
+void hmel1_SetMultiPolyMelodyVolume(u8 vp_Level) { g_Calls.push_back("poly " + std::to_string(vp_Level)); }
+t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level) {
+  g_Calls.push_back("audio " + std::to_string(vp_Mode) + "/" + std::to_string(vp_Level));
+  return t_NewVolume{};
 }
 
 namespace {
@@ -38,13 +50,7 @@ class List : public LookTest {
  protected:
   void SetUp() override {
     LookTest::SetUp();
-    StartTask(LK_MMI_TASK, 200, [] {
-      for (;;) {
-        st_RtkObject o{};
-        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
-          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
-      }
-    });
+    DrainMmiTask();
     gs_look.v_flag = 0;
   }
   void TearDown() override {
@@ -124,6 +130,77 @@ TEST_F(List, AMelodyListPreviewsTheHighlightedEntryAfterItsDelay) {
   Press(LK_K_VOL_UP);
   EXPECT_EQ(mel_vol, 5);
   EXPECT_TRUE(Saw("mel 112/5"));
+}
+
+// The media box's melody list: user melodies by their slots (a stored one
+// as slot + 6, an iMelody converted), then sound files by their names; the
+// volume keys step the playing preview's level, a polyphonic sound keeps
+// playing at its new level.
+TEST_F(List, UserMelodiesAndSoundFilesPreviewAndTakeTheVolumeKeys) {
+  constexpr t_mcc k_Melodies[] = {I(MCC_SET_LIST, 0, 20, 128, 90), I(MCC_CREATE_LIST, KCP_LISTINDEX_MELODY, 3, 0),
+                                  I(MCC_ADD_LIST, 0, LK_ADD_TEXT, 0, 100), I(MCC_ADD_LIST, 1, LK_ADD_TEXT, 0, 101),
+                                  I(MCC_ADD_LIST, 2, LK_ADD_TEXT, 0, 102), I(MCC_DISP_LIST), AFTER};
+  gv_NbMelody = 2;
+  gv_DspMelodyList[0] = 3, gv_DspMelodyList[1] = 5;
+  UserMelodyList[3] = {}, UserMelodyList[5] = {};
+  UserMelodyList[5].mode = KRE_MELODY_IMELODY;
+  Start(k_Melodies);
+  ASSERT_EQ(State(), MCC_NAVIG_LIST_RADIO);
+  mel_vol = 2;
+  g_Calls.clear();
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw("mel 9/2")) << "slot 3 + 6";
+  Press(LK_K_DOWN);
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw("imelody 5"));
+  Press(LK_K_DOWN);
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw(std::string("file ") + lk_get_text(102)));
+  // Nothing plays: the keys change nothing and give no error tone.
+  smafplaying2 = 0;
+  Press(LK_K_VOL_UP);
+  EXPECT_EQ(mel_vol, 2);
+  EXPECT_FALSE(Saw("tone 80"));
+  // A sound file playing keeps playing at the stepped level.
+  smafplaying2 = 1;
+  Flag_For_Yamaha_Play_Continue = 0;
+  Press(LK_K_VOL_UP);
+  EXPECT_EQ(mel_vol, 3);
+  EXPECT_EQ(Flag_For_Yamaha_Play_Continue, 1);
+  EXPECT_TRUE(Saw("poly " + std::to_string(MelodyLevel[3])));
+  EXPECT_FALSE(Saw("stop 0/3")) << "restarted";
+  // A stored user melody restarts at the new level.
+  Press(LK_K_UP), Press(LK_K_UP);
+  Press(LK_K_VOL_DOWN);
+  EXPECT_EQ(mel_vol, 2);
+  EXPECT_TRUE(Saw("mel 9/2"));
+  smafplaying2 = 0, Flag_For_Yamaha_Play_Continue = 0, gv_NbMelody = 0;
+}
+
+// The EMS user melodies: the preview plays the iMelody of the entry's slot;
+// with nothing playing the volume keys step its level between 1 and 5.
+TEST_F(List, EmsUserMelodiesPlayTheirIMelodyAndStepItsLevel) {
+  constexpr t_mcc k_Ems[] = {I(MCC_SET_LIST, 0, 20, 128, 90),
+                             I(MCC_CREATE_LIST, KCP_LISTINDEX_EMS_USER_MELODY, 2, 0),
+                             I(MCC_ADD_LIST, 0, LK_ADD_TEXT, 0, 100), I(MCC_ADD_LIST, 1, LK_ADD_TEXT, 0, 101),
+                             I(MCC_DISP_LIST), AFTER};
+  EmsMelodyList[0] = 7, EmsMelodyList[1] = 2;
+  Start(k_Ems);
+  g_Calls.clear();
+  Press(LK_K_DOWN);
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw("imelody 2"));
+  smafplaying2 = 0;
+  mel_vol = 4;
+  Press(LK_K_VOL_UP);
+  EXPECT_TRUE(Saw("audio 3/15")) << "level + 10 to the audio path";
+  for (int i = 0; i < 2; ++i) Press(LK_K_VOL_UP);
+  EXPECT_EQ(mel_vol, 5);
+  for (int i = 0; i < 6; ++i) Press(LK_K_VOL_DOWN);
+  EXPECT_EQ(mel_vol, 1) << "the iMelody level stops at 1";
+  EXPECT_TRUE(Saw("audio 3/11"));
+  EXPECT_FALSE(Saw("tone 80"));
+  EXPECT_FALSE(Saw("imelody 2")) << "no restart while nothing plays";
 }
 
 TEST_F(List, AnIndicationLeavesTheListAndTheReleaseEndsIt) {

@@ -58,13 +58,7 @@ class LongList : public LookTest {
  protected:
   void SetUp() override {
     LookTest::SetUp();
-    StartTask(LK_MMI_TASK, 200, [] {
-      for (;;) {
-        st_RtkObject o{};
-        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
-          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
-      }
-    });
+    DrainMmiTask();
     gs_look.v_flag = 0;
     g_Reads.clear();
     g_Book.clear();

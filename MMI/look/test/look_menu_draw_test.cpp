@@ -16,12 +16,15 @@
 #include "lookgolden.h"
 #include "lk4int.h"
 #include "lk5menu.h"
+#include "lk8nav.h"
 #include "rtkmsgtest.h"
 #include "shell.h"
 
 // ---- spies
 bool lk2_menu_CSPcheck(u8 item) { return item != 4; }  // item 3 refused
 u8 IsTraceEnable() { return 0; }
+// Rows of the box: two 16-pixel icons in turn (even rows 25, odd rows 26).
+u8 sms3_87GetListIndex(u8, u16 i) { return static_cast<u8>(i % 2 == 0 ? 25 : 26); }
 const char* sms3_86GetListName(void*, u16 i) {
   static char s[24];
   std::snprintf(s, sizeof s, "Message %d", i + 1);
@@ -102,6 +105,24 @@ TEST_F(LookMenuDrawTest, ValueBoxUnderTheLine) {
   std::strcpy(v_DefaultDispText, "WWWWWWWWWWWWWWWWWWWWWW");
   DisplayDefault(22, 84);
   Golden("menu-value-box");
+}
+
+// The phonebook-type main screen: the strip of five main items with the
+// third highlighted, the sub-list window on its entries 2-4 with entry 3
+// (refused, fogged) highlighted.
+TEST_F(LookMenuDrawTest, PhonebookMainScreen) {
+  CurrentMenu = 0, MaxItemMenu = 5;
+  MenuId[0][0] = 2;
+  MaxItemMainSub[0][2] = 6, MainSubMenuId[0][2] = 1, MainSubScrollDspIndex[0][2] = 2;
+  const char* t[] = {"Search", "Add entry", "Groups", "Speed dial", "Own number", "Memory"};
+  for (int i = 0; i < 6; ++i) std::strcpy(SubMenu[0][2][i], t[i]);
+  MainScreen();
+  Golden("menu-phonebook-main");
+  // The strip's segments: pitch 118 / 5 = 23, offset 1, the third in red.
+  EXPECT_EQ(vScreenMem[83 * 128 + 23 * 2 + 1 + 6 + 1], 0xF800);
+  EXPECT_EQ(vScreenMem[83 * 128 + 23 * 0 + 1 + 6 + 1], 0x8410);
+  MaxItemMainSub[0][2] = 0;
+  std::memset(SubMenu, 0, sizeof SubMenu);
 }
 
 TEST_F(LookMenuDrawTest, ScrollBarTypes) {

@@ -12,14 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "din3gd.h"
 #include "din5reg.h"
 #include "dscr.h"
 #include "hostbus.h"
 #include "lk4int.h"
+#include "lk4idle.h"
 #include "lk5menu.h"
+#include "lk8nav.h"
 #include "lk8screen.h"
 #include "rtkmsgtest.h"
+#include "aocint.h"
+#include "lk7anim.h"
+#include "setint.h"
+#include "dsc0mmi.h"
 #include "settings.h"
+#include "st.h"
 
 namespace {
 std::vector<std::string> g_Trace;
@@ -31,6 +39,15 @@ std::vector<std::string> g_Outbox;
 bool lk2_menu_CSPcheck(u8 item) { return g_Refused.count(item) == 0; }
 u8 get_aoc_number_of_menu() { return 0; }
 const char* sms3_86GetListName(void*, u16 i) { return i < g_Outbox.size() ? g_Outbox[i].c_str() : nullptr; }
+// The message stores' row icons: 100 + list x 10 + entry; the media box's
+// names and icons by kind.
+u8 sms3_87GetListIndex(u8 list, u16 i) { return static_cast<u8>(100 + list * 10 + i); }
+const char* Mbox_GetImageListName(u16 i) { return i == 0 ? "sunset.jpg" : nullptr; }
+const char* Mbox_GetMelodyListName(u16 i) { return i == 1 ? "waltz" : ""; }
+const char* Mbox_GetVoiceListName(u16) { return "memo"; }
+u8 Mbox_GetImageListIndex(u16 i) { return static_cast<u8>(60 + i); }
+u8 Mbox_GetMelodyListIndex(u16 i) { return static_cast<u8>(70 + i); }
+u8 Mbox_GetVoiceListIndex(u16) { return 80; }
 u8 IsTraceEnable() { return 1; }
 namespace {
 std::vector<std::string> g_Melody;  // "start id/volume/priority", "stop id/kind"
@@ -55,6 +72,14 @@ u8* hfd2_30ReadBlockNameInRamImage(u16 b) {
 u8* set1_0read_eeprom(u8 id) { return id == 37 ? &g_Setting37 : nullptr; }
 u16 sms2_40GetTotalNumMsgInbox() { return 12; }
 u16 sms2_40GetTotalNumMsgOutbox() { return 4; }
+// The SMS profile, the MMS options and the media box's picture names.
+u8 sms2_52GetValidityPeriod() { return 2; }
+u8 sms2_52GetMessageType() { return 1; }
+u8 sms2_53GetReplyPath() { return 1; }
+u8 sms2_54GetDeliveryReport() { return 0; }
+const char* sms2_52GetSericeCenter() { return "+3312345"; }
+u8 mms4_0read_eeprom(u8 id) { return static_cast<u8>(id % 3); }
+const char* MboxGetImageName(u8 kind) { return kind == 7 ? "beach.jpg" : nullptr; }
 namespace {
 u16 g_VibReg;  // the vibrator's register
 u16 VibRead(u32) { return g_VibReg; }
@@ -176,6 +201,83 @@ TEST_F(LookMenuTest, InCallSetKeepsItsOwnPosition) {
   EXPECT_EQ(At(), std::make_pair(0, 0));
 }
 
+// The phonebook-type main screen's moves: a window of three lines over the
+// highlighted main item's sub-list, the main item by left and right.
+TEST_F(LookMenuTest, PhonebookMainScreenMoves) {
+  struct Case {
+    u8 count, first, line;
+    bool down;
+    int wantFirst, wantLine;
+  };
+  CurrentMenu = 0, MaxItemMenu = 4;
+  MenuId[0][0] = 1;
+  for (const Case& c : {
+           Case{6, 0, 0, false, 3, 2},  // first entry: the last page, last line
+           Case{6, 3, 2, true, 0, 0},   // last entry: back to the top
+           Case{6, 1, 0, false, 0, 0},  // the window moves up
+           Case{6, 1, 2, true, 2, 2},   // and down
+           Case{6, 0, 1, true, 0, 2},
+           Case{3, 0, 0, false, 0, 2},  // three entries wrap on their lines
+           Case{3, 0, 2, true, 0, 0},
+           Case{2, 0, 1, true, 0, 0},
+       }) {
+    MaxItemMainSub[0][1] = c.count, MainSubMenuId[0][1] = c.first, MainSubScrollDspIndex[0][1] = c.line;
+    c.down ? ScrollDownPhonebookMainSubMenu() : ScrollUpPhonebookMainSubMenu();
+    EXPECT_EQ(std::make_pair(int{MainSubMenuId[0][1]}, int{MainSubScrollDspIndex[0][1]}),
+              std::make_pair(c.wantFirst, c.wantLine))
+        << int(c.count) << " " << int(c.first) << "+" << int(c.line) << (c.down ? " down" : " up");
+  }
+  // Refused sub items are skipped; all refused keeps the highlight.
+  MaxItemMainSub[0][1] = 6, MainSubMenuId[0][1] = 0, MainSubScrollDspIndex[0][1] = 0;
+  g_Refused = {2, 3};
+  ScrollDownPhonebookMainSubMenu();
+  EXPECT_EQ(MainSubMenuId[0][1] + MainSubScrollDspIndex[0][1], 3);
+  g_Refused = {1, 2, 3, 4, 5, 6};
+  ScrollUpPhonebookMainSubMenu();
+  EXPECT_EQ(MainSubMenuId[0][1] + MainSubScrollDspIndex[0][1], 3);
+  // Left and right wrap over the main items, start the new sub-list at its
+  // top and step past a refused first entry.
+  g_Refused = {1};
+  MaxItemMainSub[0][0] = 4, MaxItemMainSub[0][3] = 2, MaxItemMainSub[0][2] = 5;
+  MainSubMenuId[0][0] = 2, MainSubScrollDspIndex[0][0] = 1, ScrollDspIndex[0][0] = 3;
+  MenuId[0][0] = 3;
+  ScrollRightPhonebookMainMenu();
+  EXPECT_EQ(MenuId[0][0], 0);
+  EXPECT_EQ(ScrollDspIndex[0][0], 0);
+  EXPECT_EQ(std::make_pair(int{MainSubMenuId[0][0]}, int{MainSubScrollDspIndex[0][0]}), std::make_pair(0, 1));
+  ScrollLeftPhonebookMainSubMenu();
+  EXPECT_EQ(MenuId[0][0], 3);
+  ScrollLeftPhonebookMainSubMenu();
+  EXPECT_EQ(MenuId[0][0], 2);
+  g_Refused.clear();
+  // Empty lists: blocking reports, nothing moved.
+  struct Empty {
+    void (*move)();
+    u32 code;
+  };
+  MaxItemMainSub[0][2] = 0, MaxItemMainSub[0][3] = 0;
+  for (const Empty& e : {Empty{ScrollUpPhonebookMainSubMenu, LK_GD_PB_UP_EMPTY},
+                         Empty{ScrollDownPhonebookMainSubMenu, LK_GD_PB_DOWN_EMPTY},
+                         Empty{ScrollRightPhonebookMainMenu, LK_GD_PB_RIGHT_SUB_EMPTY}}) {
+    const u32 before = din3_GdReportCount();
+    e.move();
+    ASSERT_EQ(din3_GdReportCount(), before + 1);
+    EXPECT_EQ(din3_GdReport(before).v_Code, e.code);
+    EXPECT_EQ(MenuId[0][0], 2);
+  }
+  MaxItemMenu = 0;
+  for (const Empty& e : {Empty{ScrollLeftPhonebookMainSubMenu, LK_GD_PB_LEFT_EMPTY},
+                         Empty{ScrollRightPhonebookMainMenu, LK_GD_PB_RIGHT_EMPTY}}) {
+    const u32 before = din3_GdReportCount();
+    e.move();
+    ASSERT_EQ(din3_GdReportCount(), before + 1);
+    EXPECT_EQ(din3_GdReport(before).v_Code, e.code);
+  }
+  std::memset(MaxItemMainSub, 0, sizeof MaxItemMainSub);
+  std::memset(MainSubMenuId, 0, sizeof MainSubMenuId);
+  std::memset(MainSubScrollDspIndex, 0, sizeof MainSubScrollDspIndex);
+}
+
 // ---------------------------------------------------------------- set-up, return, copies
 
 TEST_F(LookMenuTest, ReturnRestoresThePosition) {
@@ -204,6 +306,53 @@ TEST_F(LookMenuTest, SmsTransferItemCarriesItsChoice) {
     EXPECT_EQ(std::string(MenuString[2]), want) << int(c.choice);
     EXPECT_EQ(std::string(MenuString[1]), GetString(0, 1386));
   }
+}
+
+int TextPx(const char* t) {
+  return kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(t), 0, 0);
+}
+
+// A dynamic menu's items are its list's names, a name wider than 384
+// pixels cut with "..."; other entry types leave them empty; a return keeps
+// the position. The toolkit's menu shows its title as the tenth item.
+TEST_F(LookMenuTest, DynamicItemsAndTheToolkitTitle) {
+  std::string wide;
+  while (TextPx(wide.c_str()) <= 420) wide += "Wide name \xC3\xA9 ";
+  char a[] = "Alpha", b[] = "Beta";
+  t_LookListItem items[3] = {{0, a}, {0, wide.data()}, {0, b}};
+  t_LookList list{3, 0, items};
+  gp_CurMenuList = &list;
+  gv_ReturnedDynMenuFlag = 0;
+  CurrentMenu = 1;
+  MenuSetting(3, 100, 3, 0x0002, 2, 5);
+  EXPECT_STREQ(MenuString[0], "Alpha");
+  EXPECT_STREQ(MenuString[2], "Beta");
+  const std::string cut = MenuString[1];
+  ASSERT_GE(cut.size(), 3u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+  EXPECT_EQ(wide.compare(0, cut.size() - 3, cut, 0, cut.size() - 3), 0);
+  EXPECT_LE(TextPx(cut.c_str()), 384);
+  EXPECT_EQ(MenuId[0][2], 2);
+  // Back from an item: the position stays; another entry type builds no text.
+  MenuId[0][2] = 1;
+  gv_ReturnedDynMenuFlag = 1;
+  MenuSetting(3, 100, 3, 0x0002, 2, 3);
+  EXPECT_EQ(MenuId[0][2], 1);
+  EXPECT_STREQ(MenuString[0], "");
+  gp_CurMenuList = nullptr, gv_ReturnedDynMenuFlag = 0;
+  // Toolkit title: the card's label cut to 16 bytes at a whole character,
+  // the default text without one.
+  std::strcpy(ga_StPromptLabel, "Operator services\xC3\xA9");
+  MenuSetting(18, 696, 10, 0x0002, 0, 5);
+  EXPECT_STREQ(MenuString[9], "Operator service");
+  std::strcpy(ga_StPromptLabel, "0123456789abcde\xC3\xA9");
+  MenuSetting(18, 696, 10, 0x0002, 0, 5);
+  EXPECT_STREQ(MenuString[9], "0123456789abcde");
+  ga_StPromptLabel[0] = 0;
+  MenuSetting(18, 696, 10, 0x0002, 0, 5);
+  EXPECT_EQ(std::string(MenuString[9]), GetString(0, 1923));
+  MenuSetting(18, 696, 9, 0x0002, 0, 5);
+  EXPECT_EQ(std::string(MenuString[8]), GetString(0, 704));
 }
 
 TEST_F(LookMenuTest, ChargeMenuLosesItsLastItemWithoutCharges) {
@@ -472,6 +621,18 @@ TEST_F(LookMenuTest, LongLineIsCutBeforeItSlides) {
             384u + 30u);
   EXPECT_EQ(D_SwingWidth, kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL,
                                           reinterpret_cast<const u8*>(v_DispText), 0, 0) - 104);
+  // Two-byte characters: the cut keeps what fits in 369 px, not twice it.
+  std::string wide;
+  for (int i = 0; i < 70; ++i) wide += "\xC3\xA9\xC3\xA0 ";
+  std::strcpy(MenuString[0], wide.c_str());
+  TitleAndLineMode();
+  const std::string cut = v_DispText;
+  ASSERT_GT(cut.size(), 3u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+  const std::string kept = cut.substr(0, cut.size() - 3);
+  EXPECT_EQ(wide.compare(0, kept.size(), kept), 0);
+  EXPECT_LE(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(kept.c_str()), 0, 0),
+            369u);
 }
 
 // The sliding step of the line (TIMER_DISP) and of the value (TIMER_DEFAULT):
@@ -746,6 +907,87 @@ TEST_F(LookMenuTest, StoredSettingValues) {
   g_Blocks.clear();
 }
 
+// Call timers and costs, message counters, display, sound and message
+// settings: the values the entries of those menus show.
+TEST_F(LookMenuTest, TimerCostDisplayAndSoundValues) {
+  g_Blocks.clear();
+  auto Word = [](u16 block, u8 index, u32 w) {
+    auto& b = g_Blocks[block];
+    for (int k = 0; k < 4; ++k) b[4 * index + k] = static_cast<u8>(w >> (24 - 8 * k));
+  };
+  Word(0x0F12, 0, 3725), Word(0x0F0E, 0, 60), Word(0x0F0C, 0, 5);  // line 1
+  Word(0x0F13, 0, 59), Word(0x0F0F, 0, 7200), Word(0x0F0D, 0, 1);  // line 2
+  Word(0x0F14, 0, 9);                                               // last call's units
+  Word(0x0F05, 0, 3u << 21), Word(0x0F05, 1, 2u << 1), Word(0x0F05, 2, 1u << 28);
+  Word(0x0F06, 0, 2u << 3);
+  std::memcpy(g_Blocks[0x0F7C].data(), "my picture", 11);
+  // Sound word: melody of line 1 3, of line 2 5, connection tone and minute
+  // minder on, key-tone volume 3.
+  const u32 sound = 3u << 26 | 5u << 20 | 1u << 12 | 1u << 9 | 3u << 5;
+  for (int k = 0; k < 4; ++k) g_Sound[k] = static_cast<u8>(sound >> (24 - 8 * k));
+  gv_AcmTotalCost = 42, gv_AcmMaxCost = 500;
+  ga_SimPpu[0] = ga_SimPpu[1] = 0;
+  gv_CurrencyType[0] = 0;
+  gv_MainContrastLevel = 4, gv_MainControlContrastLevel = 2, gv_idletext = 1, gv_idletext_color = 2;
+  gv_keytone_alert = 1;
+  auto T = [](u16 id) { return std::string(lk_get_text(id) != nullptr ? lk_get_text(id) : ""); };
+  const struct {
+    std::array<u8, 6> p;
+    std::string want;
+  } cases[] = {
+      {{2, 5, 1}, "01:02:05"},         {{2, 5, 2}, "00:01:00"},     {{2, 5, 4}, "00:01:05"},
+      {{2, 5, 5}, ""},                 {{2, 5, 1, 1}, ""},          {{2, 6, 1}, "9"},
+      {{2, 6, 2}, "42"},               {{2, 6, 3}, "500"},          {{2, 6, 4}, ""},
+      {{5, 7, 1, 1}, "+3312345"},      {{5, 7, 1, 2}, T(1504)},     {{5, 7, 1, 3}, T(1508)},
+      {{5, 7, 1, 4}, T(1345)},         {{5, 7, 1, 5}, T(1344)},     {{5, 7, 2, 1, 1}, T(2321)},
+      {{5, 7, 2, 1, 2}, T(2339)},      {{5, 7, 2, 2, 1}, T(2355)},  {{5, 7, 2, 2, 5}, ""},
+      {{9, 1, 1, 1, 3}, T(1284)},      {{9, 1, 1, 1, 4}, T(1182)},  {{9, 1, 1, 2, 1}, T(1198)},
+      {{9, 1, 1, 2, 2}, T(1202)},      {{9, 1, 1, 3}, "4"},         {{9, 1, 1, 4}, "2"},
+      {{9, 1, 1, 5}, T(3126)},         {{9, 1, 1, 3, 1}, ""},       {{9, 2, 1, 1}, T(1080)},
+      {{9, 2, 2, 1, 1}, T(1259)},      {{9, 2, 2, 2, 3}, T(1280)},  {{9, 2, 4}, T(1117)},
+      {{9, 2, 5, 1}, T(1112)},         {{9, 2, 5, 2}, "\xEE\xA3\xAA"}, {{9, 2, 6}, T(1117)},
+      {{9, 2, 8}, T(1118)},
+  };
+  for (const auto& c : cases) {
+    const u8 p[10] = {c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]};
+    GetDefaultMenuValue(1, p);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.want)
+        << int(c.p[0]) << "/" << int(c.p[1]) << "/" << int(c.p[2]) << "/" << int(c.p[3]) << "/" << int(c.p[4]);
+  }
+  auto Value = [](std::initializer_list<u8> v) {
+    u8 p[10] = {};
+    std::copy(v.begin(), v.end(), p);
+    GetDefaultMenuValue(1, p);
+    return std::string(v_DefaultDispText);
+  };
+  // Wallpaper: built-in by its text, media box by the picture's name, the
+  // file by its stored name.
+  gv_wallpaper = 2;
+  EXPECT_EQ(Value({9, 1, 1, 1, 1}), T(1177));
+  EXPECT_EQ(Value({9, 1, 1, 1, 2}), "");
+  gv_wallpaper = 7;
+  EXPECT_EQ(Value({9, 1, 1, 1, 1}), "");
+  EXPECT_EQ(Value({9, 1, 1, 1, 2}), "beach.jpg");
+  gv_wallpaper = 51;
+  EXPECT_EQ(Value({9, 1, 1, 1, 2}), "my picture");
+  gv_wallpaper = 0;
+  // Two lines: the line comes before the timer and the ring entry.
+  Word(0x0F05, 0, 2u << 10);
+  EXPECT_EQ(Value({2, 5, 2, 1}), "00:00:59");
+  EXPECT_EQ(Value({2, 5, 2, 4}), "02:00:01");
+  EXPECT_EQ(Value({2, 5, 1}), "");
+  EXPECT_EQ(Value({9, 2, 1, 2, 1}), T(1082));
+  // A usable price shows the cost in the currency; the price per unit its currency.
+  ga_SimPpu[0] = 0x01, ga_SimPpu[1] = 0x00;  // 16 a unit
+  std::strcpy(gv_CurrencyType, "EUR");
+  EXPECT_EQ(Value({2, 6, 2}).find("EUR"), 0u);
+  EXPECT_EQ(Value({2, 6, 6}), "16 EUR");
+  ga_SimPpu[0] = ga_SimPpu[1] = 0;
+  gv_CurrencyType[0] = 0;
+  g_Blocks.clear();
+  std::memset(g_Sound, 0, sizeof g_Sound);
+}
+
 // ---------------------------------------------------------------- long lists
 
 TEST_F(LookMenuTest, LongListCursorAndMoves) {
@@ -785,6 +1027,34 @@ TEST_F(LookMenuTest, OutboxShowsTheNewestFirst) {
     RtkReleaseMemory(s);
   }
   EXPECT_EQ(lk_GetLongListStrItem(&l, 3), nullptr);
+  // Row icons come from the box in the same order.
+  EXPECT_EQ(lk_GetLongListIndexItem(&l, 0), 112);
+  EXPECT_EQ(lk_GetLongListIndexItem(&l, 2), 110);
+  EXPECT_EQ(lk_GetLongListIndexItem(&l, 3), 0);
+}
+
+// Rows and icons of each kind: the stores' names (an empty one is no row)
+// and icons; kinds without a store show icon 24 and no text.
+TEST_F(LookMenuTest, LongListRowsAndIconsByKind) {
+  struct Case {
+    u8 type;
+    u16 index;
+    const char* text;  // nullptr: none
+    u16 icon;
+  };
+  for (const Case& c : {Case{LONGLIST_SMS_INBOX, 3, nullptr, 103}, Case{LONGLIST_MBOX_IMAGE, 0, "sunset.jpg", 60},
+                        Case{LONGLIST_MBOX_IMAGE, 1, nullptr, 61}, Case{LONGLIST_MBOX_MELODY, 0, nullptr, 70},
+                        Case{LONGLIST_MBOX_MELODY, 1, "waltz", 71}, Case{LONGLIST_MBOX_VOICE, 2, "memo", 80},
+                        Case{LONGLIST_CB_CHANNEL, 0, nullptr, 24}, Case{LONGLIST_NORMAL_POINTER, 1, nullptr, 24}}) {
+    LongList_t l{};
+    lk_PutLongList(&l, c.type, nullptr, 5, 0, 0);
+    char* s = lk_GetLongListStrItem(&l, c.index);
+    EXPECT_EQ(s == nullptr ? std::string("(none)") : std::string(s), c.text == nullptr ? "(none)" : c.text)
+        << int(c.type);
+    if (s != nullptr) RtkReleaseMemory(s);
+    EXPECT_EQ(lk_GetLongListIndexItem(&l, c.index), c.icon) << int(c.type);
+    EXPECT_EQ(lk_GetLongListIndexItem(&l, 5), 0) << "past the list";
+  }
 }
 
 TEST_F(LookMenuTest, SmsLoadRanges) {

@@ -6,11 +6,16 @@
 #include "looktest.h"
 #include "navscripts.h"
 #include "rtke.h"
+#include "sms.h"
 
 using namespace looktest;
 
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+// The class-0 message's frame, drawn by the messaging engine's device layer.
+void sms_DrawClass0View(const char* pp_Date, const char* pp_Clock) {
+  g_Calls.push_back(std::string("class0 ") + pp_Date + " " + pp_Clock);
+}
 
 namespace {
 
@@ -86,6 +91,26 @@ TEST_F(Page, APagedTextOfSevenLinesMovesAHundredAndTwelveAndEndsOnlyByTheFilter)
   EXPECT_EQ(Offset(), 0u) << "DOWN on the last page wraps to the start";
   Press(LK_K_SEND);
   EXPECT_EQ(State(), MCC_NPRESENT_S) << "outside the filter";
+}
+
+// Option 64 (a class-0 message) draws the message's frame with its date and
+// time; without it, and on page moves, no frame.
+TEST_F(Page, AClassZeroMessageGetsItsFrame) {
+  lk3_2WriteEditBuffer(std::string(200, 'y').c_str());
+  std::strcpy(ga_SmsDateString, "17/12/2026");
+  std::strcpy(ga_SmsTimeString, "18:05");
+  constexpr t_mcc k_Class0[] = {I(MCC_NPRESENT, 39, 0, 64 | 8, 0), AFTER};
+  g_Calls.clear();
+  Start(k_Class0);
+  EXPECT_TRUE(Saw("class0 17/12/2026 18:05"));
+  Press(LK_K_DOWN);
+  EXPECT_EQ(Offset(), 112u);
+  EXPECT_FALSE(Saw("class0 17/12/2026 18:05"));
+  constexpr t_mcc k_Plain[] = {I(MCC_NPRESENT, 39, 0, 8, 0), AFTER};
+  g_Calls.clear();
+  Start(k_Plain);
+  EXPECT_FALSE(Saw("class0 17/12/2026 18:05"));
+  ga_SmsDateString[0] = ga_SmsTimeString[0] = 0;
 }
 
 TEST_F(Page, TheWordBufferIsReleasedWhenAnIndicationInterrupts) {

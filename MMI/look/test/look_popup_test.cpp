@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,7 @@
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8input.h"
+#include "t9glue.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
 #include "settings.h"
@@ -589,6 +591,7 @@ TEST_F(LookPopupTest, EditorSoftKeysShowExitLabelsAsBack) {
 }
 
 TEST_F(LookPopupTest, DateAndTimeInputPopups) {
+  Skin(1);  // black hint texts on the light report colour
   Editor("12:30", 0, Position_t{20, 61, 88, 24}, 0, 0, KDX_CURSORSTYLE_BAR, 5);
   InputBox_t& b = gs_Editor.s_InputBox;
   lk_InitInputBox(&b, &gs_Editor);
@@ -597,6 +600,27 @@ TEST_F(LookPopupTest, DateAndTimeInputPopups) {
   EXPECT_EQ(b.TotalPos.y, 61 - 26);
   EXPECT_EQ(b.TotalPos.w, 92);
   Golden("input-time");
+  // The hint shows the current time and "HH:MM" below it; the timer's only
+  // "HH:MM", in the hint's own area.
+  auto Area = [](int y0, int y1) {
+    std::vector<u16> v;
+    for (int y = y0; y < y1; ++y) v.insert(v.end(), vScreenMem + y * 128 + 16, vScreenMem + y * 128 + 112);
+    return v;
+  };
+  auto Inked = [](const std::vector<u16>& v) { return std::count(v.begin(), v.end(), u16{0x0000}) > 0; };
+  const auto timeHint = Area(60, 76);
+  EXPECT_TRUE(Inked(timeHint)) << "the current time";
+  EXPECT_TRUE(Inked(Area(76, 88))) << "the pattern";
+  std::fill(vScreenMem + 76 * 128, vScreenMem + 88 * 128, 0x1234);
+  lk_SetDateTimeInputTitle(3);
+  DisplayDateTimeInput(gs_Editor.v_EditedString, 1, 1);
+  const auto timerBand = Area(76, 88);
+  EXPECT_TRUE(std::all_of(timerBand.begin(), timerBand.end(), [](u16 c) { return c == 0x1234; })) << "pattern below";
+  EXPECT_TRUE(Inked(Area(60, 76)));
+  EXPECT_NE(Area(60, 76), timeHint) << "HH:MM, not the time";
+  lk_SetDateTimeInputTitle(0);
+  DisplayDateTimeInput(gs_Editor.v_EditedString, 1, 1);
+  EXPECT_EQ(Area(60, 76), timeHint);
   InputBox_Destroy(&b);
   NewScreen();
   Editor("16/12/2026", 0, Position_t{20, 61, 88, 24}, 0, 0, KDX_CURSORSTYLE_BAR, 10);
@@ -744,6 +768,8 @@ TEST_F(LookPopupTest, ChineseStripGoldens) {
 
 }  // namespace
 
+void edp4_RegisterStrip();  // the predictive module's registration of its kit queries
+
 namespace {
 
 u8 g_SymSel = 4;
@@ -772,6 +798,54 @@ TEST_F(LookPopupTest, SymbolTable) {
   EXPECT_EQ(vScreenMem[(37 + 27 + 1) * 128 + 2 + 52 + 1], ListActiveColor);
   EXPECT_NE(vScreenMem[(37 + 4 + 1) * 128 + 2 + 18 + 1], ListActiveColor);
   Golden("symbol-table");
+  // The predictive module's queries draw the basic table's first page as a
+  // kit answering it by hand does.
+  {
+    InputSym_Destroy(&gs_SymInput);
+    NewScreen();
+    edp4_RegisterStrip();
+    InputSym_Create(&gs_SymInput, &gs_Editor);
+    InputSym_Display(&gs_SymInput, 0);
+    const Screen real = Shot();
+    InputSym_Destroy(&gs_SymInput);
+    NewScreen();
+    static const t_lk_SymKit k_ByHand{
+        [](u8 i) {
+          static char s[9][4];
+          const u16 c = BasicLatin.sym[0][i];
+          if (c < 0x80) s[i][0] = static_cast<char>(c), s[i][1] = 0;
+          else if (c < 0x800) s[i][0] = static_cast<char>(0xC0 | c >> 6), s[i][1] = static_cast<char>(0x80 | (c & 0x3F)), s[i][2] = 0;
+          else s[i][0] = static_cast<char>(0xE0 | c >> 12), s[i][1] = static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+               s[i][2] = static_cast<char>(0x80 | (c & 0x3F)), s[i][3] = 0;
+          return static_cast<const char*>(s[i]);
+        },
+        [] { return GetIndex(); }, [] { return u16{0}; }, [] { return u16{BasicLatin.pages}; }};
+    lk_SetSymKit(&k_ByHand);
+    InputSym_Create(&gs_SymInput, &gs_Editor);
+    InputSym_Display(&gs_SymInput, 0);
+    EXPECT_EQ(Shot(), real);
+    lk_SetT9Kit(nullptr);
+    lk_SetSymKit(&k_Sym);
+    InputSym_Destroy(&gs_SymInput);
+    NewScreen();
+    InputSym_Create(&gs_SymInput, &gs_Editor);
+    InputSym_Display(&gs_SymInput, 0);
+  }
+  // In the symbol mode the editor's redraw draws the symbol box, not the
+  // input box: the same screen from a cleared one.
+  const Screen table = Shot();
+  NewScreen();
+  gs_Editor.s_InputBox.T9Mode = INPUT_SYMBOL_MODE;
+  for (u8& f : gs_SymInput.stObj) f = 1;
+  DisplayInput(2);
+  EXPECT_EQ(Shot(), table);
+  // Another mode redraws the input box there.
+  NewScreen();
+  gs_Editor.s_InputBox.T9Mode = 0;
+  for (u8& f : gs_SymInput.stObj) f = 1;
+  DisplayInput(2);
+  EXPECT_NE(vScreenMem[(37 + 27 + 1) * 128 + 2 + 52 + 1], ListActiveColor);
+  EXPECT_EQ(gs_SymInput.stObj[INPUTSYM_SYMBOLBOX_OBJ], 1) << "symbol box drawn outside the symbol mode";
   InputSym_Destroy(&gs_SymInput);
   lk_SetSymKit(nullptr);
 }

@@ -38,13 +38,7 @@ class Report : public LookTest {
  protected:
   void SetUp() override {
     LookTest::SetUp();
-    StartTask(LK_MMI_TASK, 200, [] {
-      for (;;) {
-        st_RtkObject o{};
-        if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
-          RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
-      }
-    });
+    DrainMmiTask();
     // The light requests' mailbox is emptied.
     const u8 cyc = rtktest_TaskOf(PROCESS_CYC);
     StartTask(cyc, 230, [cyc] {

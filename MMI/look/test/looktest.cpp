@@ -136,6 +136,16 @@ size_t LookTest::DispatchTimer(u32 vp_Id) {
   return g_Watchdog.size() - before;
 }
 
+void LookTest::DrainMmiTask() {
+  StartTask(LK_MMI_TASK, 200, [] {
+    for (;;) {
+      st_RtkObject o{};
+      if (RtkReceive(LK_MMI_TASK, &o) == RTK_OK && o.v_TypeOfObj == RTK_OBJ_MESSAGE)
+        RtkReleaseMemory(o.u_ReceivedObj.p_MessageAddress);
+    }
+  });
+}
+
 void LookTest::Start(const t_mcc* pp_Script) {
   st_RtkObject o{};
   o.v_TypeOfObj = RTK_OBJ_TIMER;

@@ -53,6 +53,9 @@ class LookTest : public rtkmsgtest::KernelTest {
   static size_t DispatchTimer(u32 vp_Id);
   // Starts a script with no message current (a timer object of id 0).
   static void Start(const t_mcc* pp_Script);
+  // Task 15 takes whatever is sent to it (editor requests, keyboard
+  // configurations, internal events) and releases it.
+  static void DrainMmiTask();
   static u32 StoredCount();
   static std::vector<u16> StoredOps();
 
