@@ -7,12 +7,15 @@
 
 #include "at.h"
 #include "din3gd.h"
+#include "lk4date.h"
 #include "lk4ind.h"
 #include "lk7anim.h"
+#include "lk8screen.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "mms.h"
 #include "mmsalert.h"
+#include "org.h"
 #include "phonebook.h"
 #include "rtke.h"
 #include "sms.h"
@@ -33,6 +36,9 @@ bool v_Restore = true;  // false: the routing's reaction owns the screen
 constexpr u8 k_ProcMmsCtrl = 77;
 constexpr u8 k_ProcMmsSched = 80;
 constexpr u32 k_FlagNotice = 0x40;  // v_flag bit 6: the call notice is routing's only
+// Animated icons 0 to 5 have frames (AnimIconIndex); a later one has none.
+constexpr u8 k_IconsWithFrames = 6;
+constexpr u32 k_GdIconNoFrames = 0x86010104u;
 
 bool InCall() { return (gs_look.v_flag & (FL_INCALL | LK_FLAG_DATA_CALL)) != 0; }
 
@@ -106,6 +112,43 @@ void NoActionTimeout() {
   DropParked();
 }
 
+// The animated icon's next frame, while the script that showed it still
+// holds it; its last frame (or a gone owner) ends it.
+void IconTimer() {
+  const u8 vl_Slot = static_cast<u8>(AnimIconTimerId);
+  if (vl_Slot == 0) {
+    RtkStopTimer(lk_TimerId(TIMER_ICON));
+    return;
+  }
+  if (vl_Slot >= k_IconsWithFrames) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, k_GdIconNoFrames);
+    return;
+  }
+  if (Vstate_of_SavedContext == MCC_ZERO_S || s_MeSave.v_ITimerId != vl_Slot) {
+    RtkStopTimer(lk_TimerId(TIMER_ICON));
+    if (vl_Slot < LK_NB_ANIM_ICON_SLOTS) IconId[vl_Slot] = {};
+    AnimIconTimerV = 0, AnimIconTimerId = 0;
+    return;
+  }
+  ++AnimIconTimerV;
+  DisplayAnimIcon(AnimIconTimerV);
+  // DisplayAnimIcon marks the running context, here the cleared one.
+  gs_look.s_me.v_ITimerId = 0;
+  if (AnimIconTimerId == 0) {
+    s_MeSave.v_ITimerId = 0;
+    if (vl_Slot < LK_NB_ANIM_ICON_SLOTS) IconId[vl_Slot] = {};
+    return;
+  }
+  // Invalidated unless the instruction that showed it said otherwise.
+  const t_mcc* pl_Shown = vl_Slot < LK_NB_ANIM_ICON_SLOTS ? IconId[vl_Slot].p_mcc : nullptr;
+  const u8 vl_Invalidate = pl_Shown == nullptr || (pl_Shown->v_attrib1 >> 4) == 0 ? 1 : 0;
+  if (AnimIGraphic != nullptr)
+    lk4_8GraphicWindow(0, AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight, AnimIsize, AnimIbit_size, AnimIversion,
+                       AnimIGraphic, AnimIrop, vl_Invalidate);
+  RtkStartTimer(lk_TimerId(TIMER_ICON), LK_MMI_TASK, lk_MsTicks(AnimIduration), RTK_TIMER_ONE_SHOT,
+                lk_AnimPrecision(AnimIduration));
+}
+
 u8 Timer(u32 vp_Id) {
   if (vp_Id < lk_TimerId(0) || vp_Id > lk_TimerId(MAX_TIMER - 1)) return 1;
   const u8 vl_Index = static_cast<u8>(vp_Id - lk_TimerId(0));
@@ -116,6 +159,10 @@ u8 Timer(u32 vp_Id) {
     case TIMER_IDLE_SCREEN: Run(gs_look.p_IdleScreenTimerSequence); break;
     case TIMER_SMS_LED: Run(gs_look.p_SmsLedTimerSequence); break;
     case TIMER_ANIMATION: ani_timer_display(&gs_look.s_me, nullptr, 1); break;
+    case TIMER_ICON: IconTimer(); break;
+    case TIMER_AUTOPOWER_OFF:
+      if (Org_IsAutopowerOn() && lk_ClockIsSet()) Run(mcc_org_switch_off);
+      break;
     case TIMER_MINUTE: Run(gs_look.p_AOCHourTimerSequence); break;
     case TIMER_RTC_INIT_REQ: Run(mcc_org_send_rtc_init_req); break;
     case TIMER_CALL_TEXT_SHIFT:
