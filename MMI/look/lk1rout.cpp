@@ -8,6 +8,7 @@
 #include "at.h"
 #include "din3gd.h"
 #include "lk4date.h"
+#include "lk4idle.h"
 #include "lk4ind.h"
 #include "lk7anim.h"
 #include "lk8screen.h"
@@ -210,6 +211,7 @@ u8 Timer(u32 vp_Id) {
       Run(mcc_pap_switch_off_ind);
       break;
     case TIMER_CB_REDISPLAY: Run(mcc_sms_cb_redisplay); break;
+    case TIMER_IDLE_SEARCH: idle_search_stop(); break;
     case TIMER_DISPLAY: case TIMER_AUTO_ANSWER: case TIMER_TEXT_SHIFT: case TIMER_LIST_INDEX_ACTIVE:
     case TIMER_LIST_TEXT_SLIDING: case TIMER_LIST_VALUE_SLIDING: case TIMER_ALARM_OUT:
     case TIMER_ALARM_OUT_NOINPUT: case TIMER_USER_DELAY: case TIMER_DISPLAY_CURSOR: case TIMER_GAME1:

@@ -524,6 +524,17 @@ TEST_F(Rout, AnAnimatedIconStepsItsFramesWhileItsScriptWaitsAndEndsWithIt) {
   AnimIconTimerId = 0;
 }
 
+TEST_F(Rout, TheSearchTimerPutsTheNetworksNameBack) {
+  std::snprintf(ga_PLMNsaver, sizeof ga_PLMNsaver, "NetLab");
+  std::snprintf(ga_PLMNString, sizeof ga_PLMNString, "%s", lk_get_text(733));
+  gv_IdleSearchDisplay = LK_SEARCH_SHOWN;
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_IDLE_SEARCH)), 1);
+  EXPECT_STREQ(ga_PLMNString, "NetLab");
+  EXPECT_EQ(gv_IdleSearchDisplay, LK_SEARCH_NONE);
+  EXPECT_TRUE(gs_look.v_UpdateIdleScreen);
+  ga_PLMNString[0] = ga_PLMNsaver[0] = '\0';
+}
+
 TEST_F(Rout, TheAutomaticPowerOffSwitchesOffOnlyAnAlarmStartWithTheClockSet) {
   // The clock is read from the framework's task.
   const u8 vl_Task = p_Rtk_PtrCurrentTask->v_Id;
