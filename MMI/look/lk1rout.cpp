@@ -14,6 +14,8 @@
 #include "lk8screen.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
+#include "lk5menu.h"
+#include "melody.h"
 #include "mms.h"
 #include "mmsalert.h"
 #include "org.h"
@@ -40,6 +42,7 @@ constexpr u32 k_FlagNotice = 0x40;  // v_flag bit 6: the call notice is routing'
 // Animated icons 0 to 5 have frames (AnimIconIndex); a later one has none.
 constexpr u8 k_IconsWithFrames = 6;
 constexpr u32 k_GdIconNoFrames = 0x86010104u;
+constexpr u8 k_StopMelody = 3;  // the melody driver's stop type of a melody
 
 bool InCall() { return (gs_look.v_flag & (FL_INCALL | LK_FLAG_DATA_CALL)) != 0; }
 
@@ -189,6 +192,15 @@ u8 Timer(u32 vp_Id) {
     case TIMER_DEFAULT: Restart(vl_Index, lk_SlideTextStep() ? 109 : 8, 0); break;
     case TIMER_TITLE_SLIDING: Restart(vl_Index, lk_SlideTitleStep() ? 217 : 11, 0); break;
     case TIMER_VIB: lk_VibTimer(); break;
+    case TIMER_VIB_MEL_ONCE:
+      // The end of a one-shot vibration, or of the melody played instead.
+      if (mmi_vib_on_flag != 0) {
+        mmi_vib_on_flag = 0;
+        lk_SetVibrator(false);
+      } else {
+        hmel1_21SendStopMessage(0, k_StopMelody);
+      }
+      break;
     case TIMER_SMS_ALERT: sms2_RepeatTimerExpired(); break;
     case TIMER_SMS_VIB: sms2_47CtrlSmsAlert(1); break;
     case TIMER_MMS_ALERT: mms3_AlertRepeatTimerExpired(); break;

@@ -524,6 +524,24 @@ TEST_F(Rout, AnAnimatedIconStepsItsFramesWhileItsScriptWaitsAndEndsWithIt) {
   AnimIconTimerId = 0;
 }
 
+TEST_F(Rout, TheOneShotVibrationEndsOrTheMelodyStops) {
+  mmi_vib_on_flag = 1;
+  g_VibReg = 0x0008;
+  g_Sent.clear();
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_VIB_MEL_ONCE)), 1);
+  EXPECT_EQ(mmi_vib_on_flag, 0);
+  EXPECT_EQ(g_VibReg & 0x0008, 0);
+  for (const Bytes& b : g_Sent)
+    EXPECT_NE(rtk_IdentityProcess(reinterpret_cast<const t_MsgHeader*>(b.data())->s_Receiver), PROCESS_MEL);
+  g_Sent.clear();
+  // No vibration running: the melody played once is stopped.
+  RoutedTimer(lk_TimerId(TIMER_VIB_MEL_ONCE));
+  size_t vl_ToMelody = 0;
+  for (const Bytes& b : g_Sent)
+    vl_ToMelody += rtk_IdentityProcess(reinterpret_cast<const t_MsgHeader*>(b.data())->s_Receiver) == PROCESS_MEL;
+  EXPECT_EQ(vl_ToMelody, 1u);
+}
+
 TEST_F(Rout, TheSearchTimerPutsTheNetworksNameBack) {
   std::snprintf(ga_PLMNsaver, sizeof ga_PLMNsaver, "NetLab");
   std::snprintf(ga_PLMNString, sizeof ga_PLMNString, "%s", lk_get_text(733));
