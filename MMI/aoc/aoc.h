@@ -55,6 +55,10 @@ void aoc1_12Int2TimeDisplayFormat(char* pp_Out, u32 vp_Seconds);
 // Decimal digits (11 bytes with the end); the digit count.
 u32 aoc1_13Int2String(char* pp_Out, u32 vp_Value);
 extern u8 gv_LenCurrency;
+// The credit left under ACMmax: the currency text with a valid price, else
+// the units. False (and an empty text) without advice of charge or with the
+// maximum below the accumulated cost. pp_Out holds AOC_COST_TEXT bytes.
+bool aoc1_RemainingCreditText(char* pp_Out);
 // The call-log menu offers the call-cost item (the card offers advice of
 // charge and its service profile allows it).
 u8 get_aoc_number_of_menu();

@@ -212,15 +212,20 @@ void aoc1_9LastCallDisplay() {
   lk3_2WriteEditBuffer(c);
 }
 
+bool aoc1_RemainingCreditText(char* pp_Out) {
+  pp_Out[0] = 0;
+  if (aoc1_20AocAvailableInSim() != 1 || gv_AcmMaxCost < gv_AcmTotalCost) return false;
+  const u32 r = gv_AcmMaxCost - gv_AcmTotalCost;
+  if (aoc1_21PuctValid())
+    aoc1_19ConvCostToStrWithUnit(r, pp_Out);
+  else
+    aoc1_13Int2String(pp_Out, r);
+  return pp_Out[0] != 0;
+}
+
 void aoc1_RemainingCredit() {
-  char s[AOC_COST_TEXT] = "";
-  if (aoc1_20AocAvailableInSim() == 1 && gv_AcmMaxCost >= gv_AcmTotalCost) {
-    const u32 r = gv_AcmMaxCost - gv_AcmTotalCost;
-    if (aoc1_21PuctValid())
-      aoc1_19ConvCostToStrWithUnit(r, s);
-    else
-      aoc1_13Int2String(s, r);
-  }
+  char s[AOC_COST_TEXT];
+  aoc1_RemainingCreditText(s);
   Entry1(s);
 }
 

@@ -7,12 +7,18 @@
 
 #include "at.h"
 #include "din3gd.h"
+#include "lk4date.h"
+#include "lk4idle.h"
 #include "lk4ind.h"
 #include "lk7anim.h"
+#include "lk8screen.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
+#include "lk5menu.h"
+#include "melody.h"
 #include "mms.h"
 #include "mmsalert.h"
+#include "org.h"
 #include "phonebook.h"
 #include "rtke.h"
 #include "sms.h"
@@ -33,6 +39,10 @@ bool v_Restore = true;  // false: the routing's reaction owns the screen
 constexpr u8 k_ProcMmsCtrl = 77;
 constexpr u8 k_ProcMmsSched = 80;
 constexpr u32 k_FlagNotice = 0x40;  // v_flag bit 6: the call notice is routing's only
+// Animated icons 0 to 5 have frames (AnimIconIndex); a later one has none.
+constexpr u8 k_IconsWithFrames = 6;
+constexpr u32 k_GdIconNoFrames = 0x86010104u;
+constexpr u8 k_StopMelody = 3;  // the melody driver's stop type of a melody
 
 bool InCall() { return (gs_look.v_flag & (FL_INCALL | LK_FLAG_DATA_CALL)) != 0; }
 
@@ -106,6 +116,43 @@ void NoActionTimeout() {
   DropParked();
 }
 
+// The animated icon's next frame, while the script that showed it still
+// holds it; its last frame (or a gone owner) ends it.
+void IconTimer() {
+  const u8 vl_Slot = static_cast<u8>(AnimIconTimerId);
+  if (vl_Slot == 0) {
+    RtkStopTimer(lk_TimerId(TIMER_ICON));
+    return;
+  }
+  if (vl_Slot >= k_IconsWithFrames) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, k_GdIconNoFrames);
+    return;
+  }
+  if (Vstate_of_SavedContext == MCC_ZERO_S || s_MeSave.v_ITimerId != vl_Slot) {
+    RtkStopTimer(lk_TimerId(TIMER_ICON));
+    if (vl_Slot < LK_NB_ANIM_ICON_SLOTS) IconId[vl_Slot] = {};
+    AnimIconTimerV = 0, AnimIconTimerId = 0;
+    return;
+  }
+  ++AnimIconTimerV;
+  DisplayAnimIcon(AnimIconTimerV);
+  // DisplayAnimIcon marks the running context, here the cleared one.
+  gs_look.s_me.v_ITimerId = 0;
+  if (AnimIconTimerId == 0) {
+    s_MeSave.v_ITimerId = 0;
+    if (vl_Slot < LK_NB_ANIM_ICON_SLOTS) IconId[vl_Slot] = {};
+    return;
+  }
+  // Invalidated unless the instruction that showed it said otherwise.
+  const t_mcc* pl_Shown = vl_Slot < LK_NB_ANIM_ICON_SLOTS ? IconId[vl_Slot].p_mcc : nullptr;
+  const u8 vl_Invalidate = pl_Shown == nullptr || (pl_Shown->v_attrib1 >> 4) == 0 ? 1 : 0;
+  if (AnimIGraphic != nullptr)
+    lk4_8GraphicWindow(0, AnimIx_pos, AnimIy_pos, AnimIwidth, AnimIheight, AnimIsize, AnimIbit_size, AnimIversion,
+                       AnimIGraphic, AnimIrop, vl_Invalidate);
+  RtkStartTimer(lk_TimerId(TIMER_ICON), LK_MMI_TASK, lk_MsTicks(AnimIduration), RTK_TIMER_ONE_SHOT,
+                lk_AnimPrecision(AnimIduration));
+}
+
 u8 Timer(u32 vp_Id) {
   if (vp_Id < lk_TimerId(0) || vp_Id > lk_TimerId(MAX_TIMER - 1)) return 1;
   const u8 vl_Index = static_cast<u8>(vp_Id - lk_TimerId(0));
@@ -116,6 +163,10 @@ u8 Timer(u32 vp_Id) {
     case TIMER_IDLE_SCREEN: Run(gs_look.p_IdleScreenTimerSequence); break;
     case TIMER_SMS_LED: Run(gs_look.p_SmsLedTimerSequence); break;
     case TIMER_ANIMATION: ani_timer_display(&gs_look.s_me, nullptr, 1); break;
+    case TIMER_ICON: IconTimer(); break;
+    case TIMER_AUTOPOWER_OFF:
+      if (Org_IsAutopowerOn() && lk_ClockIsSet()) Run(mcc_org_switch_off);
+      break;
     case TIMER_MINUTE: Run(gs_look.p_AOCHourTimerSequence); break;
     case TIMER_RTC_INIT_REQ: Run(mcc_org_send_rtc_init_req); break;
     case TIMER_CALL_TEXT_SHIFT:
@@ -141,6 +192,15 @@ u8 Timer(u32 vp_Id) {
     case TIMER_DEFAULT: Restart(vl_Index, lk_SlideTextStep() ? 109 : 8, 0); break;
     case TIMER_TITLE_SLIDING: Restart(vl_Index, lk_SlideTitleStep() ? 217 : 11, 0); break;
     case TIMER_VIB: lk_VibTimer(); break;
+    case TIMER_VIB_MEL_ONCE:
+      // The end of a one-shot vibration, or of the melody played instead.
+      if (mmi_vib_on_flag != 0) {
+        mmi_vib_on_flag = 0;
+        lk_SetVibrator(false);
+      } else {
+        hmel1_21SendStopMessage(0, k_StopMelody);
+      }
+      break;
     case TIMER_SMS_ALERT: sms2_RepeatTimerExpired(); break;
     case TIMER_SMS_VIB: sms2_47CtrlSmsAlert(1); break;
     case TIMER_MMS_ALERT: mms3_AlertRepeatTimerExpired(); break;
@@ -163,6 +223,7 @@ u8 Timer(u32 vp_Id) {
       Run(mcc_pap_switch_off_ind);
       break;
     case TIMER_CB_REDISPLAY: Run(mcc_sms_cb_redisplay); break;
+    case TIMER_IDLE_SEARCH: idle_search_stop(); break;
     case TIMER_DISPLAY: case TIMER_AUTO_ANSWER: case TIMER_TEXT_SHIFT: case TIMER_LIST_INDEX_ACTIVE:
     case TIMER_LIST_TEXT_SLIDING: case TIMER_LIST_VALUE_SLIDING: case TIMER_ALARM_OUT:
     case TIMER_ALARM_OUT_NOINPUT: case TIMER_USER_DELAY: case TIMER_DISPLAY_CURSOR: case TIMER_GAME1:

@@ -26,14 +26,38 @@ const t_DefaultError ga_DefaultErrorList[] = {
     {0, 0},
 };
 
+enum : u16 { TX_NOT_ASSIGNED = 3980, TX_USER_BUSY, TX_NO_ANSWER, TX_CALL_REJECTED, TX_NUMBER_CHANGED,
+             TX_OUT_OF_ORDER, TX_INVALID_NUMBER, TX_NETWORK_BUSY, TX_NETWORK_OUT_OF_ORDER, TX_NOT_SUBSCRIBED,
+             TX_CALL_BARRED, TX_SIM_NOT_REGISTERED, TX_ILLEGAL_SIM, TX_ILLEGAL_PHONE, TX_NETWORK_NOT_ALLOWED,
+             TX_MEMORY_FULL = 965 };
+
 const t_CauseText k_NoCause[] = {{0, 0}};
-// Each family's list ends with a row of text 0; no cause text is known
-// yet, so every family answers "Unknown Error".
+// The network's causes of a call's release (family 0x43), of a refused
+// registration (0x42) and of a refused short message (0x45).
+const t_CauseText k_CallCauses[] = {
+    {1, TX_NOT_ASSIGNED},     {8, TX_CALL_BARRED},      {17, TX_USER_BUSY},      {18, TX_NO_ANSWER},
+    {19, TX_NO_ANSWER},       {21, TX_CALL_REJECTED},   {22, TX_NUMBER_CHANGED}, {27, TX_OUT_OF_ORDER},
+    {28, TX_INVALID_NUMBER},  {34, TX_NETWORK_BUSY},    {38, TX_NETWORK_OUT_OF_ORDER}, {41, TX_NETWORK_BUSY},
+    {42, TX_NETWORK_BUSY},    {44, TX_NETWORK_BUSY},    {47, TX_NETWORK_BUSY},   {50, TX_NOT_SUBSCRIBED},
+    {55, TX_CALL_BARRED},     {57, TX_NOT_SUBSCRIBED},  {58, TX_NOT_SUBSCRIBED}, {0, 0},
+};
+const t_CauseText k_RegistrationCauses[] = {
+    {2, TX_SIM_NOT_REGISTERED}, {3, TX_ILLEGAL_SIM},          {6, TX_ILLEGAL_PHONE},      {11, TX_NETWORK_NOT_ALLOWED},
+    {12, TX_NETWORK_NOT_ALLOWED}, {13, TX_NETWORK_NOT_ALLOWED}, {17, TX_NETWORK_OUT_OF_ORDER}, {22, TX_NETWORK_BUSY},
+    {0, 0},
+};
+const t_CauseText k_MessageCauses[] = {
+    {1, TX_NOT_ASSIGNED},  {8, TX_CALL_BARRED},    {10, TX_CALL_BARRED},           {21, TX_CALL_REJECTED},
+    {22, TX_MEMORY_FULL},  {27, TX_OUT_OF_ORDER},  {38, TX_NETWORK_OUT_OF_ORDER}, {41, TX_NETWORK_BUSY},
+    {42, TX_NETWORK_BUSY}, {47, TX_NETWORK_BUSY},  {50, TX_NOT_SUBSCRIBED},       {0, 0},
+};
+// Each family's list ends with a row of text 0; the supervisors' own
+// families have no cause texts: their errors read "Unknown Error".
 const t_CauseSelect ga_CauseSelectList[] = {
     {0x10, k_NoCause}, {0x18, k_NoCause}, {0x12, k_NoCause}, {0x47, k_NoCause}, {0x49, k_NoCause},
     {0xA3, k_NoCause}, {0x80, k_NoCause}, {0x81, k_NoCause}, {0x82, k_NoCause}, {0x83, k_NoCause},
-    {0x41, k_NoCause}, {0x43, k_NoCause}, {0x45, k_NoCause}, {0x42, k_NoCause}, {0xB0, k_NoCause},
-    {0, nullptr},
+    {0x41, k_NoCause}, {0x43, k_CallCauses}, {0x45, k_MessageCauses}, {0x42, k_RegistrationCauses},
+    {0xB0, k_NoCause}, {0, nullptr},
 };
 
 }  // namespace

@@ -112,6 +112,11 @@ void RtcGetTime(Time_t* Time) {
   dbgMin = sl_Now.v_Minute;
 }
 
+bool lk_ClockIsSet() {
+  t_ClkDateTime sl_Now{};
+  return ReadClock(&sl_Now) && sl_Now.v_Month != 0 && sl_Now.v_Date != 0;
+}
+
 void RtcGetDate(Date_t* Date) {
   t_ClkDateTime sl_Now{};
   if (!ReadClock(&sl_Now)) {

@@ -32,6 +32,8 @@ extern u16 CurrentYear;
 extern u8 CurrentMonth, CurrentDay;
 
 void RtcGetTime(Time_t* Time);
+// The clock holds a date (month and day set); nothing is set by asking.
+bool lk_ClockIsSet();
 // Sets an unset clock (month or day 0) to 1 January 2000.
 void RtcGetDate(Date_t* Date);
 void GetSysDate(Date_t* Date);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "acc.h"
+#include "aoc.h"
 #include "cb.h"
 #include "dscr.h"
 #include "hfda.h"
@@ -37,10 +38,13 @@ enum : u16 { TXT_MISSED_CALL = 680, TXT_MISSED_CALLS = 681, TXT_NEW_SMS = 685, T
              TXT_SEARCHING = 733, TXT_VOICE_MAIL = 1484, TXT_SMS_FULL = 1332, TXT_MMS_ONE = 2134,
              TXT_MMS_FULL = 2360, TXT_SIM_FULL = 2839, TXT_MMS_MANY = 3068, TXT_WELCOME = 3464,
              SK_MENU = 41, SK_MENU_PADDED = 42, SK_CONNECT = 94, SK_VIEW = 142, SK_CONTACTS = 187,
+             TXT_CAL_MISSED = 678, TXT_CAL_SMS_FULL = 1733, TXT_CAL_SIM_FULL = 1330, TXT_CAL_MMS_ONE = 2135,
+             TXT_CAL_MMS_MANY = 3069, INFO_TEXT_FORMAT = 129,
              GREEN_KEY = 0x07E0, BLOCK_GREETING = 0x0F08, WHITE = 0xFFFF, BLACK = 0x0000 };
 enum : u8 { SCREEN_W = 128, LINE_H = 13, LINE_FONT = 4, POPUP_FONT = 16, FRAME_MAIN = 0, FRAME_IDLE = 3,
             SOFTKEY_Y = 111, SOFTKEY_H = 17, REG_REGISTERED = 2, GREETING_CHARS = 32, LINE_BYTES = 64,
-            NOTICE_FIRST_WIDTH = 120, NOTICE_SECOND_CHARS = 16, LCD_WAKE_STATE = 44 };
+            CAL_NAME_Y = 14, CAL_SECOND_Y = 30, INFO_X = 27, INFO_W = 98, INFO_H = 16, INFO_FONT = 7,
+            INFO_TYPES = 12, NOTICE_FIRST_WIDTH = 120, NOTICE_SECOND_CHARS = 16, LCD_WAKE_STATE = 44, COST_CUT_CHARS = 15 };
 constexpr char k_DefaultGreeting[] = "VELMORA";
 
 constexpr u32 k_NoticeFlags = LK_FL_MISSED_CALL | LK_FL_NEW_SMS | LK_FL_SMS_CLASS0;
@@ -152,6 +156,22 @@ void DrawStIdleText(u16 x, u16 y, u16 w, u16 h) {
                      TextColour(), FRAME_IDLE);
 }
 
+// The cost line: the credit left under advice of charge, cut to the screen
+// once it has 15 characters less the currency's.
+bool CostLine(Line* pp_Out) {
+  char al_Credit[AOC_COST_TEXT];
+  if (!aoc1_RemainingCreditText(al_Credit)) return false;
+  const size_t vl_Cut = gv_LenCurrency < COST_CUT_CHARS ? COST_CUT_CHARS - gv_LenCurrency : 0;
+  if (std::strlen(al_Credit) >= vl_Cut) {
+    char al_Cut[LINE_BYTES];
+    lk_PackedString(al_Cut, sizeof al_Cut, al_Credit, SCREEN_W, KRE_FONTSIZE_16, 0, "");
+    Set(pp_Out, al_Cut);
+  } else {
+    Set(pp_Out, al_Credit);
+  }
+  return true;
+}
+
 // The network lines of the top and bottom layouts.
 u8 NetworkLines(Line* pp_Out) {
   char al_Name[LK_PLMN_STRING], al_Name2[LK_PLMN_STRING], al_Sp[LK_SP_NAME];
@@ -181,6 +201,8 @@ void DrawTexts(u16 vp_Sms, u16 vp_Vm, u16 vp_Mms) {
   // The cell-broadcast text, while the module shows one.
   const char* pl_Cb = (Flag() & LK_FL_CB_IDLE) != 0 ? cb1_GetReceivedCbMsg(&gs_look.v_flag) : nullptr;
   if (pl_Cb != nullptr && pl_Cb[0] == 0) pl_Cb = nullptr;
+  Line sl_Cost;
+  const bool vl_Cost = CostLine(&sl_Cost);
   if (gv_idletext == 0) {
     char al_Name[LK_PLMN_STRING];
     CopyField(al_Name, sizeof al_Name, ga_PLMNString, sizeof ga_PLMNString);
@@ -188,13 +210,14 @@ void DrawTexts(u16 vp_Sms, u16 vp_Vm, u16 vp_Mms) {
     const u8 vl_Last = pl_Cb != nullptr ? 2 : 3;
     for (u8 i = 0; i < vl_Notices; ++i) DrawLine(k_OffNotices[vl_Last - vl_Notices + i], al_Notice[i].text);
     if (pl_Cb != nullptr) DrawLine(k_OffNotices[2], pl_Cb);
-    else if (vl_Notices == 0) DrawStIdleText(2, 32, 124, 48);
+    else if (vl_Notices == 0 && !vl_Cost) DrawStIdleText(2, 32, 124, 48);
     return;
   }
   const bool top = gv_idletext == 1;
   Line al_Lines[6];
   u8 n = NetworkLines(al_Lines);
   if (pl_Cb != nullptr && Registered()) Set(&al_Lines[n++], pl_Cb);
+  else if (vl_Cost) al_Lines[n++] = sl_Cost;
   if (n < 3) n = 3;
   if (n > 5) n = 5;
   const u16* pl_Pos = top ? k_Top[n - 3] : k_Bottom[n - 3];
@@ -205,7 +228,8 @@ void DrawTexts(u16 vp_Sms, u16 vp_Vm, u16 vp_Mms) {
     DrawLine(pl_Notice[0], al_Notice[top ? 1 : 0].text);
     DrawLine(pl_Notice[1], al_Notice[top ? 0 : 1].text);
   }
-  if (vl_Notices == 0 && pl_Cb == nullptr) DrawStIdleText(2, top ? (ga_SpName[0] != '\0' ? 80 : 64) : 16, 124, 48);
+  if (vl_Notices == 0 && pl_Cb == nullptr && !vl_Cost)
+    DrawStIdleText(2, top ? (ga_SpName[0] != '\0' ? 80 : 64) : 16, 124, 48);
 }
 
 void StartWakeTimer(u32 vp_Ticks) {
@@ -272,6 +296,104 @@ void IdleDisplay() {
   if (gs_look.s_me.v_IndicatorMainDisplay == 1) lk_DrawIndicatorBar(FRAME_IDLE);
   lcd_SetWorkingScreen(FRAME_IDLE);
   DrawTexts(sms, vm, mms);
+  lcd_SetWorkingScreen(FRAME_MAIN);
+  gv_idle_inout = 0;
+  MustUpdate_Idle = 0;
+  idle_SK_part();
+}
+
+// ---- the calendar layout
+
+namespace {
+
+// What a calendar notice is about, in the order of importance.
+enum : u8 { CAL_MISSED, CAL_VOICE, CAL_MMS, CAL_SMS };
+struct CalNotice {
+  u8 kind;
+  Line text;
+};
+
+void ShortNotice(CalNotice* pp_Out, u8 vp_Kind, u16 vp_Text, int vp_Count) {
+  pp_Out->kind = vp_Kind;
+  if (vp_Count < 0) Set(&pp_Out->text, lk_get_text(vp_Text));
+  else std::snprintf(pp_Out->text.text, sizeof pp_Out->text.text, "%s %d", lk_get_text(vp_Text), vp_Count);
+}
+
+// The first two notices with their short texts and counts.
+u8 CalendarNotices(CalNotice* pp_Out, u16 vp_Sms, u16 vp_Vm, u16 vp_Mms) {
+  u8 n = 0;
+  auto add = [&](u8 kind, u16 text, int count) {
+    if (n < 2) ShortNotice(&pp_Out[n++], kind, text, count);
+  };
+  if ((Flag() & LK_FL_MISSED_CALL) != 0 && gv_MclCount != 0) add(CAL_MISSED, TXT_CAL_MISSED, gv_MclCount);
+  if ((Flag2() & LK_FL2_VOICEMAIL) != 0) add(CAL_VOICE, TXT_VOICE_MAIL, vp_Vm != 0 ? vp_Vm : -1);
+  if ((Flag2() & LK_FL2_MMS_FULL) != 0) add(CAL_MMS, TXT_MMS_FULL, -1);
+  if ((Flag2() & LK_FL2_MMS_UNREAD) != 0 && vp_Mms != 0)
+    add(CAL_MMS, vp_Mms == 1 ? TXT_CAL_MMS_ONE : TXT_CAL_MMS_MANY, vp_Mms);
+  if ((Flag2() & LK_FL2_SMS_FULL) != 0) add(CAL_SMS, TXT_CAL_SMS_FULL, -1);
+  if ((Flag2() & LK_FL2_SIM_FULL) != 0) add(CAL_SMS, TXT_CAL_SIM_FULL, -1);
+  if ((Flag() & LK_FL_NEW_SMS) != 0 && vp_Sms != 0) add(CAL_SMS, vp_Sms == 1 ? TXT_NEW_SMS : TXT_NEW_SMSS, vp_Sms);
+  return n;
+}
+
+// The information box's type for one notice or a pair of them.
+u8 InfoBoxType(const CalNotice* pp_Notices, u8 vp_Count) {
+  static constexpr u8 k_One[4] = {1, 2, 3, 4};
+  // By first and second kind (the first is never the less important).
+  static constexpr u8 k_Two[4][4] = {{0, 5, 6, 11}, {0, 0, 7, 12}, {0, 0, 9, 8}, {0, 0, 0, 4}};
+  if (vp_Count == 0) return 0;
+  if (vp_Count == 1) return k_One[pp_Notices[0].kind];
+  return k_Two[pp_Notices[0].kind][pp_Notices[1].kind];
+}
+
+}  // namespace
+
+void DisplayIdleInfoBox(u8 type, const char* line1, const char* line2) {
+  static constexpr u8 k_Pictures[INFO_TYPES] = {17, 20, 22, 18, 19, 21, 23, 24, 25, 26, 16, 27};
+  if (type == 0 || type > INFO_TYPES || (line1 == nullptr && line2 == nullptr)) return;
+  const t_Image& a = Animation_Table_Binary[k_Pictures[type - 1]];
+  if (a.nb_frame != 0 && a.p_FirstImg != nullptr) {
+    const IconTable_t& p = a.p_FirstImg[0];
+    lk4_8GraphicWindow(0, p.x, p.y, p.width, p.height, p.size, p.bit_size, p.version, p.bitmap, 0, 0);
+  }
+  auto write = [](s16 y, const char* text) {
+    if (text != nullptr)
+      lk4_10WriteWindow1(INFO_X, y, INFO_W, INFO_H, INFO_FONT, text, static_cast<int>(std::strlen(text)),
+                         INFO_TEXT_FORMAT, 0, 0, WHITE, FRAME_IDLE);
+  };
+  if (type >= 5) {
+    write(94, line1);
+    write(117, line2);
+  } else {
+    write(117, line1);
+  }
+}
+
+void IdleDisplayCalendar() {
+  u16 sms = 0, vm = 0;
+  const u16 mms = 0;  // the multimedia module gives no unread count yet
+  if ((Flag() & (LK_FL_MISSED_CALL | LK_FL_NEW_SMS)) != 0) sms = get_sms_total_toread();
+  if ((Flag2() & LK_FL2_VOICEMAIL) != 0) vm = gv_SmsNbMsgWaiting;
+  lk4_20DrawFillBox(Position_t{0, 0, SCREEN_W, SCREEN_W}, GREEN_KEY, 0, FRAME_IDLE);
+  if (gs_look.s_me.v_IndicatorMainDisplay == 1) lk_DrawIndicatorBar(FRAME_IDLE);
+  lcd_SetWorkingScreen(FRAME_IDLE);
+  char al_Name[LK_PLMN_STRING];
+  CopyField(al_Name, sizeof al_Name, ga_PLMNString, sizeof ga_PLMNString);
+  if (Registered() && ga_SpName[0] != '\0' && (Flag2() & LK_FL2_SHOW_SPN) != 0 && gs_RFOffMode == 0)
+    CopyField(al_Name, sizeof al_Name, ga_SpName, sizeof ga_SpName);
+  DrawLine(CAL_NAME_Y, al_Name);
+  const char* pl_Cb = (Flag() & LK_FL_CB_IDLE) != 0 ? cb1_GetReceivedCbMsg(&gs_look.v_flag) : nullptr;
+  Line sl_Second;
+  if (pl_Cb != nullptr && pl_Cb[0] != 0) {
+    Set(&sl_Second, pl_Cb);
+    DrawLine(CAL_SECOND_Y, sl_Second.text);
+  } else if (CostLine(&sl_Second)) {
+    DrawLine(CAL_SECOND_Y, sl_Second.text);
+  }
+  CalNotice al_Notice[2];
+  const u8 n = CalendarNotices(al_Notice, sms, vm, mms);
+  DisplayIdleInfoBox(InfoBoxType(al_Notice, n), n >= 1 ? al_Notice[0].text.text : nullptr,
+                     n >= 2 ? al_Notice[1].text.text : nullptr);
   lcd_SetWorkingScreen(FRAME_MAIN);
   gv_idle_inout = 0;
   MustUpdate_Idle = 0;
@@ -461,9 +583,13 @@ void lk1_4idle_screen() {
     } else if (!vl_InCall && GreetingStartId == 1) {
       Run(StartUpScript());
     }
+  } else if (gs_look.v_State == MMI_STATE_WAIT) {
+    if ((f & LK_FL_BACK_TO_CALL) != 0) Run(mcc_call_back_to_call);
   } else if (gs_look.v_State == MMI_STATE_FAILURE) {
     if ((f & LK_FL_FACTORY_IDLE) != 0) {
       Run(mcc_lk_idle_screen_mat);
+    } else if ((f & LK_FL_BACK_TO_CALL) != 0) {
+      Run(mcc_call_back_to_call);
     } else if (!vl_InCall && GreetingStartId == 1) {
       Run(mcc_acc_state_failure);
     }
@@ -472,6 +598,8 @@ void lk1_4idle_screen() {
       Run(mcc_lk_idle_screen_mat);
     } else if ((f & LK_FL_BACK_TO_INT_CALL) != 0) {
       Run(mcc_int_back_to_call);
+    } else if ((f & LK_FL_BACK_TO_CALL) != 0) {
+      Run(mcc_call_back_to_call);
     } else if (CheckInAtCallState()) {
       Run(mcc_at_back_to_at_screen);
     } else if ((f & LK_FL_SMS_CLASS0) != 0) {

@@ -38,6 +38,11 @@ extern u8 MustUpdate_Idle;
 
 void lk1_4idle_screen();
 void IdleDisplay();
+// The idle texts in the calendar layout: the network line, the cell-broadcast
+// or cost line and the first two notices in an information box.
+void IdleDisplayCalendar();
+// Information box types 1 to 12 with one line (1 to 4) or two.
+void DisplayIdleInfoBox(u8 type, const char* line1, const char* line2);
 void IdleDisplayOneLine(u16 y, u16 style, const char* text, u8 font);
 void idle_SK_part();
 void Init_popup_draw(const char* text);

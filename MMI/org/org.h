@@ -45,4 +45,4 @@ extern u8 gv_alarming;
 // Scripts the framework starts.
 extern const t_mcc mcc_org_main_menu[], mcc_org_charging_percentage[], mcc_org_charging_error[],
     mcc_org_get_format[], mcc_org_alarm_by_autopower[], mcc_org_alarm_event_ind[], mcc_org_flag_init[],
-    mcc_org_send_rtc_init_req[];
+    mcc_org_send_rtc_init_req[], mcc_org_switch_off[];

@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3945
+ENGLISH_COUNT = 3995
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -108,6 +108,7 @@ TEXTS = {
     675: ("Unknown Error", "未知错误"),
     680: ("Missed call", "未接来电"),
     681: ("Missed calls", "未接来电"),
+    678: ("Missed", "未接"),
     685: ("New message", "新信息"),
     686: ("New messages", "新信息"),
     721: ("Charging", "正在充电"),
@@ -318,6 +319,7 @@ TEXTS = {
     3932: ("Insufficient memory", "内存不足"),
     1332: ("SMS memory full", "短信存储已满"),
     1341: ("Saved", "已保存"),
+    1330: ("SIM full", "SIM卡已满"),
     1484: ("Voice Mail", "语音信箱"),
     1514: ("Delivered", "已送达"),
     1515: ("Pending", "等待中"),
@@ -365,9 +367,13 @@ TEXTS = {
     2286: ("No Address", "无地址"),
     2329: ("No name", "无姓名"),
     2357: ("Already Exist", "已存在"),
+    2135: ("MMS", "彩信"),
+    1733: ("Memory full", "存储已满"),
+    3069: ("MMS", "彩信"),
     2360: ("MMS memory full", "彩信存储已满"),
     2409: ("Retrieving...", "正在接收..."),
     2465: ("Answer failed", "接听失败"),
+    2470: ("Hold refused", "保持被拒绝"),
     2475: ("Not allowed", "不允许"),
     # SMS screens
     2600: ("Messages", "信息"),
@@ -1009,6 +1015,22 @@ TEXTS = {
     # The dialling-code directory's titles.
     3915: ("City code", "城市区号"),
     3916: ("Country code", "国家代码"),
+    # Error texts of the network's causes (call, registration, message).
+    3980: ("Number not assigned", None),
+    3981: ("User busy", None),
+    3982: ("No answer", None),
+    3983: ("Call rejected", None),
+    3984: ("Number changed", None),
+    3985: ("Out of order", None),
+    3986: ("Invalid number", None),
+    3987: ("Network busy", None),
+    3988: ("Network out of order", None),
+    3989: ("Not subscribed", None),
+    3990: ("Call barred", None),
+    3991: ("SIM not registered", None),
+    3992: ("Illegal SIM", None),
+    3993: ("Illegal phone", None),
+    3994: ("Network not allowed", None),
 }
 
 SOFTKEYS = [

@@ -446,7 +446,7 @@ TEST_F(CallFlow, AReleaseOfAnAnnouncedCallShowsNothingAndARingingOneIsMissed) {
     Put(2, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0222");
     d.v_Cause = cause;
     Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
-    EXPECT_EQ(Shown().rfind(cause == 17 ? "Unknown Error" : "Call ended", 0), 0u) << int{cause} << ": " << Shown();
+    EXPECT_EQ(Shown().rfind(cause == 17 ? "User busy" : "Call ended", 0), 0u) << int{cause} << ": " << Shown();
     ReportTimesOut();
     EXPECT_FALSE(cal4_4AreAnyCallsPresent());
   }

@@ -7,6 +7,7 @@
 // fields, the saved name stays terminated, a cut keeps whole characters.
 #include <cstring>
 
+#include "aocint.h"
 #include "fixture.h"
 #include "fuzzgd.h"
 #include "hcl.h"
@@ -85,11 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.Take(&g_Now, sizeof g_Now);
   char datation[4];
   r.Take(datation, sizeof datation);
+  // The card's charging values: the cost line.
+  u8 aoc[11];
+  r.Take(aoc, sizeof aoc);
+  mv_AocAvailableInSim = mv_AocSimInitDone = (aoc[0] & 1) != 0;
+  std::memcpy(&gv_AcmMaxCost, aoc + 1, sizeof gv_AcmMaxCost);
+  std::memcpy(&gv_AcmTotalCost, aoc + 5, sizeof gv_AcmTotalCost);
+  ga_SimPpu[0] = aoc[9], ga_SimPpu[1] = aoc[10];
+  r.Take(gv_CurrencyType, sizeof gv_CurrencyType - 1);
+  gv_CurrencyType[sizeof gv_CurrencyType - 1] = '\0';
 
   gv_idle_inout = 1;
   IdleDisplay();
   FUZZ_CHECK(Terminated(ga_PLMNsaver, sizeof ga_PLMNsaver), "the saved name is terminated");
   idle_search_stop();
+  IdleDisplayCalendar();
   GreetingDisplay(true, false);
   SPN_Display();
   ONS_Display();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aocint.h"
 #include "gda.h"
 #include "hcl.h"
 #include "hsc.h"
@@ -83,6 +84,10 @@ void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8* g
   std::string s = F("gfx %d,%d,%d,%d", x, y, w, h) + F(" r%d", rop, 0, 0, 0);
   for (u16 i = 0; i < LK_NB_INDICATOR_PICTURES; ++i)
     if (g != nullptr && IndicatorTable[i].bitmap == g) s += " ind" + std::to_string(i);
+  for (u16 i = 0; i < LK_NB_ANIM_BINARY; ++i) {
+    const t_Image& a = Animation_Table_Binary[i];
+    if (g != nullptr && a.nb_frame != 0 && a.p_FirstImg[0].bitmap == g) s += " bin" + std::to_string(i);
+  }
   g_Draw.push_back(s);
 }
 void lk4_CopyScreen(u8 d, u16 x, u16 y, u16 w, u16 h, u8 s, u16, u16, u16, u16) {
@@ -548,6 +553,137 @@ TEST_F(Idle, LongNoticesAndNamesAreCut) {
   g_Draw.clear();
   IdleDisplay();
   EXPECT_EQ(Texts()[0], "15 " + std::string(LK_PLMN_STRING - 1, 'x'));
+}
+
+TEST_F(Idle, TheCostLineShowsTheCreditLeftUnderAdviceOfCharge) {
+  mv_AocAvailableInSim = mv_AocSimInitDone = true;
+  gv_AcmMaxCost = 100, gv_AcmTotalCost = 50;
+  ga_SimPpu[0] = 0x00, ga_SimPpu[1] = 0x05;  // 5 a unit
+  std::snprintf(gv_CurrencyType, sizeof gv_CurrencyType, "EUR");
+  gv_idletext = 1;
+  IdleDisplay();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"15 OsmoLab", "31 Thu 03 Mar", "47 12:00", "63 EUR 250"}));
+  struct {
+    const char* p_Name;
+    u32 v_Max, v_Total;
+    u8 v_Ppu0, v_Ppu1;
+    bool v_Registered;
+    const char* p_Line;  // the fourth line, null: three lines
+  } ka_Cases[] = {
+      {"no price: units", 100, 40, 0, 0, true, "63 60"},
+      {"not registered", 100, 40, 0, 0, false, "63 60"},
+      {"credit used up", 100, 100, 0, 0, true, "63 0"},
+      {"over the maximum", 100, 101, 0, 0, true, nullptr},
+      // 15 characters less the currency's 3 and more: cut to 128 pixels
+      // (12 characters at 10 pixels).
+      {"long figure", 16000000, 0, 0xFF, 0x0F, true, "63 EUR 65520000"},
+  };
+  for (const auto& c : ka_Cases) {
+    gv_AcmMaxCost = c.v_Max, gv_AcmTotalCost = c.v_Total;
+    ga_SimPpu[0] = c.v_Ppu0, ga_SimPpu[1] = c.v_Ppu1;
+    gv_RegState = c.v_Registered ? 2 : 0;
+    g_Px = 10;
+    g_Draw.clear();
+    gv_idle_inout = 1;
+    IdleDisplay();
+    const std::vector<std::string> t = Texts();
+    ASSERT_EQ(t.size(), c.p_Line != nullptr ? 4u : 3u) << c.p_Name;
+    if (c.p_Line != nullptr) {
+      EXPECT_EQ(t[3], c.p_Line) << c.p_Name;
+    }
+  }
+  // A cell-broadcast text takes the line; the cost still keeps the
+  // toolkit's idle text off.
+  gv_AcmMaxCost = 100, gv_AcmTotalCost = 40;
+  ga_SimPpu[0] = ga_SimPpu[1] = 0;
+  gv_RegState = 2;
+  gs_look.v_flag2 = LK_FL2_ST_IDLE_TEXT;
+  std::snprintf(ga_StIdleText, sizeof ga_StIdleText, "Toolkit");
+  for (u8 vl_Layout : {0, 1}) {
+    gv_idletext = vl_Layout;
+    g_Draw.clear();
+    gv_idle_inout = 1;
+    IdleDisplay();
+    EXPECT_EQ(Count("Toolkit"), 0u) << int(vl_Layout);
+  }
+  // Advice of charge off: no cost line, the toolkit's text is shown.
+  mv_AocAvailableInSim = false;
+  g_Draw.clear();
+  gv_idle_inout = 1;
+  IdleDisplay();
+  EXPECT_EQ(Count("Toolkit"), 1u);
+  EXPECT_EQ(Texts().size(), 4u);
+  gs_look.v_flag2 = 0;
+  ga_StIdleText[0] = '\0';
+  gv_AcmMaxCost = gv_AcmTotalCost = 0;
+}
+
+TEST_F(Idle, TheCalendarLayoutPutsTheNoticesInAnInformationBox) {
+  // The box's picture by type (binary animation table).
+  static constexpr u8 k_Pictures[12] = {17, 20, 22, 18, 19, 21, 23, 24, 25, 26, 16, 27};
+  auto Picture = [](u8 type) {
+    const IconTable_t& p = Animation_Table_Binary[k_Pictures[type - 1]].p_FirstImg[0];
+    return F("gfx %d,%d,%d,%d", p.x, p.y, p.width, p.height) + " r0 bin" + std::to_string(k_Pictures[type - 1]);
+  };
+  struct {
+    const char* p_Name;
+    u32 v_Flag, v_Flag2;
+    u16 v_Unread, v_Vm;
+    u8 v_Type;
+    std::vector<std::string> v_Lines;  // after the network line
+  } ka_Cases[] = {
+      {"missed", LK_FL_MISSED_CALL, 0, 0, 0, 1, {"117 Missed 2"}},
+      {"voice mail", 0, LK_FL2_VOICEMAIL, 0, 0, 2, {"117 Voice Mail"}},
+      {"MMS full", 0, LK_FL2_MMS_FULL, 0, 0, 3, {"117 MMS memory full"}},
+      {"new SMS", LK_FL_NEW_SMS, 0, 1, 0, 4, {"117 New message 1"}},
+      {"missed and voice mail", LK_FL_MISSED_CALL, LK_FL2_VOICEMAIL, 0, 3, 5, {"94 Missed 2", "117 Voice Mail 3"}},
+      {"missed and MMS", LK_FL_MISSED_CALL, LK_FL2_MMS_FULL, 0, 0, 6, {"94 Missed 2", "117 MMS memory full"}},
+      {"missed and SMS", LK_FL_MISSED_CALL | LK_FL_NEW_SMS, 0, 4, 0, 11, {"94 Missed 2", "117 New messages 4"}},
+      {"voice mail and MMS", 0, LK_FL2_VOICEMAIL | LK_FL2_MMS_FULL, 0, 1, 7, {"94 Voice Mail 1", "117 MMS memory full"}},
+      {"voice mail and SIM", 0, LK_FL2_VOICEMAIL | LK_FL2_SIM_FULL, 0, 1, 12, {"94 Voice Mail 1", "117 SIM full"}},
+      {"MMS and SMS", 0, LK_FL2_MMS_FULL | LK_FL2_SMS_FULL, 0, 0, 8, {"94 MMS memory full", "117 Memory full"}},
+      // Two message notices share the one-line box of type 4: the first shows.
+      {"two memories", 0, LK_FL2_SMS_FULL | LK_FL2_SIM_FULL, 0, 0, 4, {"117 Memory full"}},
+      {"three: the first two", LK_FL_MISSED_CALL | LK_FL_NEW_SMS, LK_FL2_VOICEMAIL, 1, 2, 5,
+       {"94 Missed 2", "117 Voice Mail 2"}},
+  };
+  gv_MclCount = 2;
+  for (const auto& c : ka_Cases) {
+    gs_look.v_flag = c.v_Flag, gs_look.v_flag2 = c.v_Flag2;
+    g_Unread = c.v_Unread, gv_SmsNbMsgWaiting = c.v_Vm;
+    g_Draw.clear();
+    IdleDisplayCalendar();
+    std::vector<std::string> want = {"14 OsmoLab"};
+    want.insert(want.end(), c.v_Lines.begin(), c.v_Lines.end());
+    EXPECT_EQ(Texts(), want) << c.p_Name;
+    EXPECT_EQ(Count(Picture(c.v_Type)), 1u) << c.p_Name;
+    EXPECT_EQ(Count("text 27,"), c.v_Lines.size()) << c.p_Name;
+  }
+  // No notice: no box; the provider's name when asked for and the radio on,
+  // the cost line second.
+  gs_look.v_flag = 0, gs_look.v_flag2 = LK_FL2_SHOW_SPN;
+  std::snprintf(ga_SpName, sizeof ga_SpName, "Provider");
+  mv_AocAvailableInSim = mv_AocSimInitDone = true;
+  gv_AcmMaxCost = 100, gv_AcmTotalCost = 40;
+  ga_SimPpu[0] = ga_SimPpu[1] = 0;
+  g_Draw.clear();
+  IdleDisplayCalendar();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"14 Provider", "30 60"}));
+  EXPECT_EQ(Count(" bin"), 0u);
+  EXPECT_EQ(Count("sk 41/187"), 1u);
+  gs_RFOffMode = 1;
+  g_Draw.clear();
+  IdleDisplayCalendar();
+  EXPECT_EQ(Texts().front(), "14 OsmoLab");
+  gs_RFOffMode = 0;
+  mv_AocAvailableInSim = false;
+  gv_AcmMaxCost = 0;
+  ga_SpName[0] = '\0';
+  // Nothing for types out of range or without lines.
+  g_Draw.clear();
+  for (u8 t : {0, 13}) DisplayIdleInfoBox(t, "a", "b");
+  DisplayIdleInfoBox(5, nullptr, nullptr);
+  EXPECT_TRUE(g_Draw.empty());
 }
 
 TEST_F(Idle, FieldsAreCutAtWholeCharacters) {

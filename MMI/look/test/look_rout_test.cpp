@@ -11,15 +11,19 @@
 #include "din0state.h"
 #include "din3gd.h"
 #include "din5reg.h"
+#include "hcl.h"
 #include "hostbus.h"
 #include "lk4idle.h"
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk8nav.h"
+#include "lk8screen.h"
 #include "lk7anim.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
+#include "acc.h"
 #include "mms.h"
+#include "org.h"
 #include "phonebook.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -93,6 +97,8 @@ bool lk_HeadsetConnected() { return g_Headset; }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 void lk1_4idle_screen() { g_Calls.push_back("idle"); }
 void RTC_StopReq() {}
+t_ClkDateTime g_Clock;  // what the clock reads (month and day 0: unset)
+void RtcGetTimeAndDate(t_ClkDateTime* pp_Now) { *pp_Now = g_Clock; }
 // The pop-ups' backlight and the panel transfer (their drivers are not on
 // this rig).
 void lk4_BackLight(u8, u16, bool) {}
@@ -478,6 +484,92 @@ TEST_F(Rout, SlidingTextsPauseAtTheEndsAndTheWatchdogIsReArmed) {
   MMIWatchdogTimer = 1;
   RoutedTimer(lk_TimerId(TIMER_WATCHDOG));
   EXPECT_EQ(Ticks(TIMER_WATCHDOG), 217u);
+}
+
+TEST_F(Rout, AnAnimatedIconStepsItsFramesWhileItsScriptWaitsAndEndsWithIt) {
+  // Icon 1 has five frames of 700 ms (76 ticks); the sixth is the table's end.
+  static const t_mcc ka_Icon[] = {I(MCC_DSPANIMICON, 1, 1, 0, 4), I(MCC_PAUSE), I(MCC_EXIT), MCC_AREA_END};
+  GreetingStartId = 0;
+  Run(ka_Icon);
+  ASSERT_EQ(AnimIconTimerId, 1);
+  EXPECT_EQ(Ticks(TIMER_ICON), 76u);
+  for (u8 vl_Frame = 1; vl_Frame <= 4; ++vl_Frame) {
+    EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_ICON)), 1);
+    EXPECT_EQ(AnimIconTimerV, vl_Frame);
+    EXPECT_EQ(Ticks(TIMER_ICON), 76u) << int(vl_Frame);
+    EXPECT_EQ(gs_look.s_me.v_ITimerId, 1) << "the waiting script keeps the icon";
+  }
+  RoutedTimer(lk_TimerId(TIMER_ICON));
+  EXPECT_FALSE(Running(TIMER_ICON));
+  EXPECT_EQ(AnimIconTimerId, 0);
+  EXPECT_EQ(gs_look.s_me.v_ITimerId, 0);
+  EXPECT_EQ(IconId[1].p_mcc, nullptr);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+
+  // The script that showed it has ended: the next expiry ends the icon.
+  Run(ka_Icon);
+  lk2_ResetScript();
+  RoutedTimer(lk_TimerId(TIMER_ICON));
+  EXPECT_FALSE(Running(TIMER_ICON));
+  EXPECT_EQ(AnimIconTimerId, 0);
+  EXPECT_EQ(AnimIconTimerV, 0);
+
+  // An icon past the frame index has no frames: the handset stops.
+  din3_GdClearReports();
+  AnimIconTimerId = 6;
+  RoutedTimer(lk_TimerId(TIMER_ICON));
+  ASSERT_EQ(din3_GdReportCount(), 1u);
+  EXPECT_EQ(din3_GdReport(0).v_Level, DIN_GD_BLOCKING);
+  EXPECT_EQ(din3_GdReport(0).v_Code, 0x86010104u);
+  AnimIconTimerId = 0;
+}
+
+TEST_F(Rout, TheOneShotVibrationEndsOrTheMelodyStops) {
+  mmi_vib_on_flag = 1;
+  g_VibReg = 0x0008;
+  g_Sent.clear();
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_VIB_MEL_ONCE)), 1);
+  EXPECT_EQ(mmi_vib_on_flag, 0);
+  EXPECT_EQ(g_VibReg & 0x0008, 0);
+  for (const Bytes& b : g_Sent)
+    EXPECT_NE(rtk_IdentityProcess(reinterpret_cast<const t_MsgHeader*>(b.data())->s_Receiver), PROCESS_MEL);
+  g_Sent.clear();
+  // No vibration running: the melody played once is stopped.
+  RoutedTimer(lk_TimerId(TIMER_VIB_MEL_ONCE));
+  size_t vl_ToMelody = 0;
+  for (const Bytes& b : g_Sent)
+    vl_ToMelody += rtk_IdentityProcess(reinterpret_cast<const t_MsgHeader*>(b.data())->s_Receiver) == PROCESS_MEL;
+  EXPECT_EQ(vl_ToMelody, 1u);
+}
+
+TEST_F(Rout, TheSearchTimerPutsTheNetworksNameBack) {
+  std::snprintf(ga_PLMNsaver, sizeof ga_PLMNsaver, "NetLab");
+  std::snprintf(ga_PLMNString, sizeof ga_PLMNString, "%s", lk_get_text(733));
+  gv_IdleSearchDisplay = LK_SEARCH_SHOWN;
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_IDLE_SEARCH)), 1);
+  EXPECT_STREQ(ga_PLMNString, "NetLab");
+  EXPECT_EQ(gv_IdleSearchDisplay, LK_SEARCH_NONE);
+  EXPECT_TRUE(gs_look.v_UpdateIdleScreen);
+  ga_PLMNString[0] = ga_PLMNsaver[0] = '\0';
+}
+
+TEST_F(Rout, TheAutomaticPowerOffSwitchesOffOnlyAnAlarmStartWithTheClockSet) {
+  // The clock is read from the framework's task.
+  const u8 vl_Task = p_Rtk_PtrCurrentTask->v_Id;
+  p_Rtk_PtrCurrentTask->v_Id = LK_MMI_TASK;
+  const struct {
+    u8 v_Cause, v_Month;
+    bool v_Off;
+  } ka_Cases[] = {{65, 3, true}, {193, 3, true}, {65, 0, false}, {0, 3, false}, {194, 3, false}};
+  for (const auto& c : ka_Cases) {
+    gv_StartupCause = c.v_Cause;
+    g_Clock = {5, c.v_Month, 3, 4, 12, 0, 0};
+    g_Started.clear();
+    EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_AUTOPOWER_OFF)), 1);
+    EXPECT_EQ(g_Started == Scripts{mcc_org_switch_off}, c.v_Off) << int(c.v_Cause) << "/" << int(c.v_Month);
+  }
+  gv_StartupCause = 0;
+  p_Rtk_PtrCurrentTask->v_Id = vl_Task;
 }
 
 TEST_F(Rout, TheNoActionTimeoutReturnsToIdleOnlyUnderAllItsConditions) {
@@ -1017,6 +1109,26 @@ TEST_F(Rout, SoftKeyLinesShareTheirWidth) {
   EXPECT_STREQ(lk2_43BuildSoftkeyLine("Phonebook", "Messages"), "Phonebo Message");
   EXPECT_STREQ(lk2_43BuildSoftkeyLinePopup("Yes", "No"), "Yes        No");
   EXPECT_EQ(std::strlen(lk2_43BuildSoftkeyLinePopup("Accept", "Reject")), 13u);
+}
+
+TEST_F(Rout, ErrorTextsComeByCauseFamilyThenByOperation) {
+  const struct {
+    u16 v_Op;
+    u8 v_Select, v_Cause;
+    const char* p_Text;
+  } ka_Cases[] = {
+      {0x2D3A, 0x43, 17, "User busy"},          {0x2D3A, 0x43, 1, "Number not assigned"},
+      {0x2D3A, 0x43, 34, "Network busy"},       {0x2C13, 0x42, 11, "Network not allowed"},
+      {0x2C13, 0x42, 2, "SIM not registered"},  {0x2732, 0x45, 22, "Memory full"},
+      {0x2D3A, 0x43, 99, "Unknown Error"},      // a cause the family does not list
+      {0x2D3A, 0x10, 17, "Unknown Error"},      // a family without cause texts
+      {0x2D3A, 0x77, 17, "Unknown Error"},      // an unknown family
+      {0x2D5A, 0, 0, "Hold refused"},           // family 0: by the operation
+      {0x2D02, 0, 9, "Answer failed"},          {0x2C0A, 0, 0, "Unknown Error"},
+  };
+  for (const auto& c : ka_Cases)
+    EXPECT_STREQ(lk2_13ErrorText(c.v_Op, c.v_Select, c.v_Cause, SG_LOOK), c.p_Text)
+        << std::hex << c.v_Op << " " << int(c.v_Select) << "/" << std::dec << int(c.v_Cause);
 }
 
 TEST_F(Rout, AnInternalEventIsSentToTheMmiItself) {
