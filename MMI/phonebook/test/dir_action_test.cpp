@@ -111,6 +111,18 @@ TEST_F(DirAction, CountingConditionsStepTheirCounters) {
 
 // Condition 87: the call lists selected in the delete-all flags (bit 1
 // missed, 2 received, 3 dialled) are all empty, whatever the others hold.
+// The card's caller group shown: taken from the card, then stepped over
+// "no group" and the five groups, round.
+TEST_F(DirAction, TheCardsCallerGroupIsTakenAndStepped) {
+  gv_SMPBRecordCgId = 4;
+  Task(35);
+  EXPECT_EQ(gv_SMPBCGId, 4);
+  for (u8 want : {5, 0, 1}) {
+    Task(34);
+    EXPECT_EQ(gv_SMPBCGId, want);
+  }
+}
+
 TEST_F(DirAction, SelectedCallListsEmptyIgnoresTheOthers) {
   const auto Put = [](u16 vp_Block, const char* pp_Number) {
     u8 r[54] = {};
