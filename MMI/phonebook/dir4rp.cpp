@@ -506,11 +506,11 @@ bool CaseIF_SELECTION_BY_INPUT_EDIT_VALID() {
       if (T < 4) {
         gv_InputEditId = 2;
         vl_Placed = true;
-      } else if (vl_Sim && S - s3 < DIR_LINES && ab >= 0) {
+      } else if (vl_Sim && s3 <= S && S - s3 < DIR_LINES && ab >= 0) {
         gv_InputDspIndex = static_cast<u8>(s3 + 2 - S);
         gv_InputEditId = 3;
         vl_Placed = true;
-      } else if (!vl_Sim && P - p3 < DIR_LINES && ab < 0) {
+      } else if (!vl_Sim && p3 <= P && P - p3 < DIR_LINES && ab < 0) {
         gv_InputDspIndex = static_cast<u8>(p3 + 2 - P);
         gv_InputEditId = 3;
         vl_Placed = true;
