@@ -6,6 +6,12 @@
 
 using namespace dirflow;
 
+extern const t_mcc mcc_smpb_search_inputed_name_valid[], mcc_smpb_phone_read_again[], mcc_smpb_sim_read_again[],
+    mcc_dir_sim_only_input_new_valid[], mcc_dir_flash_only_input_new_valid[], mcc_smpb_scroll_from_first_name_list[],
+    mcc_smpb_scroll_from_last_name_list[], mcc_dir_flash_only_new[], mcc_dir_sim_only_new[],
+    mcc_dir_read_until_last_pos[], mcc_smpb_me_redisplay_bg[], mcc_dir_sim_only_read[], mcc_dir_flash_only_read[],
+    mcc_smpb_scroll_reverse[], mcc_scroll_reverse_return[], mcc_dir_return[];
+
 // ---------------------------------------------------------------- opening
 
 DIR_SCRIPT(mcc_dir_set_main_menu_script) = {
@@ -199,10 +205,13 @@ DIR_SCRIPT(mcc_read_record_smpb) = {
     Task(T_ROWS_LEFT_DOWN),
     Transf(mcc_read_record_smpb),
 };
+// The row is chosen also when no cursor moved: the other store's pending
+// candidate comes next.
 DIR_SCRIPT(mcc_dir_read_one) = {
     Task(T_NEXT_ROW), Task(T_READ_NEXT),
-    IfCall(IF_SIM_ROW_NEXT, 0, mcc_dir_sim_read),
-    IfCall(IF_CARD_ROW_NEXT, 0, mcc_dir_flash_read),
+    IfCall(IF_SIM_ROW_NEXT, 0, mcc_dir_sim_only_read),
+    IfCall(IF_CARD_ROW_NEXT, 0, mcc_dir_flash_only_read),
+    Task(T_CHOOSE_ROW),
     Return(),
 };
 DIR_SCRIPT(mcc_dir_sim_read) = {Bsrp(RQ_SIM_READ, 0, mcc_dir_return), Task(T_CHOOSE_ROW), Return()};
@@ -250,11 +259,6 @@ DIR_SCRIPT(mcc_smpb_search_name_input) = {
     Transf(mcc_smpb_search_name),
 };
 
-extern const t_mcc mcc_smpb_search_inputed_name_valid[], mcc_smpb_phone_read_again[], mcc_smpb_sim_read_again[],
-    mcc_dir_sim_only_input_new_valid[], mcc_dir_flash_only_input_new_valid[], mcc_smpb_scroll_from_first_name_list[],
-    mcc_smpb_scroll_from_last_name_list[], mcc_dir_flash_only_new[], mcc_dir_sim_only_new[],
-    mcc_dir_read_until_last_pos[], mcc_smpb_me_redisplay_bg[], mcc_dir_sim_only_read[], mcc_dir_flash_only_read[],
-    mcc_smpb_scroll_reverse[], mcc_scroll_reverse_return[], mcc_dir_return[];
 // Typing: the first name not below the text becomes current: on its line
 // when the window shows it, the window from the first name or over the
 // last names when it is among them, else the window restarts at it. A
@@ -359,8 +363,9 @@ DIR_SCRIPT(mcc_dir_flash_only_read) = {Bsrp(RQ_CARD_READ, 5, mcc_dir_return), Re
 DIR_SCRIPT(mcc_smpb_scroll_reverse) = {
     If(IF_ROWS_READ, 0, mcc_scroll_reverse_return),
     Task(T_NEXT_ROW), Task(T_READ_NEXT),
-    IfCall(IF_SIM_ROW_PREV, 0, mcc_dir_sim_read),
-    IfCall(IF_CARD_ROW_PREV, 0, mcc_dir_flash_read),
+    IfCall(IF_SIM_ROW_PREV, 0, mcc_dir_sim_only_read),
+    IfCall(IF_CARD_ROW_PREV, 0, mcc_dir_flash_only_read),
+    Task(T_CHOOSE_ROW),
     Task(T_ROWS_LEFT_DOWN),
     Transf(mcc_smpb_scroll_reverse),
 };

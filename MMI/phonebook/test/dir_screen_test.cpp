@@ -2350,6 +2350,32 @@ TEST_F(DirDeleteAll, TheFdnMenusDeleteAllOffersTheFdnList) {
 // A recipient picked for a message: the entry's number goes back to the
 // messaging module's number editor; a card gives its first number; END
 // leaves through the messaging module's exit, which drops the pick.
+// Typing over both stores: a name after every card is read again with the
+// card cursor held at the last card, the window starts at it and scrolls
+// on past the last name to the first card, and up from it to the last
+// card.
+TEST_F(DirCardScreen, TypingPastEveryCardStartsTheWindowAtTheName) {
+  store = {{"Aaron", {"0401", "", ""}, ""}, {"Abel", {"0402", "", ""}, ""}};
+  Start(mcc_dir_set_main_menu);
+  Press(LK_K_OK);
+  Started();
+  ASSERT_EQ(Screen(), ">Aaron\n Abel\n Anna\n") << "the cards first, then the SIM's names";
+  Types("b");
+  Started();
+  EXPECT_EQ(Screen(), ">Bert\n Carl\n Dora\n");
+  const char* want[] = {" Bert\n>Carl\n Dora\n", " Bert\n Carl\n>Dora\n", " Carl\n Dora\n>Emil\n",
+                        " Dora\n Emil\n>Aaron\n"};
+  for (const char* w : want) {
+    ListKey(LK_K_DOWN);
+    EXPECT_EQ(Screen(), w);
+  }
+  Types("an");
+  Started();
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+  ListKey(LK_K_UP);
+  EXPECT_EQ(Screen(), ">Abel\n Anna\n Bert\n");
+}
+
 TEST_F(DirCardScreen, AMessageRecipientIsPickedAndHandedBack) {
   gv_SmsPb[0] = 1;
   OpenList();
