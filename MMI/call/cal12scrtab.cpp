@@ -13,6 +13,7 @@ extern const t_mcc mcc_aoc_time_diplay_on_main_active_with_cost[], mcc_aoc_time_
     mcc_aoc_cost_display_on_main[], mcc_aoc_display_during_call[], mcc_aoc_set_call_status[],
     mcc_aoc_call_disconnect[], mcc_aoc_last_call_duration[], mcc_aoc_last_call_duration_switchoff[];
 extern const t_mcc mcc_dir_missedcall_store[], mcc_dir_idle_phonebook_save[], mcc_dir_list_screen[],
+    mcc_dir_search_phonebook_for_msg[], mcc_call_dtmf_editor[],
     mcc_dir_set_main_menu_script[], mcc_sms_main_menu[], mcc_sms_menu_send[], mcc_sms_menu_read_inbox[],
     mcc_sms_menu_read_outbox[];
 extern const t_mcc mcc_call_shift_text[], mcc_call_ring_back[], mcc_call_stop_ring_back[], mcc_call_dtmf_string_step[],
@@ -263,8 +264,18 @@ CAL_SCRIPT(mcc_call_data_exit) = {Exit()};
 CAL_SCRIPT(mcc_call_handle_dtmf_string_expire_timer_incall) = {Transf(mcc_call_dtmf_string_step)};
 CAL_SCRIPT(mcc_call_handle_pause_dtmf_incall) = {Transf(mcc_call_dtmf_pause)};
 CAL_SCRIPT(mcc_call_handle_digit_dtmf_incall) = {Call(mcc_call_dtmf_start_digit), Return()};
-// Digits for "Send DTMF" from the phonebook: the pick fills them.
-CAL_SCRIPT(mcc_call_callnum_editor_pb) = {Task(TASK_CAL_SET_DTMF_PB, 1), Transf(mcc_dir_list_screen)};
+// "Send DTMF" accepted empty: the phonebook's name list picks the digits
+// (condition 70 set its pick flag); the number picked comes back in the
+// DTMF editor, whose acceptance sends it.
+CAL_SCRIPT(mcc_call_dtmf_namelist_screen) = {
+    Call(mcc_aoc_time_display_off),
+    Task(TASK_CAL_SET_DTMF_PB, 1),
+    Transf(mcc_dir_search_phonebook_for_msg),
+};
+CAL_SCRIPT(mcc_call_callnum_editor_pb) = {
+    Task(TASK_CAL_DTMF_PB_TO_BUFFER),
+    Transf(mcc_call_dtmf_editor),
+};
 
 // ---------------------------------------------------------------- phonebook and messages in a call
 

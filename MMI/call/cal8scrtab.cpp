@@ -41,7 +41,8 @@ extern const t_mcc mcc_call_dtmf_leading_pause[], mcc_call_dtmf_string_step[], m
     mcc_call_dtmf_sending_done[], mcc_call_dtmf_start_digit[], mcc_call_dtmf_stop_previous[], mcc_call_dtmf_popup[],
     mcc_call_dtmf_popup_draw[], mcc_call_stop_dtmf_sending_only[], mcc_call_check_state_start_dtmf[],
     mcc_call_send_start_dtmf[], mcc_call_check_state_stop_dtmf[], mcc_call_send_stop_dtmf[],
-    mcc_call_prev_send_dtmf_screen[], mcc_call_stop_dtmf_sending[], mcc_call_dtmf_sending_end[];
+    mcc_call_prev_send_dtmf_screen[], mcc_call_stop_dtmf_sending[], mcc_call_dtmf_sending_end[],
+    mcc_call_dtmf_editor[], mcc_call_dtmf_namelist_screen[];
 namespace {
 constexpr u8 CAL_TIMER_DTMF_STRING = TIMER_CALL_DTMF_STRING;
 constexpr u16 IF_CAL_DTMF_STRING = 59, TASK_CAL_CHECK_DTMF_STRING = 62,
@@ -130,11 +131,16 @@ CAL_SCRIPT(mcc_call_dtmf_popup_draw) = {
 // Digits typed in a call (the options' "Send DTMF"): the editor, then the
 // pop-up while they go out as a stored string does; any key stops them.
 // The digits typed there wait for send: no tone per key (as under a menu).
+// Accepted empty, the digits are picked from the phonebook.
 CAL_SCRIPT(mcc_call_dtmf_screen) = {
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    Transf(mcc_call_dtmf_editor),
+};
+CAL_SCRIPT(mcc_call_dtmf_editor) = {
     Task(TASK_CAL_SET_MENU_NAVIGATION, 1),
     I(MCC_EDIT, SG_CALL, 13, 0x0001),
     Task(TASK_CAL_SET_MENU_NAVIGATION, 0),
+    If(IF_CAL_NO_PHONE_NUMBER, 1, mcc_call_dtmf_namelist_screen),
     Transf(mcc_call_send_dtmf_screen),
 };
 CAL_SCRIPT(mcc_call_send_dtmf_screen) = {

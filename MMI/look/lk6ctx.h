@@ -86,6 +86,9 @@ u16 lk6_msg_to_opcode(u32 vp_RtkId);
 u32 lk6_opcode_to_msg(u32 vp_Opcode);
 
 // Snapshots.
+// The screen memory is saved with the context of a half (0 no call, 1
+// in call).
+extern bool gv_lkUseScrMem[2];
 void lk6_RegisterRestoreScrMem();
 void lk6_InitRestoreScrMem();
 u8 lk6_GetRestoreScrMemId();

@@ -2,6 +2,7 @@
 // each list per line, the choice of the entry a line shows and the step
 // rules for scrolling down and up.
 #include <cstring>
+#include <utility>
 
 #include "dirint.h"
 #include "look.h"
@@ -773,6 +774,27 @@ void TotalNextUpScroll() {
   ApplyMoves(N, true);
   gv_NbTotalDspIndex = N;
   CurrentDirection = 1;
+}
+
+// A window filled upward from the last entry holds it on line 0 and the
+// two before it on lines 2 and 1: the lines are put in list order, the
+// last entry on line 2.
+void dir3_WindowFromLastInOrder() {
+  if (T() < DIR_LINES + 1) return;
+  auto swap = [](u8 a, u8 b) {
+    std::swap(ga_SimIndex[a], ga_SimIndex[b]);
+    std::swap(ga_PhoneIndex[a], ga_PhoneIndex[b]);
+    std::swap(ga_SimPhoneId[a], ga_SimPhoneId[b]);
+    std::swap(ga_DirAdnNumTotal[a], ga_DirAdnNumTotal[b]);
+    std::swap(ga_DirSIMName[a], ga_DirSIMName[b]);
+    std::swap(ga_DirSIMNb[a], ga_DirSIMNb[b]);
+    std::swap(ga_DirFLASHName[a], ga_DirFLASHName[b]);
+    std::swap(ga_DirFLASHNb[a], ga_DirFLASHNb[b]);
+    std::swap(ga_DirNameTotal[a], ga_DirNameTotal[b]);
+    std::swap(ga_DirPhoneNbTotal[a], ga_DirPhoneNbTotal[b]);
+  };
+  swap(0, 1);
+  swap(1, 2);
 }
 
 // ---------------------------------------------------------------- first line and wrap tests

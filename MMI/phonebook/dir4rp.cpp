@@ -422,6 +422,139 @@ void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_INPUT_EDIT() {
   Restart(false);
 }
 
+namespace {
+
+// The key of the typed text; an empty text is all zero bytes.
+void TypedKey(u8* pp_Key) {
+  std::memset(pp_Key, 0, SMPB_KEY_SIZE);
+  lk3_1SetEditBufferPosition(1);
+  const char* t = lk3_3ReadEditBuffer();
+  if (t != nullptr && t[0] != 0) GetPhbCheckSum(t, pp_Key, static_cast<int>(std::strlen(t)));
+}
+
+// The result at merged position q: on line q - 1 of the list from its
+// first entry, or among the last three; false when neither.
+bool PlaceAt(u32 q, u32 vp_Total) {
+  if (q >= 1 && q <= DIR_LINES) {
+    gv_InputDspIndex = static_cast<u8>(q - 1);
+    gv_InputEditId = 2;
+    return true;
+  }
+  if (q >= 1 && q <= vp_Total && vp_Total - q < DIR_LINES) {
+    gv_InputDspIndex = static_cast<u8>(2 - (vp_Total - q));
+    gv_InputEditId = 3;
+    return true;
+  }
+  return false;
+}
+
+void PlaceLast() {
+  gv_InputDspIndex = 2;
+  gv_InputEditId = 3;
+}
+
+// The result already on a visible line: that line is current.
+bool Found() {
+  const int L = CheckExistList(DIR_LINES);
+  if (L >= DIR_LINES) return false;
+  gv_NbTotalDspIndex = gv_SaveNbTotalDspIndex = static_cast<u8>(L);
+  gv_InputEditId = 1;
+  return true;
+}
+
+// The slot turned to the other list's end: its result is read again
+// there (the SIM result with the phone cursor at the last card, held, or
+// the mirror).
+void TurnSlot(bool vp_Sim) {
+  gv_NbTotalDspIndex = DIR_SLOT;
+  if (vp_Sim) {
+    ga_SimIndex[DIR_SLOT].mode = DIR_MODE_PENDING;
+    ga_PhoneIndex[DIR_SLOT].mode = DIR_MODE_HELD;
+    ga_PhoneIndex[DIR_SLOT].Index = SMPBTotalRecord;
+    ga_SimPhoneId[DIR_SLOT] = DIR_SRC_DOWN | DIR_SRC_SIM;
+  } else {
+    ga_PhoneIndex[DIR_SLOT].mode = DIR_MODE_PENDING;
+    ga_SimIndex[DIR_SLOT].mode = DIR_MODE_HELD;
+    ga_SimIndex[DIR_SLOT].Index = gv_NbFullRecords;
+    ga_SimPhoneId[DIR_SLOT] = DIR_SRC_DOWN | DIR_SRC_PHONE;
+  }
+  gv_Choice_Search_Result = vp_Sim ? 0 : 1;
+}
+
+}  // namespace
+
+bool CaseIF_SELECTION_BY_INPUT_EDIT_VALID() {
+  gv_InputEditId = 0;
+  const u16 S = gv_NbFullRecords, P = SMPBTotalRecord;
+  const u32 T = static_cast<u32>(S) + P;
+  const u16 s3 = ga_SimIndex[DIR_SLOT].Index, p3 = ga_PhoneIndex[DIR_SLOT].Index;
+  bool vl_Placed = false;
+  int ab = 0;  // A against B
+  if (S == 0 || P == 0) {
+    gv_Choice_Search_Result = S != 0 ? 0 : 1;
+  } else {
+    u8 A[SMPB_KEY_SIZE], B[SMPB_KEY_SIZE], K[SMPB_KEY_SIZE];
+    dir_SimKey(DIR_SLOT, A);
+    dir_PhoneKey(DIR_SLOT, B);
+    TypedKey(K);
+    const int ak = PhoneBookCheckSumCmp(A, K, SMPB_KEY_SIZE), bk = PhoneBookCheckSumCmp(B, K, SMPB_KEY_SIZE);
+    ab = PhoneBookCheckSumCmp(A, B, SMPB_KEY_SIZE);
+    if ((ak >= 0) != (bk >= 0)) {
+      // One candidate matches, the other lies below the text.
+      const bool vl_Sim = ak >= 0;
+      gv_Choice_Search_Result = vl_Sim ? 0 : 1;
+      if (T < 4) {
+        gv_InputEditId = 2;
+        vl_Placed = true;
+      } else if (vl_Sim && s3 <= S && S - s3 < DIR_LINES && ab >= 0) {
+        gv_InputDspIndex = static_cast<u8>(s3 + 2 - S);
+        gv_InputEditId = 3;
+        vl_Placed = true;
+      } else if (!vl_Sim && p3 <= P && P - p3 < DIR_LINES && ab < 0) {
+        gv_InputDspIndex = static_cast<u8>(p3 + 2 - P);
+        gv_InputEditId = 3;
+        vl_Placed = true;
+      } else {
+        TurnSlot(vl_Sim);
+        return false;
+      }
+    } else {
+      const bool vl_Sim = ak == 0 ? true : bk == 0 ? false : ab <= 0;
+      gv_Choice_Search_Result = vl_Sim ? 0 : 1;
+      const u32 q = static_cast<u32>(s3) + p3 - 1;
+      vl_Placed = PlaceAt(q, T);
+      // Turned only when neither store holds a match: a cursor at its
+      // store's end that still matches is yet to be shown, and held there
+      // the step past the other store's end would skip it.
+      if (!vl_Placed && ak < 0 && bk < 0 && ((s3 == S && !vl_Sim) || (p3 == P && vl_Sim && ab > 0))) {
+        TurnSlot(vl_Sim);
+        return false;
+      }
+    }
+  }
+  if (Found()) return true;
+  if (!vl_Placed && T >= 4) {
+    const bool vl_Sim = gv_Choice_Search_Result == 0;
+    const bool vl_Smaller = vl_Sim ? ab <= 0 : ab > 0;
+    if (S == 0 || P == 0) {
+      const u16 c = S != 0 ? s3 : p3;
+      vl_Placed = PlaceAt(c, T);
+    } else if (s3 == 1 && p3 == 1) {
+      if (vl_Smaller) vl_Placed = PlaceAt(1, T);
+    } else if (s3 == S && p3 == P) {
+      if (vl_Smaller) PlaceLast(), vl_Placed = true;
+    } else if (((s3 == S && ab >= 0) || (p3 == P && ab < 0)) && T - (static_cast<u32>(s3) + p3 - 1) < DIR_LINES) {
+      PlaceLast();
+      vl_Placed = true;
+    }
+  }
+  if (!vl_Placed) {
+    Restart(false);
+    gv_ScrollDown = gv_ScrollUp = 0;
+  }
+  return true;
+}
+
 void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_READ() {
   const int L = CheckExistList(DIR_LINES);
   if (L < DIR_LINES) {

@@ -8,6 +8,7 @@
 #include "callpick.h"
 #include "hfda.h"
 #include "lk5menu.h"
+#include "lk6ctx.h"
 #include "lk5popup.h"
 #include "look.h"
 #include "mmspick.h"
@@ -367,8 +368,11 @@ bool dir0_4if(u32, const t_mcc* pp_Mcc) {
       dir8_CodeIf(pp_Mcc->v_attrib2, a3, &r);
       return r;
     }
-    // 80 (the window after a typed search) and 165 (the screen-memory flag)
-    // wait on parts not built.
+    case 80: return CaseIF_SELECTION_BY_INPUT_EDIT_VALID();
+    case 165:
+      if (c != 0 || !gv_lkUseScrMem[1]) return false;
+      gv_lkUseScrMem[1] = false;
+      return true;
     case 166: return SelectedStoresEmpty();
     case 167: return gv_CopyComplete == 1;
     case 168: return gv_DirFromNewCall == 1;

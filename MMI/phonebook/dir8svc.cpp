@@ -12,8 +12,11 @@
 #include "lk8edit.h"
 #include "lk8nav.h"
 #include "look.h"
+#include "mms.h"
+#include "mmshook.h"
 #include "sms.h"
 #include "sspick.h"
+#include "tfsapp.h"
 #include "upvi.h"
 
 extern char gv_PhoneNumber[42];
@@ -403,11 +406,30 @@ void MailboxesForForwarding() {  // code 148
   }
 }
 
+// The downloaded melody selected in the sound list (its rows after the
+// user melodies): its name in the sound area, or false.
+bool SelectedMelodyFile(char* pp_Name, size_t vp_Size) {
+  if (gv_MboxMelIndex < gv_NbMelody) return false;
+  char al_Name[MMS_LIST_NAME + 1] = {};
+  if (mmscommon0_35TFSGetAsciiFileName(DIR_MMS_MMSSOUND, static_cast<u32>(gv_MboxMelIndex - gv_NbMelody), al_Name) !=
+          TFS_SUCCESS ||
+      al_Name[0] == 0 || std::strlen(al_Name) >= vp_Size)
+    return false;
+  dir_Copy(pp_Name, vp_Size, al_Name);
+  return true;
+}
+
 void AlertMelody(u16 a3) {  // code 71
   if (a3 == 0) {
     gv_SMPBAlertMelId = static_cast<u8>(dir_MenuSlot() + 1);
     gv_SMPBMelodyApplicationId = 0xFFFF;
     ga_SMPBMelodyFileName[0] = 0;
+  } else if (a3 == 1) {
+    // Without a file the card keeps no stale name: it gets no alert.
+    const bool vl_File = SelectedMelodyFile(ga_SMPBMelodyFileName, sizeof ga_SMPBMelodyFileName);
+    gv_SMPBAlertMelId = 255;
+    gv_SMPBMelodyApplicationId = vl_File ? gv_ApplicationIdSound : 0xFFFF;
+    if (!vl_File) ga_SMPBMelodyFileName[0] = 0;
   } else if (a3 == 2) {
     gv_SMPBAlertMelId = 255;
     gv_SMPBMelodyApplicationId = 0xFFFF;

@@ -140,6 +140,7 @@ DIR_SCRIPT(mcc_dir_sim_mem_full) = {Report(TX_SIM_MEMORY_FULL, REPORT_WARNING), 
 DIR_SCRIPT(mcc_dir_sim_add_new_input_pos) = {
     Bsrp(RQ_STATUS, 0, mcc_dir_general_error),
     Task(T_FIRST_FREE_TO_EBUF),
+    Task(T_DRAW_LOCATION_LINE),
     Transf(mcc_dir_sim_add_new_input_pos_edit),
 };
 DIR_SCRIPT(mcc_dir_sim_add_new_input_pos_edit) = {
@@ -189,7 +190,7 @@ DIR_SCRIPT(mcc_dir_sim_add_new_after_save) = {
     Transf(mcc_dir_sim_add_new_after_save_view),
 };
 DIR_SCRIPT(mcc_dir_sim_add_new_after_save_view) = {
-    Task(T_DRAW_SIM_VIEW),
+    Task(T_DRAW_SIM_VIEW), Task(T_DRAW_SIM_NUMBER), Task(T_DRAW_SIM_LOCATION),
     I(MCC_GETKEY, 0, 0, VIEW_KEYS),
     TakeKey(),
     OnKey(K_SEND, mcc_dir_initiate_call),

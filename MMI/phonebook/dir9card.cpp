@@ -240,6 +240,7 @@ DIR_SCRIPT(mcc_dir_max_name_long) = {Report(TX_NAME_TOO_LONG, REPORT_WARNING), T
                                      ReportBuffer(REPORT_WARNING), Return()};
 DIR_SCRIPT(mcc_dir_flash_copy_phone2sim_pos) = {
     Task(T_FIRST_FREE_TO_EBUF),
+    Task(T_DRAW_LOCATION_LINE),
     Transf(mcc_dir_flash_copy_phone2sim_edit),
 };
 DIR_SCRIPT(mcc_dir_flash_copy_phone2sim_edit) = {

@@ -12,6 +12,7 @@
 #include "settings.h"
 #include "mmspick.h"
 #include "smspick.h"
+#include "unicode.h"
 
 char gv_DirScreenText[DIR_SCREEN_TEXT_SIZE];
 u8 gv_DirListTyped;
@@ -20,7 +21,8 @@ u8 graphic_id_total_num, gv_graphic_id, graphic_page_index, graphic_id_x, graphi
 namespace {
 
 enum : u16 { TX_FIND_NAME = 2700, TX_NO_NAME = 342, TX_EMPTY_ROW = 341, TX_SIM = 322, TX_UNKNOWN = 2730, TX_PHONE = 323,
-             TX_MEMORY_STATUS = 2652, SMPB_MAX_CARDS = 300, SK_OPTIONS = 5, SK_BACK = 14 };
+             TX_MEMORY_STATUS = 2652, SMPB_MAX_CARDS = 300, SK_OPTIONS = 5, SK_BACK = 14, TX_FDN = 2722,
+             TX_LOCATION = 387 };
 
 void Draw(const char* pp_Title, u16 vp_Left, u16 vp_Right) {
   Reg_Draw_Confirm(4, pp_Title, lk_get_sofk(vp_Left), 0, lk_get_sofk(vp_Right), 0, gv_DirScreenText, 1);
@@ -53,11 +55,36 @@ void ListRows() {
   Draw(lk_get_text(TX_FIND_NAME), SK_OPTIONS, SK_BACK);
 }
 
-// The SIM entry in hand: name (or "No name"), number, its location.
-void SimView() {
-  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s\n%s %u", ga_DirPhoneNb, lk_get_text(TX_SIM),
+// The SIM entry in hand: the frame titled by its name (or "No name") (36),
+// its number line (38) and its location line (39), the store's label
+// standing for its picture (the FDN list's own).
+const char* SimTitle() { return ga_DirName[0] != 0 ? ga_DirName : lk_get_text(TX_NO_NAME); }
+void SimViewFrame() {
+  gv_DirScreenText[0] = 0;
+  Draw(SimTitle(), SK_OPTIONS, SK_BACK);
+}
+void SimViewNumber() {
+  u8 al_Shown[DIR_NUMBER_SIZE + 1];
+  ui_AnalyseEntry(al_Shown, reinterpret_cast<const u8*>(ga_DirPhoneNb),
+                  static_cast<u16>(strnlen(ga_DirPhoneNb, DIR_NUMBER_SIZE - 1)));
+  size_t at = strnlen(gv_DirScreenText, sizeof gv_DirScreenText);
+  Line(&at, "%s%s", at != 0 ? "\n" : "", reinterpret_cast<const char*>(al_Shown));
+  Draw(SimTitle(), SK_OPTIONS, SK_BACK);
+}
+void SimViewLocation() {
+  char al_Where[32];
+  std::snprintf(al_Where, sizeof al_Where, "%s %u", lk_get_text(gv_ListType == DIR_LIST_FDN ? TX_FDN : TX_SIM),
                 static_cast<unsigned>(gv_RecordIdPhysical));
-  Draw(ga_DirName[0] != 0 ? ga_DirName : lk_get_text(TX_NO_NAME), SK_OPTIONS, SK_BACK);
+  size_t at = strnlen(gv_DirScreenText, sizeof gv_DirScreenText);
+  Line(&at, "%s%s", at != 0 ? "\n" : "", al_Where);
+  Draw(SimTitle(), SK_OPTIONS, SK_BACK);
+}
+// The location line over the location editor (135): "Location" and the
+// location proposed.
+void LocationLine() {
+  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s\n%u", lk_get_text(TX_LOCATION),
+                static_cast<unsigned>(gv_FirstFreeInList));
+  Draw(lk_get_text(TX_SIM), SK_OPTIONS, SK_BACK);
 }
 
 // A call-log entry's page: its name (else its number, else "Unknown"), its
@@ -246,7 +273,12 @@ bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
       Draw(lk_get_text(TX_FIND_NAME), SK_OPTIONS, SK_BACK);
       return true;
     case 21: ListRows(); return true;
-    case 36: SimView(); return true;
+    case 36: SimViewFrame(); return true;
+    case 38: SimViewNumber(); return true;
+    case 39: SimViewLocation(); return true;
+    case 135: LocationLine(); return true;
+    case 34: gv_SMPBCGId = gv_SMPBCGId >= 5 ? 0 : static_cast<u8>(gv_SMPBCGId + 1); return true;
+    case 35: gv_SMPBCGId = gv_SMPBRecordCgId; return true;
     case 30: s_CardTitle = ga_DirSMPBName; return true;
     case 31: CardFrame(); return true;
     case 29: CardItem(); return true;

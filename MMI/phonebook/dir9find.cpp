@@ -6,6 +6,12 @@
 
 using namespace dirflow;
 
+extern const t_mcc mcc_smpb_search_inputed_name_valid[], mcc_smpb_phone_read_again[], mcc_smpb_sim_read_again[],
+    mcc_dir_sim_only_input_new_valid[], mcc_dir_flash_only_input_new_valid[], mcc_smpb_scroll_from_first_name_list[],
+    mcc_smpb_scroll_from_last_name_list[], mcc_dir_flash_only_new[], mcc_dir_sim_only_new[],
+    mcc_dir_read_until_last_pos[], mcc_smpb_me_redisplay_bg[], mcc_dir_sim_only_read[], mcc_dir_flash_only_read[],
+    mcc_smpb_scroll_reverse[], mcc_scroll_reverse_return[], mcc_dir_return[];
+
 // ---------------------------------------------------------------- opening
 
 DIR_SCRIPT(mcc_dir_set_main_menu_script) = {
@@ -88,6 +94,7 @@ DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_SMS_PICK, 0, mcc_dir_in_sms_retmenu),
     If(IF_SMS_INSERT_PICK, 0, mcc_sms_insert_phonebook_retmenu),
+    If(IF_DTMF_PICK, 0, mcc_dir_in_dtmf_retmenu),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_retmenu),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_retmenu),
@@ -98,6 +105,7 @@ DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_IRDA_PICK, 0, mcc_dir_in_irda_exit),
     If(IF_SMS_PICK, 0, mcc_dir_in_sms_exit),
     If(IF_SMS_INSERT_PICK, 0, mcc_sms_insert_phonebook_retmenu),
+    If(IF_DTMF_PICK, 0, mcc_dir_in_dtmf_exit),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_exit),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_exit),
@@ -197,10 +205,13 @@ DIR_SCRIPT(mcc_read_record_smpb) = {
     Task(T_ROWS_LEFT_DOWN),
     Transf(mcc_read_record_smpb),
 };
+// The row is chosen also when no cursor moved: the other store's pending
+// candidate comes next.
 DIR_SCRIPT(mcc_dir_read_one) = {
     Task(T_NEXT_ROW), Task(T_READ_NEXT),
-    IfCall(IF_SIM_ROW_NEXT, 0, mcc_dir_sim_read),
-    IfCall(IF_CARD_ROW_NEXT, 0, mcc_dir_flash_read),
+    IfCall(IF_SIM_ROW_NEXT, 0, mcc_dir_sim_only_read),
+    IfCall(IF_CARD_ROW_NEXT, 0, mcc_dir_flash_only_read),
+    Task(T_CHOOSE_ROW),
     Return(),
 };
 DIR_SCRIPT(mcc_dir_sim_read) = {Bsrp(RQ_SIM_READ, 0, mcc_dir_return), Task(T_CHOOSE_ROW), Return()};
@@ -248,8 +259,11 @@ DIR_SCRIPT(mcc_smpb_search_name_input) = {
     Transf(mcc_smpb_search_name),
 };
 
-// Typing: the first name not below the text becomes current, on its line
-// when the window shows it, else the window restarts at it.
+// Typing: the first name not below the text becomes current: on its line
+// when the window shows it, the window from the first name or over the
+// last names when it is among them, else the window restarts at it. A
+// result after every entry of the other store is read again with that
+// store's cursor at its end.
 DIR_SCRIPT(mcc_smpb_search_inputed_name_list) = {
     If(IF_EBUF_EMPTY, 0, mcc_smpb_search_name_list),
     Task(T_INPUT_EDIT_ID, 1),
@@ -257,21 +271,108 @@ DIR_SCRIPT(mcc_smpb_search_inputed_name_list) = {
     If(IF_CARDS_EMPTY, 1, mcc_dir_sim_only_input_new),
     Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
     Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
+    If(IF_INPUT_VALID, 0, mcc_smpb_search_inputed_name_valid),
+    Task(T_READ_NEXT),
+    Task(T_INPUT_READ_ID, 1),
+    IfCall(IF_RESULT_IS_SIM, 0, mcc_smpb_phone_read_again),
+    IfCall(IF_RESULT_IS_CARD, 0, mcc_smpb_sim_read_again),
+    Task(T_SLOT_ROW),
     Transf(mcc_smpb_search_inputed_name_invalid),
 };
+DIR_SCRIPT(mcc_smpb_sim_read_again) = {Bsrp(RQ_SIM_READ, 0, mcc_dir_return), Return()};
+DIR_SCRIPT(mcc_smpb_phone_read_again) = {Bsrp(RQ_CARD_READ, 5, mcc_dir_return), Return()};
 DIR_SCRIPT(mcc_dir_sim_only_input_new) = {
     Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
-    Transf(mcc_smpb_search_inputed_name_invalid),
+    Transf(mcc_dir_sim_only_input_new_valid),
 };
 DIR_SCRIPT(mcc_dir_flash_only_input_new) = {
     Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
+    Transf(mcc_dir_flash_only_input_new_valid),
+};
+// One store: its cursor places the result, nothing is turned.
+DIR_SCRIPT(mcc_dir_sim_only_input_new_valid) = {
+    If(IF_INPUT_VALID, 0, mcc_smpb_search_inputed_name_valid),
     Transf(mcc_smpb_search_inputed_name_invalid),
 };
-DIR_SCRIPT(mcc_smpb_search_inputed_name_invalid) = {
-    Task(T_SELECT_BY_INPUT),
+DIR_SCRIPT(mcc_dir_flash_only_input_new_valid) = {
+    If(IF_INPUT_VALID, 0, mcc_smpb_search_inputed_name_valid),
+    Transf(mcc_smpb_search_inputed_name_invalid),
+};
+DIR_SCRIPT(mcc_smpb_search_inputed_name_valid) = {
     If(IF_INPUT_SHOWN, 0, mcc_smpb_me_dsp_scroll_continue),
+    If(IF_INPUT_FROM_FIRST, 0, mcc_smpb_scroll_from_first_name_list),
+    If(IF_INPUT_FROM_LAST, 0, mcc_smpb_scroll_from_last_name_list),
     Task(T_WINDOW_SIZE),
     Transf(mcc_read_record_smpb),
+};
+DIR_SCRIPT(mcc_smpb_search_inputed_name_invalid) = {
+    Task(T_SELECT_BY_READ),
+    If(IF_READ_SHOWN, 0, mcc_smpb_me_dsp_scroll_continue),
+    Task(T_WINDOW_SIZE),
+    Transf(mcc_read_record_smpb),
+};
+
+// The window from the first name, the cursor on the result's line; the
+// typed text is kept for the field.
+DIR_SCRIPT(mcc_smpb_scroll_from_first_name_list) = {
+    Task(T_SEARCH_TEXT_KEEP),
+    I(MCC_EBUF, 0),
+    Task(T_SEARCH_INIT),
+    If(IF_SIM_EMPTY, 1, mcc_dir_flash_only_new),
+    If(IF_CARDS_EMPTY, 1, mcc_dir_sim_only_new),
+    Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
+    Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
+    Task(T_WINDOW_BY_EDIT), Task(T_WINDOW_SIZE),
+    Transf(mcc_dir_read_until_last_pos),
+};
+DIR_SCRIPT(mcc_dir_sim_only_new) = {
+    Bsrp(RQ_SIM_SEARCH, 0, mcc_dir_general_error),
+    Task(T_WINDOW_BY_EDIT), Task(T_WINDOW_SIZE),
+    Transf(mcc_dir_read_until_last_pos),
+};
+DIR_SCRIPT(mcc_dir_flash_only_new) = {
+    Bsrp(RQ_CARD_BY_NAME, 5, mcc_dir_general_error),
+    Task(T_WINDOW_BY_EDIT), Task(T_WINDOW_SIZE),
+    Transf(mcc_dir_read_until_last_pos),
+};
+DIR_SCRIPT(mcc_dir_read_until_last_pos) = {
+    If(IF_ROWS_READ, 0, mcc_smpb_me_redisplay_bg),
+    Call(mcc_dir_read_one),
+    Task(T_ROWS_LEFT_DOWN),
+    Transf(mcc_dir_read_until_last_pos),
+};
+DIR_SCRIPT(mcc_smpb_me_redisplay_bg) = {
+    Task(T_INPUT_LINE),
+    Task(T_SEARCH_TEXT_BACK),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+
+// The last three names: the last entry read, the two before it read
+// upward, the lines put in list order, the cursor on the result's line.
+DIR_SCRIPT(mcc_smpb_scroll_from_last_name_list) = {
+    Task(T_WINDOW_AT_LAST),
+    Task(T_READ_NEXT),
+    IfCall(IF_SIM_EMPTY, 0, mcc_dir_sim_only_read),
+    IfCall(IF_CARDS_EMPTY, 0, mcc_dir_flash_only_read),
+    Task(T_CHOOSE_ROW),
+    Task(T_WINDOW_SIZE),
+    Transf(mcc_smpb_scroll_reverse),
+};
+DIR_SCRIPT(mcc_dir_sim_only_read) = {Bsrp(RQ_SIM_READ, 0, mcc_dir_return), Return()};
+DIR_SCRIPT(mcc_dir_flash_only_read) = {Bsrp(RQ_CARD_READ, 5, mcc_dir_return), Return()};
+DIR_SCRIPT(mcc_smpb_scroll_reverse) = {
+    If(IF_ROWS_READ, 0, mcc_scroll_reverse_return),
+    Task(T_NEXT_ROW), Task(T_READ_NEXT),
+    IfCall(IF_SIM_ROW_PREV, 0, mcc_dir_sim_only_read),
+    IfCall(IF_CARD_ROW_PREV, 0, mcc_dir_flash_only_read),
+    Task(T_CHOOSE_ROW),
+    Task(T_ROWS_LEFT_DOWN),
+    Transf(mcc_smpb_scroll_reverse),
+};
+DIR_SCRIPT(mcc_scroll_reverse_return) = {
+    Task(T_WINDOW_IN_ORDER),
+    Task(T_INPUT_LINE),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
 };
 // Back from a view: the list searched again for the entry's name.
 DIR_SCRIPT(mcc_smpb_search_inputed_name_list_from_view) = {
@@ -310,6 +411,7 @@ DIR_SCRIPT(mcc_before_view) = {
     If(IF_IRDA_PICK, 0, mcc_dir_irda_pick),
     If(IF_SMS_PICK, 0, mcc_dir_sms_pick),
     If(IF_SMS_INSERT_PICK, 0, mcc_dir_sms_insert_pick),
+    If(IF_DTMF_PICK, 0, mcc_dir_dtmf_pick),
     If(IF_CF_PICK, 0, mcc_dir_cf_pick),
     If(IF_VMS_PICK, 0, mcc_dir_vms_pick),
     If(IF_SD_PICK, 0, mcc_dir_sd_pick),
@@ -332,7 +434,7 @@ DIR_SCRIPT(mcc_dir_total_search_name_view) = {
     Transf(mcc_dir_sim_record_view),
 };
 DIR_SCRIPT(mcc_dir_sim_record_view) = {
-    Task(T_DRAW_SIM_VIEW),
+    Task(T_DRAW_SIM_VIEW), Task(T_DRAW_SIM_NUMBER), Task(T_DRAW_SIM_LOCATION),
     I(MCC_GETKEY, 0, 0, VIEW_KEYS),
     TakeKey(),
     OnKey(K_END, mcc_dir_branch_exit),
@@ -367,7 +469,7 @@ DIR_SCRIPT(mcc_dir_adc) = {
 };
 DIR_SCRIPT(mcc_dir_adc_failed) = {Report(TX_EMPTY_ENTRY, REPORT_WARNING), I(MCC_EBUF, 0), Transf(mcc_dir_exit)};
 DIR_SCRIPT(mcc_dir_adc_disp_name) = {
-    Task(T_DRAW_SIM_VIEW),
+    Task(T_DRAW_SIM_VIEW), Task(T_DRAW_SIM_NUMBER), Task(T_DRAW_SIM_LOCATION),
     I(MCC_GETKEY, 0, 0, VIEW_KEYS | F_UP | F_DOWN),
     TakeKey(),
     OnKey(K_UP, mcc_dir_adc_scroll_up),
@@ -405,6 +507,7 @@ DIR_SCRIPT(mcc_dir_before_send_call) = {
     If(IF_IRDA_PICK, 0, mcc_before_view),
     If(IF_SMS_PICK, 0, mcc_before_view),
     If(IF_SMS_INSERT_PICK, 0, mcc_before_view),
+    If(IF_DTMF_PICK, 0, mcc_before_view),
     If(IF_CF_PICK, 0, mcc_before_view),
     If(IF_VMS_PICK, 0, mcc_before_view),
     If(IF_SD_PICK, 0, mcc_before_view),

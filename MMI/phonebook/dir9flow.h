@@ -66,6 +66,8 @@ enum : u16 {
   IF_CARD_ROW_PREV = 68, IF_EBUF_EMPTY = 69, IF_RESULT_IS_CARD = 28, IF_CARD_SLOT_EMPTY = 21, IF_FROM_CALLLOG = 91,
   IF_ROWS_READ = 107, IF_INPUT_SHOWN = 70, IF_ADD_TO_SIM = 140, IF_LIST_TYPED = 272, IF_IRDA_PICK = 46, IF_SMS_PICK = 48, IF_CARD_CANNOT_SERVE = 115, IF_CF_PICK = 56,
   IF_VMS_PICK = 60, IF_FDN_SHOWN = 138, IF_SD_PICK = 58, IF_IN_CALL = 120, IF_SMS_INSERT_PICK = 49,
+  IF_INPUT_VALID = 80, IF_INPUT_FROM_FIRST = 71, IF_INPUT_FROM_LAST = 72, IF_RESULT_IS_SIM = 82,
+  IF_READ_SHOWN = 83, IF_DTMF_PICK = 50,
 };
 // Actions.
 enum : u16 {
@@ -82,7 +84,9 @@ enum : u16 {
   T_SCROLL_OR_VIEW = 176, T_SCROLL_TO_VIEW = 177, T_VIEW_TO_SCROLL = 178, T_INPUT_READ_ID = 185,
   T_ROWS_LEFT_DOWN = 199, T_STOP_LIST_TIMER = 201, T_SEARCH_TEXT_KEEP = 202, T_SEARCH_TEXT_BACK = 203,
   T_RESULT_SOURCE = 222, T_SMS_IN_PB = 224, T_MENU_ADDNEW = 237, T_ADD_CHOICE = 239, T_DRAW_NUMBER_CHOICE = 118,
-  T_NUMBER_CHOICE_STEP = 119,
+  T_NUMBER_CHOICE_STEP = 119, T_SLOT_ROW = 184, T_SELECT_BY_READ = 186, T_WINDOW_AT_LAST = 197,
+  T_INPUT_LINE = 200, T_WINDOW_IN_ORDER = DIR_TASK_WINDOW_IN_ORDER, T_DRAW_SIM_NUMBER = 38,
+  T_DRAW_SIM_LOCATION = 39, T_DRAW_LOCATION_LINE = 135,
 };
 // Requests.
 enum : u16 {
@@ -142,6 +146,7 @@ extern const t_mcc mcc_dir_speed_dial_in_sim_view_option[], mcc_dir_phonebook_in
 extern const t_mcc mcc_dir_irda_send_one[], mcc_dir_irda_send_all[], mcc_dir_irda_pick[], mcc_dir_sim_branch_to_irda[],
     mcc_dir_flash_branch_to_irda[], mcc_dir_in_irda_exit[];
 extern const t_mcc mcc_dir_cf_pick[], mcc_dir_in_cf_retmenu[], mcc_dir_in_cf_exit[];
+extern const t_mcc mcc_dir_dtmf_pick[], mcc_dir_in_dtmf_retmenu[], mcc_dir_in_dtmf_exit[];
 extern const t_mcc mcc_sms_dir_send_init[], mcc_sms_cl_send[], mcc_sms_insert_phonebook[],
     mcc_sms_insert_phonebook_retmenu[], mcc_dir_sms_insert_pick[], mcc_dir_sim_view_option_send_msg[],
     mcc_dir_flash_view_option_send_msg[], mcc_dir_wrong_nonumber_report[];

@@ -208,6 +208,13 @@ void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_EDIT();
 void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_INPUT_EDIT();
 void CaseTASK_DIR_SIM_SMPB_SELECTION_BY_READ();
 int CheckExistList(int vp_MaxList);
+// Condition 80: where the window shows a typed search's result; false
+// when the search slot was turned to the other list's end.
+bool CaseIF_SELECTION_BY_INPUT_EDIT_VALID();
+// The module's own task: the window read upward from the last entry put in
+// list order.
+inline constexpr u16 DIR_TASK_WINDOW_IN_ORDER = 273;
+void dir3_WindowFromLastInOrder();
 // The message of a reply address when it holds at least vp_Size bytes.
 const u8* dir_Body(u32 vp_inparam, size_t vp_Size);
 // The error text of a reply in the edit buffer.

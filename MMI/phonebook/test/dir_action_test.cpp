@@ -6,6 +6,7 @@
 
 #include "callpick.h"
 #include "dirtest.h"
+#include "lk6ctx.h"
 #include "hfda.h"
 #include "mmspick.h"
 #include "orgpick.h"
@@ -97,10 +98,31 @@ TEST_F(DirAction, CountingConditionsStepTheirCounters) {
   MaxListIndex = 1;
   EXPECT_FALSE(If(34));
   EXPECT_TRUE(If(34));
+  // The screen-memory mark is taken once, outside a call only.
+  gv_lkUseScrMem[1] = true;
+  gs_look.v_flag |= FL_INCALL;
+  EXPECT_FALSE(If(165));
+  EXPECT_TRUE(gv_lkUseScrMem[1]);
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
+  EXPECT_TRUE(If(165));
+  EXPECT_FALSE(gv_lkUseScrMem[1]);
+  EXPECT_FALSE(If(165));
 }
 
 // Condition 87: the call lists selected in the delete-all flags (bit 1
 // missed, 2 received, 3 dialled) are all empty, whatever the others hold.
+// The card's caller group shown: taken from the card, then stepped over
+// "no group" and the five groups, round.
+TEST_F(DirAction, TheCardsCallerGroupIsTakenAndStepped) {
+  gv_SMPBRecordCgId = 4;
+  Task(35);
+  EXPECT_EQ(gv_SMPBCGId, 4);
+  for (u8 want : {5, 0, 1}) {
+    Task(34);
+    EXPECT_EQ(gv_SMPBCGId, want);
+  }
+}
+
 TEST_F(DirAction, SelectedCallListsEmptyIgnoresTheOthers) {
   const auto Put = [](u16 vp_Block, const char* pp_Number) {
     u8 r[54] = {};

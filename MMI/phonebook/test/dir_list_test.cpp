@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "din3gd.h"
@@ -189,6 +190,157 @@ TEST_F(DirList, MatchesTheReferenceMergeBothWays) {
     ASSERT_EQ(WalkUp(2 * T), want) << "view, round " << round;
     CaseTASK_DIR_VIEW_TO_SCROLL();
   }
+}
+
+// A typed search: the slot holds each list's first entry not below the
+// text (the last entry when none is); condition 80 and the layout the
+// list script then reads must show the first match on the cursor, the
+// three lines consecutive entries of the merged list.
+class DirTypedSearch : public DirList {
+ protected:
+  static void RunTask(u16 vp_Code) {
+    const t_mcc m{MCC_TASK, SG_DIR, vp_Code, 0, 0, nullptr, 0};
+    dir0_5task(&m);
+  }
+  static int KeyCmpText(const std::string& a, const std::string& b) {
+    u8 ka[SMPB_KEY_SIZE] = {}, kb[SMPB_KEY_SIZE] = {};
+    GetPhbCheckSum(a.c_str(), ka, static_cast<int>(a.size()));
+    GetPhbCheckSum(b.c_str(), kb, static_cast<int>(b.size()));
+    return PhoneBookCheckSumCmp(ka, kb, SMPB_KEY_SIZE);
+  }
+  static u16 FirstNotBelow(const std::vector<std::string>& v, const std::string& t) {
+    for (size_t i = 0; i < v.size(); ++i)
+      if (KeyCmpText(v[i], t) >= 0) return static_cast<u16>(i + 1);
+    return static_cast<u16>(v.size());
+  }
+  // The searches' replies in the slot.
+  void Search(const std::string& t) {
+    SetEntry1(t.c_str());
+    const u16 s3 = sim.empty() ? 0 : FirstNotBelow(sim, t), p3 = phone.empty() ? 0 : FirstNotBelow(phone, t);
+    ga_SimIndex[DIR_SLOT] = {s3, DIR_MODE_PENDING, 0};
+    ga_PhoneIndex[DIR_SLOT] = {p3, DIR_MODE_PENDING, 0};
+    ga_DirSIMName[DIR_SLOT][0] = ga_DirFLASHName[DIR_SLOT][0] = 0;
+    if (s3 != 0) dir_Copy(ga_DirSIMName[DIR_SLOT], sizeof ga_DirSIMName[0], sim[s3 - 1].c_str());
+    if (p3 != 0) dir_Copy(ga_DirFLASHName[DIR_SLOT], sizeof ga_DirFLASHName[0], phone[p3 - 1].c_str());
+    gv_RecordId = s3;
+    SMPBIndex = p3;
+  }
+  // The rows below line 0 read downward.
+  void FillDown() {
+    gv_NbTotalDspIndex = 0;
+    const size_t n = std::min<size_t>(sim.size() + phone.size(), 3);
+    for (size_t i = 1; i < n; ++i) {
+      TotalNextDownScroll();
+      Settle(gv_NbTotalDspIndex);
+    }
+  }
+  // What the list script does after condition 80; returns the layout.
+  int Place() {
+    if (!CaseIF_SELECTION_BY_INPUT_EDIT_VALID()) {
+      // The turned cursor read again, the slot's row picked, the window
+      // placed by the read.
+      const u16 s3 = ga_SimIndex[DIR_SLOT].Index, p3 = ga_PhoneIndex[DIR_SLOT].Index;
+      if (s3 != 0) dir_Copy(ga_DirSIMName[DIR_SLOT], sizeof ga_DirSIMName[0], sim[s3 - 1].c_str());
+      if (p3 != 0) dir_Copy(ga_DirFLASHName[DIR_SLOT], sizeof ga_DirFLASHName[0], phone[p3 - 1].c_str());
+      RunTask(184);
+      CaseTASK_DIR_SIM_SMPB_SELECTION_BY_READ();
+      if (gv_InputReadId != 1) FillDown();
+      gv_NbTotalDspIndex = gv_SaveNbTotalDspIndex;
+      return 4;
+    }
+    switch (gv_InputEditId) {
+      case 1: break;
+      case 2: Open(); gv_NbTotalDspIndex = gv_InputDspIndex; break;
+      case 3: {
+        RunTask(197);
+        Settle(0);
+        for (int i = 0; i < 2; ++i) {
+          TotalNextUpScroll();
+          Settle(gv_NbTotalDspIndex);
+        }
+        RunTask(DIR_TASK_WINDOW_IN_ORDER);
+        gv_NbTotalDspIndex = gv_InputDspIndex;
+        break;
+      }
+      default: FillDown(); gv_NbTotalDspIndex = 0; break;
+    }
+    return gv_InputEditId;
+  }
+  // A step down as the list script takes it: the moved cursors read and
+  // the line chosen again, a cursor moving within the window reads nothing.
+  Entry ScriptDown() {
+    CaseTASK_DIR_SMPB_SCROLL_DOWN_NEW();
+    if (SimIncId != 0 || SMPBIncId != 0) Settle(gv_NbTotalDspIndex);
+    return Shown();
+  }
+  std::vector<std::string> Window() const {
+    std::vector<std::string> r;
+    const size_t n = std::min<size_t>(sim.size() + phone.size(), 3);
+    for (u8 L = 0; L < n; ++L) {
+      const bool s = (ga_SimPhoneId[L] & 0x0F) == 0;
+      r.push_back(Str({s ? ga_DirSIMName[L] : ga_DirFLASHName[L], s}));
+    }
+    return r;
+  }
+};
+
+TEST_F(DirTypedSearch, TheFirstMatchIsOnTheCursorInEveryLayout) {
+  std::mt19937 rng(11);
+  auto Name = [&] {
+    std::string n;
+    for (int i = 0, k = 1 + static_cast<int>(rng() % 3); i < k; ++i) n += static_cast<char>('a' + rng() % 8);
+    return n;
+  };
+  std::map<int, int> layouts;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> s(rng() % 8), p(rng() % 8);
+    if (s.empty() && p.empty()) s.resize(1);
+    for (auto& n : s) n = Name();
+    for (auto& n : p) n = Name();
+    std::sort(s.begin(), s.end());
+    std::sort(p.begin(), p.end());
+    s.erase(std::unique(s.begin(), s.end()), s.end());
+    p.erase(std::unique(p.begin(), p.end()), p.end());
+    Lists(s, p);
+    // A single entry's place among the other store's, as the list's opening
+    // reads it.
+    if (s.size() == 1)
+      OneSimOrder = static_cast<u16>(1 + std::count_if(p.begin(), p.end(), [&](const std::string& n) {
+                                       return KeyCmpText(n, s[0]) < 0;
+                                     }));
+    if (p.size() == 1)
+      OneFlashOrder = static_cast<u16>(1 + std::count_if(s.begin(), s.end(), [&](const std::string& n) {
+                                         return KeyCmpText(n, p[0]) <= 0;
+                                       }));
+    const std::vector<std::string> ref = Strs(Merged());
+    const size_t T = ref.size();
+    Open();
+    for (int k = rng() % 6; k > 0; --k) Down();  // the window somewhere
+    const std::string t(1, static_cast<char>('a' + rng() % 8));
+    size_t want = T;
+    for (size_t i = 0; i < T && want == T; ++i)
+      if (KeyCmpText(ref[i].substr(2), t) >= 0) want = i;
+    if (want == T) continue;  // nothing to find
+    Search(t);
+    const int layout = Place();
+    ++layouts[layout];
+    const std::vector<std::string> w = Window();
+    std::string ctx = "round " + std::to_string(round) + " text " + t + " layout " + std::to_string(layout) + " ref";
+    for (const auto& e : ref) ctx += " " + e;
+    ctx += " window";
+    for (const auto& e : w) ctx += " " + e;
+    ctx += " line " + std::to_string(gv_NbTotalDspIndex);
+    ASSERT_EQ(w.at(gv_NbTotalDspIndex), ref[want]) << ctx;
+    // The lines are consecutive entries of the merged list.
+    const size_t first = static_cast<size_t>(std::find(ref.begin(), ref.end(), w[0]) - ref.begin());
+    for (size_t L = 1; L < w.size(); ++L) ASSERT_EQ(w[L], ref[(first + L) % T]) << ctx << " line " << L;
+    // Scrolling goes on from there.
+    if (T >= 4) {
+      const size_t at = want;
+      for (size_t i = 1; i <= T; ++i) ASSERT_EQ(Str(ScriptDown()), ref[(at + i) % T]) << ctx << " down " << i;
+    }
+  }
+  for (int l : {0, 1, 2, 3, 4}) EXPECT_GT(layouts[l], 0) << "layout " << l << " never taken";
 }
 
 TEST_F(DirList, WrapTests) {

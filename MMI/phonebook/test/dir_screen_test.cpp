@@ -22,6 +22,8 @@
 #include "mmspick.h"
 #include "smspick.h"
 #include "sspick.h"
+#include "callpick.h"
+#include "calint.h"
 #include "hfda.h"
 #include "sms.h"
 #include "sec.h"
@@ -41,6 +43,7 @@ extern const t_mcc mcc_dir_total_menu_add_new_path[], mcc_dir_no_menu_add_new[],
     mcc_dir_delete_all_before_fdn_check[],
     mcc_dir_del_all_sim_fdn_after_pin2[], mcc_dir_mcl_option_send_msg[], mcc_dir_cl_option_send_msg[],
     mcc_sms_text_editor[], mcc_sms_menu_insert_phonebook[];
+extern const t_mcc mcc_call_dtmf_namelist_screen[];
 extern char input_pwd[9], gv_SmsPhoneNumBackup[], gv_PhoneNumber[42];
 
 namespace dirtest {
@@ -460,17 +463,73 @@ TEST_F(DirScreenFlow, ScrollingMovesTheCursorThenTheWindow) {
   EXPECT_EQ(Screen(), ">Carl\n Dora\n Emil\n");
 }
 
-// A typed beginning of a name puts its first match on the cursor.
+// A typed beginning of a name puts its first match on the cursor: on its
+// line when the window shows it, the window from the first name or over
+// the last three names when it is among them, else the window starts at
+// it.
 TEST_F(DirScreenFlow, TypingMovesTheListToTheFirstMatch) {
+  sim.push_back({"Fred", "0306", 5});
+  sim.push_back({"Gina", "0307", 6});
   OpenList();
-  Types("d");
-  EXPECT_EQ(State(), MCC_EDIT_START_S) << "back in the list's field";
+  const struct {
+    const char* typed;
+    const char* screen;
+  } k_Steps[] = {
+      {"c", " Anna\n Bert\n>Carl\n"},   // shown: the cursor moves
+      {"g", " Emil\n Fred\n>Gina\n"},   // among the last three
+      {"f", " Emil\n>Fred\n Gina\n"},   // shown
+      {"b", " Anna\n>Bert\n Carl\n"},   // among the first three
+      {"d", ">Dora\n Emil\n Fred\n"},   // elsewhere: the window starts there
+      {"e", " Dora\n>Emil\n Fred\n"},
+  };
+  for (const auto& st : k_Steps) {
+    Types(st.typed);
+    EXPECT_EQ(State(), MCC_EDIT_START_S) << st.typed << ": back in the list's field";
+    Started();
+    EXPECT_EQ(Screen(), st.screen) << st.typed;
+  }
+  // Scrolling goes on from a window read backward from the last name.
+  Types("g");
   Started();
-  EXPECT_EQ(Screen().substr(0, 5), ">Dora");
-  const std::string after_d = Screen();
-  Types("e");
+  ListKey(LK_K_DOWN);
+  EXPECT_EQ(Screen(), " Fred\n Gina\n>Anna\n");
+  for (int i = 0; i < 3; ++i) ListKey(LK_K_UP);
+  EXPECT_EQ(Screen(), ">Emil\n Fred\n Gina\n");
+}
+
+// "Send DTMF" accepted empty during a call opens the name list; the entry
+// chosen comes back in the call module's DTMF editor, whose acceptance
+// sends it; back returns to that editor with nothing picked.
+TEST_F(DirScreenFlow, DtmfDigitsArePickedFromTheListDuringACall) {
+  gs_look.v_flag |= FL_INCALL;
+  Start(mcc_call_dtmf_namelist_screen);
   Started();
-  EXPECT_NE(Screen().find(">Emil"), std::string::npos) << after_d << " then " << Screen();
+  ASSERT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+  EXPECT_EQ(gv_CallDtmfPb, 1);
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Bert
+  EXPECT_STREQ(CallDtmfPhoneNum, "0302");
+  EXPECT_EQ(gv_CallDtmfPb, 0);
+  EXPECT_EQ(Entry1(), "0302") << "in the DTMF editor";
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+  t_CallTrackElement& c = ga_CallTrack[1];
+  c.v_State = CALL_ACTIVE_STATE;
+  c.v_CallInfo = CALL_INFO_SPEECH;
+  EditorHolds("0302");
+  Press(LK_K_OK);
+  EXPECT_STREQ(c.a_DTMFBuffer, "0302") << "accepted: the digits go out";
+  EXPECT_TRUE(lk_DtmfLeftToSend());
+  Press(LK_K_CLEAR);  // stops them
+  EXPECT_FALSE(lk_DtmfLeftToSend());
+  c = t_CallTrackElement{};
+
+  Start(mcc_call_dtmf_namelist_screen);
+  Started();
+  Press(LK_K_CLEAR_HELD);
+  EXPECT_EQ(gv_CallDtmfPb, 0);
+  EXPECT_TRUE(Entry1() == "<none>" || Entry1().empty()) << "the DTMF editor again, empty: " << Entry1();
+  EXPECT_EQ(State(), MCC_EDIT_START_S);
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
 }
 
 // Select shows the entry; send calls its number.
@@ -531,7 +590,7 @@ TEST_F(DirScreenFlow, SendMessageHandsTheNumberToTheMessageEditor) {
   Start(mcc_dir_sim_view_option_send_msg);
   EXPECT_TRUE(lkflow::WaitsIn(mcc_sms_text_editor)) << "no choice of kind during a call";
   EXPECT_STREQ(gv_SmsPhoneNumBackup, "0303");
-  gs_look.v_flag &= static_cast<u16>(~FL_INCALL);
+  gs_look.v_flag &= ~static_cast<u32>(FL_INCALL);
 
   std::strcpy(ga_DirPhoneNb, "*31#0304");
   gv_SmsCaseinWrite = 0;
@@ -650,6 +709,7 @@ TEST_F(DirScreenFlow, AddingAtAUsedLocationAsksToOverwrite) {
   Press(LK_K_OK);
   EditorHolds("Fred");
   Press(LK_K_OK);
+  EXPECT_EQ(Screen(), "Location\n5") << "the location line over its editor";
   EditorHolds("4");
   Press(LK_K_OK);
   EXPECT_EQ(Entry1(), "Overwrite?\n\nAnna");
@@ -1342,6 +1402,7 @@ TEST_F(DirScreenFlow, AnFdnEntryHasItsOwnOptions) {
     Started();
     ASSERT_EQ(Screen(), ">Taxi\n");
     Press(LK_K_LSOFT);  // the view
+    EXPECT_EQ(Screen(), "0800\nFDN 2") << "the FDN list's location";
     Press(LK_K_LSOFT);  // options
     ASSERT_EQ(State(), MCC_NAVIG_S);
     for (int i = 0; i < vp_Down; ++i) Press(LK_K_DOWN);
@@ -2289,6 +2350,32 @@ TEST_F(DirDeleteAll, TheFdnMenusDeleteAllOffersTheFdnList) {
 // A recipient picked for a message: the entry's number goes back to the
 // messaging module's number editor; a card gives its first number; END
 // leaves through the messaging module's exit, which drops the pick.
+// Typing over both stores: a name after every card is read again with the
+// card cursor held at the last card, the window starts at it and scrolls
+// on past the last name to the first card, and up from it to the last
+// card.
+TEST_F(DirCardScreen, TypingPastEveryCardStartsTheWindowAtTheName) {
+  store = {{"Aaron", {"0401", "", ""}, ""}, {"Abel", {"0402", "", ""}, ""}};
+  Start(mcc_dir_set_main_menu);
+  Press(LK_K_OK);
+  Started();
+  ASSERT_EQ(Screen(), ">Aaron\n Abel\n Anna\n") << "the cards first, then the SIM's names";
+  Types("b");
+  Started();
+  EXPECT_EQ(Screen(), ">Bert\n Carl\n Dora\n");
+  const char* want[] = {" Bert\n>Carl\n Dora\n", " Bert\n Carl\n>Dora\n", " Carl\n Dora\n>Emil\n",
+                        " Dora\n Emil\n>Aaron\n"};
+  for (const char* w : want) {
+    ListKey(LK_K_DOWN);
+    EXPECT_EQ(Screen(), w);
+  }
+  Types("an");
+  Started();
+  EXPECT_EQ(Screen(), ">Anna\n Bert\n Carl\n");
+  ListKey(LK_K_UP);
+  EXPECT_EQ(Screen(), ">Abel\n Anna\n Bert\n");
+}
+
 TEST_F(DirCardScreen, AMessageRecipientIsPickedAndHandedBack) {
   gv_SmsPb[0] = 1;
   OpenList();
