@@ -200,6 +200,28 @@ TEST_F(FactoryTestPc, RfScenarioMeasuresThroughTheDspStandIn) {
     for (size_t at : {20, 22, 24, 76}) EXPECT_EQ(s16(Be16(a[0], at)), level8) << at;
   }
   hostdsp_ClearSlotPower();
+  // Interference on slots 4 and 5 (one DSP job for both), each slot's level
+  // programmed on the stand-in.
+  Bytes interf(120, 0);
+  interf[0] = 0x6D;
+  interf[1] = 0x90;
+  for (u8 s = 0; s < 8; ++s) interf[100 + s] = 255;
+  for (u8 s : {4, 5}) {
+    interf[100 + s] = 9;
+    interf[4 + 12 * s + 1] = 60;
+  }
+  a = Only(Ask(TAT_RF_REQ, interf), 0x6D90);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0][8], 0);
+  hostdsp_SetSlotInterference(4, -480);
+  hostdsp_SetSlotInterference(5, -320);
+  a = Only(Ask(TAT_RF_REQ, {0x6D, 0x20, 0, 0, 0, 0, 0, 25, 0, 60, 0, 0, 0, 3, 0xC4}), 0x6D20);
+  hostdsp_ClearSlotInterference();
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(a[0].size(), 80u);
+  EXPECT_EQ(a[0][8], 0);
+  for (size_t at : {44, 46, 48}) EXPECT_EQ(s16(Be16(a[0], at)), -480) << at;
+  for (size_t at : {52, 54, 56}) EXPECT_EQ(s16(Be16(a[0], at)), -320) << at;
 }
 
 // An audio command body: sub-command, codec words (side gain at 7, receive
