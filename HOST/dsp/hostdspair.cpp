@@ -245,9 +245,11 @@ void Transmit(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier) {
       if (vl_Traffic) Post(j[1], vp_Proc, {static_cast<u16>(s.v_Valid || !(cw & CW_DTX) ? 1 : 0)});
     }
     if (!s.v_Valid) {
-      // No block behind it (a factory test's burst): the burst alone to the copy.
+      // No block behind it (a factory test's burst): the burst alone to the
+      // copy, in the slot it belongs to (a timing advance starts it up to
+      // 252 qb early).
       if (!vl_Traffic)
-        hostair_PcapBurst(vp_Carrier, static_cast<u8>(vl_Start / AIR_QB_SLOT),
+        hostair_PcapBurst(vp_Carrier, static_cast<u8>((vl_Start + AIR_QB_SLOT / 2) / AIR_QB_SLOT % 8),
                           static_cast<u32>(g.v_Frame % AIR_HYPERFRAME), hostcpu_Now());
       return;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tools/factorytest against the runner: `handset --boot-answer a0 --uart0
 tcp:PORT` answers the main, audio, rf and system sequences after its
-background-loop report, and a normal start answers a command with
+background-loop report (the rf sequence's transmit slots on the GSMTAP
+copy of the air), and a normal start answers a command with
 TAT_UNKNOWN_EVENT_IND. The flash sequence's checksums equal those of the
 runner's image file, the RAM sequence finds the pattern, or names the
 address line the runner was told to break; the power-chip sequence gets its
@@ -81,12 +82,42 @@ def families(handset, tool, tmp):
     return rc
 
 
+def uplink_bursts(path):
+    """(ARFCN, timeslot) of every uplink Um burst record of a GSMTAP pcap."""
+    with open(path, 'rb') as f:
+        d = f.read()
+    seen, at = set(), 24
+    while at + 16 <= len(d):
+        n = int.from_bytes(d[at + 8:at + 12], 'little')
+        g = d[at + 16 + 42:at + 16 + n]   # after the Ethernet, IP and UDP headers
+        at += 16 + n
+        if len(g) >= 16 and g[2] == 3 and g[4] & 0x40:
+            seen.add(((g[4] & 0x03) << 8 | g[5] | (0x8000 if g[4] & 0x80 else 0), g[3]))
+    return seen
+
+
+def rf_on_the_air(handset, tool, tmp):
+    """The rf sequence with the air's GSMTAP copy: the scenarios' transmit
+    slot 3 on ARFCN 60, then 62 (the channel command), then 600 (the dynamic
+    scenario) is on the virtual air."""
+    pcap = os.path.join(tmp, 'rf.pcap')
+    rc = run(handset, tool, ['--boot-answer', 'a0', '--gsmtap-pcap', pcap], 'rf', [], tmp)
+    seen = uplink_bursts(pcap) if os.path.exists(pcap) else set()
+    for want in ((60, 3), (62, 3), (600, 3)):
+        if want not in seen:
+            print(f'no uplink burst on ARFCN {want[0]} slot {want[1]} in the GSMTAP copy: {sorted(seen)}',
+                  file=sys.stderr)
+            rc |= 1
+    return rc
+
+
 def main():
     handset, tool = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
         rc = 0
-        for sequence in ('main', 'audio', 'rf', 'system'):
+        for sequence in ('main', 'audio', 'system'):
             rc |= run(handset, tool, ['--boot-answer', 'a0'], sequence, [], tmp)
+        rc |= rf_on_the_air(handset, tool, tmp)
         # A normal start: DTR kept off, so UART0 stays with the factory-test link.
         rc |= run(handset, tool, ['--no-dtr'], 'before-start', ['--no-report'], tmp)
         rc |= families(handset, tool, tmp)
