@@ -6,8 +6,9 @@ copy of the air), and a normal start answers a command with
 TAT_UNKNOWN_EVENT_IND. The flash sequence's checksums equal those of the
 runner's image file, the RAM sequence finds the pattern, or names the
 address line the runner was told to break; the power-chip sequence gets its
-answers; the `all` sequence runs every family in one start. Real time; each
-runner has an image of its own and is stopped by its process id.
+answers; the `all` sequence runs every family in one start; with the
+runner's UART1 loop-back plug the UART1 loop test gets its frame back. Real
+time; each runner has an image of its own and is stopped by its process id.
 
     factorytest_runner.py HANDSET FACTORYTEST
 """
@@ -111,6 +112,19 @@ def rf_on_the_air(handset, tool, tmp):
     return rc
 
 
+def uart1_plug(handset, tool, tmp):
+    """The UART1 loop test with the runner's loop-back plug: its frame comes
+    back (0x6FB8, 0); a PC that expects no plug sees that answer as wrong.
+    Without the plug the system sequence gets its time-out (21)."""
+    plug = ['--boot-answer', 'a0', '--uart1', 'loop']
+    rc = run_capture(handset, tool, plug, 'uart1-plug', 'uart1', ['--uart1-plug'], tmp)[0]
+    code, out = run_capture(handset, tool, plug, 'uart1-unexpected', 'uart1', [], tmp)
+    if code != 1 or '0x6FB8  0' not in out:
+        print('with the plug in, the UART1 loop test did not answer 0x6FB8 with 0', file=sys.stderr)
+        rc |= 1
+    return rc
+
+
 def main():
     handset, tool = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory() as tmp:
@@ -118,6 +132,7 @@ def main():
         for sequence in ('main', 'audio', 'system'):
             rc |= run(handset, tool, ['--boot-answer', 'a0'], sequence, [], tmp)
         rc |= rf_on_the_air(handset, tool, tmp)
+        rc |= uart1_plug(handset, tool, tmp)
         # A normal start: DTR kept off, so UART0 stays with the factory-test link.
         rc |= run(handset, tool, ['--no-dtr'], 'before-start', ['--no-report'], tmp)
         rc |= families(handset, tool, tmp)
