@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "hostdsp.h"
 #include "hostdspair.h"
+#include "hostuart.h"
 #include "sl3.h"
 #include "tataudio.h"
 #include "tatmain.h"
@@ -129,6 +130,34 @@ TEST_F(FactoryTestPc, NormalStartAnswersOnlyTheUnknownEvent) {
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(a[0].size(), 8u);
   EXPECT_EQ(Be16(a[0], 6), TAT_UNKNOWN_EVENT_IND);
+}
+
+// The UART1 loop test: with the loop-back plug the frame comes back through
+// the serial link at once; without it the test ends by its time-out.
+TEST_F(FactoryTestPc, Uart1LoopAnswersWithThePlugAndTimesOutWithout) {
+  Boot(DIN_ANSWER_TAT);
+  hostuart_SetLoopPlug(1, true);
+  std::vector<Bytes> a = Ask(TAT_SC_REQ, {0x6F, 0xB0});
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(Be16(a[0], 6), 0x6FB0);
+  EXPECT_EQ(a[0].at(8), TAT_ERR_NONE);
+  EXPECT_EQ(Be16(a[1], 6), 0x6FB8);
+  EXPECT_EQ(Be16(a[1], 4), PROCESS_MIS);
+  EXPECT_EQ(a[1].at(8), TAT_ERR_NONE);
+  // Ended for good: no time-out follows, and the test can run again.
+  h->RunFor(4'000'000'000ull);
+  EXPECT_TRUE(TatFrames(h->UartTake(0)).empty());
+  hostuart_SetLoopPlug(1, false);
+  a = Ask(TAT_SC_REQ, {0x6F, 0xB0});
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(Be16(a[0], 6), 0x6FB0);
+  h->RunFor(4'000'000'000ull);
+  a = TatFrames(h->UartTake(0));
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(Be16(a[0], 6), 0x6FB8);
+  EXPECT_EQ(a[0].at(8), TAT_ERR_TIMEOUT);
+  EXPECT_TRUE(h->Powered());
+  EXPECT_EQ(h->Resets(), 0u);
 }
 
 TEST_F(FactoryTestPc, WatchdogTestRestartsTheHandset) {
