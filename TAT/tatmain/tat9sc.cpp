@@ -460,10 +460,13 @@ void WritePolling(u32 vp_Uart, const u8* pp_Frame) {
 
 // UART1's frame goes through the serial link's driver, which then receives
 // it when it comes back; a UART1 the link cannot have is written by polling.
+// The loop-back bit is set once the driver has set the UART up.
 u8 a_Uart1Frame[TATSC_UART_FRAME_LENGTH];
-void WriteUart1() {
+void LoopUart1() {
   tatsc_UartTestFrame(a_Uart1Frame);
-  if (!sl3_Uart1TestOpen() || !sl3_Uart1TestWrite(a_Uart1Frame, TATSC_UART_FRAME_LENGTH))
+  const bool vl_Link = sl3_Uart1TestOpen();
+  UartLoop(true);
+  if (!vl_Link || !sl3_Uart1TestWrite(a_Uart1Frame, TATSC_UART_FRAME_LENGTH))
     WritePolling(REG_UART1, a_Uart1Frame);
 }
 
@@ -504,8 +507,7 @@ u8 UartTest(const t_MsgHeader* m, t_MsgHeader*) {
   v_tatsc_UartTestTransmitter = m->s_Transmitter;
   if (vl_Code == TATSC_UART1_TEST) {
     Uart1RxOn();
-    UartLoop(true);
-    WriteUart1();
+    LoopUart1();
   } else {
     WritePolling(REG_UART0, al_Frame);
   }
