@@ -130,6 +130,15 @@ typedef struct st_Sl3QueueObj {
 } t_Sl3QueueObj;
 extern t_Sl3QueueObj* a_sl3_pSl3QueueObjList[SL3_QUEUES];
 extern u8 s_sl3_CtrlFlags;
+
+// UART1 loop test of the factory-test process. Open: when no object uses
+// UART1 the link opens it for the test (a frame that comes back is received
+// as any other); false when UART1 is owned elsewhere or the driver refuses.
+// Write: sends a whole frame (it must live until sent) when UART1 is free;
+// false otherwise. Close: closes what Open opened.
+bool sl3_Uart1TestOpen();
+bool sl3_Uart1TestWrite(const u8* pp_Frame, u16 vp_Length);
+void sl3_Uart1TestClose();
 extern u32 v_sl3_ChangeUartSpeedOnOpenRequired;
 extern u8 v_sl3_DrvObjectType;
 extern u16 v_sl3_YBusPollingFrameCounter;

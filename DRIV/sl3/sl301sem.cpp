@@ -130,6 +130,35 @@ void FrameSent(u8 n) {
 
 }  // namespace
 
+namespace {
+bool v_sl3_Uart1ForTest;
+}
+
+bool sl3_Uart1TestOpen() {
+  if (v_sl3_Uart1ForTest || UartInUse(1)) return v_sl3_Uart1ForTest || sl304_IsOpen(1);
+  if (sl304_IsOpen(1) || !sl304_OpenUart(1, SL3_SPEED)) return false;
+  v_sl3_Uart1ForTest = true;
+  SetAvailable(1);
+  return true;
+}
+
+bool sl3_Uart1TestWrite(const u8* pp_Frame, u16 vp_Length) {
+  t_duart_services* s = sl304_Connexion(1);
+  if (!s || !Available(1)) return false;
+  // Busy until sent: the end of the frame makes UART1 available again.
+  s_sl3_CtrlFlags = static_cast<u8>(s_sl3_CtrlFlags & ~SL3_UART1_AVAILABLE);
+  s->p_Write(vp_Length, pp_Frame);
+  return true;
+}
+
+void sl3_Uart1TestClose() {
+  if (!v_sl3_Uart1ForTest) return;
+  v_sl3_Uart1ForTest = false;
+  if (UartInUse(1)) return;  // an object opened it meanwhile: it stays
+  sl304_CloseUart(1);
+  s_sl3_CtrlFlags = static_cast<u8>(s_sl3_CtrlFlags & ~SL3_UART1_AVAILABLE);
+}
+
 u8 sl3_QueueOfObject(u8 vp_ObjectType) {
   for (u8 i = 0; i < SL3_QUEUES; ++i)
     if (a_sl3_Sl3QueueParam[i].v_ObjectType == vp_ObjectType) return i;
@@ -157,6 +186,7 @@ void sl305_03BuildFrame(u8 vp_ApType, const u8* pp_Data, u16 vp_Length, u8* pp_O
 }
 
 void sl300_00InitSl3Process() {
+  v_sl3_Uart1ForTest = false;
   u8 vl_Instance = 0;
   Rtk05_3CreateProcessInstance(PROCESS_SL3, &vl_Instance);
   s_sl3_CtrlFlags = SL3_UART0_AVAILABLE;

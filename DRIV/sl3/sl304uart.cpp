@@ -170,6 +170,7 @@ void sl304_CloseUart(u8 n) {
 }
 
 bool sl304_IsOpen(u8 n) { return p_sl3_UartConnexionId[n] != nullptr; }
+t_duart_services* sl304_Connexion(u8 n) { return p_sl3_UartConnexionId[n]; }
 
 void sl305_00SendMessageOnUart(u8 vp_Queue, const u8* pp_Data, u16 vp_Length, bool vp_Polling) {
   const u8 n = a_sl3_pSl3QueueObjList[vp_Queue]->v_UartId;

@@ -60,6 +60,8 @@ u16 ga_DcOffset[4];
 // Programmed power per timeslot (8 x dBm), in place of the air's level.
 s16 ga_SlotPower[8];
 u8 gv_SlotPowerSet;  // bit n: slot n programmed
+s16 ga_SlotInterference[8];
+u8 gv_SlotInterferenceSet;
 
 // The timeslot a job's start (qb in the frame) falls in.
 u8 SlotOf(s16 vp_Start) { return static_cast<u8>((vp_Start % 5000 + 5000) % 5000 / 625); }
@@ -243,9 +245,11 @@ void Transmit(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier) {
       if (vl_Traffic) Post(j[1], vp_Proc, {static_cast<u16>(s.v_Valid || !(cw & CW_DTX) ? 1 : 0)});
     }
     if (!s.v_Valid) {
-      // No block behind it (a factory test's burst): the burst alone to the copy.
+      // No block behind it (a factory test's burst): the burst alone to the
+      // copy, in the slot it belongs to (a timing advance starts it up to
+      // 252 qb early).
       if (!vl_Traffic)
-        hostair_PcapBurst(vp_Carrier, static_cast<u8>(vl_Start / AIR_QB_SLOT),
+        hostair_PcapBurst(vp_Carrier, static_cast<u8>((vl_Start + AIR_QB_SLOT / 2) / AIR_QB_SLOT % 8),
                           static_cast<u32>(g.v_Frame % AIR_HYPERFRAME), hostcpu_Now());
       return;
     }
@@ -457,7 +461,13 @@ void Run(const std::vector<u16>& j) {
     }
     case INTERF: {
       std::vector<u16> v;
-      for (u32 k = 0; k < (j[1] >> 8u); ++k) v.push_back(Level8(Receive(vl_Carrier, vl_Window + k * AIR_QB_SLOT)));
+      const u8 vl_Tn = SlotOf(vl_Start);
+      for (u32 k = 0; k < (j[1] >> 8u); ++k) {
+        const u32 vl_Slot = vl_Tn + k;
+        const bool vl_Set = vl_Slot < 8 && (gv_SlotInterferenceSet >> vl_Slot & 1);
+        v.push_back(vl_Set ? static_cast<u16>(ga_SlotInterference[vl_Slot])
+                           : Level8(Receive(vl_Carrier, vl_Window + k * AIR_QB_SLOT)));
+      }
       Post(j[1], vl_Proc, {}, v.data(), static_cast<u32>(v.size()));
       break;
     }
@@ -523,6 +533,14 @@ void hostdsp_SetSlotPower(u8 vp_Tn, s16 vp_Level8) {
 }
 
 void hostdsp_ClearSlotPower() { gv_SlotPowerSet = 0; }
+
+void hostdsp_SetSlotInterference(u8 vp_Tn, s16 vp_Level8) {
+  if (vp_Tn >= 8) return;
+  ga_SlotInterference[vp_Tn] = vp_Level8;
+  gv_SlotInterferenceSet = static_cast<u8>(gv_SlotInterferenceSet | 1u << vp_Tn);
+}
+
+void hostdsp_ClearSlotInterference() { gv_SlotInterferenceSet = 0; }
 
 void hostdsp_SetDcOffset(s16 vp_I1, s16 vp_Q1, s16 vp_I2, s16 vp_Q2) {
   ga_DcOffset[0] = static_cast<u16>(vp_I1);

@@ -118,6 +118,10 @@ void hostdsp_SetDcOffset(s16 vp_I1, s16 vp_Q1, s16 vp_I2, s16 vp_Q2);
 // across hostdsp_RadioReset, like the DC offsets); slots above 7 are ignored.
 void hostdsp_SetSlotPower(u8 vp_Tn, s16 vp_Level8);
 void hostdsp_ClearSlotPower();
+// The same for the interference job: the level of each timeslot it covers
+// (the job's first slot from its start, then the k - 1 following ones).
+void hostdsp_SetSlotInterference(u8 vp_Tn, s16 vp_Level8);
+void hostdsp_ClearSlotInterference();
 void hostdsp_FrameStart(u64 vp_Frame);
 void hostdsp_FrameEnd();
 // Receive and transmit jobs as they ran, oldest first (a long run keeps the newest).

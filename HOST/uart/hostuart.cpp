@@ -67,6 +67,7 @@ struct Uart {
   bool rx_dma_mode = false;  // receive DMA used since the receiver came on
   bool tx_dma_mode = false;  // transmit DMA used since the speed was set
   Backend backend = Backend::Test;
+  bool plug = false;  // loop-back plug: what is sent comes back, the back end gets nothing
   std::vector<u8> captured, out;
   int fd = -1, listen_fd = -1, slave_fd = -1;
   // pty: the terminal side's opens by others, watched (DTR follows them)
@@ -225,9 +226,12 @@ void tx_done(u8 n) {
   Dma& d = tx_dma(n);
   u.tx_on_line = false;
   u.tx_done_at = HOSTUART_NEVER;
-  switch (u.backend) {
-    case Backend::Test: u.captured.push_back(u.tx_byte); break;
-    default: u.out.push_back(u.tx_byte); break;
+  if (u.plug) {
+    u.rx_queue.push_back(u.tx_byte);
+  } else if (u.backend == Backend::Test) {
+    u.captured.push_back(u.tx_byte);
+  } else {
+    u.out.push_back(u.tx_byte);
   }
   u.reg[kUscon1] |= 0x02;
   const bool from_dma = u.tx_from_dma;
@@ -948,6 +952,11 @@ std::vector<u8> hostuart_TestTake(u8 n) {
   r.swap(M().uart[n].captured);
   return r;
 }
+
+void hostuart_SetLoopPlug(u8 n, bool vp_In) {
+  if (n < HOSTUART_COUNT) M().uart[n].plug = vp_In;
+}
+bool hostuart_LoopPlug(u8 n) { return n < HOSTUART_COUNT && M().uart[n].plug; }
 
 size_t hostuart_RxWaiting(u8 n) { return M().uart[n].rx_queue.size(); }
 

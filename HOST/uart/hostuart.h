@@ -136,6 +136,11 @@ bool hostuart_AttachTcp(u8 vp_Uart, u16 vp_Port, u16* pp_Port);
 // Bytes sent are appended to the output file; the input file, when given,
 // is queued as received bytes.
 bool hostuart_AttachFile(u8 vp_Uart, const char* pp_Output, const char* pp_Input);
+// Loop-back plug on the outside end (off by default): every byte sent comes
+// back on receive one character time later and the back end gets nothing.
+// Kept across power-on and back-end changes, removed by hostuart_Reset.
+void hostuart_SetLoopPlug(u8 vp_Uart, bool vp_In);
+bool hostuart_LoopPlug(u8 vp_Uart);
 // Why the last attach failed: what was being opened and the system's reason.
 const std::string& hostuart_AttachError();
 // Blocks until a peer is on a pty or TCP back end (its terminal opened, a

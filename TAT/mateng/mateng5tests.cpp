@@ -6,6 +6,7 @@
 #include "hfda.h"
 #include "matkdt.h"
 #include "rtke.h"
+#include "tataudio.h"
 #include "tatlcd.h"
 
 const u16 a_matman_LimitChannelDown[MATMAN_NB_BANDS] = {1, 975, 512, 0x8200, 128};
@@ -345,46 +346,28 @@ void mat71_34PowerMeasure(u8 vp_bool, const t_MsgHeader*) {
 // ---- Audio -----------------------------------------------------------------------
 
 namespace {
-enum : u16 { LOOP_ON = 0x6B08, LOOP_OFF = 0x6B10 };
-enum : u8 { LOOP_SLOT = 2, RX_VOLUME = 0x20, VBTUNE = 7 };
-constexpr u32 Word(u8 a, u8 b, u8 c, u8 d) { return u32{a} << 24 | u32{b} << 16 | u32{c} << 8 | d; }
+// Sends the loop command the audio page builder filled.
+u32 SendLoop(const u8* b) {
+  auto Be32 = [b](u16 o) { return u32{b[o]} << 24 | u32{b[o + 1]} << 16 | u32{b[o + 2]} << 8 | b[o + 3]; };
+  return dv31_09AudioLoopForA2(kWait, static_cast<u16>(b[TATAUDIO_LOOP_ACTIVATE] << 8 | b[TATAUDIO_LOOP_ACTIVATE + 1]),
+                               Be32(TATAUDIO_COS_OMEGA), Be32(TATAUDIO_FREQ_VOL), b + TATAUDIO_TIME_SLOT,
+                               b[TATAUDIO_AMP_CTRL], b[TATAUDIO_EXP_VALUE], Be32(TATAUDIO_BAI_PARAM),
+                               Be32(TATAUDIO_BAI_PARAM + 4), Be32(TATAUDIO_BAI_PARAM + 8));
+}
 
-// The loop page of an audio type: its texts and the loop command with the
-// page's switches and gains (the audio block's values are the codec's
-// defaults here).
-u32 LoopOn() {
-  switch (v_matman_AudioType) {
-    case 2:
-      Title("AUDIO TEST");
-      tatlcd_Printf(0, 2, "EEPROM %d", static_cast<int>(s_hee_InitStatus[0] >> 14 & 3u));
-      tatlcd_Write(0, 4, "CAR KIT");
-      return dv31_00AudioLoop(kWait, LOOP_ON, 0, 0, LOOP_SLOT, 1, 0, Word(1, 4, 1, 1), Word(0, 0, VBTUNE, 0),
-                              Word(RX_VOLUME, 0, 0, 0));
-    case 3:
-      Title("LocalEffect");
-      tatlcd_Printf(0, 2, "%02x  %02x  %02x", 8, 8, 3);
-      tatlcd_Printf(0, 4, "%02x  %02x", 4, RX_VOLUME);
-      return dv31_00AudioLoop(kWait, LOOP_ON, 0, 0, LOOP_SLOT, 1, 0x10, Word(0, 3, 1, 1), Word(8, 8, 3, 4),
-                              Word(RX_VOLUME, 0, 0, 0));
-    case 6:
-      Title("HandsFree");
-      tatlcd_Printf(0, 2, "%02x  %02x  %02x", 0, 0, VBTUNE);
-      tatlcd_Printf(0, 4, "%02x  %02x", 0, RX_VOLUME);
-      return dv31_00AudioLoop(kWait, LOOP_ON, 0, 0, LOOP_SLOT, 0, 0, Word(1, 3, 1, 1), Word(0, 0, VBTUNE, 0),
-                              Word(RX_VOLUME, 0, 0, 0));
-    default:
-      Title("AUDIO EEP");
-      tatlcd_Printf(0, 2, "%02x  %02x  %02x  %02x", 0, 0, VBTUNE, 0);
-      tatlcd_Printf(0, 4, "%02x  %02x  %04x", RX_VOLUME, 0, 0);
-      return dv31_00AudioLoop(kWait, LOOP_ON, 0, 0, LOOP_SLOT, 1, 0, Word(0, 3, 1, 1), Word(0, 0, VBTUNE, 0),
-                              Word(RX_VOLUME, 0, 0, 0));
-  }
+// The loop page of an audio type (1 loop, 2 car kit, 3 local effect, 6
+// hands-free): on (mode 1, first step) or off (mode 0).
+u32 LoopPage(u8 vp_Mode) {
+  alignas(t_MsgHeader) u8 al_Msg[TATAUDIO_COMMAND_LENGTH] = {};
+  auto* m = reinterpret_cast<t_MsgHeader*>(al_Msg);
+  if (!tatA7_01DisplayAudioLoopScreen(vp_Mode, m, v_matman_AudioType, vp_Mode == 0 ? v_mateng_Step : 1)) return 0;
+  return SendLoop(al_Msg);
 }
 
 void AudioLoop(u8 vp_bool, u8 vp_Type, u32 vp_Track) {
   if (vp_bool == 0) {
     v_mateng_ModeOff = 1;
-    dv31_00AudioLoop(kWait, LOOP_OFF, 0, 0, 0, 1, 0, Word(0, 0, 1, 1), Word(0, 0, VBTUNE, 0), Word(RX_VOLUME, 0, 0, 0));
+    LoopPage(0);
     if (mateng_Pending()) return;
     v_matman_AudioType = 0;
     v_mateng_ModeOff = 0;
@@ -397,9 +380,9 @@ void AudioLoop(u8 vp_bool, u8 vp_Type, u32 vp_Track) {
   }
   if (v_mateng_Step == 2) {
     if (v_mateng_RxTxMode == MATENG_SEND) {
-      LoopOn();
+      LoopPage(1);
     } else {
-      dv31_00AudioLoop(kWait, LOOP_ON, 0, 0, 0, 0, 0, 0, 0, 0);  // checks the answer
+      dv31_00AudioLoop(kWait, TATAUDIO_LOOP_ON, 0, 0, 0, 0, 0, 0, 0, 0);  // checks the answer
     }
     if (mateng_Pending()) return;
     v_mateng_Step = 3;

@@ -63,5 +63,21 @@ void tate2_08AudioFrameFunctionForAudioLoopUpdate();
 u8 tataudio_FirstTimeSlot(const u8* pp_Slots);
 u8 tataudio_SecondTimeSlot(const u8* pp_Slots);
 
+// Engineering audio pages (v_matman_AudioType of the keypad test pages).
+enum : u8 {
+  TATAUDIO_PAGE_LOOP = 1,
+  TATAUDIO_PAGE_CAR_KIT = 2,
+  TATAUDIO_PAGE_LOCAL_EFFECT = 3,
+  TATAUDIO_PAGE_TONE = 4,
+  TATAUDIO_PAGE_EXTERNAL_TONE = 5,
+  TATAUDIO_PAGE_HANDS_FREE = 6,
+};
+// Fills the 40-byte command after the header (big-endian, as the PC writes
+// it) for a page and step: mode 0 with a step other than 0 the loop off;
+// another mode with step 1 clears the test screen, draws the page and fills
+// its loop. False when neither applies (nothing written). The caller sends
+// the command.
+bool tatA7_01DisplayAudioLoopScreen(u8 vp_Mode, t_MsgHeader* pp_Message, u8 vp_Page, u8 vp_Step);
+
 // The kernel start's state of the family (tests start from it).
 void tataudio_Reset();

@@ -15,6 +15,7 @@
 #include "hostreg.h"
 #include "l1s.h"
 #include "rtke.h"
+#include "sl3.h"
 #include "tatmain.h"
 #include "tatrf.h"
 
@@ -457,6 +458,18 @@ void WritePolling(u32 vp_Uart, const u8* pp_Frame) {
   }
 }
 
+// UART1's frame goes through the serial link's driver, which then receives
+// it when it comes back; a UART1 the link cannot have is written by polling.
+// The loop-back bit is set once the driver has set the UART up.
+u8 a_Uart1Frame[TATSC_UART_FRAME_LENGTH];
+void LoopUart1() {
+  tatsc_UartTestFrame(a_Uart1Frame);
+  const bool vl_Link = sl3_Uart1TestOpen();
+  UartLoop(true);
+  if (!vl_Link || !sl3_Uart1TestWrite(a_Uart1Frame, TATSC_UART_FRAME_LENGTH))
+    WritePolling(REG_UART1, a_Uart1Frame);
+}
+
 // The UART1 receive interrupt goes back off only when the test turned it on.
 bool v_Uart1RxTurnedOn;
 void Uart1RxOn() {
@@ -485,6 +498,7 @@ u8 UartTest(const t_MsgHeader* m, t_MsgHeader*) {
     if (!v_tatsc_UartTestPending) return TAT_ERR_NONE;
     UartLoop(false);
     Uart1RxBack();
+    sl3_Uart1TestClose();
     RtkStopTimer(UartTimer());
     v_tatsc_UartTestPending = false;
     UartAnswer(TATSC_UART_FRAME, TAT_ERR_NONE);
@@ -493,8 +507,7 @@ u8 UartTest(const t_MsgHeader* m, t_MsgHeader*) {
   v_tatsc_UartTestTransmitter = m->s_Transmitter;
   if (vl_Code == TATSC_UART1_TEST) {
     Uart1RxOn();
-    UartLoop(true);
-    WritePolling(REG_UART1, al_Frame);
+    LoopUart1();
   } else {
     WritePolling(REG_UART0, al_Frame);
   }
@@ -563,6 +576,7 @@ const t_OperationDescriptor* tat97_01SemTimerUART(t_RtkObject* pp_Object) {
   v_tatsc_UartTestPending = false;
   UartLoop(false);
   Uart1RxBack();
+  sl3_Uart1TestClose();
   t_MsgHeader* a = tattop_NewMsg(TATTOP_ANSWER_LENGTH);
   if (a == nullptr) return nullptr;
   tattop_Bytes(a)[TATTOP_ERROR] = TAT_ERR_TIMEOUT;

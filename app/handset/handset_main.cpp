@@ -69,6 +69,10 @@ bool Attach(u8 uart, const UartTarget& target) {
                     target.input.c_str());
       }
       break;
+    case UartTarget::kLoop:
+      hostuart_SetLoopPlug(uart, true);
+      std::printf("%s looped back\n", UartName(uart));
+      break;
   }
   if (!ok) std::fprintf(stderr, "cannot attach %s: %s\n", UartName(uart), hostuart_AttachError().c_str());
   return ok;

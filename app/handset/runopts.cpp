@@ -85,6 +85,8 @@ bool ParseUart(const std::string& text, UartTarget* target) {
     s.kind = UartTarget::kNone;
   } else if (text == "pty") {
     s.kind = UartTarget::kPty;
+  } else if (text == "loop") {
+    s.kind = UartTarget::kLoop;
   } else if (text.rfind("tcp:", 0) == 0) {
     s.kind = UartTarget::kTcp;
     if (!ParsePort(text.substr(4), &s.port)) return false;
@@ -289,7 +291,8 @@ std::string Usage(const char* program) {
          "                      default [build/]handset-flash.img); one runner per image\n"
          "  --read-only         use the image without ever writing it\n"
          "  --uart0 KIND        PC UART: pty (default), tcp:PORT, file:OUT[:IN], none\n"
-         "  --uart1 KIND        trace UART: none (default), pty, tcp:PORT, file:OUT\n"
+         "  --uart1 KIND        trace UART: none (default), pty, tcp:PORT, file:OUT, or\n"
+         "                      loop (a loop-back plug: what is sent comes back)\n"
          "  --data-peer KIND    the cells' network takes data calls both ways; the far\n"
          "                      end of the call: pty, tcp:PORT (one client) or loop\n"
          "  --data-loss N       N per mille of the data call's frames lost each way\n"

@@ -18,7 +18,7 @@ namespace runner {
 
 // An outside end of a UART.
 struct UartTarget {
-  enum Kind { kNone, kPty, kTcp, kFile } kind = kNone;
+  enum Kind { kNone, kPty, kTcp, kFile, kLoop } kind = kNone;  // kLoop: a loop-back plug
   u16 port = 0;        // kTcp
   std::string output;  // kFile
   std::string input;   // kFile, optional

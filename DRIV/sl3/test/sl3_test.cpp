@@ -254,6 +254,45 @@ TEST_F(Sl3, LastObjectOffUart1ClosesItAfterTheFrameInTransit) {
   EXPECT_FALSE(s_sl3_CtrlFlags & SL3_UART1_CLOSED_BUT_USED);
 }
 
+// The factory-test process's UART1 loop: the link opens a free UART1, sends
+// the frame, receives it back through the plug, and closes only what it opened.
+TEST_F(Sl3, Uart1LoopTestReceivesItsFrameAndClosesOnlyWhatItOpened) {
+  static u8 f[8];  // where the DMA unit can reach it
+  static bool opened, written, again;
+  const std::vector<u8> frame = Frame(SL3_TYPE_TAT, {1, 2, 3});
+  std::memcpy(f, frame.data(), sizeof f);
+  Connect(OBJ_TAT, 0);
+  Run();
+  g_Mis.clear();
+  hostuart_SetLoopPlug(1, true);
+  // The test process's part runs in a task, as the factory-test process does.
+  StartTask(5, 180, [] {
+    opened = sl3_Uart1TestOpen();
+    written = sl3_Uart1TestWrite(f, sizeof f);
+    again = sl3_Uart1TestWrite(f, sizeof f);  // busy until sent
+  });
+  Run(100'000'000);
+  ASSERT_TRUE(opened && written);
+  EXPECT_FALSE(again);
+  EXPECT_FALSE(v_UartAvailable[1]);
+  ASSERT_EQ(MisOps(), (std::vector<t_OperationType>{MOBI_DRV_DATA_IND}));
+  EXPECT_EQ(g_Mis[0].a_Body, (std::vector<u8>{OBJ_TAT, 0, 3, 0, 0xFF, 0, 0, 0, 1, 2, 3}));
+  EXPECT_TRUE(s_sl3_CtrlFlags & SL3_UART1_AVAILABLE);  // sent
+  sl3_Uart1TestClose();
+  EXPECT_TRUE(v_UartAvailable[1]);
+  EXPECT_FALSE(sl3_Uart1TestWrite(f, sizeof f));  // closed
+  // A UART1 an object uses is the test's to write on but stays open.
+  hostuart_SetLoopPlug(1, false);
+  Connect(OBJ_TRACE, 1);
+  Run();
+  ASSERT_TRUE(sl3_Uart1TestOpen());
+  sl3_Uart1TestClose();
+  EXPECT_FALSE(v_UartAvailable[1]);
+  Data(OBJ_TRACE, {4});
+  Run();
+  EXPECT_EQ(hostuart_TestTake(1), Frame(SL3_TYPE_TRACE, {4}));
+}
+
 // UART0 is closed at once, even in the middle of a frame: the frame's
 // block and its transmit veto go with it, and the next connection sends.
 TEST_F(Sl3, LastObjectOffUart0DuringAFrameLeavesNothingBehind) {

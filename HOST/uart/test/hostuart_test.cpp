@@ -82,6 +82,38 @@ TEST_F(HostUart, PolledTransmitTakesOneCharacterAndRaisesTransmit) {
   EXPECT_EQ(count(6), 2);
 }
 
+TEST_F(HostUart, LoopPlugReturnsWhatIsSentAndSurvivesPowerOn) {
+  EXPECT_FALSE(hostuart_LoopPlug(1));
+  hostuart_SetLoopPlug(1, true);
+  hostuart_PowerOn();
+  EXPECT_TRUE(hostuart_LoopPlug(1));
+  hostuart_Reset();  // the processor's platform off again; SetUp's back
+  SetUp();
+  hostuart_SetLoopPlug(1, true);
+  configure(U1, 26000000, 115200);
+  hostuart_Write8(U1 + 0x03, 0x50);  // receiver on
+  hostuart_Write8(U1 + 0x13, 0xAA);
+  run_chars(1, 1);
+  EXPECT_EQ(hostuart_Peek8(U1 + 0x03) & 0x01, 0);  // on the way back
+  run_chars(1, 1);
+  EXPECT_EQ(count(7), 1);
+  EXPECT_EQ(hostuart_Read8(U1 + 0x13), 0xAA);
+  EXPECT_TRUE(hostuart_TestTake(1).empty());  // the back end got nothing
+  // UART0 has no plug; pulling UART1's sends to the back end again.
+  configure(U0, 13000000, 115200);
+  hostuart_Write8(U0 + 0x13, 0x31);
+  run_chars(0, 1);
+  EXPECT_EQ(hostuart_TestTake(0), std::vector<u8>{0x31});
+  hostuart_SetLoopPlug(1, false);
+  hostuart_Write8(U1 + 0x13, 0x55);
+  run_chars(1, 2);
+  EXPECT_EQ(hostuart_TestTake(1), std::vector<u8>{0x55});
+  EXPECT_EQ(hostuart_RxWaiting(1), 0u);
+  hostuart_SetLoopPlug(1, true);
+  hostuart_Reset();
+  EXPECT_FALSE(hostuart_LoopPlug(1));
+}
+
 TEST_F(HostUart, PollingUscon1AdvancesTheOwnClock) {
   configure(U1, 26000000, 115200);
   hostuart_Write8(U1 + 0x13, 0x55);

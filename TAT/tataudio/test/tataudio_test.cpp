@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "bai.h"
@@ -13,10 +15,12 @@
 #include "din3gd.h"
 #include "dsp.h"
 #include "dsptat.h"
+#include "hfda.h"
 #include "heci.h"
 #include "l3proctest.h"
 #include "rtkmsgtest.h"
 #include "tataudio.h"
+#include "tatlcd.h"
 #include "tatmain.h"
 
 namespace {
@@ -292,6 +296,76 @@ TEST_F(TatAudio, HeldFlagAnswersBusyAndShortCommandsAreRefused) {
   EXPECT_EQ(got[0].op, TAT_UNKNOWN_EVENT_IND);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(s_tataudio_ressources, 0u);
+}
+
+// The engineering pages fill the loop command from the audio parameter
+// block (here with values of its own) and draw their texts; TAT takes the
+// command they fill.
+TEST_F(TatAudio, EngineeringPagesFillTheLoopFromTheAudioBlock) {
+  const t_bai_AudioParams vl_Saved = s_bai_AudioParams;
+  s_bai_AudioParams.s_normal = {0x21, 0x22, 0x45};
+  s_bai_AudioParams.s_handsfree = {0x31, 0x32, 0x86};
+  s_bai_AudioParams.v_bai_SIDEPGA = 0x0C;
+  s_bai_AudioParams.a_bai_RXVOL_level_normal[11] = 0x1E;
+  s_bai_AudioParams.a_bai_RXVOL_level_loudspk[11] = 0x1D;
+  s_bai_AudioParams.v_bai_equaliser_normal = 2;
+  s_bai_AudioParams.v_bai_equaliser_loudspk = 3;
+  s_bai_AudioParams.a_bai_AS_ASVC_gain_lin_max_normal[0] = 0x1234;
+  const u32 vl_Status = s_hee_InitStatus[0];
+  s_hee_InitStatus[0] = 2u << 14;
+  struct Case {
+    u8 page;
+    Bytes bai;  // in, out, out mode, boost, TX, RX, VBtune, side, RX volume, equaliser
+    u8 amp, shown;
+    const char* rows[4];  // rows 0, 2, 4, 6
+  };
+  const Case k_Cases[] = {
+      {1, {0, 3, 1, 1, 0x21, 0x22, 0x05, 0x0C, 0x1E, 2}, 1, 0,
+       {"AUDIO EEP", "21  22  05  0c", "1e  02  1234", ""}},
+      {2, {1, 4, 1, 1, 0x21, 0x22, 7, 0, 0x20, 0}, 1, 0, {"AUDIO TEST", "EEPROM 2", "CAR KIT", ""}},
+      {3, {0, 3, 1, 1, 8, 8, 3, 4, 0x20, 2}, 1, 0x10, {"LocalEffect", "08  08  03", "04  20", ""}},
+      {4, {0, 3, 1, 0, 0, 0x10, 7, 0, 0x20, 0}, 1, 0, {"TONE", "GENERATION", "EEPROM 2", "00 00"}},
+      {5, {0, 4, 1, 0, 0, 0x10, 7, 0, 0x20, 0}, 1, 0, {"EXTERNAL TONE", "GENERATION", "EEPROM 2", "00 00"}},
+      {6, {1, 3, 1, 1, 0x31, 0x32, 0x06, 0x0C, 0x1D, 3}, 0, 0, {"HandsFree", "31  32  06", "0c  1d", ""}},
+  };
+  auto Trim = [](u8 row) {
+    std::string r = tatlcd_Row(row);
+    return r.substr(0, r.find_last_not_of(' ') + 1);
+  };
+  for (const Case& c : k_Cases) {
+    tatlcd_Write(0, 7, "old");
+    alignas(t_MsgHeader) u8 m[TATAUDIO_COMMAND_LENGTH];
+    std::fill(m, m + sizeof m, 0xEE);
+    ASSERT_TRUE(tatA7_01DisplayAudioLoopScreen(1, reinterpret_cast<t_MsgHeader*>(m), c.page, 1)) << int(c.page);
+    const Bytes b(m + TATTOP_COMMAND, m + TATAUDIO_COMMAND_LENGTH);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 4), (Bytes{0x6B, 0x00, 0x6B, 0x08})) << int(c.page);
+    EXPECT_EQ(Bytes(b.begin() + 4, b.begin() + 14), c.bai) << int(c.page);
+    EXPECT_EQ(Bytes(b.begin() + 16, b.begin() + 24), Bytes(8, 0)) << int(c.page);  // tone
+    EXPECT_EQ(Bytes(b.begin() + 24, b.begin() + 28), Bytes(4, 2)) << int(c.page);  // time slots
+    EXPECT_EQ(b[28], c.amp) << int(c.page);
+    EXPECT_EQ(b[29], c.shown) << int(c.page);
+    for (u8 r = 0; r < 4; ++r) EXPECT_EQ(Trim(u8(2 * r)), c.rows[r]) << int(c.page) << " row " << 2 * r;
+    EXPECT_EQ(Trim(7), "") << "the screen is cleared first";
+    got.clear();
+    Send(b);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].msg[TATTOP_ERROR], 0) << int(c.page);
+  }
+  // The off command; steps and pages that build nothing leave the message.
+  alignas(t_MsgHeader) u8 m[TATAUDIO_COMMAND_LENGTH];
+  std::fill(m, m + sizeof m, 0xEE);
+  ASSERT_TRUE(tatA7_01DisplayAudioLoopScreen(0, reinterpret_cast<t_MsgHeader*>(m), 6, 3));
+  const Bytes b(m + TATTOP_COMMAND, m + TATAUDIO_COMMAND_LENGTH);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 14), (Bytes{0x6B, 0x00, 0x6B, 0x10, 0, 0, 1, 1, 0x21, 0x22, 7, 0, 0x20, 0}));
+  EXPECT_EQ(Bytes(b.begin() + 16, b.begin() + 28), Bytes(12, 0));
+  EXPECT_EQ(b[28], 1);
+  for (auto [mode, page, step] : {std::tuple{0, 1, 0}, {1, 1, 2}, {1, 7, 1}, {1, 0, 1}}) {
+    std::fill(m, m + sizeof m, 0xEE);
+    EXPECT_FALSE(tatA7_01DisplayAudioLoopScreen(u8(mode), reinterpret_cast<t_MsgHeader*>(m), u8(page), u8(step)));
+    EXPECT_EQ(Bytes(m, m + sizeof m), Bytes(sizeof m, 0xEE)) << mode << page << step;
+  }
+  s_bai_AudioParams = vl_Saved;
+  s_hee_InitStatus[0] = vl_Status;
 }
 
 }  // namespace

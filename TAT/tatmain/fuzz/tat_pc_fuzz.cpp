@@ -20,6 +20,7 @@
 #include "din3gd.h"
 #include "bustest.h"
 #include "dsp.h"
+#include "duart.h"
 #include "hostdsp.h"
 #include "fixture.h"
 #include "fuzzgd.h"
@@ -164,6 +165,8 @@ void Platform() {
   hostdsp_AttachBus();
   dsp_StartState();
   RtkInitSem(TAT_SEM_REQUESTER, 0, 1);
+  RtkInitSem(DUA_SEM_OPEN_CLOSE, 1, 1);  // the UART1 loop test opens the serial link's driver
+  v_UartAvailable[0] = v_UartAvailable[1] = true;
   tatmain_Reset();
   p_tatrf_SendDspCommands = DSP0_3Send;
   u8 vl_Prio = 100;

@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "hostdsp.h"
 #include "hostdspair.h"
+#include "hostuart.h"
 #include "sl3.h"
 #include "tataudio.h"
 #include "tatmain.h"
@@ -131,6 +132,34 @@ TEST_F(FactoryTestPc, NormalStartAnswersOnlyTheUnknownEvent) {
   EXPECT_EQ(Be16(a[0], 6), TAT_UNKNOWN_EVENT_IND);
 }
 
+// The UART1 loop test: with the loop-back plug the frame comes back through
+// the serial link at once; without it the test ends by its time-out.
+TEST_F(FactoryTestPc, Uart1LoopAnswersWithThePlugAndTimesOutWithout) {
+  Boot(DIN_ANSWER_TAT);
+  hostuart_SetLoopPlug(1, true);
+  std::vector<Bytes> a = Ask(TAT_SC_REQ, {0x6F, 0xB0});
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(Be16(a[0], 6), 0x6FB0);
+  EXPECT_EQ(a[0].at(8), TAT_ERR_NONE);
+  EXPECT_EQ(Be16(a[1], 6), 0x6FB8);
+  EXPECT_EQ(Be16(a[1], 4), PROCESS_MIS);
+  EXPECT_EQ(a[1].at(8), TAT_ERR_NONE);
+  // Ended for good: no time-out follows, and the test can run again.
+  h->RunFor(4'000'000'000ull);
+  EXPECT_TRUE(TatFrames(h->UartTake(0)).empty());
+  hostuart_SetLoopPlug(1, false);
+  a = Ask(TAT_SC_REQ, {0x6F, 0xB0});
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(Be16(a[0], 6), 0x6FB0);
+  h->RunFor(4'000'000'000ull);
+  a = TatFrames(h->UartTake(0));
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(Be16(a[0], 6), 0x6FB8);
+  EXPECT_EQ(a[0].at(8), TAT_ERR_TIMEOUT);
+  EXPECT_TRUE(h->Powered());
+  EXPECT_EQ(h->Resets(), 0u);
+}
+
 TEST_F(FactoryTestPc, WatchdogTestRestartsTheHandset) {
   Boot(DIN_ANSWER_TAT);
   Ask(TAT_MAIN_REQ, {0x69, 0x30});
@@ -200,6 +229,28 @@ TEST_F(FactoryTestPc, RfScenarioMeasuresThroughTheDspStandIn) {
     for (size_t at : {20, 22, 24, 76}) EXPECT_EQ(s16(Be16(a[0], at)), level8) << at;
   }
   hostdsp_ClearSlotPower();
+  // Interference on slots 4 and 5 (one DSP job for both), each slot's level
+  // programmed on the stand-in.
+  Bytes interf(120, 0);
+  interf[0] = 0x6D;
+  interf[1] = 0x90;
+  for (u8 s = 0; s < 8; ++s) interf[100 + s] = 255;
+  for (u8 s : {4, 5}) {
+    interf[100 + s] = 9;
+    interf[4 + 12 * s + 1] = 60;
+  }
+  a = Only(Ask(TAT_RF_REQ, interf), 0x6D90);
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0][8], 0);
+  hostdsp_SetSlotInterference(4, -480);
+  hostdsp_SetSlotInterference(5, -320);
+  a = Only(Ask(TAT_RF_REQ, {0x6D, 0x20, 0, 0, 0, 0, 0, 25, 0, 60, 0, 0, 0, 3, 0xC4}), 0x6D20);
+  hostdsp_ClearSlotInterference();
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(a[0].size(), 80u);
+  EXPECT_EQ(a[0][8], 0);
+  for (size_t at : {44, 46, 48}) EXPECT_EQ(s16(Be16(a[0], at)), -480) << at;
+  for (size_t at : {52, 54, 56}) EXPECT_EQ(s16(Be16(a[0], at)), -320) << at;
 }
 
 // An audio command body: sub-command, codec words (side gain at 7, receive

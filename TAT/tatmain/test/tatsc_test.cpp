@@ -9,6 +9,7 @@
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "dsp.h"
+#include "duart.h"
 #include "din5reg.h"
 #include "dpwdata.h"
 #include "hi2c.h"
@@ -102,6 +103,8 @@ class TatSc : public rtkmsgtest::KernelTest {
     const u8 k_Peers[] = {PROCESS_MIS, PROCESS_SAP, PROCESS_HSMC, PROCESS_HI2C};
     for (u8 i = 0; i < 4; ++i) s_ProcessImplementationTable[k_Peers[i]] = {&g_PeerTask, i};
     RtkInitSem(TAT_SEM_REQUESTER, 0, 1);
+    RtkInitSem(DUA_SEM_OPEN_CLOSE, 1, 1);  // the UART1 loop opens the serial link's driver
+    v_UartAvailable[0] = v_UartAvailable[1] = true;
     rtktest_HostProcess(PROCESS_TAT, s_tat_INIT);
     u8 vl_Instance = 0;
     Rtk05_3CreateProcessInstance(PROCESS_TAT, &vl_Instance);

@@ -237,6 +237,45 @@ TEST_F(TatRf, ThreeFramePowerMeasurementReportsOnceWithMinimumAverageMaximum) {
   EXPECT_EQ(s16(rtk_GetBe16(got[0].msg.data() + TATRF_POWER_AVERAGE)), -15);
 }
 
+// Neighbouring interference slots come back in one result with a level per
+// slot; each slot keeps its own minimum, average and maximum.
+TEST_F(TatRf, InterferenceRunOfSlotsReportsEachSlot) {
+  constexpr SlotReq kInterf{TATRF_SLOT_INTERFERENCE, 60, 0, 0};
+  EXPECT_EQ(Ask(Scenario(TATRF_FRAME_CONFIG_UPDATE, 0, 0, {{4, kInterf}, {5, kInterf}, {7, kInterf}})), 0);
+  EXPECT_EQ(Run(3), 0);
+  Bytes pm = Cat({Be16(TATRF_POWER_MEASURE), {0, 0}, {0, 0, 0, 25}, Be16(60), Be16(0), {0, 2, u8(-60)}});
+  EXPECT_EQ(Ask(pm), 0xFFFF);
+  EXPECT_EQ(Slot(4).return_id & 0xFF0, 0xA90);
+  const s16 k_Levels[2][3] = {{-800, -640, -480}, {-720, -560, -400}};  // slots 4, 5, 7
+  for (int f = 0; f < 2; ++f) {
+    got.clear();
+    Frame();
+    // Two jobs: slots 4 and 5 together, slot 7 alone, on one queue.
+    u8 q = 0;
+    while (q < DSP_NB_QUEUES && tatrf_ExpectedCount(q) == 0) ++q;
+    ASSERT_LT(q, DSP_NB_QUEUES) << f;
+    ASSERT_EQ(tatrf_ExpectedCount(q), 2) << f;
+    Result(q, {k_Levels[f][0], k_Levels[f][1]});
+    if (f == 1) {
+      EXPECT_TRUE(got.empty()) << "slot 7 still to come";
+    }
+    Result(q, {k_Levels[f][2]});
+  }
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0].msg.size(), TATRF_POWER_RESULT_LENGTH);
+  auto S16 = [&](size_t o) { return s16(rtk_GetBe16(got[0].msg.data() + o)); };
+  const s16 k_Expect[3][4] = {{4, -800, -760, -720}, {5, -640, -600, -560}, {7, -480, -440, -400}};
+  for (const auto& e : k_Expect) {
+    const size_t o = 12 + 8 * size_t(e[0]);
+    EXPECT_EQ(S16(o), e[1]) << e[0];
+    EXPECT_EQ(S16(o + 2), e[2]) << e[0];
+    EXPECT_EQ(S16(o + 4), e[3]) << e[0];
+  }
+  EXPECT_EQ(S16(12 + 8 * 6 + 2), 0);
+  EXPECT_EQ(S16(TATRF_POWER_AVERAGE), -600);
+  EXPECT_EQ(s_tatrf_ressources & TAT_RES_POWER_MEASURE, 0u);
+}
+
 TEST_F(TatRf, SingleFrameMeasurementReportsAndStopReleasesAWaitingOne) {
   EXPECT_EQ(Ask(Scenario(TATRF_FRAME_CONFIG_UPDATE, 0, 0, {{6, kPower}})), 0);
   const Bytes pm = Cat({Be16(TATRF_POWER_MEASURE), {0, 0}, {0, 0, 0, 25}, Be16(60), Be16(0), {0, 1, u8(-60)}});
@@ -320,6 +359,18 @@ TEST_F(TatRf, SynthesizerAndSingleBurstModesRefuseWhatTheyCannotProgram) {
     EXPECT_EQ(e, c.error) << std::hex << rtk_GetBe16(c.body.data());
   }
   EXPECT_EQ(s_tatrf_ressources, 0u);
+  // The TDMA mode keeps its parameters and starts no frame routine.
+  EXPECT_EQ(Ask(Cat({Be16(TATRF_SYNTHE_HOPPING), Be16(60), Be16(60), {3}})), 0);
+  const auto vl_Rx = p_tatrf_RxPowerMeasure, vl_Tx = p_tatrf_TxBurstGeneration, vl_Mon = p_tatrf_MonPowerMeasure;
+  EXPECT_EQ(Ask(Cat({Be16(TATRF_SYNTHE_TDMA), Be16(0x8000 + 600), Be16(61), Be16(62), {1, 5}})), 0);
+  EXPECT_EQ(v_tatrf_TxFreq, 0x8000 + 600);
+  EXPECT_EQ(v_tatrf_RxFreq, 61);
+  EXPECT_EQ(v_tatrf_MonFreq, 62);
+  EXPECT_EQ(v_tatrf_TxLevel, 5);
+  EXPECT_EQ(v_tatrf_SynteMode, 1);
+  EXPECT_EQ(p_tatrf_RxPowerMeasure, vl_Rx);
+  EXPECT_EQ(p_tatrf_TxBurstGeneration, vl_Tx);
+  EXPECT_EQ(p_tatrf_MonPowerMeasure, vl_Mon);
 }
 
 TEST_F(TatRf, ReceiveTestRunsOnlyWithoutAScenarioAndModeFourMutesTheFamily) {

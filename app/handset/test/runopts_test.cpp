@@ -107,6 +107,9 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(o.uart1.kind, UartTarget::kFile);
   EXPECT_EQ(o.uart1.output, "t.bin");
   EXPECT_EQ(o.uart1.input, "in.bin");
+  RunOptions plug;
+  ASSERT_EQ(Parse({"--uart1", "loop"}, &plug, &error), ParseOutcome::kRun) << error;
+  EXPECT_EQ(plug.uart1.kind, UartTarget::kLoop);
   EXPECT_EQ(o.image, "x.img");
   EXPECT_TRUE(o.read_only && o.fast && o.wait_pc && o.no_dtr);
   EXPECT_EQ(o.screen, "none");
