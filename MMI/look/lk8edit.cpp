@@ -438,10 +438,8 @@ bool Ends(u8 k) { return k == LK_K_SEND || k == LK_K_LSOFT || k == LK_K_INT; }
 bool IsStkEditor(u8 e) { return e >= ED_STK_FIRST && e <= ED_STK_LAST; }
 
 // Stops the editor unless the script was opened by its start confirmation.
-// The key that ends it comes after the press stored and restored the
-// context: a resume not yet confirmed is ended too, or its slot stays taken.
 void StopUnlessOpened(const t_me* pp_Me) {
-  if (!pp_Me->v_OpenedWithEditStart) lk2_AbandonEditor();
+  if (!pp_Me->v_OpenedWithEditStart) lk2_21_stop_editor();
 }
 u16 StoreResetStart(const t_mcc* pp_Script) {
   lk6_0StoreContext(2, 1);
@@ -490,6 +488,7 @@ u16 KeyInFilter(t_me* pp_Me) {
   sms2_54UpdateLookFlag(0);
   sms2_57CtrlMsgIcon();
   Stop(TIMER_STK_NO_RESP);
+  if (k == LK_K_END && !pp_Me->v_OpenedWithEditStart) lk2_AbandonEditor();
   StopUnlessOpened(pp_Me);
   return Next(pp_Me);
 }

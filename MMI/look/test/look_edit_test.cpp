@@ -391,34 +391,79 @@ TEST_F(Edit, AKeyReleaseLeavesTheEditorRunning) {
   EXPECT_NE(State(), MCC_EDIT_S);
 }
 
-// An editor resumed after a context restore and not yet confirmed by the
-// editor process (the key press before stored and restored the context) is
-// ended there by END and by an accepted key alike, in a call or not: left
-// open, it would keep one of the editor process's four slots (the fifth
-// editor of a session was refused) or take the digits typed next.
-TEST_F(Edit, AKeyThatEndsTheWaitEndsAnEditorWhoseResumeIsUnconfirmed) {
+// An in-call editor resumed after a context restore and not yet confirmed
+// by the editor process is ended there by the accepted key; a code prompt's
+// editor is left open for the editor actions that read its code.
+TEST_F(Edit, AnAcceptedKeyEndsAnInCallEditorWhoseResumeIsUnconfirmed) {
   constexpr t_mcc k_InCall[] = {I(MCC_EDIT, 0, 13, k_Filter, 0), AFTER};
+  for (const t_mcc* script : {k_InCall, k_Dial}) {
+    Open(script, "2");
+    gs_Editor.v_Started = false;  // as the restore leaves it
+    gv_EditorResuming = true;
+    g_Sent.clear();
+    Press(LK_K_SEND);
+    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), script == k_InCall);
+    EXPECT_NE(State(), MCC_EDIT_S);
+    gv_EditorResuming = false;
+  }
+}
+
+// END abandons an editor whose resume is unconfirmed (the key press before
+// it stored and restored the context): it is ended in the editor process,
+// or it would take the digits typed next on the idle screen. An accepted
+// key that goes on with the code leaves it open.
+TEST_F(Edit, EndEndsAnEditorWhoseResumeIsUnconfirmed) {
   const struct {
-    const t_mcc* script;
     u8 key;
-  } cases[] = {{k_InCall, LK_K_SEND}, {k_Dial, LK_K_SEND}, {k_Dial, LK_K_END}, {k_Dial, LK_K_LSOFT},
-               {k_Name, LK_K_LSOFT}};
+    bool ended;
+  } cases[] = {{LK_K_END, true}, {LK_K_SEND, false}, {LK_K_LSOFT, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int{c.key});
-    Open(c.script, "12");
+    Open(k_Dial, "12");
     gs_Editor.v_Started = false;  // as the restore leaves it
     gv_EditorResuming = true;
     g_Sent.clear();
     Press(c.key);
-    ASSERT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ));
+    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), c.ended);
     EXPECT_NE(State(), MCC_EDIT_S);
-    EXPECT_FALSE(gv_EditorResuming);
+    EXPECT_EQ(gv_EditorResuming, !c.ended);
+    gv_EditorResuming = false;
   }
 }
 
-// A code prompt's editor whose resume is unconfirmed is ended by its
-// accepted key (MCC_EDIT_END after it finds nothing open); a late
-// confirmation of that resume is not taken for the next editor.
+// An editor its accepted key left open while its resume was unconfirmed,
+// in a script without MCC_EDIT_END, is ended before the next editor starts
+// (the phonebook's adds by keys used one of the four slots per editor and
+// the fifth start was refused); a started or suspended editor is not.
+TEST_F(Edit, TheNextEditorsStartEndsAnEditorItsKeyLeftOpen) {
+  const struct {
+    bool started, resuming, ended;
+  } cases[] = {{false, true, true}, {true, false, false}, {false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resuming);
+    Open(k_Name, "Bob");
+    gs_Editor.v_Started = false;  // as the restore leaves it
+    gv_EditorResuming = true;
+    Press(LK_K_LSOFT);
+    ASSERT_NE(State(), MCC_EDIT_S);
+    gs_Editor.v_Started = c.started;
+    gv_EditorResuming = c.resuming;
+    g_Sent.clear();
+    Start(k_Dial);
+    ASSERT_TRUE(Sent(APPI_EDP_INIT_EDITOR_REQ));
+    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), c.ended);
+    if (c.ended) {
+      EXPECT_EQ(g_Sent.front().v_OperationType, APPI_EDP_END_EDITOR_REQ) << "the end goes first";
+    }
+    EXPECT_FALSE(gv_EditorResuming);
+    lk2_ResetScript();
+  }
+}
+
+// A code prompt's editor, left open by the accepted key while its resume is
+// unconfirmed, is ended by the next MCC_EDIT_END (each prompt would keep
+// one of the editor process's four slots otherwise); a late confirmation
+// of that resume is not taken for the next editor.
 TEST_F(Edit, EditEndEndsAnEditorLeftOpenByItsKey) {
   constexpr t_mcc k_Prompt[] = {I(MCC_EDIT, 0, 21, k_Filter, 0), I(MCC_EDIT_END), AFTER};
   Open(k_Prompt, "");

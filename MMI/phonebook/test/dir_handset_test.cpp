@@ -448,8 +448,8 @@ class DirHandsetKeys : public ::testing::Test {
     });
   }
   void TearDown() override {
-    handset->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
-    handset.reset();
+    handset.reset();  // the firmware stopped: the hook is cleared here
+    p_RtkProcessTracePoint2 = nullptr;
     hostsim_InsertCard(nullptr);
   }
   // Keys by name; "-" waits 2 s (the multi-tap letter is taken).
