@@ -505,7 +505,9 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_return) = {
 };
 // A free row: "Number", "E-mail", "Phonebook".
 extern const t_mcc mcc_mms_menu_write_send_recipients_abc[];
-extern const t_mcc mcc_mms_menu_write_send_recipients_num[], mcc_mms_menu_write_send_recipients_back[];
+extern const t_mcc mcc_mms_menu_write_send_recipients_num[], mcc_mms_menu_write_send_recipients_back[],
+    mcc_mms_menu_write_send_recipients_phonebook[], mcc_mms_menu_write_send_recipients_from_phonebook[],
+    mcc_mms_menu_write_send_recipients_edit[], mcc_dir_total_search_name_privacy[];
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_empty_options) = {
     k_NewScreen,
     Title(TX_MMS_OPTIONS),
@@ -523,8 +525,21 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_empty_options) = {
     OnKey(K_RSOFT, mcc_mms_menu_write_send_recipients_back),
     OnItem(0, mcc_mms_menu_write_send_recipients_num),
     OnItem(1, mcc_mms_menu_write_send_recipients_abc),
-    // The phonebook search is the phonebook module's: not reached yet.
+    OnItem(2, mcc_mms_menu_write_send_recipients_phonebook),
     Transf(mcc_mms_menu_write_send_recipients_back),
+};
+// The phonebook's name list picks the recipient; its number (or e-mail)
+// comes back in the number editor.
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_phonebook) = {
+    k_DropList,
+    Task(TASK_MMS_RECIPIENTS, 1),
+    Transf(mcc_dir_total_search_name_privacy),
+};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_from_phonebook) = {
+    k_DropList,
+    Task(TASK_MMS_RECIPIENTS, 0),
+    Task(TASK_MMS_RECIPIENTS, 4),
+    Transf(mcc_mms_menu_write_send_recipients_edit),
 };
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_back) = {k_DropList, Transf(mcc_mms_menu_write_send_recipients_init)};
 // A filled row: "Edit address", "Delete address", "Change recipient".
@@ -575,6 +590,9 @@ extern const t_mcc mcc_mms_menu_write_send_recipients_set_data[];
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_num) = {
     k_DropList,
     Task(TASK_MMS_RECIPIENTS, 0),
+    Transf(mcc_mms_menu_write_send_recipients_edit),
+};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_edit) = {
     Task(TASK_MMS_RECIPIENTS, 2),
     Task(TASK_MMS_RECIPIENTS, 7),
     Soft(SK_OPTIONS, SK_MMS_EXIT),

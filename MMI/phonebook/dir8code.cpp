@@ -386,6 +386,7 @@ bool dir8_CodeTask(u16 vp_Code) {
       std::memset(NameRows(c), 0, sizeof ga_BrowseListName);
       std::memset(ProvinceRows(c), 0, sizeof ga_BrowseProvince);
       gv_CurrPosiInArray[c] = gv_CodeNbTotalDspIndex[c] = 0;
+      gv_CodeSaveNbTotalDspIndex[c] = 0;  // the drawing restores the cursor from it
       gv_CodeSearchStart[c] = gv_CodeMaxListIndex[c] = 0;
       break;
     case 259: Background(); break;

@@ -11,6 +11,10 @@ extern const t_mcc mcc_smpb_search_inputed_name_valid[], mcc_smpb_phone_read_aga
     mcc_smpb_scroll_from_last_name_list[], mcc_dir_flash_only_new[], mcc_dir_sim_only_new[],
     mcc_dir_read_until_last_pos[], mcc_smpb_me_redisplay_bg[], mcc_dir_sim_only_read[], mcc_dir_flash_only_read[],
     mcc_smpb_scroll_reverse[], mcc_scroll_reverse_return[], mcc_dir_return[];
+extern const t_mcc mcc_dir_code_information[], mcc_dir_mms_pick[], mcc_dir_in_mms_retmenu[], mcc_dir_in_mms_exit[];
+namespace {
+enum : u16 { IF_MMS_PICK = 108 };
+}  // namespace
 
 // ---------------------------------------------------------------- opening
 
@@ -42,7 +46,7 @@ DIR_SCRIPT(mcc_dir_adn_main_menu) = {
     Item(MCC_NAVIGA, TX_FDN_LIST, mcc_dir_total_search_name_for_FDN),
     Item(MCC_NAVIGA, TX_ADD_ENTRY, mcc_dir_total_before_menu_add_new_path),
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
-    Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
+    Item(MCC_NAVIGA, TX_INFORMATION, mcc_dir_code_information),
     Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
     Item(MCC_NAVIGA, TX_MANAGEMENT, mcc_dir_mgn),
     Item(MCC_NAVIGEA, TX_SERVICE_DIR, mcc_dir_set_type_sdn),
@@ -58,7 +62,7 @@ DIR_SCRIPT(mcc_dir_adn_main_menu_not_sdn) = {
     Item(MCC_NAVIGA, TX_FDN_LIST, mcc_dir_total_search_name_for_FDN_check),
     Item(MCC_NAVIGA, TX_ADD_ENTRY, mcc_dir_total_before_menu_add_new_path),
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
-    Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
+    Item(MCC_NAVIGA, TX_INFORMATION, mcc_dir_code_information),
     Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
     Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn),
     Transf(mcc_dir_exit),
@@ -72,7 +76,7 @@ DIR_SCRIPT(mcc_dir_fdn_main_menu_not_sdn) = {
     Item(MCC_NAVIGA, TX_FDN_LIST, mcc_dir_total_search_name_for_FDN),
     Item(MCC_NAVIGA, TX_ADD_ENTRY, mcc_dir_total_before_menu_add_new_path),
     Item(MCC_NAVIGA, TX_SPEED_DIAL, mcc_dir_speed_dial_chk_privacy),
-    Item(MCC_NAVIGA, TX_INFORMATION, nullptr),
+    Item(MCC_NAVIGA, TX_INFORMATION, mcc_dir_code_information),
     Item(MCC_NAVIGA, TX_OWN_NUMBER, mcc_dir_set_type_ownnb),
     Item(MCC_NAVIGEA, TX_MANAGEMENT, mcc_dir_mgn_fdn),
     Transf(mcc_dir_exit),
@@ -95,6 +99,7 @@ DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_SMS_PICK, 0, mcc_dir_in_sms_retmenu),
     If(IF_SMS_INSERT_PICK, 0, mcc_sms_insert_phonebook_retmenu),
     If(IF_DTMF_PICK, 0, mcc_dir_in_dtmf_retmenu),
+    If(IF_MMS_PICK, 0, mcc_dir_in_mms_retmenu),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_retmenu),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_retmenu),
@@ -106,6 +111,7 @@ DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_SMS_PICK, 0, mcc_dir_in_sms_exit),
     If(IF_SMS_INSERT_PICK, 0, mcc_sms_insert_phonebook_retmenu),
     If(IF_DTMF_PICK, 0, mcc_dir_in_dtmf_exit),
+    If(IF_MMS_PICK, 0, mcc_dir_in_mms_exit),
     If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_exit),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_exit),
@@ -412,6 +418,7 @@ DIR_SCRIPT(mcc_before_view) = {
     If(IF_SMS_PICK, 0, mcc_dir_sms_pick),
     If(IF_SMS_INSERT_PICK, 0, mcc_dir_sms_insert_pick),
     If(IF_DTMF_PICK, 0, mcc_dir_dtmf_pick),
+    If(IF_MMS_PICK, 0, mcc_dir_mms_pick),
     If(IF_CF_PICK, 0, mcc_dir_cf_pick),
     If(IF_VMS_PICK, 0, mcc_dir_vms_pick),
     If(IF_SD_PICK, 0, mcc_dir_sd_pick),
@@ -508,6 +515,7 @@ DIR_SCRIPT(mcc_dir_before_send_call) = {
     If(IF_SMS_PICK, 0, mcc_before_view),
     If(IF_SMS_INSERT_PICK, 0, mcc_before_view),
     If(IF_DTMF_PICK, 0, mcc_before_view),
+    If(IF_MMS_PICK, 0, mcc_before_view),
     If(IF_CF_PICK, 0, mcc_before_view),
     If(IF_VMS_PICK, 0, mcc_before_view),
     If(IF_SD_PICK, 0, mcc_before_view),

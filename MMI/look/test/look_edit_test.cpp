@@ -425,6 +425,35 @@ TEST_F(Edit, EndEndsAnEditorWhoseResumeIsUnconfirmed) {
   }
 }
 
+// An editor its accepted key left open while its resume was unconfirmed,
+// in a script without MCC_EDIT_END, is ended before the next editor starts
+// (the phonebook's adds by keys used one of the four slots per editor and
+// the fifth start was refused); a started or suspended editor is not.
+TEST_F(Edit, TheNextEditorsStartEndsAnEditorItsKeyLeftOpen) {
+  const struct {
+    bool started, resuming, ended;
+  } cases[] = {{false, true, true}, {true, false, false}, {false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resuming);
+    Open(k_Name, "Bob");
+    gs_Editor.v_Started = false;  // as the restore leaves it
+    gv_EditorResuming = true;
+    Press(LK_K_LSOFT);
+    ASSERT_NE(State(), MCC_EDIT_S);
+    gs_Editor.v_Started = c.started;
+    gv_EditorResuming = c.resuming;
+    g_Sent.clear();
+    Start(k_Dial);
+    ASSERT_TRUE(Sent(APPI_EDP_INIT_EDITOR_REQ));
+    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), c.ended);
+    if (c.ended) {
+      EXPECT_EQ(g_Sent.front().v_OperationType, APPI_EDP_END_EDITOR_REQ) << "the end goes first";
+    }
+    EXPECT_FALSE(gv_EditorResuming);
+    lk2_ResetScript();
+  }
+}
+
 // A code prompt's editor, left open by the accepted key while its resume is
 // unconfirmed, is ended by the next MCC_EDIT_END (each prompt would keep
 // one of the editor process's four slots otherwise); a late confirmation

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -22,6 +23,9 @@
 #include "handsetboot.h"
 #include "harness.h"
 #include "hostsim.h"
+#include "lk4int.h"
+#include "lk7anim.h"
+#include "settings.h"
 #include "ht9int.h"
 #include "shell.h"
 #include "smbtest.h"
@@ -396,6 +400,164 @@ TEST_F(DirHandset, MergedListScrollsEndToEndAndSavedNamesComeBack) {
   std::vector<std::string> down2{Shown()};
   for (const std::string& s : Walk(Key::kDown, T + saves.size())) down2.push_back(s);
   EXPECT_EQ(Reference(down2, {}, {saves[0].name, saves[1].name, saves[2].name}), "");
+}
+
+// ---------------------------------------------------------------- by keys
+
+// The editor process's starts and ends as the MMI sends and gets them.
+std::vector<std::string> g_Editors;
+void WatchEditors(t_MsgHeader* m) {
+  enum : t_OperationType { END_REQ = 0x3710, INIT_REQ = 0x3718, INIT_CNF = 0x3719, INIT_ERR = 0x371A };
+  const t_OperationType op = m->v_OperationType;
+  if (op != INIT_REQ && op != INIT_CNF && op != INIT_ERR && op != END_REQ) return;
+  char line[64];
+  const u8* b = reinterpret_cast<const u8*>(m);
+  std::snprintf(line, sizeof line, "%04X id %u", static_cast<unsigned>(op),
+                op == END_REQ ? b[12] : op == INIT_CNF ? b[19] : 0u);
+  g_Editors.push_back(line);
+}
+
+// The booted handset on the default card, the phonebook used by keys
+// alone (English multi-tap).
+class DirHandsetKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostsim::SimProfile p;
+    hostsim::ProfileError err;
+    ASSERT_TRUE(hostsim::ParseProfile(hostsim::DefaultProfileText(), p, err)) << err.line << ": " << err.text;
+    card = std::make_unique<hostsim::SimCard>(p);
+    harness::Options o;
+    o.sim_card = card.get();
+    handset = std::make_unique<harness::Handset>(o);
+    ASSERT_TRUE(handset->PowerOn());
+    g_Editors.clear();
+    handset->Inject([] {
+      v_din_LcdState = 1;
+      p_RtkProcessTracePoint2 = WatchEditors;
+    });
+    ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
+    handset->Inject([] {
+      GreetingStartId = 1;
+      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
+    });
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 60 * kSecond));
+    ASSERT_TRUE(AtIdle());
+    handset->Inject([] {
+      const u8 multitap = 3;
+      set1_1write_eeprom(18, &multitap);
+    });
+  }
+  void TearDown() override {
+    handset.reset();  // the firmware stopped: the hook is cleared here
+    p_RtkProcessTracePoint2 = nullptr;
+    hostsim_InsertCard(nullptr);
+  }
+  // Keys by name; "-" waits 2 s (the multi-tap letter is taken).
+  void Keys(std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+      if (std::string(k) == "-") {
+        handset->RunFor(2 * kSecond);
+        continue;
+      }
+      handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark only lights the screen
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
+      ASSERT_TRUE(handset->PressKey(key));
+    }
+  }
+  bool AwaitWait(u16 vp_State, u64 vp_Max = 30 * kSecond) {
+    return handset->RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, vp_Max);
+  }
+  bool AtIdle(u64 vp_Max = 30 * kSecond) {
+    return handset->RunUntil(
+        [] {
+          return AnimationTimerId == IDLE_ANIMATION && (gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0);
+        },
+        vp_Max);
+  }
+  static std::string Trail() {
+    std::string s;
+    for (const std::string& e : g_Editors) s += e + "; ";
+    return "editors: " + s;
+  }
+  // The phonebook's menu from the idle screen ("Phonebook initializing"
+  // while the supervisor reads the card is tried again).
+  void PhonebookMenu() {
+    for (int i = 0; i < 30; ++i) {
+      Keys({"LSK"});
+      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the main grid";
+      Keys({"UP"});  // from the middle to the phonebook
+      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+      Keys({"LSK"});
+      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the phonebook's menu";
+      return;
+    }
+  }
+  // "Add entry", "Save to" SIM or Phone (a card of type Mobile), the
+  // number and the name typed, the location the one proposed.
+  void AddByKeys(bool vp_Sim, const char* vp_Number, std::initializer_list<const char*> vp_Name) {
+    ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+    Keys({"DOWN", "DOWN", "LSK"});
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "Save to";
+    if (vp_Sim) Keys({"DOWN"});
+    Keys({"LSK"});
+    if (!vp_Sim) {
+      ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << "the number's type";
+      Keys({"LSK"});
+    }
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the number " << Trail();
+    for (const char* d = vp_Number; *d != 0; ++d) {
+      const char k[2] = {*d, 0};
+      Keys({k});
+    }
+    Keys({"LSK"});
+    handset->RunFor(kSecond);
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name " << Trail();
+    Keys(vp_Name);
+    handset->RunFor(2 * kSecond);
+    Keys({"LSK"});
+    if (vp_Sim) {
+      handset->RunFor(kSecond);
+      ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the location " << Trail();
+      Keys({"LSK"});
+    }
+    ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << "Saved " << Trail();
+    ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << "the new entry's view " << Trail();
+    Keys({"END"});
+    ASSERT_TRUE(AtIdle()) << Trail();
+  }
+
+  std::unique_ptr<hostsim::SimCard> card;
+  std::unique_ptr<harness::Handset> handset;
+};
+
+// A SIM entry then a phone card added by keys: both saved (the SIM road's
+// three editors leave no editor taken for the card's two).
+TEST_F(DirHandsetKeys, SimEntryThenPhoneCardAddedByKeysAreBothSaved) {
+  // ADN records holding "Bob" with 1002 (length 3, type 0x81, BCD).
+  auto BobOn1002 = [this] {
+    int n = 0;
+    for (const hostsim::SimFile& f : card->Profile().files) {
+      if (f.id != 0x6F3A || f.recordLength < 18) continue;
+      for (size_t at = 0; at + f.recordLength <= f.data.size(); at += f.recordLength) {
+        const u8* r = f.data.data() + at;
+        const size_t alpha = f.recordLength - 14u;
+        const u8 want[] = {0x03, 0x81, 0x01, 0x20};
+        if (std::memcmp(r, "Bob", 3) == 0 && (alpha == 3 || r[3] == 0xFF) &&
+            std::memcmp(r + alpha, want, sizeof want) == 0)
+          ++n;
+      }
+    }
+    return n;
+  };
+  ASSERT_EQ(BobOn1002(), 0);
+  const u16 cards_before = SMPBTotalRecord;
+  ASSERT_NO_FATAL_FAILURE(AddByKeys(true, "1002", {"2", "2", "-", "6", "6", "6", "-", "2", "2"}));
+  EXPECT_STREQ(ga_MsgDirName, "Bob");
+  EXPECT_EQ(BobOn1002(), 1);
+  ASSERT_NO_FATAL_FAILURE(AddByKeys(false, "1003", {"2", "2", "2", "-", "2", "-", "7", "7", "7", "-", "5", "5", "5"}));
+  EXPECT_EQ(SMPBTotalRecord, cards_before + 1);
+  EXPECT_EQ(BobOn1002(), 1);
 }
 
 }  // namespace

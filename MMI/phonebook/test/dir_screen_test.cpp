@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dir8code.h"
 #include "dir9flow.h"
 #include "phonebook.h"
 #include "dirtest.h"
@@ -2521,6 +2522,92 @@ TEST_F(DirCardScreen, ACardsNumberIsAssignedToASpeedDialKey) {
   ASSERT_NE(b, nullptr);
   EXPECT_STREQ(reinterpret_cast<const char*>(b), "Bob");
   EXPECT_STREQ(reinterpret_cast<const char*>(b + 51), "0402");
+}
+
+}  // namespace
+}  // namespace dirtest
+
+extern const t_mcc mcc_dir_code_information[], mcc_dir_information_country[];
+
+namespace dirtest {
+namespace {
+
+// "Information" in the phonebook's menu: the city codes' window stepped
+// and wrapped by keys, a typed code moving it; back to the choice, the
+// country codes searched by a letter no name starts with; END leaves.
+TEST_F(DirScreenFlow, DiallingCodesAreBrowsedAndSearchedByKeys) {
+  const std::string top = "Municipality\n>Beijing 010\n Shanghai 021\n Tianjin 022\n";
+  Start(mcc_dir_set_main_menu);
+  for (int i = 0; i < 4; ++i) Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Information
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "City code / Country code";
+  Press(LK_K_OK);
+  Started();
+  EXPECT_EQ(Screen(), top);
+  Types("02");
+  Started();
+  EXPECT_EQ(Screen(), "Municipality\n>Shanghai 021\n Tianjin 022\n Chongqing 023\n");
+  ListKey(LK_K_UP);
+  EXPECT_EQ(Screen(), top) << "up from the window's first line";
+  ListKey(LK_K_UP);
+  EXPECT_EQ(gv_CurrPosiInArray[0], 427) << "up from row 0: the last rows";
+  ASSERT_GE(Screen().size(), 12u);
+  EXPECT_EQ(Screen().substr(Screen().size() - 12), ">Kashi 0998\n") << Screen();
+  ListKey(LK_K_DOWN);
+  EXPECT_EQ(Screen(), top) << "down from the last row";
+  for (int i = 0; i < 3; ++i) ListKey(LK_K_DOWN);
+  EXPECT_EQ(Screen(), "Municipality\n Shanghai 021\n Tianjin 022\n>Chongqing 023\n");
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "back at the choice";
+  Press(LK_K_END);
+  Start(mcc_dir_information_country);
+  Started();
+  const std::string countries = Screen();
+  EXPECT_EQ(std::count(countries.begin(), countries.end(), '\n'), 4) << countries;
+  EXPECT_EQ(countries.rfind(">", 0), 0u) << "the cursor on the first line: " << countries;
+  Types("w");
+  Started();
+  EXPECT_NE(Screen().find(">Yemen"), std::string::npos) << "no country starts with W or X: " << Screen();
+  Press(LK_K_END);
+  EXPECT_NE(State(), MCC_EDIT_START_S) << "left";
+  EXPECT_EQ(gv_CodeSearchStart[0], 0);
+}
+
+}  // namespace
+}  // namespace dirtest
+
+extern const t_mcc mcc_mms_menu_write_send_recipients_phonebook[];
+
+namespace dirtest {
+namespace {
+
+// "Phonebook" in a free MMS recipient row's options opens the name list as
+// the MMS module's pick: the SIM entry's name and number, or a card's
+// e-mail when it holds no number, go back and the MMS number editor opens
+// with it; END leaves through the MMS module's exit.
+TEST_F(DirCardScreen, AnMmsRecipientIsPickedFromTheNameList) {
+  Start(mcc_mms_menu_write_send_recipients_phonebook);  // the options' "Phonebook"
+  EXPECT_EQ(gs_MmsPhonebook.v_MmsPhonebook, 1);
+  ASSERT_EQ(State(), MCC_EDIT_START_S) << "the name list";
+  EditorHolds("");
+  ListKey(LK_K_DOWN);
+  Press(LK_K_LSOFT);  // Bert
+  EXPECT_STREQ(gs_MmsPhonebook.a_MmsPhonebookName, "Bert");
+  EXPECT_STREQ(gs_MmsPhonebook.a_MmsPhonebookPhoneNum, "0302");
+  EXPECT_EQ(gs_MmsPhonebook.v_MmsPhonebook, 0);
+  EXPECT_EQ(State(), MCC_EDIT_START_S) << "the MMS number editor";
+
+  sim.clear();
+  store = {{"Eve", {"", "", ""}, "eve@example.org"}};
+  Start(mcc_mms_menu_write_send_recipients_phonebook);
+  EditorHolds("");
+  Press(LK_K_SEND);  // send picks as select does
+  EXPECT_STREQ(gs_MmsPhonebook.a_MmsPhonebookPhoneNum, "eve@example.org") << "the card's e-mail";
+
+  Start(mcc_mms_menu_write_send_recipients_phonebook);
+  EditorHolds("");
+  Press(LK_K_END);  // out through the MMS module's exit: the pick dropped
+  EXPECT_EQ(gs_MmsPhonebook.v_MmsPhonebook, 0);
 }
 
 }  // namespace
