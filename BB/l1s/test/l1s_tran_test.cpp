@@ -56,8 +56,17 @@ class TranSetup : public l1test::L1sTest {
     m.pack_tx_PDCH.exec_time = {L1S_NOT_TIMED, L1S_NOT_TIMED};
     l1s19_0FifoSend(&m);
   }
+  // A dynamic allocation in the mode queue for frame 2001 from packet idle,
+  // taken by the frames that follow frame 2000.
+  void QueueTransferAndRun() {
+    Dynamic(0x30, 0x70, 2000);
+    Req().exec_time = {2001, 100};
+    s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
+    s_l1s_Fifo[L1S_Q_MODE].count = 1;
+    At(2000);
+    for (int k = 0; k < 3 && s_l1s_Gl.mode != L1S_MODE_TRANSFER; ++k) l1s58_8ControlLoop();
+  }
 };
-
 TEST_F(TranSetup, UplinkOnTwoAndThreeWithDownlinkOneToThree) {
   Dynamic(0x30, 0x70);
   Enter();
@@ -253,13 +262,8 @@ TEST_F(TranSetup, TheConfirmationGoesToTheTask) {
 }
 
 TEST_F(TranSetup, TheModeQueueEntersTransferAndConfirms) {
-  Dynamic(0x30, 0x70, 2000);
-  Req().exec_time = {2001, 100};
-  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
-  s_l1s_Fifo[L1S_Q_MODE].count = 1;
-  At(2000);
   // The next frame takes it, sets up and confirms.
-  for (int k = 0; k < 3 && s_l1s_Gl.mode != L1S_MODE_TRANSFER; ++k) l1s58_8ControlLoop();
+  QueueTransferAndRun();
   EXPECT_EQ(s_l1s_Gl.mode, L1S_MODE_TRANSFER);
   EXPECT_EQ(s_l1s_Lo.tran.last_mode, L1S_MODE_PACK_IDLE_52);
   bool cnf = false;
@@ -271,12 +275,7 @@ TEST_F(TranSetup, TheModeQueueEntersTransferAndConfirms) {
 // fast re-configuration confirms the release and keeps the transfer's BSIC.
 // A frequency redefinition in transfer replaces the transfer's list.
 TEST_F(TranSetup, APdchReleaseKeepsTheTimeslotsLeftAndIsConfirmed) {
-  Dynamic(0x30, 0x70, 2000);
-  Req().exec_time = {2001, 100};
-  s_l1s_Gl.mode = L1S_MODE_PACK_IDLE_52;
-  s_l1s_Fifo[L1S_Q_MODE].count = 1;
-  At(2000);
-  for (int k = 0; k < 3 && s_l1s_Gl.mode != L1S_MODE_TRANSFER; ++k) l1s58_8ControlLoop();
+  QueueTransferAndRun();
   ASSERT_EQ(s_l1s_Gl.mode, L1S_MODE_TRANSFER);
   got.clear();
   din3_GdClearReports();

@@ -9,15 +9,6 @@
 
 using namespace csdrig;
 
-// The application router as the connect indication reaches it.
-u8 rap1_01SendAppiMessage(t_ProcessName, t_ProcessInstance, t_ProcessName vp_To, t_ProcessInstance,
-                          t_OperationType vp_Op, t_MsgHeader* m) {
-  const u8* b = reinterpret_cast<const u8*>(m + 1);
-  g_Got.push_back({vp_To, vp_Op, Bytes(b, b + (m->v_Length - sizeof *m))});
-  RtkReleaseMemory(m);
-  return 1;
-}
-
 namespace {
 
 class IntLoopTest : public CsdTest {

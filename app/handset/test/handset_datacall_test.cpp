@@ -7,41 +7,15 @@
 
 #include <string>
 
-#include "at.h"
-#include "handsetkeys.h"
-#include "hostcelliwf.h"
-#include "hostdspair.h"
-#include "hostuart.h"
+#include "datacallnet.h"
 
 namespace {
 
 using handsetcell::Bytes;
 using handsetcell::kSecond;
 
-class DataCall : public handsetkeys::OnIdle {
+class DataCall : public datacallnet::OnSmallNet {
  protected:
-  void TearDown() override {
-    OnIdle::TearDown();
-    hostdsp_SetDataPeer(nullptr);
-  }
-  // Registered with the cell's own network, the idle screen up, the PC on
-  // the link and the network's interworking function on the traffic channel.
-  void BootOnSmallNet() {
-    t_air_Cell c = hostair_DefaultCell();
-    c.s_Msc.v_On = true;
-    c.s_Msc.v_DataCalls = true;
-    Start(hostsim::DefaultProfile(), [](u8, u8, t_OperationType) { return false; }, {c});
-    ASSERT_TRUE(handset->RunUntil([] { return hostair_MscState(0).v_Attached && v_spn_CurrRegState == 2; },
-                                  30 * kSecond));
-    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
-    ASSERT_TRUE(Idle());
-    handset->Inject([] {
-      hostair_IwfReset();
-      hostdsp_SetDataPeer(hostair_IwfFrame);
-      hostuart_SetDtr(0, true);
-    });
-    ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_IDLE; }, 5 * kSecond)) << "the PC's link";
-  }
   std::string Ask(const std::string& line, u64 ns = kSecond) {
     handset->UartTake(0);
     handset->UartSend(0, Bytes(line.begin(), line.end()));

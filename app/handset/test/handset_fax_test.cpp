@@ -5,12 +5,8 @@
 
 #include <string>
 
-#include "at.h"
-#include "handsetkeys.h"
+#include "datacallnet.h"
 #include "hostcellfax.h"
-#include "hostcelliwf.h"
-#include "hostdspair.h"
-#include "hostuart.h"
 
 namespace {
 
@@ -45,27 +41,8 @@ Bytes Page(size_t n) {
   return v;
 }
 
-class Fax : public handsetkeys::OnIdle {
+class Fax : public datacallnet::OnSmallNet {
  protected:
-  void TearDown() override {
-    OnIdle::TearDown();
-    hostdsp_SetDataPeer(nullptr);
-  }
-  void BootOnSmallNet() {
-    t_air_Cell c = hostair_DefaultCell();
-    c.s_Msc.v_On = true;
-    c.s_Msc.v_DataCalls = true;
-    Start(hostsim::DefaultProfile(), [](u8, u8, t_OperationType) { return false; }, {c});
-    ASSERT_TRUE(handset->RunUntil([] { return hostair_MscState(0).v_Attached && v_spn_CurrRegState == 2; },
-                                  30 * kSecond));
-    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
-    handset->Inject([] {
-      hostair_IwfReset();
-      hostdsp_SetDataPeer(hostair_IwfFrame);
-      hostuart_SetDtr(0, true);
-    });
-    ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_IDLE; }, 5 * kSecond)) << "the PC's link";
-  }
   // Octets to the PC until vp_Result came (or 30 s ran); what came up to it.
   std::string Until(const std::string& vp_Result, u64 vp_Ns = 30 * kSecond) {
     handset->RunUntil(
