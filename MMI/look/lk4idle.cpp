@@ -598,8 +598,6 @@ void lk1_4idle_screen() {
       Run(mcc_lk_idle_screen_mat);
     } else if ((f & LK_FL_BACK_TO_INT_CALL) != 0) {
       Run(mcc_int_back_to_call);
-    } else if ((f & LK_FL_BACK_TO_CALL) != 0) {
-      Run(mcc_call_back_to_call);
     } else if (CheckInAtCallState()) {
       Run(mcc_at_back_to_at_screen);
     } else if ((f & LK_FL_SMS_CLASS0) != 0) {
