@@ -383,9 +383,9 @@ class HandsetLabMms : public handsetlab::LabHandset {
 // the notification goes to the engine (the master's place) and B
 // retrieves the message over GPRS; its store holds A's subject and body.
 TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
-  // Known fault, open: the retrieved message's body reads back empty from
-  // the receiver's store (header and subject are right).
-  GTEST_SKIP() << "the retrieved body reads back empty from the store";
+  // Known fault, open: now and then the retrieved message's body reads back
+  // empty from the receiver's store (header and subject are right).
+  GTEST_SKIP() << "now and then the retrieved body reads back empty from the store";
   Mmsc mmsc;
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_TRUE(mmsc.Start(net)) << "the test MMSC did not start (NETLAB_SMPP set: " << (std::getenv("NETLAB_SMPP") != nullptr)
