@@ -394,6 +394,8 @@ TEST_F(PredictTest, TextStartingAgainIsToldToTheKitBeforeTheEcho) {
     EXPECT_EQ((f->dwStateBits & 1) != 0, c.sent) << "shift for the first letter";
     hostt9::Install();
     Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+    EXPECT_EQ(T9GetFieldInfo(), nullptr) << "no current records after the end";
+    EXPECT_EQ(GetT9InputState(), nullptr);
   }
 }
 
@@ -412,6 +414,43 @@ TEST_F(PredictTest, PhraseCompletionShowsInTheEchoUntilClearRejectsIt) {
   EXPECT_EQ(EchoCursor(), 3);
   EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(16), 0);
   EXPECT_EQ(Remain(), (20 - 3) / 3);
+}
+
+// The echo's state record (shift, Chinese tone) and cursor type; star in a
+// letter module is a state change.
+TEST_F(PredictTest, EchoCarriesShiftToneAndCursorType) {
+  Init({.type = EDP_T9_ABC_MODE, .max = 20});
+  auto* f = static_cast<T9FieldInfo*>(Ed(0).t9FieldInfo);
+  ASSERT_NE(f, nullptr);
+  const struct {
+    u32 bits;
+    u8 shift;
+  } k_Shift[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}};
+  for (const auto& k : k_Shift) {
+    f->dwStateBits = (f->dwStateBits & ~3u) | k.bits;
+    t_edp_State st{};
+    edp4_GetT9State(&Ed(0), &st);
+    EXPECT_EQ(st.v_Shift, k.shift) << k.bits;
+    EXPECT_EQ(st.v_Mode, EDP_T9_ABC);
+  }
+  // An open multi-tap letter: cursor type 2 until its time-out ends it.
+  Digit(2);
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(14), 2);
+  Tick(111);
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(14), 1);
+  Key(EDP_KEY_STAR);
+  ASSERT_NE(Last(APPI_EDP_T9_MODECHANGE_IND), nullptr);
+  EXPECT_EQ(Last(APPI_EDP_T9_MODECHANGE_IND)->at(12), 1) << "state change";
+  // A word being composed (module 6): cursor type 3.
+  MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_QUICK_ENGLISH);
+  Digits("4663");
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(14), 3);
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  // Pinyin "wo": valid tones 3 and 4, key 0 sets 3.
+  Init({.type = EDP_T9_MODE, .max = 20});
+  Digits("960");
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(26), 3);
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(24), EDP_T9_PINYIN);
 }
 
 TEST_F(PredictTest, StateRecordOfOtherTypesIsZero) {
