@@ -442,10 +442,15 @@ u8 ChineseEvent(T9FieldInfo* f, T9Event* e) {
   if (c->pbKeyBuf == nullptr || c->pwSelectPage == nullptr || c->pbAuxSelectBuf == nullptr ||
       c->pbSpellBuf == nullptr || c->pT9Private == nullptr || c->nKeyBufLen > c->nKeyBufLenMax)
     return ST_INVALID;
-  // Any other input ends an offered completion as a rejection.
+  // Any other input ends an offered completion as a rejection; controls of
+  // state (shift, components, fuzzy pinyin) and queries do not.
   const u16 type = e->mType;
-  if (type == T9_EVT_KEY || type == T9_EVT_SYMBOL || type == T9_EVT_CONTROL || type == T9_EVT_CURSOR ||
-      type == T9_EVT_LANGUAGE || type == T9_EVT_INIT || type == T9_EVT_TERMINATE)
+  const u32 ctl = e->data.dwArg[0];
+  const bool stateControl = type == T9_EVT_CONTROL && ((ctl >= 7 && ctl <= 10) || ctl == 22 || ctl == 23 ||
+                                                       ctl == 99 || ctl == 100 || ctl == 103 || ctl == 104 || ctl == 114);
+  if ((type == T9_EVT_KEY || type == T9_EVT_SYMBOL || type == T9_EVT_CONTROL || type == T9_EVT_CURSOR ||
+       type == T9_EVT_LANGUAGE || type == T9_EVT_INIT || type == T9_EVT_TERMINATE) &&
+      !stateControl)
     EndCompletion(f, false);
   switch (e->mType) {
     case T9_EVT_KEY: return static_cast<u8>(Key(f, e));

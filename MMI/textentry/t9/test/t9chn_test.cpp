@@ -220,6 +220,7 @@ TEST_F(T9ChnTest, LongUserPhraseRefusesAnInsertionThatWouldPassIt) {
 // 中 picked: the stand-in offers 文 after the cursor.
 TEST_F(T9ChnTest, PhraseCompletionIsRejectedByClearAndTakenBySoftKey) {
   Start(SSTROKE_T9_MODULE);
+  gbComponentState = 1;  // the pick also turns components off
   Digits("2512");
   ASSERT_EQ(Page(), (std::vector<u16>{0x4E2D, 0x7530}));
   EXPECT_EQ(Up(PKEY_7), 1);
