@@ -68,6 +68,18 @@ const ChnRow k_Chinese[] = {
 };
 const u32 k_ChineseCount = sizeof k_Chinese / sizeof k_Chinese[0];
 
+// Phrases the kit completes once their first character is picked.
+const PhraseRow k_Phrases[] = {
+    {0x4E2D, {0x6587}},          // 中文
+    {0x5C71, {0x6C34}},          // 山水
+    {0x4E0A, {0x4E0B}},          // 上下
+    {0x5927, {0x5C0F}},          // 大小
+    {0x4E00, {0x4E8C, 0x4E09}},  // 一二三
+    {0x4E1C, {0x65B9}},          // 东方
+    {0x6771, {0x65B9}},          // 東方
+};
+const u32 k_PhraseCount = sizeof k_Phrases / sizeof k_Phrases[0];
+
 namespace {
 
 enum : u16 { ST_OK = 0, ST_INVALID = 1, ST_NO_MORE = 7 };
@@ -82,8 +94,8 @@ static_assert(sizeof(ChnPriv) <= 64, "Chinese private area");
 
 T9AuxChineseInfo* Aux(T9FieldInfo* f) { return static_cast<T9AuxChineseInfo*>(f->uLangData); }
 ChnPriv* P(T9AuxChineseInfo* c) { return reinterpret_cast<ChnPriv*>(c->pT9Private); }
-u8 SetOf(const T9FieldInfo* f) { return ((f->v_LdbNumber >> 8) & 0xFF) == 1 ? 2 : 1; }
-bool Bopomofo(const T9FieldInfo* f) { return ((f->v_LdbNumber >> 8) & 0xFF) == 1; }
+u8 SetOf(const T9FieldInfo* f) { return ((f->nLdbNum >> 8) & 0xFF) == 1 ? 2 : 1; }
+bool Bopomofo(const T9FieldInfo* f) { return ((f->nLdbNum >> 8) & 0xFF) == 1; }
 
 u8 LetterKey(char c) {
   static const char* const k_Keys[8] = {"abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
@@ -259,6 +271,57 @@ void Clear(T9FieldInfo* f) {
   if (c->nSelectPageMax > 0) std::memset(c->pbAuxSelectBuf, 0, c->nSelectPageMax);
 }
 
+// Phrase completion: the rest of the phrase after the cursor, as the
+// field's completion, while it fits the buffer and the fence.
+u32 CompletionOf(u16 ch, const u16** pp_Rest) {
+  for (u32 i = 0; i < k_PhraseCount; ++i) {
+    if (k_Phrases[i].first != ch) continue;
+    u32 n = 0;
+    while (n < 4 && k_Phrases[i].rest[n] != 0) ++n;
+    *pp_Rest = k_Phrases[i].rest;
+    return n;
+  }
+  return 0;
+}
+void OfferCompletion(T9FieldInfo* f, u16 ch) {
+  T9AuxChineseInfo* c = Aux(f);
+  const u16* rest = nullptr;
+  const u32 n = CompletionOf(ch, &rest);
+  if (n == 0 || n > c->bPhraseCompFence || f->nBufLen + n > f->nBufLenMax || f->nCursor > f->nBufLen) return;
+  std::memmove(f->psTxtBuf + f->nCursor + n, f->psTxtBuf + f->nCursor, 2 * (f->nBufLen - f->nCursor));
+  std::memcpy(f->psTxtBuf + f->nCursor, rest, 2 * n);
+  f->nBufLen += n;
+  f->psTxtBuf[f->nBufLen] = 0x20;
+  f->psTxtBuf[f->nBufLen + 1] = 0;
+  f->nComplLen = n;
+  c->bPhraseCompLen = static_cast<u8>(n);
+  c->wPhraseCompCursor = static_cast<u16>(f->nCursor);
+}
+bool CompletionActive(const T9FieldInfo* f) {
+  const T9AuxChineseInfo* c = static_cast<const T9AuxChineseInfo*>(f->uLangData);
+  return c->bPhraseCompLen != 0 && c->bPhraseCompFence != 0;
+}
+// Accepted: the completion becomes text before the cursor; rejected: it goes.
+u16 EndCompletion(T9FieldInfo* f, bool vp_Accept) {
+  T9AuxChineseInfo* c = Aux(f);
+  if (!CompletionActive(f)) return ST_INVALID;
+  const u32 n = c->bPhraseCompLen;
+  const u32 at = c->wPhraseCompCursor;
+  c->bPhraseCompLen = 0;
+  f->nComplLen = 0;
+  if (at + n > f->nBufLen) return ST_INVALID;
+  if (vp_Accept) {
+    f->nCursor = at + n;
+    return ST_OK;
+  }
+  std::memmove(f->psTxtBuf + at, f->psTxtBuf + at + n, 2 * (f->nBufLen - at - n));
+  f->nBufLen -= n;
+  f->nCursor = at;
+  f->psTxtBuf[f->nBufLen] = 0x20;
+  f->psTxtBuf[f->nBufLen + 1] = 0;
+  return ST_OK;
+}
+
 u16 AddKey(T9FieldInfo* f, u8 k) {
   T9AuxChineseInfo* c = Aux(f);
   const u8 mode = P(c)->mode;
@@ -289,7 +352,7 @@ u16 DeleteKey(T9FieldInfo* f) {
 
 u16 Key(T9FieldInfo* f, T9Event* e) {
   T9AuxChineseInfo* c = Aux(f);
-  const u16 k = static_cast<u16>(e->a_Data[0]);
+  const u16 k = static_cast<u16>(e->data.dwArg[0]);
   if (k >= 1 && k <= 10) return AddKey(f, static_cast<u8>(k));
   switch (k) {
     case T9KEY_NEXT:
@@ -310,7 +373,7 @@ u16 Key(T9FieldInfo* f, T9Event* e) {
     case T9KEY_HASH:
     case 12:
       if (c->nKeyBufLen > 0) return ST_INVALID;
-      if (k == 12) e->a_Data[0] = T9KEY_HASH;
+      if (k == 12) e->data.dwArg[0] = T9KEY_HASH;
       return LatinEvent(f, e);
     default:
       return ST_INVALID;
@@ -332,7 +395,7 @@ u16 ValidTones(T9FieldInfo* f) {
 
 u16 Control(T9FieldInfo* f, T9Event* e) {
   T9AuxChineseInfo* c = Aux(f);
-  switch (e->a_Data[0]) {
+  switch (e->data.dwArg[0]) {
     case 90: return DeleteKey(f);
     case 91: Clear(f); P(c)->mode = MODE_STROKE; return ST_OK;
     case 92: Clear(f); P(c)->mode = Bopomofo(f) ? MODE_BOPOMOFO : MODE_PINYIN; return ST_OK;
@@ -346,7 +409,7 @@ u16 Control(T9FieldInfo* f, T9Event* e) {
       return ST_OK;
     }
     case 95: case 99: case 100: case 103: case 104: return ST_OK;
-    case 114: e->a_Data[1] = ValidTones(f); return ST_OK;
+    case 114: e->response = ValidTones(f); return ST_OK;
     case 11: case 12: Clear(f); return LatinEvent(f, e);
     default: return LatinEvent(f, e);
   }
@@ -379,21 +442,34 @@ u8 ChineseEvent(T9FieldInfo* f, T9Event* e) {
   if (c->pbKeyBuf == nullptr || c->pwSelectPage == nullptr || c->pbAuxSelectBuf == nullptr ||
       c->pbSpellBuf == nullptr || c->pT9Private == nullptr || c->nKeyBufLen > c->nKeyBufLenMax)
     return ST_INVALID;
-  switch (e->v_Code) {
+  // Any other input ends an offered completion as a rejection; controls of
+  // state (shift, components, fuzzy pinyin) and queries do not.
+  const u16 type = e->mType;
+  const u32 ctl = e->data.dwArg[0];
+  const bool stateControl = type == T9_EVT_CONTROL && ((ctl >= 7 && ctl <= 10) || ctl == 22 || ctl == 23 ||
+                                                       ctl == 99 || ctl == 100 || ctl == 103 || ctl == 104 || ctl == 114);
+  if ((type == T9_EVT_KEY || type == T9_EVT_SYMBOL || type == T9_EVT_CONTROL || type == T9_EVT_CURSOR ||
+       type == T9_EVT_LANGUAGE || type == T9_EVT_INIT || type == T9_EVT_TERMINATE) &&
+      !stateControl)
+    EndCompletion(f, false);
+  switch (e->mType) {
     case T9_EVT_KEY: return static_cast<u8>(Key(f, e));
     case T9_EVT_CONTROL: return static_cast<u8>(Control(f, e));
     case T9_EVT_SYMBOL: {
       const u8 st = LatinEvent(f, e);
-      if (st == ST_OK) Clear(f);
+      if (st == ST_OK) {
+        Clear(f);
+        OfferCompletion(f, static_cast<u16>(e->data.dwArg[0]));
+      }
       return st;
     }
     case T9_EVT_INIT: case T9_EVT_TERMINATE: case T9_EVT_LANGUAGE: case T9_EVT_CURSOR:
       Clear(f);
       return LatinEvent(f, e);
     case 64: {  // strokes of a character into the key buffer
-      if (e->p_Char == nullptr) return ST_INVALID;
+      if (e->data.psChar == nullptr) return ST_INVALID;
       for (u32 i = 0; i < k_ChineseCount; ++i)
-        if (k_Chinese[i].ch == *e->p_Char) {
+        if (k_Chinese[i].ch == *e->data.psChar) {
           const u32 n = static_cast<u32>(std::strlen(k_Chinese[i].strokes));
           if (n > c->nKeyBufLenMax) return ST_INVALID;
           for (u32 j = 0; j < n; ++j) c->pbKeyBuf[j] = static_cast<u8>(k_Chinese[i].strokes[j] - '0');
@@ -403,13 +479,12 @@ u8 ChineseEvent(T9FieldInfo* f, T9Event* e) {
       return ST_INVALID;
     }
     case 65:  // a character's spellings (the pinyin field's result)
-      if (e->p_Char == nullptr) return ST_INVALID;
-      f->p_Result = c->pbSpellBuf;
-      return ChineseSpelling(*e->p_Char, P(c)->mode == MODE_BOPOMOFO, 3, c->pbSpellBuf, c->nSpellBufLenMax) > 0
+      if (e->data.psChar == nullptr) return ST_INVALID;
+      return ChineseSpelling(*e->data.psChar, P(c)->mode == MODE_BOPOMOFO, 3, c->pbSpellBuf, c->nSpellBufLenMax) > 0
                  ? u8{ST_OK}
                  : u8{ST_INVALID};
     case 66: {
-      const u32 t = e->a_Data[0];
+      const u32 t = e->data.dwArg[0];
       if (t > 5) return ST_INVALID;
       if (t != 0 && (ValidTones(f) & k_ToneBit[t]) == 0) return ST_INVALID;
       c->bToneCode = static_cast<u8>(t);
@@ -418,14 +493,26 @@ u8 ChineseEvent(T9FieldInfo* f, T9Event* e) {
       return ST_OK;
     }
     case 67: {
-      const u32 n = e->a_Data[0];
+      const u32 n = e->data.dwArg[0];
       if (n < 1 || n > c->bSpellMatchFromLdb) return ST_INVALID;
       c->bSpellCode = static_cast<u8>(n);
       c->nSelectPageNum = 0;
       FillPage(f);
       return ST_OK;
     }
-    case 76: case 77: case 78: case 80: return ST_OK;
+    case 76: case 77: case 78: return ST_OK;
+    case 80:
+      if (e->data.dwArg[0] > 0xFF) return ST_INVALID;
+      c->bPhraseCompFence = static_cast<u8>(e->data.dwArg[0]);
+      if (c->bPhraseCompFence == 0) EndCompletion(f, false);
+      return ST_OK;
+    case 81: return static_cast<u8>(EndCompletion(f, true));
+    case 82: return static_cast<u8>(EndCompletion(f, false));
+    // No Chinese user or associated-word data in the editors: nothing to
+    // read, create, edit or insert.
+    case 68: case 69: case 70: case 71: case 72: case 73: case 74: case 75:
+      return c->pCUdbInfo != nullptr ? u8{ST_NO_MORE} : u8{ST_INVALID};
+    case 79: return c->pCAUdbInfo != nullptr ? u8{ST_NO_MORE} : u8{ST_INVALID};
     default: return LatinEvent(f, e);
   }
 }

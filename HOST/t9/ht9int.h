@@ -24,6 +24,13 @@ struct ChnRow {
 };
 extern const ChnRow k_Chinese[];
 extern const u32 k_ChineseCount;
+// Phrases: a first character and the rest (ended by 0 when shorter).
+struct PhraseRow {
+  u16 first;
+  u16 rest[4];
+};
+extern const PhraseRow k_Phrases[];
+extern const u32 k_PhraseCount;
 // A text field with a Chinese record and a Chinese database.
 u8 ChineseEvent(T9FieldInfo* pp_Field, T9Event* pp_Event);
 // The spellings of a character (pinyin letters, or bopomofo as 0x80 + its

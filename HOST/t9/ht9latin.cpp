@@ -258,7 +258,7 @@ u16 Key(T9FieldInfo* f, u16 k) {
 }
 
 u16 Control(T9FieldInfo* f, T9Event* e) {
-  switch (e->a_Data[0]) {
+  switch (e->data.dwArg[0]) {
     case 1: case 29: P(f)->mode = MODE_PREDICTIVE; CloseWord(f); return ST_OK;
     case 2: P(f)->mode = MODE_MULTITAP; CloseWord(f); return ST_OK;
     case 7: f->dwStateBits |= 1; return ST_OK;
@@ -275,9 +275,9 @@ u16 Control(T9FieldInfo* f, T9Event* e) {
     case 20: case 21: return ST_OK;
     case 22: case 23: {
       const u32 n = Len(k_Version);
-      if (e->p_Buf == nullptr || n >= e->v_BufLen) return ST_FULL;
-      for (u32 i = 0; i < n; ++i) e->p_Buf[i] = static_cast<u8>(k_Version[i]);
-      e->p_Buf[n] = 0;
+      if (e->data.psBuf == nullptr || n >= e->data.nBufLen) return ST_FULL;
+      for (u32 i = 0; i < n; ++i) e->data.psBuf[i] = static_cast<u8>(k_Version[i]);
+      e->data.psBuf[n] = 0;
       return ST_OK;
     }
     case 114: return ST_OK;
@@ -311,8 +311,8 @@ bool Letter(u16 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || 
 u16 Udb(T9FieldInfo* f, T9Event* e) {
   T9UdbInfo* u = f->pUdbInfo;
   if (u == nullptr) return ST_INVALID;
-  const u32 len = e->p_Buf != nullptr ? e->v_BufLen : 0;
-  switch (e->a_Data[0]) {
+  const u32 len = e->data.psBuf != nullptr ? e->data.nBufLen : 0;
+  switch (e->data.dwArg[0]) {
     case 50: {
       std::memset(u, 0, UDB_SIZE);
       u->wDataSize = UDB_SIZE;
@@ -320,34 +320,34 @@ u16 Udb(T9FieldInfo* f, T9Event* e) {
       return ST_OK;
     }
     case 53:
-      if (len == 0 || len > UDB_MAX_WORD || !Acceptable(f, e->p_Buf, len)) return ST_INVALID;
-      return UdbHas(u, e->p_Buf, len) || UdbAdd(u, e->p_Buf, len) ? ST_OK : ST_FULL;
+      if (len == 0 || len > UDB_MAX_WORD || !Acceptable(f, e->data.psBuf, len)) return ST_INVALID;
+      return UdbHas(u, e->data.psBuf, len) || UdbAdd(u, e->data.psBuf, len) ? ST_OK : ST_FULL;
     case 54: {
       u32 i = 0;
       while (i < len) {
-        while (i < len && !Letter(e->p_Buf[i])) ++i;
+        while (i < len && !Letter(e->data.psBuf[i])) ++i;
         u32 j = i;
-        while (j < len && Letter(e->p_Buf[j])) ++j;
+        while (j < len && Letter(e->data.psBuf[j])) ++j;
         const u32 n = j - i;
-        if (n > 0 && n <= UDB_MAX_WORD && !Known(e->p_Buf + i, n) && !UdbHas(u, e->p_Buf + i, n) &&
-            Acceptable(f, e->p_Buf + i, n))
-          UdbAdd(u, e->p_Buf + i, n);
+        if (n > 0 && n <= UDB_MAX_WORD && !Known(e->data.psBuf + i, n) && !UdbHas(u, e->data.psBuf + i, n) &&
+            Acceptable(f, e->data.psBuf + i, n))
+          UdbAdd(u, e->data.psBuf + i, n);
         i = j;
       }
       return ST_OK;
     }
     case 55:
     case 56: {
-      const u32 i = e->a_Data[0] == 55 ? 0 : e->a_Data[1];
-      if (i >= UdbWordCount(u) || e->p_Buf == nullptr) return ST_INVALID;
-      e->a_Data[2] = UdbWord(u, i, e->p_Buf, len);
-      e->a_Data[1] = i + 1;
+      const u32 i = e->data.dwArg[0] == 55 ? 0 : e->data.dwArg[1];
+      if (i >= UdbWordCount(u) || e->data.psBuf == nullptr) return ST_INVALID;
+      e->response = UdbWord(u, i, e->data.psBuf, len);
+      e->data.dwArg[1] = i + 1;
       return ST_OK;
     }
     case 57:
-      return len != 0 && UdbDelete(u, e->p_Buf, len) ? ST_OK : ST_INVALID;
+      return len != 0 && UdbDelete(u, e->data.psBuf, len) ? ST_OK : ST_INVALID;
     case 59:
-      e->a_Data[2] = UdbWordCount(u);
+      e->response = UdbWordCount(u);
       return ST_OK;
     default:
       return ST_INVALID;
@@ -355,17 +355,17 @@ u16 Udb(T9FieldInfo* f, T9Event* e) {
 }
 
 u16 MultiTapSymbols(T9FieldInfo* f, T9Event* e) {
-  if (e->p_Buf == nullptr || e->v_BufLen < 2) return 0;
+  if (e->data.psBuf == nullptr || e->data.nBufLen < 2) return 0;
   const u32 saved = f->dwStateBits;
-  f->dwStateBits = (f->dwStateBits & ~3u) | (e->a_Data[2] & 3u);
+  f->dwStateBits = (f->dwStateBits & ~3u) | (e->data.dwArg[2] & 3u);
   u16 n = 0, c = 0, first = 0;
-  while (n + 1u < e->v_BufLen) {
-    if (AskSymbol(f, static_cast<u16>(e->a_Data[1]), c, &c) != 0 || c == 0 || c == first) break;
+  while (n + 1u < e->data.nBufLen) {
+    if (AskSymbol(f, static_cast<u16>(e->data.dwArg[1]), c, &c) != 0 || c == 0 || c == first) break;
     if (n == 0) first = c;
-    e->p_Buf[n++] = c;
+    e->data.psBuf[n++] = c;
   }
   f->dwStateBits = saved;
-  e->p_Buf[n] = 0;
+  e->data.psBuf[n] = 0;
   return n;
 }
 
@@ -373,7 +373,7 @@ u16 MultiTapSymbols(T9FieldInfo* f, T9Event* e) {
 
 u8 LatinEvent(T9FieldInfo* f, T9Event* e) {
   if (f->nBufLen > f->nBufLenMax || f->nCursor > f->nBufLen) return ST_INVALID;
-  switch (e->v_Code) {
+  switch (e->mType) {
     case T9_EVT_INIT:
       std::memset(f->T9Private, 0, sizeof f->T9Private);
       return ST_OK;
@@ -381,18 +381,18 @@ u8 LatinEvent(T9FieldInfo* f, T9Event* e) {
       CloseWord(f);
       return ST_OK;
     case T9_EVT_KEY:
-      return static_cast<u8>(Key(f, static_cast<u16>(e->a_Data[0])));
+      return static_cast<u8>(Key(f, static_cast<u16>(e->data.dwArg[0])));
     case T9_EVT_SYMBOL:
       CloseWord(f);
-      return Insert(f, static_cast<u16>(e->a_Data[0])) ? ST_OK : ST_FULL;
+      return Insert(f, static_cast<u16>(e->data.dwArg[0])) ? ST_OK : ST_FULL;
     case T9_EVT_CONTROL:
       return static_cast<u8>(Control(f, e));
     case T9_EVT_TIMEOUT:
       P(f)->mtKey = 0;
       return ST_OK;
     case T9_EVT_CHARKEY: {
-      const u8 k = KeyOf(static_cast<u16>(e->a_Data[0]));
-      e->a_Data[1] = k;
+      const u8 k = KeyOf(static_cast<u16>(e->data.dwArg[0]));
+      e->response = k;
       return k != 0 ? ST_OK : ST_INVALID;
     }
     case T9_EVT_LANGUAGE:
@@ -400,16 +400,22 @@ u8 LatinEvent(T9FieldInfo* f, T9Event* e) {
       return ST_OK;
     case T9_EVT_CURSOR:
       CloseWord(f);
-      f->nCursor = e->a_Data[0] < f->nBufLen ? e->a_Data[0] : f->nBufLen;
+      f->nCursor = e->data.dwArg[0] < f->nBufLen ? e->data.dwArg[0] : f->nBufLen;
       return ST_OK;
     case T9_EVT_UDB:
+      // Without a control: the text starts again, with a capital unless caps lock is on.
+      if (e->data.dwArg[0] == 0) {
+        CloseWord(f);
+        if ((f->dwStateBits & 2) == 0) f->dwStateBits |= 1;
+        return ST_OK;
+      }
       return static_cast<u8>(Udb(f, e));
     case T9_EVT_LDBCTRL:
-      return e->a_Data[0] == 74 ? static_cast<u8>(MultiTapSymbols(f, e)) : u8{ST_OK};
+      return e->data.dwArg[0] == 74 ? static_cast<u8>(MultiTapSymbols(f, e)) : u8{ST_OK};
     case T9_EVT_MDB:
       return ST_OK;
     case T9_EVT_MDBWORD:
-      return e->p_Buf != nullptr && Known(e->p_Buf, e->v_BufLen) ? ST_PRESENT : ST_INVALID;
+      return e->data.psBuf != nullptr && Known(e->data.psBuf, e->data.nBufLen) ? ST_PRESENT : ST_INVALID;
     default:
       return ST_INVALID;
   }

@@ -4,9 +4,6 @@
 #include "mcc.h"
 #include "rtkgener.h"
 
-// The predictive-text kit's pinyin field: its database number and, after
-// a pinyin event, the spelling (letters and one-byte codes from 0x80, ended
-// by 0).
 struct st_T9FieldInfo;
 // A request of the kit to the system (through the field's T9HandleRequest).
 typedef struct st_T9Request {
@@ -30,23 +27,21 @@ typedef struct st_T9MdbInfo {
   u16 (*T9ReadMdbData)(st_T9FieldInfo* pp_Field, u32* pp_Index, u16* pp_Word, u32 vp_Max, u32* pp_Len, u32 vp_Mode);
 } T9MdbInfo;
 enum : u32 { T9_PRIVATE_SIZE = 96 };
-// The kit's field record (zero it before use): the pinyin field uses the
-// first two members; the text fields (allocated by the system) all of them.
-// v_LdbNumber is the field's language database (low byte language,
-// second byte sub-language).
+// The kit's field record (zero it before use), filled by whoever allocates
+// it (the glue for the text fields and the pinyin field). nLdbNum is the
+// field's language database (low byte language, second byte sub-language).
 typedef struct st_T9FieldInfo {
-  u16 v_LdbNumber;
-  const u8* p_Result;
   u16* psTxtBuf;  // 2 x nBufLenMax + 10 bytes
   u8* paAuxBuf;   // nBufLenMax + 5 bytes
   u32 nBufLenMax, nBufLen, nCursor, nWordLen, nComplLen, nObjNum;
+  u32 nLdbNum;
   u16 wSymbolClass;  // 15 Unicode, 37 GSM, 1 Latin-1
   u32 nUdbFence, nTotObjCnt;
   T9UdbInfo* pUdbInfo;
   T9MdbInfo MdbInfo;
   u32 dwStateBits;  // bit 0 shift, bit 1 caps lock
   u32 dwAutoHelpTypes;
-  void* uLangData;
+  void* uLangData;  // T9AuxChineseInfo for language byte 4
   u8 T9Private[T9_PRIVATE_SIZE];
   void* pOEMPrivate;
   u32 dwReserved;
@@ -54,7 +49,9 @@ typedef struct st_T9FieldInfo {
   const void* T9ReadLdbData;
   u16 (*T9ConvertChar)(st_T9FieldInfo* pp_Field, u16* pp_Char);
 } T9FieldInfo;
-// The Chinese record of a field (uLangData for language byte 4).
+// The Chinese record of a field (uLangData for language byte 4). A
+// character's spellings (event 0x41) land in pbSpellBuf: letters and
+// one-byte codes from 0x80, separated by spaces, ended by 0.
 typedef struct st_T9AuxChineseInfo {
   u8* pbKeyBuf;
   u32 nKeyBufLenMax, nKeyBufLen;
@@ -90,15 +87,19 @@ typedef struct st_T9AuxChineseInfo {
   void* pOEMPrivate;
   const void* upDatabase;
 } T9AuxChineseInfo;
-// An event to the kit: v_Code is its type; p_Char the character of the
-// pinyin event; a_Data the data words (first argument first); p_Buf and
-// v_BufLen a buffer argument.
+// An event to the kit: mType is its type; data its arguments (dwArg first
+// argument first; psChar the character of events 64 and 65; psBuf and
+// nBufLen a buffer argument); response what the kit hands back (a key, a
+// length, a count, a tone mask).
 typedef struct st_T9Event {
-  u8 v_Code;
-  const u16* p_Char;
-  u32 a_Data[4] = {};
-  u16* p_Buf = nullptr;
-  u32 v_BufLen = 0;
+  u16 mType;
+  struct {
+    u32 dwArg[4] = {};
+    const u16* psChar = nullptr;
+    u16* psBuf = nullptr;
+    u32 nBufLen = 0;
+  } data = {};
+  u32 response = 0;
 } T9Event;
 // Event types of the text fields.
 enum : u8 {
@@ -115,11 +116,11 @@ enum : u8 { T9_EVT_SELECT_LDB = 1, T9_EVT_PINYIN = 0x41 };
 enum : u8 { T9_SUCCESS = 0, T9_WRONG_LDB = 7, T9_NOT_INITIALISED = 8, T9_NO_KIT = 0xFF };
 // The kit's entry, installed by whoever supplies the kit (null: none).
 typedef struct st_T9Kit {
-  u8 (*T9HandleEvent)(T9FieldInfo* pp_Field, T9Event* pp_Event);
+  u16 (*T9HandleEvent)(T9FieldInfo* pp_Field, T9Event* pp_Event);
 } t_T9Kit;
 extern const t_T9Kit* p_txt_T9Kit;
 // Without a kit: T9_NO_KIT.
-u8 T9HandleEvent(T9FieldInfo* pp_Field, T9Event* pp_Event);
+u16 T9HandleEvent(T9FieldInfo* pp_Field, T9Event* pp_Event);
 // The pinyin field (glue, MMI/textentry/t9): the current one (null: none
 // yet); its text and auxiliary buffers (2n + 10 and n + 5 bytes) and its
 // Chinese record, each 1 on success; the buffers are not freed while the

@@ -361,6 +361,11 @@ void PredictiveKey(t_RtkObject* pp_Object, t_edp_EditorDef* e) {
       break;
     }
     case 0xFF00: break;
+    case 9:
+    case 3:
+      edp4_T9BeforeEcho(e, vl_Result);
+      edp1_104SendEchoIndication(pp_Object, e);
+      break;
     default: edp1_104SendEchoIndication(pp_Object, e); break;
   }
 }

@@ -380,6 +380,20 @@ u8 edp4_GetCursorType(const t_edp_EditorDef* e) {
   return f->nWordLen != 0 ? u8{EDP_CURSORSTYLE_WORD} : u8{EDP_CURSORSTYLE_BAR};
 }
 
+void edp4_T9BeforeEcho(t_edp_EditorDef* e, u16 vp_Result) {
+  if (!Predictive(e) || Field(e) == nullptr) return;
+  MakeCurrent(e);
+  const T9FieldInfo* f = Field(e);
+  const bool brenix = e->v_EditorType == EDP_T9_BRENIX;
+  bool start = false;
+  if (vp_Result == 9)
+    start = brenix;
+  else if (vp_Result == 3 && Module() >= ENGLISH_SP_MODULE)
+    start = brenix ? gv_Bnx_CurPackedSize[0] == 1 && gv_Bnx_CurPackedSize[1] == 1
+                   : f->nBufLen == 0 && f->nCursor == 0 && (e->v_MaskType & 0x0F) != 3;
+  if (start && (f->dwStateBits & T9_CAPS_LOCK) == 0) HandleKeyEvent(T9_EVT_TEXT_RESTART);
+}
+
 void edp4_SendT9ChangeInd(t_RtkObject* pp_Rcv, t_edp_EditorDef* e, u8 vp_Type) {
   auto* m = rtk_NewMsg<ModeInd>();
   if (m == nullptr) return;

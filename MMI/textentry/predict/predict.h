@@ -24,6 +24,12 @@ void edp4_ClearCharT9(st_RtkObject* pp_Rcv, st_edp_EditorDef* pp_Ed, u8 vp_TypeO
 u16 edp4_T9KeyInfoParser(st_RtkObject* pp_Rcv, st_edp_EditorDef* pp_Ed);
 // The messaging editor (type 21): keys, the menu answer and both timers.
 u16 edp4_T9BrenixParser(st_RtkObject* pp_Rcv, st_edp_EditorDef* pp_Ed);
+// Before the echo of result 9 (text cleared) or 3 (deletion): kit event 16
+// to the current field when the text starts again (type 21: after 9 unless
+// caps lock is on, after 3 when the engine's text is empty; other types:
+// after 3 in modules from 4 with the buffer empty, unless the mask type's
+// low four bits are 3).
+void edp4_T9BeforeEcho(st_edp_EditorDef* pp_Ed, u16 vp_Result);
 // APPI_EDP_T9_MODECHANGE_IND of the given type.
 void edp4_SendT9ChangeInd(st_RtkObject* pp_Rcv, st_edp_EditorDef* pp_Ed, u8 vp_Type);
 // The state record and cursor style of every reply.

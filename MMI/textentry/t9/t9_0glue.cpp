@@ -51,12 +51,12 @@ bool AllocBuffers(T9FieldInfo* f, u32 n) {
 }
 
 u16 Event(T9Event* e) {
-  if (CurPhoneState != nullptr) CurPhoneState->mLastExecutedApi = e->v_Code;
+  if (CurPhoneState != nullptr) CurPhoneState->mLastExecutedApi = e->mType;
   return SendT9HandleEvent(e);
 }
 u16 Event1(u8 vp_Type, u32 vp_Word) {
-  T9Event e{vp_Type, nullptr};
-  e.a_Data[0] = vp_Word;
+  T9Event e{vp_Type};
+  e.data.dwArg[0] = vp_Word;
   return Event(&e);
 }
 bool Failure(u16 s) { return s == 1 || (s >= 8 && s <= 16); }
@@ -189,7 +189,7 @@ int T9SaveFieldInfoState(T9FieldInfo* d) {
   d->nWordLen = f->nWordLen;
   d->nComplLen = f->nComplLen;
   d->nObjNum = f->nObjNum;
-  d->v_LdbNumber = f->v_LdbNumber;
+  d->nLdbNum = f->nLdbNum;
   d->wSymbolClass = f->wSymbolClass;
   d->nTotObjCnt = f->nTotObjCnt;
   d->nUdbFence = f->nUdbFence;
@@ -216,7 +216,7 @@ int T9RestoreFieldInfoState(T9FieldInfo* s, int vp_KeepLanguage) {
   f->nWordLen = s->nWordLen < f->nCursor ? s->nWordLen : f->nCursor;
   f->nComplLen = s->nComplLen;
   f->nObjNum = s->nObjNum;
-  if (vp_KeepLanguage == 0) f->v_LdbNumber = s->v_LdbNumber;
+  if (vp_KeepLanguage == 0) f->nLdbNum = s->nLdbNum;
   f->wSymbolClass = s->wSymbolClass;
   f->nTotObjCnt = s->nTotObjCnt;
   f->nUdbFence = s->nUdbFence;
@@ -247,7 +247,7 @@ void InitT9Passed(int vp_Set) { s_InitPassed = vp_Set; }
 
 u16 InitializeT9(u32 vp_Lang) {
   if (CurFieldInfo == nullptr) return 1;
-  CurFieldInfo->v_LdbNumber = static_cast<u16>(vp_Lang);
+  CurFieldInfo->nLdbNum = vp_Lang;
   const u16 s = Event1(T9_EVT_INIT, 0);
   if (s == 0)
     InitT9Passed(1);
@@ -276,29 +276,29 @@ int T9ControlEvent(u16 id) {
 u16 IsAlphabetic(u16 c) { return Event1(T9_EVT_CHARKEY, c); }
 u16 SetT9Language(u32 vp_Ldb) {
   if (CurFieldInfo == nullptr) return 1;
-  CurFieldInfo->v_LdbNumber = static_cast<u16>(vp_Ldb);
+  CurFieldInfo->nLdbNum = vp_Ldb;
   return Event1(T9_EVT_LANGUAGE, vp_Ldb);
 }
 u16 AdjustT9Cursor(u32 vp_Pos, u16 vp_Mode) {
-  T9Event e{T9_EVT_CURSOR, nullptr};
-  e.a_Data[0] = vp_Pos;
-  e.a_Data[1] = vp_Mode;
+  T9Event e{T9_EVT_CURSOR};
+  e.data.dwArg[0] = vp_Pos;
+  e.data.dwArg[1] = vp_Mode;
   return Event(&e);
 }
 u16 ProcessT9Event(u8 vp_Type, u32 vp_Word) { return Event1(vp_Type, vp_Word); }
 u16 ProcessT9UdbCtrlEvent(u16 c) { return Event1(T9_EVT_UDB, c); }
 u16 ProcessT9LdbCtrlEvent(u16 id, u16* pp_Buf, u32 vp_Len) {
-  T9Event e{T9_EVT_LDBCTRL, nullptr};
-  e.a_Data[0] = id;
-  e.p_Buf = pp_Buf;
-  e.v_BufLen = vp_Len;
+  T9Event e{T9_EVT_LDBCTRL};
+  e.data.dwArg[0] = id;
+  e.data.psBuf = pp_Buf;
+  e.data.nBufLen = vp_Len;
   return Event(&e);
 }
 
 u16 T9Timeout(int vp_Id) {
   const u16 s = Event1(T9_EVT_TIMEOUT, static_cast<u32>(vp_Id));
   const T9FieldInfo* f = CurFieldInfo;
-  if (f != nullptr && f->psTxtBuf != nullptr && ((f->v_LdbNumber & 0xFF) == 1 || (f->v_LdbNumber & 0xFF) == 13) &&
+  if (f != nullptr && f->psTxtBuf != nullptr && ((f->nLdbNum & 0xFF) == 1 || (f->nLdbNum & 0xFF) == 13) &&
       f->nCursor > 0) {
     const BidiCharType t = GetBidiCharType(f->psTxtBuf[f->nCursor - 1], 0);
     if (t == BIDI_CT_R || t == BIDI_CT_AL) ++gnBidiCharCount;
@@ -332,16 +332,16 @@ u16 T9HandleRequest(T9FieldInfo* f, T9Request* r) {
       if (s_TimerHook != nullptr) return s_TimerHook(f, r);
       while (FindTimer(T9TimeoutHandler) != nullptr) RemoveT9Timer();
       if (r->data.sSetTimeout.mTimerType == 1)
-        RequestTimer(0, f != nullptr && f->v_LdbNumber == 0x0312 ? 2500 : 1000, T9TimeoutHandler,
+        RequestTimer(0, f != nullptr && f->nLdbNum == 0x0312 ? 2500 : 1000, T9TimeoutHandler,
                      r->data.sSetTimeout.mTimerID);
       return 0;
     case 2:
       return s_SymbolHook != nullptr ? s_SymbolHook(f, r) : u16{1};
     case 8:
       // The associated-word database of the field's Chinese set.
-      if (f != nullptr && (f->v_LdbNumber & 0xFF) == 4 && f->uLangData != nullptr) {
+      if (f != nullptr && (f->nLdbNum & 0xFF) == 4 && f->uLangData != nullptr) {
         auto* c = static_cast<T9AuxChineseInfo*>(f->uLangData);
-        const u32 sub = (f->v_LdbNumber >> 8) & 0xFF;
+        const u32 sub = (f->nLdbNum >> 8) & 0xFF;
         if (sub == 1) c->pCAUdbInfo = gpTradCAUdbInfo;
         if (sub == 2) c->pCAUdbInfo = gpSimpCAUdbInfo;
       }
@@ -369,7 +369,7 @@ u16 T9ConvertChar(T9FieldInfo*, u16* c) {
   if (f == nullptr || c == nullptr) return 1;
   if (f->wSymbolClass == T9_CLASS_GSM) return 0;
   if (f->wSymbolClass != T9_CLASS_LATIN1 && f->wSymbolClass != T9_CLASS_UNICODE) return 1;
-  const u8 lang = f->v_LdbNumber & 0xFF;
+  const u8 lang = f->nLdbNum & 0xFF;
   if (lang != 7 && lang != 8 && lang != 12) return 0;
   const u16 g = UnicodeToGSM(*c);
   if (g == 0xFFFF) return 46;
@@ -420,11 +420,11 @@ bool WriteUDBData() { return T9Res_WriteUdbData(reinterpret_cast<const T9UdbInfo
 
 namespace {
 u16 UdbEvent(T9FieldInfo* f, u16 vp_Control, u16* pp_Buf, u32 vp_Len, u32 vp_Arg = 0) {
-  T9Event e{T9_EVT_UDB, nullptr};
-  e.a_Data[0] = vp_Control;
-  e.a_Data[1] = vp_Arg;
-  e.p_Buf = pp_Buf;
-  e.v_BufLen = vp_Len;
+  T9Event e{T9_EVT_UDB};
+  e.data.dwArg[0] = vp_Control;
+  e.data.dwArg[1] = vp_Arg;
+  e.data.psBuf = pp_Buf;
+  e.data.nBufLen = vp_Len;
   if (CurPhoneState != nullptr) CurPhoneState->mLastExecutedApi = T9_EVT_UDB;
   const u16 s = T9HandleEvent(f, &e);
   if (CurPhoneState != nullptr) CurPhoneState->sLastT9Error = s;
@@ -443,30 +443,30 @@ u16 T9ScanForUdbWords(T9FieldInfo* f, u16* t, u32 n) { return UdbEvent(f, T9_UDB
 u16 T9DeleteUdbWord(T9FieldInfo* f, u16* w, u32 n) { return UdbEvent(f, T9_UDB_DELETE, w, n); }
 u16 T9UdbAndRdbReset(T9FieldInfo* f) { return UdbEvent(f, T9_UDB_RESET, nullptr, 0); }
 u16 T9GetFirstUdbWord(T9FieldInfo* f, u16* w, u32 vp_Max, u32* pp_Len) {
-  T9Event e{T9_EVT_UDB, nullptr};
-  e.a_Data[0] = T9_UDB_FIRST;
-  e.p_Buf = w;
-  e.v_BufLen = vp_Max;
+  T9Event e{T9_EVT_UDB};
+  e.data.dwArg[0] = T9_UDB_FIRST;
+  e.data.psBuf = w;
+  e.data.nBufLen = vp_Max;
   const u16 s = T9HandleEvent(f, &e);
-  if (pp_Len != nullptr) *pp_Len = s == 0 ? e.a_Data[2] : 0;
+  if (pp_Len != nullptr) *pp_Len = s == 0 ? e.response : 0;
   return s;
 }
 u16 T9GetNextUdbWord(T9FieldInfo* f, u16* w, u32 vp_Max, u32* pp_Len, u32* pp_Index) {
-  T9Event e{T9_EVT_UDB, nullptr};
-  e.a_Data[0] = T9_UDB_NEXT;
-  e.a_Data[1] = pp_Index != nullptr ? *pp_Index : 0;
-  e.p_Buf = w;
-  e.v_BufLen = vp_Max;
+  T9Event e{T9_EVT_UDB};
+  e.data.dwArg[0] = T9_UDB_NEXT;
+  e.data.dwArg[1] = pp_Index != nullptr ? *pp_Index : 0;
+  e.data.psBuf = w;
+  e.data.nBufLen = vp_Max;
   const u16 s = T9HandleEvent(f, &e);
-  if (pp_Len != nullptr) *pp_Len = s == 0 ? e.a_Data[2] : 0;
-  if (pp_Index != nullptr && s == 0) *pp_Index = e.a_Data[1];
+  if (pp_Len != nullptr) *pp_Len = s == 0 ? e.response : 0;
+  if (pp_Index != nullptr && s == 0) *pp_Index = e.data.dwArg[1];
   return s;
 }
 u16 T9GetUdbWordCount(T9FieldInfo* f, u32* pp_Count) {
-  T9Event e{T9_EVT_UDB, nullptr};
-  e.a_Data[0] = T9_UDB_COUNT;
+  T9Event e{T9_EVT_UDB};
+  e.data.dwArg[0] = T9_UDB_COUNT;
   const u16 s = T9HandleEvent(f, &e);
-  if (pp_Count != nullptr) *pp_Count = s == 0 ? e.a_Data[2] : 0;
+  if (pp_Count != nullptr) *pp_Count = s == 0 ? e.response : 0;
   return s;
 }
 

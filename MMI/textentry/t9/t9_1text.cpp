@@ -35,7 +35,7 @@ void T9SetWordLen(u32 n) {
 u32 T9GetWordComplLen() { return F() != nullptr ? F()->nComplLen : 0; }
 u32 T9GetObjNum() { return F() != nullptr ? F()->nObjNum : 0; }
 u32 T9GetTotalObjects() { return F() != nullptr ? F()->nTotObjCnt : 0; }
-u32 T9GetLanguage() { return F() != nullptr ? F()->v_LdbNumber : 0; }
+u32 T9GetLanguage() { return F() != nullptr ? F()->nLdbNum : 0; }
 u32 T9GetMode() { return F() != nullptr ? F()->dwStateBits : 0; }
 void T9SetStateBits(u32 b) {
   if (F() != nullptr) F()->dwStateBits = b;

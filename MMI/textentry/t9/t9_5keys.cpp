@@ -87,7 +87,7 @@ bool T9CharFits(u16 c, u32 vp_Slack) {
 
 namespace {
 const bopochar* SymbolTable(const T9FieldInfo* f) {
-  const u8 lang = f->v_LdbNumber & 0xFF;
+  const u8 lang = f->nLdbNum & 0xFF;
   if (lang == 4) return BopomofoTable;
   const GeneralPhoneState* s = GetT9InputState();
   if (s != nullptr && s->pAuxState != nullptr && s->pAuxState->fCUdbAcronymEdit != 0 &&
@@ -109,7 +109,7 @@ u16 GetSymbol(T9FieldInfo* pp_Field, T9Request* r) {
     r->data.sGetSymbol.sSymbol = 0;
     return 3;
   }
-  const bool english = (f->v_LdbNumber & 0xFF) == 9;
+  const bool english = (f->nLdbNum & 0xFF) == 9;
   u16 shown = r->data.sGetSymbol.sSymbol;
   // Each pass proposes the next letter; letters that do not fit are skipped.
   for (int guard = 0; guard < 64; ++guard) {
@@ -133,12 +133,12 @@ u16 GetSymbol(T9FieldInfo* pp_Field, T9Request* r) {
 u32 T9GetMultiTapSymbols(int vp_PhoneKey, int vp_Shift, int vp_Caps, u16* o) {
   u16 k = 0;
   if (o == nullptr || PhoneKey2T9MultiTapKey(vp_PhoneKey, &k) == 0) return 0;
-  T9Event e{T9_EVT_LDBCTRL, nullptr};
-  e.a_Data[0] = T9_LDB_MULTITAP_SYMBOLS;
-  e.a_Data[1] = k;
-  e.a_Data[2] = static_cast<u32>((vp_Shift != 0 ? 1 : 0) | (vp_Caps != 0 ? 2 : 0));
-  e.p_Buf = o;
-  e.v_BufLen = 32;
+  T9Event e{T9_EVT_LDBCTRL};
+  e.data.dwArg[0] = T9_LDB_MULTITAP_SYMBOLS;
+  e.data.dwArg[1] = k;
+  e.data.dwArg[2] = static_cast<u32>((vp_Shift != 0 ? 1 : 0) | (vp_Caps != 0 ? 2 : 0));
+  e.data.psBuf = o;
+  e.data.nBufLen = 32;
   const u16 n = SendT9HandleEvent(&e);
   if (n == 0 || n >= 32) {
     o[0] = 0;
@@ -151,9 +151,9 @@ u32 T9GetMultiTapSymbols(int vp_PhoneKey, int vp_Shift, int vp_Caps, u16* o) {
 u16 T9GetKeyForSymbol(u16 c) {
   if (c >= '1' && c <= '9') return static_cast<u16>(c - '0');
   if (c == '0') return 17;
-  T9Event e{T9_EVT_CHARKEY, nullptr};
-  e.a_Data[0] = c;
-  return SendT9HandleEvent(&e) == 0 ? static_cast<u16>(e.a_Data[1]) : u16{0};
+  T9Event e{T9_EVT_CHARKEY};
+  e.data.dwArg[0] = c;
+  return SendT9HandleEvent(&e) == 0 ? static_cast<u16>(e.response) : u16{0};
 }
 
 int (*SetHandlePhoneKeyCallback(int (*fn)(int, void*), void* ctx))(int, void*) {

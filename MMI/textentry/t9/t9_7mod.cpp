@@ -25,9 +25,9 @@ constexpr u32 k_SaveModuleByte = 71;
 GeneralPhoneState* S() { return GetT9InputState(); }
 T9FieldInfo* F() { return T9GetFieldInfo(); }
 u32 Cur() { return S() != nullptr ? S()->iCurModule : 0; }
-bool Chinese() { return F() != nullptr && (F()->v_LdbNumber & 0xFF) == 4; }
+bool Chinese() { return F() != nullptr && (F()->nLdbNum & 0xFF) == 4; }
 bool RightToLeftLang() {
-  const u32 l = F() != nullptr ? F()->v_LdbNumber & 0xFF : 0;
+  const u32 l = F() != nullptr ? F()->nLdbNum & 0xFF : 0;
   return l == 1 || l == 13;
 }
 bool IsDigitKey(int k) { return PhoneKeyDigit(k) >= 0; }
@@ -366,15 +366,15 @@ int SpInit(void*) {
   GeneralPhoneState* s = S();
   T9FieldInfo* f = F();
   if (s == nullptr || f == nullptr) return 0;
-  if (f->v_LdbNumber != (s->iPrimaryInputLanguage | s->iSecondaryInputLanguage))
+  if (f->nLdbNum != (s->iPrimaryInputLanguage | s->iSecondaryInputLanguage))
     SetT9Language(s->iPrimaryInputLanguage | s->iSecondaryInputLanguage);
-  const u32 lang = f->v_LdbNumber & 0xFF;
+  const u32 lang = f->nLdbNum & 0xFF;
   if (lang != 4 && lang != 18) {
     ProcessT9CtrlEvent(2);
     SetSymbolRequestHook(GetSymbol);
     ProcessT9CtrlEvent(20);
   }
-  const u32 t9 = GetT9ModeIndex(f->v_LdbNumber);
+  const u32 t9 = GetT9ModeIndex(f->nLdbNum);
   if (t9 < NB_MODULE) s->iCurT9Module = t9;
   T9SetKey(static_cast<int>(s->iCurModule == ONLY_ABC_MODULE ? ONLY_ABC_MODULE : ENGLISH_SP_MODULE));
   return 1;
@@ -457,7 +457,7 @@ int LatinInit(void*) {
   T9FieldInfo* f = F();
   if (s == nullptr || f == nullptr) return 0;
   SetT9PrimaryInputLanguage(GetT9PrimaryInputLanguage(ENGLISH_T9_MODULE));
-  if (f->v_LdbNumber != (s->iPrimaryInputLanguage | s->iSecondaryInputLanguage))
+  if (f->nLdbNum != (s->iPrimaryInputLanguage | s->iSecondaryInputLanguage))
     SetT9Language(s->iPrimaryInputLanguage | s->iSecondaryInputLanguage);
   _gfSetNewLanguage = 0;
   if ((f->dwStateBits & 4) == 0) ProcessT9CtrlEvent(1);

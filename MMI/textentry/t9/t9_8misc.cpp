@@ -14,6 +14,11 @@ u16 T9DeleteCurrentWord() {
   return s != nullptr && s->iCurModule >= ENGLISH_T9_MODULE ? ProcessT9CtrlEvent(15) : ProcessT9Key(T9KEY_DEL);
 }
 
+u16 HandleKeyEvent(u16 vp_Event) {
+  if (T9GetFieldInfo() == nullptr) return 1;
+  return ProcessT9Event(static_cast<u8>(vp_Event), 0);
+}
+
 int HandleT9Key(u16 k) {
   const u16 s = ProcessT9Key(k);
   if (s == 0) return 1;
@@ -27,10 +32,10 @@ int HandleT9Key(u16 k) {
 
 namespace {
 u16 Version(u16 vp_Control, u16* b) {
-  T9Event e{T9_EVT_CONTROL, nullptr};
-  e.a_Data[0] = vp_Control;
-  e.p_Buf = b;
-  e.v_BufLen = T9_VERSION_LEN;
+  T9Event e{T9_EVT_CONTROL};
+  e.data.dwArg[0] = vp_Control;
+  e.data.psBuf = b;
+  e.data.nBufLen = T9_VERSION_LEN;
   return SendT9HandleEvent(&e);
 }
 }  // namespace
@@ -48,9 +53,9 @@ u16 T9RegisterMDB(u32 vp_Fence, u32 vp_WordCompletion) {
   if (f == nullptr) return 1;
   f->MdbInfo.nMdbFence = vp_Fence;
   f->MdbInfo.T9ReadMdbData = ProcessMdbData;
-  T9Event e{T9_EVT_MDB, nullptr};
-  e.a_Data[0] = 80;
-  e.a_Data[1] = vp_WordCompletion;
+  T9Event e{T9_EVT_MDB};
+  e.data.dwArg[0] = 80;
+  e.data.dwArg[1] = vp_WordCompletion;
   return SendT9HandleEvent(&e);
 }
 u16 T9UnregisterMDB() {
@@ -59,10 +64,10 @@ u16 T9UnregisterMDB() {
   return ProcessT9Event(T9_EVT_MDB, 81);
 }
 u16 CheckMdbWord(u32 n, const u16* w) {
-  T9Event e{T9_EVT_MDBWORD, nullptr};
-  e.a_Data[0] = n;
-  e.p_Buf = const_cast<u16*>(w);
-  e.v_BufLen = n;
+  T9Event e{T9_EVT_MDBWORD};
+  e.data.dwArg[0] = n;
+  e.data.psBuf = const_cast<u16*>(w);
+  e.data.nBufLen = n;
   return SendT9HandleEvent(&e);
 }
 
@@ -111,9 +116,9 @@ u32 T9GetCurMdbStates() { return T9GetFieldInfo() != nullptr ? T9GetFieldInfo()-
 u32 T9GetCurrentStates() { return T9GetMode(); }
 u16 SetT9Mode(u16 id) { return ProcessT9CtrlEvent(id); }
 u32 T9GetValidTones() {
-  T9Event e{T9_EVT_CONTROL, nullptr};
-  e.a_Data[0] = 114;
-  return SendT9HandleEvent(&e) == 0 ? e.a_Data[1] : 0;
+  T9Event e{T9_EVT_CONTROL};
+  e.data.dwArg[0] = 114;
+  return SendT9HandleEvent(&e) == 0 ? e.response : 0;
 }
 
 T9SelectPage gs_T9SelectPage;

@@ -30,11 +30,12 @@ void Free(T*& p) {
 T9AuxChineseInfo* C() { return T9GetChineseInfo(T9GetFieldInfo()); }
 
 u16 Send(u8 vp_Type, u32 a0 = 0, u32 a1 = 0, u16* pp_Buf = nullptr, u32 vp_Len = 0, const u16* pp_Char = nullptr) {
-  T9Event e{vp_Type, pp_Char};
-  e.a_Data[0] = a0;
-  e.a_Data[1] = a1;
-  e.p_Buf = pp_Buf;
-  e.v_BufLen = vp_Len;
+  T9Event e{vp_Type};
+  e.data.psChar = pp_Char;
+  e.data.dwArg[0] = a0;
+  e.data.dwArg[1] = a1;
+  e.data.psBuf = pp_Buf;
+  e.data.nBufLen = vp_Len;
   if (GeneralPhoneState* s = GetT9InputState()) s->mLastExecutedApi = vp_Type;
   return SendT9HandleEvent(&e);
 }
@@ -101,7 +102,7 @@ int Deallocate(T9FieldInfo* f) {
 
 T9AuxChineseInfo* T9GetChineseInfo(const T9FieldInfo* f) {
   if (f == nullptr || f->uLangData == nullptr) return nullptr;
-  const u32 l = f->v_LdbNumber & 0xFF;
+  const u32 l = f->nLdbNum & 0xFF;
   return l == 4 || l == 18 ? static_cast<T9AuxChineseInfo*>(f->uLangData) : nullptr;
 }
 
@@ -185,6 +186,14 @@ u16 T9GetCurrentComponent() { return C() != nullptr ? C()->wComponent : 0; }
 u8 T9GetNumCompStrokes() { return C() != nullptr ? C()->bNumCompStrokes : 0; }
 u16* T9GetCurrentCUdbPhrase() { return C() != nullptr ? C()->pbPhraseBuf : nullptr; }
 u32 T9GetCurrentCUdbPhraseLength() { return C() != nullptr ? C()->nPhraseBufLen : 0; }
+void* T9GetCurrentCUdbHeader() { return C() != nullptr ? C()->pCUdbCurrentEntry : nullptr; }
+u16* T9GetCurrentCUdbAcronym() { return C() != nullptr ? C()->pbAcronymBuf : nullptr; }
+u32 T9GetCurrentCUdbAcronymLength() { return C() != nullptr ? C()->nAcronymBufLen : 0; }
+u32 T9GetCurrentCUdbWordCount() {
+  const T9AuxChineseInfo* c = C();
+  return c != nullptr && c->pCUdbInfo != nullptr ? c->pCUdbInfo->wAddWordCount : 0;
+}
+bool T9GetSelectedCUDBPhraseNumber() { return C() != nullptr && C()->nCUdbSelectedPhraseNum != 1; }
 bool t9ccomm_PhraseCompletionActive() {
   const T9AuxChineseInfo* c = C();
   return c != nullptr && c->bPhraseCompFence != 0 && c->bPhraseCompLen != 0;
@@ -229,6 +238,53 @@ bool T9SetCAUDBFence(u32 n) {
   return Judged(Send(T9_EVT_CAUDB_FENCE, n));
 }
 bool T9SetDymCtxtSearchDepth(u32 n) { return n <= 8 && Judged(Send(T9_EVT_DYM_DEPTH, n)); }
+namespace {
+u16 CUdbEntry(u8 vp_Type, u16* b, u32 n, u32 vp_Index, u32 vp_Flags) {
+  T9Event e{vp_Type};
+  e.data.dwArg[0] = vp_Index;
+  e.data.dwArg[1] = vp_Flags;
+  e.data.psBuf = b;
+  e.data.nBufLen = b != nullptr ? n : 0;
+  if (GeneralPhoneState* s = GetT9InputState()) s->mLastExecutedApi = vp_Type;
+  return SendT9HandleEvent(&e);
+}
+u16 CAUdbControl(u16 vp_Control, u32 vp_Index, u16* p) {
+  T9Event e{T9_EVT_CAUDB_CTRL};
+  e.data.dwArg[0] = vp_Control;
+  e.data.dwArg[1] = vp_Index;
+  e.data.dwArg[2] = 5;
+  e.data.psBuf = p;
+  e.data.nBufLen = p != nullptr ? 5 : 0;
+  if (GeneralPhoneState* s = GetT9InputState()) s->mLastExecutedApi = T9_EVT_CAUDB_CTRL;
+  return SendT9HandleEvent(&e);
+}
+}  // namespace
+
+u16 T9HandleGetCUdbNthEvent(u16* b, u32 n, u32 i, u32 fl) { return CUdbEntry(T9_EVT_CUDB_NTH, b, n, i, fl); }
+u16 T9HandleGetCUdbNextEvent(u16* b, u32 n, u32 i, u32 fl) { return CUdbEntry(T9_EVT_CUDB_NEXT, b, n, i, fl); }
+u16 T9HandleGetCUdbOldestEvent(u16* b, u32 n, u32 i, u32 fl) { return CUdbEntry(T9_EVT_CUDB_OLDEST, b, n, i, fl); }
+bool T9HandleCreateCUdbEvent() { return Send(T9_EVT_CUDB_CREATE) == 0; }
+bool T9HandleDeleteCUdbEvent() { return Send(T9_EVT_CUDB_DELETE) == 0; }
+bool T9HandleEditCUdbEvent() { return Send(T9_EVT_CUDB_EDIT) == 0; }
+bool T9HandleInsertPhraseEvent() { return Send(T9_EVT_INSERT_PHRASE) == 0; }
+bool T9HandleGetDefaultAcronymEvent(u16* b, u32 n) {
+  return Send(T9_EVT_DEFAULT_ACRONYM, 0, 0, b, b != nullptr ? n : 0) == 0;
+}
+u16 T9GetCAUDBCharSelParam(u16* p) { return CAUdbControl(T9_CAUDB_GET_SELPARAM, 0, p); }
+u16 T9SetCAUDBCharSelParam(u16* p) { return CAUdbControl(T9_CAUDB_SET_SELPARAM, 0, p); }
+u32 GetCAUdbChars(u16* o, u32 vp_Max) {
+  const T9AuxChineseInfo* c = C();
+  if (o == nullptr || vp_Max == 0 || c == nullptr || c->pCAUdbInfo == nullptr) return 0;
+  const u32 words = c->pCAUdbInfo->wAddWordCount;
+  u32 n = 0;
+  for (u32 i = 1; i <= words && n + 5 <= vp_Max; ++i) {
+    u16 five[5] = {};
+    if (CAUdbControl(T9_CAUDB_GET_CHARS, i, five) != 0) break;
+    for (u16 ch : five)
+      if (ch != 0) o[n++] = ch;
+  }
+  return n;
+}
 bool T9ccomm_HandleSetPhraseCompFence(u32 n) {
   if (Send(T9_EVT_PHRASE_FENCE, n) == 0) return true;
   BeepError();

@@ -12,7 +12,7 @@ T9FieldInfo* F() { return T9GetFieldInfo(); }
 T9AuxChineseInfo* C() { return T9GetChineseInfo(F()); }
 u32 Cur() { return S() != nullptr ? S()->iCurModule : 0; }
 u32 Keys() { return C() != nullptr ? C()->nKeyBufLen : 0; }
-bool Bopomofo() { return F() != nullptr && ((F()->v_LdbNumber >> 8) & 0xFF) == 1; }
+bool Bopomofo() { return F() != nullptr && ((F()->nLdbNum >> 8) & 0xFF) == 1; }
 void Changed() { T9EndBuffer(); }
 
 // Language secondary | 4 and the module's entry controls; on failure the
@@ -22,7 +22,7 @@ bool EnterChinese(std::initializer_list<u16> vp_Controls) {
   if (s == nullptr || F() == nullptr || F()->uLangData == nullptr) return false;
   const u32 back = s->iSecondaryInputLanguage | s->iPrimaryInputLanguage;
   const u32 lang = s->iSecondaryInputLanguage | 4;
-  if (F()->v_LdbNumber != lang) {
+  if (F()->nLdbNum != lang) {
     const u16 st = SetT9Language(lang);
     if (st != 0 && st != 42) return false;
   }
@@ -100,7 +100,15 @@ int PickPosition(int k) {
 }
 
 // ---------------------------------------------------------------- strokes
+// A completion offered with no error since: the module keeps the language.
+bool CompletionKept() { return t9ccomm_PhraseCompletionActive() && S() != nullptr && S()->sLastT9Error == 0; }
+
 int StrokeInit(void*) {
+  if (CompletionKept()) {
+    giFirstStrokeCharPosition = 0;
+    T9SetKey(static_cast<int>(Cur()));
+    return 1;
+  }
   if (!EnterChinese({91})) return 0;
   gbComponentState = 0;
   giFirstStrokeCharPosition = 0;
@@ -315,12 +323,12 @@ int PhoneticSelectKey(int k) {
 }
 
 int PhoneticInit(void*) {
-  if (!EnterChinese({92, 95})) return 0;
+  if (!CompletionKept() && !EnterChinese({92, 95})) return 0;
   giFirstStrokeCharPosition = giFirstTextCharPosition = 0;
   gnSelectedSpelling = gnTotalNumSpellings = 0;
   gbSelectFilter = gbSelectChar = 0;
   T9SetKey(PINYIN_T9_MODULE);
-  return 1;
+  return S() != nullptr && S()->sLastT9Error == 0 ? 1 : 0;
 }
 
 int PhoneticUp(int k) {

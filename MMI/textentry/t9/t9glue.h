@@ -318,6 +318,10 @@ void DestroyPhone();
 // ---------------------------------------------------------------- more glue
 u16 T9DeleteCurrentWord();
 int HandleT9Key(u16 vp_Key);
+// A kit event of the given type without arguments on the current field
+// (event 16 with no control: the text starts again); the kit's status.
+enum : u16 { T9_EVT_TEXT_RESTART = T9_EVT_UDB };
+u16 HandleKeyEvent(u16 vp_Event);
 // The kit's version texts into pp_Buf (T9_VERSION_LEN characters).
 enum : u32 { T9_VERSION_LEN = 32 };
 u16 GetT9CodeVersion(u16* pp_Buf);
@@ -359,7 +363,9 @@ enum : u32 { T9_CHN_PRIVATE_SIZE = 64, T9_CHN_PHRASE_LEN = 32 };
 // Kit events of Chinese input.
 enum : u8 {
   T9_EVT_CHAR_STROKES = 64, T9_EVT_CHAR_SPELL = 65, T9_EVT_SET_TONE = 66, T9_EVT_SET_SPELL = 67,
-  T9_EVT_DYM_FENCE = 76, T9_EVT_CAUDB_FENCE = 77, T9_EVT_DYM_DEPTH = 78, T9_EVT_PHRASE_FENCE = 80,
+  T9_EVT_CUDB_NTH = 68, T9_EVT_CUDB_NEXT = 69, T9_EVT_CUDB_OLDEST = 70, T9_EVT_CUDB_CREATE = 71,
+  T9_EVT_CUDB_DELETE = 72, T9_EVT_CUDB_EDIT = 73, T9_EVT_DEFAULT_ACRONYM = 74, T9_EVT_INSERT_PHRASE = 75,
+  T9_EVT_DYM_FENCE = 76, T9_EVT_CAUDB_FENCE = 77, T9_EVT_DYM_DEPTH = 78, T9_EVT_CAUDB_CTRL = 79, T9_EVT_PHRASE_FENCE = 80,
   T9_EVT_PHRASE_ACCEPT = 81, T9_EVT_PHRASE_REJECT = 82,
 };
 // The Chinese record of the current field (pinyin field: AllocateT9ChineseforPinyin);
@@ -400,6 +406,12 @@ u16 T9GetCurrentComponent();
 u8 T9GetNumCompStrokes();
 u16* T9GetCurrentCUdbPhrase();
 u32 T9GetCurrentCUdbPhraseLength();
+void* T9GetCurrentCUdbHeader();
+u16* T9GetCurrentCUdbAcronym();
+u32 T9GetCurrentCUdbAcronymLength();
+// Words of the Chinese user database (0 without one).
+u32 T9GetCurrentCUdbWordCount();
+bool T9GetSelectedCUDBPhraseNumber();
 bool t9ccomm_PhraseCompletionActive();
 // The current spelling (NUL-terminated letters, at most the key count) into
 // pp_Out of vp_Max bytes; its length.
@@ -413,6 +425,24 @@ bool T9SetSpell(u8 vp_Spell);
 bool T9SetDymCtxtFence(u32 n);
 bool T9SetCAUDBFence(u32 n);
 bool T9SetDymCtxtSearchDepth(u32 n);
+// The Chinese user database's entries: the phrase (Nth from vp_Index, next,
+// oldest) into pp_Buf of vp_Len characters; the kit's status.
+u16 T9HandleGetCUdbNthEvent(u16* pp_Buf, u32 vp_Len, u32 vp_Index, u32 vp_Flags);
+u16 T9HandleGetCUdbNextEvent(u16* pp_Buf, u32 vp_Len, u32 vp_Index, u32 vp_Flags);
+u16 T9HandleGetCUdbOldestEvent(u16* pp_Buf, u32 vp_Len, u32 vp_Index, u32 vp_Flags);
+bool T9HandleCreateCUdbEvent();
+bool T9HandleDeleteCUdbEvent();
+bool T9HandleEditCUdbEvent();
+bool T9HandleInsertPhraseEvent();
+// The default acronym of the phrase being edited into pp_Buf.
+bool T9HandleGetDefaultAcronymEvent(u16* pp_Buf, u32 vp_Len);
+// Associated-word selection parameters (controls 119 and 118 of event 79)
+// and the associated characters (control 111 for each word): the kit's
+// status; GetCAUdbChars answers the characters written into pp_Out.
+enum : u16 { T9_CAUDB_GET_CHARS = 111, T9_CAUDB_SET_SELPARAM = 118, T9_CAUDB_GET_SELPARAM = 119 };
+u16 T9GetCAUDBCharSelParam(u16* pp_Param);
+u16 T9SetCAUDBCharSelParam(u16* pp_Param);
+u32 GetCAUdbChars(u16* pp_Out, u32 vp_Max);
 bool T9ccomm_HandleSetPhraseCompFence(u32 n);
 bool T9ccomm_HandleAcceptPhraseComp();
 bool T9ccomm_HandleRejectPhraseComp();

@@ -457,16 +457,17 @@ T9FieldInfo s_spd_PinyinField;
 // Selects a Chinese database: 0x0200 when the current one's second byte is
 // 2, else 0x0100.
 void SelectDatabase(T9FieldInfo* pp_Field, u16 vp_Ldb) {
-  pp_Field->v_LdbNumber = vp_Ldb;
-  T9Event e = {T9_EVT_SELECT_LDB, nullptr};
+  pp_Field->nLdbNum = vp_Ldb;
+  T9Event e{T9_EVT_SELECT_LDB};
   T9HandleEvent(pp_Field, &e);
 }
 }  // namespace
 
 u8 spd4_122UseGetT9PinyinSymbol(u16 vp_Char, char* pp_Out) {
   T9FieldInfo* f = T9GetFieldInfoPinyin();
-  T9Event e = {T9_EVT_PINYIN, &vp_Char};
-  u8 r = f != nullptr ? T9HandleEvent(f, &e) : u8{T9_NOT_INITIALISED};
+  T9Event e{T9_EVT_PINYIN};
+  e.data.psChar = &vp_Char;
+  u16 r = f != nullptr ? T9HandleEvent(f, &e) : u16{T9_NOT_INITIALISED};
   if (r == T9_NOT_INITIALISED) {
     f = &s_spd_PinyinField;
     std::memset(f, 0, sizeof *f);
@@ -476,13 +477,17 @@ u8 spd4_122UseGetT9PinyinSymbol(u16 vp_Char, char* pp_Out) {
     SelectDatabase(f, 0x0204);
   }
   if (r == T9_WRONG_LDB || r == T9_NOT_INITIALISED) {
-    SelectDatabase(f, (f->v_LdbNumber & 0xFF) == 2 ? 0x0200 : 0x0100);
+    SelectDatabase(f, (f->nLdbNum & 0xFF) == 2 ? 0x0200 : 0x0100);
     r = T9HandleEvent(f, &e);
   }
-  if (r != T9_SUCCESS || f->p_Result == nullptr) return 0;
+  // The spellings are in the field's Chinese record; the first is used.
+  const auto* chn = static_cast<const T9AuxChineseInfo*>(f->uLangData);
+  if (r != T9_SUCCESS || chn == nullptr || chn->pbSpellBuf == nullptr) return 0;
+  const u8* sp = chn->pbSpellBuf;
+  const u32 max = chn->nSpellBufLenMax < 16 ? chn->nSpellBufLenMax : 16;
   u8 n = 0;
-  for (u8 i = 0; i < 16 && f->p_Result[i] != 0 && n < 8; ++i) {
-    const u8 c = f->p_Result[i];
+  for (u8 i = 0; i < max && sp[i] != 0 && sp[i] != ' ' && n < 8; ++i) {
+    const u8 c = sp[i];
     if (c < 0x80) {
       pp_Out[n++] = static_cast<char>(c);
       continue;

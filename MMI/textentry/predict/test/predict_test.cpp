@@ -36,6 +36,21 @@ s8 Engine(u16 vp_Event, u32, void* pp_Data) {
 }
 size_t EngineCount(u16 vp_Event) { return static_cast<size_t>(std::count(g_EngineEvents.begin(), g_EngineEvents.end(), vp_Event)); }
 
+// The kit stand-in behind a recorder of the event types it receives.
+std::vector<u16> g_KitEvents;
+const t_T9Kit* g_StandIn;
+u16 RecordEvent(T9FieldInfo* pp_Field, T9Event* pp_Event) {
+  g_KitEvents.push_back(pp_Event->mType);
+  return g_StandIn->T9HandleEvent(pp_Field, pp_Event);
+}
+void RecordKitEvents() {
+  static const t_T9Kit k_Recorder = {RecordEvent};
+  if (p_txt_T9Kit != &k_Recorder) g_StandIn = p_txt_T9Kit;
+  p_txt_T9Kit = &k_Recorder;
+  g_KitEvents.clear();
+}
+size_t KitEventCount(u16 vp_Type) { return static_cast<size_t>(std::count(g_KitEvents.begin(), g_KitEvents.end(), vp_Type)); }
+
 class PredictTest : public EdpTest {
  protected:
   void SetUp() override {
@@ -341,6 +356,101 @@ TEST_F(PredictTest, MessagingEditorHandsKeysToTheEngineAndShowsThePackedSize) {
   const size_t n = Count(APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND);
   Tick(222);
   EXPECT_EQ(Count(APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND), n) << "timer stopped with the editor";
+}
+
+// A deletion that empties the text (result 3) or a whole clear of the
+// messaging editor (9) tells the kit the text starts again (event 16)
+// before the echo: the next letter is a capital.
+TEST_F(PredictTest, TextStartingAgainIsToldToTheKitBeforeTheEcho) {
+  gp_bnx_ClientProcessMessage = Engine;
+  gv_SmsEditMode = 2;
+  const struct {
+    u8 type, mask;
+    const char* text;
+    u8 press;
+    bool caps, sent;
+  } k_Cases[] = {
+      {EDP_T9_ABC_MODE, 0, "a", EDP_PRESS_SHORT, false, true},
+      {EDP_T9_ABC_MODE, 3, "a", EDP_PRESS_SHORT, false, false},  // no capital at the start
+      {EDP_T9_ABC_MODE, 0, "ab", EDP_PRESS_SHORT, false, false},  // text left
+      {EDP_T9_ABC_MODE, 0, "a", EDP_PRESS_SHORT, true, false},   // caps lock
+      {EDP_T9_MMS_NUM_MODE, 0, "1", EDP_PRESS_SHORT, false, false},  // number module
+      {EDP_T9_BRENIX, 0, "", EDP_PRESS_LONG, false, true},
+      {EDP_T9_BRENIX, 0, "", EDP_PRESS_LONG, true, false},
+  };
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.type} << " " << c.text << " caps " << c.caps);
+    Init({.type = c.type, .mask = c.mask, .max = 160, .text = c.text});
+    if (c.type == EDP_T9_BRENIX) MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_ENGLISH);
+    auto* f = static_cast<T9FieldInfo*>(Ed(0).t9FieldInfo);
+    ASSERT_NE(f, nullptr);
+    f->dwStateBits = (f->dwStateBits & ~3u) | (c.caps ? 2u : 0u);
+    const size_t echoes = Count(APPI_EDP_EDITOR_ECHO_IND);
+    RecordKitEvents();
+    Key(EDP_KEY_CLEAR, 0, c.press);
+    EXPECT_EQ(Count(APPI_EDP_EDITOR_ECHO_IND), echoes + 1);
+    EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at16(28), c.type == EDP_T9_BRENIX ? 9 : 3);
+    EXPECT_EQ(KitEventCount(T9_EVT_UDB), c.sent ? 1u : 0u);
+    EXPECT_EQ((f->dwStateBits & 1) != 0, c.sent) << "shift for the first letter";
+    hostt9::Install();
+    Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+    EXPECT_EQ(T9GetFieldInfo(), nullptr) << "no current records after the end";
+    EXPECT_EQ(GetT9InputState(), nullptr);
+  }
+}
+
+// In a stroke editor 中 is offered with 文: the echo holds the completion
+// after the cursor until clear rejects it.
+TEST_F(PredictTest, PhraseCompletionShowsInTheEchoUntilClearRejectsIt) {
+  Init({.type = EDP_T9_MODE, .max = 20});
+  MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_SIMP_STROKE);
+  Digits("2512");
+  Digit(7);
+  EXPECT_EQ(Echo(), "\xe4\xb8\xad\xe6\x96\x87");
+  EXPECT_EQ(EchoCursor(), 3);
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(16), 3) << "completion length";
+  Key(EDP_KEY_CLEAR);
+  EXPECT_EQ(Echo(), "\xe4\xb8\xad");
+  EXPECT_EQ(EchoCursor(), 3);
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(16), 0);
+  EXPECT_EQ(Remain(), (20 - 3) / 3);
+}
+
+// The echo's state record (shift, Chinese tone) and cursor type; star in a
+// letter module is a state change.
+TEST_F(PredictTest, EchoCarriesShiftToneAndCursorType) {
+  Init({.type = EDP_T9_ABC_MODE, .max = 20});
+  auto* f = static_cast<T9FieldInfo*>(Ed(0).t9FieldInfo);
+  ASSERT_NE(f, nullptr);
+  const struct {
+    u32 bits;
+    u8 shift;
+  } k_Shift[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}};
+  for (const auto& k : k_Shift) {
+    f->dwStateBits = (f->dwStateBits & ~3u) | k.bits;
+    t_edp_State st{};
+    edp4_GetT9State(&Ed(0), &st);
+    EXPECT_EQ(st.v_Shift, k.shift) << k.bits;
+    EXPECT_EQ(st.v_Mode, EDP_T9_ABC);
+  }
+  // An open multi-tap letter: cursor type 2 until its time-out ends it.
+  Digit(2);
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(14), 2);
+  Tick(111);
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(14), 1);
+  Key(EDP_KEY_STAR);
+  ASSERT_NE(Last(APPI_EDP_T9_MODECHANGE_IND), nullptr);
+  EXPECT_EQ(Last(APPI_EDP_T9_MODECHANGE_IND)->at(12), 1) << "state change";
+  // A word being composed (module 6): cursor type 3.
+  MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_QUICK_ENGLISH);
+  Digits("4663");
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(14), 3);
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+  // Pinyin "wo": valid tones 3 and 4, key 0 sets 3.
+  Init({.type = EDP_T9_MODE, .max = 20});
+  Digits("960");
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(26), 3);
+  EXPECT_EQ(Last(APPI_EDP_EDITOR_ECHO_IND)->at(24), EDP_T9_PINYIN);
 }
 
 TEST_F(PredictTest, StateRecordOfOtherTypesIsZero) {

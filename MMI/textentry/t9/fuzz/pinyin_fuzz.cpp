@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   T9FieldInfo pinyin{};
   SetT9FieldInfoPinyin(&pinyin);
   FUZZ_CHECK(AllocateT9forPinyin(80) == 1 && AllocateT9ChineseforPinyin(50, 5, 128) == 1, "pinyin field");
-  pinyin.v_LdbNumber = (mode & 2) != 0 ? 0x0100 : 0x0204;
+  pinyin.nLdbNum = (mode & 2) != 0 ? 0x0100 : 0x0204;
   // A Chinese text field.
   T9FieldInfo* f = T9NewFieldInfo();
   GeneralPhoneState* s = T9NewPhoneState();
@@ -74,10 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<u8> b = in.Chunk();
     for (size_t i = 0; i + 1 < b.size(); i += 2) {
       const u16 ch = static_cast<u16>(b[i] | b[i + 1] << 8);
-      T9Event e{T9_EVT_PINYIN, &ch};
+      T9Event e{T9_EVT_PINYIN};
+      e.data.psChar = &ch;
       if (T9HandleEvent(&pinyin, &e) == T9_SUCCESS) {
-        FUZZ_CHECK(Ended(pinyin.p_Result, 32), "pinyin spelling ended");
-        for (const u8* p = pinyin.p_Result; *p != 0; ++p) FUZZ_CHECK(*p >= 'a' && *p <= 'z', "letters only");
+        const auto* pc = static_cast<const T9AuxChineseInfo*>(pinyin.uLangData);
+        FUZZ_CHECK(Ended(pc->pbSpellBuf, pc->nSpellBufLenMax), "pinyin spelling ended");
+        for (const u8* p = pc->pbSpellBuf; *p != 0; ++p) FUZZ_CHECK((*p >= 'a' && *p <= 'z') || *p == ' ', "letters only");
       }
       T9GetCharSpell(ch);
       FUZZ_CHECK(Ended(c->pbSpellBuf, c->nSpellBufLenMax), "spell buffer ended");

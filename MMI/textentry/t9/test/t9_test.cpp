@@ -9,7 +9,7 @@ namespace t9test {
 namespace {
 
 TEST_F(T9Test, AllocationSizesAndStartValues) {
-  f->v_LdbNumber = 0x0109;
+  f->nLdbNum = 0x0109;
   ASSERT_EQ(AllocateT9(40), 1);
   EXPECT_EQ(ValidFieldInfo, 1);
   EXPECT_EQ(f->nBufLenMax, 40u);
@@ -35,20 +35,20 @@ TEST_F(T9Test, AllocationSizesAndStartValues) {
 
 TEST_F(T9Test, SavedFieldStateComesBack) {
   ASSERT_EQ(AllocateT9(10), 1);
-  f->v_LdbNumber = 0x0109;
+  f->nLdbNum = 0x0109;
   T9PutInitText(reinterpret_cast<const u8*>("abc"));
   T9FieldInfo* saved = T9GetSaveLatFieldInfo();
   ASSERT_EQ(T9SaveFieldInfoState(saved), 1);
   T9PutInitText(reinterpret_cast<const u8*>("xyzxyz"));
-  f->v_LdbNumber = 0x0204;
+  f->nLdbNum = 0x0204;
   ASSERT_EQ(T9RestoreFieldInfoState(saved, 1), 1);
   EXPECT_EQ(Text(), "abc");
   EXPECT_EQ(f->nCursor, 3u);
   EXPECT_EQ(f->psTxtBuf[3], 0x20);
   EXPECT_EQ(f->psTxtBuf[4], 0);
-  EXPECT_EQ(f->v_LdbNumber, 0x0204) << "language kept";
+  EXPECT_EQ(f->nLdbNum, 0x0204) << "language kept";
   ASSERT_EQ(T9RestoreFieldInfoState(saved, 0), 1);
-  EXPECT_EQ(f->v_LdbNumber, 0x0109);
+  EXPECT_EQ(f->nLdbNum, 0x0109);
   EXPECT_EQ(T9SaveFieldInfoState(nullptr), 0);
 }
 
@@ -69,7 +69,7 @@ TEST_F(T9Test, WrappersJudgeStatusesAndKeepTheLastOne) {
     EXPECT_EQ(T9TakeKeyTone() == 80, c.beep) << int(c.status);
     EXPECT_EQ(s->sLastT9Error, c.status);
     EXPECT_EQ(s->mLastExecutedApi, T9_EVT_SYMBOL);
-    EXPECT_EQ(Scripted::events.back().a_Data[0], u32{'x'});
+    EXPECT_EQ(Scripted::events.back().data.dwArg[0], u32{'x'});
   }
   // Controls: 0 success, 2..7 success with a beep, others failure.
   for (const Case c : {Case{0, true, false}, Case{5, true, true}, Case{1, false, false}, Case{9, false, false}}) {
@@ -83,7 +83,7 @@ TEST_F(T9Test, WrappersJudgeStatusesAndKeepTheLastOne) {
   Scripted::status = 3;
   T9TakeKeyTone();
   EXPECT_EQ(InitializeT9(0x0109), 3);
-  EXPECT_EQ(f->v_LdbNumber, 0x0109);
+  EXPECT_EQ(f->nLdbNum, 0x0109);
   EXPECT_EQ(T9TakeKeyTone(), 80);
   // Time-out event: 0 and 2..7 mark a state change and answer 1.
   for (const Case c : {Case{0, true, false}, Case{4, true, true}, Case{12, false, true}}) {
@@ -93,7 +93,7 @@ TEST_F(T9Test, WrappersJudgeStatusesAndKeepTheLastOne) {
     EXPECT_EQ(T9Timeout(3) == 1, c.success);
     EXPECT_EQ(s->fStateChange == T9_STATE_CHANGED, c.success);
     EXPECT_EQ(T9TakeKeyTone() == 80, c.beep);
-    EXPECT_EQ(Scripted::events.back().v_Code, T9_EVT_TIMEOUT);
+    EXPECT_EQ(Scripted::events.back().mType, T9_EVT_TIMEOUT);
   }
 }
 
@@ -103,7 +103,7 @@ TEST_F(T9Test, TimeOutRequestsStartOneKernelTimer) {
   T9Request r{};
   r.mType = 1;
   r.data.sSetTimeout = {1, 4};
-  f->v_LdbNumber = 0x0109;
+  f->nLdbNum = 0x0109;
   EXPECT_EQ(T9HandleRequest(f, &r), 0);
   EXPECT_TRUE(GetT9KeyState());
   // The kernel counts the tick in progress as well.
@@ -111,7 +111,7 @@ TEST_F(T9Test, TimeOutRequestsStartOneKernelTimer) {
   EXPECT_EQ(T9TimerTicks(2500), 271u);
   EXPECT_EQ(RtkTimerExtractValue(id), 109u + 1);
   EXPECT_EQ(FindTimer(T9TimeoutHandler)->iUnk, 4);
-  f->v_LdbNumber = 0x0312;
+  f->nLdbNum = 0x0312;
   EXPECT_EQ(T9HandleRequest(f, &r), 0);
   EXPECT_EQ(RtkTimerExtractValue(id), 271u + 1);
   // Only one pending: the earlier one was removed.
@@ -181,7 +181,7 @@ TEST_F(T9Test, ConvertCharByClassAndLanguage) {
                        Case{15, 7, 0x4E00, 46, 0x4E00}, Case{15, 9, 0x00E1, 0, 0x00E1}, Case{37, 7, 0x00E1, 0, 0x00E1},
                        Case{2, 7, 0x00E1, 1, 0x00E1}}) {
     f->wSymbolClass = c.cls;
-    f->v_LdbNumber = c.lang;
+    f->nLdbNum = c.lang;
     u16 ch = c.in;
     EXPECT_EQ(T9ConvertChar(f, &ch), c.answer) << c.cls << "/" << c.lang << "/" << c.in;
     EXPECT_EQ(ch, c.out);
@@ -334,7 +334,7 @@ std::string Cycle(T9FieldInfo* f, u16 key, int presses) {
 
 TEST_F(T9Test, MultiTapTables) {
   ASSERT_EQ(AllocateT9(20), 1);
-  f->v_LdbNumber = 0x0109;
+  f->nLdbNum = 0x0109;
   f->dwStateBits = 0;
   EXPECT_EQ(Cycle(f, 2, 10), "abc2\xc3\xa0\xc3\xa4\xc3\xa6\xc3\xa5\xc3\xa7" "a");
   EXPECT_EQ(Cycle(f, 10, 3), "0+(");
@@ -342,15 +342,15 @@ TEST_F(T9Test, MultiTapTables) {
   EXPECT_EQ(Cycle(f, 2, 9), "ABC2\xc3\x84\xc3\x86\xc3\x85\xce\x93" "A");
   f->dwStateBits = T9_CAPS_LOCK;
   EXPECT_EQ(Cycle(f, 9, 7), "WXYZ9\xce\xa8\xce\xa9");
-  f->v_LdbNumber = 0x0107;
+  f->nLdbNum = 0x0107;
   EXPECT_EQ(Cycle(f, 7, 5), "PQRSP");
   EXPECT_EQ(Cycle(f, 1, 1), "!") << "no row for key 1";
-  f->v_LdbNumber = 0x0104;
+  f->nLdbNum = 0x0104;
   EXPECT_EQ(Cycle(f, 1, 4), "bdab");
   EXPECT_EQ(Cycle(f, 3, 2), "?z");
   EXPECT_EQ(Cycle(f, 12, 2), "r?");
   // A letter that does not fit is skipped: a three-byte letter in a full UTF-8 field.
-  f->v_LdbNumber = 0x0109;
+  f->nLdbNum = 0x0109;
   f->dwStateBits = 0;
   T9PutInitText(reinterpret_cast<const u8*>("aaaaaaaaaaaaaaaaaaaa"));  // 20 of 20 bytes
   T9Request r{};
@@ -473,7 +473,7 @@ TEST_F(T9Test, PhoneKeyFilterAndStatusJudgement) {
     return n;
   };
   // The scripted kit answers keys in turn from s_Status.
-  static const t_T9Kit k_Kit = {[](T9FieldInfo*, T9Event* e) -> u8 {
+  static const t_T9Kit k_Kit = {[](T9FieldInfo*, T9Event* e) -> u16 {
                                   Scripted::events.push_back(*e);
                                   if (s_Status.empty()) return 0;
                                   const u8 st = s_Status.front();
@@ -493,8 +493,8 @@ TEST_F(T9Test, PhoneKeyFilterAndStatusJudgement) {
     Scripted::events.clear();
     EXPECT_EQ(HandlePhoneKey(PKEY_2), c.result) << int(c.statuses[0]) << int(c.statuses[1]) << int(c.statuses[2]);
     ASSERT_EQ(Scripted::events.size(), 3u);
-    EXPECT_EQ(Scripted::events[0].a_Data[0], 2u);
-    EXPECT_EQ(Scripted::events[1].a_Data[0], 5u);
+    EXPECT_EQ(Scripted::events[0].data.dwArg[0], 2u);
+    EXPECT_EQ(Scripted::events[1].data.dwArg[0], 5u);
     EXPECT_EQ(s->fStateChange, c.state);
   }
   SetHandlePhoneKeyCallback(old, nullptr);

@@ -69,13 +69,14 @@ TEST_F(T9ChnTest, PinyinFieldOfThePhonebookSupervisor) {
   EXPECT_EQ(p.nBufLenMax, 80u);
   EXPECT_NE(p.psTxtBuf, nullptr);
   ASSERT_EQ(AllocateT9ChineseforPinyin(50, 5, 128), 1);
-  p.v_LdbNumber = 0x0204;
-  T9Event init{T9_EVT_SELECT_LDB, nullptr};
+  p.nLdbNum = 0x0204;
+  T9Event init{T9_EVT_SELECT_LDB};
   EXPECT_EQ(T9HandleEvent(&p, &init), T9_SUCCESS);
   const u16 zhang = 0x5F20;
-  T9Event e{T9_EVT_PINYIN, &zhang};
+  T9Event e{T9_EVT_PINYIN};
+  e.data.psChar = &zhang;
   ASSERT_EQ(T9HandleEvent(&p, &e), T9_SUCCESS);
-  EXPECT_STREQ(reinterpret_cast<const char*>(p.p_Result), "zhang");
+  EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<T9AuxChineseInfo*>(p.uLangData)->pbSpellBuf), "zhang");
   EXPECT_EQ(DeallocateT9forPinyin(), 0) << "refused while the Chinese record is held";
   EXPECT_EQ(DeallocateT9ChineseforPinyin(), 1);
   EXPECT_EQ(DeallocateT9forPinyin(), 1);
@@ -101,7 +102,7 @@ TEST_F(T9ChnTest, FencesAndDepthAreRefusedPastThePage) {
 
 TEST_F(T9ChnTest, StrokeKeysPagesAndPicks) {
   Start(SSTROKE_T9_MODULE);
-  EXPECT_EQ(f->v_LdbNumber, 0x0204);
+  EXPECT_EQ(f->nLdbNum, 0x0204);
   EXPECT_EQ(Digit(1), 15);
   EXPECT_EQ(Page(), (std::vector<u16>{0x4E00, 0x4E8C, 0x4E09, 0x5341, 0x5927}));
   EXPECT_TRUE(T9MoreSelectionsAvailable());
@@ -134,7 +135,7 @@ TEST_F(T9ChnTest, StrokeKeysPagesAndPicks) {
 
 TEST_F(T9ChnTest, TraditionalStrokesHaveTheirOwnCharacters) {
   Start(TSTROKE_T9_MODULE);
-  EXPECT_EQ(f->v_LdbNumber, 0x0104);
+  EXPECT_EQ(f->nLdbNum, 0x0104);
   Digits("25112");
   EXPECT_EQ(Page(), (std::vector<u16>{0x9580}));
   DestroyPhone();
@@ -189,7 +190,7 @@ TEST_F(T9ChnTest, BopomofoKeysSpellWithTheirOwnSymbols) {
   Start(PINYIN_T9_MODULE);
   s->iSecondaryInputLanguage = 0x100;
   ASSERT_EQ(s->Module->HandleInit(nullptr), 1);
-  EXPECT_EQ(f->v_LdbNumber, 0x0104);
+  EXPECT_EQ(f->nLdbNum, 0x0104);
   Up(PKEY_STAR);  // the i-u-ü key
   Digit(7);
   EXPECT_EQ(T9GetSpellBuffer()[0], 0x80 + 0x29);  // ㄩㄝ first, then ㄨㄛ
@@ -214,6 +215,125 @@ TEST_F(T9ChnTest, LongUserPhraseRefusesAnInsertionThatWouldPassIt) {
   Up(PKEY_SOFT);
   EXPECT_EQ(T9TakeKeyTone(), 80);
   EXPECT_EQ(f->nBufLen, 31u);
+}
+
+// 中 picked: the stand-in offers 文 after the cursor.
+TEST_F(T9ChnTest, PhraseCompletionIsRejectedByClearAndTakenBySoftKey) {
+  Start(SSTROKE_T9_MODULE);
+  gbComponentState = 1;  // the pick also turns components off
+  Digits("2512");
+  ASSERT_EQ(Page(), (std::vector<u16>{0x4E2D, 0x7530}));
+  EXPECT_EQ(Up(PKEY_7), 1);
+  EXPECT_TRUE(t9ccomm_PhraseCompletionActive());
+  EXPECT_EQ(Text(), "\xe4\xb8\xad\xe6\x96\x87");
+  EXPECT_EQ(f->nCursor, 1u);
+  EXPECT_EQ(f->nComplLen, 1u);
+  // The module starting again keeps the offer (no stroke-input control).
+  ASSERT_EQ(s->Module->HandleInit(nullptr), 1);
+  EXPECT_TRUE(t9ccomm_PhraseCompletionActive());
+  EXPECT_EQ(Up(PKEY_CLEAR), 3);
+  EXPECT_FALSE(t9ccomm_PhraseCompletionActive());
+  EXPECT_EQ(Text(), "\xe4\xb8\xad");
+  EXPECT_EQ(f->nCursor, 1u);
+  EXPECT_EQ(f->nComplLen, 0u);
+  // Accepted: the phrase is text before the cursor.
+  Digits("2512");
+  Up(PKEY_7);
+  EXPECT_EQ(Up(PKEY_SOFT), 1);
+  EXPECT_FALSE(t9ccomm_PhraseCompletionActive());
+  EXPECT_EQ(Text(), "\xe4\xb8\xad\xe4\xb8\xad\xe6\x96\x87");
+  EXPECT_EQ(f->nCursor, 3u);
+  // A stroke key rejects an offer first; a fence of 1 offers no two-character rest.
+  Digit(1);
+  Up(PKEY_7);  // 一, offered 二三
+  EXPECT_EQ(f->nComplLen, 2u);
+  EXPECT_EQ(Digit(1), 15);
+  EXPECT_FALSE(t9ccomm_PhraseCompletionActive());
+  EXPECT_EQ(f->nBufLen, 4u);
+  EXPECT_TRUE(T9ccomm_HandleSetPhraseCompFence(1));
+  Up(PKEY_7);
+  EXPECT_FALSE(t9ccomm_PhraseCompletionActive());
+  EXPECT_EQ(f->nBufLen, 5u);
+  // Nothing offered: accept and reject beep.
+  T9TakeKeyTone();
+  EXPECT_FALSE(T9ccomm_HandleAcceptPhraseComp());
+  EXPECT_EQ(T9TakeKeyTone(), 80);
+}
+
+// Editors hold no Chinese user data: the stand-in answers none. On a
+// scripted kit each wrapper sends its event with its arguments.
+TEST_F(T9ChnTest, ChineseUserDatabaseEventsAndTheirGetters) {
+  Start(SSTROKE_T9_MODULE);
+  u16 b[8] = {};
+  EXPECT_EQ(T9HandleGetCUdbNthEvent(b, 8, 1, 0), 1);
+  EXPECT_FALSE(T9HandleCreateCUdbEvent());
+  EXPECT_FALSE(T9HandleGetDefaultAcronymEvent(b, 8));
+  EXPECT_EQ(T9GetCAUDBCharSelParam(b), 1);
+  EXPECT_EQ(T9GetCurrentCUdbWordCount(), 0u);
+  EXPECT_EQ(GetCAUdbChars(b, 8), 0u);
+  EXPECT_EQ(T9GetCurrentCUdbAcronymLength(), 0u);
+  EXPECT_TRUE(T9GetSelectedCUDBPhraseNumber()) << "phrase number 0 is not 1";
+
+  static std::vector<T9Event> s_Events;
+  static u16 s_Status;
+  static const t_T9Kit k_Kit = {[](T9FieldInfo*, T9Event* e) -> u16 {
+    s_Events.push_back(*e);
+    if (e->mType == T9_EVT_CAUDB_CTRL && e->data.dwArg[0] == T9_CAUDB_GET_CHARS && e->data.psBuf != nullptr)
+      e->data.psBuf[0] = static_cast<u16>(0x4E00 + e->data.dwArg[1]);
+    return s_Status;
+  }};
+  p_txt_T9Kit = &k_Kit;
+  const struct {
+    u16 (*call)(u16*);
+    u16 type;
+    u32 arg0, arg1;
+  } k_Cases[] = {
+      {[](u16* p) { return T9HandleGetCUdbNthEvent(p, 8, 3, 1); }, 68, 3, 1},
+      {[](u16* p) { return T9HandleGetCUdbNextEvent(p, 8, 4, 0); }, 69, 4, 0},
+      {[](u16* p) { return T9HandleGetCUdbOldestEvent(p, 8, 0, 2); }, 70, 0, 2},
+      {[](u16*) { return u16(T9HandleCreateCUdbEvent() ? 0 : 1); }, 71, 0, 0},
+      {[](u16*) { return u16(T9HandleDeleteCUdbEvent() ? 0 : 1); }, 72, 0, 0},
+      {[](u16*) { return u16(T9HandleEditCUdbEvent() ? 0 : 1); }, 73, 0, 0},
+      {[](u16* p) { return u16(T9HandleGetDefaultAcronymEvent(p, 8) ? 0 : 1); }, 74, 0, 0},
+      {[](u16*) { return u16(T9HandleInsertPhraseEvent() ? 0 : 1); }, 75, 0, 0},
+      {[](u16* p) { return T9GetCAUDBCharSelParam(p); }, 79, T9_CAUDB_GET_SELPARAM, 0},
+      {[](u16* p) { return T9SetCAUDBCharSelParam(p); }, 79, T9_CAUDB_SET_SELPARAM, 0},
+  };
+  for (const auto& k : k_Cases) {
+    SCOPED_TRACE(k.type);
+    for (const u16 st : {0, 1}) {
+      s_Status = st;
+      s_Events.clear();
+      EXPECT_EQ(k.call(b), st);
+      ASSERT_EQ(s_Events.size(), 1u);
+      EXPECT_EQ(s_Events[0].mType, k.type);
+      EXPECT_EQ(s_Events[0].data.dwArg[0], k.arg0);
+      EXPECT_EQ(s_Events[0].data.dwArg[1], k.arg1);
+      EXPECT_EQ(s->mLastExecutedApi, k.type);
+      EXPECT_EQ(s->sLastT9Error, st);
+    }
+  }
+  // Associated characters: control 111 for each word of the database.
+  s_Status = 0;
+  s_Events.clear();
+  ASSERT_EQ(AllocateT9CAUdb(32, T9_CLASS_UNICODE), 1);
+  C()->pCAUdbInfo->wAddWordCount = 2;
+  u16 chars[8] = {};
+  EXPECT_EQ(GetCAUdbChars(chars, 5), 1u) << "room for one page of five";
+  EXPECT_EQ(GetCAUdbChars(chars, 10), 2u);
+  EXPECT_EQ(chars[0], 0x4E01);
+  EXPECT_EQ(chars[1], 0x4E02);
+  EXPECT_EQ(s_Events.back().data.dwArg[2], 5u);
+  // Getters of the Chinese user database.
+  ASSERT_EQ(AllocateT9CUdb(64, T9_CLASS_UNICODE), 1);
+  C()->pCUdbInfo->wAddWordCount = 4;
+  C()->nAcronymBufLen = 2;
+  C()->nCUdbSelectedPhraseNum = 1;
+  EXPECT_EQ(T9GetCurrentCUdbWordCount(), 4u);
+  EXPECT_EQ(T9GetCurrentCUdbAcronymLength(), 2u);
+  EXPECT_EQ(T9GetCurrentCUdbAcronym(), C()->pbAcronymBuf);
+  EXPECT_FALSE(T9GetSelectedCUDBPhraseNumber());
+  hostt9::Install();
 }
 
 TEST_F(T9ChnTest, ReturnFlagsOfChineseKeys) {

@@ -151,7 +151,7 @@ TEST_F(T9ModTest, ModuleLabels) {
 
 TEST_F(T9ModTest, RightToLeftLettersBeforeTheCursorAreCounted) {
   Start(ENGLISH_SP_MODULE);
-  f->v_LdbNumber = 0x010D;  // a right-to-left language
+  f->nLdbNum = 0x010D;  // a right-to-left language
   T9PutInitText(reinterpret_cast<const u8*>("a\xd7\x90"));  // "a", Hebrew alef
   gnBidiCharCount = 0;
   T9Timeout(0);
@@ -186,7 +186,7 @@ TEST_F(T9ModTest, ResultCodes) {
   EXPECT_EQ(T9ReturnFlag(255, PKEY_5), 0xFF00u);
   s->fStateChange = T9_STATE_NO_MORE_WORDS;
   EXPECT_EQ(T9ReturnFlag(1, PKEY_5), 13u);
-  f->v_LdbNumber = 0x0204;
+  f->nLdbNum = 0x0204;
   EXPECT_EQ(T9ReturnFlag(1, PKEY_UP), 12u);
 }
 

@@ -65,7 +65,7 @@ class T9Test : public rtkmsgtest::KernelTest {
 struct Scripted {
   static inline u8 status = 0;
   static inline std::vector<T9Event> events;
-  static u8 Handle(T9FieldInfo*, T9Event* e) {
+  static u16 Handle(T9FieldInfo*, T9Event* e) {
     events.push_back(*e);
     return status;
   }
