@@ -178,6 +178,7 @@ void Taken(const std::vector<u8>& v, bool ok) {
         const u8 code = v[4] & 0x0C;
         const u8 r = code == 0x08 ? AIR_FAX_4800 : code == 0 ? AIR_FAX_2400 : AIR_FAX_9600;
         s.v_ModeWanted = r == s.v_Rate ? 0 : r == AIR_FAX_4800 ? 11 : r == AIR_FAX_2400 ? 19 : 3;
+        if (s.v_ModeWanted != 0) hostair_MscFaxMode(s.v_ModeWanted);
       }
       s.v_TcfFrames = s.v_TcfNonZero = 0;
       g.v_Phase = P_TCF;

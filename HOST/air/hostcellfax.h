@@ -12,7 +12,8 @@
 // Called (the handset's call): it sends CSI and DIS, takes TSI and DCS,
 // checks the 75 zero frames of the training check and answers CFR (FTT
 // when asked), answers the page announcement, takes the page, answers MCF
-// to MPS or EOP and waits for DCN. Calling (a call to the handset): it
+// to MPS or EOP and waits for DCN. A DCS for another rate than the
+// channel's has the cells' call control order the channel mode change. Calling (a call to the handset): it
 // sends sync frames until the PC has answered with DIS, then TSI, DCS,
 // the training check, and on CFR the page, EOP, and DCN after MCF.
 //
@@ -68,6 +69,11 @@ void hostair_FaxFrame(const u8* pp_Up, u8* pp_Down);
 void hostair_FaxSend(const std::vector<std::vector<u8>>& rp_Frames);
 // The channel's rate after a mode change.
 void hostair_FaxSetRate(u8 vp_Rate);
+// The cells' call control (hostcellmsc.cpp): the running fax call's
+// channel mode (3, 11, 19) ordered, as the fax side asks on a DCS for
+// another rate; the handset's acknowledgement sets the fax side's rate.
+// Without a fax call nothing is sent.
+void hostair_MscFaxMode(u8 vp_Mode);
 const t_air_FaxState& hostair_FaxState();
 // T.30's check sequence of the octets (as sent, low octet first).
 u16 hostair_FaxFcs(const std::vector<u8>& rp_Octets);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""A PC fax program sends a page through the handset in real time.
+"""A PC fax program sends a page through the handset and receives one, in
+real time.
 
 Usage: handset_fax_run.py <handset runner>
 
@@ -7,8 +8,11 @@ The runner's cell takes data calls; efax, in class 1 on the runner's UART0
 pseudo-terminal, dials and sends one page made by efix from a PBM test
 chart (pbmtext, pnmpad). efax must end with "done, returning 0"; the page
 the network's fax side took (FW_FAX_PAGE_DIR), turned back into PBM by
-efix, must hold the chart's rows under the header line efax adds. Skipped
-(77) when efax, efix or the netpbm tools are missing.
+efix, must hold the chart's rows under the header line efax adds. Then
+the network calls the handset with a fax bearer and sends the chart
+(FW_FAX_CALL_IN); efax, waiting with -r, answers the RING with ATA: it
+must end with success and its received page, through efix, must hold the
+chart's rows. Skipped (77) when efax, efix or the netpbm tools are missing.
 """
 import os
 import re
@@ -40,6 +44,55 @@ def pbm_rows(path):
     stride = (w + 7) // 8
     body = data[fields.end():]
     return w, h, [body[i * stride:(i + 1) * stride] for i in range(h)]
+
+
+def flip(data):
+    """Octets with their bit order reversed (efax's files against the line)."""
+    return bytes(int(f"{b:08b}"[::-1], 2) for b in data)
+
+
+def receive(wd, chart, page):
+    """The network calls with a fax bearer and sends the chart; efax answers."""
+    line = os.path.join(wd, "line.001")
+    with open(page, "rb") as f, open(line, "wb") as o:
+        o.write(flip(f.read()))
+    os.environ["FW_FAX_CALL_IN"] = line
+    image = os.path.join(wd, "flash-rx.img")
+    runner = RunnerProcess([sys.argv[1], "--image", image, "--screen", "none", "--data-peer", "loop",
+                            "--seconds", "300"], stdin=subprocess.DEVNULL)
+    rx = os.path.join(wd, "rx")
+    try:
+        m = runner.wait_line(r"UART0 \(PC\) on (\S+)", 60)
+        if not m:
+            fail("the runner named no pseudo-terminal")
+        if not runner.wait_line(r"^network: registration state 2", 120):
+            fail("the handset did not register")
+        t0 = time.monotonic()
+        efax = subprocess.run(["efax", "-d", m.group(1), "-o1", "-r", rx], capture_output=True, timeout=240)
+        took = time.monotonic() - t0
+    finally:
+        runner.stop()
+        del os.environ["FW_FAX_CALL_IN"]
+    log = efax.stderr.decode(errors="replace") + efax.stdout.decode(errors="replace")
+    for text in log.splitlines():
+        if re.search(r"(RING|DIS|DCS|CFR|MCF|FTT|EOP|received|done)", text):
+            print(text)
+    if "done, returning 0" not in log:
+        fail("efax did not receive with success")
+    got = rx + ".001"
+    if not os.path.exists(got):
+        fail("efax stored no page")
+    back = os.path.join(wd, "rx.pbm")
+    with open(back, "wb") as f:
+        subprocess.run(["efix", "-i", "fax", "-o", "pbm", got], check=True, stdout=f, stderr=subprocess.DEVNULL)
+    w, h, rows = pbm_rows(chart)
+    bw, bh, brows = pbm_rows(back)
+    if bw != w or bh < h:
+        fail(f"received page {bw}x{bh}, chart {w}x{h}")
+    bad = [i for i in range(h) if brows[i] != rows[i]]
+    if bad:
+        fail(f"{len(bad)} of the chart's {h} rows differ in the received page (rows {bad[0]}-{bad[-1]})")
+    print(f"received: the chart's {h} rows whole; {took:.1f} s from efax's start to its end")
 
 
 def main():
@@ -90,7 +143,7 @@ def main():
         # efax sends each octet with its bit order reversed from its files.
         flipped = os.path.join(wd, "taken.001")
         with open(taken, "rb") as f, open(flipped, "wb") as o:
-            o.write(bytes(int(f"{b:08b}"[::-1], 2) for b in f.read()))
+            o.write(flip(f.read()))
         back = os.path.join(wd, "back.pbm")
         with open(back, "wb") as f:
             subprocess.run(["efix", "-i", "fax", "-o", "pbm", flipped], check=True, stdout=f, stderr=subprocess.DEVNULL)
@@ -109,6 +162,7 @@ def main():
             bad = [i for i in range(h) if brows[top + i] != rows[i]]
             fail(f"{len(bad)} of the chart's {h} rows differ (rows {bad[0]}-{bad[-1]}, from row {top})")
         print(f"page: {bh} rows, the chart's {h} from row {first}; {took:.1f} s from dialling to hanging up")
+        receive(wd, chart, page)
     print("PASS")
     return 0
 
