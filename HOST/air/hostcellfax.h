@@ -17,7 +17,7 @@
 // sends sync frames until the PC has answered with DIS, then TSI, DCS,
 // the training check, and on CFR the page, EOP, and DCN after MCF.
 //
-//   hostair_FaxNextCall().v_FttOnce = true;  // the network's call control
+//   hostair_FaxNextCall().v_Ftt = 1;         // the network's call control
 //   hostdsp_SetDataPeer(hostair_IwfFrame);   // starts it; feature 2 comes here
 //   ... the call runs ...
 //   hostair_FaxState().a_Page;               // the page the handset sent
@@ -33,7 +33,7 @@ struct t_air_FaxSetup {
   u8 v_Rate = AIR_FAX_9600;  // the channel's rate at the start
   bool v_Calls = false;      // the network calls the handset
   std::vector<u8> a_Page;    // the page it sends when it calls
-  bool v_FttOnce = false;    // the first training check is answered FTT
+  u8 v_Ftt = 0;              // the first so many training checks are answered FTT
   bool v_BadFcsOnce = false; // the first frame it sends carries a bad check sequence
   u8 v_DcsCode = 0xFF;       // its DCS's rate bits (0x0C 7.2 kbit/s); 0xFF: the channel's rate
 };

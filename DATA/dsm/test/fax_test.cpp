@@ -495,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, FaxTcf,
 // and is answered after it; the page then goes at 4.8.
 TEST_F(FaxTest, RateStepDownFollowsTheChannelChange) {
   t_air_FaxSetup s;
-  s.v_FttOnce = true;
+  s.v_Ftt = 1;
   ASSERT_NO_FATAL_FAILURE(OpenFax(DSM_UR_9600_BPS, false, s));
   ASSERT_NO_FATAL_FAILURE(ToBcsRec());
   Pc(PcFrame({0xFF, 0x13, 0x83, 0x00, 0x46, 0x04}));

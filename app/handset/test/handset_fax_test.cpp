@@ -41,8 +41,7 @@ std::vector<u8> Fcfs(const std::string& s) {
 // The test chart: 1,728 by 1,143 pels (A4, 3.85 lines/mm), one-dimensional
 // coding, made by efix from a PBM of text lines and bars.
 Bytes Chart() {
-  std::string f = __FILE__;
-  f = f.substr(0, f.find_last_of('/') + 1) + "fax_chart.g3";
+  const std::string f = std::string(FW_SOURCE_DIR) + "/app/handset/test/fax_chart.g3";
   Bytes v;
   if (FILE* i = std::fopen(f.c_str(), "rb")) {
     u8 b[4096];
@@ -120,19 +119,20 @@ struct Way {
   const char* v_Name;
 };
 
-class FaxChart : public Fax, public ::testing::WithParamInterface<Way> {};
+class FaxSend : public Fax, public ::testing::WithParamInterface<Way> {};
+class FaxReceive : public Fax, public ::testing::WithParamInterface<Way> {};
 
 // The PC dials and sends the chart: CSI and DIS come, TSI and DCS go, the
 // training check gets CFR (or FTT first, when the far machine asks the PC
 // to step down: its DCS at 4.8 has the network change the channel's mode,
 // which the handset follows before it trains again), the page reaches the
 // network's side whole, EOP gets MCF, DCN ends it.
-TEST_P(FaxChart, SentOverACallFromThePc) {
+TEST_P(FaxSend, ChartSentOverACallFromThePc) {
   const Way w = GetParam();
   const Bytes page = Chart();
   ASSERT_GT(page.size(), 10000u) << "fax_chart.g3";
   hostair_FaxNextCall() = {};
-  hostair_FaxNextCall().v_FttOnce = w.v_StepDown;
+  hostair_FaxNextCall().v_Ftt = w.v_StepDown ? 1 : 0;
   ASSERT_NO_FATAL_FAILURE(BootOnSmallNet());
   ASSERT_NE(Ask("AT+FCLASS=1\r", OK).find("OK"), std::string::npos);
   std::string s = Ask("ATD1234\r", OK, 60 * kSecond);
@@ -144,29 +144,30 @@ TEST_P(FaxChart, SentOverACallFromThePc) {
     f = Fcfs(s);
   }
   ASSERT_EQ(f, (std::vector<u8>{0x40, 0x80})) << s;  // CSI, DIS
-  const auto Train = [&](u8 vp_Code, const std::string& vp_Mod) {
+  // TSI, DCS at a rate, the training check of 1.5 s at it.
+  const auto Train = [&](u32 vp_Rate) {
+    const u8 vl_Code = vp_Rate == 9600 ? 0x04 : vp_Rate == 7200 ? 0x0C : 0x08;
+    const std::string vl_Mod = std::to_string(vp_Rate / 100);
     ASSERT_EQ(Ask("AT+FTH=3\r", CONNECT), CONNECT);
     ASSERT_EQ(Ask(std::string(reinterpret_cast<const char*>(PcFrame({0xFF, 0x03, 0x43, '1'}).data()), 6), CONNECT),
               CONNECT);
-    Pc(PcFrame({0xFF, 0x13, 0x83, 0x00, static_cast<u8>(0x42 | vp_Code), 0x04}));
+    Pc(PcFrame({0xFF, 0x13, 0x83, 0x00, static_cast<u8>(0x42 | vl_Code), 0x04}));
     ASSERT_EQ(Until(OK), OK);
-    ASSERT_EQ(Ask("AT+FTM=" + vp_Mod + "\r", CONNECT), CONNECT);
-    Pc(Bytes(vp_Mod == "96" ? 1800 : 900, 0));
+    ASSERT_EQ(Ask("AT+FTM=" + vl_Mod + "\r", CONNECT), CONNECT);
+    Pc(Bytes(vp_Rate * 3 / 16, 0));
     Pc(Bytes{0x10, 0x03});
     ASSERT_EQ(Until(OK), OK);
   };
   if (w.v_StepDown) {
-    ASSERT_NO_FATAL_FAILURE(Train(0x04, "96"));
+    ASSERT_NO_FATAL_FAILURE(Train(9600));
     ASSERT_EQ(Fcfs(Ask("AT+FRH=3\r", OK)), std::vector<u8>{0x44});  // FTT
-    ASSERT_NO_FATAL_FAILURE(Train(0x08, "48"));
-    EXPECT_EQ(hostair_FaxState().v_Rate, AIR_FAX_4800) << "the network's side follows its mode change";
-  } else {
-    ASSERT_NO_FATAL_FAILURE(Train(0x04, "96"));
   }
+  ASSERT_NO_FATAL_FAILURE(Train(w.v_Rate));
+  EXPECT_EQ(hostair_FaxState().v_Rate, w.v_Rate == 4800 ? AIR_FAX_4800 : AIR_FAX_9600)
+      << "the network's side follows its mode change";
   ASSERT_EQ(Fcfs(Ask("AT+FRH=3\r", OK)), std::vector<u8>{0x84});  // CFR
   EXPECT_EQ(hostair_FaxState().v_TcfFrames, 75u);
-  const std::string m = w.v_Rate == 9600 ? "96" : "48";
-  ASSERT_EQ(Ask("AT+FTM=" + m + "\r", CONNECT), CONNECT);
+  ASSERT_EQ(Ask("AT+FTM=" + std::to_string(w.v_Rate / 100) + "\r", CONNECT), CONNECT);
   const u64 t1 = handset->Now();
   Pc(PcFrame(page));
   ASSERT_EQ(Until(OK, 180 * kSecond), OK);
@@ -197,7 +198,7 @@ TEST_P(FaxChart, SentOverACallFromThePc) {
 // RING, answers with ATA and speaks first (CSI, DIS), reads TSI and DCS,
 // the training check and, after its CFR, the page as sent, then EOP; its
 // MCF gets DCN.
-TEST_P(FaxChart, ReceivedOverACallToThePc) {
+TEST_P(FaxReceive, ChartReceivedOverACallToThePc) {
   const Way w = GetParam();
   const Bytes page = Chart();
   ASSERT_GT(page.size(), 10000u) << "fax_chart.g3";
@@ -249,8 +250,14 @@ TEST_P(FaxChart, ReceivedOverACallToThePc) {
   EXPECT_TRUE(handset->RunUntil([] { return hostair_MscState(0).v_Releases == 1; }, 30 * kSecond));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, FaxChart,
-                         ::testing::Values(Way{9600, false, "At9600"}, Way{4800, true, "At4800"}),
+// 7.2 kbit/s runs on the 9.6 channel: no mode change; the handset's frames
+// carry the sync word in one 8-octet region of three frames in four.
+INSTANTIATE_TEST_SUITE_P(Rates, FaxSend,
+                         ::testing::Values(Way{9600, false, "At9600"}, Way{7200, false, "At7200"},
+                                           Way{4800, true, "At4800"}),
+                         [](const auto& i) { return std::string(i.param.v_Name); });
+INSTANTIATE_TEST_SUITE_P(Rates, FaxReceive, ::testing::Values(Way{9600, false, "At9600"}, Way{4800, false, "At4800"}),
                          [](const auto& i) { return std::string(i.param.v_Name); });
 
 }  // namespace
+
