@@ -435,7 +435,7 @@ bool hostair_MscCallIn(u16 vp_Cell, const std::vector<u8>& rp_Bearer) {
 void hostair_MscFaxMode(u8 vp_Mode) {
   for (u16 k = 0; k < g_Msc.size(); ++k) {
     t_Msc& m = g_Msc[k];
-    if (!FaxCall(m) || m.v_ModeOrdered == vp_Mode) continue;
+    if (!FaxCall(m) || m.v_ModeOrdered == vp_Mode || hostair_Cell(k) == nullptr) continue;
     m.v_ModeOrdered = vp_Mode;
     std::vector<u8> l3 = {PD_RR, RR_CHANNEL_MODE_MODIFY};
     for (u8 o : TchDescription(k)) l3.push_back(o);

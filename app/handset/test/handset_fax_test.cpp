@@ -1,7 +1,8 @@
 // The booted handset as a class 1 fax modem for a PC on UART 0, against the
 // cell's small network, whose fax side plays the far fax machine: an A4
 // test chart at standard resolution sent over a call the PC makes (at 9.6,
-// and at 4.8 after the far machine's FTT and the channel mode change) and
+// at 7.2 on the same channel, and at 4.8 after the far machine's FTT and
+// the channel mode change, which the handset's acknowledgement completes) and
 // received over a call the network makes (the PC answers RING with ATA),
 // in virtual time, each beside the least time T.30 allows for it.
 #include <gtest/gtest.h>
