@@ -288,7 +288,12 @@ void fax9_05SendData(t_fax_UpMsg& m, u8 n) {
   t_fax& c = *p_fax;
   t_fax_UpData& d = *c.p_UpData;
   F[1] = FAX_UP_DATA;
-  const u8 vl_From = static_cast<u8>(2 + (d.v_Index < n ? d.v_Index : 0));
+  if (d.v_Index >= n) {
+    // The announcement's pad fills the frame: the page starts in the next.
+    d.v_Index = 0;
+    return;
+  }
+  const u8 vl_From = static_cast<u8>(2 + d.v_Index);
   bool vl_End;
   if (c.v_RadioRate == FAX_9600_BPS && c.v_7200UserRate)
     vl_End = Cycle7200(vl_From, fax9_20FillV110Data);

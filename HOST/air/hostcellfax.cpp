@@ -38,7 +38,9 @@ struct t_Fax {
   u32 v_AnnounceOctets = 0;
   bool v_PadSkipped = false;
   u32 v_AnswerFrames = 0;  // our answer frames since the handset's answer
-  bool v_FttDone = false, v_BadDone = false;
+  u8 v_FttDone = 0;
+  bool v_BadDone = false;
+  bool v_7200 = false;  // the last DCS: 7.2 kbit/s on the 9.6 channel
   u32 v_Wait = 0;
   u32 v_Heard = 0;  // fax frames heard from the handset
 };
@@ -178,6 +180,8 @@ void Taken(const std::vector<u8>& v, bool ok) {
         const u8 code = v[4] & 0x0C;
         const u8 r = code == 0x08 ? AIR_FAX_4800 : code == 0 ? AIR_FAX_2400 : AIR_FAX_9600;
         s.v_ModeWanted = r == s.v_Rate ? 0 : r == AIR_FAX_4800 ? 11 : r == AIR_FAX_2400 ? 19 : 3;
+        if (s.v_ModeWanted != 0) hostair_MscFaxMode(s.v_ModeWanted);
+        g.v_7200 = code == 0x0C && s.v_Rate == AIR_FAX_9600;
       }
       s.v_TcfFrames = s.v_TcfNonZero = 0;
       g.v_Phase = P_TCF;
@@ -217,6 +221,20 @@ void Taken(const std::vector<u8>& v, bool ok) {
       break;
     case FCF_DCN: s.v_Dcn = true; break;
     default: break;
+  }
+}
+
+const u8 ka_Sync[8] = {0x7C, 0xEC, 0x0A, 0x69, 0x83, 0x13, 0xF5, 0x96};
+
+// A frame's data octets from vp_From on, where 7.2 kbit/s on the 9.6
+// channel carries three 8-octet regions and one of them may hold the sync
+// word: the regions that do not, into rp_Out.
+void Data7200(const u8* d, u8 n, u8 vp_From, std::vector<u8>& rp_Out) {
+  for (u8 a = 0; a < n; a = static_cast<u8>(a + 8)) {
+    const u8 e = std::min<u8>(static_cast<u8>(a + 8), n), s = std::max(a, vp_From);
+    if (s >= e) continue;
+    if (e - a == 8 && std::equal(d + s, d + e, ka_Sync + (s - a))) continue;
+    rp_Out.insert(rp_Out.end(), d + s, d + e);
   }
 }
 
@@ -279,8 +297,8 @@ void TcfEnded() {
   t_air_FaxState& s = g.s_State;
   g.v_Phase = P_WAIT_PAGE;
   const bool ok = s.v_TcfFrames >= 70 && s.v_TcfNonZero == 0;
-  if (ok && g.s_Setup.v_FttOnce && !g.v_FttDone) {
-    g.v_FttDone = true;
+  if (ok && g.v_FttDone < g.s_Setup.v_Ftt) {
+    ++g.v_FttDone;
     SendFrames({Short(FCF_FTT)});
     return;
   }
@@ -325,10 +343,14 @@ void Up(const u8* f) {
       if (g.v_Phase == P_TCF) {
         // The training check ends with a short frame or one completing the
         // sync word.
-        static const u8 ka_Sync[8] = {0x7C, 0xEC, 0x0A, 0x69, 0x83, 0x13, 0xF5, 0x96};
         if (n == N() && !(n <= 8 && std::equal(d, d + n, ka_Sync))) {
           ++s.v_TcfFrames;
-          if (std::any_of(d, d + n, [](u8 o) { return o != 0; })) ++s.v_TcfNonZero;
+          std::vector<u8> z;
+          if (g.v_7200)
+            Data7200(d, n, 0, z);
+          else
+            z.assign(d, d + n);
+          if (std::any_of(z.begin(), z.end(), [](u8 o) { return o != 0; })) ++s.v_TcfNonZero;
         } else {
           TcfEnded();
         }
@@ -340,7 +362,10 @@ void Up(const u8* f) {
           g.v_PadSkipped = true;
           k = static_cast<u8>((8 - g.v_AnnounceOctets % 8) % 8);
         }
-        s.a_Page.insert(s.a_Page.end(), d + std::min(k, n), d + n);
+        if (g.v_7200)
+          Data7200(d, n, k, s.a_Page);
+        else
+          s.a_Page.insert(s.a_Page.end(), d + std::min(k, n), d + n);
       }
       break;
     case T_SYNC:
@@ -376,6 +401,9 @@ t_air_FaxSetup& hostair_FaxNextCall() {
 
 void hostair_FaxCallStart(u8 vp_Rate, bool vp_Calls) {
   t_air_FaxSetup s = hostair_FaxNextCall();
+  // For a run with a real fax program: FW_FAX_FTT=N, the first N training
+  // checks answered FTT.
+  if (const char* n = std::getenv("FW_FAX_FTT")) s.v_Ftt = static_cast<u8>(std::strtoul(n, nullptr, 10));
   s.v_Rate = vp_Rate;
   s.v_Calls = vp_Calls;
   hostair_FaxReset(s);

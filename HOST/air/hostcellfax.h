@@ -12,11 +12,12 @@
 // Called (the handset's call): it sends CSI and DIS, takes TSI and DCS,
 // checks the 75 zero frames of the training check and answers CFR (FTT
 // when asked), answers the page announcement, takes the page, answers MCF
-// to MPS or EOP and waits for DCN. Calling (a call to the handset): it
+// to MPS or EOP and waits for DCN. A DCS for another rate than the
+// channel's has the cells' call control order the channel mode change. Calling (a call to the handset): it
 // sends sync frames until the PC has answered with DIS, then TSI, DCS,
 // the training check, and on CFR the page, EOP, and DCN after MCF.
 //
-//   hostair_FaxNextCall().v_FttOnce = true;  // the network's call control
+//   hostair_FaxNextCall().v_Ftt = 1;         // the network's call control
 //   hostdsp_SetDataPeer(hostair_IwfFrame);   // starts it; feature 2 comes here
 //   ... the call runs ...
 //   hostair_FaxState().a_Page;               // the page the handset sent
@@ -32,7 +33,7 @@ struct t_air_FaxSetup {
   u8 v_Rate = AIR_FAX_9600;  // the channel's rate at the start
   bool v_Calls = false;      // the network calls the handset
   std::vector<u8> a_Page;    // the page it sends when it calls
-  bool v_FttOnce = false;    // the first training check is answered FTT
+  u8 v_Ftt = 0;              // the first so many training checks are answered FTT
   bool v_BadFcsOnce = false; // the first frame it sends carries a bad check sequence
   u8 v_DcsCode = 0xFF;       // its DCS's rate bits (0x0C 7.2 kbit/s); 0xFF: the channel's rate
 };
@@ -68,6 +69,11 @@ void hostair_FaxFrame(const u8* pp_Up, u8* pp_Down);
 void hostair_FaxSend(const std::vector<std::vector<u8>>& rp_Frames);
 // The channel's rate after a mode change.
 void hostair_FaxSetRate(u8 vp_Rate);
+// The cells' call control (hostcellmsc.cpp): the running fax call's
+// channel mode (3, 11, 19) ordered, as the fax side asks on a DCS for
+// another rate; the handset's acknowledgement sets the fax side's rate.
+// Without a fax call nothing is sent.
+void hostair_MscFaxMode(u8 vp_Mode);
 const t_air_FaxState& hostair_FaxState();
 // T.30's check sequence of the octets (as sent, low octet first).
 u16 hostair_FaxFcs(const std::vector<u8>& rp_Octets);

@@ -1,6 +1,8 @@
 // The cells' small network: mobility management as a small network
 // answers it; see hostcellnet.h.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "hostcellfax.h"
@@ -24,6 +26,7 @@ enum : u8 {
 enum : u8 { CAUSE_NORMAL = 16, CAUSE_BEARER_NOT_IMPLEMENTED = 65 };
 enum : u8 { RR_ASSIGNMENT_COMMAND = 0x2E, RR_ASSIGNMENT_COMPLETE = 0x29, CHANNEL_MODE_IEI = 0x63 };
 enum : u8 { RR_CHANNEL_RELEASE = 0x0D, RR_PAGING_RESPONSE = 0x27, RR_PAGING_REQUEST_1 = 0x21 };
+enum : u8 { RR_CHANNEL_MODE_MODIFY = 0x10, RR_CHANNEL_MODE_MODIFY_ACK = 0x17 };
 enum : u8 { ID_IMSI = 1, ID_TMSI = 4 };
 enum : u8 { CAUSE_IMSI_UNKNOWN = 2, CAUSE_ILLEGAL_MS = 3 };
 enum : u8 { IEI_FULL_NAME = 0x43, IEI_SHORT_NAME = 0x45, IEI_MOBILE_ID = 0x17 };
@@ -43,6 +46,7 @@ struct t_Msc {
   t_CallStep v_Call = CALL_NONE;
   std::vector<u8> a_Offer;  // a call to the handset: its bearer capability
   u8 v_Ti = 0;  // the call's transaction identifier octet as the network sends it (PD included)
+  u8 v_ModeOrdered = 0;  // a fax call: the channel mode ordered and not yet acknowledged
   const t_air_Subscriber* p_Sub = nullptr;
   u8 a_Sres[4] = {};
   u32 v_NextTmsi = FIRST_TMSI;
@@ -92,6 +96,22 @@ const t_air_Subscriber* Subscriber(const std::vector<u8>& rp_Imsi) {
 }
 
 void Send(u16 vp_Cell, std::vector<u8> rp_L3) { hostair_NetSend(vp_Cell, 0, rp_L3); }
+
+// The handset's TMSI paged in every CCCH block of PAGE_MULTIFRAMES
+// multiframes, vp_Later multiframes from now.
+bool PageAt(u16 vp_Cell, u32 vp_Later) {
+  const t_air_Cell* c = hostair_Cell(vp_Cell);
+  const u32 t = vp_Cell < g_Msc.size() ? g_Msc[vp_Cell].s_State.v_Tmsi : NO_TMSI;
+  if (!c || t == NO_TMSI) return false;
+  std::vector<u8> page = {0x25, PD_RR, RR_PAGING_REQUEST_1, 0x00, 0x05, 0xF4, static_cast<u8>(t >> 24),
+                          static_cast<u8>(t >> 16), static_cast<u8>(t >> 8), static_cast<u8>(t)};
+  page.resize(AIR_BLOCK, 0x2B);
+  const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
+  for (u32 mf = 1; mf <= PAGE_MULTIFRAMES; ++mf)
+    for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
+      hostair_Page(vp_Cell, hostair_CcchBlockFn(now + 51 * (vp_Later + mf), b), page);
+  return true;
+}
 
 void Release(u16 vp_Cell, t_Msc& m) {
   m.v_Step = STEP_NONE;
@@ -174,6 +194,27 @@ void Accept(u16 vp_Cell, t_Msc& m) {
   Send(vp_Cell, acc);
 }
 
+// For a run with a real fax program: FW_FAX_CALL_IN names a page file (the
+// octets as they go on the line); once the handset first registers, the
+// network calls it with a 9.6 kbit/s fax bearer 15 s later and sends the
+// page.
+void FaxCallIn(u16 vp_Cell, t_Msc& m) {
+  static bool v_Done = false;
+  const char* f = std::getenv("FW_FAX_CALL_IN");
+  if (f == nullptr || v_Done || m.v_Call != CALL_NONE || !hostair_Cell(vp_Cell)->s_Msc.v_DataCalls) return;
+  v_Done = true;
+  std::vector<u8> page;
+  if (FILE* i = std::fopen(f, "rb")) {
+    u8 b[4096];
+    for (size_t n; (n = std::fread(b, 1, sizeof b, i)) > 0;) page.insert(page.end(), b, b + n);
+    std::fclose(i);
+  }
+  hostair_FaxNextCall().a_Page = page;
+  m.a_Offer = {7, 0xA3, 0xB8, 0x81, 0x20, 0x15, 0x63, 0x80};
+  m.v_Call = CALL_PAGING;
+  PageAt(vp_Cell, 64);  // 64 multiframes: 15 s
+}
+
 void Registered(u16 vp_Cell, t_Msc& m) {
   const std::string& name = hostair_Cell(vp_Cell)->s_Msc.v_Name;
   std::vector<u8> info = {PD_MM, MM_INFORMATION};
@@ -182,6 +223,7 @@ void Registered(u16 vp_Cell, t_Msc& m) {
   info.insert(info.end(), shrt.begin(), shrt.end());
   Send(vp_Cell, info);
   Release(vp_Cell, m);
+  FaxCallIn(vp_Cell, m);
 }
 
 void UpdateRequest(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
@@ -288,19 +330,38 @@ void Setup(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
   Assign(vp_Cell, mode);
 }
 
-// The traffic channel in the data mode: TCH/F on timeslot 2.
+// The data calls' traffic channel: TCH/F on timeslot 2.
+const t_air_Chan k_Tch = {AIR_CH_TCHF, 0, 2, 7, 0, 5};
+
+// Its channel description (type and timeslot, TSC and carrier).
+std::vector<u8> TchDescription(u16 vp_Cell) {
+  const u16 arfcn = hostair_Cell(vp_Cell)->v_Carrier & 0x3FF;
+  return {static_cast<u8>(0x08 | k_Tch.v_Tn), static_cast<u8>(k_Tch.v_Tsc << 5 | arfcn >> 8), static_cast<u8>(arfcn)};
+}
+
+// The traffic channel in the data mode.
 void Assign(u16 vp_Cell, u8 mode) {
-  const t_air_Cell* c = hostair_Cell(vp_Cell);
-  const t_air_Chan tch = {AIR_CH_TCHF, 0, 2, 7, 0, 5};
-  const u16 arfcn = c->v_Carrier & 0x3FF;
-  hostair_NetAddChannel(vp_Cell, tch);
-  Send(vp_Cell, {PD_RR, RR_ASSIGNMENT_COMMAND, static_cast<u8>(0x08 | tch.v_Tn),
-                 static_cast<u8>(tch.v_Tsc << 5 | arfcn >> 8), static_cast<u8>(arfcn), tch.v_Power, CHANNEL_MODE_IEI,
-                 mode});
+  hostair_NetAddChannel(vp_Cell, k_Tch);
+  std::vector<u8> m = {PD_RR, RR_ASSIGNMENT_COMMAND};
+  for (u8 o : TchDescription(vp_Cell)) m.push_back(o);
+  m.insert(m.end(), {k_Tch.v_Power, CHANNEL_MODE_IEI, mode});
+  Send(vp_Cell, m);
+}
+
+bool FaxCall(const t_Msc& m) {
+  return m.v_Call != CALL_NONE && m.s_State.a_Bearer.size() >= 2 && (m.s_State.a_Bearer[1] & 7) == 3;
+}
+
+// The handset took the mode: the fax side runs at its rate from now on.
+void ModeTaken(t_Msc& m, const std::vector<u8>& l3) {
+  if (m.v_ModeOrdered == 0 || l3.size() < 6 || l3[5] != m.v_ModeOrdered) return;
+  hostair_FaxSetRate(m.v_ModeOrdered == 0x0B ? AIR_FAX_4800 : m.v_ModeOrdered == 0x13 ? AIR_FAX_2400 : AIR_FAX_9600);
+  m.v_ModeOrdered = 0;
 }
 
 void EndCall(u16 vp_Cell, t_Msc& m) {
   m.v_Call = CALL_NONE;
+  m.v_ModeOrdered = 0;
   ++m.s_State.v_Releases;
   Release(vp_Cell, m);
 }
@@ -371,6 +432,19 @@ bool hostair_MscCallIn(u16 vp_Cell, const std::vector<u8>& rp_Bearer) {
   return true;
 }
 
+void hostair_MscFaxMode(u8 vp_Mode) {
+  for (u16 k = 0; k < g_Msc.size(); ++k) {
+    t_Msc& m = g_Msc[k];
+    if (!FaxCall(m) || m.v_ModeOrdered == vp_Mode || hostair_Cell(k) == nullptr) continue;
+    m.v_ModeOrdered = vp_Mode;
+    std::vector<u8> l3 = {PD_RR, RR_CHANNEL_MODE_MODIFY};
+    for (u8 o : TchDescription(k)) l3.push_back(o);
+    l3.push_back(vp_Mode);
+    Send(k, l3);
+    return;
+  }
+}
+
 bool hostair_MscCallActive(u16 vp_Cell) {
   const t_Msc* m = Msc(vp_Cell);
   return m && m->v_Call == CALL_ACTIVE;
@@ -384,20 +458,7 @@ const t_air_MscState& hostair_MscState(u16 vp_Cell) {
 
 void hostair_MscReset() { g_Msc.clear(); }
 
-bool hostair_MscPage(u16 vp_Cell) {
-  t_Msc* m = Msc(vp_Cell);
-  const t_air_Cell* c = hostair_Cell(vp_Cell);
-  if (!m || !c || m->s_State.v_Tmsi == NO_TMSI) return false;
-  const u32 t = m->s_State.v_Tmsi;
-  std::vector<u8> page = {0x25, PD_RR, RR_PAGING_REQUEST_1, 0x00, 0x05, 0xF4, static_cast<u8>(t >> 24),
-                          static_cast<u8>(t >> 16), static_cast<u8>(t >> 8), static_cast<u8>(t)};
-  page.resize(AIR_BLOCK, 0x2B);
-  const u32 now = hostair_CellFn(*c, static_cast<s64>(hostcpu_Now() * 13 / 12000));
-  for (u32 mf = 1; mf <= PAGE_MULTIFRAMES; ++mf)
-    for (u8 b = c->v_BsAgBlksRes; b < (c->v_Combined ? 3 : 9); ++b)
-      hostair_Page(vp_Cell, hostair_CcchBlockFn(now + 51 * mf, b), page);
-  return true;
-}
+bool hostair_MscPage(u16 vp_Cell) { return PageAt(vp_Cell, 0); }
 
 void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
   t_Msc* m = Msc(vp_Cell);
@@ -409,6 +470,10 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
     return;
   }
   if (pd == PD_RR) {
+    if (l3[1] == RR_CHANNEL_MODE_MODIFY_ACK) {
+      ModeTaken(*m, l3);
+      return;
+    }
     if (l3[1] == RR_ASSIGNMENT_COMPLETE && m->v_Call == CALL_ASSIGNING) {
       m->v_Call = CALL_CONNECTING;
       CallSend(vp_Cell, *m, {CC_CONNECT});

@@ -495,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, FaxTcf,
 // and is answered after it; the page then goes at 4.8.
 TEST_F(FaxTest, RateStepDownFollowsTheChannelChange) {
   t_air_FaxSetup s;
-  s.v_FttOnce = true;
+  s.v_Ftt = 1;
   ASSERT_NO_FATAL_FAILURE(OpenFax(DSM_UR_9600_BPS, false, s));
   ASSERT_NO_FATAL_FAILURE(ToBcsRec());
   Pc(PcFrame({0xFF, 0x13, 0x83, 0x00, 0x46, 0x04}));
@@ -567,6 +567,36 @@ TEST_F(FaxTest, PageWaitsFor250Octets) {
   Pc(Bytes(10, 0x55));
   for (int i = 0; i < 3; ++i) Step();
   EXPECT_EQ(sent.back()[1] & 7, FAX_UP_DATA);
+}
+
+// At 2.4 kbit/s a frame carries 6 octets, so the pad that completes the
+// announcement's sync word (8 less its position: 0, 2, 4 or 6 by the
+// frames the announcement took) can fill the whole first frame; the page
+// then starts in the next frame and arrives whole whatever the pad.
+TEST_F(FaxTest, PageWholeAfterEveryAnnouncementPad) {
+  for (int phase = 0; phase < 4; ++phase) {
+    SCOPED_TRACE(phase);
+    TearDown();
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(OpenFax(DSM_UR_2400_BPS, false));
+    ASSERT_NO_FATAL_FAILURE(ToBcsRec());
+    Pc(PcFrame({0xFF, 0x13, 0x83, 0x00, 0x42, 0x04}));
+    ASSERT_EQ(Until(OK), OK);
+    ASSERT_EQ(Ask("AT+FTM=24\r", CONNECT), CONNECT);
+    Pc(Bytes{0, DLE, ETX});
+    ASSERT_EQ(Until(OK), OK);
+    ASSERT_EQ(PcFrames(Ask("AT+FRH=3\r", OK)).size(), 1u);  // CFR
+    ASSERT_EQ(Ask("AT+FTM=24\r", CONNECT), CONNECT);
+    const Bytes page = Page(400), pf = PcFrame(page);
+    Pc(Bytes(pf.begin(), pf.begin() + 240));
+    for (int i = 0; i < 20 + phase; ++i) Step();
+    Pc(Bytes(pf.begin() + 240, pf.end()));
+    ASSERT_EQ(Until(OK, 3000), OK);
+    for (int i = 0; i < 20; ++i) Step();
+    const Bytes& got_page = hostair_FaxState().a_Page;
+    ASSERT_GE(got_page.size(), page.size());
+    EXPECT_EQ(Bytes(got_page.begin(), got_page.begin() + static_cast<long>(page.size())), page);
+  }
 }
 
 // ---------------------------------------------------------------- frames and data from the network

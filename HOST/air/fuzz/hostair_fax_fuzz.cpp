@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   t_air_FaxSetup s;
   s.v_Rate = static_cast<u8>(k % 3);
   s.v_Calls = (k & 4) != 0;
-  s.v_FttOnce = (k & 8) != 0;
+  s.v_Ftt = (k & 8) ? 1 : 0;
   s.v_BadFcsOnce = (k & 16) != 0;
   s.a_Page.assign(100, 0x5A);
   hostair_FaxReset(s);

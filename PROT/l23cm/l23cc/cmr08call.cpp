@@ -182,12 +182,14 @@ bool cmr08_02CheckComp() {
     const u8 at = sdl_base_offset;
     const u8 o3 = Octet3(at);
     const u8 vl_Itc = o3 & 7;
-    if ((o3 & 0x18) != 0 || vl_Itc == 3) {
+    if ((o3 & 0x18) != 0) {
       cmr10_07SetCause(88);
       return false;
     }
     if (vl_Itc == 6) vl_Aux = true;
-    if (vl_Itc == 1 || vl_Itc == 2) {
+    // Facsimile group 3 is a data bearer too: the data manager runs the
+    // fax adaptor for a call to the handset.
+    if (vl_Itc == 1 || vl_Itc == 2 || vl_Itc == 3) {
       const u8 n = gp_cc_L3[at + 1];
       if (n + 1u > CC_SAVED_BEARER_SIZE || at + 2u + n > gv_cc_L3Len) {
         cmr10_07SetCause(88);

@@ -149,8 +149,8 @@ TEST_F(CcMessages, CallDeflectionOnlyWhileConfirmed) {
 }
 
 TEST_F(CcMessages, IncomingBearers) {
-  // Facsimile group 3 is refused.
-  MtCall({0x04, 0x01, 0xA3});
+  // Another coding standard or transfer mode is refused.
+  MtCall({0x04, 0x01, 0xA8});
   EXPECT_TRUE(Of(CAPI_CALL_SETUP_IND).empty());
   EXPECT_EQ(LastL3(), (Bytes{0x83, 0x2A, 0x08, 0x02, 0xE0, 0xD8}));
   EXPECT_EQ(LastCapi(MMCM_REL_REQ)[0], 0x83);
@@ -162,6 +162,18 @@ TEST_F(CcMessages, IncomingBearers) {
   Bytes reported = bc;
   reported[6] = 0xE0;
   EXPECT_EQ(LastCapi(CAPI_CALL_SETUP_IND), Cat({{8, 9, 1, 7}, reported, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(Bytes(v_cc_based_data[0].cm_saved_bearer_capab_ie, v_cc_based_data[0].cm_saved_bearer_capab_ie + 8),
+            Cat({{7}, bc}));
+  EXPECT_EQ(s_cm_inst_list.bearer_type[0], 1);
+  EXPECT_EQ(State(0), s_cc_Present);
+}
+
+// Facsimile group 3 (transparent, 9.6 kbit/s) is a data call whose saved
+// bearer the data manager opens the fax adaptor with.
+TEST_F(CcMessages, IncomingFaxIsADataCall) {
+  const Bytes bc{0xA3, 0xB8, 0x81, 0x20, 0x15, 0x63, 0x80};
+  MtCall(Cat({{0x04, 0x07}, bc, {0x34, 0x01}}));
+  EXPECT_EQ(LastCapi(CAPI_CALL_SETUP_IND), Cat({{8, 9, 1, 7}, bc, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
   EXPECT_EQ(Bytes(v_cc_based_data[0].cm_saved_bearer_capab_ie, v_cc_based_data[0].cm_saved_bearer_capab_ie + 8),
             Cat({{7}, bc}));
   EXPECT_EQ(s_cm_inst_list.bearer_type[0], 1);
