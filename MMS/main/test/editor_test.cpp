@@ -277,6 +277,107 @@ TEST_F(EmsEditor, ObjectsInsertedByTypeAndUnhandledTypesRefused) {
   EXPECT_EQ(CountBaseTypes(Ops(), BT_PICTURE) + CountBaseTypes(Ops(), BT_VCARD), 2u);
 }
 
+// Objects in the host's own form: a list inserted at the cursor, the
+// focused object handed back; a list with one bad item inserts nothing.
+TEST_F(EmsEditor, EmbeddedObjectsInTheHostsFormBothWays) {
+  Create();
+  Type("A");
+  const MByte bits[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+  const UCS2 mail[] = {'a', '@', 'b', '.', 'c', 'o'};
+  const MByte card[] = "BEGIN:VCARD\r\nEND:VCARD";
+  const MByte tune[] = "BEGIN:IMELODY";
+  TagParams sound{}, anim{}, builtin{}, pic{}, text{}, blob{}, melody{};
+  sound.Sound.SoundNo = 9;
+  anim.Anim.AnimNo = 14;
+  builtin.Anim.AnimNo = 3;
+  pic.Anim = ANIM{7, 9, 1, 8, 8, 0, 0, bits, 0, 0};  // frames and number ignored for a picture
+  text.FText = FTEXT{0, 5, 0x55, const_cast<UCS2*>(mail)};
+  blob.Bin = BINDATA{const_cast<MByte*>(card), 22};
+  melody.Sound.iMelodyData = tune;
+  melody.Sound.iMelodyLength = 13;
+  const MEDIAITEM items[] = {{NT_PREDEFSOUND, 0, 0, &sound}, {NT_PREDEFANIM, 0, 0, &anim},
+                             {NT_BUILTINPIC, 0, 0, &builtin}, {NT_PICTURE, 0, 0, &pic},
+                             {NT_EMAIL, 0, 0, &text},         {NT_VCARD, CD_ODI, 0, &blob},
+                             {NT_MELODY, 0, 0, &melody}};
+  MEDIAITEMS list{7, items};
+  ASSERT_EQ(Send(EBNX_InsertEmbeddedObjectData, P(&list)), ENoError);
+  // The text item is typed text in the current format; the rest are copied.
+  std::string bases;
+  for (const TInfo* k = Ops()->EMSInfoList; k != nullptr; k = k->next) bases += std::to_string(k->BaseType) + " ";
+  EXPECT_EQ(bases, "7 1 2 3 4 7 8 6 ");
+  const TInfo* t = Ops()->EMSInfoList->next;
+  EXPECT_EQ(t->u.Sound.pNoteMelody, Sounds[9].data());
+  EXPECT_EQ(t->next->u.Anim.AnimData, Animations[14].AnimData);
+  EXPECT_EQ(t->next->next->u.Anim.HSizePixels, 32);  // odd built-in pictures are 32 x 32
+  const TInfo* p = t->next->next->next;
+  EXPECT_NE(p->u.Anim.AnimData, bits);
+  EXPECT_EQ(p->u.Anim.AnimData[3], 0x18);
+  EXPECT_EQ(p->next->SubType, ST_TEXT);
+  EXPECT_EQ(Chars(p->next->u.FText.pData, p->next->u.FText.Length), "a@b.c");
+  EXPECT_EQ(p->next->u.FText.Format, 3);
+  EXPECT_EQ(p->next->next->ControlData, CD_ODI);
+  EXPECT_EQ(p->next->next->next->u.Sound.SoundNo, 255);
+  PACKEDSIZE size{};
+  ASSERT_EQ(Send(MU_PackedSize, P(&size)), ENoError);
+  EXPECT_GE(size.num_tpdu, 2u);  // a 32 x 32 picture of 2 bits does not fit one segment
+
+  // Refused items: the whole list inserts nothing.
+  const std::string before = Editor(Ops());
+  TagParams bad = anim;
+  bad.Anim.AnimNo = 15;
+  TagParams noBits = pic;
+  noBits.Anim.AnimData = nullptr;
+  TagParams loud = sound;
+  loud.Sound.SoundNo = 10;
+  TagParams pic14 = builtin;
+  pic14.Anim.AnimNo = 14;
+  struct Case {
+    MEDIAITEM item;
+    ESTATUS r;
+  } cases[] = {{{NT_PREDEFANIM, 0, 0, &bad}, EBadArgument},   {{NT_PREDEFSOUND, 0, 0, &loud}, EBadArgument},
+               {{NT_BUILTINPIC, 0, 0, &pic14}, EBadArgument}, {{NT_PICTURE, 0, 0, &noBits}, EBadArgument},
+               {{NT_MELODY, 0, 0, &sound}, EBadArgument},     {{13, 0, 0, &blob}, EInvalidArgument},
+               {{0, 0, 0, &blob}, EInvalidArgument},          {{NT_VCARD, 0, 0, nullptr}, ENullsForbidden}};
+  for (const Case& c : cases) {
+    const MEDIAITEM two[] = {{NT_URL, 0, 0, &text}, {c.item.type, c.item.control, 0, c.item.params}};
+    MEDIAITEMS l{2, two};
+    EXPECT_EQ(Send(EBNX_InsertEmbeddedObjectData, P(&l)), c.r) << (int)c.item.type;
+    EXPECT_EQ(Editor(Ops()), before);
+  }
+  EXPECT_EQ(Send(EBNX_InsertEmbeddedObjectData, 0), ENullsForbidden);
+
+  // The viewer hands its focused picture over; nothing in focus gives none.
+  Play({Deliver(Bytes{IEI_SMALLPIC, 33, 0} + Bytes(32, 0x5A), T("Pic"))});
+  EXPECT_EQ(Send(EBNX_InsertEmbeddedObjectData, P(&list)), EInvalidState);
+  NATIVEOBJECT out{};
+  ASSERT_EQ(Editor_GetFocusObject(Navigator_Foreground(), &out), ENoError);
+  EXPECT_EQ(out.valid, 1);
+  EXPECT_EQ(out.type, NT_PICTURE);
+  const TagParams* params = out.params;  // the record is packed
+  ASSERT_NE(params, nullptr);
+  EXPECT_EQ(params, &E()->view.cursorElement->tag->u);
+  EXPECT_EQ(params->Anim.HSizePixels, 16);
+  Play({Deliver({}, T("Plain"))});
+  EXPECT_EQ(Editor_GetFocusObject(Navigator_Foreground(), &out), ENoError);
+  EXPECT_EQ(out.valid, 0);
+  EXPECT_EQ(Send(EBNX_GetEmbeddedObjectData, P(&out)), EInvalidState);
+  Node other{};
+  other.id = 5;
+  EXPECT_EQ(Editor_GetFocusObject(&other, &out), EBadArgument);
+}
+
+TEST(EmsObjects, NativeTypesAndTheBuiltInMedia) {
+  struct {
+    MByte base, sub, type;
+  } rows[] = {{1, 0, 1},  {2, 0, 2},  {3, 0, 3},  {4, 0, 4},  {5, 0, 5},  {11, 0, 5}, {6, 0, 6},
+              {7, 1, 7},  {7, 2, 8},  {7, 3, 9},  {7, 0, 12}, {8, 0, 10}, {9, 0, 11}, {10, 0, 12}, {0, 0, 12}};
+  for (const auto& r : rows) EXPECT_EQ(EO_LookupMediaType(r.base, r.sub), r.type) << (int)r.base << "/" << (int)r.sub;
+  for (const auto& s : Sounds) EXPECT_EQ(s[118], SOUND_END);
+  for (const ANIM& a : Animations)
+    EXPECT_EQ(PictureSize(a.frames, a.HSizePixels, a.VSizePixels, a.bitsPerPixel), 256u);
+  for (const ANIM& a : UserDefPics) EXPECT_EQ(PictureSize(1, a.HSizePixels, a.VSizePixels, 2), a.DataLength);
+}
+
 TEST_F(EmsEditor, RightWordStopsAtTheWordsLastLetterAndLeftWordAtItsStart) {
   Create();
   Type("hello, you");
