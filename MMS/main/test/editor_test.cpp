@@ -212,6 +212,41 @@ TEST_F(EmsEditor, PasteAndACutAcrossAnObject) {
   EXPECT_EQ(emshost::Rec().clipboard, u"");
 }
 
+// A selection across a picture: the selected characters of both runs and
+// the picture between them are inverted on the screen, the rest not.
+TEST_F(EmsEditor, ASelectionAcrossAPictureIsInvertedOnTheScreen) {
+  Create();
+  Type("xyz");
+  Insert(Picture(16, 16, 1));
+  Type("uvw");
+  E()->ed.cursor = TMCursor{Ops()->EMSInfoList, 0};
+  ASSERT_EQ(Send(EBNX_BeginCopy), ENoError);
+  for (int k = 0; k < 5; k++) ASSERT_EQ(Send(MU_ScrollRight), ENoError);
+  // Line 0: "xyz" at x 2 (6 pixels a character), the picture at 22, "uvw" at 40.
+  const DisplayView& v = E()->view;
+  ASSERT_EQ(v.list[2].x, 22);
+  ASSERT_EQ(v.list[3].x, 40);
+  const int row = 12;  // within the text's 8 rows (10-17) and the picture's (2-17)
+  auto inverted = [&](int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; x++) n += emshost::Pixel(x, row);
+    return n;
+  };
+  EXPECT_EQ(inverted(2, 8), 0);     // x: where the selection starts
+  EXPECT_EQ(inverted(8, 20), 12);   // yz
+  EXPECT_EQ(inverted(40, 52), 12);  // uv
+  EXPECT_EQ(inverted(52, 58), 0);   // w
+  std::vector<MByte> selected;
+  for (int y = 2; y < 18; y++)
+    for (int x = 22; x < 38; x++) selected.push_back(emshost::Pixel(x, y));
+  ASSERT_EQ(Send(EBNX_Cancel), ENoError);  // the selection ends, the screen is drawn again
+  EXPECT_EQ(inverted(8, 20), 0);
+  int complement = 0;
+  for (int y = 2, k = 0; y < 18; y++)
+    for (int x = 22; x < 38; x++, k++) complement += emshost::Pixel(x, y) != selected[(size_t)k];
+  EXPECT_EQ(complement, 256);
+}
+
 TEST_F(EmsEditor, WhatTheClientAsksOfTheMessage) {
   Create();
   struct Case {

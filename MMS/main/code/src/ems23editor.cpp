@@ -40,12 +40,20 @@ void UpdateSoftkeys(EditorNode* e) {
     Softkey_Disable(k);
 }
 
-// The selection the display shows: the characters of the cursor's run
-// between the anchor and the cursor when both stand in it.
+// The selection the display shows: within the cursor's run the characters
+// between the anchor and the cursor; across runs the two cursors in order.
+ESTATUS Editor_GetSelectCursors(EditorNode* e, TMCursor* start, TMCursor* end);
+
 void ShowSelection(EditorNode* e) {
   DisplayView& v = e->view;
   v.selTag = nullptr;
   v.selCount = 0;
+  v.selSpan = 0;
+  if (e->selecting && e->anchor.tag != e->ed.cursor.tag) {
+    // Across tags: the renderer inverts each item's part.
+    v.selSpan = Editor_GetSelectCursors(e, &v.selFrom, &v.selTo) == ENoError;
+    return;
+  }
   if (!e->selecting || e->anchor.tag != e->ed.cursor.tag || !IsText(e->ed.cursor.tag)) return;
   const u16 a = e->anchor.index, c = e->ed.cursor.index;
   if (a == c) return;
