@@ -40,8 +40,8 @@ void UpdateSoftkeys(EditorNode* e) {
     Softkey_Disable(k);
 }
 
-// The selection the display shows: within the cursor's run the characters
-// between the anchor and the cursor; across runs the two cursors in order.
+// The selection the display shows: the two cursors in order, inverted item
+// by item when the screen is drawn (the display list stays as laid out).
 ESTATUS Editor_GetSelectCursors(EditorNode* e, TMCursor* start, TMCursor* end);
 
 void ShowSelection(EditorNode* e) {
@@ -49,17 +49,8 @@ void ShowSelection(EditorNode* e) {
   v.selTag = nullptr;
   v.selCount = 0;
   v.selSpan = 0;
-  if (e->selecting && e->anchor.tag != e->ed.cursor.tag) {
-    // Across tags: the renderer inverts each item's part.
+  if (e->selecting && (e->anchor.tag != e->ed.cursor.tag || e->anchor.index != e->ed.cursor.index))
     v.selSpan = Editor_GetSelectCursors(e, &v.selFrom, &v.selTo) == ENoError;
-    return;
-  }
-  if (!e->selecting || e->anchor.tag != e->ed.cursor.tag || !IsText(e->ed.cursor.tag)) return;
-  const u16 a = e->anchor.index, c = e->ed.cursor.index;
-  if (a == c) return;
-  v.selTag = e->ed.cursor.tag;
-  v.selEnd = (u16)((a > c ? a : c) + 1);
-  v.selCount = (u16)(a > c ? a - c : c - a);
 }
 
 // Cursor, view and scroll after an edit or a move.
