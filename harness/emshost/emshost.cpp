@@ -369,12 +369,13 @@ MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
   return g_Rec.endText.empty() ? nullptr : reinterpret_cast<const UCS2*>(g_Rec.endText.c_str());
 }
 // The host's keypad and soft keys: no key timer, no multi-tap letters, no
-// soft keys drawn, no notices kept; weak, so that a test may answer its own.
+// soft keys drawn, the notices recorded; weak, so that a test may answer its
+// own.
 [[gnu::weak]] u32 DeviceGetKeyTimerInterval() { return 0; }
 [[gnu::weak]] UCS2 DeviceGetNextChar(UCS2, u32) { return 0; }
 [[gnu::weak]] void DeviceDrawSoftKey(const SoftkeyAttr*) {}
 [[gnu::weak]] void DeviceSetSoftKeyState(const SoftkeyAttr*, MBool) {}
-[[gnu::weak]] void DeviceNotify(const void*) {}
+[[gnu::weak]] void DeviceNotify(const void* record) { g_Rec.notified.push_back(record); }
 // The host's clipboard.
 u32 DeviceQueryClipboard() { return (u32)g_Rec.clipboard.size() * 2u; }
 u32 DeviceCopyFromClipboard(UCS2* out, u32 n) {

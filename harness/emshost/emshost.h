@@ -81,6 +81,7 @@ struct Record {
   // received message.
   std::u16string clipboard;
   int clipboardCopies = 0;
+  std::vector<const void*> notified;  // DeviceNotify's control records
   std::u16string endText = u"***END***";
 };
 // Pixel of the screen at client coordinates; a pixel set there (clipped

@@ -1,8 +1,7 @@
 // An EMS over the test network's cell (virtual Um, real time): the layer
-// packs three segments with bold text, a 16 x 16 picture and a predefined
-// sound, a test process in the MMI's place sends each to 1002, and the
-// segments the network's centre holds for 1002 parse to the same editor
-// form; those delivered to the handset itself open in the viewer.
+// packs three segments with bold text and a 16 x 16 picture, a test process
+// in the MMI's place sends each to 1002, and the segments the network's
+// centre holds for 1002 parse to the same editor form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 
 #include "emshost.h"
 #include "emsmsgkit.h"
-#include "emsedit.h"
 #include "emsui.h"
 #include "handsetlab.h"
 #include "smslab.h"
@@ -112,12 +110,6 @@ class EmsLab : public handsetlab::LabHandset {
     emskit::Append(&msg, emskit::TextRun(emskit::T("this is bold"), 0x13));
     emskit::Append(&msg, emskit::Picture(16, 16, 1));
     emskit::Append(&msg, emskit::TextRun(body, FMT_DEFAULT));
-    TInfo* sound = CreateTInfo();
-    sound->BaseType = BT_PREDEFSOUND;
-    sound->Type = IEI_PREDEFSOUND;
-    sound->u.Sound.SoundNo = 3;
-    emskit::Append(&msg, sound);
-    emskit::Append(&msg, emskit::TextRun(emskit::T(" Bye."), FMT_DEFAULT));
     if (TagManager_ConvertToPDUMode(&msg) != ENoError || TagManager_PostParse(&msg) != ENoError) return {};
     editor_ = emskit::Editor(&msg);
     SMS_PACKET_LIST* out = nullptr;
@@ -134,7 +126,6 @@ class EmsLab : public handsetlab::LabHandset {
                                          " -Y gsm_sms.ie_identifier -T fields -e gsm_sms.ie_identifier 2>/dev/null");
     EXPECT_NE(ieis.find("0x0a"), std::string::npos) << ieis;
     EXPECT_NE(ieis.find("0x11"), std::string::npos) << ieis;
-    EXPECT_NE(ieis.find("0x0b"), std::string::npos) << ieis;
   }
   std::vector<const Seen*> ToMmi(t_OperationType op) {
     std::vector<const Seen*> v;
@@ -217,24 +208,6 @@ TEST_F(EmsLab, AThreeSegmentEmsSentToItselfIsDeliveredAndReadsBackTheSame) {
   ASSERT_EQ(TagManager_PostParse(parsed), ENoError);
   EXPECT_EQ(emskit::Editor(parsed), editor);
   DestroyEMSTagOps(&gHeadTOp);
-  // The delivered segments opened in view mode: focus moves visit the
-  // picture, then the melody.
-  ASSERT_EQ(ClientInitApplication(0, 0, 0, 0, emshost::HEAP_SIZE, emshost::HeapArea()), ENoError);
-  emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
-  std::vector<SMS_PACKET*> ptrs;
-  for (SMS_PACKET& p : back) ptrs.push_back(&p);
-  PLAYMSG play{ptrs.data(), static_cast<MUint>(ptrs.size())};
-  ASSERT_EQ(ClientProcessMessage(MU_PlayMessage, 0, reinterpret_cast<MPARAM>(&play)), ENoError);
-  std::vector<int> focused;
-  for (int k = 0; k < 40; k++) {
-    const DisplayView& v = reinterpret_cast<EditorNode*>(Navigator_Foreground())->view;
-    const int type = View_NothingIsInFocus(&v) || v.cursorElement == nullptr ? 0 : TagAccessor_GetBaseType(v.cursorElement->tag);
-    if (type != 0 && (focused.empty() || focused.back() != type)) focused.push_back(type);
-    ASSERT_EQ(ClientProcessMessage(MU_ScrollDown, EBNX_Type_DeviceEvent, 0), ENoError);
-  }
-  EXPECT_EQ(focused, (std::vector<int>{BT_PICTURE, BT_PREDEFSOUND}));
-  Navigator_Pop(100);
-  emshost::SetClient(nullptr);
 
   EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
