@@ -199,6 +199,26 @@ extern const std::array<std::array<u16, 120>, BUILTIN_SOUNDS> Sounds;
 extern const ANIM Animations[BUILTIN_ANIMS];
 extern const ANIM UserDefPics[BUILTIN_PICS];
 
+// The envelope of a new message: word 3 its number buffer (21 UCS-2
+// characters with the zero), allocated with it; a copy has its own buffer.
+enum : u32 { ENV_NUMBER = 3, ENVELOPE_NUMBER_BYTES = 42 };
+Envelope* Envelope_New();
+Envelope* Envelope_Copy(const Envelope* from);
+void Envelope_Delete(Envelope* e);
+UCS2* Envelope_Number(const Envelope* e);
+// Segments of a chain; a chain stored in a mailbox under one new reference
+// (one segment kind 3, more kind 4 numbered from 1; none ENotSupported; a
+// store that fails part-way deletes the parts stored).
+u16 NumSMS(const SMS_PACKET_LIST* chain);
+ESTATUS StoreMessage(const SMS_PACKET_LIST* chain, MByte mailbox);
+// The rest of the line after `key` and the next ':' (a line feed and the CR
+// before it left out) as a new zero-terminated UCS-2 string in the UI heap;
+// null when the bytes hold none. vCards by "PREF;", vCalendars by
+// "SUMMARY;".
+UCS2* FindAndCopyDataLine(const MByte* data, u32 n, const char* key);
+UCS2* GetVCardDetails(const MByte* data, u32 n);
+UCS2* GetVCalDetails(const MByte* data, u32 n);
+
 MByte EO_LookupMediaType(MByte base, MByte sub);
 // One item as a new tag (*tag null on failure).
 ESTATUS CopyMediaItem(const MEDIAITEM* item, TInfo** tag);

@@ -2,6 +2,7 @@
 // typing, moves, selections and the clipboard, objects and the packed size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -663,3 +664,104 @@ TEST_F(EmsCursorLines, LineStartAndEnd) {
 }
 
 }  // namespace
+
+// The message screens' records: envelopes, stored drafts, detail lines.
+class EmsMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emshost::Reset();
+    ASSERT_EQ(emshost::StartLayer(), ENoError);
+    heapStart_ = MemMgr_BytesInBlocks();
+  }
+  void TearDown() override { EXPECT_EQ(MemMgr_BytesInBlocks(), heapStart_); }
+  u32 heapStart_ = 0;
+};
+
+TEST_F(EmsMessages, EnvelopesCopyTheirOwnNumber) {
+  Envelope* e = Envelope_New();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->word[0], 0u);
+  EXPECT_EQ(e->word[1], 0u);
+  UCS2* n = Envelope_Number(e);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n[0], 0);
+  for (int k = 0; k < 21; k++) n[k] = (UCS2)('0' + k % 10);  // no room left for the zero
+  e->word[1] = 0x1234;
+  Envelope* c = Envelope_Copy(e);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->word[1], 0x1234u);
+  EXPECT_NE(Envelope_Number(c), n);
+  EXPECT_EQ(Chars(Envelope_Number(c), 20), "01234567890123456789");
+  EXPECT_EQ(Envelope_Number(c)[20], 0);  // cut to 20 characters and the zero
+  EXPECT_EQ(Envelope_Copy(nullptr), nullptr);
+  Envelope_Delete(c);
+  Envelope_Delete(e);
+  Envelope_Delete(nullptr);
+}
+
+TEST_F(EmsMessages, DraftsAreStoredByPartUnderOneReference) {
+  EXPECT_EQ(StoreMessage(nullptr, 3), ENotSupported);
+  SMS_PACKET_LIST segs[3];
+  for (int k = 0; k < 3; k++) {
+    segs[k].SmsPacket = Deliver(Concat8(5, 3, (MByte)(k + 1)), T("part"));
+    segs[k].next = k < 2 ? &segs[k + 1] : nullptr;
+  }
+  EXPECT_EQ(NumSMS(segs), 3);
+  ASSERT_EQ(StoreMessage(segs, 3), ENoError);
+  ASSERT_EQ(StoreMessage(&segs[2], 2), ENoError);  // one segment
+  // The drafts list one message; its three parts are in the store.
+  u16 n = 0;
+  FileInfo* list = nullptr;
+  ASSERT_EQ(FS_ListSMS(3, &n, &list), ENoError);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(list[0].Kind, FS_KIND_SEGMENT);
+  EXPECT_EQ(list[0].Total, 3);
+  for (MByte seq = 1; seq <= 4; seq++) {
+    FileInfo key{};
+    key.Type = FS_TYPE_SMS;
+    key.Match = 3;
+    key.Kind = FS_KIND_SEGMENT;
+    key.Reference = list[0].Reference;
+    key.Sequence = seq;
+    key.Total = 3;
+    u16 slot = 0;
+    EXPECT_EQ(FS_FindFile(&key, &slot) == ENoError, seq <= 3) << (int)seq;
+  }
+  const u16 draftRef = list[0].Reference;
+  FS_FreeFileInfo(list, n, 1);
+  ASSERT_EQ(FS_ListSMS(2, &n, &list), ENoError);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(list[0].Kind, FS_KIND_SINGLE);
+  EXPECT_NE(list[0].Reference, draftRef);
+  FS_FreeFileInfo(list, n, 1);
+}
+
+TEST_F(EmsMessages, DetailLinesAreReadInsideTheObject) {
+  struct Case {
+    std::string bytes;
+    const char* want;  // null: none
+    bool card;
+  } cases[] = {
+      {"BEGIN:VCARD\r\nN:Doe\r\nTEL;PREF;CELL:+4412345\r\nEND:VCARD\r\n", "+4412345", true},
+      {"BEGIN:VCARD\nTEL;PREF;VOICE:1002", "1002", true},  // the object ends the line
+      {"BEGIN:VCARD\nTEL;PREF\nX:1\n", nullptr, true},  // no ':' on the key's line
+      {"BEGIN:VCARD\nTEL;PREF", nullptr, true},         // the key at the very end
+      {"BEGIN:VCARD\nN:Doe\n", nullptr, true},
+      {"BEGIN:VEVENT\r\nSUMMARY;CHARSET=UTF-8:Lunch\r\nEND:VEVENT", "Lunch", false},
+      {"SUMMARY;:", "", false},
+  };
+  for (const Case& c : cases) {
+    // A copy of exactly the object's bytes, so reading past it is caught.
+    std::vector<MByte> obj(c.bytes.begin(), c.bytes.end());
+    UCS2* line = c.card ? GetVCardDetails(obj.data(), (u32)obj.size()) : GetVCalDetails(obj.data(), (u32)obj.size());
+    if (c.want == nullptr) {
+      EXPECT_EQ(line, nullptr) << c.bytes;
+    } else {
+      ASSERT_NE(line, nullptr) << c.bytes;
+      u32 len = 0;
+      while (line[len] != 0) len++;
+      EXPECT_EQ(Chars(line, len), c.want) << c.bytes;
+    }
+    MemMgr_Deallocate(line);
+  }
+}
