@@ -219,6 +219,26 @@ UCS2* FindAndCopyDataLine(const MByte* data, u32 n, const char* key);
 UCS2* GetVCardDetails(const MByte* data, u32 n);
 UCS2* GetVCalDetails(const MByte* data, u32 n);
 
+// The text-options choices: back to the editor node (25), then the format
+// bits {mask, value} of the choice to it; the predictive-text choices only
+// go back.
+ESTATUS TextOptions_AlignLeft();
+ESTATUS TextOptions_AlignCentre();
+ESTATUS TextOptions_AlignRight();
+ESTATUS TextOptions_SmallFont();
+ESTATUS TextOptions_MediumFont();
+ESTATUS TextOptions_LargeFont();
+ESTATUS TextOptions_BoldOn();
+ESTATUS TextOptions_BoldOff();
+ESTATUS TextOptions_ItalicOn();
+ESTATUS TextOptions_ItalicOff();
+ESTATUS TextOptions_UnderlineOn();
+ESTATUS TextOptions_UnderlineOff();
+ESTATUS TextOptions_StrikethroughOn();
+ESTATUS TextOptions_StrikethroughOff();
+ESTATUS TextOptions_PredictiveOn();
+ESTATUS TextOptions_PredictiveOff();
+
 MByte EO_LookupMediaType(MByte base, MByte sub);
 // One item as a new tag (*tag null on failure).
 ESTATUS CopyMediaItem(const MEDIAITEM* item, TInfo** tag);

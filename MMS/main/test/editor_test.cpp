@@ -414,6 +414,40 @@ TEST(EmsObjects, NativeTypesAndTheBuiltInMedia) {
   for (const ANIM& a : UserDefPics) EXPECT_EQ(PictureSize(1, a.HSizePixels, a.VSizePixels, 2), a.DataLength);
 }
 
+// The text options' choices go back to the editor and set its format: the
+// next typed character has it.
+TEST_F(EmsEditor, TextOptionsGoBackToTheEditorAndSetTheFormat) {
+  Create();
+  Type("a");
+  MByte answer = 0;
+  ASSERT_EQ(BnxConfirm(167, 168, &answer, 0), ENoError);  // something above the editor
+  ASSERT_NE(Navigator_Foreground()->id, NODE_EDITOR);
+  ASSERT_EQ(TextOptions_BoldOn(), ENoError);
+  EXPECT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  Type("b");
+  EXPECT_EQ(Editor(Ops()), "[03]a[13]b");
+  struct {
+    ESTATUS (*choose)();
+    MByte mask, value;
+  } choices[] = {{TextOptions_ItalicOn, 0x20, 0x20},     {TextOptions_UnderlineOn, 0x40, 0x40},
+                 {TextOptions_StrikethroughOn, 0x80, 0x80}, {TextOptions_LargeFont, 0x0C, 4},
+                 {TextOptions_SmallFont, 0x0C, 8},        {TextOptions_MediumFont, 0x0C, 0},
+                 {TextOptions_AlignRight, 3, 2},          {TextOptions_AlignCentre, 3, 1},
+                 {TextOptions_AlignLeft, 3, 0},           {TextOptions_BoldOff, 0x10, 0},
+                 {TextOptions_ItalicOff, 0x20, 0},        {TextOptions_UnderlineOff, 0x40, 0},
+                 {TextOptions_StrikethroughOff, 0x80, 0}};
+  for (const auto& c : choices) {
+    ASSERT_EQ(c.choose(), ENoError);
+    MByte f = 0;
+    ASSERT_EQ(Send(MU_GetFormatting, P(&f)), ENoError);
+    EXPECT_EQ(f & c.mask, c.value) << (int)c.mask << "/" << (int)c.value;
+  }
+  MByte f = 0xFF;
+  ASSERT_EQ(TextOptions_PredictiveOn(), ENoError);
+  ASSERT_EQ(Send(MU_GetFormatting, P(&f)), ENoError);
+  EXPECT_EQ(f, 0);  // everything off, left aligned
+}
+
 TEST_F(EmsEditor, RightWordStopsAtTheWordsLastLetterAndLeftWordAtItsStart) {
   Create();
   Type("hello, you");
