@@ -770,6 +770,26 @@ TEST_F(EmsMessages, DraftsAreStoredByPartUnderOneReference) {
   FS_FreeFileInfo(list, n, 1);
 }
 
+// A store that fails on the second part leaves no part of the draft.
+TEST_F(EmsMessages, ADraftThatDoesNotFitLeavesNoPart) {
+  // Every slot but one taken.
+  for (u32 k = 0; k + 1 < FS_SLOTS; k++) ASSERT_EQ(emshost::StoreBytes(5, (u16)(100 + k), {1, 2, 3}), ENoError) << k;
+  SMS_PACKET_LIST segs[2];
+  for (int k = 0; k < 2; k++) {
+    segs[k].SmsPacket = Deliver(Concat8(6, 2, (MByte)(k + 1)), T("part"));
+    segs[k].next = k < 1 ? &segs[k + 1] : nullptr;
+  }
+  EXPECT_NE(StoreMessage(segs, 3), ENoError);
+  u16 n = 9;
+  FileInfo* list = nullptr;
+  ASSERT_EQ(FS_ListSMS(3, &n, &list), ENoError);
+  EXPECT_EQ(n, 0);
+  FS_FreeFileInfo(list, n, 1);
+  u16 slot = 0;
+  EXPECT_EQ(FS_FindFreeSlot(&slot), ENoError);  // the first part's slot is free again
+  EXPECT_EQ(StoreMessage(&segs[1], 3), ENoError);
+}
+
 TEST_F(EmsMessages, DetailLinesAreReadInsideTheObject) {
   struct Case {
     std::string bytes;
