@@ -66,6 +66,10 @@ struct DisplayView {
   // A selection of selCount characters ending at offset selEnd of selTag.
   const TInfo* selTag;
   u16 selEnd, selCount;
+  // A selection across tags: after selFrom's character up to and with
+  // selTo's (selFrom without a tag: from the message's first character).
+  MByte selSpan;
+  TMCursor selFrom, selTo;
   // The window over the lines.
   MByte cursorMode;  // 0 none, 1 caret, 2 focus box, 3 selecting
   u32 topLineY;
@@ -129,6 +133,7 @@ bool View_PartialScrollDownRequired(const DisplayView* v);
 enum : u16 { SF_ABOVE = 1u << 0, SF_BELOW = 1u << 3 };
 ESTATUS Render_WholeScreen(DisplayView* v, u16* screenFlags);
 ESTATUS Render_Object(const DisplayItem* item, DisplayView* v, int lineY);
+void Render_HighlightObject(const DisplayItem* item, DisplayView* v, int lineY);
 
 // Focus in view mode: one focusable object at a time; nothing in focus when
 // the cursor element is the list's start. Page keys work in view mode only.

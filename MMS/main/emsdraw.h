@@ -118,6 +118,9 @@ extern u32 DL_GFCCalls;
 extern UCS2 LastCharEntered;
 
 // Screen and rectangles.
+// The host's client rectangle moved to (0, 0): the drawing hooks take
+// coordinates from the client area's top-left corner.
+void DL_GetClientRectAtOrigin(MRect* rect);
 u16 DL_Reset();
 void DL_ClearDisplay();
 void DL_RefreshDisplay();

@@ -2,6 +2,8 @@
 // mode) on the display manager, with its cursor, selection and objects.
 #pragma once
 
+#include <array>
+
 #include "emsdisp.h"
 #include "emsnav.h"
 
@@ -155,9 +157,100 @@ struct EditorNode {
 
 extern const MByte erEditors[3];
 
+// Objects in the host's own form (the message screens' media items): a
+// type, the tag's control byte and its parameters laid out as a tag's.
+#pragma pack(push, 4)
+enum : MByte {
+  NT_PREDEFSOUND = 1,
+  NT_PREDEFANIM = 2,
+  NT_BUILTINPIC = 3,
+  NT_PICTURE = 4,
+  NT_ANIMATION = 5,
+  NT_MELODY = 6,
+  NT_PHONENUMBER = 7,
+  NT_EMAIL = 8,
+  NT_URL = 9,
+  NT_VCARD = 10,
+  NT_VCALENDAR = 11,
+  NT_BINARY = 12,
+};
+struct MEDIAITEM {
+  MByte type;
+  MByte control;
+  u16 spare;
+  const TagParams* params;
+};
+struct MEDIAITEMS {
+  MByte count;
+  const MEDIAITEM* items;
+};
+// A tag described for the host; all zero for a tag it cannot take.
+struct NATIVEOBJECT {
+  MByte valid;
+  MByte type;
+  MByte control;
+  const TagParams* params;
+};
+#pragma pack(pop)
+// The built-in sounds (note and duration in ms, in pairs, ending with the
+// note 0x0400), animations and pictures.
+enum : MUint { BUILTIN_SOUNDS = 10, BUILTIN_ANIMS = 15, BUILTIN_PICS = 14, SOUND_END = 0x0400 };
+extern const std::array<std::array<u16, 120>, BUILTIN_SOUNDS> Sounds;
+extern const ANIM Animations[BUILTIN_ANIMS];
+extern const ANIM UserDefPics[BUILTIN_PICS];
+
+// The envelope of a new message: word 3 its number buffer (21 UCS-2
+// characters with the zero), allocated with it; a copy has its own buffer.
+enum : u32 { ENV_NUMBER = 3, ENVELOPE_NUMBER_BYTES = 42 };
+Envelope* Envelope_New();
+Envelope* Envelope_Copy(const Envelope* from);
+void Envelope_Delete(Envelope* e);
+UCS2* Envelope_Number(const Envelope* e);
+// Segments of a chain; a chain stored in a mailbox under one new reference
+// (one segment kind 3, more kind 4 numbered from 1; none ENotSupported; a
+// store that fails part-way deletes the parts stored).
+u16 NumSMS(const SMS_PACKET_LIST* chain);
+ESTATUS StoreMessage(const SMS_PACKET_LIST* chain, MByte mailbox);
+// The rest of the line after `key` and the next ':' (a line feed and the CR
+// before it left out) as a new zero-terminated UCS-2 string in the UI heap;
+// null when the bytes hold none. vCards by "PREF;", vCalendars by
+// "SUMMARY;".
+UCS2* FindAndCopyDataLine(const MByte* data, u32 n, const char* key);
+UCS2* GetVCardDetails(const MByte* data, u32 n);
+UCS2* GetVCalDetails(const MByte* data, u32 n);
+
+// The text-options choices: back to the editor node (25), then the format
+// bits {mask, value} of the choice to it; the predictive-text choices only
+// go back.
+ESTATUS TextOptions_AlignLeft();
+ESTATUS TextOptions_AlignCentre();
+ESTATUS TextOptions_AlignRight();
+ESTATUS TextOptions_SmallFont();
+ESTATUS TextOptions_MediumFont();
+ESTATUS TextOptions_LargeFont();
+ESTATUS TextOptions_BoldOn();
+ESTATUS TextOptions_BoldOff();
+ESTATUS TextOptions_ItalicOn();
+ESTATUS TextOptions_ItalicOff();
+ESTATUS TextOptions_UnderlineOn();
+ESTATUS TextOptions_UnderlineOff();
+ESTATUS TextOptions_StrikethroughOn();
+ESTATUS TextOptions_StrikethroughOff();
+ESTATUS TextOptions_PredictiveOn();
+ESTATUS TextOptions_PredictiveOff();
+
+MByte EO_LookupMediaType(MByte base, MByte sub);
+// One item as a new tag (*tag null on failure).
+ESTATUS CopyMediaItem(const MEDIAITEM* item, TInfo** tag);
+// The items as a chain of new tags (linked by next) until the first failure;
+// *index is how many were made. The caller owns the chain.
+ESTATUS EO_ConvertFromNative(const MEDIAITEMS* list, TInfo** tags, u16* index);
+void EO_ConvertToNative(const TInfo* tag, NATIVEOBJECT* out);
+
 ESTATUS Editor_New(Node** out);
 ESTATUS Editor_Procedure(Node* node, u32 id, u32 type, MPARAM data);
-ESTATUS Editor_GetFocusObject(Node* node, FOCUSOBJECT* out);
+ESTATUS Editor_GetFocusObject(Node* node, NATIVEOBJECT* out);
+ESTATUS Editor_InsertMediaData(EditorNode* e, const MEDIAITEMS* list);
 MByte Editor_LookupMediaType(const TInfo* tag);
 ESTATUS Editor_InsertObject(EditorNode* e, const MEDIAOBJECT* obj);
 ESTATUS Editor_GetAllObjects(EditorNode* e, MEDIAOBJECTS* out);

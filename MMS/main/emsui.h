@@ -483,6 +483,13 @@ struct BINDATA {
   MByte* BlobData;
   u16 BlobLength;
 };
+// A tag's parameters by its kind.
+union TagParams {
+  FTEXT FText;
+  SOUND Sound;
+  ANIM Anim;
+  BINDATA Bin;
+};
 // One tag; a tag owns its data buffers (predefined objects excepted).
 struct TInfo {
   MByte Type;
@@ -495,12 +502,7 @@ struct TInfo {
   u16 Length;  // extended-object data length
   MByte ObjectRefNo;
   u32 ChkSum;
-  union {
-    FTEXT FText;
-    SOUND Sound;
-    ANIM Anim;
-    BINDATA Bin;
-  } u;
+  TagParams u;
   TInfo* next;
   TInfo* prev;
 };
@@ -633,6 +635,7 @@ ESTATUS TagManager_InsertCharBefore(TInfo* run, MUint index, UCS2 ch);
 ESTATUS TagManager_DeleteCharacter(EMSTagOps* ops, TInfo* run, MUint index);
 // Objects that must not be forwarded leave the message.
 void TagManager_RemoveODIMedia(EMSTagOps* ops);
+void TagManager_ColocateAndSeparateMedia(EMSTagOps* ops);
 // Objects that are user prompts, in list order.
 TInfo* TagManager_GetFirstUPITag(const EMSTagOps* ops);
 TInfo* TagManager_GetNextUPITag(const TInfo* tag);

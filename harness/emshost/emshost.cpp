@@ -6,6 +6,8 @@
 #include <cstring>
 #include <deque>
 
+#include <png.h>
+
 #include "emsdevice.h"
 #include "emsnav.h"
 #include "hostcpu.h"
@@ -212,6 +214,7 @@ ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param) { return emshos
 // The client entry's display hooks, weak: a test that links the whole
 // handset gets its device layer's.
 [[gnu::weak]] void DeviceGetClientRect(MRect* rect) {
+  if (g_Rec.editMode >= 0 && g_Rec.editMode < 3) std::copy_n(g_Rec.clientByMode[g_Rec.editMode], 4, g_Rec.client);
   const auto& c = g_Rec.client;
   *rect = MRect{{c[0], c[1]}, {c[2], c[3]}};
 }
@@ -235,6 +238,57 @@ void Fill(const MRegion* g, int value) {
 MByte emshost::Pixel(int x, int y) {
   const MByte* p = At(x, y);
   return p != nullptr ? *p : 0;
+}
+void emshost::SetPixel(int x, int y, MByte value) {
+  if (MByte* p = At(x, y)) *p = value;
+}
+std::string emshost::Rows(int x0, int y0, int w, int h) {
+  std::string s;
+  for (int y = y0; y < y0 + h; y++) {
+    for (int x = x0; x < x0 + w; x++) s += Pixel(x, y) ? '#' : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+bool emshost::WritePng(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  std::vector<MByte> row(128);
+  bool ok = false;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, 128, 128, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < 128; y++) {
+      for (int x = 0; x < 128; x++) row[(size_t)x] = g_Rec.screen[(size_t)y * 128 + (size_t)x] ? 0 : 255;
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0 && ok;
+}
+
+void emshost::AdvanceMs(u32 ms) {
+  const u64 end = hostcpu_Now() + (u64)ms * 1000000ull;
+  while (g_Rec.timerDue != 0 && g_Rec.timerDue <= end) {
+    hostcpu_IdleUntil(g_Rec.timerDue);
+    // A one-shot timer stops before the event, a periodic one goes on.
+    g_Rec.timerDue = g_Rec.timerPeriodic ? g_Rec.timerDue + (u64)std::max<u32>(g_Rec.timerPeriod, 1) * 1000000ull : 0;
+    g_Rec.timerFired++;
+    Hand(EBNX_TimerComplete, 0, 25);
+  }
+  hostcpu_IdleUntil(end);
 }
 
 [[gnu::weak]] void DeviceClearOffscreenBuffer() {
@@ -275,12 +329,17 @@ MByte emshost::Pixel(int x, int y) {
 [[gnu::weak]] void DeviceDrawGUIComponent(MByte type, const void*) { g_Rec.components.push_back(type); }
 [[gnu::weak]] MByte DeviceGetMaxBitsPerPixel() { return (MByte)g_Rec.maxBits; }
 [[gnu::weak]] bool DeviceIsBreakChar(const UCS2* c) { return *c == 10 || *c == 13 || *c == 32 || *c == 45; }
-[[gnu::weak]] u32 DeviceCreateTimer(u32 period, MBool) {
+[[gnu::weak]] u32 DeviceCreateTimer(u32 period, MBool periodic) {
   g_Rec.timerPeriod = period;
   g_Rec.timerCreated++;
+  g_Rec.timerPeriodic = periodic != 0;
+  g_Rec.timerDue = hostcpu_Now() + (u64)std::max<u32>(period, 1) * 1000000ull;
   return 25;
 }
-[[gnu::weak]] void DeviceKillTimer(u32) { g_Rec.timerKilled++; }
+[[gnu::weak]] void DeviceKillTimer(u32) {
+  g_Rec.timerKilled++;
+  g_Rec.timerDue = 0;
+}
 [[gnu::weak]] s8 DeviceEmsKeyTone(MBool keyValid) {
   g_Rec.tones.push_back(keyValid);
   return 0;
@@ -310,12 +369,13 @@ MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
   return g_Rec.endText.empty() ? nullptr : reinterpret_cast<const UCS2*>(g_Rec.endText.c_str());
 }
 // The host's keypad and soft keys: no key timer, no multi-tap letters, no
-// soft keys drawn, no notices kept; weak, so that a test may answer its own.
+// soft keys drawn, the notices recorded; weak, so that a test may answer its
+// own.
 [[gnu::weak]] u32 DeviceGetKeyTimerInterval() { return 0; }
 [[gnu::weak]] UCS2 DeviceGetNextChar(UCS2, u32) { return 0; }
 [[gnu::weak]] void DeviceDrawSoftKey(const SoftkeyAttr*) {}
 [[gnu::weak]] void DeviceSetSoftKeyState(const SoftkeyAttr*, MBool) {}
-[[gnu::weak]] void DeviceNotify(const void*) {}
+[[gnu::weak]] void DeviceNotify(const void* record) { g_Rec.notified.push_back(record); }
 // The host's clipboard.
 u32 DeviceQueryClipboard() { return (u32)g_Rec.clipboard.size() * 2u; }
 u32 DeviceCopyFromClipboard(UCS2* out, u32 n) {

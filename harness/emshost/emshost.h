@@ -42,6 +42,10 @@ struct Record {
   // The display: the client area (left, top, right, bottom), the screen
   // clears and refreshes, and the scroll-bar updates asked for.
   u16 client[4] = {0, 0, 127, 111};
+  // One client area per SMS editing mode (none, view, edit; column 124-127
+  // is the host's scroll bar); with editMode 0-2 the layer gets that one.
+  int editMode = -1;
+  u16 clientByMode[3][4] = {{0, 0, 127, 110}, {0, 39, 123, 110}, {0, 20, 123, 110}};
   int clears = 0, refreshes = 0;
   std::vector<MByte> scrollbar;
   // A 1-bit 128 x 128 screen (1 = text colour), the texts drawn, lines,
@@ -61,6 +65,12 @@ struct Record {
   int measures = 0;
   MUint maxBits = 1;
   u32 timerPeriod = 0, timerCreated = 0, timerKilled = 0;
+  // The one UI timer (handle 25) on the virtual clock: its expiry in
+  // nanoseconds of the clock (0: stopped), periodic or not, and how often it
+  // has fired.
+  u64 timerDue = 0;
+  bool timerPeriodic = false;
+  int timerFired = 0;
   // TPDUs handed to DeviceSubmitSmsTpdu, and its answer.
   std::vector<std::vector<MByte>> submitted;
   bool refuseSubmit = false;
@@ -71,11 +81,26 @@ struct Record {
   // received message.
   std::u16string clipboard;
   int clipboardCopies = 0;
+  std::vector<const void*> notified;  // DeviceNotify's control records
   std::u16string endText = u"***END***";
 };
-// Pixel of the screen at client coordinates.
+// Pixel of the screen at client coordinates; a pixel set there (clipped
+// to the client area).
 MByte Pixel(int x, int y);
-// Characters: 6 pixels wide (U+4E00 to U+9FAF 16), 8 + (font & 12) high.
+void SetPixel(int x, int y, MByte value);
+// The whole 128 x 128 screen as a PNG (text colour black on white); false on
+// an I/O error.
+bool WritePng(const std::string& path);
+// The screen's rows from the client area's top as text ('#' set, '.' clear).
+std::string Rows(int x0, int y0, int w, int h);
+// Moves the virtual clock on by `ms` milliseconds, handing the client
+// EBNX_TimerComplete (25) at each expiry of the UI timer on the way.
+void AdvanceMs(u32 ms);
+// Text measured and drawn in the project's fonts from now on (emshostfont).
+void UseProjectFonts();
+// Characters: 6 pixels wide (U+4E00 to U+9FAF 16), 8 + (font & 12) high,
+// recorded and not drawn; a program that links emshostfont draws them in
+// the project's fonts instead.
 enum : MUint { TEXT_WIDTH = 6, TEXT_CJK_WIDTH = 16 };
 
 // Forgets everything (store file name included) and clears both areas.

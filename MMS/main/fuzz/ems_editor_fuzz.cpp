@@ -124,6 +124,36 @@ void Command(fuzzkit::Input& in) {
     case 20:
       (void)Send(EBNX_Softkey, in.Byte() % 4);
       break;
+    case 21: {
+      // One to three items in the host's form with parameters from the input.
+      static const MByte bits[4 * 2 * 32 * 32 / 8] = {0x5A};  // the largest animation made below
+      static const UCS2 chars[40] = {'a', 10, 'b', 13, '.'};
+      TagParams params[3] = {};
+      MEDIAITEM items[3] = {};
+      const MByte n = (MByte)(1 + in.Byte() % 3);
+      for (MByte k = 0; k < n; k++) {
+        TagParams& p = params[k];
+        p.Anim = ANIM{in.Byte(), (MByte)(in.Byte() % 5), (MByte)(in.Byte() % 3), (MByte)(in.Byte() % 33),
+                      (MByte)(in.Byte() % 33), 0, 500, bits, 0, 0};
+        const MByte type = (MByte)(in.Byte() % 14);
+        if (type == NT_PREDEFSOUND) p.Sound = SOUND{p.Anim.AnimNo, nullptr, nullptr, 0, 0, nullptr};
+        if (type == NT_MELODY) p.Sound = SOUND{255, nullptr, bits, (u16)(in.Byte() % 3), in.Byte(), bits};
+        if (type >= NT_PHONENUMBER && type <= NT_URL) p.FText = FTEXT{0, (u16)(in.Byte() % 41), in.Byte(), const_cast<UCS2*>(chars)};
+        if (type >= NT_VCARD) p.Bin = BINDATA{const_cast<MByte*>(bits), (u16)in.Byte()};
+        items[k] = MEDIAITEM{type, in.Byte(), 0, &p};
+      }
+      MEDIAITEMS list{n, items};
+      (void)Send(EBNX_InsertEmbeddedObjectData, reinterpret_cast<MPARAM>(&list));
+      break;
+    }
+    case 22: {
+      NATIVEOBJECT o{};
+      MBool count = 0;
+      (void)Send(EBNX_GetEmbeddedObjectCount, reinterpret_cast<MPARAM>(&count));
+      const ESTATUS r = Send(EBNX_GetEmbeddedObjectData, reinterpret_cast<MPARAM>(&o));
+      FUZZ_CHECK((r == ENoError) == (count == 1), "object data without a count");
+      break;
+    }
     default:
       (void)Send(EBNX_Character, 'a' + op % 26);
       break;

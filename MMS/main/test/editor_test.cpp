@@ -2,6 +2,7 @@
 // typing, moves, selections and the clipboard, objects and the packed size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,41 @@ TEST_F(EmsEditor, PasteAndACutAcrossAnObject) {
   EXPECT_EQ(emshost::Rec().clipboard, u"");
 }
 
+// A selection across a picture: the selected characters of both runs and
+// the picture between them are inverted on the screen, the rest not.
+TEST_F(EmsEditor, ASelectionAcrossAPictureIsInvertedOnTheScreen) {
+  Create();
+  Type("xyz");
+  Insert(Picture(16, 16, 1));
+  Type("uvw");
+  E()->ed.cursor = TMCursor{Ops()->EMSInfoList, 0};
+  ASSERT_EQ(Send(EBNX_BeginCopy), ENoError);
+  for (int k = 0; k < 5; k++) ASSERT_EQ(Send(MU_ScrollRight), ENoError);
+  // Line 0: "xyz" at x 2 (6 pixels a character), the picture at 22, "uvw" at 40.
+  const DisplayView& v = E()->view;
+  ASSERT_EQ(v.list[2].x, 22);
+  ASSERT_EQ(v.list[3].x, 40);
+  const int row = 12;  // within the text's 8 rows (10-17) and the picture's (2-17)
+  auto inverted = [&](int x0, int x1) {
+    int n = 0;
+    for (int x = x0; x < x1; x++) n += emshost::Pixel(x, row);
+    return n;
+  };
+  EXPECT_EQ(inverted(2, 8), 0);     // x: where the selection starts
+  EXPECT_EQ(inverted(8, 20), 12);   // yz
+  EXPECT_EQ(inverted(40, 52), 12);  // uv
+  EXPECT_EQ(inverted(52, 58), 0);   // w
+  std::vector<MByte> selected;
+  for (int y = 2; y < 18; y++)
+    for (int x = 22; x < 38; x++) selected.push_back(emshost::Pixel(x, y));
+  ASSERT_EQ(Send(EBNX_Cancel), ENoError);  // the selection ends, the screen is drawn again
+  EXPECT_EQ(inverted(8, 20), 0);
+  int complement = 0;
+  for (int y = 2, k = 0; y < 18; y++)
+    for (int x = 22; x < 38; x++, k++) complement += emshost::Pixel(x, y) != selected[(size_t)k];
+  EXPECT_EQ(complement, 256);
+}
+
 TEST_F(EmsEditor, WhatTheClientAsksOfTheMessage) {
   Create();
   struct Case {
@@ -275,6 +311,141 @@ TEST_F(EmsEditor, ObjectsInsertedByTypeAndUnhandledTypesRefused) {
     EXPECT_EQ(Send(MU_InsertObject, P(&o)), EInvalidMediaType) << (int)type;
   }
   EXPECT_EQ(CountBaseTypes(Ops(), BT_PICTURE) + CountBaseTypes(Ops(), BT_VCARD), 2u);
+}
+
+// Objects in the host's own form: a list inserted at the cursor, the
+// focused object handed back; a list with one bad item inserts nothing.
+TEST_F(EmsEditor, EmbeddedObjectsInTheHostsFormBothWays) {
+  Create();
+  Type("A");
+  const MByte bits[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+  const UCS2 mail[] = {'a', '@', 'b', '.', 'c', 'o'};
+  const MByte card[] = "BEGIN:VCARD\r\nEND:VCARD";
+  const MByte tune[] = "BEGIN:IMELODY";
+  TagParams sound{}, anim{}, builtin{}, pic{}, text{}, blob{}, melody{};
+  sound.Sound.SoundNo = 9;
+  anim.Anim.AnimNo = 14;
+  builtin.Anim.AnimNo = 3;
+  pic.Anim = ANIM{7, 9, 1, 8, 8, 0, 0, bits, 0, 0};  // frames and number ignored for a picture
+  text.FText = FTEXT{0, 5, 0x55, const_cast<UCS2*>(mail)};
+  blob.Bin = BINDATA{const_cast<MByte*>(card), 22};
+  melody.Sound.iMelodyData = tune;
+  melody.Sound.iMelodyLength = 13;
+  const MEDIAITEM items[] = {{NT_PREDEFSOUND, 0, 0, &sound}, {NT_PREDEFANIM, 0, 0, &anim},
+                             {NT_BUILTINPIC, 0, 0, &builtin}, {NT_PICTURE, 0, 0, &pic},
+                             {NT_EMAIL, 0, 0, &text},         {NT_VCARD, CD_ODI, 0, &blob},
+                             {NT_MELODY, 0, 0, &melody}};
+  MEDIAITEMS list{7, items};
+  ASSERT_EQ(Send(EBNX_InsertEmbeddedObjectData, P(&list)), ENoError);
+  // The text item is typed text in the current format; the rest are copied.
+  std::string bases;
+  for (const TInfo* k = Ops()->EMSInfoList; k != nullptr; k = k->next) bases += std::to_string(k->BaseType) + " ";
+  EXPECT_EQ(bases, "7 1 2 3 4 7 8 6 ");
+  const TInfo* t = Ops()->EMSInfoList->next;
+  EXPECT_EQ(t->u.Sound.pNoteMelody, Sounds[9].data());
+  EXPECT_EQ(t->next->u.Anim.AnimData, Animations[14].AnimData);
+  EXPECT_EQ(t->next->next->u.Anim.HSizePixels, 32);  // odd built-in pictures are 32 x 32
+  const TInfo* p = t->next->next->next;
+  EXPECT_NE(p->u.Anim.AnimData, bits);
+  EXPECT_EQ(p->u.Anim.AnimData[3], 0x18);
+  EXPECT_EQ(p->next->SubType, ST_TEXT);
+  EXPECT_EQ(Chars(p->next->u.FText.pData, p->next->u.FText.Length), "a@b.c");
+  EXPECT_EQ(p->next->u.FText.Format, 3);
+  EXPECT_EQ(p->next->next->ControlData, CD_ODI);
+  EXPECT_EQ(p->next->next->next->u.Sound.SoundNo, 255);
+  PACKEDSIZE size{};
+  ASSERT_EQ(Send(MU_PackedSize, P(&size)), ENoError);
+  EXPECT_GE(size.num_tpdu, 2u);  // a 32 x 32 picture of 2 bits does not fit one segment
+
+  // Refused items: the whole list inserts nothing.
+  const std::string before = Editor(Ops());
+  TagParams bad = anim;
+  bad.Anim.AnimNo = 15;
+  TagParams noBits = pic;
+  noBits.Anim.AnimData = nullptr;
+  TagParams loud = sound;
+  loud.Sound.SoundNo = 10;
+  TagParams pic14 = builtin;
+  pic14.Anim.AnimNo = 14;
+  struct Case {
+    MEDIAITEM item;
+    ESTATUS r;
+  } cases[] = {{{NT_PREDEFANIM, 0, 0, &bad}, EBadArgument},   {{NT_PREDEFSOUND, 0, 0, &loud}, EBadArgument},
+               {{NT_BUILTINPIC, 0, 0, &pic14}, EBadArgument}, {{NT_PICTURE, 0, 0, &noBits}, EBadArgument},
+               {{NT_MELODY, 0, 0, &sound}, EBadArgument},     {{13, 0, 0, &blob}, EInvalidArgument},
+               {{0, 0, 0, &blob}, EInvalidArgument},          {{NT_VCARD, 0, 0, nullptr}, ENullsForbidden}};
+  for (const Case& c : cases) {
+    const MEDIAITEM two[] = {{NT_URL, 0, 0, &text}, {c.item.type, c.item.control, 0, c.item.params}};
+    MEDIAITEMS l{2, two};
+    EXPECT_EQ(Send(EBNX_InsertEmbeddedObjectData, P(&l)), c.r) << (int)c.item.type;
+    EXPECT_EQ(Editor(Ops()), before);
+  }
+  EXPECT_EQ(Send(EBNX_InsertEmbeddedObjectData, 0), ENullsForbidden);
+
+  // The viewer hands its focused picture over; nothing in focus gives none.
+  Play({Deliver(Bytes{IEI_SMALLPIC, 33, 0} + Bytes(32, 0x5A), T("Pic"))});
+  EXPECT_EQ(Send(EBNX_InsertEmbeddedObjectData, P(&list)), EInvalidState);
+  NATIVEOBJECT out{};
+  ASSERT_EQ(Editor_GetFocusObject(Navigator_Foreground(), &out), ENoError);
+  EXPECT_EQ(out.valid, 1);
+  EXPECT_EQ(out.type, NT_PICTURE);
+  const TagParams* params = out.params;  // the record is packed
+  ASSERT_NE(params, nullptr);
+  EXPECT_EQ(params, &E()->view.cursorElement->tag->u);
+  EXPECT_EQ(params->Anim.HSizePixels, 16);
+  Play({Deliver({}, T("Plain"))});
+  EXPECT_EQ(Editor_GetFocusObject(Navigator_Foreground(), &out), ENoError);
+  EXPECT_EQ(out.valid, 0);
+  EXPECT_EQ(Send(EBNX_GetEmbeddedObjectData, P(&out)), EInvalidState);
+  Node other{};
+  other.id = 5;
+  EXPECT_EQ(Editor_GetFocusObject(&other, &out), EBadArgument);
+}
+
+TEST(EmsObjects, NativeTypesAndTheBuiltInMedia) {
+  struct {
+    MByte base, sub, type;
+  } rows[] = {{1, 0, 1},  {2, 0, 2},  {3, 0, 3},  {4, 0, 4},  {5, 0, 5},  {11, 0, 5}, {6, 0, 6},
+              {7, 1, 7},  {7, 2, 8},  {7, 3, 9},  {7, 0, 12}, {8, 0, 10}, {9, 0, 11}, {10, 0, 12}, {0, 0, 12}};
+  for (const auto& r : rows) EXPECT_EQ(EO_LookupMediaType(r.base, r.sub), r.type) << (int)r.base << "/" << (int)r.sub;
+  for (const auto& s : Sounds) EXPECT_EQ(s[118], SOUND_END);
+  for (const ANIM& a : Animations)
+    EXPECT_EQ(PictureSize(a.frames, a.HSizePixels, a.VSizePixels, a.bitsPerPixel), 256u);
+  for (const ANIM& a : UserDefPics) EXPECT_EQ(PictureSize(1, a.HSizePixels, a.VSizePixels, 2), a.DataLength);
+}
+
+// The text options' choices go back to the editor and set its format: the
+// next typed character has it.
+TEST_F(EmsEditor, TextOptionsGoBackToTheEditorAndSetTheFormat) {
+  Create();
+  Type("a");
+  MByte answer = 0;
+  ASSERT_EQ(BnxConfirm(167, 168, &answer, 0), ENoError);  // something above the editor
+  ASSERT_NE(Navigator_Foreground()->id, NODE_EDITOR);
+  ASSERT_EQ(TextOptions_BoldOn(), ENoError);
+  EXPECT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  Type("b");
+  EXPECT_EQ(Editor(Ops()), "[03]a[13]b");
+  struct {
+    ESTATUS (*choose)();
+    MByte mask, value;
+  } choices[] = {{TextOptions_ItalicOn, 0x20, 0x20},     {TextOptions_UnderlineOn, 0x40, 0x40},
+                 {TextOptions_StrikethroughOn, 0x80, 0x80}, {TextOptions_LargeFont, 0x0C, 4},
+                 {TextOptions_SmallFont, 0x0C, 8},        {TextOptions_MediumFont, 0x0C, 0},
+                 {TextOptions_AlignRight, 3, 2},          {TextOptions_AlignCentre, 3, 1},
+                 {TextOptions_AlignLeft, 3, 0},           {TextOptions_BoldOff, 0x10, 0},
+                 {TextOptions_ItalicOff, 0x20, 0},        {TextOptions_UnderlineOff, 0x40, 0},
+                 {TextOptions_StrikethroughOff, 0x80, 0}};
+  for (const auto& c : choices) {
+    ASSERT_EQ(c.choose(), ENoError);
+    MByte f = 0;
+    ASSERT_EQ(Send(MU_GetFormatting, P(&f)), ENoError);
+    EXPECT_EQ(f & c.mask, c.value) << (int)c.mask << "/" << (int)c.value;
+  }
+  MByte f = 0xFF;
+  ASSERT_EQ(TextOptions_PredictiveOn(), ENoError);
+  ASSERT_EQ(Send(MU_GetFormatting, P(&f)), ENoError);
+  EXPECT_EQ(f, 0);  // everything off, left aligned
 }
 
 TEST_F(EmsEditor, RightWordStopsAtTheWordsLastLetterAndLeftWordAtItsStart) {
@@ -527,3 +698,124 @@ TEST_F(EmsCursorLines, LineStartAndEnd) {
 }
 
 }  // namespace
+
+// The message screens' records: envelopes, stored drafts, detail lines.
+class EmsMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emshost::Reset();
+    ASSERT_EQ(emshost::StartLayer(), ENoError);
+    heapStart_ = MemMgr_BytesInBlocks();
+  }
+  void TearDown() override { EXPECT_EQ(MemMgr_BytesInBlocks(), heapStart_); }
+  u32 heapStart_ = 0;
+};
+
+TEST_F(EmsMessages, EnvelopesCopyTheirOwnNumber) {
+  Envelope* e = Envelope_New();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->word[0], 0u);
+  EXPECT_EQ(e->word[1], 0u);
+  UCS2* n = Envelope_Number(e);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n[0], 0);
+  for (int k = 0; k < 21; k++) n[k] = (UCS2)('0' + k % 10);  // no room left for the zero
+  e->word[1] = 0x1234;
+  Envelope* c = Envelope_Copy(e);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->word[1], 0x1234u);
+  EXPECT_NE(Envelope_Number(c), n);
+  EXPECT_EQ(Chars(Envelope_Number(c), 20), "01234567890123456789");
+  EXPECT_EQ(Envelope_Number(c)[20], 0);  // cut to 20 characters and the zero
+  EXPECT_EQ(Envelope_Copy(nullptr), nullptr);
+  Envelope_Delete(c);
+  Envelope_Delete(e);
+  Envelope_Delete(nullptr);
+}
+
+TEST_F(EmsMessages, DraftsAreStoredByPartUnderOneReference) {
+  EXPECT_EQ(StoreMessage(nullptr, 3), ENotSupported);
+  SMS_PACKET_LIST segs[3];
+  for (int k = 0; k < 3; k++) {
+    segs[k].SmsPacket = Deliver(Concat8(5, 3, (MByte)(k + 1)), T("part"));
+    segs[k].next = k < 2 ? &segs[k + 1] : nullptr;
+  }
+  EXPECT_EQ(NumSMS(segs), 3);
+  ASSERT_EQ(StoreMessage(segs, 3), ENoError);
+  ASSERT_EQ(StoreMessage(&segs[2], 2), ENoError);  // one segment
+  // The drafts list one message; its three parts are in the store.
+  u16 n = 0;
+  FileInfo* list = nullptr;
+  ASSERT_EQ(FS_ListSMS(3, &n, &list), ENoError);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(list[0].Kind, FS_KIND_SEGMENT);
+  EXPECT_EQ(list[0].Total, 3);
+  for (MByte seq = 1; seq <= 4; seq++) {
+    FileInfo key{};
+    key.Type = FS_TYPE_SMS;
+    key.Match = 3;
+    key.Kind = FS_KIND_SEGMENT;
+    key.Reference = list[0].Reference;
+    key.Sequence = seq;
+    key.Total = 3;
+    u16 slot = 0;
+    EXPECT_EQ(FS_FindFile(&key, &slot) == ENoError, seq <= 3) << (int)seq;
+  }
+  const u16 draftRef = list[0].Reference;
+  FS_FreeFileInfo(list, n, 1);
+  ASSERT_EQ(FS_ListSMS(2, &n, &list), ENoError);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(list[0].Kind, FS_KIND_SINGLE);
+  EXPECT_NE(list[0].Reference, draftRef);
+  FS_FreeFileInfo(list, n, 1);
+}
+
+// A store that fails on the second part leaves no part of the draft.
+TEST_F(EmsMessages, ADraftThatDoesNotFitLeavesNoPart) {
+  // Every slot but one taken.
+  for (u32 k = 0; k + 1 < FS_SLOTS; k++) ASSERT_EQ(emshost::StoreBytes(5, (u16)(100 + k), {1, 2, 3}), ENoError) << k;
+  SMS_PACKET_LIST segs[2];
+  for (int k = 0; k < 2; k++) {
+    segs[k].SmsPacket = Deliver(Concat8(6, 2, (MByte)(k + 1)), T("part"));
+    segs[k].next = k < 1 ? &segs[k + 1] : nullptr;
+  }
+  EXPECT_NE(StoreMessage(segs, 3), ENoError);
+  u16 n = 9;
+  FileInfo* list = nullptr;
+  ASSERT_EQ(FS_ListSMS(3, &n, &list), ENoError);
+  EXPECT_EQ(n, 0);
+  FS_FreeFileInfo(list, n, 1);
+  u16 slot = 0;
+  EXPECT_EQ(FS_FindFreeSlot(&slot), ENoError);  // the first part's slot is free again
+  EXPECT_EQ(StoreMessage(&segs[1], 3), ENoError);
+}
+
+TEST_F(EmsMessages, DetailLinesAreReadInsideTheObject) {
+  struct Case {
+    std::string bytes;
+    const char* want;  // null: none
+    bool card;
+  } cases[] = {
+      {"BEGIN:VCARD\r\nN:Doe\r\nTEL;PREF;CELL:+4412345\r\nEND:VCARD\r\n", "+4412345", true},
+      {"BEGIN:VCARD\nTEL;PREF;VOICE:1002", "1002", true},  // the object ends the line
+      {"BEGIN:VCARD\nTEL;PREF\nX:1\n", nullptr, true},  // no ':' on the key's line
+      {"BEGIN:VCARD\nTEL;PREF", nullptr, true},         // the key at the very end
+      {"BEGIN:VCARD\nN:Doe\n", nullptr, true},
+      {"BEGIN:VEVENT\r\nSUMMARY;CHARSET=UTF-8:Lunch\r\nEND:VEVENT", "Lunch", false},
+      {"SUMMARY;:", "", false},
+  };
+  for (const Case& c : cases) {
+    // A copy of exactly the object's bytes, so reading past it is caught.
+    std::vector<MByte> obj(c.bytes.begin(), c.bytes.end());
+    UCS2* line = c.card ? GetVCardDetails(obj.data(), (u32)obj.size()) : GetVCalDetails(obj.data(), (u32)obj.size());
+    if (c.want == nullptr) {
+      EXPECT_EQ(line, nullptr) << c.bytes;
+    } else {
+      ASSERT_NE(line, nullptr) << c.bytes;
+      u32 len = 0;
+      while (line[len] != 0) len++;
+      EXPECT_EQ(Chars(line, len), c.want) << c.bytes;
+    }
+    MemMgr_Deallocate(line);
+  }
+}

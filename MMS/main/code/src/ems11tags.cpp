@@ -439,6 +439,13 @@ void TagManager_RemoveODIMedia(EMSTagOps* ops) {
   }
 }
 
+// Edit mode keeps every object where the message placed it: the walk moves
+// none (the packer places them again when it packs).
+void TagManager_ColocateAndSeparateMedia(EMSTagOps* ops) {
+  for (const TInfo* t = ops != nullptr ? ops->EMSInfoList : nullptr; t != nullptr; t = t->next) {
+  }
+}
+
 TInfo* TagManager_GetFirstUPITag(const EMSTagOps* ops) {
   TInfo* t = ops->EMSInfoList;
   while (t != nullptr && !(t->ControlData & CD_UPI)) t = t->next;

@@ -115,7 +115,7 @@ ESTATUS PushEditor(u32 id, EMSTagOps* queue) {
   ptag_info = queue;
   MUEnvelope = Envelope{};
   MUEnvelope.word[1] = reinterpret_cast<uintptr_t>(queue);
-  DeviceGetClientRect(&AvailableRect);
+  DL_GetClientRectAtOrigin(&AvailableRect);
   DeviceClearOffscreenBuffer();
   DeviceRefreshScreen();
   const ESTATUS r = Navigator_Push(id, reinterpret_cast<MPARAM>(&MUEnvelope), 0);

@@ -35,8 +35,15 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // ---- Screen and rectangles ------------------------------------------------------
 
+void DL_GetClientRectAtOrigin(MRect* r) {
+  DeviceGetClientRect(r);
+  r->bottomRight.uX = r->bottomRight.uX > r->topLeft.uX ? (u16)(r->bottomRight.uX - r->topLeft.uX) : 0;
+  r->bottomRight.uY = r->bottomRight.uY > r->topLeft.uY ? (u16)(r->bottomRight.uY - r->topLeft.uY) : 0;
+  r->topLeft = MPoint{0, 0};
+}
+
 u16 DL_Reset() {
-  DeviceGetClientRect(&AvailableRect);
+  DL_GetClientRectAtOrigin(&AvailableRect);
   u16& right = AvailableRect.bottomRight.uX;
   right = right > DL_SCROLLBAR_ROOM ? (u16)(right - DL_SCROLLBAR_ROOM) : 0;
   return right;

@@ -32,6 +32,49 @@ ESTATUS Render_Object(const DisplayItem* item, DisplayView*, int lineY) {
   }
 }
 
+namespace {
+// A tag's place in the message; -1 for none (before the first tag).
+int TagOrdinal(const DisplayView* v, const TInfo* tag) {
+  int k = 0;
+  for (const TInfo* t = tag != nullptr ? v->editor->ops->EMSInfoList : nullptr; t != nullptr; t = t->next, k++)
+    if (t == tag) return k;
+  return -1;
+}
+MUint Measure(const UCS2* text, MUint n, u16 font) {
+  MUint w = 0, h = 0;
+  if (n != 0) DeviceTextMeasure(text, n, font, &w, &h);
+  return w;
+}
+}  // namespace
+
+// A selection across tags: inverts the part of the item it covers, the
+// characters after the start cursor's up to and with the end cursor's; an
+// object the start cursor stands on gets a column at its right edge.
+void Render_HighlightObject(const DisplayItem* item, DisplayView* v, int lineY) {
+  if (!v->selSpan || item->el == nullptr || item->kind == DI_START || item->kind == DI_END) return;
+  const int top = item->yOffset + lineY;
+  if (item->yOffset == 0 || top < 0 || top + item->height + 1 > DL_RectHeight(&AvailableRect)) return;
+  const int at = TagOrdinal(v, item->el->tag), from = TagOrdinal(v, v->selFrom.tag), to = TagOrdinal(v, v->selTo.tag);
+  if (at < 0 || at < from || at > to) return;
+  u16 left = item->x, right = (u16)(item->x + item->width);
+  if (item->kind == DI_TEXT) {
+    if (item->chars == 0) return;
+    const int first = item->el->firstChar, n = item->chars;
+    const int lo = at == from ? v->selFrom.index + 1 - first : 0;
+    const int hi = at == to ? v->selTo.index + 1 - first : n;
+    const int a = lo < 0 ? 0 : lo > n ? n : lo, b = hi < 0 ? 0 : hi > n ? n : hi;
+    if (b <= a) return;
+    left = (u16)(item->x + Measure(item->text, (MUint)a, item->font));
+    if (b < n) right = (u16)(item->x + Measure(item->text, (MUint)b, item->font));
+  } else if (at == from) {
+    left = right > left ? (u16)(right - 1) : left;
+  }
+  if (right <= left) right = (u16)(left + 1);
+  const MRegion g{{(u16)(AvailableRect.topLeft.uX + left), (u16)(AvailableRect.topLeft.uY + top)}, item->height,
+                  (u16)(right - left)};
+  DL_InvertRegion(&g);
+}
+
 ESTATUS Render_WholeScreen(DisplayView* v, u16* screenFlags) {
   DL_ClearDisplay();
   u16 flags = v->firstVisibleLine != 0 || v->firstLineOffset != 0 ? SF_ABOVE : 0;
@@ -62,6 +105,7 @@ ESTATUS Render_WholeScreen(DisplayView* v, u16* screenFlags) {
     }
     if (it.kind == DI_END) break;
     if ((r = Render_Object(&it, v, y - v->firstLineOffset)) != ENoError) break;
+    Render_HighlightObject(&it, v, y - v->firstLineOffset);
   }
   if (screenFlags != nullptr) *screenFlags = flags;
   return r;
@@ -264,7 +308,7 @@ void Render_ToggleCursor(DisplayView* v) {
       if (!View_NothingIsInFocus(v)) FocusBox(v);
       break;
     case 3:
-      if (v->selCount == 0 && v->firstVisibleLine == 0 && v->firstLineOffset == 0) StartOfFileCaret(v);
+      if (v->selCount == 0 && !v->selSpan && v->firstVisibleLine == 0 && v->firstLineOffset == 0) StartOfFileCaret(v);
       break;
     default:
       break;

@@ -40,18 +40,17 @@ void UpdateSoftkeys(EditorNode* e) {
     Softkey_Disable(k);
 }
 
-// The selection the display shows: the characters of the cursor's run
-// between the anchor and the cursor when both stand in it.
+// The selection the display shows: the two cursors in order, inverted item
+// by item when the screen is drawn (the display list stays as laid out).
+ESTATUS Editor_GetSelectCursors(EditorNode* e, TMCursor* start, TMCursor* end);
+
 void ShowSelection(EditorNode* e) {
   DisplayView& v = e->view;
   v.selTag = nullptr;
   v.selCount = 0;
-  if (!e->selecting || e->anchor.tag != e->ed.cursor.tag || !IsText(e->ed.cursor.tag)) return;
-  const u16 a = e->anchor.index, c = e->ed.cursor.index;
-  if (a == c) return;
-  v.selTag = e->ed.cursor.tag;
-  v.selEnd = (u16)((a > c ? a : c) + 1);
-  v.selCount = (u16)(a > c ? a - c : c - a);
+  v.selSpan = 0;
+  if (e->selecting && (e->anchor.tag != e->ed.cursor.tag || e->anchor.index != e->ed.cursor.index))
+    v.selSpan = Editor_GetSelectCursors(e, &v.selFrom, &v.selTo) == ENoError;
 }
 
 // Cursor, view and scroll after an edit or a move.
@@ -454,6 +453,26 @@ ESTATUS Editor_Media(EditorNode* e, TInfo* tag, bool update) {
   return s == ENoError ? Redraw(e) : s;
 }
 
+// Runs of the characters at the cursor, one a paragraph; the display is
+// brought up to date after the last when `update`.
+ESTATUS InsertTextRuns(EditorNode* e, const UCS2* chars, MUint n, MByte format, MByte sub, bool update) {
+  ESTATUS r = ENoError;
+  for (MUint k = 0; k < n && r == ENoError;) {
+    MUint end = k;
+    while (end < n && chars[end] != LF && chars[end] != CR) end++;
+    const bool brk = end < n;
+    if (brk) end++;
+    TInfo* run = TagManager_CreateFormattedTextTag(chars + k, end - k, (MByte)(format & ~FOCUS_MARK));
+    if (run == nullptr) return EOutOfMemory;
+    run->SubType = sub;
+    run->u.FText.boLineBreak = brk;
+    if (brk) e->ed.ops->ParagraphCount++;
+    r = Editor_Media(e, run, update && end >= n);
+    k = end;
+  }
+  return r;
+}
+
 ESTATUS Editor_Paste(EditorNode* e) {
   if (!CanType(e)) return EInvalidState;
   const u32 size = DeviceQueryClipboard();
@@ -465,24 +484,7 @@ ESTATUS Editor_Paste(EditorNode* e) {
   const TInfo* at = e->ed.cursor.tag;
   const MByte format = IsText(at) ? at->u.FText.Format : (MByte)FMT_DEFAULT;
   const MByte sub = IsText(at) ? at->SubType : (MByte)ST_TEXT;
-  // One run per paragraph of the clipboard, each inserted at the cursor.
-  ESTATUS r = ENoError;
-  for (MUint k = 0; k < n && r == ENoError;) {
-    MUint end = k;
-    while (end < n && chars[end] != LF && chars[end] != CR) end++;
-    const bool brk = end < n;
-    if (brk) end++;
-    TInfo* run = TagManager_CreateFormattedTextTag(chars + k, end - k, (MByte)(format & ~FOCUS_MARK));
-    if (run == nullptr) {
-      r = EOutOfMemory;
-      break;
-    }
-    run->SubType = sub;
-    run->u.FText.boLineBreak = brk;
-    if (brk) e->ed.ops->ParagraphCount++;
-    r = Editor_Media(e, run, end >= n);
-    k = end;
-  }
+  const ESTATUS r = InsertTextRuns(e, chars, n, format, sub, true);
   MemMgr_Deallocate(chars);
   if (r != ENoError) {
     (void)Settle(e);
@@ -595,11 +597,6 @@ bool CheckForMatch(const MEDIAOBJECT* a, const MEDIAOBJECT* b) {
   if (a->type == BT_ANIMATION && (a->data.anim.width != b->data.anim.width || a->data.anim.frames != b->data.anim.frames))
     return false;
   return na == 0 || (da != nullptr && db != nullptr && MEM_CMP(da, db, na) == na);
-}
-
-ESTATUS Editor_InsertMediaData(EditorNode* e) {
-  // Objects in the host's own form come with the message screens.
-  return CanType(e) ? ENotSupported : EInvalidState;
 }
 
 void Editor_MelodyMediaErrorTermination(EditorNode* e) {
@@ -802,6 +799,7 @@ ESTATUS Editor_Activate(EditorNode* e) {
   if (!ops->boEditorFormat) {
     if ((r = TagManager_PostParse(ops)) != ENoError) return r;
     if (e->mode != Editor_Mode_Edit && (r = AppendEndOfMessage(ops)) != ENoError) return r;
+    if (e->mode == Editor_Mode_Edit) TagManager_ColocateAndSeparateMedia(ops);
     ops->boEditorFormat = 1;
   }
   if (v.firstVisibleLine == 0xFFFF) {
@@ -1077,6 +1075,34 @@ ESTATUS Editor_InsertObject(EditorNode* e, const MEDIAOBJECT* obj) {
   return Editor_Media(e, t, true);
 }
 
+ESTATUS Editor_InsertMediaData(EditorNode* e, const MEDIAITEMS* list) {
+  if (!CanType(e)) return EInvalidState;
+  TInfo* tags = nullptr;
+  u16 made = 0;
+  ESTATUS r = EO_ConvertFromNative(list, &tags, &made);
+  if (r != ENoError) {
+    DestroyTList(tags);
+    return r;
+  }
+  // Text items become typed text; each tag is inserted at the cursor.
+  while (tags != nullptr && r == ENoError) {
+    TInfo* t = tags;
+    tags = t->next;
+    if (tags != nullptr) tags->prev = nullptr;
+    t->next = nullptr;
+    const bool last = tags == nullptr;
+    if (IsText(t)) {
+      r = InsertTextRuns(e, t->u.FText.pData, t->u.FText.Length, (MByte)(e->ed.format | e->ed.alignment), ST_TEXT, last);
+      DestroyTInfo(t);
+    } else {
+      r = Editor_Media(e, t, last);
+    }
+  }
+  DestroyTList(tags);
+  if (r != ENoError) (void)Settle(e);
+  return r;
+}
+
 void Editor_DestroyAllObjects(MEDIAOBJECTS* m) {
   if (m == nullptr) return;
   for (u16 k = 0; k < m->mediaCount && m->pMedia != nullptr; k++) MemMgr_Deallocate(m->pMedia[k].object);
@@ -1172,8 +1198,8 @@ ESTATUS Editor_MessageSize(EditorNode* e, PACKEDSIZE* out) {
   return r != ENoError ? r : s;
 }
 
-ESTATUS Editor_GetFocusObject(Node* node, FOCUSOBJECT* out) {
-  if (out != nullptr) MEM_SET(out, 0, sizeof(FOCUSOBJECT));
+ESTATUS Editor_GetFocusObject(Node* node, NATIVEOBJECT* out) {
+  if (out != nullptr) MEM_SET(out, 0, sizeof(NATIVEOBJECT));
   if (node == nullptr || out == nullptr || (node->id != NODE_VIEWER && node->id != NODE_EDITOR)) return EBadArgument;
   MBool count = 0;
   ESTATUS r = node->Procedure(node, EBNX_GetEmbeddedObjectCount, EBNX_Type_DeviceEvent, reinterpret_cast<MPARAM>(&count));
@@ -1343,9 +1369,13 @@ ESTATUS Editor_Procedure(Node* node, u32 id, u32 type, MPARAM data) {
     case EBNX_ScrollLeftLong:
     case EBNX_ScrollRightLong:
       return Editor_LineEnd(e, id == EBNX_ScrollRightLong);
-    case EBNX_GetEmbeddedObjectData:
-      // Conversion to the host's own form comes with the message screens.
-      return TagAccessor_IsExtractableTag(Focused(e)) ? ENotSupported : EInvalidState;
+    case EBNX_GetEmbeddedObjectData: {
+      if (data == 0) return ENullsForbidden;
+      const TInfo* f = Focused(e);
+      if (!TagAccessor_IsExtractableTag(f)) return EInvalidState;
+      EO_ConvertToNative(f, Rec<NATIVEOBJECT>(data));
+      return ENoError;
+    }
     case EBNX_GetEmbeddedObjectCount:
       if (data == 0) return ENullsForbidden;
       *Rec<MBool>(data) = TagAccessor_IsExtractableTag(Focused(e)) ? 1 : 0;
@@ -1366,7 +1396,7 @@ ESTATUS Editor_Procedure(Node* node, u32 id, u32 type, MPARAM data) {
     case EBNX_EndAction:
       return Editor_StopCutCopy(e);
     case EBNX_InsertEmbeddedObjectData:
-      r = Editor_InsertMediaData(e);
+      r = Editor_InsertMediaData(e, Rec<const MEDIAITEMS>(data));
       Scrollbar(FORCE_UPDATE_SCROLLBAR);
       return r;
     case EBNX_MelodyTermination:

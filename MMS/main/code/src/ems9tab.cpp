@@ -1,5 +1,9 @@
 // Constant tables of the EMS layer's ground.
+#include <array>
+#include <utility>
+
 #include "ems0int.h"
+#include "emsedit.h"
 
 // Resource string of each status code.
 const u16 SLUT[SLUT_SIZE] = {
@@ -114,3 +118,55 @@ const MByte NotDefinedAnimation[128] = {
 
 // Note description: a rest of 1000 ms (note 0, duration in 10 ms units), end.
 const MByte Pause[4] = {0x00, 100, 0xFF, 0xFF};
+
+// ---- Built-in media of the message screens ----------------------------------
+
+namespace {
+template <size_t N, typename F>
+constexpr std::array<MByte, N> Bits(F pixel2) {
+  std::array<MByte, N> a{};
+  for (size_t i = 0; i < N * 4; i++) a[i / 4] = (MByte)(a[i / 4] | (pixel2(i) & 3) << (6 - 2 * (i % 4)));
+  return a;
+}
+// Fifteen animations of four 16 x 16 frames, 2 bits a pixel (256 bytes
+// each): a ring of grey levels moving out one step a frame.
+constexpr auto kAnimBits = Bits<15 * 256>([](size_t i) {
+  const int k = (int)(i / 1024), f = (int)(i / 256 % 4), x = (int)(i % 16), y = (int)(i / 16 % 16);
+  const int dx = x < 8 ? 7 - x : x - 8, dy = y < 8 ? 7 - y : y - 8, d = dx > dy ? dx : dy;
+  return (d + 4 - f + k) % 4;
+});
+// Fourteen pictures, 2 bits a pixel: even ones 16 x 16, odd ones 32 x 32
+// (256 bytes kept for each); diagonal stripes of a width by the number.
+constexpr auto kPicBits = Bits<14 * 256>([](size_t i) {
+  const int k = (int)(i / 1024), w = k % 2 == 0 ? 16 : 32, p = (int)(i % 1024);
+  return p >= w * w ? 0 : (p % w + p / w) / (k / 2 + 1) % 4;
+});
+constexpr ANIM Anim(MByte n) {
+  return ANIM{n, 4, 2, 16, 16, 0, 500, kAnimBits.data() + n * 256u, 256, 0};
+}
+constexpr ANIM Pic(MByte n) {
+  const MByte w = n % 2 == 0 ? 16 : 32;
+  return ANIM{n, 1, 2, w, w, 0, 0, kPicBits.data() + n * 256u, (u32)(w * w / 4), 0};
+}
+// A melody of 59 notes and the end: note numbers climbing by the sound's
+// step, durations of 100, 150 and 200 ms.
+constexpr std::array<u16, 120> Notes(int s) {
+  std::array<u16, 120> a{};
+  for (int k = 0; k < 59; k++) {
+    a[2 * k] = (u16)(0x0100 + (k * (s + 1)) % 36);
+    a[2 * k + 1] = (u16)(100 + 50 * (k % 3));
+  }
+  a[118] = 0x0400;
+  return a;
+}
+template <size_t... I>
+constexpr std::array<std::array<u16, 120>, sizeof...(I)> AllNotes(std::index_sequence<I...>) {
+  return {Notes((int)I)...};
+}
+}  // namespace
+
+const std::array<std::array<u16, 120>, BUILTIN_SOUNDS> Sounds = AllNotes(std::make_index_sequence<BUILTIN_SOUNDS>());
+const ANIM Animations[BUILTIN_ANIMS] = {Anim(0), Anim(1), Anim(2),  Anim(3),  Anim(4),  Anim(5),  Anim(6), Anim(7),
+                                        Anim(8), Anim(9), Anim(10), Anim(11), Anim(12), Anim(13), Anim(14)};
+const ANIM UserDefPics[BUILTIN_PICS] = {Pic(0), Pic(1), Pic(2), Pic(3),  Pic(4),  Pic(5),  Pic(6),
+                                        Pic(7), Pic(8), Pic(9), Pic(10), Pic(11), Pic(12), Pic(13)};
