@@ -184,6 +184,22 @@ TEST_F(AtpGprsRestart, ContextsSurviveARestart) {
   EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 2,0,0,0,0,0\r\nOK\r\n");
 }
 
+// A context stored locked (flag 0x2000 of its record) and loaded so
+// cannot be changed or undefined: +CME ERROR: 21; the others can.
+TEST_F(AtpGprsRestart, ALockedContextCannotBeChanged) {
+  Define(1, "internet");
+  Define(2, "fixed");
+  u8* p = hfd2_30ReadBlockNameInRamImage(ATP_BLOCK_CONTEXTS);
+  ASSERT_NE(p, nullptr);
+  p[ATP_CONTEXT_RECORD] |= 0x20;
+  hfd2_31SaveBlockNameInRamImage(ATP_BLOCK_CONTEXTS, p);
+  Restart();
+  for (const char* vl_Line : {"AT+CGDCONT=2,\"IP\",\"other\"", "AT+CGDCONT=2", "AT+CGQREQ=2,1", "AT+CGQMIN=2"})
+    EXPECT_EQ(Ask(vl_Line), Cme(21)) << vl_Line;
+  EXPECT_NE(Ask("AT+CGDCONT?").find("+CGDCONT: 2,\"IP\",\"fixed\","), std::string::npos);
+  EXPECT_EQ(Ask("AT+CGDCONT=1,\"IP\",\"other\""), OK);
+}
+
 TEST_F(AtpGprs, QualityOfServiceRanges) {
   Define(1, "internet");
   EXPECT_EQ(Ask("AT+CGQREQ=1,3,4,5,9,31"), OK);

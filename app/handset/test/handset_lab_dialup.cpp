@@ -14,17 +14,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dcmi.h"
 #include "dsl.h"
 #include "gmm0int.h"
 #include "handsetlab.h"
+#include "handset_lab_ipaddr.h"
 #include "hostuart.h"
 #include "pclinux.h"
 #include "mis.h"
@@ -562,6 +566,97 @@ TEST_F(HandsetLabDialup, PppdDialsFromADetachedHandset) {
   EXPECT_NE(line.find("\r\nNO CARRIER\r\n", dial_from), std::string::npos) << line.substr(dial_from, 100);
   EXPECT_TRUE(GoneAtGgsn(a[1])) << PdpContexts();
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+}
+
+// The data connection manager's own-stack transaction through the GGSN: a
+// test process in the MMS network process's place starts a GPRS
+// transaction on APN `internet` in stack mode 0; the GGSN lists the
+// context; the namespace's pings of the handset's address are answered by
+// its IP stack; the stop takes the context away and the counters are the
+// pings' IP octets.
+TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  ASSERT_EQ(net.mode, "gprs");
+
+  ASSERT_TRUE(AwaitFrame()) << "no downlink frame at " << kFirstFn;
+  rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + std::string(kImsi) + " cancel update-procedure");
+  Start("handset_lab_own_stack.pcap", {PROCESS_DCM, PROCESS_SPG, PROCESS_MMSNET});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  FromMmi(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, {0, 0, 0, 0, 1, 0});
+  ASSERT_TRUE(hs().RunUntil(
+      [] { return State(PROCESS_MM) == s_mm_IdleUpdated && State(PROCESS_GMM) == s_gmm_RegNormalService &&
+                  v_gmm_LlcSuspended == 0; },
+      120 * kSecond))
+      << Trail();
+
+  // The start: stack mode 0, APN internet; confirmed with the IP stack's instance.
+  t_dcm_MapiStartTransactionReq r{};
+  r.v_ApplicationId = 1;
+  r.v_TransactionProfileNb = 1;
+  t_dcm_Profile& prof = r.a_ProfileList[0];
+  prof.v_BearerType = DCM_BEARER_GPRS;
+  prof.v_StackMode = DCM_STACK_OWN;
+  t_dcm_GprsBearerProfile& g = prof.u_BearerProfile.s_Gprs;
+  g.s_Apn.v_Length = 8;
+  std::memcpy(g.s_Apn.a_ApnValue, "internet", 8);
+  g.v_GprsBearerProfileMask = DCM_GPRS_APN;
+  const size_t seen_from = seen.size();
+  const u64 v0 = hs().Now();
+  const auto w0 = std::chrono::steady_clock::now();
+  hs().Inject([r] {
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMSNET), rtk_MakeIdentity(0, PROCESS_DCM), MAPI_DCM_START_TRANSACTION_REQ, r);
+  });
+  const auto toApp = [&](t_OperationType op) { return !Sent(PROCESS_DCM, PROCESS_MMSNET, op).empty(); };
+  ASSERT_TRUE(hs().RunUntil(
+      [&] { return toApp(MAPI_DCM_START_TRANSACTION_CNF) || toApp(MAPI_DCM_START_TRANSACTION_ERR); }, 120 * kSecond))
+      << TrailOf({PROCESS_DCM, PROCESS_SPG, PROCESS_MMSNET}, seen_from);
+  ASSERT_TRUE(toApp(MAPI_DCM_START_TRANSACTION_CNF)) << TrailOf({PROCESS_DCM, PROCESS_SPG, PROCESS_MMSNET}, seen_from);
+  const double start_virtual = static_cast<double>(hs().Now() - v0) / 1e9;
+  const double start_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+  const Bytes cb = Sent(PROCESS_DCM, PROCESS_MMSNET, MAPI_DCM_START_TRANSACTION_CNF)[0].body;
+  t_dcm_MapiStartTransactionCnf cnf{};
+  std::memcpy(reinterpret_cast<u8*>(&cnf) + sizeof(t_MsgHeader), cb.data(),
+              std::min(cb.size(), sizeof cnf - sizeof(t_MsgHeader)));
+  EXPECT_EQ(cnf.v_StackMode, DCM_STACK_OWN);
+  const u16 instance = static_cast<u16>(cnf.u_TransactionInfo.v_PPPInstance);
+  const u32 own = LabIpStackAddress(instance);
+  const std::string address = std::to_string(own >> 24) + "." + std::to_string(own >> 16 & 0xFF) + "." +
+                              std::to_string(own >> 8 & 0xFF) + "." + std::to_string(own & 0xFF);
+  ASSERT_EQ(address.rfind("10.45.", 0), 0u) << address;
+  const std::string pdp = PdpContexts();
+  EXPECT_NE(pdp.find(kImsi), std::string::npos) << pdp;
+  EXPECT_NE(pdp.find(address), std::string::npos) << pdp;
+  EXPECT_TRUE(toApp(MAPI_DCM_START_COUNTER_IND));
+
+  // The namespace's pings, answered by the handset's IP stack.
+  std::future<std::string> ping = std::async(std::launch::async, [address] {
+    return rrmlab::Run("ping -n -I apn0 -c 10 -i 0.5 -W 10 " + address + " 2>&1");
+  });
+  hs().RunUntil([&] { return ping.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120 * kSecond);
+  const std::string pinged = ping.get();
+  EXPECT_NE(pinged.find("10 packets transmitted, 10 received"), std::string::npos) << pinged;
+
+  // The stop: confirmed, the context gone, the counters the pings' IP
+  // octets each way (nothing else crosses the context here).
+  hs().Inject([] {
+    t_dcm_MapiTransactionInfo s{};
+    s.v_ApplicationId = 1;
+    rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMSNET), rtk_MakeIdentity(0, PROCESS_DCM), MAPI_DCM_STOP_TRANSACTION_REQ, s);
+  });
+  EXPECT_TRUE(hs().RunUntil([&] { return toApp(MAPI_DCM_STOP_TRANSACTION_CNF); }, 60 * kSecond))
+      << TrailOf({PROCESS_DCM, PROCESS_SPG, PROCESS_MMSNET}, seen_from);
+  EXPECT_TRUE(GoneAtGgsn(address)) << PdpContexts();
+  const auto counters = Sent(PROCESS_DCM, PROCESS_MMSNET, MAPI_DCM_STOP_COUNTER_IND);
+  ASSERT_EQ(counters.size(), 1u);
+  t_dcm_MapiCounterTransactionInfo c{};
+  std::memcpy(reinterpret_cast<u8*>(&c) + sizeof(t_MsgHeader), counters[0].body.data(),
+              std::min(counters[0].body.size(), sizeof c - sizeof(t_MsgHeader)));
+  EXPECT_EQ(c.v_TxNbBytes, 10u * 84);
+  EXPECT_EQ(c.v_RxNbBytes, 10u * 84);
+  EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
+  std::printf("[ figures ] own stack: start to confirmation %.2f s virtual, %.2f s wall; counters tx %u rx %u\n",
+              start_virtual, start_wall, c.v_TxNbBytes, c.v_RxNbBytes);
 }
 
 }  // namespace
