@@ -17,6 +17,7 @@
 #include "harness.h"
 #include "mmsctr.h"
 #include "mmscommon.h"
+#include "mmsdal.h"
 #include "mmsglobals.h"
 #include "mmstask.h"
 #include "tfsapp.h"
@@ -147,6 +148,50 @@ TEST(MmsControllerHandset, EngineStartsOnRequestAndAMessageIsStored) {
   InMmsTask(h, Look, nullptr);
   EXPECT_EQ(g_Store.messages, 2u);
   EXPECT_EQ(g_Store.backup, g_Store.index);
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(10'000'000);
+  ExpectNoBlockingReport(h);
+}
+
+// The engine's lock taken from outside any task and given back by the
+// first message handled from g_ReleaseAt on (the handset's own timers keep
+// messages going); the instant it was given back.
+u64 g_ReleaseAt, g_Released;
+const harness::Handset* g_Clock;
+void ReleaseLater(t_MsgHeader* m) {
+  Watch(m);
+  if (g_Released == 0 && g_Clock->Now() >= g_ReleaseAt) {
+    g_Released = g_Clock->Now();
+    RtkSemProduce(MMS_SEM_DEVICE);
+  }
+}
+
+// What a function run in the MMS task found is there when the test reads
+// it, also when the task was held longer than half a second (here the
+// engine's lock is held for a second; on the test network the retrieved
+// body read back empty so, its header already read).
+TEST(MmsControllerHandset, AFunctionHeldPastHalfASecondIsWaitedFor) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(3'000'000'000ull);
+  ASSERT_TRUE(StartEngine(h));
+  g_First = StoreMessage(h, "first");
+  ASSERT_NE(g_First, 0xFFFFFFFFu);
+  g_Store = Store{};
+  g_Clock = &h;
+  g_Released = 0;
+  g_ReleaseAt = h.Now() + 1'000'000'000ull;
+  bool held = false;
+  h.Inject([&held] {
+    held = RtkSemConsume(MMS_SEM_DEVICE) == RTK_OK;
+    p_RtkProcessTracePoint2 = ReleaseLater;
+  });
+  InMmsTask(h, Look, nullptr);
+  ASSERT_TRUE(held) << "the engine's lock was free";
+  EXPECT_GE(g_Released, g_ReleaseAt) << "held for a second";
+  EXPECT_EQ(g_Store.status, V3_ENoError);
+  EXPECT_EQ(g_Store.messages, 1u);
+  EXPECT_TRUE(g_Store.first);
   h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   h.RunFor(10'000'000);
   ExpectNoBlockingReport(h);

@@ -159,14 +159,18 @@ void StoreBody(void*) {
   if (MM_StoreMessageBodyAsync(g_Id, d, &g_Evt) != V3_ENoError) g_Events.emplace_back(V3_EBNX_OpError, 0);
 }
 
-// What B's store holds of the retrieved message.
+// What B's store holds of the retrieved message, and the virtual time from
+// the test's ask to the end of the reading in the MMS task.
 struct Held {
   MDword messages = 0;
   int location = -1;
   std::string subject, body;
+  u64 took_ns = 0;
 };
 Held g_Held;
 MM_MESSAGE_ID g_Retrieved = 0xFFFFFFFF;
+const harness::Handset* g_Reader = nullptr;
+u64 g_Asked = 0;
 void LookAtStore(void*) {
   g_Held = Held{};
   MM_GetNumberOfMessages(&g_Held.messages);
@@ -181,6 +185,7 @@ void LookAtStore(void*) {
   MDword size = sizeof buf;
   if (MM_RetrieveMessageBody(g_Retrieved, buf, &size) == V3_ENoError && size <= sizeof buf)
     g_Held.body.assign(reinterpret_cast<const char*>(buf), size);
+  g_Held.took_ns = g_Reader->Now() - g_Asked;
 }
 
 // An m-send-req to 1002 posted to the MMSC from the network's side (no
@@ -383,9 +388,6 @@ class HandsetLabMms : public handsetlab::LabHandset {
 // the notification goes to the engine (the master's place) and B
 // retrieves the message over GPRS; its store holds A's subject and body.
 TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
-  // Known fault, open: now and then the retrieved message's body reads back
-  // empty from the receiver's store (header and subject are right).
-  GTEST_SKIP() << "now and then the retrieved body reads back empty from the store";
   Mmsc mmsc;
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_TRUE(mmsc.Start(net)) << "the test MMSC did not start (NETLAB_SMPP set: " << (std::getenv("NETLAB_SMPP") != nullptr)
@@ -479,6 +481,10 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   log = mmsc.Log();
   EXPECT_NE(log.find("message 00000001 retrieved"), std::string::npos) << log;
   g_Retrieved = c.v_MessageId;
+  // The reading waits for its function (once the MMS task was held past
+  // half a second here and the body was read before it was in).
+  g_Reader = &hs();
+  g_Asked = hs().Now();
   InMmsTask(hs(), LookAtStore, nullptr);
   EXPECT_EQ(g_Held.location, EMlInbox);
   EXPECT_EQ(g_Held.subject, "Over GPRS");
@@ -493,8 +499,10 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   EXPECT_EQ(handsetlab::Fields(rrmlab::Capture(net, "mms_b.pcap"), "mmse", {"_ws.malformed", "mmse.message_type"}),
             std::vector<std::string>{"\t0x82"})
       << "the push (SMS, WSP, m-notification-ind) on B's air";
-  std::printf("[ figures ] retrieval over GPRS (context, GET): %.1f s wall, %.1f s virtual; %s\n",
-              get_wall, (virt1_end - virt1) / 1e9, AirBlocks("mms_b.pcap", virt1 / 1e9, virt1_end / 1e9).c_str());
+  std::printf("[ figures ] retrieval over GPRS (context, GET): %.1f s wall, %.1f s virtual; %s; the store's "
+              "read-back %.3f s virtual from the ask\n",
+              get_wall, (virt1_end - virt1) / 1e9, AirBlocks("mms_b.pcap", virt1 / 1e9, virt1_end / 1e9).c_str(),
+              g_Held.took_ns / 1e9);
 }
 
 }  // namespace
