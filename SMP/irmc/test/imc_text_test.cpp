@@ -91,7 +91,17 @@ TEST_F(SyncState, SyncFileRoundTripAndRefusals) {
   const t_imc_SyncInfo before = a_imc_SyncInfo[0];
   SetUp();
   ASSERT_TRUE(imc5_11DecodeSyncFile(f, sizeof f));
-  EXPECT_EQ(std::memcmp(&a_imc_SyncInfo[0], &before, sizeof before), 0);
+  // Field by field: the records' padding is not part of the file.
+  const t_imc_SyncInfo& after = a_imc_SyncInfo[0];
+  EXPECT_EQ(after.v_ChangeCounter, before.v_ChangeCounter);
+  EXPECT_EQ(after.v_LastLUIDUsed, before.v_LastLUIDUsed);
+  EXPECT_EQ(after.v_DatabaseId, before.v_DatabaseId);
+  ASSERT_EQ(after.v_DatabaseChangesNb, before.v_DatabaseChangesNb);
+  for (u8 i = 0; i < IMC_LOG_ENTRIES; ++i) {
+    EXPECT_EQ(after.a_DatabaseChanges[i].v_ChangeCounter, before.a_DatabaseChanges[i].v_ChangeCounter) << int(i);
+    EXPECT_EQ(after.a_DatabaseChanges[i].v_LUID, before.a_DatabaseChanges[i].v_LUID) << int(i);
+    EXPECT_EQ(after.a_DatabaseChanges[i].v_Change, before.a_DatabaseChanges[i].v_Change) << int(i);
+  }
   EXPECT_EQ(a_imc_SyncInfo[1].v_LastLUIDUsed, 9);
   // No label, too short, a count or kind out of range: nothing taken.
   u8 g[IMC_SYNC_FILE_BYTES];
