@@ -15,7 +15,8 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_send_multi_recipient_list_disp[], mcc_sms_send_multi_recipient_list_select[],
     mcc_sms_send_save_before_empty[], mcc_sms_send_save_for_reply[],
     mcc_sms_send_save[], mcc_sms_send_save_retry[], mcc_sms_disp_send_ani[], mcc_sms_send_more[],
-    mcc_sms_send_bs[], mcc_sms_check_send_remain_msg[], mcc_sms_check_multi_send[], mcc_sms_multi_resend[],
+    mcc_sms_send_bs[], mcc_sms_start_shift_timer[], mcc_sms_handle_shift_timer_expire[],
+    mcc_sms_check_send_remain_msg[], mcc_sms_check_multi_send[], mcc_sms_multi_resend[],
     mcc_sms_check_multi_send_no_disp[], mcc_sms_save_sent_msg_me[], mcc_sms_save_sent_msg_me_2[],
     mcc_sms_return_after_send[], mcc_sms_send_message_err_parse[], mcc_sms_send_message_err[],
     mcc_sms_send_message_err_endkey[], mcc_sms_send_fail_confirm[], mcc_sms_invalid_sca_confirm[],
@@ -333,8 +334,17 @@ SMS_SCRIPT(mcc_sms_send_more) = {
     Watchdog(),
     Task(TASK_SMS_CLEAR_USERWAIT_CTX, USER_WAIT_SMS_SENDING),
     Bs(BSRP_SMS_SEND_MSG, SMS_SEND_COMPOSED),
+    IfCall(IF_SMS_SENDING_SLIDING, 1, mcc_sms_start_shift_timer),
     Transf(mcc_sms_send_bs),
 };
+// The recipient's name scrolls while the sending screen is shown: the
+// timer's step goes back to the wait; a stored or ended wait stops the
+// timer (the framework's), so no step runs over another screen.
+SMS_SCRIPT(mcc_sms_start_shift_timer) = {
+    I(MCC_TIMER, TIMER_SMS_TEXT_SHIFT, 0, 2, 500, mcc_sms_handle_shift_timer_expire),
+    Return(),
+};
+SMS_SCRIPT(mcc_sms_handle_shift_timer_expire) = {Task(TASK_SMS_SHIFT_TEXT), Transf(mcc_sms_send_bs)};
 SMS_SCRIPT(mcc_sms_send_bs) = {
     WaitStart(),
     OnEvent(EV_SEND_CNF, mcc_sms_check_send_remain_msg),
@@ -356,6 +366,7 @@ SMS_SCRIPT(mcc_sms_check_send_remain_msg) = {
 // comes back as soon as no script runs): the replies find the send by
 // gv_sms_SendAway.
 SMS_SCRIPT(mcc_sms_send_message_err_endkey) = {
+    Task(TASK_SMS_STOP_TEXT_SHIFT_TIMER),
     Animation(3, SMS_ANI_SENDING),
     Task(TASK_SMS_SEND_AWAY, 1),
     I(MCC_CLEAR_STORED_CONTEXT_NOCALL),

@@ -47,6 +47,7 @@ struct TestEngine {
   std::vector<SMS_PACKET_LIST> parts;
   int built = 0, destroyed = 0;
   t_sms_ExtractedMedia media{};
+  std::vector<std::string> sending;  // "recipient n/m" as each part went
   void Make(u8 n) {
     parts.assign(n, {});
     for (u8 k = 0; k < n; ++k) {
@@ -69,7 +70,10 @@ const t_sms_Engine k_Engine = {
     },
     [] { ++g_Engine->destroyed; },
     [] {},
-    [](u8, u8) {},
+    [](u8 n, u8 m) {
+      g_Engine->sending.push_back(std::string(txt_name_dsp) + " " + std::to_string(n) + "/" + std::to_string(m));
+      Bnx_DisplaySendingNum(n, m);
+    },
     [](t_sms_ExtractedMedia* m) { *m = g_Engine->media; },
 };
 
@@ -263,6 +267,68 @@ TEST_F(SmsScreens, TwoPartsAreSentOneAfterTheOther) {
   EXPECT_EQ(Shown(), "");
   FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
   EXPECT_EQ(Sends().size(), 2u);
+  EXPECT_EQ(Shown(), "Message sent");
+}
+
+void ShiftStep() {
+  st_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_TIMER;
+  o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_SMS_TEXT_SHIFT);
+  lk1_0dispatch(&o);
+}
+u32 ShiftTimer() { return RtkTimerExtractValue(lk_TimerId(TIMER_SMS_TEXT_SHIFT)); }
+
+// The sending screen: "Sending n/m" under each recipient in turn; a number
+// wider than the band turns one character a step and the screen keeps
+// waiting for the reply; one that fits stops the timer at its first step.
+TEST_F(SmsScreens, TheSendingScreenCountsPartsAndScrollsAWideRecipient) {
+  static const char k_Wide[] = "+49170123456789012345";
+  struct Case {
+    const char* number;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{k_Wide, true}, Case{"1002", false}}) {
+    SCOPED_TRACE(c.number);
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    engine.Make(2);
+    engine.sending.clear();
+    AddRecipient(c.number);
+    Press(LK_K_RSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_sms_send_bs));
+    ASSERT_EQ(engine.sending, std::vector<std::string>{std::string(c.number) + " 1/2"});
+    EXPECT_GT(ShiftTimer(), 0u) << "the first step is due";
+    ShiftStep();
+    EXPECT_TRUE(WaitsIn(mcc_sms_send_bs)) << "the step goes back to the wait";
+    if (c.scrolls) {
+      EXPECT_EQ(std::string(txt_name_dsp), std::string(k_Wide + 1) + k_Wide[0]);
+      EXPECT_GT(ShiftTimer(), 0u) << "the next step";
+      for (size_t k = 1; k < sizeof k_Wide - 1; ++k) ShiftStep();
+      EXPECT_EQ(std::string(txt_name_dsp), k_Wide) << "a whole turn";
+    } else {
+      EXPECT_EQ(std::string(txt_name_dsp), c.number);
+      EXPECT_EQ(ShiftTimer(), 0u) << "a name that fits does not move";
+    }
+    got.clear();
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    ASSERT_EQ(Sends().size(), 1u) << "the second part";
+    EXPECT_EQ(engine.sending.back(), std::string(c.number) + " 2/2");
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Shown(), "Message sent");
+    EXPECT_EQ(ShiftTimer(), 0u) << "stopped with the last part";
+    EXPECT_EQ(SmsSendingSliding, 0);
+    ReportTimesOut();
+  }
+}
+
+// Three recipients: the counter starts again for each, under its number.
+TEST_F(SmsScreens, SendingNOfMStartsAgainForEachRecipient) {
+  engine.Make(2);
+  for (const char* n : {"1001", "1002", "1003"}) AddRecipient(n);
+  Press(LK_K_RSOFT);
+  for (int k = 0; k < 6; ++k) FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(engine.sending, (std::vector<std::string>{"1003 1/2", "1003 2/2", "1002 1/2", "1002 2/2", "1001 1/2",
+                                                      "1001 2/2"}));
   EXPECT_EQ(Shown(), "Message sent");
 }
 
@@ -592,10 +658,12 @@ TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
     SCOPED_TRACE(ev);
     sms7_ResetScreens();
     gs_BnxBuildMsg = {};
-    AddRecipient("1002");
+    AddRecipient("+49170123456789012345");
     got.clear();
     Press(LK_K_RSOFT);
     ASSERT_EQ(Sends().size(), 1u);
+    ShiftStep();
+    ASSERT_GT(ShiftTimer(), 0u) << "the name scrolls";
     if (ev == 0) {
       Press(LK_K_END);
       // END leaves the sending screen for good: nothing comes back.
@@ -612,6 +680,7 @@ TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
       m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
       Dispatch(m);
     }
+    EXPECT_EQ(ShiftTimer(), 0u) << "no step over the screen that took its place";
     FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
     if (ev == 0x213B) {
       // The ringing alarm keeps the reply until it is confirmed.
