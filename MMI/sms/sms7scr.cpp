@@ -386,7 +386,10 @@ SMS_SCRIPT(mcc_sms_multi_resend) = {
     Task(TASK_SMS_RESET_SEND_INDEX),
     Transf(mcc_sms_send_more),
 };
+// The road is over: a later plain reply must not delete (the flag was
+// kept until the module's exit).
 SMS_SCRIPT(mcc_sms_return_after_send) = {
+    Task(TASK_SMS_REPLY_AND_DELETE, 0),
     Task(TASK_SMS_USING_SET, 0),
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
     Task(TASK_SMS_MULTI_RECIPIENT, 0),

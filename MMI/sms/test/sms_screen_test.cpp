@@ -570,6 +570,97 @@ TEST_F(SmsScreens, AProtectedMessageIsNotDeleted) {
   ga_sms_PhoneRecordImage[7] = {};
 }
 
+// A received message in phone memory from 1002, its status and first
+// octet (TP-RP 0x80) given.
+void MeInbox(u16 vp_Pos, u8 vp_Status, u8 vp_Mti) {
+  t_sms_Decode r{};
+  r.v_Status = vp_Status;
+  r.v_Mti = vp_Mti;
+  r.a_BCDOaDa[0] = 4, r.a_BCDOaDa[1] = 0x81, r.a_BCDOaDa[2] = 0x01, r.a_BCDOaDa[3] = 0x20;
+  sms3_24InsertMeMsg(&r, vp_Pos);
+  ga_sms_PhoneRecordImage[vp_Pos].v_Status = vp_Status;
+  ga_sms_PhoneRecordImage[vp_Pos].v_Mti = vp_Mti;
+}
+
+// Reading: a message whose sender asked for a reply (TP-RP) says so before
+// the reading screen; others go straight to it, on the SIM as in phone
+// memory.
+TEST_F(SmsScreens, AMessageWithTheReplyPathSaysItNeedsAReply) {
+  struct Case {
+    u8 mti;
+    bool report;
+  };
+  for (const Case& c : {Case{0x80, true}, Case{0x84, true}, Case{0x04, false}, Case{0x00, false}}) {
+    SCOPED_TRACE(c.mti);
+    sms3_67InitMenuTable(true);
+    MeInbox(3, SPM_READ, c.mti);
+    gv_SmsListType = SMS_LIST_INBOX;
+    Start(mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    Press(LK_K_LSOFT);
+    if (c.report) {
+      EXPECT_EQ(Shown(), "Message needs a reply");
+      ReportTimesOut();
+    }
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    Press(LK_K_END);
+    ga_sms_PhoneRecordImage[3] = {};
+  }
+}
+
+// "Reply and delete": the reply goes to the sender, "Message sent", then
+// the message replied to is deleted ("Deleted", one request for a SIM
+// record) or, protected, kept ("Protected from deletion"); the flag does
+// not outlive the road.
+TEST_F(SmsScreens, ReplyAndDeleteDeletesTheMessageRepliedToUnlessProtected) {
+  struct Case {
+    bool sim, locked;
+    const char* report;
+    u16 left;
+  };
+  for (const Case& c : {Case{false, true, "Protected from deletion", 1}, Case{true, false, "Deleted", 0}}) {
+    SCOPED_TRACE(c.report);
+    sms3_67InitMenuTable(true);
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    if (c.sim)
+      SimInbox(1, "1002");
+    else
+      MeInbox(5, static_cast<u8>(SPM_READ | (c.locked ? SMS_STATUS_LOCK : 0)), 0);
+    gv_SmsListType = SMS_LIST_INBOX;
+    Start(mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    Press(LK_K_LSOFT);
+    if (c.sim) FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    ga_SmsReadBuf[0].a_Tpdu[0] = 0x04;  // the record's first octet: no reply path (the file holds none)
+    Press(LK_K_LSOFT);
+    Press(LK_K_DIGIT, 2);  // Reply and delete
+    ASSERT_TRUE(WaitsIn(mcc_sms_text_editor));
+    EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_REPLY);
+    got.clear();
+    Start(mcc_sms_phone_number_editor);  // "Send" of the options
+    const auto s = Sends();
+    ASSERT_EQ(s.size(), 1u) << Shown();
+    EXPECT_EQ(Dest(s[0]), "1002");
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Shown(), "Message sent");
+    ReportTimesOut();
+    if (c.sim) {
+      ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+      FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    } else {
+      EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 0u);
+    }
+    EXPECT_EQ(Shown(), c.report);
+    ReportTimesOut();
+    EXPECT_EQ(gv_NbInboxList, c.left);
+    EXPECT_EQ(gv_sms_reply_and_delete, 0) << "the next reply deletes nothing";
+    Press(LK_K_END);
+    ga_sms_PhoneRecordImage[5] = {};
+  }
+}
+
 // Forward: the text in the editor as a forward; a chain with a part
 // missing reports "Incomplete message".
 TEST_F(SmsScreens, ForwardOpensTheEditorUnlessPartsAreMissing) {
