@@ -51,7 +51,9 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_delete_all_down[], mcc_sms_delete_all_get_key[], mcc_sms_delete_all_menu_check[],
     mcc_sms_disp_nothing_selected[], mcc_sms_delete_all_empty[], mcc_sms_delete_all[],
     mcc_sms_delete_all_sim_inbox[], mcc_sms_delete_all_sim_inbox_one[], mcc_sms_delete_all_sim_outbox[],
-    mcc_sms_delete_all_sim_outbox_one[], mcc_sms_delete_all_me_inbox[], mcc_sms_delete_all_me_outbox[],
+    mcc_sms_delete_all_sim_outbox_one[], mcc_sms_delete_all_sim_inbox_done[], mcc_sms_delete_all_sim_inbox_stop[],
+    mcc_sms_delete_all_sim_inbox_stopped[], mcc_sms_delete_all_sim_outbox_done[], mcc_sms_delete_all_sim_outbox_stop[],
+    mcc_sms_delete_all_sim_outbox_stopped[], mcc_sms_delete_all_me_inbox[], mcc_sms_delete_all_me_outbox[],
     mcc_sms_disp_all_deleted[], mcc_sms_forward[], mcc_sms_report_incomplete_msg[],
     mcc_sms_class0_exit[], mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_class0_save_to[],
     mcc_sms_class0_sim_full[], mcc_sms_class0_save_to_me[];
@@ -874,23 +876,74 @@ SMS_SCRIPT(mcc_sms_delete_all) = {
     Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
     Transf(mcc_sms_disp_all_deleted),
 };
+// One SIM record per round. END stops between records: the record asked
+// for is still taken out of the list when its reply comes, then the
+// module is left.
 SMS_SCRIPT(mcc_sms_delete_all_sim_inbox) = {
     If(IF_SMS_MORE_TO_DELETE_IN_SIM, 2, mcc_sms_delete_all_sim_inbox_one),
     Return(),
 };
 SMS_SCRIPT(mcc_sms_delete_all_sim_inbox_one) = {
-    Bsrp(BSRP_SMS_DELETE_MSG, 2, mcc_sms_err_retmenu1_with_ebuf),
+    Bs(BSRP_SMS_DELETE_MSG, 2),
+    WaitStart(),
+    OnEvent(EV_DELETE_CNF, mcc_sms_delete_all_sim_inbox_done),
+    OnEvent(EV_DELETE_ERR, mcc_sms_delete_all_sim_inbox_done),
+    SMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_sms_delete_all_sim_inbox_stop),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_inbox_done) = {
+    Rsp(BSRP_SMS_DELETE_MSG, mcc_sms_err_retmenu1_with_ebuf),
     Task(TASK_SMS_DELETE_ALL_SIM_INBOX),
     Transf(mcc_sms_delete_all_sim_inbox),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_inbox_stop) = {
+    WaitStart(),
+    OnEvent(EV_DELETE_CNF, mcc_sms_delete_all_sim_inbox_stopped),
+    OnEvent(EV_DELETE_ERR, mcc_sms_delete_all_sim_inbox_stopped),
+    SMS_INTERRUPTS,
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_inbox_stopped) = {
+    Rsp(BSRP_SMS_DELETE_MSG, mcc_sms_err_retmenu1_with_ebuf),
+    Task(TASK_SMS_DELETE_ALL_SIM_INBOX),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
+    Transf(mcc_sms_exit),
 };
 SMS_SCRIPT(mcc_sms_delete_all_sim_outbox) = {
     If(IF_SMS_MORE_TO_DELETE_IN_SIM, 3, mcc_sms_delete_all_sim_outbox_one),
     Return(),
 };
 SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_one) = {
-    Bsrp(BSRP_SMS_DELETE_MSG, 3, mcc_sms_err_retmenu1_with_ebuf),
+    Bs(BSRP_SMS_DELETE_MSG, 3),
+    WaitStart(),
+    OnEvent(EV_DELETE_CNF, mcc_sms_delete_all_sim_outbox_done),
+    OnEvent(EV_DELETE_ERR, mcc_sms_delete_all_sim_outbox_done),
+    SMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_sms_delete_all_sim_outbox_stop),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_done) = {
+    Rsp(BSRP_SMS_DELETE_MSG, mcc_sms_err_retmenu1_with_ebuf),
     Task(TASK_SMS_DELETE_ALL_SIM_OUTBOX),
     Transf(mcc_sms_delete_all_sim_outbox),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_stop) = {
+    WaitStart(),
+    OnEvent(EV_DELETE_CNF, mcc_sms_delete_all_sim_outbox_stopped),
+    OnEvent(EV_DELETE_ERR, mcc_sms_delete_all_sim_outbox_stopped),
+    SMS_INTERRUPTS,
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_stopped) = {
+    Rsp(BSRP_SMS_DELETE_MSG, mcc_sms_err_retmenu1_with_ebuf),
+    Task(TASK_SMS_DELETE_ALL_SIM_OUTBOX),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
+    Transf(mcc_sms_exit),
 };
 SMS_SCRIPT(mcc_sms_delete_all_me_inbox) = {Task(TASK_SMS_DELETE_ALL_ME, 2), Return()};
 SMS_SCRIPT(mcc_sms_delete_all_me_outbox) = {Task(TASK_SMS_DELETE_ALL_ME, 4), Return()};

@@ -493,6 +493,61 @@ TEST_F(SmsScreens, DeleteAllByFolder) {
   EXPECT_EQ(gv_NbOutboxList, 1) << "the outbox stays";
 }
 
+// END during "Delete all" stops between SIM records: the record asked for
+// leaves the list when its reply comes, no other is asked for, and the
+// module is left; without END every record goes (the folder's line given).
+TEST_F(SmsScreens, EndStopsDeleteAllBetweenSimRecords) {
+  struct Case {
+    u8 line;  // the folder's line in the check list
+    bool outbox, end;
+    u32 requests;
+    u16 left;
+  };
+  for (const Case& c : {Case{1, false, true, 1, 2}, Case{3, true, true, 1, 2}, Case{1, false, false, 3, 0}}) {
+    SCOPED_TRACE(testing::Message() << int(c.line) << " end " << c.end);
+    sms3_67InitMenuTable(true);
+    sms7_ResetScreens();
+    for (u8 k = 1; k <= 3; ++k) {
+      if (!c.outbox) {
+        SimInbox(k, "1001");
+        continue;
+      }
+      t_spm_RecordImage& o = a_spm_RecordImage[k - 1];
+      std::memset(&o, 0, sizeof o);
+      o.v_Status = SPM_SENT;
+      std::strcpy(o.u_SmsTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "1009");
+      sms3_01SmsInsertMsgIntoMenuTable(&o, k, 0);
+    }
+    const u16& listed = c.outbox ? gv_NbOutboxList : gv_NbInboxList;
+    ASSERT_EQ(listed, 3);
+    Start(mcc_sms_menu_delete_all);
+    ASSERT_TRUE(WaitsIn(mcc_sms_set_del_all_menu));
+    for (u8 k = 0; k < c.line; ++k) Press(LK_K_DOWN);
+    Press(LK_K_INT);
+    Press(LK_K_SEND);
+    ASSERT_EQ(std::string(gv_SmsScreenText), "Delete all?");
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+    if (c.end) {
+      Press(LK_K_END);
+      EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u) << "nothing more asked";
+      EXPECT_EQ(listed, 3) << "the record asked for is still listed until its reply";
+    }
+    for (int k = 0; k < 5 && Shown() != "Deleted" && gs_look.s_me.v_State != MCC_ZERO_S; ++k)
+      FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), c.requests);
+    EXPECT_EQ(listed, c.left);
+    if (c.end) {
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S) << "the module is left";
+      EXPECT_EQ(Shown(), "");
+    } else {
+      EXPECT_EQ(Shown(), "Deleted");
+      ReportTimesOut();
+    }
+  }
+}
+
 // Reply: the editor for a new text with the sender as the only recipient;
 // sending goes to the sender without the number editor.
 TEST_F(SmsScreens, ReplySendsToTheSender) {
