@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dsc0mmi.h"
+#include "kdx.h"
 #include "lk8screen.h"
 #include "look.h"
+#include "sms7scr.h"
 #include "smsint.h"
 #include "smssend.h"
 #include "unicode.h"
@@ -19,6 +22,7 @@ u16 gv_SmsDeleteAllMenuIndex;
 t_SmsDynMenu gs_SmsDynMenu;
 t_spm_AppiSendMsgErr* gs_SendMsgErr;
 t_sms_cause gs_SmsSendMsgErrCause;
+char txt_name_dsp[SMS_NAME_DSP];
 
 namespace {
 enum : u8 { DIGITS_MAX = 21, ALPHA_MAX = 50, TEXT_MAX = 242 };
@@ -162,6 +166,8 @@ void SendComposed() {
     return;
   }
   sms1_0SendMsg(&p->s_Packet, gs_BnxBuildMsg.Total == gv_SmsMsgIndexForSend, CurrentDestination());
+  std::memset(txt_name_dsp, 0, sizeof txt_name_dsp);
+  std::memcpy(txt_name_dsp, CurrentDestination(), strnlen(CurrentDestination(), sizeof txt_name_dsp - 1));
   if (gp_sms_Engine != nullptr) gp_sms_Engine->DisplaySendingNum(gv_SmsMsgIndexForSend, gs_BnxBuildMsg.Total);
   if (p->p_Next == nullptr || gv_SmsMsgIndexForSend == gs_BnxBuildMsg.Total) DestroyBuilt(false);
   gv_RequestedBySgSMS = true;
@@ -599,4 +605,52 @@ void sms0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
       break;
     default: break;
   }
+}
+
+// ---------------------------------------------------------------- the sending screen's name
+
+namespace {
+enum : u8 { SHIFT_FONT = 3, SHIFT_TICKS = 55 };
+enum : s16 { SHIFT_X = 4, SHIFT_Y = 79, SHIFT_W = 120, SHIFT_H = 16, BAND_W = 128 };
+
+u32 NameWidth() { return kreGetTextWidth(SHIFT_FONT, 0, reinterpret_cast<const u8*>(txt_name_dsp), 0, 0); }
+
+// The first character (UTF-8) moves to the end.
+bool RotateName() {
+  u8 n = 0;
+  FindNextUTF8(reinterpret_cast<const utf8*>(txt_name_dsp), &n);
+  const size_t l = strnlen(txt_name_dsp, sizeof txt_name_dsp - 1);
+  if (n == 0 || n >= l) return false;
+  char first[4];
+  std::memcpy(first, txt_name_dsp, n);
+  std::memmove(txt_name_dsp, txt_name_dsp + n, l - n);
+  std::memcpy(txt_name_dsp + l - n, first, n);
+  return true;
+}
+}  // namespace
+
+void sms2_65ShiftText() {
+  const u32 vl_Timer = lk_TimerId(TIMER_SMS_TEXT_SHIFT);
+  txt_name_dsp[sizeof txt_name_dsp - 1] = 0;
+  if (NameWidth() <= SHIFT_W || gv_sms_SendAway != 0) {
+    sms_Trace("MMI_SMS_TEXT_SHIFT_STOP");
+    RtkStopTimer(vl_Timer);
+    return;
+  }
+  const u16 bg = LcdPattern != 0 ? 0xFFFF : 0x0000, fg = LcdPattern != 0 ? 0x0000 : 0xFFFF;
+  lk4_20DrawFillBox(Position_t{0, SHIFT_Y, BAND_W, SHIFT_H}, bg, 0, 0);
+  RotateName();
+  kdxTextStyle_t s{};
+  s.fontsize = KRE_FONTSIZE_14;
+  kdxDisplayStr(kdxArea_t{SHIFT_X, SHIFT_Y, SHIFT_W, SHIFT_H}, &s, txt_name_dsp, 0,
+                static_cast<u16>(std::strlen(txt_name_dsp)), fg, 0);
+  lk4_9LcdInvalidate(0, SHIFT_Y, BAND_W, SHIFT_H, 0, 0);
+  sms_Trace("MMI_SMS_TEXT_SHIFT");
+  // One step at a time: a step not taken (the screen left) arms no other.
+  RtkStartTimer(vl_Timer, LK_MMI_TASK, SHIFT_TICKS, RTK_TIMER_ONE_SHOT, 1);
+}
+
+void sms2_StopShiftText() {
+  SmsSendingSliding = 0;
+  RtkStopTimer(lk_TimerId(TIMER_SMS_TEXT_SHIFT));
 }

@@ -336,7 +336,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_MORE_MSG_SEND:
       // The index names the next part (the first send counts from 1).
       if (gv_SmsMsgIndexForSend <= gs_BnxBuildMsg.Total) return true;
-      SmsSendingSliding = 0;
+      sms2_StopShiftText();
       return false;
     case IF_SMS_MORE_MSG_SEND_MULTI_RECIPIENT:
       if (gs_MultiDest.TotalNumber == 0) return false;
@@ -705,7 +705,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       break;
     case TASK_SMS_SET_PHONEBOOK_INIT: gv_SmsPhoneInitDone = true; break;
     case TASK_SMS_GET_MSG_STATUS: break;
-    case TASK_SMS_STOP_TEXT_SHIFT_TIMER: SmsSendingSliding = 0; break;
+    case TASK_SMS_STOP_TEXT_SHIFT_TIMER: sms2_StopShiftText(); break;
+    case TASK_SMS_SHIFT_TEXT: sms2_65ShiftText(); break;
     case TASK_SMS_SET_IKEY_SEND: gv_sms_ikey_send = static_cast<u8>(v); break;
     case TASK_SMS_USING_SET: gv_sms_using_flag = static_cast<u8>(v); break;
     case TASK_SMS_SET_SEND_FLAG: gv_SmsPBInit = v != 0; break;

@@ -15,7 +15,8 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_send_multi_recipient_list_disp[], mcc_sms_send_multi_recipient_list_select[],
     mcc_sms_send_save_before_empty[], mcc_sms_send_save_for_reply[],
     mcc_sms_send_save[], mcc_sms_send_save_retry[], mcc_sms_disp_send_ani[], mcc_sms_send_more[],
-    mcc_sms_send_bs[], mcc_sms_check_send_remain_msg[], mcc_sms_check_multi_send[], mcc_sms_multi_resend[],
+    mcc_sms_send_bs[], mcc_sms_start_shift_timer[], mcc_sms_handle_shift_timer_expire[],
+    mcc_sms_check_send_remain_msg[], mcc_sms_check_multi_send[], mcc_sms_multi_resend[],
     mcc_sms_check_multi_send_no_disp[], mcc_sms_save_sent_msg_me[], mcc_sms_save_sent_msg_me_2[],
     mcc_sms_return_after_send[], mcc_sms_send_message_err_parse[], mcc_sms_send_message_err[],
     mcc_sms_send_message_err_endkey[], mcc_sms_send_fail_confirm[], mcc_sms_invalid_sca_confirm[],
@@ -50,7 +51,9 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_delete_all_down[], mcc_sms_delete_all_get_key[], mcc_sms_delete_all_menu_check[],
     mcc_sms_disp_nothing_selected[], mcc_sms_delete_all_empty[], mcc_sms_delete_all[],
     mcc_sms_delete_all_sim_inbox[], mcc_sms_delete_all_sim_inbox_one[], mcc_sms_delete_all_sim_outbox[],
-    mcc_sms_delete_all_sim_outbox_one[], mcc_sms_delete_all_me_inbox[], mcc_sms_delete_all_me_outbox[],
+    mcc_sms_delete_all_sim_outbox_one[], mcc_sms_delete_all_sim_inbox_done[], mcc_sms_delete_all_sim_inbox_stop[],
+    mcc_sms_delete_all_sim_inbox_stopped[], mcc_sms_delete_all_sim_outbox_done[], mcc_sms_delete_all_sim_outbox_stop[],
+    mcc_sms_delete_all_sim_outbox_stopped[], mcc_sms_delete_all_me_inbox[], mcc_sms_delete_all_me_outbox[],
     mcc_sms_disp_all_deleted[], mcc_sms_forward[], mcc_sms_report_incomplete_msg[],
     mcc_sms_class0_exit[], mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_class0_save_to[],
     mcc_sms_class0_sim_full[], mcc_sms_class0_save_to_me[];
@@ -333,8 +336,17 @@ SMS_SCRIPT(mcc_sms_send_more) = {
     Watchdog(),
     Task(TASK_SMS_CLEAR_USERWAIT_CTX, USER_WAIT_SMS_SENDING),
     Bs(BSRP_SMS_SEND_MSG, SMS_SEND_COMPOSED),
+    IfCall(IF_SMS_SENDING_SLIDING, 1, mcc_sms_start_shift_timer),
     Transf(mcc_sms_send_bs),
 };
+// The recipient's name scrolls while the sending screen is shown: the
+// timer's step goes back to the wait; a stored or ended wait stops the
+// timer (the framework's), so no step runs over another screen.
+SMS_SCRIPT(mcc_sms_start_shift_timer) = {
+    I(MCC_TIMER, TIMER_SMS_TEXT_SHIFT, 0, 2, 500, mcc_sms_handle_shift_timer_expire),
+    Return(),
+};
+SMS_SCRIPT(mcc_sms_handle_shift_timer_expire) = {Task(TASK_SMS_SHIFT_TEXT), Transf(mcc_sms_send_bs)};
 SMS_SCRIPT(mcc_sms_send_bs) = {
     WaitStart(),
     OnEvent(EV_SEND_CNF, mcc_sms_check_send_remain_msg),
@@ -356,6 +368,7 @@ SMS_SCRIPT(mcc_sms_check_send_remain_msg) = {
 // comes back as soon as no script runs): the replies find the send by
 // gv_sms_SendAway.
 SMS_SCRIPT(mcc_sms_send_message_err_endkey) = {
+    Task(TASK_SMS_STOP_TEXT_SHIFT_TIMER),
     Animation(3, SMS_ANI_SENDING),
     Task(TASK_SMS_SEND_AWAY, 1),
     I(MCC_CLEAR_STORED_CONTEXT_NOCALL),
@@ -375,7 +388,10 @@ SMS_SCRIPT(mcc_sms_multi_resend) = {
     Task(TASK_SMS_RESET_SEND_INDEX),
     Transf(mcc_sms_send_more),
 };
+// The road is over: a later plain reply must not delete (the flag was
+// kept until the module's exit).
 SMS_SCRIPT(mcc_sms_return_after_send) = {
+    Task(TASK_SMS_REPLY_AND_DELETE, 0),
     Task(TASK_SMS_USING_SET, 0),
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
     Task(TASK_SMS_MULTI_RECIPIENT, 0),
@@ -860,23 +876,74 @@ SMS_SCRIPT(mcc_sms_delete_all) = {
     Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
     Transf(mcc_sms_disp_all_deleted),
 };
+// One SIM record per round. END stops between records: the record asked
+// for is still taken out of the list when its reply comes, then the
+// module is left.
 SMS_SCRIPT(mcc_sms_delete_all_sim_inbox) = {
     If(IF_SMS_MORE_TO_DELETE_IN_SIM, 2, mcc_sms_delete_all_sim_inbox_one),
     Return(),
 };
 SMS_SCRIPT(mcc_sms_delete_all_sim_inbox_one) = {
-    Bsrp(BSRP_SMS_DELETE_MSG, 2, mcc_sms_err_retmenu1_with_ebuf),
+    Bs(BSRP_SMS_DELETE_MSG, 2),
+    WaitStart(),
+    OnEvent(EV_DELETE_CNF, mcc_sms_delete_all_sim_inbox_done),
+    OnEvent(EV_DELETE_ERR, mcc_sms_delete_all_sim_inbox_done),
+    SMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_sms_delete_all_sim_inbox_stop),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_inbox_done) = {
+    Rsp(BSRP_SMS_DELETE_MSG, mcc_sms_err_retmenu1_with_ebuf),
     Task(TASK_SMS_DELETE_ALL_SIM_INBOX),
     Transf(mcc_sms_delete_all_sim_inbox),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_inbox_stop) = {
+    WaitStart(),
+    OnEvent(EV_DELETE_CNF, mcc_sms_delete_all_sim_inbox_stopped),
+    OnEvent(EV_DELETE_ERR, mcc_sms_delete_all_sim_inbox_stopped),
+    SMS_INTERRUPTS,
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_inbox_stopped) = {
+    Rsp(BSRP_SMS_DELETE_MSG, mcc_sms_err_retmenu1_with_ebuf),
+    Task(TASK_SMS_DELETE_ALL_SIM_INBOX),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
+    Transf(mcc_sms_exit),
 };
 SMS_SCRIPT(mcc_sms_delete_all_sim_outbox) = {
     If(IF_SMS_MORE_TO_DELETE_IN_SIM, 3, mcc_sms_delete_all_sim_outbox_one),
     Return(),
 };
 SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_one) = {
-    Bsrp(BSRP_SMS_DELETE_MSG, 3, mcc_sms_err_retmenu1_with_ebuf),
+    Bs(BSRP_SMS_DELETE_MSG, 3),
+    WaitStart(),
+    OnEvent(EV_DELETE_CNF, mcc_sms_delete_all_sim_outbox_done),
+    OnEvent(EV_DELETE_ERR, mcc_sms_delete_all_sim_outbox_done),
+    SMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_sms_delete_all_sim_outbox_stop),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_done) = {
+    Rsp(BSRP_SMS_DELETE_MSG, mcc_sms_err_retmenu1_with_ebuf),
     Task(TASK_SMS_DELETE_ALL_SIM_OUTBOX),
     Transf(mcc_sms_delete_all_sim_outbox),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_stop) = {
+    WaitStart(),
+    OnEvent(EV_DELETE_CNF, mcc_sms_delete_all_sim_outbox_stopped),
+    OnEvent(EV_DELETE_ERR, mcc_sms_delete_all_sim_outbox_stopped),
+    SMS_INTERRUPTS,
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_stopped) = {
+    Rsp(BSRP_SMS_DELETE_MSG, mcc_sms_err_retmenu1_with_ebuf),
+    Task(TASK_SMS_DELETE_ALL_SIM_OUTBOX),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
+    Transf(mcc_sms_exit),
 };
 SMS_SCRIPT(mcc_sms_delete_all_me_inbox) = {Task(TASK_SMS_DELETE_ALL_ME, 2), Return()};
 SMS_SCRIPT(mcc_sms_delete_all_me_outbox) = {Task(TASK_SMS_DELETE_ALL_ME, 4), Return()};

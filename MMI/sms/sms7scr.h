@@ -278,6 +278,8 @@ constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 // Events of the send wait.
 enum : u16 { EV_SEND_CNF = 0x2709, EV_SEND_ERR = 0x270A, EV_CALL_ALERT = 0x2DDB, EV_CALL_DISCONNECT = 0x2DF3,
              EV_ALARM = 0x213B };
+// The replies of a delete request (the delete-all waits).
+enum : u16 { EV_DELETE_CNF = 0x2769, EV_DELETE_ERR = 0x276A };
 enum : u16 { SMS_ANI_SENDING = 15 };
 #define SMS_INTERRUPTS \
   smsscr::Interrupt(smsscr::EV_CALL_ALERT), smsscr::Interrupt(smsscr::EV_CALL_DISCONNECT), \

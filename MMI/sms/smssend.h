@@ -97,3 +97,10 @@ void sms1_19SaveParam(u8 vp_Mode, const t_MsgHeader* pp_Reply);
 void sms1_20Abort();
 // Releases the kept send error, if any.
 void sms1_ReleaseSendErr();
+
+// The sending screen's recipient (its number) in the band y 79 to 94; a
+// text wider than the band turns one character per step of timer 0x3336.
+enum : u8 { SMS_NAME_DSP = 52 };
+extern char txt_name_dsp[SMS_NAME_DSP];
+void sms2_65ShiftText();
+void sms2_StopShiftText();

@@ -305,13 +305,15 @@ void sms_make_send_num(u8 vp_Part, u8 vp_Total, char* pp_Out, u16 vp_Size) {
   std::snprintf(pp_Out, vp_Size, "%d/%d", vp_Part, vp_Total);
 }
 
+// The recipient in the band the name scrolls in, "Sending n/m" below it.
 void Bnx_DisplaySendingNum(u8 vp_Part, u8 vp_Total) {
   const u16 bg = LcdPattern != 0 ? 0xFFFF : 0x0000, fg = LcdPattern != 0 ? 0x0000 : 0xFFFF;
-  char n[12];
+  char n[12], line[24];
   sms_make_send_num(vp_Part, vp_Total, n, sizeof n);
+  std::snprintf(line, sizeof line, "Sending %s", n);
   Paint(4, 79, 120, 32, bg);
-  Text(4, 79, 120, "Sending", fg);
-  Text(4, 95, 120, n, fg);
+  Text(4, 79, 120, txt_name_dsp, fg);
+  Text(4, 95, 120, line, fg);
   lk4_9LcdInvalidate(4, 79, 120, 32, 0, 0);
 }
 

@@ -47,6 +47,7 @@ struct TestEngine {
   std::vector<SMS_PACKET_LIST> parts;
   int built = 0, destroyed = 0;
   t_sms_ExtractedMedia media{};
+  std::vector<std::string> sending;  // "recipient n/m" as each part went
   void Make(u8 n) {
     parts.assign(n, {});
     for (u8 k = 0; k < n; ++k) {
@@ -69,7 +70,10 @@ const t_sms_Engine k_Engine = {
     },
     [] { ++g_Engine->destroyed; },
     [] {},
-    [](u8, u8) {},
+    [](u8 n, u8 m) {
+      g_Engine->sending.push_back(std::string(txt_name_dsp) + " " + std::to_string(n) + "/" + std::to_string(m));
+      Bnx_DisplaySendingNum(n, m);
+    },
     [](t_sms_ExtractedMedia* m) { *m = g_Engine->media; },
 };
 
@@ -266,6 +270,68 @@ TEST_F(SmsScreens, TwoPartsAreSentOneAfterTheOther) {
   EXPECT_EQ(Shown(), "Message sent");
 }
 
+void ShiftStep() {
+  st_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_TIMER;
+  o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_SMS_TEXT_SHIFT);
+  lk1_0dispatch(&o);
+}
+u32 ShiftTimer() { return RtkTimerExtractValue(lk_TimerId(TIMER_SMS_TEXT_SHIFT)); }
+
+// The sending screen: "Sending n/m" under each recipient in turn; a number
+// wider than the band turns one character a step and the screen keeps
+// waiting for the reply; one that fits stops the timer at its first step.
+TEST_F(SmsScreens, TheSendingScreenCountsPartsAndScrollsAWideRecipient) {
+  static const char k_Wide[] = "+49170123456789012345";
+  struct Case {
+    const char* number;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{k_Wide, true}, Case{"1002", false}}) {
+    SCOPED_TRACE(c.number);
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    engine.Make(2);
+    engine.sending.clear();
+    AddRecipient(c.number);
+    Press(LK_K_RSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_sms_send_bs));
+    ASSERT_EQ(engine.sending, std::vector<std::string>{std::string(c.number) + " 1/2"});
+    EXPECT_GT(ShiftTimer(), 0u) << "the first step is due";
+    ShiftStep();
+    EXPECT_TRUE(WaitsIn(mcc_sms_send_bs)) << "the step goes back to the wait";
+    if (c.scrolls) {
+      EXPECT_EQ(std::string(txt_name_dsp), std::string(k_Wide + 1) + k_Wide[0]);
+      EXPECT_GT(ShiftTimer(), 0u) << "the next step";
+      for (size_t k = 1; k < sizeof k_Wide - 1; ++k) ShiftStep();
+      EXPECT_EQ(std::string(txt_name_dsp), k_Wide) << "a whole turn";
+    } else {
+      EXPECT_EQ(std::string(txt_name_dsp), c.number);
+      EXPECT_EQ(ShiftTimer(), 0u) << "a name that fits does not move";
+    }
+    got.clear();
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    ASSERT_EQ(Sends().size(), 1u) << "the second part";
+    EXPECT_EQ(engine.sending.back(), std::string(c.number) + " 2/2");
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Shown(), "Message sent");
+    EXPECT_EQ(ShiftTimer(), 0u) << "stopped with the last part";
+    EXPECT_EQ(SmsSendingSliding, 0);
+    ReportTimesOut();
+  }
+}
+
+// Three recipients: the counter starts again for each, under its number.
+TEST_F(SmsScreens, SendingNOfMStartsAgainForEachRecipient) {
+  engine.Make(2);
+  for (const char* n : {"1001", "1002", "1003"}) AddRecipient(n);
+  Press(LK_K_RSOFT);
+  for (int k = 0; k < 6; ++k) FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(engine.sending, (std::vector<std::string>{"1003 1/2", "1003 2/2", "1002 1/2", "1002 2/2", "1001 1/2",
+                                                      "1001 2/2"}));
+  EXPECT_EQ(Shown(), "Message sent");
+}
+
 TEST_F(SmsScreens, NoRecipientReportsEmpty) {
   Start(mcc_sms_send_multi_recipient_list_disp);
   Press(LK_K_RSOFT);
@@ -427,6 +493,61 @@ TEST_F(SmsScreens, DeleteAllByFolder) {
   EXPECT_EQ(gv_NbOutboxList, 1) << "the outbox stays";
 }
 
+// END during "Delete all" stops between SIM records: the record asked for
+// leaves the list when its reply comes, no other is asked for, and the
+// module is left; without END every record goes (the folder's line given).
+TEST_F(SmsScreens, EndStopsDeleteAllBetweenSimRecords) {
+  struct Case {
+    u8 line;  // the folder's line in the check list
+    bool outbox, end;
+    u32 requests;
+    u16 left;
+  };
+  for (const Case& c : {Case{1, false, true, 1, 2}, Case{3, true, true, 1, 2}, Case{1, false, false, 3, 0}}) {
+    SCOPED_TRACE(testing::Message() << int(c.line) << " end " << c.end);
+    sms3_67InitMenuTable(true);
+    sms7_ResetScreens();
+    for (u8 k = 1; k <= 3; ++k) {
+      if (!c.outbox) {
+        SimInbox(k, "1001");
+        continue;
+      }
+      t_spm_RecordImage& o = a_spm_RecordImage[k - 1];
+      std::memset(&o, 0, sizeof o);
+      o.v_Status = SPM_SENT;
+      std::strcpy(o.u_SmsTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "1009");
+      sms3_01SmsInsertMsgIntoMenuTable(&o, k, 0);
+    }
+    const u16& listed = c.outbox ? gv_NbOutboxList : gv_NbInboxList;
+    ASSERT_EQ(listed, 3);
+    Start(mcc_sms_menu_delete_all);
+    ASSERT_TRUE(WaitsIn(mcc_sms_set_del_all_menu));
+    for (u8 k = 0; k < c.line; ++k) Press(LK_K_DOWN);
+    Press(LK_K_INT);
+    Press(LK_K_SEND);
+    ASSERT_EQ(std::string(gv_SmsScreenText), "Delete all?");
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+    if (c.end) {
+      Press(LK_K_END);
+      EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u) << "nothing more asked";
+      EXPECT_EQ(listed, 3) << "the record asked for is still listed until its reply";
+    }
+    for (int k = 0; k < 5 && Shown() != "Deleted" && gs_look.s_me.v_State != MCC_ZERO_S; ++k)
+      FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), c.requests);
+    EXPECT_EQ(listed, c.left);
+    if (c.end) {
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S) << "the module is left";
+      EXPECT_EQ(Shown(), "");
+    } else {
+      EXPECT_EQ(Shown(), "Deleted");
+      ReportTimesOut();
+    }
+  }
+}
+
 // Reply: the editor for a new text with the sender as the only recipient;
 // sending goes to the sender without the number editor.
 TEST_F(SmsScreens, ReplySendsToTheSender) {
@@ -502,6 +623,97 @@ TEST_F(SmsScreens, AProtectedMessageIsNotDeleted) {
   EXPECT_EQ(gv_NbInboxList, 1);
   EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 0u);
   ga_sms_PhoneRecordImage[7] = {};
+}
+
+// A received message in phone memory from 1002, its status and first
+// octet (TP-RP 0x80) given.
+void MeInbox(u16 vp_Pos, u8 vp_Status, u8 vp_Mti) {
+  t_sms_Decode r{};
+  r.v_Status = vp_Status;
+  r.v_Mti = vp_Mti;
+  r.a_BCDOaDa[0] = 4, r.a_BCDOaDa[1] = 0x81, r.a_BCDOaDa[2] = 0x01, r.a_BCDOaDa[3] = 0x20;
+  sms3_24InsertMeMsg(&r, vp_Pos);
+  ga_sms_PhoneRecordImage[vp_Pos].v_Status = vp_Status;
+  ga_sms_PhoneRecordImage[vp_Pos].v_Mti = vp_Mti;
+}
+
+// Reading: a message whose sender asked for a reply (TP-RP) says so before
+// the reading screen; others go straight to it, on the SIM as in phone
+// memory.
+TEST_F(SmsScreens, AMessageWithTheReplyPathSaysItNeedsAReply) {
+  struct Case {
+    u8 mti;
+    bool report;
+  };
+  for (const Case& c : {Case{0x80, true}, Case{0x84, true}, Case{0x04, false}, Case{0x00, false}}) {
+    SCOPED_TRACE(c.mti);
+    sms3_67InitMenuTable(true);
+    MeInbox(3, SPM_READ, c.mti);
+    gv_SmsListType = SMS_LIST_INBOX;
+    Start(mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    Press(LK_K_LSOFT);
+    if (c.report) {
+      EXPECT_EQ(Shown(), "Message needs a reply");
+      ReportTimesOut();
+    }
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    Press(LK_K_END);
+    ga_sms_PhoneRecordImage[3] = {};
+  }
+}
+
+// "Reply and delete": the reply goes to the sender, "Message sent", then
+// the message replied to is deleted ("Deleted", one request for a SIM
+// record) or, protected, kept ("Protected from deletion"); the flag does
+// not outlive the road.
+TEST_F(SmsScreens, ReplyAndDeleteDeletesTheMessageRepliedToUnlessProtected) {
+  struct Case {
+    bool sim, locked;
+    const char* report;
+    u16 left;
+  };
+  for (const Case& c : {Case{false, true, "Protected from deletion", 1}, Case{true, false, "Deleted", 0}}) {
+    SCOPED_TRACE(c.report);
+    sms3_67InitMenuTable(true);
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    if (c.sim)
+      SimInbox(1, "1002");
+    else
+      MeInbox(5, static_cast<u8>(SPM_READ | (c.locked ? SMS_STATUS_LOCK : 0)), 0);
+    gv_SmsListType = SMS_LIST_INBOX;
+    Start(mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    Press(LK_K_LSOFT);
+    if (c.sim) FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    ga_SmsReadBuf[0].a_Tpdu[0] = 0x04;  // the record's first octet: no reply path (the file holds none)
+    Press(LK_K_LSOFT);
+    Press(LK_K_DIGIT, 2);  // Reply and delete
+    ASSERT_TRUE(WaitsIn(mcc_sms_text_editor));
+    EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_REPLY);
+    got.clear();
+    Start(mcc_sms_phone_number_editor);  // "Send" of the options
+    const auto s = Sends();
+    ASSERT_EQ(s.size(), 1u) << Shown();
+    EXPECT_EQ(Dest(s[0]), "1002");
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Shown(), "Message sent");
+    ReportTimesOut();
+    if (c.sim) {
+      ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+      FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    } else {
+      EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 0u);
+    }
+    EXPECT_EQ(Shown(), c.report);
+    ReportTimesOut();
+    EXPECT_EQ(gv_NbInboxList, c.left);
+    EXPECT_EQ(gv_sms_reply_and_delete, 0) << "the next reply deletes nothing";
+    Press(LK_K_END);
+    ga_sms_PhoneRecordImage[5] = {};
+  }
 }
 
 // Forward: the text in the editor as a forward; a chain with a part
@@ -592,10 +804,12 @@ TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
     SCOPED_TRACE(ev);
     sms7_ResetScreens();
     gs_BnxBuildMsg = {};
-    AddRecipient("1002");
+    AddRecipient("+49170123456789012345");
     got.clear();
     Press(LK_K_RSOFT);
     ASSERT_EQ(Sends().size(), 1u);
+    ShiftStep();
+    ASSERT_GT(ShiftTimer(), 0u) << "the name scrolls";
     if (ev == 0) {
       Press(LK_K_END);
       // END leaves the sending screen for good: nothing comes back.
@@ -612,6 +826,7 @@ TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
       m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
       Dispatch(m);
     }
+    EXPECT_EQ(ShiftTimer(), 0u) << "no step over the screen that took its place";
     FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
     if (ev == 0x213B) {
       // The ringing alarm keeps the reply until it is confirmed.
