@@ -265,7 +265,7 @@ void lk6_1RestoreContext(u8 vp_ContextType, u8 vp_CtxIdx) {
     lk6_RunRestoreProc();
     RestoreUserData(vl_InCall);
     lk2_set_keyboard(m.v_KbdConfig);
-  } else if (vp_CtxIdx > LK_NB_CONTEXT) {
+  } else if (vp_CtxIdx != 0) {  // above the count of an empty stack
     Trace("lk6_1RestoreContext(ERR INDEX)");
     return;
   }
@@ -356,6 +356,7 @@ void lk6_TerminateContext(t_me* pp_Me, u8) {
   pp_Me->v_ITimerId = pp_Me->v_AnimIconFrame = 0;
   pp_Me->v_IndicatorMainDisplay = pp_Me->v_IndicatorSubDisplay = 0;
   AnimationTimerId = AnimationTimerV = AnimIconTimerId = AnimIconTimerV = 0;
+  cal4_30CliShowMode((gv_CallShiftFlag & 2) != 0 ? 2 : 0);
   switch (pp_Me->v_State) {
     case 0: break;
     case MCC_NAVIG_S:

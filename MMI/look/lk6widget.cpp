@@ -5,6 +5,7 @@
 #include "lk9int.h"
 #include "hfda.h"
 #include "rtke.h"
+#include "settings.h"
 #include "trace.h"
 
 t_UdbEditor gs_StoreInputBuf[5];
@@ -21,7 +22,12 @@ void TitleStore(void* pp_Data) {
 void TitleRestore(void* pp_Data) {
   const auto* t = static_cast<const t_DspTitle*>(pp_Data);
   DrawTitle(t->str_Title, t->Type, 0);
-  if (Title_SwingCount == 17 && t->Title_SwingCount != 17) Title_SwingCount = t->Title_SwingCount;
+  if (Title_SwingCount == 17 && t->Title_SwingCount != 17) {
+    // The slid title goes on where it was: its window at the saved step.
+    Title_SwingCount = t->Title_SwingCount;
+    const Position_t& p = Title_SwingPos;
+    lk4_CopyScreen(0, p.x, p.y, p.w, p.h, 1, p.x, Title_SwingCount, p.w, p.h);
+  }
 }
 
 void TitleDestroy(void* pp_Data, u8, u8) {
@@ -60,6 +66,20 @@ void TimeoutDestroy(void* pp_Data, u8, u8) {
   *t = {};
 }
 
+// The predictive-text editor types.
+bool Predictive(u8 vp_Type) { return vp_Type == 18 || vp_Type == 19; }
+// The settings' stored input mode for an input box's mode.
+u8 StoredMode(u8 vp_Mode) {
+  switch (vp_Mode) {
+    case 0:
+    case 1: return 3;
+    case 2: return 2;
+    case 3: return 4;
+    case 5: return 1;
+    default: return 0;
+  }
+}
+
 void EditorStore(void* pp_Data) {
   auto* e = static_cast<t_UdbEditor*>(pp_Data);
   e->v_Editor = gs_Editor.v_Editor;
@@ -72,7 +92,9 @@ void EditorStore(void* pp_Data) {
   e->v_MinSize = gs_Editor.v_MinSize;
   e->v_Started = gs_Editor.v_Started;
   e->v_InCtx = 0;
-  e->v_InputMode = 255;
+  e->v_InputMode = Predictive(e->v_EditorMode) ? gs_Editor.s_InputBox.T9Mode : u8{255};
+  static_assert(sizeof e->a_Softkey == sizeof gs_Editor.s_Softkey, "soft-key record");
+  std::memcpy(e->a_Softkey, &gs_Editor.s_Softkey, sizeof e->a_Softkey);
   if (e->v_Editor == ED_BNX && e != &gs_StoreInputBuf[LK_INPUT_BNX]) {
     RtkStopTimer(lk_TimerId(TIMER_BRENIX));
     gs_StoreInputBuf[LK_INPUT_BNX] = *e;
@@ -106,6 +128,13 @@ void EditorRestore(void* pp_Data) {
     fBnx_Invalidate = 0;
   }
   if (e->v_Editor == ED_NEWMEMO) gs_StoreInputBuf[LK_INPUT_MEMO] = {};
+  if (Predictive(e->v_EditorMode)) {
+    // The input mode it had, also as the settings' stored input mode.
+    gs_Editor.s_InputBox.T9Mode = e->v_InputMode;
+    const u8 vl_Stored = StoredMode(e->v_InputMode);
+    set1_1write_eepromT9(&vl_Stored);
+  }
+  std::memcpy(&gs_Editor.s_Softkey, e->a_Softkey, sizeof e->a_Softkey);
   lk2_23_ed_change_state(e->v_EditorId, 1);
 }
 

@@ -9,6 +9,7 @@
 #include "lk5popup.h"
 #include "mms.h"
 #include "rtke.h"
+#include "settings.h"
 #include "sms.h"
 #include "tfsapp.h"
 #include "trace.h"
@@ -315,7 +316,7 @@ u8 ani_timer_display(t_me* p_me, t_me*, u8 v_Return) {
       Draw(arop);
       if (id == OFF_ANIMATION && gv_Lowbattery_off != 0) {
         const char* t = lk_get_text(TXT_LOW_BATTERY_OFF);
-        if (lk_GetTextLangIndex() == 0)
+        if (gv_TextLanguage == 0)
           lk4_10WriteWindow1(0, 15, 128, 15, 4, t, static_cast<int>(std::strlen(t)), 0xA6, 0, 0, 0, 0);
         else
           lk4_10WriteWindow1(0, 15, 128, 16, 7, t, static_cast<int>(std::strlen(t)), 0xA6, 0, 0, 0, 0);

@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "din3gd.h"
 #include "dscr.h"
 #include "lk4int.h"
 #include "lk7anim.h"
+#include "lk9int.h"
 #include "mms.h"
 #include "rtkmsgtest.h"
+#include "settings.h"
 #include "sms.h"
 
 // ---- spies
@@ -28,6 +31,16 @@ void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8* g
   g_Drawn.push_back({x, y, w, h, g, rop});
 }
 u8 IsTraceEnable() { return 0; }
+// Texts written over the frames: (y, height, font, text).
+struct Written {
+  s16 y, h;
+  u8 font;
+  std::string text;
+};
+std::vector<Written> g_Written;
+void lk4_10WriteWindow1(s16, s16 y, s16, s16 h, u8 font, const char* t, int n, u16, u8, u8, u16, u8) {
+  g_Written.push_back({y, h, font, std::string(t, static_cast<size_t>(n))});
+}
 // The converter double: frame n of a picture whose first bytes give width and
 // height; the pixels all hold n.
 std::vector<u16> g_Converted;
@@ -157,6 +170,28 @@ TEST_F(LookAnimTest, MultimediaTransferFramesDrawTheBar) {
       else EXPECT_EQ(below, 0x1234) << int(skin);
     }
   }
+}
+
+// Switching off for a low battery: "Recharge battery" over the frames, in
+// font 4 on 15 lines for English, font 7 on 16 otherwise.
+TEST_F(LookAnimTest, LowBatterySwitchOffWritesRechargeBatteryByLanguage) {
+  gv_Lowbattery_off = 1;
+  for (const u8 vl_Lang : {u8{0}, u8{1}}) {
+    gv_TextLanguage = vl_Lang;
+    lk_StartAnimation(OFF_ANIMATION);
+    g_Written.clear();
+    ani_timer_display(&gs_look.s_me, nullptr, 1);
+    ASSERT_EQ(g_Written.size(), 1u) << int{vl_Lang};
+    EXPECT_EQ(g_Written[0].y, 15);
+    EXPECT_EQ(g_Written[0].h, vl_Lang == 0 ? 15 : 16);
+    EXPECT_EQ(g_Written[0].font, vl_Lang == 0 ? 4 : 7);
+    EXPECT_EQ(g_Written[0].text, lk_get_text(724));
+  }
+  gv_Lowbattery_off = 0, gv_TextLanguage = 0;
+  lk_StartAnimation(OFF_ANIMATION);
+  g_Written.clear();
+  ani_timer_display(&gs_look.s_me, nullptr, 1);
+  EXPECT_TRUE(g_Written.empty());
 }
 
 TEST_F(LookAnimTest, WallpaperHeaderChecks) {

@@ -46,6 +46,12 @@ void lk_DisplayIndicator(u8, u8) { ++g_Indicators; }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) { ++g_Invalidates; }
 void DrawTitle(const char* S_Title, u8, u8) { g_Calls.push_back(std::string("title ") + S_Title); }
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
+u8 g_StoredInputMode;  // the settings' stored input mode
+void set1_1write_eepromT9(const u8* pp_Mode) { g_StoredInputMode = *pp_Mode; }
+void lk4_CopyScreen(u8 vp_Dst, u16, u16 vp_DstY, u16, u16, u8 vp_Src, u16, u16 vp_SrcY, u16, u16) {
+  g_Calls.push_back("copy " + std::to_string(vp_Src) + "/" + std::to_string(vp_SrcY) + " to " +
+                    std::to_string(vp_Dst) + "/" + std::to_string(vp_DstY));
+}
 void cal1_22DtmfReq(u8 vp_Tone) { g_Calls.push_back("dtmf " + std::to_string(vp_Tone)); }
 // Image and text drawing, key scrolling and tones.
 u16 lk9_image_display(void* p) {
@@ -249,6 +255,9 @@ TEST_F(Ctx, EmptyStackStillRedrawsUnlessEditing) {
   lk6_1RestoreContext(CT_NOCALL, 0);
   EXPECT_EQ(g_Indicators, 2);
   EXPECT_EQ(g_Invalidates, 1);
+  // A level of an empty stack is above its count: nothing is redrawn.
+  lk6_1RestoreContext(CT_NOCALL, 1);
+  EXPECT_EQ(g_Indicators, 2);
 }
 
 TEST_F(Ctx, SnapshotComesBackAndSixthStoreHasNone) {
@@ -407,21 +416,36 @@ TEST_F(Ctx, InCallChargeDisplayAndMenuDuringCall) {
 
 TEST_F(Ctx, TitleAndEditorComeBack) {
   lk6_look_title_register("Messages", 2);
+  Title_SwingCount = 5;  // the title slides, at its fifth step
+  Title_SwingPos = {0, 2, 128, 17};
   gs_Editor = {};
   gs_Editor.v_Editor = 20;
   gs_Editor.v_EditorId = 3;
   gs_Editor.v_Started = true;
   gs_Editor.v_InputLength = 12;
+  gs_Editor.v_EditorMode = 18;  // predictive text, in input mode 3
+  gs_Editor.s_InputBox.T9Mode = 3;
+  gs_Editor.s_Softkey = {SG_LOOK, 5, 11, 77};
   lk6_look_editor_register();
   Store(CT_NOCALL, MCC_EDIT_S);
   EXPECT_FALSE(gs_Editor.v_Started);
   gs_Editor = {};
+  g_StoredInputMode = 1;
   g_Invalidates = 0;
+  Title_SwingCount = 17;  // as the redraw leaves it
   lk6_1RestoreContext(CT_NOCALL, 0);
-  EXPECT_EQ(g_Calls, std::vector<std::string>{"title Messages"});
+  EXPECT_EQ(g_Calls, (std::vector<std::string>{"title Messages", "copy 1/5 to 0/2"}));
+  EXPECT_EQ(Title_SwingCount, 5);
   EXPECT_EQ(gs_Editor.v_Editor, 20);
   EXPECT_EQ(gs_Editor.v_InputLength, 12);
   EXPECT_FALSE(gs_Editor.v_Started);
+  // Its soft keys, its input mode and the stored input mode come back.
+  EXPECT_EQ(gs_Editor.s_Softkey.v_sg, SG_LOOK);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_left, 5);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_right, 11);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_ext_left, 77);
+  EXPECT_EQ(gs_Editor.s_InputBox.T9Mode, 3);
+  EXPECT_EQ(g_StoredInputMode, 4);
   EXPECT_EQ(g_Invalidates, 0) << "an editor screen is not invalidated";
   rtktest_RunUntilIdle();
   std::vector<std::vector<u8>> states;
@@ -1004,6 +1028,41 @@ TEST_F(Ctx, WaitStatesRedoTheirScreenOrEndOnRestore) {
     gs_look.s_me = {};
   }
   g_InboxCount = g_OutboxCount = 0;
+}
+
+// Ending a context keeps only bit 1 of the call screen's text shift.
+TEST_F(Ctx, EndingAContextKeepsTheCallShiftBitOne) {
+  for (const u8 f : {u8{3}, u8{2}, u8{1}}) {
+    gv_CallShiftFlag = f;
+    lk6_ClearOneContext(CT_CURRENT, 0);
+    EXPECT_EQ(gv_CallShiftFlag, f & 2) << int{f};
+  }
+}
+
+// The timed waits start their timer again for their whole time: 43 for
+// attribute 3 seconds, 48 for attribute 2 seconds, 147 for 22 ticks (76 from
+// the in-call stack).
+TEST_F(Ctx, TimedWaitsStartTheirTimersAgainOnRestore) {
+  static const t_mcc k_Wait = {0, 0, 3, 2, 0, nullptr, 0};
+  struct Case {
+    u8 type;
+    u16 state;
+    u8 timer;
+    u32 ticks;
+  };
+  for (const Case c : {Case{CT_NOCALL, 43, TIMER_DISPLAY, 2 * 1000000u / 9230 + 1},
+                       Case{CT_NOCALL, 48, TIMER_DISPLAY, 3 * 1000000u / 9230 + 1},
+                       Case{CT_NOCALL, 147, TIMER_ALARM_OUT, 22}, Case{CT_INCALL, 147, TIMER_ALARM_OUT, 76}}) {
+    SCOPED_TRACE(testing::Message() << int{c.type} << " " << c.state);
+    gs_look.s_me.p_mcc = &k_Wait;
+    Store(c.type, c.state);
+    RtkStopTimer(lk_TimerId(c.timer));
+    lk6_1RestoreContext(c.type, 0);
+    EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(c.timer)), c.ticks + 1);
+    RtkStopTimer(lk_TimerId(c.timer));
+    lk6_ClearOneContext(CT_CURRENT, 0);
+    gs_look.s_me = {};
+  }
 }
 
 TEST_F(Ctx, ADroppedLevelLetsItsTextObjectGo) {

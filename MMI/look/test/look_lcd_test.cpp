@@ -556,6 +556,30 @@ TEST_F(LookLcdTest, AssertionScreenDrawsAndHoldsUntilAKey) {
     EXPECT_EQ(g_Regs.back(), (std::pair<u32, u16>{DIN_REG_WATCHDOG, 0x3FFF}));
     EXPECT_EQ(RtkNumberMsgInMailBox(20, RTK_COUNT_NORMAL), 0);
   }
+  // Outside the MMI's task no key may ever come: after 30 s the hold stops
+  // kicking the watchdog.
+  bool done = false;
+  StartTask(20, 200, [&done] {
+    lk_assert_display("ASSERTION failed");
+    done = true;
+  });
+  const auto Other = [] {
+    auto* m = NewMsg(sizeof(t_MsgHeader));
+    m->v_Length = sizeof(t_MsgHeader), m->v_OperationType = 0x1234;
+    RtkSend(20, m);
+  };
+  const size_t kicks = g_Regs.size();
+  Tick(3249);  // kernel ticks of 9.23 ms: just short of 30 s
+  Other();
+  EXPECT_EQ(g_Regs.size() - kicks, 1u) << "kicked before 30 s";
+  Tick(2);
+  Other();
+  EXPECT_EQ(g_Regs.size() - kicks, 1u) << "no kick after 30 s";
+  EXPECT_FALSE(done);
+  auto* key = NewMsg(sizeof(t_MsgHeader));
+  key->v_Length = sizeof(t_MsgHeader), key->v_OperationType = APPI_EDP_KEY_INFO_IND;
+  RtkSend(20, key);
+  EXPECT_TRUE(done);
 }
 
 }  // namespace

@@ -310,6 +310,21 @@ TEST_F(Nav, IndicationsStoreTheMenuAndOtherMessagesWaitForReplay) {
   EXPECT_EQ(State(), MCC_ZERO_S) << "reset after the store";
 }
 
+// A call's end gives way with the menu kept for its redraw; the network's
+// registration answer stores the menu without its display and resets.
+TEST_F(Nav, ACallsEndYieldsWithTheDisplayAndARegistrationAnswerWithout) {
+  const std::pair<u16, std::pair<u8, u8>> k_Cases[] = {{lkop::APPI_CALL_ASYNC_DISCONNECT_IND, {2, 1}},
+                                                       {lknav::APPI_NET_REGISTRATION_CNF, {2, 0}}};
+  for (const auto& [op, store] : k_Cases) {
+    Start(k_Sub6);
+    ASSERT_EQ(State(), MCC_NAVIG_S);
+    g_Stores.clear();
+    Dispatch(Msg(op, 0));
+    EXPECT_EQ(g_Stores, (std::vector<std::pair<u8, u8>>{store})) << std::hex << op;
+    EXPECT_EQ(State(), MCC_ZERO_S) << std::hex << op;
+  }
+}
+
 TEST_F(Nav, AnArrivedRefreshRebuildsADynamicMenu) {
   t_LookListItem items[2] = {{0, "a"}, {0, "b"}};
   t_LookList list{2, 0, items};
@@ -502,6 +517,72 @@ TEST_F(Keys, TheIncomingCallWaitStepsTheRingVolumeWithinOneToFive) {
   EXPECT_TRUE(Ended());
   gv_eep_anykey_answer = 0;
   std::memcpy(MelodyLevel, saved, sizeof saved);
+}
+
+TEST_F(Keys, TheAutoAnswerTimerYieldsTheIncomingCallWait) {
+  Run(Wait(MCC_GETKEY_ACCEPT_REJECT, 0x0001));
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(g_Stores.empty()) << "another timer is taken and kept waiting";
+  EXPECT_EQ(State(), MCC_GETKEY_ACCEPT_REJECT + 1);
+  DispatchTimer(lk_TimerId(TIMER_AUTO_ANSWER));
+  EXPECT_EQ(g_Stores, (std::vector<std::pair<u8, u8>>{{2, 1}}));
+  EXPECT_EQ(State(), MCC_ZERO_S);
+  EXPECT_FALSE(Ended());
+}
+
+// The messaging engine's screens: UP ends the wait without a tone, a key
+// outside the filter sounds the error tone; a call's end resets without a
+// store, an alert stores in the idle stack, the minute is consumed, other
+// indications yield.
+TEST_F(Keys, TheMessagingEngineWaitEndsByItsFilterAndGivesWayByMessage) {
+  Run(Wait(MCC_GETKEY_IN_BNX, 0x0001));
+  Press(LK_K_UP);
+  EXPECT_FALSE(Ended());
+  EXPECT_TRUE(Saw("tone 80"));
+  lk2_11init_menu_edit_fsm();
+  Run(Wait(MCC_GETKEY_IN_BNX, 0x0010));
+  Press(LK_K_UP);
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(Saw("tone 56")) << "UP ends it without the accept tone";
+  struct Case {
+    u16 op;
+    std::vector<std::pair<u8, u8>> stores;
+    bool waits;
+  };
+  const Case k_Cases[] = {{lkop::APPI_CALL_ASYNC_DISCONNECT_IND, {}, false},
+                          {lkop::APPI_CALL_USER_ALERT_IND, {{1, 1}}, false},
+                          {MOBI_CLK_EVENT_IND, {}, true},
+                          {lkop::APPI_SMS_SERVICES_IND, {{2, 1}}, false}};
+  for (const Case& c : k_Cases) {
+    lk2_11init_menu_edit_fsm();
+    Run(Wait(MCC_GETKEY_IN_BNX, 0x0010));
+    g_Stores.clear();
+    Dispatch(Msg(c.op, 0));
+    EXPECT_EQ(g_Stores, c.stores) << std::hex << c.op;
+    EXPECT_EQ(State(), c.waits ? MCC_GETKEY_IN_BNX_S : MCC_ZERO_S) << std::hex << c.op;
+  }
+}
+
+// The message box: a key in the filter ends the wait with the accept tone,
+// the multimedia module's primitive 19 passes without a reset, other
+// indications yield.
+TEST_F(Keys, TheMessageBoxWaitEndsByItsFilterAndPassesPrimitiveNineteen) {
+  Run(Wait(MCC_GETKEY_MSGBOX_IN_MMS, 0x0010));
+  Press(LK_K_UP);
+  EXPECT_TRUE(Ended());
+  EXPECT_TRUE(Saw("tone 56"));
+  lk2_11init_menu_edit_fsm();
+  Run(Wait(MCC_GETKEY_MSGBOX_IN_MMS, 0x0001));
+  Press(LK_K_UP);
+  EXPECT_FALSE(Ended());
+  EXPECT_TRUE(Saw("tone 80"));
+  g_Stores.clear();
+  Dispatch(Msg(0x5000 + 19 * 8 + 3, LK_PROCESS_MMS));  // primitive 19, an indication
+  EXPECT_TRUE(g_Stores.empty());
+  EXPECT_EQ(State(), MCC_GETKEY_MSGBOX_IN_MMS_S);
+  Dispatch(Msg(lkop::APPI_SMS_SERVICES_IND, 0));
+  EXPECT_EQ(g_Stores, (std::vector<std::pair<u8, u8>>{{2, 1}}));
+  EXPECT_EQ(State(), MCC_ZERO_S);
 }
 
 TEST_F(Keys, TheViewerGivesTheErrorToneAtItsEdgesAndStillEnds) {

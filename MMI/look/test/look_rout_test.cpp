@@ -462,6 +462,15 @@ TEST_F(Rout, TimersRunTheirStoredScriptsAndThePowerKeyEndsTheScreen) {
   RoutedTimer(lk_TimerId(TIMER_CALL_TEXT_SHIFT));
   EXPECT_EQ(g_Started, Scripts{mcc_sms_cb_redisplay});
   gs_look.v_flag = 0;
+  // The messaging engine's timer reaches the engine's device timer, which
+  // restarts itself with its period.
+  static int s_BnxExpiries;
+  s_BnxExpiries = 0;
+  gp_lk_BnxTimer = [] { ++s_BnxExpiries; };
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_BRENIX)), 1);
+  EXPECT_EQ(s_BnxExpiries, 1);
+  gp_lk_BnxTimer = nullptr;
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_BRENIX)), 1);
   // The power key: the waiting screen is not restored.
   GreetingStartId = 0;
   Run(ka_Waiting);

@@ -1,5 +1,6 @@
 // Text objects: styles and global colours, layout, sliding screens and
 // widget timers, key scrolling, the one-call display and the release.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -174,6 +175,33 @@ TEST_F(TextObj, ATextNoPoolBlockHoldsLeavesAnEmptyObjectAndAReport) {
   EXPECT_EQ(t.SrcData, nullptr);
   EXPECT_EQ(t.Text.textinfo.nb_lines, 0);
   EXPECT_EQ(Reports(), "2:86030202 ");
+}
+
+// An image record: its rectangle filled with its background unless the
+// operation is 7 on white, a one-pixel outline with bit 0x10, nothing off
+// the main screen.
+TEST_F(TextObj, ImagesFillTheirRectangleOutlineWithBitFourAndStayOffOtherTargets) {
+  PB_SearchOutLineColorExt = 0xF800;
+  const auto At = [](int x, int y) { return vScreenMem[y * 128 + x]; };
+  t_DspImage r{};
+  r.s_Pos = {10, 20, 30, 40};
+  r.v_BkColor = 0x1234;
+  r.v_mode = 0x10;
+  for (const u8 vl_Target : {u8{1}, u8{0}}) {
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0x0000);
+    r.v_Target = vl_Target;
+    EXPECT_EQ(lk9_image_display(&r), 0);
+    EXPECT_EQ(At(25, 40), vl_Target == 0 ? 0x1234 : 0x0000);
+    EXPECT_EQ(At(15, 20), vl_Target == 0 ? 0xF800 : 0x0000) << "top line";
+    EXPECT_EQ(At(15, 60), vl_Target == 0 ? 0xF800 : 0x0000) << "line at y + h";
+    EXPECT_EQ(At(10, 30), vl_Target == 0 ? 0xF800 : 0x0000) << "left line";
+    EXPECT_EQ(At(40, 30), vl_Target == 0 ? 0xF800 : 0x0000) << "line at x + w";
+  }
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x0000);
+  r.v_rop = 7, r.v_BkColor = 0xFFFF, r.v_mode = 0;
+  lk9_image_display(&r);
+  EXPECT_EQ(At(25, 40), 0x0000) << "operation 7 on white: no fill";
+  EXPECT_EQ(At(15, 20), 0x0000) << "no outline without bit 0x10";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ bool g_If[64];
 u8 g_Rout = 2;
 u16 g_Widget;
 bool g_ContextStored;
+std::vector<std::pair<u8, u8>> g_Stores;
 u8 g_LinkAnswer;
 std::vector<u16> g_Watchdog;
 std::vector<t_MsgHeader> g_Sent;
@@ -79,6 +80,7 @@ void LookTest::SetUp() {
   g_Rout = 2;
   g_Widget = 0;
   g_ContextStored = false;
+  g_Stores.clear();
   g_LinkAnswer = 0;
   g_Watchdog.clear();
   g_Sent.clear();
@@ -215,7 +217,10 @@ void lk6_1RestoreContext(u8, u8) {
   g_ContextStored = false;
   g_Calls.push_back("restore ctx");
 }
-void lk6_0StoreContext(u8, u8) { g_Calls.push_back("store ctx"); }
+void lk6_0StoreContext(u8 vp_Type, u8 vp_Display) {
+  g_Calls.push_back("store ctx");
+  looktest::g_Stores.push_back({vp_Type, vp_Display});
+}
 void generate_key_tone(u8 vp_Id) { g_Calls.push_back("tone " + std::to_string(vp_Id)); }
 void lk1_4idle_screen() { g_Calls.push_back("idle"); }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return g_LinkAnswer; }

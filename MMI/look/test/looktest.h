@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "din3gd.h"
@@ -23,6 +24,7 @@ extern bool g_If[64];          // answer of an if entry by function code
 extern u8 g_Rout;              // routing's answer (2: pass)
 extern u16 g_Widget;           // the widgets' answer (0: not consumed)
 extern bool g_ContextStored;   // a context fits the situation
+extern std::vector<std::pair<u8, u8>> g_Stores;  // the context stores: type, display kept
 extern u8 g_LinkAnswer;        // the processor link's answer
 extern std::vector<u16> g_Watchdog;  // values written to the watchdog register
 extern std::vector<t_MsgHeader> g_Sent;  // messages sent (headers)
