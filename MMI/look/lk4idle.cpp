@@ -21,6 +21,7 @@
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "lkdraw.h"
+#include "mms.h"
 #include "pap.h"
 #include "rtke.h"
 #include "sms.h"
@@ -271,12 +272,21 @@ u16 get_sms_total_toread() {
   return n;
 }
 
+namespace {
+// The unread MMS count while flagged; the flag goes with the last of them.
+u16 UnreadMms() {
+  if ((Flag2() & LK_FL2_MMS_UNREAD) == 0) return 0;
+  const u16 n = mms3_19CheckUnreadMessageNumber();
+  if (n == 0) Flag2() &= ~LK_FL2_MMS_UNREAD;
+  return n;
+}
+}  // namespace
+
 void IdleDisplay() {
   u16 sms = 0, vm = 0;
-  const u16 mms = 0;  // the multimedia module gives no unread count yet
   if ((Flag() & (LK_FL_MISSED_CALL | LK_FL_NEW_SMS)) != 0) sms = get_sms_total_toread();
   if ((Flag2() & LK_FL2_VOICEMAIL) != 0) vm = gv_SmsNbMsgWaiting;
-  if ((Flag2() & LK_FL2_MMS_UNREAD) != 0 && mms == 0) Flag2() &= ~LK_FL2_MMS_UNREAD;
+  const u16 mms = UnreadMms();
   lk_GetTimeString(ga_TimeString, nullptr, 2, AP_TYPE_XM);
   if (lk_IsChineseText()) lk_GetDateString(ga_DateString, nullptr, 1, D_TYPE_MDW_IDLE);
   else lk_GetDateString(ga_DateString, nullptr, 2, D_TYPE_MDW);
@@ -371,9 +381,9 @@ void DisplayIdleInfoBox(u8 type, const char* line1, const char* line2) {
 
 void IdleDisplayCalendar() {
   u16 sms = 0, vm = 0;
-  const u16 mms = 0;  // the multimedia module gives no unread count yet
   if ((Flag() & (LK_FL_MISSED_CALL | LK_FL_NEW_SMS)) != 0) sms = get_sms_total_toread();
   if ((Flag2() & LK_FL2_VOICEMAIL) != 0) vm = gv_SmsNbMsgWaiting;
+  const u16 mms = UnreadMms();
   lk4_20DrawFillBox(Position_t{0, 0, SCREEN_W, SCREEN_W}, GREEN_KEY, 0, FRAME_IDLE);
   if (gs_look.s_me.v_IndicatorMainDisplay == 1) lk_DrawIndicatorBar(FRAME_IDLE);
   lcd_SetWorkingScreen(FRAME_IDLE);
