@@ -555,6 +555,11 @@ void LCD_wakeup_folder_closed() {
 
 // ---- return to idle
 
+// The call module's return to its call screen and its redial display; the
+// security module's unblocking steps.
+extern const t_mcc mcc_call_back_to_call[], mcc_call_display_autoredial_mode[];
+extern const t_mcc mcc_sec_unblock_pin1[], mcc_sec_unblock_pin1_new[], mcc_sec_unblock_pin1_cnf[];
+
 namespace {
 // Lock-flag bits of the start-up code prompts (set while one is on screen).
 enum : u32 { LOCK_PIN = 1, LOCK_PASSWORD = 4, LOCK_PUK = 0x100, LOCK_NEW_PIN = 0x200, LOCK_CONFIRM = 0x400 };
@@ -571,15 +576,21 @@ const t_mcc* StartUpScript() {
   return mcc_acc_pin_status_check;
 }
 
+// In service: the security module's unblocking step that was left.
+const t_mcc* UnblockScript() {
+  const u32 vl_Lock = gs_look.v_LockFlag;
+  if ((vl_Lock & LOCK_CONFIRM) != 0) return mcc_sec_unblock_pin1_cnf;
+  if ((vl_Lock & LOCK_NEW_PIN) != 0) return mcc_sec_unblock_pin1_new;
+  if ((vl_Lock & LOCK_PUK) != 0) return mcc_sec_unblock_pin1;
+  return nullptr;
+}
+
 // Switched on by the charger: the screen by the charge.
 const t_mcc* ChargingScript() {
   if (gv_full_charge_reached != 0) return mcc_lk_idle_charging_full;
   return gv_InCharge == 1 ? mcc_lk_idle_charging : mcc_lk_idle_charging_err;
 }
 }  // namespace
-
-// The call module's return to its call screen.
-extern const t_mcc mcc_call_back_to_call[];
 
 void lk1_4idle_screen() {
   const u32 f = Flag();
@@ -608,6 +619,12 @@ void lk1_4idle_screen() {
       Run(mcc_lk_idle_screen_mat);
     } else if ((f & LK_FL_BACK_TO_INT_CALL) != 0) {
       Run(mcc_int_back_to_call);
+    } else if ((f & LK_FL_AUTO_REDIAL) != 0) {
+      Run(mcc_call_display_autoredial_mode);
+    } else if ((f & LK_FL_BACK_TO_CALL) != 0) {
+      Run(mcc_call_back_to_call);
+    } else if (const t_mcc* pl_Unblock = UnblockScript()) {
+      Run(pl_Unblock);
     } else if (CheckInAtCallState()) {
       Run(mcc_at_back_to_at_screen);
     } else if ((f & LK_FL_SMS_CLASS0) != 0) {
