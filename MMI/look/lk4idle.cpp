@@ -24,6 +24,7 @@
 #include "mms.h"
 #include "pap.h"
 #include "rtke.h"
+#include "settings.h"
 #include "sms.h"
 #include "unicode.h"
 
@@ -629,6 +630,10 @@ void lk1_4idle_screen() {
       Run(mcc_at_back_to_at_screen);
     } else if ((f & LK_FL_SMS_CLASS0) != 0) {
       Run(mcc_lk_sms_class_0_screen);
+    } else if (GreetingEnded() && gv_RFOnAskFlag != 0) {
+      // Started in offline mode: asked once whether to stay so.
+      gv_RFOnAskFlag = 0;
+      Run(mcc_lk_confirm_offline_mode);
     } else if (GreetingEnded() && (gv_idle_inout != 0 || MustUpdate_Idle != 0)) {
       if (MMIWatchdogTimer == 1) MMIWatchdogDisable();
       powerinputkeycheckflag = 255;

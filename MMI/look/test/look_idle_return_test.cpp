@@ -11,6 +11,7 @@
 #include "look.h"
 #include "pap.h"
 #include "rtkmsgtest.h"
+#include "settings.h"
 
 extern const t_mcc mcc_call_back_to_call[], mcc_call_display_autoredial_mode[];
 extern const t_mcc mcc_sec_unblock_pin1[], mcc_sec_unblock_pin1_new[], mcc_sec_unblock_pin1_cnf[];
@@ -134,6 +135,27 @@ TEST_F(IdleReturn, AChargerStartShowsTheChargingScreen) {
     EXPECT_EQ(g_Started, want) << c.what;
   }
   gv_StartupCause = gv_DisplayPowerOffCharging = gv_full_charge_reached = gv_InCharge = 0;
+}
+
+// Started in offline mode, the settings module asks once, after the greeting
+// and behind the screens before it; the idle screen comes next.
+TEST_F(IdleReturn, TheOfflineModeConfirmationIsAskedOnce) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  gv_RFOnAskFlag = 1;
+  GreetingEndId = 1;
+  lk1_4idle_screen();
+  EXPECT_TRUE(g_Started.empty()) << "not before the greeting ended";
+  GreetingEndId = 3;
+  gs_look.v_flag = LK_FL_SMS_CLASS0;
+  lk1_4idle_screen();
+  EXPECT_EQ(g_Started, (std::vector<const t_mcc*>{mcc_lk_sms_class_0_screen}));
+  EXPECT_EQ(gv_RFOnAskFlag, 1);
+  gs_look.v_flag = 0;
+  g_Started.clear();
+  lk1_4idle_screen();
+  lk1_4idle_screen();
+  EXPECT_EQ(g_Started, (std::vector<const t_mcc*>{mcc_lk_confirm_offline_mode, mcc_lk_idle_screen}));
+  EXPECT_EQ(gv_RFOnAskFlag, 0);
 }
 
 // The idle screen's start clears its update mark, so a second return with
