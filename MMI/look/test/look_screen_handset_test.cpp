@@ -124,10 +124,6 @@ TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
   ExpectScreen(*handset, "handset-idle-mms");
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
-  handset->Inject([] {
-    gv_UnreadMessageNumber = 0;
-    mms3_95ControlIcon();
-  });
   gv_idletext = 0;
   GreetingEndId = 0;
 }
