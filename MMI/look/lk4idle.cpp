@@ -21,8 +21,10 @@
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "lkdraw.h"
+#include "mms.h"
 #include "pap.h"
 #include "rtke.h"
+#include "settings.h"
 #include "sms.h"
 #include "unicode.h"
 
@@ -271,12 +273,21 @@ u16 get_sms_total_toread() {
   return n;
 }
 
+namespace {
+// The unread MMS count while flagged; the flag goes with the last of them.
+u16 UnreadMms() {
+  if ((Flag2() & LK_FL2_MMS_UNREAD) == 0) return 0;
+  const u16 n = mms3_19CheckUnreadMessageNumber();
+  if (n == 0) Flag2() &= ~LK_FL2_MMS_UNREAD;
+  return n;
+}
+}  // namespace
+
 void IdleDisplay() {
   u16 sms = 0, vm = 0;
-  const u16 mms = 0;  // the multimedia module gives no unread count yet
   if ((Flag() & (LK_FL_MISSED_CALL | LK_FL_NEW_SMS)) != 0) sms = get_sms_total_toread();
   if ((Flag2() & LK_FL2_VOICEMAIL) != 0) vm = gv_SmsNbMsgWaiting;
-  if ((Flag2() & LK_FL2_MMS_UNREAD) != 0 && mms == 0) Flag2() &= ~LK_FL2_MMS_UNREAD;
+  const u16 mms = UnreadMms();
   lk_GetTimeString(ga_TimeString, nullptr, 2, AP_TYPE_XM);
   if (lk_IsChineseText()) lk_GetDateString(ga_DateString, nullptr, 1, D_TYPE_MDW_IDLE);
   else lk_GetDateString(ga_DateString, nullptr, 2, D_TYPE_MDW);
@@ -371,9 +382,9 @@ void DisplayIdleInfoBox(u8 type, const char* line1, const char* line2) {
 
 void IdleDisplayCalendar() {
   u16 sms = 0, vm = 0;
-  const u16 mms = 0;  // the multimedia module gives no unread count yet
   if ((Flag() & (LK_FL_MISSED_CALL | LK_FL_NEW_SMS)) != 0) sms = get_sms_total_toread();
   if ((Flag2() & LK_FL2_VOICEMAIL) != 0) vm = gv_SmsNbMsgWaiting;
+  const u16 mms = UnreadMms();
   lk4_20DrawFillBox(Position_t{0, 0, SCREEN_W, SCREEN_W}, GREEN_KEY, 0, FRAME_IDLE);
   if (gs_look.s_me.v_IndicatorMainDisplay == 1) lk_DrawIndicatorBar(FRAME_IDLE);
   lcd_SetWorkingScreen(FRAME_IDLE);
@@ -545,6 +556,11 @@ void LCD_wakeup_folder_closed() {
 
 // ---- return to idle
 
+// The call module's return to its call screen and its redial display; the
+// security module's unblocking steps.
+extern const t_mcc mcc_call_back_to_call[], mcc_call_display_autoredial_mode[];
+extern const t_mcc mcc_sec_unblock_pin1[], mcc_sec_unblock_pin1_new[], mcc_sec_unblock_pin1_cnf[];
+
 namespace {
 // Lock-flag bits of the start-up code prompts (set while one is on screen).
 enum : u32 { LOCK_PIN = 1, LOCK_PASSWORD = 4, LOCK_PUK = 0x100, LOCK_NEW_PIN = 0x200, LOCK_CONFIRM = 0x400 };
@@ -561,15 +577,21 @@ const t_mcc* StartUpScript() {
   return mcc_acc_pin_status_check;
 }
 
+// In service: the security module's unblocking step that was left.
+const t_mcc* UnblockScript() {
+  const u32 vl_Lock = gs_look.v_LockFlag;
+  if ((vl_Lock & LOCK_CONFIRM) != 0) return mcc_sec_unblock_pin1_cnf;
+  if ((vl_Lock & LOCK_NEW_PIN) != 0) return mcc_sec_unblock_pin1_new;
+  if ((vl_Lock & LOCK_PUK) != 0) return mcc_sec_unblock_pin1;
+  return nullptr;
+}
+
 // Switched on by the charger: the screen by the charge.
 const t_mcc* ChargingScript() {
   if (gv_full_charge_reached != 0) return mcc_lk_idle_charging_full;
   return gv_InCharge == 1 ? mcc_lk_idle_charging : mcc_lk_idle_charging_err;
 }
 }  // namespace
-
-// The call module's return to its call screen.
-extern const t_mcc mcc_call_back_to_call[];
 
 void lk1_4idle_screen() {
   const u32 f = Flag();
@@ -598,10 +620,20 @@ void lk1_4idle_screen() {
       Run(mcc_lk_idle_screen_mat);
     } else if ((f & LK_FL_BACK_TO_INT_CALL) != 0) {
       Run(mcc_int_back_to_call);
+    } else if ((f & LK_FL_AUTO_REDIAL) != 0) {
+      Run(mcc_call_display_autoredial_mode);
+    } else if ((f & LK_FL_BACK_TO_CALL) != 0) {
+      Run(mcc_call_back_to_call);
+    } else if (const t_mcc* pl_Unblock = UnblockScript()) {
+      Run(pl_Unblock);
     } else if (CheckInAtCallState()) {
       Run(mcc_at_back_to_at_screen);
     } else if ((f & LK_FL_SMS_CLASS0) != 0) {
       Run(mcc_lk_sms_class_0_screen);
+    } else if (GreetingEnded() && gv_RFOnAskFlag != 0) {
+      // Started in offline mode: asked once whether to stay so.
+      gv_RFOnAskFlag = 0;
+      Run(mcc_lk_confirm_offline_mode);
     } else if (GreetingEnded() && (gv_idle_inout != 0 || MustUpdate_Idle != 0)) {
       if (MMIWatchdogTimer == 1) MMIWatchdogDisable();
       powerinputkeycheckflag = 255;

@@ -172,6 +172,9 @@ extern u32 gv_CurrentID;
 // Tells the master processor that a send failed.
 void mms18_46S2M_SendErr(u16 vp_Error);
 u8 mms3_75IsMemoryFull();
+// Unread messages the idle screen counts: the unread inbox messages less the
+// automatic retrievals still pending at the scheduler (0 at the least).
+u16 mms3_19CheckUnreadMessageNumber();
 // The receive settings' message reception: 0 manual, 1 automatic, 2 reject.
 u8 mms3_20CheckMessageReception();
 // Messages in the store (the engine's count; 0 when it cannot tell).

@@ -122,6 +122,13 @@ void mms3_96ControlLookFlag() {
   else ResetLookFlag(k_FlagGroup, MMS_LOOK_FLAG_UNREAD);
 }
 
+u16 mms3_19CheckUnreadMessageNumber() {
+  // Notifications still being fetched automatically are not yet readable;
+  // more of them than counted messages gives none, not a wrapped count.
+  const u16 vl_Pending = mmssm2_53GetTotalNumAutoRe();
+  return gv_UnreadMessageNumber > vl_Pending ? static_cast<u16>(gv_UnreadMessageNumber - vl_Pending) : 0;
+}
+
 void mms3_116ControlMemoryFullIcon() {
   if (mms3_75IsMemoryFull() != 0) SetLookFlag(k_FlagGroup, MMS_LOOK_FLAG_FULL);
   else ResetLookFlag(k_FlagGroup, MMS_LOOK_FLAG_FULL);

@@ -11,8 +11,10 @@
 #include "look.h"
 #include "pap.h"
 #include "rtkmsgtest.h"
+#include "settings.h"
 
-extern const t_mcc mcc_call_back_to_call[];
+extern const t_mcc mcc_call_back_to_call[], mcc_call_display_autoredial_mode[];
+extern const t_mcc mcc_sec_unblock_pin1[], mcc_sec_unblock_pin1_new[], mcc_sec_unblock_pin1_cnf[];
 
 namespace {
 std::vector<const t_mcc*> g_Started;
@@ -61,8 +63,19 @@ TEST_F(IdleReturn, EachStateStartsItsScript) {
       {"wait: back to the call", MMI_STATE_WAIT, LK_FL_BACK_TO_CALL, 0, 1, 3, 1, mcc_call_back_to_call},
       {"operational: internal call before the call", MMI_STATE_OPERATIONAL,
        LK_FL_BACK_TO_INT_CALL | LK_FL_BACK_TO_CALL, 0, 1, 3, 1, mcc_int_back_to_call},
-      {"operational: a PC's call keeps the AT screen", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_CALL | LK_FL_BACK_TO_AT, 0,
-       1, 3, 1, mcc_at_back_to_at_screen},
+      {"operational: the call before AT", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_CALL | LK_FL_BACK_TO_AT, 0, 1, 3, 1,
+       mcc_call_back_to_call},
+      {"operational: internal call before redial", MMI_STATE_OPERATIONAL,
+       LK_FL_BACK_TO_INT_CALL | LK_FL_AUTO_REDIAL, 0, 1, 3, 1, mcc_int_back_to_call},
+      {"operational: redial display before the call", MMI_STATE_OPERATIONAL,
+       LK_FL_AUTO_REDIAL | LK_FL_BACK_TO_CALL, 0x100, 1, 3, 1, mcc_call_display_autoredial_mode},
+      {"operational: the call before unblocking", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_CALL, 0x100, 1, 3, 1,
+       mcc_call_back_to_call},
+      {"operational: unblocking before AT", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_AT, 0x100, 1, 3, 1,
+       mcc_sec_unblock_pin1},
+      {"operational: the new PIN step", MMI_STATE_OPERATIONAL, 0, 0x300, 1, 3, 0, mcc_sec_unblock_pin1_new},
+      {"operational: the confirmation step", MMI_STATE_OPERATIONAL, 0, 0x700, 1, 3, 0, mcc_sec_unblock_pin1_cnf},
+      {"operational: a PIN mark is no unblocking step", MMI_STATE_OPERATIONAL, 0, 1 | 4, 1, 3, 1, mcc_lk_idle_screen},
       {"failure: back to the call", MMI_STATE_FAILURE, LK_FL_BACK_TO_CALL, 0, 1, 0, 1, mcc_call_back_to_call},
       {"operational: the idle screen", MMI_STATE_OPERATIONAL, 0, 0, 1, 3, 1, mcc_lk_idle_screen},
       {"operational: no update due", MMI_STATE_OPERATIONAL, 0, 0, 1, 3, 0, nullptr},
@@ -122,6 +135,27 @@ TEST_F(IdleReturn, AChargerStartShowsTheChargingScreen) {
     EXPECT_EQ(g_Started, want) << c.what;
   }
   gv_StartupCause = gv_DisplayPowerOffCharging = gv_full_charge_reached = gv_InCharge = 0;
+}
+
+// Started in offline mode, the settings module asks once, after the greeting
+// and behind the screens before it; the idle screen comes next.
+TEST_F(IdleReturn, TheOfflineModeConfirmationIsAskedOnce) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  gv_RFOnAskFlag = 1;
+  GreetingEndId = 1;
+  lk1_4idle_screen();
+  EXPECT_TRUE(g_Started.empty()) << "not before the greeting ended";
+  GreetingEndId = 3;
+  gs_look.v_flag = LK_FL_SMS_CLASS0;
+  lk1_4idle_screen();
+  EXPECT_EQ(g_Started, (std::vector<const t_mcc*>{mcc_lk_sms_class_0_screen}));
+  EXPECT_EQ(gv_RFOnAskFlag, 1);
+  gs_look.v_flag = 0;
+  g_Started.clear();
+  lk1_4idle_screen();
+  lk1_4idle_screen();
+  EXPECT_EQ(g_Started, (std::vector<const t_mcc*>{mcc_lk_confirm_offline_mode, mcc_lk_idle_screen}));
+  EXPECT_EQ(gv_RFOnAskFlag, 0);
 }
 
 // The idle screen's start clears its update mark, so a second return with

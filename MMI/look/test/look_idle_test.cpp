@@ -41,7 +41,7 @@ std::vector<std::string> g_Tasks;    // suspended and resumed tasks
 std::vector<std::vector<u8>> g_ClockReqs;  // bodies of the clock's setup requests
 std::array<u8, 76> g_Greeting;
 u8 g_Reads;
-u16 g_Unread;
+u16 g_Unread, g_UnreadMms;
 u32 g_Px = 8;  // pixels a byte
 
 std::string F(const char* fmt, int a, int b, int c, int d) {
@@ -107,6 +107,7 @@ void lk_PackedString(char* dst, u16 size, const char* str, u16 width, u8, u8, co
   std::snprintf(dst, size, "%.*s", static_cast<int>(width / g_Px), str);
 }
 u16 sms2_46GetNumOfToReadMsg() { return g_Unread; }
+u16 mms3_19CheckUnreadMessageNumber() { return g_UnreadMms; }
 u32 CountImagLength(const u8*, u16 n, u8) { return 8u * n; }
 u8* hfd2_30ReadBlockNameInRamImage(u16 b) { return b == 0x0F08 ? g_Greeting.data() : nullptr; }
 
@@ -498,6 +499,70 @@ TEST_F(Idle, NoticesComeInOrderAtMostTwo) {
   IdleDisplay();
   EXPECT_EQ(Texts(), (std::vector<std::string>{"15 ", "79 2 Voice Mail", "95 SMS memory full"}));
   EXPECT_EQ(Count("sk 42/94"), 1u);
+}
+
+// The unread MMS notice by the MMS module's count, in its place in the
+// order; the count's change alone redraws; with none left the flag goes and
+// the soft keys with it.
+TEST_F(Idle, UnreadMmsIsCountedByTheMmsModule) {
+  struct {
+    const char* p_Name;
+    u32 v_Flag, v_Flag2;
+    u16 v_Mms;
+    std::vector<std::string> v_Notices;  // after the network line
+    const char* p_Keys;
+  } ka_Cases[] = {
+      {"one", 0, LK_FL2_MMS_UNREAD, 1, {"95 1 New MMS"}, "sk 42/142"},
+      {"several", 0, LK_FL2_MMS_UNREAD, 3, {"95 3 New MMS"}, "sk 42/142"},
+      {"voice mail first", 0, LK_FL2_VOICEMAIL | LK_FL2_MMS_UNREAD, 2, {"79 Voice Mail", "95 2 New MMS"}, "sk 42/94"},
+      {"before a full SMS memory", 0, LK_FL2_MMS_UNREAD | LK_FL2_SMS_FULL, 2, {"79 2 New MMS", "95 SMS memory full"},
+       "sk 42/142"},
+      {"a full MMS memory instead", 0, LK_FL2_MMS_UNREAD | LK_FL2_MMS_FULL, 2, {"95 MMS memory full"}, "sk 42/142"},
+      {"missed calls first", LK_FL_MISSED_CALL, LK_FL2_MMS_UNREAD, 2, {"79 1 Missed call", "95 2 New MMS"},
+       "sk 42/142"},
+      {"not flagged", 0, 0, 2, {}, "sk 41/187"},
+  };
+  gv_MclCount = 1;
+  for (const auto& c : ka_Cases) {
+    gs_look.v_flag = c.v_Flag, gs_look.v_flag2 = c.v_Flag2;
+    g_UnreadMms = c.v_Mms;
+    gv_idle_inout = 1;
+    g_Draw.clear();
+    IdleDisplay();
+    std::vector<std::string> want = {"15 "};
+    want.insert(want.end(), c.v_Notices.begin(), c.v_Notices.end());
+    EXPECT_EQ(Texts(), want) << c.p_Name;
+    EXPECT_EQ(Count(c.p_Keys), 1u) << c.p_Name;
+  }
+  // The count changing is enough for a redraw.
+  gs_look.v_flag = 0, gs_look.v_flag2 = LK_FL2_MMS_UNREAD;
+  g_UnreadMms = 2;
+  gv_idle_inout = 1;
+  IdleDisplay();
+  g_Draw.clear();
+  IdleDisplay();
+  EXPECT_TRUE(g_Draw.empty());
+  g_UnreadMms = 1;
+  IdleDisplay();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"15 ", "95 1 New MMS"}));
+  // All read: the flag is cleared, no notice, the plain soft keys.
+  g_UnreadMms = 0;
+  g_Draw.clear();
+  IdleDisplay();
+  EXPECT_EQ(gs_look.v_flag2 & LK_FL2_MMS_UNREAD, 0u);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"15 "}));
+  EXPECT_EQ(Count("sk 41/187"), 1u);
+  // The calendar layout's box for the MMS notice (type 3) with its count.
+  gs_look.v_flag2 = LK_FL2_MMS_UNREAD;
+  for (u16 n : {1, 4}) {
+    g_UnreadMms = n;
+    g_Draw.clear();
+    IdleDisplayCalendar();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"14 OsmoLab", "117 MMS " + std::to_string(n)}));
+    EXPECT_EQ(Count(" bin22"), 1u) << n;
+  }
+  gs_look.v_flag2 = 0;
+  g_UnreadMms = 0;
 }
 
 TEST_F(Idle, NothingIsRedrawnWhenNothingChanged) {

@@ -19,6 +19,8 @@
 #include "lk8screen.h"
 #include "lk9scripts.h"
 #include "look.h"
+#include "mmsalert.h"
+#include "mmsbox.h"
 #include "screenacc.h"
 
 namespace {
@@ -110,6 +112,16 @@ TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
   EXPECT_STREQ(ga_DateString, "Thu 03 Mar");
   EXPECT_STREQ(ga_TimeString, "12:00");
   ExpectScreen(*handset, "handset-idle-texts");
+  // Two unread multimedia messages, as the MMS module marks them: its
+  // indicator, the notice with the module's count and the "View" key.
+  handset->Inject([] {
+    gv_UnreadMessageNumber = 2;
+    mms3_95ControlIcon();
+    mms3_96ControlLookFlag();
+  });
+  handset->RunFor(2 * handsetcell::kSecond);
+  EXPECT_NE(gs_look.v_flag2 & LK_FL2_MMS_UNREAD, 0u);
+  ExpectScreen(*handset, "handset-idle-mms");
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
   gv_idletext = 0;

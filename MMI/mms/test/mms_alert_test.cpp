@@ -25,7 +25,7 @@ struct Melody {
   bool operator==(const Melody&) const = default;
 };
 std::vector<Melody> g_Melodies;
-u8 g_Full, g_QuietVibMute, g_RingVolume = 4, g_IdlePopUp = 1;
+u8 g_Full, g_QuietVibMute, g_RingVolume = 4, g_IdlePopUp = 1, g_AutoPending;
 bool g_Retrieving, g_Sending;
 u8 g_Setting[MMS_EEPROM_END];
 }  // namespace
@@ -34,6 +34,7 @@ u8 mms3_75IsMemoryFull() { return g_Full; }
 bool mms3_13GetRetrievingStatus() { return g_Retrieving; }
 bool mms3_220GetSendingStatus() { return g_Sending; }
 u8 mmssm2_52IsIdlePopUp() { return g_IdlePopUp; }
+u8 mmssm2_53GetTotalNumAutoRe() { return g_AutoPending; }
 u8 mms4_0read_eeprom(u8 id) { return id < MMS_EEPROM_END ? g_Setting[id] : 0; }
 void mms4_1write_eeprom(u8 id, const u8* v) {
   if (id < MMS_EEPROM_END) g_Setting[id] = *v;
@@ -233,6 +234,23 @@ TEST_F(MmsAlert, IndicatorsAndLookFlags) {
   gv_UnreadMessageNumber = 2;
   mms3_96ControlLookFlag();
   EXPECT_EQ(GetLookFlag2() & MMS_LOOK_FLAG_UNREAD, 0u);
+}
+
+// The idle screen's count: the unread messages less the automatic
+// retrievals still pending, never below none.
+TEST_F(MmsAlert, UnreadCountLeavesOutPendingAutomaticRetrievals) {
+  struct Case {
+    u16 unread;
+    u8 pending;
+    u16 count;
+  } const cases[] = {{0, 0, 0}, {3, 0, 3}, {3, 2, 1}, {2, 2, 0}, {1, 4, 0}, {65535, 1, 65534}};
+  for (const Case& c : cases) {
+    gv_UnreadMessageNumber = c.unread;
+    g_AutoPending = c.pending;
+    EXPECT_EQ(mms3_19CheckUnreadMessageNumber(), c.count) << c.unread << " less " << int(c.pending);
+  }
+  g_AutoPending = 0;
+  gv_UnreadMessageNumber = 0;
 }
 
 TEST_F(MmsAlert, SavingTheSettingsFollowsARunningRepetition) {
