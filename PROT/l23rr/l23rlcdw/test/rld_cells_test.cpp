@@ -79,6 +79,48 @@ Bytes Seq(u8 first, size_t n) {
 }
 u8 DataOctets(u8 cs) { return static_cast<u8>(hostair_CsLength(cs) == 23 ? 20 : hostair_CsLength(cs) - 4); }
 
+// A downlink control message in CSN.1 bits, high bit first.
+struct Csn {
+  Bytes b;
+  u32 n = 0;
+  Csn& Put(u64 v, u32 bits) {
+    for (u32 i = bits; i-- > 0; ++n) {
+      if (n % 8 == 0) b.push_back(0);
+      if (v >> i & 1) b.back() |= static_cast<u8>(0x80 >> (n % 8));
+    }
+    return *this;
+  }
+};
+// Packet Downlink Assignment addressed by the downlink TFI or a TLLI (the
+// part RLD's filter reads; the rest is MAC's).
+Bytes DownlinkAssignment(bool vp_ByTfi, u32 vp_Id) {
+  Csn c;
+  c.Put(2, 6).Put(0, 2).Put(0, 1);  // type, page mode, no persistence levels
+  if (vp_ByTfi) c.Put(0, 1).Put(1, 1).Put(vp_Id, 5);
+  else c.Put(2, 2).Put(vp_Id, 32);
+  return c.b;
+}
+// Packet Polling Request by TLLI, acknowledgement by normal burst.
+Bytes PollingRequest(u32 vp_Tlli) {
+  Csn c;
+  c.Put(4, 6).Put(0, 2).Put(2, 2).Put(vp_Tlli, 32).Put(1, 1);
+  return c.b;
+}
+// Packet Paging Request for one packet page by P-TMSI.
+Bytes PagingRequest(u32 vp_Ptmsi) {
+  Csn c;
+  c.Put(34, 6).Put(0, 2).Put(0, 1).Put(0, 1).Put(1, 1).Put(0, 2).Put(vp_Ptmsi, 32).Put(0, 1);
+  return c.b;
+}
+// A control block (payload type 1): the MAC header with the cell's USF,
+// S/P and RRBP, then the message with the spare padding.
+t_air_PdchBlock ControlBlock(const t_air_Cell& c, u8 tn, u32 fn, const Bytes& message, s8 rrbp) {
+  t_air_PdchBlock b{tn, fn, 1, Bytes(AIR_BLOCK, 0x2B)};
+  b.a_Octets[0] = static_cast<u8>(0x40 | hostair_PdchUsf(c, fn) | (rrbp >= 0 ? rrbp << 4 | 8 : 0));
+  std::copy(message.begin(), message.end(), b.a_Octets.begin() + 1);
+  return b;
+}
+
 // The first frame of block period k (B0..B11 of each multiframe) counted from frame m (a multiframe's first).
 u32 Period(u32 m, u32 k) { return m + k / 12 * 52 + kBlockStart[k % 12]; }
 // The uplink block that answers a poll at block frame fn with RRBP rrbp:
@@ -105,7 +147,8 @@ class RldCells : public l1aptran::TransferStandIn {
     TransferStandIn::TearDown();
   }
   // Boots on the cell with a copy of the blocks, takes GMM's place too,
-  // synchronises and enters packet idle on CCCH; RR gives RLD the identities, GMM assigns LLM the TLLI.
+  // synchronises and enters packet idle on CCCH; RR gives RLD the
+  // identities, RLU the TLLI it sends, GMM assigns LLM the TLLI.
   void Boot(const t_air_Cell& c) {
     harness::Options o;
     o.cells = {c};
@@ -132,6 +175,7 @@ class RldCells : public l1aptran::TransferStandIn {
     r.a_Imsi[0] = 0xFF;
     r.v_BsCvMax = 10;
     Post(PROCESS_RR, PROCESS_RLD, RLM_DW_UPDATE_CONFIG_REQ, r);
+    Post(PROCESS_RLU, PROCESS_RLD, RLL_UPDATE_TX_TLLI_REQ, kTlli);  // the uplink's TLLI, native order
     t_llm_AssignReq a{};
     a.v_TLLI = kTlli;
     a.v_CipheringAlgo = LL_NO_ALGO;
@@ -324,6 +368,131 @@ TEST_F(RldCells, BlocksOfEachCodingSchemeBecomeFramesAndPollsAreAnsweredInTheirF
   EXPECT_EQ(causes, (std::vector<u8>{3, 0})) << "3 at the final acknowledgement, 0 when T3192 expires";
   EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
   NothingMalformed();
+}
+
+// Control blocks on PACCH during the downlink TBF, on timeslot 7 four
+// block periods apart: those addressed to this mobile (downlink TFI,
+// TLLI) reach MAC's place with the message, a Packet Downlink Assignment
+// with the polled frame; their polls are answered in the RRBP's frame by
+// a Packet Control Acknowledgement (normal burst, TLLI, CTRL_ACK 3).
+// Those of another TFI or TLLI reach nobody and are not answered.
+TEST_F(RldCells, ControlBlocksOnPacchReachMacAndOnlyOursAreAcknowledged) {
+  Boot(PdchCell());
+  if (HasFailure()) return;
+  StartDownlink();
+  if (HasFailure()) return;
+  struct Case {
+    const char* name;
+    Bytes message;
+    s8 rrbp;
+    t_OperationType to_mac;  // 0: none
+  };
+  const Case kCases[] = {
+      {"downlink assignment by TFI, polled", DownlinkAssignment(true, kTfi), 1, RAL_PEER_DW_ASSIGN_REQ},
+      {"downlink assignment by TLLI", DownlinkAssignment(false, kTlli), -1, RAL_PEER_DW_ASSIGN_REQ},
+      {"polling request by TLLI", PollingRequest(kTlli), 0, RAL_PEER_POLLING_REQUEST_REQ},
+      {"downlink assignment of another TFI", DownlinkAssignment(true, kTfi + 1), 2, 0},
+      {"polling request for another TLLI", PollingRequest(0xC0000001), 3, 0},
+  };
+  const t_air_Cell& c = *hostair_Cell(0);
+  const u32 m = Later();
+  for (size_t i = 0; i < std::size(kCases); ++i)
+    hostair_AddPdch(0, ControlBlock(c, 7, Period(m, static_cast<u32>(4 * i)), kCases[i].message, kCases[i].rrbp));
+  handset->RunFor(2 * kSecond);
+  std::vector<ToStack> mac;
+  for (const ToStack& t : g_Stack)
+    if (t.to == PROCESS_MAC && (t.op == RAL_PEER_DW_ASSIGN_REQ || t.op == RAL_PEER_POLLING_REQUEST_REQ)) mac.push_back(t);
+  size_t k = 0;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const Case& e = kCases[i];
+    SCOPED_TRACE(e.name);
+    const u32 fn = Period(m, static_cast<u32>(4 * i));
+    if (e.to_mac) {
+      ASSERT_LT(k, mac.size());
+      const ToStack& t = mac[k++];
+      EXPECT_EQ(t.op, e.to_mac);
+      if (t.op == RAL_PEER_DW_ASSIGN_REQ) {
+        ASSERT_GE(t.body.size(), 2u + MAC_PEER_LONG + 4);
+        EXPECT_EQ(t.body[0] << 8 | t.body[1], fn % 42432) << "the block's frame";
+        EXPECT_TRUE(std::equal(e.message.begin(), e.message.end(), t.body.begin() + 2));
+        const u8* p = t.body.data() + 2 + MAC_PEER_LONG;
+        const u32 poll = u32{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+        const u32 want = e.rrbp < 0 ? 0xFFFFFFFFu : (Answer(fn, static_cast<u8>(e.rrbp)) % 42432) << 16 | 7 * AIR_QB_SLOT;
+        EXPECT_EQ(poll, want) << "the polled frame and quarter bit";
+      }
+    }
+    if (e.rrbp < 0) continue;
+    const std::vector<t_air_Heard> h = HeardAt(7, Answer(fn, static_cast<u8>(e.rrbp)));
+    if (!e.to_mac) {
+      EXPECT_TRUE(h.empty()) << "answered";
+      continue;
+    }
+    ASSERT_EQ(h.size(), 1u) << "not answered";
+    u32 at = 8;
+    EXPECT_EQ(Bits(h[0].a_Block, &at, 6), 1u) << "Packet Control Acknowledgement";
+    EXPECT_EQ(Bits(h[0].a_Block, &at, 32), kTlli);
+    EXPECT_EQ(Bits(h[0].a_Block, &at, 2), 3u);
+  }
+  EXPECT_EQ(k, mac.size()) << "more for MAC than addressed to us";
+  size_t vl_Up = 0;
+  for (const t_air_Heard& h : hostair_NetUplink()) vl_Up += h.v_Sub == AIR_SUB_PACCH || h.v_Sub == AIR_SUB_PDCH;
+  EXPECT_EQ(vl_Up, 2u);
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
+  NothingMalformed();
+}
+
+// A PBCCH cell (hostair: PBCCH on timeslot 3, PCCCH on 5) in packet idle
+// on the 52-multiframe, paging block B4 in every multiframe: a Packet
+// Paging Request by this mobile's P-TMSI on the PCCCH reaches GMM's place
+// (packet page, identity type 4); one for another P-TMSI reaches nobody;
+// a Packet Downlink Assignment by TLLI reaches MAC's place.
+TEST_F(RldCells, PccchBlocksReachGmmAndMac) {
+  t_air_Cell c0 = hostair_GprsCell();
+  c0.v_PdchTs = 1u << 3 | 1u << 5;
+  c0.v_PbcchTs = 3;
+  c0.a_Psi1 = {0x40, 0xC4, 0x50};
+  Boot(c0);
+  if (HasFailure()) return;
+  t_l1a_Ph_PackIdle52Req r{};
+  r.Arfcn = c0.v_Carrier;
+  r.CCCH_Desc = {1, 1 << 5, 3, 0};
+  r.SplitPagingParam.Split_PG_Cycle = 64;
+  for (u16& b : r.SplitPagingParam.PagingBitMap) b = 1u << 4;  // B4
+  r.PSI_Param = {0, 0, 0, 0};
+  r.PSI_Decoding = {1, 0, 0, {}};
+  r.TimeSlot_PBCCH = 3;
+  r.Tsc_PBCCH = 7;
+  r.TimeSlot_PCCCH = 5;
+  r.Tsc_PCCCH = 7;
+  r.FreqAlloc_PBCCH.NbFreq = r.FreqAlloc_PCCCH.NbFreq = 1;
+  r.FreqAlloc_PBCCH.FreqBand = r.FreqAlloc_PCCCH.FreqBand = 4;  // DCS
+  r.FreqAlloc_PBCCH.MA[0] = r.FreqAlloc_PCCCH.MA[0] = c0.v_Carrier;
+  r.GlobalPowerControlParam.N_AVG_I = 4;
+  Send(PH_PACK_IDLE_52_REQ, r);
+  Filter(MAC_FILTER_T3172, 0);  // MAC in packet idle, T3172 not running
+  handset->RunFor(kSecond);
+  const t_air_Cell& c = *hostair_Cell(0);
+  const u32 m = Later();
+  const Bytes kOwnPage = PagingRequest(kPtmsi), kOtherPage = PagingRequest(0xE0009999);
+  const Bytes kAssign = DownlinkAssignment(false, kTlli);
+  hostair_AddPdch(0, ControlBlock(c, 5, m + 17, kOtherPage, -1));
+  hostair_AddPdch(0, ControlBlock(c, 5, m + 52 + 17, kOwnPage, -1));
+  hostair_AddPdch(0, ControlBlock(c, 5, m + 104 + 17, kAssign, -1));
+  handset->RunFor(2 * kSecond);
+  // Layer 1 handed RLD the three blocks as PCCCH blocks.
+  size_t vl_Pccch = 0;
+  for (const l1aptran::Got& g : GotOf(MP_pack_rx_PCCCH_ind))
+    vl_Pccch += g.msg.pack_rx_PCCCH_ind.exec_time.tdma_frame % 52 == 17;
+  EXPECT_GE(vl_Pccch, 3u);
+  const std::vector<ToStack> pages = StackOf(RR_PCCCH_PACKET_PAGING_IND);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].to, PROCESS_GMM);
+  EXPECT_EQ(pages[0].body[0], 4) << "paged by P-TMSI";
+  const std::vector<ToStack> assign = StackOf(RAL_PEER_DW_ASSIGN_REQ);
+  ASSERT_EQ(assign.size(), 1u);
+  EXPECT_EQ(assign[0].body[0] << 8 | assign[0].body[1], (m + 104 + 17) % 42432);
+  EXPECT_TRUE(std::equal(kAssign.begin(), kAssign.end(), assign[0].body.begin() + 2));
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
 }
 
 }  // namespace
