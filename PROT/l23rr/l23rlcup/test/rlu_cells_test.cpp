@@ -171,6 +171,69 @@ std::map<u8, Up> ByBsn(const std::vector<Up>& v) {
   return m;
 }
 
+// A 400-octet frame (N201-U of SAPI 1) on one timeslot, CS-1, contention open. Once eight
+// blocks are up the cell sends a Packet Uplink Ack/Nack with the TLLI, CS-2
+// and a bitmap that leaves BSNs 1 and 3 clear: from then on BSNs 1 and 3
+// go up again and no other acknowledged block (with the countdown over,
+// RLU repeats what is still unacknowledged), the blocks built after it are
+// CS-2 and carry no TLLI, and the last copy of each BSN makes up LLM's
+// frame. The final Ack/Nack ends the TBF.
+TEST_F(RluCells, AckNackBitmapResendsChangesTheCodingSchemeAndResolvesContention) {
+  const Bytes l3 = Seq(0x30, 394);
+  Establish(0x80, 1, l3);
+  if (HasFailure()) return;
+  handset->RunUntil([] { return ByBsn(DataBlocks()).size() >= 8; }, 3 * kSecond);
+  const std::map<u8, Up> before = ByBsn(DataBlocks());
+  ASSERT_GE(before.size(), 8u);
+  const u8 ssn = static_cast<u8>(before.rbegin()->first + 1);
+  u64 bitmap = 0;
+  for (u8 i = 0; i < ssn; ++i) {
+    const u8 bsn = static_cast<u8>(ssn - 1 - i);
+    if (bsn != 1 && bsn != 3 && before.count(bsn)) bitmap |= u64{1} << i;
+  }
+  const u32 fn = SendAckNack(7, AckNack(2, false, ssn, bitmap, kTlli));
+  UntilCountdownEnds();
+  handset->RunFor(kSecond);
+  const std::vector<Up> up = DataBlocks();
+  // Blocks already built when it came go up as built; RLU resends BSN 1
+  // and 3 first, the blocks it builds next are new.
+  std::set<u8> again, fresh, seen;
+  std::map<u8, Up> last;
+  u32 vl_Resent = 0;
+  for (const Up& u : up) {
+    last[u.bsn] = u;
+    if (u.fn > fn && before.count(u.bsn)) {
+      again.insert(u.bsn);
+      if (!vl_Resent) vl_Resent = u.fn;
+    }
+    if (vl_Resent && u.fn > vl_Resent && !seen.count(u.bsn)) fresh.insert(u.bsn);
+    seen.insert(u.bsn);
+  }
+  EXPECT_EQ(again, (std::set<u8>{1, 3})) << "resent after the Ack/Nack";
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_FALSE(StackOf(RAL_UP_UPLINK_ACKNACK_REQ).empty()) << "the Ack/Nack's MAC part";
+  for (const Up& u : up) {
+    if (!fresh.count(u.bsn)) continue;
+    EXPECT_EQ(u.length, 34) << "BSN " << int{u.bsn} << " not CS-2";
+    EXPECT_FALSE(u.tlli) << "BSN " << int{u.bsn} << " with the TLLI after contention";
+  }
+  for (const auto& [bsn, u] : before) EXPECT_TRUE(u.tlli) << "BSN " << int{bsn} << " without the TLLI in contention";
+  Bytes frame;
+  u8 vl_Next = 0;
+  for (const auto& [bsn, u] : last) {
+    EXPECT_EQ(bsn, vl_Next++) << "a BSN missing";
+    frame.insert(frame.end(), u.payload.begin(), u.payload.end());
+  }
+  ExpectFrame(frame, l3);
+  // The final Ack/Nack: every block received.
+  const u32 vl_Final = SendAckNack(7, AckNack(2, true, vl_Next, ~0ull, kTlli), 1);
+  handset->RunFor(kSecond);
+  EXPECT_EQ(HeardAt(7, Answer(vl_Final, 1)).size(), 1u) << "no Packet Control Acknowledgement";
+  EXPECT_FALSE(StackOf(RAL_UP_TBF_RELEASE_REQ).empty());
+  EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
+  NothingMalformed();
+}
+
 class RluCellsTimeslots : public RluCells, public testing::WithParamInterface<u8> {};
 
 // A 300-octet frame on a TBF of 1, 2, 3 or 4 uplink timeslots (CS-2):
