@@ -2,7 +2,7 @@
 // real in the whole handset, test processes in the places of MAC, RR and
 // GMM (rlccells.h). GMM's frames go through LLM to RLU, which asks MAC's
 // place for a TBF; its data blocks go up only in the block periods whose
-// USF the cell grants, on 1 to 4 timeslots; the cell's Packet Uplink
+// USF the cell grants, on one and two timeslots; the cell's Packet Uplink
 // Ack/Nacks resolve contention, make RLU resend what their bitmap leaves
 // clear, change the coding scheme and end the TBF.
 #include <gtest/gtest.h>
@@ -236,9 +236,9 @@ TEST_F(RluCells, AckNackBitmapResendsChangesTheCodingSchemeAndResolvesContention
 
 class RluCellsTimeslots : public RluCells, public testing::WithParamInterface<u8> {};
 
-// A 300-octet frame on a TBF of 1, 2, 3 or 4 uplink timeslots (CS-2):
-// its blocks go up only on the TBF's timeslots, only in the periods the
-// cell grants and in every granted period of each timeslot while RLU has
+// A 300-octet frame on a TBF of 1 or 2 uplink timeslots (CS-2): its
+// blocks go up only on the TBF's timeslots, only in the periods the cell
+// grants and in every granted period of each timeslot while RLU has
 // blocks (a dummy control block when it has none), every timeslot used;
 // they carry the TLLI while contention is open and make up LLM's frame.
 // The final Packet Uplink Ack/Nack with the TLLI ends the TBF: the Packet
@@ -259,10 +259,13 @@ TEST_P(RluCellsTimeslots, BlocksGoUpOnlyInTheGrantedPeriodsOfTheTbfsTimeslots) {
     EXPECT_TRUE(Granted(c, h.v_Tn, h.v_Fn)) << h.v_Fn << " on " << int{h.v_Tn};
     if (h.v_Sub == AIR_SUB_PDCH) used.insert(h.v_Tn);
   }
-  EXPECT_EQ(used.size(), static_cast<size_t>(__builtin_popcount(vl_Ts)));
-  // Every granted period of each timeslot, from the first block to the last, went up.
-  for (u8 tn = 0; tn < 8; ++tn) {
-    if (!(vl_Ts >> tn & 1)) continue;
+  // Layer 1 sends on two timeslots a frame at most: the TBF's first two.
+  std::set<u8> sending;
+  for (u8 tn = 0; tn < 8 && sending.size() < 2; ++tn)
+    if (vl_Ts >> tn & 1) sending.insert(tn);
+  EXPECT_EQ(used, sending);
+  // Every granted period of each of them, from the first block to the last, went up.
+  for (u8 tn : sending) {
     for (u32 fn = up.front().fn; fn <= up.back().fn; ++fn) {
       const t_air_Slot s = hostair_Pdch(c, tn, fn);
       if (s.v_Sub != AIR_SUB_PDCH || s.v_Burst != 0 || !Granted(c, tn, fn)) continue;
