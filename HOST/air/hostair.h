@@ -378,8 +378,9 @@ u8 hostair_PdchUsf(const t_air_Cell& rp_Cell, u32 vp_BlockFn);
 // A downlink RLC data block of a TBF for timeslot vp_Tn at the cell's
 // block frame vp_Fn, to script with hostair_AddPdch: coding scheme 1..4,
 // the header {USF of the cell's schedule at that block (hostair_PdchUsf),
-// no poll; TFI, FBI 0; BSN, E 1} and the payload (cut to the scheme's
-// length, 0x2B fill, the last octet's spare bits 0).
+// no poll; TFI, FBI 0; BSN, E 1} and the payload (cut to the scheme's 20,
+// 30, 36 or 50 data octets, 0x2B fill; CS-2 to CS-4: the last octet's
+// spare bits 0).
 t_air_PdchBlock hostair_DownlinkData(const t_air_Cell& rp_Cell, u8 vp_Tn, u32 vp_Fn, u8 vp_Cs, u8 vp_Tfi, u8 vp_Bsn,
                                      const std::vector<u8>& rp_Payload);
 u8 hostair_CsLength(u8 vp_Cs);

@@ -67,8 +67,10 @@ t_air_PdchBlock hostair_DownlinkData(const t_air_Cell& c, u8 vp_Tn, u32 vp_Fn, u
   b.a_Octets[0] = hostair_PdchUsf(c, vp_Fn);
   b.a_Octets[1] = static_cast<u8>((vp_Tfi & 31) << 1);
   b.a_Octets[2] = static_cast<u8>((vp_Bsn & 0x7F) << 1 | 1);
-  std::copy_n(rp_Payload.begin(), std::min<size_t>(rp_Payload.size(), n - 4u), b.a_Octets.begin() + 3);
-  b.a_Octets[n - 1] = 0;
+  // CS-1 fills its 23 octets; CS-2 to CS-4 end in an octet of spare bits.
+  const u8 vl_Data = static_cast<u8>(vp_Cs == 1 ? n - 3 : n - 4);
+  std::copy_n(rp_Payload.begin(), std::min<size_t>(rp_Payload.size(), vl_Data), b.a_Octets.begin() + 3);
+  if (vp_Cs != 1) b.a_Octets[n - 1] = 0;
   return b;
 }
 

@@ -164,6 +164,9 @@ TEST_F(HostAirPdch, DownlinkDataBlocksCarryTheScheduledUsfTfiAndBsn) {
   // A payload longer than the scheme takes is cut; a bad scheme gives nothing to send.
   EXPECT_EQ(hostair_DownlinkData(c, 7, m, 1, 0, 0, Bytes(40, 0x55)).a_Octets.size(), 23u);
   EXPECT_EQ(hostair_DownlinkData(c, 7, m, 1, 0, 0, Bytes(40, 0x55)).a_Octets[21], 0x55);
+  EXPECT_EQ(hostair_DownlinkData(c, 7, m, 1, 0, 0, Bytes(40, 0x55)).a_Octets[22], 0x55) << "CS-1: 20 data octets, no spare";
+  EXPECT_EQ(hostair_DownlinkData(c, 7, m, 4, 0, 0, Bytes(60, 0x55)).a_Octets[52], 0x55);
+  EXPECT_EQ(hostair_DownlinkData(c, 7, m, 4, 0, 0, Bytes(60, 0x55)).a_Octets[53], 0);
   EXPECT_TRUE(hostair_DownlinkData(c, 7, m, 5, 0, 0, {}).a_Octets.empty());
   hostair_AddCell(c);
   hostair_AddPdch(0, b);

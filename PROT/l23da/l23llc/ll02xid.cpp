@@ -232,7 +232,11 @@ const t_OperationDescriptor* ll02_04XidFrame(t_ll& c, const u8* f, u16 n, const 
       if (c.v_L2XIDBlockLgth != 0) SendResponse(c, nullptr, LL_NO_L3XID);
       return s_ll_ADM;
     }
-    if (c.v_XIDCmdState != LL_XID_IDLE) {
+    // While the own command runs, a command with a layer-3 block still goes
+    // to SNDCP and is answered: only SNDCP can answer it, and a network that
+    // sends it beside the activation's accept never repeats it. The own
+    // command keeps waiting for its response; other commands are ignored.
+    if (c.v_XIDCmdState != LL_XID_IDLE && pl_L3 == nullptr) {
       if (c.v_XIDCmdType == LL_XID_L2_INITIATED) din3_0GeneralDefense(DIN_GD_NON_BLOCKING, LL_GD(2, 4, 3));
       return nullptr;
     }

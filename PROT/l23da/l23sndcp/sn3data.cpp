@@ -200,6 +200,19 @@ u8* Reassemble(t_sn_Nsapi& n, u16* pp_Lgth, u8* pp_Offset) {
   return b;
 }
 
+// An unacknowledged N-PDU goes up once its first and every segment up to
+// the last are held.
+void Complete(u8 vp_Nsapi, t_sn_Nsapi& n) {
+  const t_sn_RcvNpdu& r = n.s_RcvNpdu;
+  if (r.v_NpduOffset == 0 || r.v_ReassemblyLastReceiveSegment == 0xFF ||
+      r.v_ReassemblyReceivedSegmentNumber != r.v_ReassemblyLastReceiveSegment + 1u)
+    return;
+  u16 vl_Total = 0;
+  u8 vl_At = 0;
+  u8* pl_Npdu = Reassemble(n, &vl_Total, &vl_At);
+  if (pl_Npdu != nullptr) Deliver(vp_Nsapi, n, pl_Npdu, vl_At, vl_Total);
+}
+
 // The SN-PDU's NSAPI record when it may take it; else the buffer is
 // released (with a report, but for NSAPIs below 5 outside normal SIMs).
 t_sn_Nsapi* Receiver(u8* b, u16 vp_Offset, u16 vp_Lgth, u8 vp_Sapi, bool vp_Ack, u8 vp_Header, u8 vp_Function) {
@@ -488,9 +501,23 @@ const t_OperationDescriptor* sn3_05UnitDataInd(t_RtkObject* pp_Object) {
   const u8 vl_Header = vl_First ? SN_UNITDATA_HEADER_FIRST : SN_UNITDATA_HEADER_LATER;
   const u16 vl_DataAt = static_cast<u16>(vl_Off + vl_Header), vl_DataLgth = static_cast<u16>(vl_Lgth - vl_Header);
   t_sn_RcvNpdu& r = n->s_RcvNpdu;
+  // A first segment is held once its data offset is set (never 0: the
+  // header comes before it).
+  const bool vl_HaveFirst = r.v_NpduOffset != 0;
   if (vl_First) {
     if (n->v_ReassemblyState == SN_RECEIVE_SUBSEQUENT_SEGMENT && r.v_NpduNumber == vl_Number && vl_More) {
-      dmm0_5ReleaseMemory(b);
+      if (vl_HaveFirst) {
+        dmm0_5ReleaseMemory(b);
+        return nullptr;
+      }
+      // The first after a later segment held for it.
+      r.v_NpduOffset = vl_DataAt;
+      r.v_Dcomp_Pcomp = b[vl_Off + 1];
+      if (!Keep(*n, b, vl_DataAt, vl_DataLgth, 0)) {
+        sn0_11ResetReassembly(*n);
+        return nullptr;
+      }
+      Complete(vl_Nsapi, *n);
       return nullptr;
     }
     sn0_11ResetReassembly(*n);
@@ -507,9 +534,35 @@ const t_OperationDescriptor* sn3_05UnitDataInd(t_RtkObject* pp_Object) {
       sn0_11ResetReassembly(*n);
     return nullptr;
   }
-  if (n->v_ReassemblyState == SN_RECEIVE_FIRST_SEGMENT) {
-    sn0_02Report(false, SN_GD(3, 5, 5));
+  // Segment 0 is always the first.
+  if (vl_Seg == 0) {
+    sn0_02Report(false, SN_GD(3, 5, 7));
     dmm0_5ReleaseMemory(b);
+    return nullptr;
+  }
+  // UI frames may pass each other: one later segment is held for its first
+  // (so 1, 0, 2 reassembles); a second one before the first means the first
+  // was lost, and the N-PDU is dropped to its last segment.
+  if (n->v_ReassemblyState == SN_RECEIVE_FIRST_SEGMENT) {
+    r.v_NpduNumber = vl_Number;
+    if (!Keep(*n, b, vl_DataAt, vl_DataLgth, vl_Seg)) {
+      sn0_11ResetReassembly(*n);
+      return nullptr;
+    }
+    if (!vl_More) r.v_ReassemblyLastReceiveSegment = vl_Seg;
+    n->v_ReassemblyState = SN_RECEIVE_SUBSEQUENT_SEGMENT;
+    return nullptr;
+  }
+  if (n->v_ReassemblyState == SN_RECEIVE_SUBSEQUENT_SEGMENT && !vl_HaveFirst && r.v_NpduNumber == vl_Number &&
+      r.p_SnPduQueue != nullptr && r.p_SnPduQueue->v_SegmentNumber != vl_Seg) {
+    sn0_02Report(false, SN_GD(3, 5, 5));
+    const u8 vl_HeldLast = r.v_ReassemblyLastReceiveSegment;
+    sn0_11ResetReassembly(*n);
+    dmm0_5ReleaseMemory(b);
+    if (vl_More && vl_HeldLast == 0xFF) {
+      r.v_NpduNumber = vl_Number;
+      n->v_ReassemblyState = SN_DISCARD;
+    }
     return nullptr;
   }
   if (n->v_ReassemblyState == SN_DISCARD || r.v_NpduNumber != vl_Number) {
@@ -545,13 +598,7 @@ const t_OperationDescriptor* sn3_05UnitDataInd(t_RtkObject* pp_Object) {
     return nullptr;
   }
   if (!vl_More) r.v_ReassemblyLastReceiveSegment = vl_Seg;
-  if (r.v_ReassemblyLastReceiveSegment == 0xFF ||
-      r.v_ReassemblyReceivedSegmentNumber != r.v_ReassemblyLastReceiveSegment + 1u)
-    return nullptr;
-  u16 vl_Total = 0;
-  u8 vl_At = 0;
-  u8* pl_Npdu = Reassemble(*n, &vl_Total, &vl_At);
-  if (pl_Npdu != nullptr) Deliver(vl_Nsapi, *n, pl_Npdu, vl_At, vl_Total);
+  Complete(vl_Nsapi, *n);
   return nullptr;
 }
 

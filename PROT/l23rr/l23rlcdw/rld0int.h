@@ -39,6 +39,10 @@ enum : u8 { RLD_BURST_NORMAL = 0x80, RLD_BURST_ACCESS = 0x40 };
 enum : u8 { RLD_TFI_OURS = 0, RLD_TFI_OTHER = 1, RLD_TFI_NONE = 2 };
 enum : u8 { RLD_SEG_CONTINUE = 0, RLD_SEG_END = 1, RLD_SEG_START = 2 };
 enum : u16 { RLD_FREE = 0xFFFF };
+// Application trace records.
+enum : u8 { RLD_TRACE_CS = 88, RLD_TRACE_LOOPED = 99, RLD_TRACE_PDCH = 101, RLD_TRACE_PCCCH = 102 };
+enum : u8 { RLD_TRACE_BLOCK = 8 };  // octets per block in records 101 and 102
+
 enum : u8 { RLD_CTRL_BLOCK = 22, RLD_CTRL_MAX = 2 * RLD_CTRL_BLOCK, RLD_TX_BLOCK = 23 };
 enum : u8 { RLD_MAX_OUT = 16, RLD_T3190_TICKS_HI = 2 };
 constexpr u32 RLD_T3190_TICKS = 542;
@@ -191,6 +195,13 @@ void rld2_SendLists();
 // The queued Packet Uplink Ack/Nack copies, dropped untreated (test mode B).
 void rld2_DropUplinkAckNacks();
 void rld2_TreatPdu(const t_pdu_down_array& rp_Entry, u8 vp_ReceptionChannel);
+// Trace records: the received blocks (101 PDCH, 102 PCCCH: per block the
+// quarter bit (big-endian), tfi_bfi, full_pccch, coding scheme and the three
+// header octets), a coding-scheme change (88: previous, new) and a looped
+// block's BSN (99).
+void rld0_TraceBlocks(u8 vp_Code, const t_pdu_down_array* pp_Blocks, u32 vp_Nb);
+void rld0_TraceCsChange(u8 vp_Previous, u8 vp_Cs);
+void rld0_Trace(u8 vp_Code, u8* pp_Data, u16 vp_Size);
 void rld1_36DiscardControlBlock(t_OperationType vp_TimerOperationType);
 void rld1_30AnalyseCtrlMessage(u8 vp_Length, const u8* pp_Message);
 void rld1_31AckControlOrDataBlock(u8 vp_BlockType, t_ExecTime sp_Polled = RLD_UNUSED);

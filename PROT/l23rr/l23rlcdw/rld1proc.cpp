@@ -6,6 +6,7 @@
 #include "dmm.h"
 #include "rld0int.h"
 #include "rlu.h"
+#include "trace.h"
 
 t_FilterFromMac s_rld_FilterFromMac;
 t_FilterFromRRM s_rld_FilterFromRRM;
@@ -160,6 +161,7 @@ const t_OperationDescriptor* PcccchInd(t_RtkObject* pp_Object) {
   const auto* l = reinterpret_cast<const t_l1s_Msg*>(m);
   rld2_ClearLists();
   t_pdu_down_array e{l->pack_rx_PCCCH_ind.exec_time, l->pack_rx_PCCCH_ind.pdu_down};
+  rld0_TraceBlocks(RLD_TRACE_PCCCH, &e, 1);
   rld2_TreatPdu(e, RLD_CH_PCCCH);
   if (e.pdu_down.pdu_block != 0) RtkReleaseMemory(rtk_U32ToPtr<void>(e.pdu_down.pdu_block));
   rld2_SendLists();
@@ -567,3 +569,30 @@ const t_OperationDescriptor s_rld_TestMode[] = {
     ROW_RESULT(RAL_DW_TBF_ABORT_IND, Abort),
     CONTINUE(s_rld_Common),
 };
+
+void rld0_Trace(u8 vp_Code, u8* pp_Data, u16 vp_Size) {
+  tra1_2TraceApplOutput(PROCESS_RLD, 0, vp_Code, nullptr, static_cast<s16>(vp_Size), pp_Data);
+}
+
+void rld0_TraceBlocks(u8 vp_Code, const t_pdu_down_array* pp_Blocks, u32 vp_Nb) {
+  u8 al_Record[4 * RLD_TRACE_BLOCK] = {};
+  if (vp_Nb > 4) vp_Nb = 4;
+  for (u32 k = 0; k < vp_Nb; ++k) {
+    const t_pdu_down_array& e = pp_Blocks[k];
+    u8* r = al_Record + k * RLD_TRACE_BLOCK;
+    rtk_PutBe16(r, e.exec_time.qb);
+    r[2] = e.pdu_down.tfi_bfi;
+    r[3] = e.pdu_down.full_pccch;
+    if (e.pdu_down.pdu_block == 0) continue;
+    const auto* b = rtk_U32ToPtr<const t_pdu_block>(e.pdu_down.pdu_block);
+    r[4] = b->cs;
+    std::memcpy(r + 5, b->data, 3);
+  }
+  rld0_Trace(vp_Code, al_Record, static_cast<u16>(vp_Nb * RLD_TRACE_BLOCK));
+}
+
+void rld0_TraceCsChange(u8 vp_Previous, u8 vp_Cs) {
+  if (vp_Previous == vp_Cs) return;
+  u8 al_Record[2] = {vp_Previous, vp_Cs};
+  rld0_Trace(RLD_TRACE_CS, al_Record, sizeof al_Record);
+}

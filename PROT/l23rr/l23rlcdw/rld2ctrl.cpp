@@ -166,6 +166,7 @@ void rld2_TreatPdu(const t_pdu_down_array& rp_Entry, u8 vp_ReceptionChannel) {
   h.v_PayloadType = d[0] >> 6;
   if (h.v_PayloadType != 1 && h.v_PayloadType != 2) return;
   c.s_BlockInfo = {rp_Entry.exec_time.tdma_frame, rp_Entry.exec_time.qb, rp_Entry.pdu_down.full_pccch, pl_Block->cs};
+  rld0_TraceCsChange(v_rld_LastCtrlCs, pl_Block->cs);
   v_rld_LastCtrlCs = pl_Block->cs;
   h.v_RRBP = d[0] >> 4 & 3;
   h.v_SP = d[0] >> 3 & 1;

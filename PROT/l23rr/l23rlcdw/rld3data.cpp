@@ -248,6 +248,7 @@ void ExtractUnack(const t_rld_DataBlock& b) {
 
 // Header of a data block into the slot.
 void AnalyseDataBlock(t_rld_DataBlock& rp_Slot, const t_pdu_down_array& rp_Entry, t_pdu_block* pp_Block) {
+  rld0_TraceCsChange(rp_Slot.s_BlockInfo.v_CS, pp_Block->cs);
   rp_Slot.s_BlockInfo = {rp_Entry.exec_time.tdma_frame, rp_Entry.exec_time.qb, rp_Entry.pdu_down.full_pccch,
                          pp_Block->cs};
   const u8* d = pp_Block->data;
@@ -355,6 +356,7 @@ void rld6_01TreatPdchInd(const t_l1s_Msg* pp_PackRxPdchInd, u8 vp_RldState) {
   const t_pdu_received& r = pp_PackRxPdchInd->pack_rx_PDCH_ind.pdu_received;
   u32 n = r.length & 0xFF;
   if (n > 4) n = 4;
+  rld0_TraceBlocks(RLD_TRACE_PDCH, r.pdu_down_array, n);
   for (u32 k = 0; k < n; ++k) {
     const t_pdu_down_array& e = r.pdu_down_array[k];
     const u32 vl_Addr = e.pdu_down.pdu_block;

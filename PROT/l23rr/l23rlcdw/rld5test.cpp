@@ -65,6 +65,8 @@ const t_OperationDescriptor* rld1_45GprsTestModeInd(t_RtkObject* pp_Object) {
 
 void rld5_02TransmitUplinkRLCDataBlock(u8 vp_Index, u16 vp_Qb) {
   const u8* row = s_rld_TestModeParam.a_DwUpTranslation[(vp_Qb / L1_QB_PER_SLOT) & 7];
+  u8 vl_Bsn = static_cast<u8>(a_rld_UplinkRlcDataBlock[vp_Index].BlockCpt);
+  rld0_Trace(RLD_TRACE_LOOPED, &vl_Bsn, 1);
   for (u8 c = 0; c < 8 && row[c] != RLD_NO_TS; ++c)
     SendReq(MP_pack_tx_PDCH_req, sizeof(t_pack_tx_PDCH_req), 0xFFFF, static_cast<u16>(L1_QB_PER_SLOT * row[c]),
             rtk_PtrToU32(&a_rld_UplinkRlcDataBlock[vp_Index]));

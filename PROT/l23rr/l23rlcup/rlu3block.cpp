@@ -4,6 +4,7 @@
 
 #include "din3gd.h"
 #include "rlu0int.h"
+#include "trace.h"
 
 t_rlu_UplinkRlcDataBlock a_UplinkRlcDataBlock[RLU_RING];
 t_rlu_BlockBuffer s_rlu_BlockBuffer;
@@ -264,8 +265,31 @@ void rlu18_SetL1sBufferSize(u8 vp_Timeslots) {
 
 bool rlu18_L1sFull() { return v_rlu_NbBlocksInL1s >= s_rlu_TbfMngt.v_L1sBufferSize; }
 
+namespace {
+
+// Trace records 91 (the block from its MAC header) to 100, one field each.
+enum : u8 { RLU_TRACE_BLOCK = 91 };
+
+void TraceBlock(t_rlu_UplinkRlcDataBlock& b) {
+  tra1_2TraceApplOutput(PROCESS_RLU, 0, RLU_TRACE_BLOCK, nullptr, static_cast<s16>(3 + sizeof b.RlcData), &b.MacHeader);
+  u8 al_Field[] = {b.CodingScheme,
+                   static_cast<u8>(b.MacHeader >> 6),
+                   static_cast<u8>(b.MacHeader >> 2 & 15),
+                   static_cast<u8>(b.MacHeader >> 1 & 1),
+                   static_cast<u8>(b.MacHeader & 1),
+                   static_cast<u8>(b.RlcHeader1 >> 1 & 31),
+                   static_cast<u8>(b.RlcHeader1 & 1),
+                   static_cast<u8>(b.RlcHeader2 >> 1),
+                   static_cast<u8>(b.RlcHeader2 & 1)};
+  for (u8 i = 0; i < sizeof al_Field; ++i)
+    tra1_2TraceApplOutput(PROCESS_RLU, 0, static_cast<u8>(RLU_TRACE_BLOCK + 1 + i), nullptr, 1, &al_Field[i]);
+}
+
+}  // namespace
+
 void rlu18_10SendUplinkRlcDataBlock(u8 vp_Index) {
   t_rlu_UplinkRlcDataBlock& b = a_UplinkRlcDataBlock[vp_Index];
+  TraceBlock(b);
   a_rlu_BsnInL1SBuffer[v_rlu_BsnInL1sBufferIndex] = static_cast<u8>(b.BlockCpt);
   v_rlu_BsnInL1sBufferIndex = static_cast<u8>((v_rlu_BsnInL1sBufferIndex + 1) % RLU_BSN_RING);
   ++v_rlu_NbBlocksInL1s;

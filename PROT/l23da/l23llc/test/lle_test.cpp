@@ -234,6 +234,36 @@ TEST_F(Lle, OwnXidExchange) {
   EXPECT_EQ(Of(LL_XID_CNF).size(), 1u);
 }
 
+// The network's command crossing the own one: one with a layer-3 block
+// reaches SNDCP and is answered while the own command still waits for its
+// response; one with layer-2 parameters only is ignored.
+TEST_F(Lle, NetworkXidWithALayer3BlockIsAnsweredDuringTheOwnExchange) {
+  XidReq(3, LL_XID_REQ, {0x10});
+  ASSERT_EQ(Frames().size(), 1u);
+  got.clear();
+  Deliver(U(3, true, 0xFB, {0x0E, 0x00, 0x64}));
+  EXPECT_TRUE(Frames().empty());
+  EXPECT_TRUE(Of(LL_XID_IND).empty());
+  Deliver(U(3, true, 0xFB, {0x2E, 0x01, 0x02}));
+  EXPECT_TRUE(Frames().empty());
+  ASSERT_EQ(Of(LL_XID_IND).size(), 1u);
+  EXPECT_EQ(Body<t_ll_XidInd>(Of(LL_XID_IND)[0]).v_L3XIDLgth, 2);
+  XidReq(3, LL_XID_RSP, {0x09});
+  ASSERT_EQ(Frames().size(), 1u);
+  Bytes want = {0x43, 0xFB};  // the defaults above this mobile's limits lowered, SNDCP's answer
+  want.insert(want.end(), kLowered.begin(), kLowered.end());
+  want.insert(want.end(), {0x2D, 0x09});
+  EXPECT_EQ(Of(GRR_DATA_REQ)[0].frame, WithFcs(want));
+  EXPECT_EQ(Ctx(3).v_PollExchange, 1);
+  EXPECT_TRUE(Of(LL_XID_CNF).empty());
+  // The own command's response still ends the own exchange.
+  Deliver(U(3, false, 0xFB, {0x16, 0x01, 0x90, 0x2D, 0x11}));
+  ASSERT_EQ(Of(LL_XID_CNF).size(), 1u);
+  EXPECT_EQ(Body<t_ll_XidCnf>(Of(LL_XID_CNF)[0]).v_N201U, 400);
+  EXPECT_EQ(Ctx(3).v_PollExchange, 0);
+  EXPECT_FALSE(AnyBlocking());
+}
+
 TEST_F(Lle, UnansweredXidIsRepeatedThenReported) {
   Establish(3);
   XidReq(3, LL_XID_REQ, {});

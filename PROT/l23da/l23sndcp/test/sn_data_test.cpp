@@ -218,9 +218,32 @@ TEST_F(SnTest, UnacknowledgedReassembly) {
 
 TEST_F(SnTest, UnacknowledgedFirstSegmentRules) {
   Up(6, 9, 3, 500);
-  // A later segment with nothing started: dropped and reported.
-  UnitDataInd(9, {0x26, 0x11, 0x00, 1});
+  // Segments 1, 0, 2 (2 the last) of N-PDU 5, segment 1 twice: the later
+  // one is held for its first, its copy dropped.
+  UnitDataInd(9, {0x36, 0x10, 0x05, 2});
+  UnitDataInd(9, {0x36, 0x10, 0x05, 9});
+  UnitDataInd(9, {0x76, 0x00, 0x00, 0x05, 1});
+  UnitDataInd(9, {0x26, 0x20, 0x05, 3});
+  EXPECT_EQ(Indications(), (std::vector<Bytes>{{1, 2, 3}}));
+  EXPECT_FALSE(HasGd(SN_GD(3, 5, 5)));
+  got.clear();
+  // Two later segments before any first: the first was lost, the N-PDU is
+  // dropped to its last segment and nothing of it goes up.
+  UnitDataInd(9, {0x36, 0x10, 0x08, 1});
+  UnitDataInd(9, {0x36, 0x20, 0x08, 2});
   EXPECT_TRUE(HasGd(SN_GD(3, 5, 5)));
+  UnitDataInd(9, {0x76, 0x00, 0x00, 0x08, 0});
+  UnitDataInd(9, {0x26, 0x30, 0x08, 3});
+  EXPECT_TRUE(Indications().empty());
+  // A held later segment, then another N-PDU's: both dropped.
+  UnitDataInd(9, {0x36, 0x10, 0x09, 1});
+  UnitDataInd(9, {0x26, 0x20, 0x0A, 2});
+  UnitDataInd(9, {0x76, 0x00, 0x00, 0x09, 0});
+  UnitDataInd(9, {0x26, 0x20, 0x09, 2});
+  EXPECT_TRUE(Indications().empty());
+  // A later segment numbered 0 is never a first.
+  UnitDataInd(9, {0x26, 0x00, 0x0B, 1});
+  EXPECT_TRUE(HasGd(SN_GD(3, 5, 7)));
   // A whole first segment of the same N-PDU replaces the reassembly.
   UnitDataInd(9, {0x76, 0x00, 0x00, 0x05, 1});
   UnitDataInd(9, {0x66, 0x00, 0x00, 0x05, 2});

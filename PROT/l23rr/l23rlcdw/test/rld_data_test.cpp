@@ -302,3 +302,40 @@ TEST_F(RldDataTest, DataOutsideATbfAndPayloadType3AreReportedAndFreed) {
 }
 
 }  // namespace
+
+// Trace records: each PDCH indication (101) and PCCCH block (102) with, per
+// block, its quarter bit, tfi_bfi, full_pccch, coding scheme and header;
+// a coding scheme that differs from the slot's or the previous control
+// block's (88: previous, new).
+TEST_F(RldDataTest, ReceivedBlocksAndCodingSchemeChangesAreTraced) {
+  Establish();
+  auto Of = [](u8 code) {
+    std::vector<Bytes> v;
+    for (const TraceRecord& t : g_Traces)
+      if (t.process == PROCESS_RLD && t.code == code) v.push_back(t.data);
+    return v;
+  };
+  Blk a = Data(0, Seq(0, 20), 0, true), b = Data(1, Seq(20, 30), 1, true);
+  a.qb = 1250;
+  b.qb = 1875;
+  b.full_pccch = 1;
+  Pdch({a, b});
+  ASSERT_EQ(Of(RLD_TRACE_PDCH).size(), 1u);
+  EXPECT_EQ(Of(RLD_TRACE_PDCH)[0], Cat({{0x04, 0xE2, 0, 0, 0}, Bytes(a.data.begin(), a.data.begin() + 3),
+                                        {0x07, 0x53, 0, 1, 1}, Bytes(b.data.begin(), b.data.begin() + 3)}));
+  EXPECT_EQ(Of(RLD_TRACE_CS), (std::vector<Bytes>{{255, 0}, {255, 1}}));
+  g_Traces.clear();
+  // The second slot now gets CS-1: one change.
+  Pdch({Data(2, Seq(0, 20), 0, true), Data(3, Seq(0, 20), 0, true)});
+  EXPECT_EQ(Of(RLD_TRACE_PDCH)[0].size(), 2u * RLD_TRACE_BLOCK);
+  EXPECT_EQ(Of(RLD_TRACE_CS), (std::vector<Bytes>{{1, 0}}));
+  g_Traces.clear();
+  Blk c = Ctrl({0x94});  // packet downlink dummy control block
+  c.qb = 625;
+  Pccch(c);
+  Pccch(c);
+  ASSERT_EQ(Of(RLD_TRACE_PCCCH).size(), 2u);
+  EXPECT_EQ(Of(RLD_TRACE_PCCCH)[0], Cat({{0x02, 0x71, 0, 0, 0}, Bytes(c.data.begin(), c.data.begin() + 3)}));
+  EXPECT_EQ(Of(RLD_TRACE_CS), (std::vector<Bytes>{{255, 0}}));
+  EXPECT_TRUE(Of(RLD_TRACE_LOOPED).empty());
+}

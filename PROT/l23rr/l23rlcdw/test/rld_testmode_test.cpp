@@ -76,6 +76,11 @@ TEST_F(RldTestModeTest, DataBlocksAreLoopedOnTheirUplinkTimeslot) {
   EXPECT_TRUE(g_Frames.empty());  // nothing goes to LLC
   EXPECT_EQ(v_rld_Vr, 2);
   EXPECT_EQ(Held(), held_at_start);
+  // Each looped block's BSN is traced (record 99).
+  std::vector<Bytes> bsns;
+  for (const TraceRecord& t : g_Traces)
+    if (t.process == PROCESS_RLD && t.code == RLD_TRACE_LOOPED) bsns.push_back(t.data);
+  EXPECT_EQ(bsns, (std::vector<Bytes>{{0}, {1}}));
 }
 
 TEST_F(RldTestModeTest, BlockOnATimeslotWithoutTranslationIsAcknowledgedNotLooped) {

@@ -13,6 +13,7 @@ namespace rldtest {
 std::vector<t_pack_tx_PDCH_req> g_Tx;
 std::vector<Frame> g_Frames;
 std::vector<UpAckNack> g_UpAckNacks;
+std::vector<TraceRecord> g_Traces;
 
 namespace {
 
@@ -92,6 +93,7 @@ void RldTest::SetUp() {
   g_Tx.clear();
   g_Frames.clear();
   g_UpAckNacks.clear();
+  g_Traces.clear();
   for (u8 p : {PROCESS_MAC, PROCESS_RR, PROCESS_GMM}) s_ProcessImplementationTable[p] = {&g_Desc, 0};
   rtktest_HostProcess(PROCESS_RLD, s_rld_Idle);
   StartTask(NEIGHBOURS_TASK, NEIGHBOURS_PRIO, [] { Rtk05_1RunProcess(&g_Desc); });
@@ -217,6 +219,10 @@ void llm01_01DataInd(u32 vp_TLLI, u8* pp_FramePtr, u16 vp_LLPDULgth, u8 vp_PDUOf
 }
 void llm01_02UnitDataInd(u32 vp_TLLI, u8* pp_FramePtr, u16 vp_LLPDULgth, u8 vp_PDUOffset) {
   rldtest::Record(false, vp_TLLI, pp_FramePtr, vp_LLPDULgth, vp_PDUOffset);
+}
+void tra1_2TraceApplOutput(u8 vp_Process, u8, u8 vp_Code, u8*, s16 vp_Size, void* pp_Data) {
+  const auto* d = static_cast<const u8*>(pp_Data);
+  rldtest::g_Traces.push_back({vp_Process, vp_Code, rldtest::Bytes(d, d + (vp_Size > 0 ? vp_Size : 0))});
 }
 void rlu26_00AnalysePacketUplinkAckNack(const u8* pp_Message, u16 vp_Frame, u8 vp_Length) {
   rldtest::g_UpAckNacks.push_back(

@@ -36,6 +36,12 @@ struct UpAckNack {
 extern std::vector<t_pack_tx_PDCH_req> g_Tx;
 extern std::vector<Frame> g_Frames;
 extern std::vector<UpAckNack> g_UpAckNacks;
+// The process's application trace records: code and data.
+struct TraceRecord {
+  u8 process, code;
+  Bytes data;
+};
+extern std::vector<TraceRecord> g_Traces;
 
 constexpr u32 kTlli = 0xC1234567, kOldTlli = 0xC7654321, kPtmsi = 0xE0001111, kOldPtmsi = 0xE0002222;
 constexpr u8 kDwTfi = 5, kUpTfi = 9;

@@ -79,6 +79,20 @@ TEST_F(RluBuildTest, TlliBlocksCarryLengthIndicatorsThenTlliThenData) {
   EXPECT_EQ(b.data[9], 0);
   EXPECT_EQ(b.data[19], 50);
   EXPECT_EQ(b.data[22], 0x2B);
+  // Traced as handed to layer 1: the block (91), then coding scheme,
+  // payload type, CV, SI, R, TFI, TI, BSN and E (92 to 100).
+  std::vector<TraceRecord> t;
+  for (const TraceRecord& r : g_Traces)
+    if (r.process == PROCESS_RLU) t.push_back(r);
+  ASSERT_GE(t.size(), 10u);
+  EXPECT_EQ(t[0].code, 91);
+  ASSERT_EQ(t[0].data.size(), 54u);
+  EXPECT_EQ(Bytes(t[0].data.begin(), t[0].data.begin() + 23), Bytes(b.data.begin(), b.data.begin() + 23));
+  const Bytes want = {0, 0, 0, static_cast<u8>(b.data[0] >> 1 & 1), static_cast<u8>(b.data[0] & 1), kTfi, 1, 0, 0};
+  for (u8 i = 0; i < 9; ++i) {
+    EXPECT_EQ(t[1 + i].code, 92 + i);
+    EXPECT_EQ(t[1 + i].data, Bytes{want[i]}) << "record " << 92 + i;
+  }
 }
 
 TEST_F(RluBuildTest, ThreeNewBlocksPerCallThenAWakeUp) {

@@ -17,6 +17,7 @@ u32 g_Clears, g_TlliUpdates;
 std::vector<u8*> g_DataCnf, g_FlushCnf;
 bool g_DataCnfFrees = true;
 bool g_TypeApproval = false;
+std::vector<TraceRecord> g_Traces;
 
 namespace {
 
@@ -105,6 +106,7 @@ void RluTest::SetUp() {
   g_FlushCnf.clear();
   g_DataCnfFrees = true;
   g_TypeApproval = false;
+  g_Traces.clear();
   for (u8 p : {PROCESS_MAC, PROCESS_LLM, PROCESS_RLD, PROCESS_RR, PROCESS_GMM})
     if (p != PROCESS_RLD || !real_rld) s_ProcessImplementationTable[p] = {&g_Desc, 0};
   rtktest_HostProcess(PROCESS_RLU, s_rlu_UplinkIdle);
@@ -233,6 +235,11 @@ std::vector<Received> RluTest::Of(t_OperationType op) const {
 }
 
 }  // namespace rlutest
+
+void tra1_2TraceApplOutput(u8 vp_Process, u8, u8 vp_Code, u8*, s16 vp_Size, void* pp_Data) {
+  const auto* d = static_cast<const u8*>(pp_Data);
+  rlutest::g_Traces.push_back({vp_Process, vp_Code, rlutest::Bytes(d, d + (vp_Size > 0 ? vp_Size : 0))});
+}
 
 // The test's layer 1, LLM entries and SIM mode.
 void l1s19_0FifoSend(t_req* pp_Message) {

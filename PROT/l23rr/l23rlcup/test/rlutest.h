@@ -39,6 +39,12 @@ extern u32 g_Clears, g_TlliUpdates;
 extern std::vector<u8*> g_DataCnf, g_FlushCnf;
 extern bool g_DataCnfFrees;
 extern bool g_TypeApproval;
+// Application trace records: process, code and data.
+struct TraceRecord {
+  u8 process, code;
+  Bytes data;
+};
+extern std::vector<TraceRecord> g_Traces;
 
 constexpr u32 kTlli = 0xC1234567, kOtherTlli = 0xC7654321;
 constexpr u8 kTfi = 9;
