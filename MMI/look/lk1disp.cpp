@@ -81,6 +81,9 @@ const st_OperationDescriptor* lk1_0dispatch(st_RtkObject* pp_Object) {
     if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) != 0) break;
     if (lk5_1GetStoredMsg(vl_Mask, p_mes) == 0) break;
   }
+  // No script runs on: an editor its key left open is nobody's, and the
+  // idle screen's keys would go to it.
+  if (rl_Me.v_State == MCC_ZERO_S) lk2_EndEditorLeftOpen();
   if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) == 0) lk1_5CbViewingEnd();
   if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) == 0 && rl_Me.v_State == MCC_ZERO_S &&
       (gs_look.v_UpdateIdleScreen || gs_look.v_UpdateIdleScreenStore || gv_idle_cb_update == 1)) {

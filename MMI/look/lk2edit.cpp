@@ -77,6 +77,12 @@ void lk2_AbandonEditor() {
   lk2_21_stop_editor();
 }
 
+void lk2_EndEditorLeftOpen() {
+  if (gs_Editor.v_Started || !gv_EditorResuming) return;
+  lk2_send_stop_editor(gs_Editor.v_EditorId);
+  lk_destroy_editor();
+}
+
 void lk_stop_all_editor() {
   lk2_send_stop_editor(LK_ALL_EDITORS);
   lk_destroy_editor();
@@ -191,13 +197,9 @@ bool StartEditor(u8 vp_Editor, u16 vp_Max, u16 vp_Min, const char* pp_Text) {
   constexpr u16 k_TextAt = 26, k_Length = 1028;
   auto* pl_Msg = rtk_NewMsg<t_MsgHeader>(k_Length);
   if (pl_Msg == nullptr) return false;
-  // An editor its key left open while its resume was unconfirmed (for the
-  // string its confirmation brings) is ended before this one takes the
-  // record: forgotten, it would keep its slot in the editor process.
-  if (!gs_Editor.v_Started && gv_EditorResuming) {
-    lk2_send_stop_editor(gs_Editor.v_EditorId);
-    lk_destroy_editor();
-  }
+  // Ended before this one takes the record: forgotten, it would keep its
+  // slot in the editor process.
+  lk2_EndEditorLeftOpen();
   u8* b = reinterpret_cast<u8*>(pl_Msg);
   b[12] = e.v_EditorType;
   b[13] = e.v_Format;

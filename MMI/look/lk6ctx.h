@@ -164,6 +164,12 @@ extern bool gv_EditorResuming;
 // END in an editor: the editor is ended, also while its resume is
 // unconfirmed.
 void lk2_AbandonEditor();
+// An editor its accepted key left open while its resume was unconfirmed
+// (for the actions that read its code there) is ended. The next editor's
+// start, a menu's start and the dispatcher with no script left running
+// call it: the editor would take the keys meant for them. A started or
+// stored editor is left alone.
+void lk2_EndEditorLeftOpen();
 
 // Editor specifications; an editor type of 0 with a maximum of 0 is no editor.
 enum : u8 { LK_NB_EDITOR = 70 };

@@ -385,32 +385,46 @@ TEST_F(Edit, AKeyReleaseLeavesTheEditorRunning) {
   EXPECT_NE(State(), MCC_EDIT_S);
 }
 
+// Whether the editor process had been asked to end an editor when the
+// script's task ran.
+bool g_EndedAtTask;
+void NoteEndAtTask(u8, const t_mcc*) {
+  g_EndedAtTask = false;
+  for (const t_MsgHeader& h : g_Sent)
+    if (h.v_OperationType == APPI_EDP_END_EDITOR_REQ) g_EndedAtTask = true;
+}
+
 // An in-call editor resumed after a context restore and not yet confirmed
-// by the editor process is ended there by the accepted key; a code prompt's
-// editor is left open for the editor actions that read its code.
+// by the editor process is ended there by the accepted key. Another editor
+// is left open while the script's actions run (a code prompt's read its
+// code there) and ended once the script has ended: left open, it took the
+// digits typed next on the idle screen or the main grid.
 TEST_F(Edit, AnAcceptedKeyEndsAnInCallEditorWhoseResumeIsUnconfirmed) {
   constexpr t_mcc k_InCall[] = {I(MCC_EDIT, 0, 13, k_Filter, 0), AFTER};
+  g_TaskHook = NoteEndAtTask;
   for (const t_mcc* script : {k_InCall, k_Dial}) {
     Open(script, "2");
     gs_Editor.v_Started = false;  // as the restore leaves it
     gv_EditorResuming = true;
     g_Sent.clear();
     Press(LK_K_SEND);
-    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), script == k_InCall);
-    EXPECT_NE(State(), MCC_EDIT_S);
-    gv_EditorResuming = false;
+    ASSERT_TRUE(Saw("task 0/99"));
+    EXPECT_EQ(g_EndedAtTask, script == k_InCall);
+    EXPECT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ)) << "ended by the script's end";
+    EXPECT_EQ(State(), MCC_ZERO_S);
+    EXPECT_FALSE(gv_EditorResuming);
   }
 }
 
 // END abandons an editor whose resume is unconfirmed (the key press before
-// it stored and restored the context): it is ended in the editor process,
-// or it would take the digits typed next on the idle screen. An accepted
-// key that goes on with the code leaves it open.
+// it stored and restored the context) at once; an accepted key leaves it
+// to the script's actions, and the script's end ends it.
 TEST_F(Edit, EndEndsAnEditorWhoseResumeIsUnconfirmed) {
   const struct {
     u8 key;
-    bool ended;
+    bool ended_at_task;
   } cases[] = {{LK_K_END, true}, {LK_K_SEND, false}, {LK_K_LSOFT, false}};
+  g_TaskHook = NoteEndAtTask;
   for (const auto& c : cases) {
     SCOPED_TRACE(int{c.key});
     Open(k_Dial, "12");
@@ -418,10 +432,46 @@ TEST_F(Edit, EndEndsAnEditorWhoseResumeIsUnconfirmed) {
     gv_EditorResuming = true;
     g_Sent.clear();
     Press(c.key);
-    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), c.ended);
+    ASSERT_TRUE(Saw("task 0/99"));
+    EXPECT_EQ(g_EndedAtTask, c.ended_at_task);
+    EXPECT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ));
     EXPECT_NE(State(), MCC_EDIT_S);
-    EXPECT_EQ(gv_EditorResuming, !c.ended);
-    gv_EditorResuming = false;
+    EXPECT_FALSE(gv_EditorResuming);
+  }
+}
+
+// A menu after an editor its key left open, in the same script: the
+// editor is ended before the menu is drawn, and the menu takes its digits;
+// a started editor and one stored with its context are not ended there.
+TEST_F(Edit, AMenuAfterAnEditorItsKeyLeftOpenEndsTheEditor) {
+  constexpr t_mcc k_NameThenGrid[] = {I(MCC_EDIT, 0, 21, k_Filter, 0), I(MCC_TRANSF, 0, 0, 0, 0, k_Main)};
+  const struct {
+    bool started, resuming, ended;
+  } cases[] = {{false, true, true}, {true, false, false}, {false, false, false}};
+  Open(k_NameThenGrid, "Bob");
+  gs_Editor.v_Started = false;  // as the restore leaves it
+  gv_EditorResuming = true;
+  g_Sent.clear();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the grid";
+  EXPECT_TRUE(Sent(APPI_EDP_END_EDITOR_REQ));
+  EXPECT_FALSE(gv_EditorResuming);
+  lk2_ResetScript();
+  // The grid started while an editor is in each state.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resuming);
+    Open(k_Name, "Bob");
+    gs_Editor.v_Started = c.started;
+    gv_EditorResuming = c.resuming;
+    g_Sent.clear();
+    Start(k_Main);
+    ASSERT_EQ(State(), MCC_NAVIG_S);
+    EXPECT_EQ(Sent(APPI_EDP_END_EDITOR_REQ), c.ended);
+    EXPECT_FALSE(gv_EditorResuming);
+    g_Calls.clear();
+    Press(LK_K_DIGIT, 2);
+    EXPECT_TRUE(Saw("task 0/2")) << "the digit opened item 2";
+    lk2_ResetScript();
   }
 }
 

@@ -480,19 +480,19 @@ class DirHandsetKeys : public ::testing::Test {
     for (const std::string& e : g_Editors) s += e + "; ";
     return "editors: " + s;
   }
-  // The phonebook's menu from the idle screen ("Phonebook initializing"
-  // while the supervisor reads the card is tried again).
-  void PhonebookMenu() {
-    for (int i = 0; i < 30; ++i) {
-      Keys({"LSK"});
-      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the main grid";
-      Keys({"UP"});  // from the middle to the phonebook
-      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
-      Keys({"LSK"});
-      ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the phonebook's menu";
-      return;
-    }
+  // A main grid item from the idle screen by its digit: the item's menu
+  // open on level 1 (a digit taken by an editor left open keeps the grid).
+  void GridItem(const char* vp_Digit) {
+    Keys({"LSK"});
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the main grid";
+    ASSERT_EQ(CurrentMenu, 0);
+    Keys({vp_Digit});
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    ASSERT_EQ(CurrentMenu, 1) << "item " << vp_Digit << " not opened " << Trail();
+    ASSERT_EQ(MenuId[0][0] + 1, vp_Digit[0] - '0');
   }
+  // The phonebook's menu: the grid's item 2.
+  void PhonebookMenu() { GridItem("2"); }
   // "Add entry", "Save to" SIM or Phone (a card of type Mobile), the
   // number and the name typed, the location the one proposed.
   void AddByKeys(bool vp_Sim, const char* vp_Number, std::initializer_list<const char*> vp_Name) {
@@ -558,6 +558,16 @@ TEST_F(DirHandsetKeys, SimEntryThenPhoneCardAddedByKeysAreBothSaved) {
   ASSERT_NO_FATAL_FAILURE(AddByKeys(false, "1003", {"2", "2", "2", "-", "2", "-", "7", "7", "7", "-", "5", "5", "5"}));
   EXPECT_EQ(SMPBTotalRecord, cards_before + 1);
   EXPECT_EQ(BobOn1002(), 1);
+  // The editors the adds' keys left open take no later key: the grid's
+  // digits open their items, the idle screen's digits start the dial.
+  ASSERT_NO_FATAL_FAILURE(GridItem("5"));
+  EXPECT_EQ(MaxItemMenu, 8) << "Messages";
+  for (int i = 0; i < 4 && !AtIdle(2 * kSecond); ++i) Keys({"END"});
+  ASSERT_TRUE(AtIdle());
+  Keys({"1", "0", "0", "2"});
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
 }
 
 }  // namespace
