@@ -36,7 +36,7 @@ enum : u64 { RESULT_LEAD_NS = 20000 };
 enum : size_t { JOBS_KEPT = 1u << 16 };
 
 struct t_Job {
-  std::vector<u16> w;
+  std::vector<u16> w;  // empty: where the frame's GPRS receive positions stand in the list
 };
 struct t_Search {
   bool v_Active;
@@ -73,6 +73,7 @@ struct t_Radio {
   s32 v_Shift;
   std::vector<t_Job> a_Pending;  // handed over in this frame
   std::vector<t_Job> a_Running;  // running in this frame
+  bool v_PdchPlaced;             // the receive positions' place is in a_Pending
   std::vector<u16> a_Results;    // words for the port at the frame's end
   std::vector<t_hostdsp_RadioJob> a_Record;
   t_Search s_Search;
@@ -569,7 +570,12 @@ void hostdsp_RadioReset() {
 void hostdsp_RadioJob(const u16* p, u32 n) {
   if (n < 3) return;
   if (hostdsp_PtxJob(p, n)) return;
-  if (hostdsp_PdchJob(p, n)) return;
+  if (hostdsp_PdchJob(p, n)) {
+    // Answered where they stand in the list, as the DSP runs its jobs.
+    if (!g.v_PdchPlaced) g.a_Pending.push_back({});
+    g.v_PdchPlaced = true;
+    return;
+  }
   if (p[0] == TOI_JOB && p[2] == TOI_PROC && n >= 5) {
     g.v_Shift += static_cast<s16>(p[4]);
     return;
@@ -644,6 +650,7 @@ void hostdsp_FrameStart(u64 vp_Frame) {
   g.v_FrameKnown = true;
   g.a_Running.swap(g.a_Pending);
   g.a_Pending.clear();
+  g.v_PdchPlaced = false;
   SchImmediate();
   // The packet allocations, first in their lists, on the frame's carrier.
   u16 vl_Carrier = 0xFFFF, vl_Afc = 0;
@@ -653,12 +660,18 @@ void hostdsp_FrameStart(u64 vp_Frame) {
   g.v_CmiFrame = false;
   for (const t_Job& j : g.a_Running)
     if (j.w.size() > 2 && j.w[2] == NB_CMI) g.v_CmiFrame = true;
+  bool vl_Pdch = false;
   for (const t_Job& j : g.a_Running) {
+    if (j.w.empty()) {
+      if (!vl_Pdch) hostdsp_PdchRun(vp_Frame, FrameQb(vp_Frame), g.p_Air, g.a_Results);
+      vl_Pdch = true;
+      continue;
+    }
     Run(j.w);
     PiggyBack(j.w);
   }
   g.a_Running.clear();
-  hostdsp_PdchRun(vp_Frame, FrameQb(vp_Frame), g.p_Air, g.a_Results);
+  if (!vl_Pdch) hostdsp_PdchRun(vp_Frame, FrameQb(vp_Frame), g.p_Air, g.a_Results);
   if (!g.a_Results.empty()) g.v_EndEvent = hostcpu_ScheduleIn(kFrameNs - RESULT_LEAD_NS, EndEvent, nullptr);
 }
 

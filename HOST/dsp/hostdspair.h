@@ -8,8 +8,10 @@
 // the frame) and the DSP's time base, which the TOI message {6, 0x3105,
 // job word, 0x800C, 1, delta} moves by delta qb; its results reach the port
 // before the frame interrupt of N + 2 (hostdsp_FrameEnd, on the virtual
-// clock 20 us before it), in job order. A result message is {0x81 << 8 |
-// n, job word, ProcId, n - 3 data words}.
+// clock 20 us before it), in job order: the GPRS receive positions'
+// results where their first job stands in the list (layer 1 takes a
+// queue's results in the order of its orders). A result message is
+// {0x81 << 8 | n, job word, ProcId, n - 3 data words}.
 //
 // Results by ProcId (word 2 of the job):
 //   0x402C power: the carrier's level, 8 x dBm (or the slot's programmed power).

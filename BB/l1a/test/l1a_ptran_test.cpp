@@ -15,6 +15,7 @@
 
 #include "hostair.h"
 #include "hostcellnet.h"
+#include "hostdsp.h"
 #include "hostdspair.h"
 #include "hostdspptx.h"
 #include "l1aptran.h"
@@ -108,6 +109,14 @@ bool Granted(const t_air_Cell& c, u8 tn, u32 fn, u8 usf) {
   const t_air_Slot sl = hostair_Pdch(c, tn, fn - 1 - (fn % 13 == 0 ? 1 : 0));
   return hostair_PdchUsf(c, sl.v_BlockFn) == usf;
 }
+// The resets layer 1 ordered because a result on queue 0 was not the one
+// its expect ring held next (the ProcId check): the data write 0x00CD to
+// 0x059B.
+u32 DspResets() {
+  u32 n = 0;
+  for (const t_hostdsp_DataWrite& w : hostdsp_DataWrites()) n += w.v_Address == 0x059B && w.v_Value == 0x00CD;
+  return n;
+}
 bool BlockStart(const t_air_Cell& c, u32 fn) {
   const t_air_Slot sl = hostair_Pdch(c, 7, fn);
   return sl.v_Sub == AIR_SUB_PDCH && sl.v_Burst == 0;
@@ -125,7 +134,8 @@ constexpr u8 kUsf = 2, kTfi = 3, kTai = 5, kTa = 9;
 // filter results; RLU's six data blocks go up in BSN order, one in each
 // granted block period, dummy control blocks after them, nothing in the
 // other periods; the timing advance reaches layer 1 and the bursts after
-// the PTCCH/D block; tshark reads the capture.
+// the PTCCH/D block; layer 1 meets every DSP result in the order it
+// expects (it orders no DSP reset); tshark reads the capture.
 TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
   t_air_Cell c = PdchCell();
   c.a_UsfCycle = kUsfCycle;
@@ -147,6 +157,10 @@ TEST_F(L1PacketTransfer, UplinkTbfOnTimeslot7) {
   for (const Dl& d : kDl) hostair_AddPdch(0, hostair_DownlinkData(cell, 7, d.fn, d.cs ? d.cs : 5, d.tfi, d.bsn, {0xD0, d.bsn}));
   handset->RunFor(5 * kSecond);
   const u32 vl_End = CellFn();
+  // The burst results come in their list's order among the frame's other
+  // results (the serving cell's power after the reception), as layer 1
+  // expects them.
+  EXPECT_EQ(DspResets(), 0u);
   // RLD, told of no downlink TBF by MAC's stand-in, reports each data block
   // it gets (0xD2060100) and gives it back.
   std::vector<u32> gds = NewGdsButDuplicateReads();
