@@ -341,23 +341,12 @@ CAL_SCRIPT(mcc_call_mo_connect_ind) = {Transf(mcc_call_mo_connect_ind_check)};
 CAL_SCRIPT(mcc_call_mo_connect_ind_data) = {Transf(mcc_at_connecting_screen)};
 CAL_SCRIPT(mcc_call_mo_connect_ind_wap) = {Transf(mcc_call_mo_connect_ind_data)};
 
-// The in-call flag is a speech call's: a data or fax call has the AT
-// prompt's flag (bit 23) and screens instead. Set there, it outlived the
-// data call (its release ends on the AT side) and sent the return to idle
-// to the call screens.
-const t_mcc mcc_call_speech_in_call_on[] = {
-    If(IF_CAL_TYPE, CALL_INFO_DATA, mcc_call_return),
-    If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_call_return),
-    InCallOn(),
-    Return(),
-};
-
 // A call set up by another application (the toolkit, the AT interpreter).
 CAL_SCRIPT(mcc_call_mo_setup_ind_pre_process) = {Transf(mcc_call_mo_setup_ind)};
 CAL_SCRIPT(mcc_call_mo_setup_ind) = {
     Ip(IP_CAL_MO_STK),
+    InCallOn(),
     Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
-    Call(mcc_call_speech_in_call_on),
     If(IF_CAL_TYPE, CALL_INFO_DATA, mcc_call_show_outgoing_data_fax),
     If(IF_CAL_TYPE, CALL_INFO_FAX, mcc_call_show_outgoing_data_fax),
     Transf(mcc_call_show_outgoing_call),
@@ -390,7 +379,7 @@ CAL_SCRIPT(mcc_call_setup_ind) = {
     If(IF_CAL_OPER_CALL_ID, CALL_MT_SETUP_STATE, nullptr),
     Else(mcc_call_set_call_id_mt_waiting, 1),
     If(IF_CAL_SETUP_RJT, 0, mcc_call_setup_rjt),
-    Call(mcc_call_speech_in_call_on),
+    InCallOn(),
     Bs(BS_CAL_SETUP),
     Transf(mcc_call_check_restore_context),
 };
@@ -411,8 +400,8 @@ CAL_SCRIPT(mcc_call_user_alert_ind) = {
 };
 CAL_SCRIPT(mcc_call_user_alert_ind_process) = {
     Task(TASK_CAL_WAKE_LCD),
+    InCallOn(),
     Task(TASK_CAL_SET_CALL_ID, CALL_MT_ALERT_STATE),
-    Call(mcc_call_speech_in_call_on),
     If(IF_CAL_OPER_CALL_ID, CALL_MT_ALERT_STATE, nullptr),
     I(MCC_ELSE, 0, 0, 0, 0, mcc_call_waiting),
     Call(mcc_call_search_name),

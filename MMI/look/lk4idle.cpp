@@ -622,9 +622,9 @@ void lk1_4idle_screen() {
       Run(mcc_int_back_to_call);
     } else if ((f & LK_FL_AUTO_REDIAL) != 0) {
       Run(mcc_call_display_autoredial_mode);
-    } else if ((f & LK_FL_BACK_TO_CALL) != 0) {
-      Run(mcc_call_back_to_call);
     } else if (const t_mcc* pl_Unblock = UnblockScript()) {
+      // No call's return here: the call module sets the in-call flag for a
+      // PC's data call too, so the call's screens came over the data screen.
       Run(pl_Unblock);
     } else if (CheckInAtCallState()) {
       Run(mcc_at_back_to_at_screen);

@@ -112,7 +112,6 @@ TEST_F(AtPc, TheEndKeyEndsThePcsDataCall) {
   ASSERT_LT(id, CALL_NB_ENTRIES);
   EXPECT_EQ(ga_CallTrack[id].v_CallInfo, CALL_INFO_DATA);
   EXPECT_TRUE((gs_look.v_flag & 0x00800000u) != 0) << "the AT-call-screen flag";
-  EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u) << "the speech call's flag";
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(handset->ExpectScreen(Golden("at-outgoing-data")), "");
   handset->Inject([] {
@@ -159,10 +158,6 @@ TEST_F(AtPc, TheEndKeyEndsThePcsDataCall) {
   handset->RunFor(kSecond);
   const std::vector<u8> v = handset->UartTake(0);
   EXPECT_NE(std::string(v.begin(), v.end()).find("NO CARRIER"), std::string::npos);
-  // Neither call flag outlives the call: the return to idle draws the idle
-  // screen, not a call's.
-  EXPECT_EQ(gs_look.v_flag & (FL_INCALL | 0x00800000u), 0u);
-  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
 }
 
 // A data call from the network with a PC on the link: the call module's
@@ -181,7 +176,6 @@ TEST_F(AtPc, AnIncomingDataCallRingsOnItsOwnScreen) {
   EXPECT_EQ(gv_AtState, AT_STATE_MT_CABLE);
   EXPECT_EQ(gv_timer_start_state, 1);
   EXPECT_TRUE((gs_look.v_flag & 0x00800000u) != 0) << "the AT-call-screen flag";
-  EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u) << "the speech call's flag";
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(handset->ExpectScreen(Golden("at-incoming-data")), "");
   const size_t connects = Count(PD_CC, CC_CONNECT);

@@ -456,8 +456,6 @@ TEST_F(AtTest, APcsDataOrFaxCallTakesTheOutgoingDataScreen) {
     EXPECT_EQ(gv_AtState, c.after) << std::hex << int(c.octet3) << " " << int(c.before);
     EXPECT_EQ((gs_look.v_flag & k_AtCallFlag) != 0, c.flag) << std::hex << int(c.octet3);
     EXPECT_EQ(gv_timer_start_state, c.flag ? 2 : 0);
-    // The in-call flag is the speech call's only (0xA0: speech).
-    EXPECT_EQ((gs_look.v_flag & FL_INCALL) != 0, c.octet3 == 0xA0) << std::hex << int(c.octet3);
   }
 }
 
