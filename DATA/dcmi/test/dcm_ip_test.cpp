@@ -1,7 +1,8 @@
 // The data connection manager with the real IP stack: a GPRS transaction's
 // context brings up the stack's GPRS driver, the application gets its IP
 // stack instance, the handset answers a ping as an N-PDU of the context's
-// NSAPI, and the stop takes the interface and the context down.
+// NSAPI, a socket's SYN leaves the same way from the PDP address, and the
+// stop takes the interface and the context down.
 #include <gtest/gtest.h>
 
 #include <cstring>
