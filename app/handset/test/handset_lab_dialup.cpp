@@ -608,8 +608,9 @@ TEST_F(HandsetLabDialup, PppdDialsFromADetachedHandset) {
 // test process in the MMS network process's place starts a GPRS
 // transaction on APN `internet` in stack mode 0; the GGSN lists the
 // context; the namespace's pings of the handset's address are answered by
-// its IP stack; the stop takes the context away and the counters are the
-// pings' IP octets.
+// its IP stack; a socket of the stack echoes 100 KB through ncat on the
+// GGSN's side and the resolver gets echo.test from dnsmasq there; the stop
+// takes the context away and the counters are the IP octets that crossed.
 TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_EQ(net.mode, "gprs");
@@ -665,9 +666,9 @@ TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
   EXPECT_NE(pdp.find(address), std::string::npos) << pdp;
   EXPECT_TRUE(toApp(MAPI_DCM_START_COUNTER_IND));
 
-  // OWN_STACK_SOCKET=1 (by hand): the socket, resolver and goodput part
-  // below, with the GGSN's tun captured from here on.
-  const bool with_socket = std::getenv("OWN_STACK_SOCKET") != nullptr;
+  // The socket, resolver and goodput part below, with the GGSN's tun
+  // captured from here on (OWN_STACK_PINGS_ONLY=1 leaves it out).
+  const bool with_socket = std::getenv("OWN_STACK_PINGS_ONLY") == nullptr;
   const std::string apn0 = net.dir + "/own_stack_apn0.pcap";
   if (with_socket) {
     LabTraceBlockingReports();
@@ -686,8 +687,6 @@ TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
 
   // The handset's own socket: a TCP connection to ncat's echo on the
   // GGSN's side carries 100 KB back unchanged (what ncat got is kept too).
-  // Not registered: the handset switches itself off at the transfer's end
-  // (blocking report 22020E53, docs/dcm.md).
   if (with_socket) {
     const std::string rx = net.dir + "/own_stack_rx.bin";
     std::remove(rx.c_str());
