@@ -339,9 +339,8 @@ const t_OperationDescriptor* dnr0_1TreatEvent(t_RtkObject* o) {
   if (o->v_TypeOfObj == RTK_OBJ_TIMER) {
     OnTimer(o->u_ReceivedObj.v_TimerID);
   } else if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) {
-    t_MsgHeader* m = o->u_ReceivedObj.p_MessageAddress;
-    OnMessage(m);
-    RtkReleaseMemory(m);
+    // The kernel's engine releases the message once this returns.
+    OnMessage(o->u_ReceivedObj.p_MessageAddress);
   }
   return nullptr;
 }

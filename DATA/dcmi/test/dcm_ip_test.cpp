@@ -1,7 +1,8 @@
 // The data connection manager with the real IP stack: a GPRS transaction's
 // context brings up the stack's GPRS driver, the application gets its IP
 // stack instance, the handset answers a ping as an N-PDU of the context's
-// NSAPI, and the stop takes the interface and the context down.
+// NSAPI, a socket's SYN leaves the same way from the PDP address, and the
+// stop takes the interface and the context down.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -143,6 +144,23 @@ TEST_F(DcmIpTest, GprsTransactionCarriesTheHandsetsOwnIp) {
   EXPECT_EQ(reply.back(), 5);
   EXPECT_EQ(reply[20], 0);  // echo reply
   EXPECT_EQ(Bytes(reply.begin() + 12, reply.begin() + 16), (Bytes{10, 45, 0, 5}));
+  // The application's socket connects: its SYN is an N-PDU of NSAPI 5 from
+  // the context's address.
+  const s32 so = bsd_socket(BSD_AF_INET, BSD_SOCK_STREAM, 0, inst);
+  ASSERT_GE(so, 0) << _bsd_getlasterror(inst);
+  bsd_sockaddr to{};
+  to.family = BSD_AF_INET;
+  to.port = 7;
+  to.address = 0x0A2D0001u;
+  EXPECT_EQ(bsd_connect(static_cast<u32>(so), &to, sizeof to), 0) << _bsd_getlasterror(inst);
+  rtktest_RunUntilIdle();
+  ASSERT_EQ(g_Npdus.size(), 2u);
+  const Bytes& syn = g_Npdus[1];
+  ASSERT_GE(syn.size(), 41u);
+  EXPECT_EQ(syn.back(), 5);
+  EXPECT_EQ(syn[9], 6);
+  EXPECT_EQ(Bytes(syn.begin() + 12, syn.begin() + 20), (Bytes{10, 45, 0, 5, 10, 45, 0, 1}));
+  EXPECT_EQ(syn[33] & 0x12, 0x02);
   // Stop: the interface goes, then the context.
   AppiToProc(MAPI_DCM_STOP_TRANSACTION_REQ, {1}, PROCESS_MMSNET);
   rtktest_RunUntilIdle();

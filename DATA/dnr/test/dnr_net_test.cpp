@@ -26,14 +26,10 @@ const t_OperationDescriptor* App(t_RtkObject* o) {
     std::memcpy(&i, m, sizeof i);
     g_Inds.push_back(i);
   }
-  RtkReleaseMemory(m);
-  return nullptr;
+  return nullptr;  // the engine releases the message
 }
 
-const t_OperationDescriptor* Sink(t_RtkObject* o) {
-  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(o->u_ReceivedObj.p_MessageAddress);
-  return nullptr;
-}
+const t_OperationDescriptor* Sink(t_RtkObject*) { return nullptr; }
 
 alignas(8) u8 g_Host[DNR_HOSTENT_BYTES];
 

@@ -35,14 +35,10 @@ const t_OperationDescriptor* App(t_RtkObject* o) {
     std::memcpy(&i.body, m, sizeof i.body);
     g_Inds.push_back(i);
   }
-  RtkReleaseMemory(m);
-  return nullptr;
+  return nullptr;  // the engine releases the message
 }
 
-const t_OperationDescriptor* Sink(t_RtkObject* o) {
-  if (o->v_TypeOfObj == RTK_OBJ_MESSAGE) RtkReleaseMemory(o->u_ReceivedObj.p_MessageAddress);
-  return nullptr;
-}
+const t_OperationDescriptor* Sink(t_RtkObject*) { return nullptr; }
 
 struct Query {
   u32 server;
@@ -225,6 +221,8 @@ TEST_F(Dnr, QueryAnswerNotificationAndCache) {
 
   Answer(q[0], Response(m, 0, {Record(1, 2, Be32(Addr(10, 1, 1, 1)))}));
   ASSERT_EQ(g_Inds.size(), 1u);
+  // The stack's notification was released once, by the kernel's engine.
+  EXPECT_TRUE(rtktest_Reports().empty()) << rtktest_Reports().size() << " kernel errors";
   const Ind& i = g_Inds[0];
   EXPECT_EQ(i.to, PROCESS_MMSNET);
   EXPECT_EQ(i.instance, 3);

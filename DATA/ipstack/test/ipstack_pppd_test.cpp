@@ -398,8 +398,7 @@ const t_OperationDescriptor* App(t_RtkObject* o) {
     std::memcpy(&i, m, sizeof i);
     g_Inds.push_back(i);
   }
-  RtkReleaseMemory(m);
-  return nullptr;
+  return nullptr;  // the engine releases the message
 }
 alignas(8) u8 g_Host[DNR_HOSTENT_BYTES];
 

@@ -95,6 +95,17 @@ int PrevailingScheme(const std::string& pcap, bool uplink, int* timeslots) {
   return *best == 0 ? 0 : static_cast<int>(best - count) + 1;
 }
 
+// n octets of a fixed pseudo-random pattern.
+Bytes Pattern(size_t n) {
+  Bytes b(n);
+  u32 x = 12345;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    b[i] = static_cast<u8>(x >> 16);
+  }
+  return b;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream s;
@@ -308,6 +319,31 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     return out;
   }
   std::string PdpContexts() { return Vty("ggsn", "show pdp-context ggsn ggsn0"); }
+  // A background process of the namespace (its pid as the shell printed
+  // it), ended at the tear-down.
+  void AddPid(std::string pid) {
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    if (!pid.empty()) peer_pid += (peer_pid.empty() ? "" : " ") + pid;
+  }
+  // Has fn run in the MMS task (posted now; `done` once it ran); InTask
+  // waits for it.
+  static void RunFn(void* f) { (*static_cast<std::function<void()>*>(f))(); }
+  void Post(std::function<void()>* fn) {
+    hs().Inject([fn] { LabInMmsTask(RunFn, fn); });
+  }
+  bool InTask(const std::function<void()>& fn, u64 max_ns = 5 * kSecond) {
+    bool done = false;
+    std::function<void()> f = [&] {
+      fn();
+      done = true;
+    };
+    Post(&f);
+    return hs().RunUntil([&] { return done; }, max_ns);
+  }
+  static long long FileSize(const std::string& path) {
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    return f ? static_cast<long long>(f.tellg()) : -1;
+  }
   // The GGSN no longer lists that address (it may take a moment).
   bool GoneAtGgsn(const std::string& address) {
     for (int i = 0; i < 20; ++i) {
@@ -572,8 +608,9 @@ TEST_F(HandsetLabDialup, PppdDialsFromADetachedHandset) {
 // test process in the MMS network process's place starts a GPRS
 // transaction on APN `internet` in stack mode 0; the GGSN lists the
 // context; the namespace's pings of the handset's address are answered by
-// its IP stack; the stop takes the context away and the counters are the
-// pings' IP octets.
+// its IP stack; a socket of the stack echoes 100 KB through ncat on the
+// GGSN's side and the resolver gets echo.test from dnsmasq there; the stop
+// takes the context away and the counters are the IP octets that crossed.
 TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_EQ(net.mode, "gprs");
@@ -629,6 +666,17 @@ TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
   EXPECT_NE(pdp.find(address), std::string::npos) << pdp;
   EXPECT_TRUE(toApp(MAPI_DCM_START_COUNTER_IND));
 
+  // The socket, resolver and goodput part below, with the GGSN's tun
+  // captured from here on (OWN_STACK_PINGS_ONLY=1 leaves it out).
+  const bool with_socket = std::getenv("OWN_STACK_PINGS_ONLY") == nullptr;
+  const std::string apn0 = net.dir + "/own_stack_apn0.pcap";
+  if (with_socket) {
+    LabTraceBlockingReports();
+    std::remove(apn0.c_str());
+    AddPid(rrmlab::Run("dumpcap -q -i apn0 -w " + apn0 + " > /dev/null 2>&1 & echo $!"));
+    Serve(10 * kSecond, [&] { return FileSize(apn0) > 0; });
+  }
+
   // The namespace's pings, answered by the handset's IP stack.
   std::future<std::string> ping = std::async(std::launch::async, [address] {
     return rrmlab::Run("ping -n -I apn0 -c 10 -i 0.5 -W 10 " + address + " 2>&1");
@@ -637,23 +685,121 @@ TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
   const std::string pinged = ping.get();
   EXPECT_NE(pinged.find("10 packets transmitted, 10 received"), std::string::npos) << pinged;
 
-  // The stop: confirmed, the context gone, the counters the pings' IP
-  // octets each way (nothing else crosses the context here).
+  // The handset's own socket: a TCP connection to ncat's echo on the
+  // GGSN's side carries 100 KB back unchanged (what ncat got is kept too).
+  if (with_socket) {
+    const std::string rx = net.dir + "/own_stack_rx.bin";
+    std::remove(rx.c_str());
+    AddPid(rrmlab::Run("ncat -l -k 10.45.0.1 7007 -e '/usr/bin/tee " + rx + "' > /dev/null 2>&1 & echo $!"));
+    Serve(5 * kSecond, [] { return rrmlab::Run("ss -ltn 'sport = :7007'").find("10.45.0.1:7007") != std::string::npos; });
+    s32 so = -1, error = -1;
+    ASSERT_TRUE(InTask([&] { so = LabSocketConnect(instance, 0x0A2D0001u, 7007, &error); })) << Machine(v0);
+    ASSERT_GE(so, 0) << "socket error " << error;
+    const bool established = hs().RunUntil([&] { return LabSocketState(so) == 6; }, 60 * kSecond);
+    ASSERT_TRUE(established) << "TCP state " << int{LabSocketState(so)} << "; " << LabIpStackState()
+                             << "\napn0:\n" << rrmlab::Run("tshark -n -r " + apn0 + " 2>/dev/null | tail -20")
+                             << Machine(v0);
+    const Bytes data = Pattern(100 * 1024);
+    Bytes echoed;
+    size_t off = 0;
+    u64 next = 0;
+    bool pumping = false;
+    // Sends what the socket takes and reads what waits, in the task.
+    std::function<void()> pump = [&] {
+      while (off < data.size()) {
+        const u32 n = LabSocketSend(so, data.data() + off, static_cast<u32>(data.size() - off));
+        if (n == 0) break;
+        off += n;
+      }
+      u8 b[2048];
+      for (u32 n; (n = LabSocketRecv(so, b, sizeof b)) != 0;) echoed.insert(echoed.end(), b, b + n);
+      pumping = false;
+    };
+    const u64 t0 = hs().Now();
+    u64 t_up = 0;
+    const bool whole = hs().RunUntil(
+        [&] {
+          if (t_up == 0 && FileSize(rx) >= static_cast<long long>(data.size())) t_up = hs().Now();
+          if (!pumping && hs().Now() >= next) {
+            pumping = true;
+            next = hs().Now() + 20'000'000;
+            Post(&pump);
+          }
+          return echoed.size() >= data.size() || LabSocketState(so) != 6;
+        },
+        600 * kSecond);
+    hs().RunUntil([&] { return !pumping; }, kSecond);
+    const double echo_s = static_cast<double>(hs().Now() - t0) / 1e9;
+    EXPECT_TRUE(whole) << off << " sent, " << echoed.size() << " echoed, TCP state " << int{LabSocketState(so)} << "; "
+                       << LabIpStackState() << Machine(v0);
+    EXPECT_EQ(echoed.size(), data.size());
+    EXPECT_TRUE(echoed == data);
+    const std::string got = ReadFile(rx);
+    EXPECT_TRUE(got.size() == data.size() && std::memcmp(got.data(), data.data(), data.size()) == 0)
+        << got.size() << " octets at ncat";
+    InTask([&] { LabSocketShutdown(so); });
+    hs().RunUntil([&] { return LabSocketState(so) == 0 || LabSocketState(so) >= 9; }, 30 * kSecond);
+    InTask([&] { LabSocketDestroy(so); });
+    int timeslots = 0;
+    const int cs = PrevailingScheme(CaptureFile(), true, &timeslots);
+    if (t_up != 0 && cs != 0 && timeslots != 0) {
+      const double up_s = static_cast<double>(t_up - t0) / 1e9;
+      const double kbit = data.size() * 8 / up_s / 1000, limit = kRadioRate[cs - 1] * timeslots;
+      std::printf("[ figures ] own socket TCP uplink to the GGSN side: %zu octets in %.1f s = %.2f kbit/s; CS-%d on %d "
+                  "timeslot(s): %.0f %% of %.2f kbit/s with RLC/MAC headers, %.0f %% of the %.1f kbit/s payload rate; "
+                  "echoed whole after %.1f s\n",
+                  data.size(), up_s, kbit, cs, timeslots, 100 * kbit / limit, limit,
+                  100 * kbit / (kPayloadRate[cs - 1] * timeslots), kPayloadRate[cs - 1] * timeslots, echo_s);
+    }
+
+    // The resolver: dnsmasq on apn0 answers echo.test with the GGSN's address.
+    AddPid(rrmlab::Run("dnsmasq --keep-in-foreground --no-resolv --no-hosts --interface=apn0 --bind-interfaces "
+                       "--address=/echo.test/10.45.0.1 --log-queries --log-facility=- --user=root --pid-file=" + net.dir + "/own_stack_dns.pid > " +
+                       net.dir + "/own_stack_dns.txt 2>&1 & echo $!"));
+    Serve(5 * kSecond, [] { return rrmlab::Run("ss -lun 'sport = :53'").find("10.45.0.1:53") != std::string::npos; });
+    const size_t dns_from = seen.size();
+    s32 request = -1;
+    InTask([&] { request = LabResolve("echo.test", instance); });
+    const auto answered = [&]() -> const handsetlab::Seen* {
+      for (size_t i = dns_from; i < seen.size(); ++i)
+        if (seen[i].op == LabDnrNotificationOp() && seen[i].to == PROCESS_MMSNET) return &seen[i];
+      return nullptr;
+    };
+    EXPECT_TRUE(hs().RunUntil([&] { return answered() != nullptr; }, 30 * kSecond))
+        << "request " << request << "; " << LabIpStackState() << "\n" << ReadFile(net.dir + "/own_stack_dns.txt")
+        << Machine(v0);
+    if (const handsetlab::Seen* a = answered(); a != nullptr && a->body.size() >= 8) {
+      EXPECT_EQ(a->body[2], 8) << "status";  // done
+      u32 host = 0;
+      std::memcpy(&host, a->body.data() + 4, 4);
+      EXPECT_EQ(host, 0x0A2D0001u);
+    }
+
+  }
+
+  // The stop: confirmed, the context gone, the counters the IP octets that
+  // crossed the GGSN's tun each way (the pings' alone without the socket).
   hs().Inject([] {
     t_dcm_MapiTransactionInfo s{};
     s.v_ApplicationId = 1;
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMSNET), rtk_MakeIdentity(0, PROCESS_DCM), MAPI_DCM_STOP_TRANSACTION_REQ, s);
   });
   EXPECT_TRUE(hs().RunUntil([&] { return toApp(MAPI_DCM_STOP_TRANSACTION_CNF); }, 60 * kSecond))
-      << TrailOf({PROCESS_DCM, PROCESS_SPG, PROCESS_MMSNET}, seen_from);
+      << TrailOf({PROCESS_DCM, PROCESS_SPG}, seen_from) << Machine(v0);
   EXPECT_TRUE(GoneAtGgsn(address)) << PdpContexts();
   const auto counters = Sent(PROCESS_DCM, PROCESS_MMSNET, MAPI_DCM_STOP_COUNTER_IND);
   ASSERT_EQ(counters.size(), 1u);
   t_dcm_MapiCounterTransactionInfo c{};
   std::memcpy(reinterpret_cast<u8*>(&c) + sizeof(t_MsgHeader), counters[0].body.data(),
               std::min(counters[0].body.size(), sizeof c - sizeof(t_MsgHeader)));
-  EXPECT_EQ(c.v_TxNbBytes, 10u * 84);
-  EXPECT_EQ(c.v_RxNbBytes, 10u * 84);
+  if (with_socket) hs().RunFor(kSecond);
+  const auto octets = [&](const std::string& filter) {
+    long long n = 0;
+    for (const std::string& l : handsetlab::Fields(apn0, filter, {"ip.len"})) n += std::atoll(l.c_str());
+    return n;
+  };
+  EXPECT_EQ(c.v_TxNbBytes, with_socket ? octets("ip.src == " + address) : 10 * 84);
+  EXPECT_EQ(c.v_RxNbBytes, with_socket ? octets("ip.dst == " + address) : 10 * 84);
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
   std::printf("[ figures ] own stack: start to confirmation %.2f s virtual, %.2f s wall; counters tx %u rx %u\n",
               start_virtual, start_wall, c.v_TxNbBytes, c.v_RxNbBytes);
