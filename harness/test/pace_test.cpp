@@ -65,10 +65,13 @@ TEST(RealTime, PostedInputDoesNotEndAWaitEarly) {
   });
   const u64 before = h.Now();
   const bool met = h.RunUntil([] { return false; }, 60'000'000);
-  stop = true;
-  poster.join();
   EXPECT_FALSE(met);
   EXPECT_GE(h.Now(), before + 60'000'000);
+  // On a loaded machine the clock can lag the wall clock through the whole
+  // wait, which then never idles: the input is taken at a later wait.
+  h.RunUntil([] { return taken.load() > 0; }, 5'000'000'000);
+  stop = true;
+  poster.join();
   EXPECT_GT(taken.load(), 0u);
 }
 

@@ -102,13 +102,7 @@ def receive(wd, chart, page):
     finally:
         runner.stop()
         del os.environ["FW_FAX_CALL_IN"]
-    log = efax.stderr.decode(errors="replace") + efax.stdout.decode(errors="replace")
-    for text in log.splitlines():
-        if re.search(r"(RING|DIS|DCS|CFR|MCF|FTT|EOP|received|done)", text):
-            print(text)
-    if "done, returning 0" not in log:
-        print(log)
-        fail("efax did not receive with success")
+    efax_log(efax, r"(RING|DIS|DCS|CFR|MCF|FTT|EOP|received|done)", "efax did not receive with success")
     got = rx + ".001"
     if not os.path.exists(got):
         fail("efax stored no page")
@@ -123,6 +117,19 @@ def receive(wd, chart, page):
     if bad:
         fail(f"{len(bad)} of the chart's {h} rows differ in the received page (rows {bad[0]}-{bad[-1]})")
     print(f"received: the chart's {h} rows whole; {took:.1f} s from efax's start to its end")
+
+
+def efax_log(efax, shown, failure):
+    """efax's log: the lines matching shown printed; the whole log and a
+    failure unless efax ended with success."""
+    log = efax.stderr.decode(errors="replace") + efax.stdout.decode(errors="replace")
+    for line in log.splitlines():
+        if re.search(shown, line):
+            print(line)
+    if "done, returning 0" not in log:
+        print(log)
+        fail(failure)
+    return log
 
 
 def send(wd, chart, page, ftt):
@@ -151,13 +158,7 @@ def send(wd, chart, page, ftt):
     finally:
         runner.stop()
         os.environ.pop("FW_FAX_FTT", None)
-    log = efax.stderr.decode(errors="replace") + efax.stdout.decode(errors="replace")
-    for line in log.splitlines():
-        if re.search(r"(DIS|DCS|CFR|MCF|FTT|bps|done)", line):
-            print(line)
-    if "done, returning 0" not in log:
-        print(log)
-        fail("efax did not end with success")
+    log = efax_log(efax, r"(DIS|DCS|CFR|MCF|FTT|bps|done)", "efax did not end with success")
     sessions = re.findall(r"session\s+\S+\s+(\d+)bps", log)
     if log.count("received FTT") != ftt or not sessions or sessions[-1] != rate:
         fail(f"efax's sessions {sessions} after {ftt} FTT: the page not at {rate} bit/s")

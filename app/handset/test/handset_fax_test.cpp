@@ -52,17 +52,9 @@ Bytes Chart() {
   return v;
 }
 
-// The page's octets as the PC reads them: DLEs doubled, DLE ETX behind.
-Bytes Doubled(const Bytes& p) {
-  Bytes v;
-  for (u8 o : p) {
-    v.push_back(o);
-    if (o == 0x10) v.push_back(0x10);
-  }
-  v.push_back(0x10);
-  v.push_back(0x03);
-  return v;
-}
+// The page's octets as the PC reads them: DLEs doubled, DLE ETX behind, as
+// the PC writes its frames.
+Bytes Doubled(const Bytes& p) { return PcFrame(p); }
 
 // The least time T.30 allows for one page at a rate, from the end of the
 // called machine's DIS (or, vp_WithDis, its start) to the end of DCN: each
