@@ -7,7 +7,7 @@
 
 namespace {
 
-enum : u8 { NO_POS = 255, FIRST_TX = 3, LAST_POS = 7, MAX_TX = 2, MAX_SLOTS = 5, CD_NONE = 15 };
+enum : u8 { NO_POS = 255, FIRST_TX = 3, LAST_POS = 7, LAST_RX = 3, MAX_TX = 2, MAX_SLOTS = 5, CD_NONE = 15 };
 enum : u8 { REJ_NO_SLOT = 1, REJ_NO_TA = 3, REJ_BCCH = 4, REJ_COUNTDOWN = 6 };
 enum : u16 { TX_FIXED = 0x0400, TX_DYN = 0x0B00, TX_DYN_TEST = 0x0A00, TX_AB8 = 0x8400, TX_AB11 = 0xC400 };
 enum : u8 { AB_TYPE = 1 };
@@ -45,8 +45,17 @@ bool OverrideTs(u8 p) {
   return ts < 8 && (T().fixed_alloc_var.ts_override & a_l1s_TsBitmap[ts]);
 }
 
+bool Receive(u8 c) { return c == L1S_TS_CTRL_RX || c == L1S_TS_TBF_RX || c == L1S_TS_USF_RX; }
+
+// A transmission on a position the block start counted as a reception (3,
+// the fourth receive position) takes its place: the reception is no longer
+// ordered from the DSP, so it is no longer counted or awaited.
 void Transmit(u8 p, u8 vp_Use, u16 vp_Word) {
   t_ts_attribute& a = A();
+  if (p <= LAST_RX && Receive(a.ts_usage[p]) && a.nbr_rx_ts) {
+    --a.nbr_rx_ts;
+    if (a.low_rx == p) a.low_rx = NO_POS;
+  }
   a.ts_usage[p] = vp_Use;
   ++a.nbr_tx_ts;
   s_l1s_Update.BitField_Tx[p - FIRST_TX] = vp_Word;

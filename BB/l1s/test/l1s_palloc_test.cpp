@@ -387,13 +387,23 @@ TEST_F(Uplink, TwoTransmissionsMustBeAdjacentAndLeaveRoom) {
       // Four receptions and two transmissions: six slots.
       {"too many slots", 0x30, 0xF0, {{5, 6, 0x0B00}}},
       {"adjacent", 0x30, 0x70, {{4, 6, 0x0B00}, {5, 6, 0x0B00}}},
+      // Uplink and downlink on TS 0 to 3: the first transmission takes the
+      // fourth reception's position, so three receptions and two
+      // transmissions fit.
+      {"over the fourth reception", 0xF0, 0xF0, {{3, 6, 0x0B00}, {4, 6, 0x0B00}}},
   };
   for (const Case& c : cases) {
     Reset();
     Enter(c.ul, c.dl, 2);
     EXPECT_EQ(Block(1000), c.want) << c.what;
-    EXPECT_EQ(Tr().ts_attribute.low_tx, c.want.front().pos) << c.what;
-    EXPECT_EQ(Tr().ts_attribute.high_tx, c.want.back().pos) << c.what;
+    const t_ts_attribute& a = Tr().ts_attribute;
+    EXPECT_EQ(a.low_tx, c.want.front().pos) << c.what;
+    EXPECT_EQ(a.high_tx, c.want.back().pos) << c.what;
+    // The receptions counted are those left on the timeline: the DSP gets
+    // an order and layer 1 awaits a result for each.
+    u8 vl_Rx = 0;
+    for (u8 p = 0; p < 4; ++p) vl_Rx = static_cast<u8>(vl_Rx + (a.ts_usage[p] >= L1S_TS_CTRL_RX && a.ts_usage[p] <= L1S_TS_USF_RX));
+    EXPECT_EQ(a.nbr_rx_ts, vl_Rx) << c.what;
   }
 }
 
