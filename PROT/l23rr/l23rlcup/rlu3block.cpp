@@ -256,8 +256,10 @@ void rlu18_ResetBlocks() {
 
 void rlu18_SetL1sBufferSize(u8 vp_Timeslots) {
   u32 n = 6u * vp_Timeslots;
-  // Layer 1's data queue and the ring of BSNs handed to it bound it too.
-  if (n > RLU_L1_QUEUE) n = RLU_L1_QUEUE;
+  // Layer 1's data queue and the ring of BSNs handed to it bound it too;
+  // the queue keeps one record for the clear request, which takes its
+  // place behind the blocks (a full queue refuses it).
+  if (n > RLU_L1_QUEUE - 1) n = RLU_L1_QUEUE - 1;
   if (n > RLU_BSN_RING) n = RLU_BSN_RING;
   s_rlu_TbfMngt.v_L1sBufferSize = static_cast<u8>(n);
   s_rlu_ResourceMngt.v_TimeslotAlloc = vp_Timeslots;

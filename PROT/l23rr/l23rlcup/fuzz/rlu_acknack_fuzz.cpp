@@ -111,7 +111,7 @@ struct Bits {
 void Check() {
   const t_rlu_BlockBufferMngt& m = s_rlu_BlockBufferMngt;
   FUZZ_CHECK(((m.v_VsBsn - m.v_VaBsn) & 127) <= RLU_WS, "V(A) beyond V(S)");
-  FUZZ_CHECK(v_rlu_NbBlocksInL1s <= RLU_L1_QUEUE, "more blocks in layer 1 than its queue holds");
+  FUZZ_CHECK(v_rlu_NbBlocksInL1s < RLU_L1_QUEUE, "no record left in layer 1's queue for a clear request");
 }
 
 }  // namespace

@@ -99,11 +99,13 @@ TEST_F(RluBuildTest, ThreeNewBlocksPerCallThenAWakeUp) {
   Start({200}, {.contention = 1, .ts = 0xF0});  // four timeslots: room for 24 blocks in layer 1
   // Each call builds three; the wake-ups go on until the frame is cut,
   // then pending blocks fill layer 1.
-  ASSERT_EQ(g_Sent.size(), 14u);
+  ASSERT_EQ(g_Sent.size(), 13u);
   for (u8 i = 0; i < 11; ++i) EXPECT_EQ(g_Sent[i].Bsn(), i);
   EXPECT_EQ(g_Sent[10].Cv(), 0);
   EXPECT_EQ(g_Sent[11].Bsn(), 0);
-  EXPECT_EQ(s_rlu_TbfMngt.v_L1sBufferSize, 14);  // six per timeslot, capped by layer 1's queue
+  // Six per timeslot, capped by layer 1's 14-record queue less the record
+  // of a clear request.
+  EXPECT_EQ(s_rlu_TbfMngt.v_L1sBufferSize, 13);
 }
 
 TEST_F(RluBuildTest, CodingSchemesCarryTheirPayload) {

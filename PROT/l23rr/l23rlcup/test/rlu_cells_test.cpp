@@ -2,7 +2,7 @@
 // real in the whole handset, test processes in the places of MAC, RR and
 // GMM (rlccells.h). GMM's frames go through LLM to RLU, which asks MAC's
 // place for a TBF; its data blocks go up only in the block periods whose
-// USF the cell grants, on one and two timeslots; the cell's Packet Uplink
+// USF the cell grants, on one to four timeslots; the cell's Packet Uplink
 // Ack/Nacks resolve contention, make RLU resend what their bitmap leaves
 // clear, change the coding scheme and end the TBF.
 #include <gtest/gtest.h>
@@ -236,13 +236,15 @@ TEST_F(RluCells, AckNackBitmapResendsChangesTheCodingSchemeAndResolvesContention
 
 class RluCellsTimeslots : public RluCells, public testing::WithParamInterface<u8> {};
 
-// A 300-octet frame on a TBF of 1 or 2 uplink timeslots (CS-2): its
+// A 300-octet frame on a TBF of 1 to 4 uplink timeslots (CS-2): its
 // blocks go up only on the TBF's timeslots, only in the periods the cell
 // grants and in every granted period of each timeslot while RLU has
 // blocks (a dummy control block when it has none), every timeslot used;
 // they carry the TLLI while contention is open and make up LLM's frame.
 // The final Packet Uplink Ack/Nack with the TLLI ends the TBF: the Packet
-// Control Acknowledgement at its RRBP, RLU's release to MAC.
+// Control Acknowledgement at its RRBP, RLU's release to MAC. With four,
+// layer 1 transmits over the fourth reception it watches USFs on; RLU
+// clears what waits in layer 1 at the end and leaves room for the clear.
 TEST_P(RluCellsTimeslots, BlocksGoUpOnlyInTheGrantedPeriodsOfTheTbfsTimeslots) {
   const u8 vl_Ts = GetParam();
   const Bytes l3 = Seq(0x20, 294);
@@ -259,7 +261,9 @@ TEST_P(RluCellsTimeslots, BlocksGoUpOnlyInTheGrantedPeriodsOfTheTbfsTimeslots) {
     EXPECT_TRUE(Granted(c, h.v_Tn, h.v_Fn)) << h.v_Fn << " on " << int{h.v_Tn};
     if (h.v_Sub == AIR_SUB_PDCH) used.insert(h.v_Tn);
   }
-  // Layer 1 sends on two timeslots a frame at most: the TBF's first two.
+  // Layer 1 sends on two timeslots a frame at most (its own limit, that of
+  // multislot class 10, the class the handset announces):
+  // the TBF's first two.
   std::set<u8> sending;
   for (u8 tn = 0; tn < 8 && sending.size() < 2; ++tn)
     if (vl_Ts >> tn & 1) sending.insert(tn);
@@ -293,7 +297,7 @@ TEST_P(RluCellsTimeslots, BlocksGoUpOnlyInTheGrantedPeriodsOfTheTbfsTimeslots) {
   EXPECT_EQ(NewGdsButDuplicateReads(), std::vector<u32>{});
   NothingMalformed();
 }
-INSTANTIATE_TEST_SUITE_P(Timeslots, RluCellsTimeslots, testing::Values(0x80, 0xC0),
+INSTANTIATE_TEST_SUITE_P(Timeslots, RluCellsTimeslots, testing::Values(0x80, 0xC0, 0xE0, 0xF0),
                          [](const testing::TestParamInfo<u8>& i) {
                            return std::to_string(__builtin_popcount(i.param)) + "Timeslots";
                          });
