@@ -139,6 +139,10 @@ TEST_F(MacLib, MultislotCombinations) {
       {8, 0x20, 0x03, MAC_TEST_INCLUSION | MAC_TEST_TRA},      // DL 6-7 not around UL 2
       {12, 0x30, 0x30, 0},                                     // class 12: 2 + 2
       {13, 0x40, 0x40, 0},                                     // no Sum limit
+      {10, 0x06, 0x06, 0},                                     // class 10: UL and DL 5-6
+      // Class 10 sends on two at most: three or four UL slots are refused.
+      {10, 0x07, 0x07, MAC_TEST_UPLINK | MAC_TEST_DOWNLINK | MAC_TEST_TTB},
+      {10, 0x0F, 0x0F, MAC_TEST_UPLINK | MAC_TEST_DOWNLINK | MAC_TEST_TTB | MAC_TEST_TRA},
       {1, 0x20, 0x20, 0},                                      // class 1
       {1, 0x20, 0x60, MAC_TEST_UPLINK | MAC_TEST_DOWNLINK | MAC_TEST_TRA},  // class 1: 2 DL slots
   };
