@@ -465,6 +465,8 @@ struct t_dyn_alloc_var {
 enum : u8 { L1S_TS_NCELL_BCCH = 0, L1S_TS_PBCCH = 1, L1S_TS_POLL = 3, L1S_TS_FIXED_TX = 4, L1S_TS_CTRL_TX = 5,
             L1S_TS_DYN_TX = 6, L1S_TS_CTRL_RX = 7, L1S_TS_TBF_RX = 8, L1S_TS_USF_RX = 9, L1S_TS_MEAS = 10,
             L1S_TS_FREE = 12 };
+// A timeline code that receives (a control, TBF or USF block).
+inline bool l1s_ReceiveUse(u8 c) { return c == L1S_TS_CTRL_RX || c == L1S_TS_TBF_RX || c == L1S_TS_USF_RX; }
 struct t_polling_attribute {
   const t_pack_tx_PDCH_req* pol_msg;
   u16 polling_queue_id;

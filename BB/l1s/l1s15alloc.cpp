@@ -45,14 +45,12 @@ bool OverrideTs(u8 p) {
   return ts < 8 && (T().fixed_alloc_var.ts_override & a_l1s_TsBitmap[ts]);
 }
 
-bool Receive(u8 c) { return c == L1S_TS_CTRL_RX || c == L1S_TS_TBF_RX || c == L1S_TS_USF_RX; }
-
 // A transmission on a position the block start counted as a reception (3,
 // the fourth receive position) takes its place: the reception is no longer
 // ordered from the DSP, so it is no longer counted or awaited.
 void Transmit(u8 p, u8 vp_Use, u16 vp_Word) {
   t_ts_attribute& a = A();
-  if (p <= LAST_RX && Receive(a.ts_usage[p]) && a.nbr_rx_ts) {
+  if (p <= LAST_RX && l1s_ReceiveUse(a.ts_usage[p]) && a.nbr_rx_ts) {
     --a.nbr_rx_ts;
     if (a.low_rx == p) a.low_rx = NO_POS;
   }

@@ -48,7 +48,6 @@ void Defense(u32 vp_Code) { l1t_GeneralDefense(DIN_GD_BLOCKING, vp_Code); }
 
 bool Even(u8 v) { return (v & 1) == 0; }
 bool Transmitting() { return A().nbr_tx_ts != 0; }
-bool Receive(u8 c) { return c == L1S_TS_CTRL_RX || c == L1S_TS_TBF_RX || c == L1S_TS_USF_RX; }
 
 // Step 1 of every frame: the neighbour BCCH's counter.
 void NeighbourBcchState() {
@@ -129,7 +128,7 @@ void CheckReceptions() {
   a.low_rx = NO_TS;
   for (u8 p = 0; p < 4; ++p) {
     u8& c = a.ts_usage[p];
-    if (!Receive(c)) continue;
+    if (!l1s_ReceiveUse(c)) continue;
     const bool vl_Drop = a.ts_usage[p + 1] <= L1S_TS_POLL || (p > 0 && a.ts_usage[p - 1] <= L1S_TS_PBCCH) ||
                          (p == 1 && a.bcch_high_ts == 0) ||
                          (p == 0 && (a.bcch_low_ts == 7 || a.bcch_high_ts == 7 || a.pbcch_ts == 7));
