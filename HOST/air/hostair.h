@@ -321,8 +321,8 @@ t_air_Slot hostair_Ts0(const t_air_Cell& rp_Cell, u32 vp_Fn);
 bool hostair_Block(const t_air_Cell& rp_Cell, const t_air_Slot& rp_Slot, u8* pp_Block);
 
 // ---- GPRS ----------------------------------------------------------------------
-// The default cell with GPRS on the 51-multiframe: SI13 in TC 4 (the
-// normal BCCH), packet idle on CCCH. Paging blocks that a split-paging
+// The default cell with GPRS on the 51-multiframe: SI3's GPRS indicator,
+// SI13 in TC 4 (the normal BCCH), packet idle on CCCH. Paging blocks that a split-paging
 // cycle or paging group names are scripted with hostair_Page at the first
 // frame that hostair_CcchBlockFn gives.
 t_air_Cell hostair_GprsCell();

@@ -176,6 +176,9 @@ t_air_Cell hostair_GprsCell() {
   t_air_Cell c = hostair_DefaultCell();
   // SI13 as a small network sends it: GPRS on the CCCH, no PBCCH.
   c.a_Bcch[4] = Hex("0106009000185A6FC9E08410AB2B2B2B2B2B2B2B2B2B2B");
+  // SI3's rest octets announce it: L L L L L, then H for the GPRS
+  // indicator, RA colour 0, SI13 on the normal BCCH.
+  for (size_t i : {2u, 6u}) c.a_Bcch[i][19] = 0x2C;
   return c;
 }
 

@@ -74,15 +74,14 @@ class RluStack : public rrmhandset::RrHandset {
     answered = cells.size();
     From(PROCESS_GMM, RR_ACT_RSP, Bytes(cells.back().body.begin(), cells.back().body.begin() + sizeof(T_rr_act_rsp)));
   }
-  // A GPRS cell (its SI3 with the GPRS indicator, SI13 on BCCH norm) with
-  // a PDCH on timeslot 7 and the USF cycle; the packet access assigned
+  // A GPRS cell (SI3's GPRS indicator, SI13 on the normal BCCH) with a
+  // PDCH on timeslot 7 and the USF cycle; the packet access assigned
   // there: TFI 9, USF 2, CS-2. Powered on, GSM and GPRS, camped in packet
   // idle; GMM gives RR (which gives RLU and RLD) and LLM the TLLI.
   void Camp() {
     t_air_Cell c = rlccells::PdchCell();
     c.v_PdchTs = 1u << kTn;
     c.a_UsfCycle = kUsfCycle;
-    for (size_t i : {2u, 6u}) c.a_Bcch[i][19] = 0x2C;  // rest octets: L L L L L H, RA colour 0, SI13 on BCCH norm
     Start({c});
     *hostair_Net(0) = t_air_Net{};
     hostair_Net(0)->s_Packet = {kTn, kTfi, kUsf, 1, 0, 7, false};
