@@ -6,9 +6,13 @@
 // and its Packet Uplink Ack/Nack resolves contention and ends the TBF.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 
 #include "llc.h"
 #include "mac.h"
@@ -50,6 +54,7 @@ class RluStack : public rrmhandset::RrHandset {
   void TearDown() override {
     if (handset && p_RtkProcessTracePoint2 == CaptureGprs) p_RtkProcessTracePoint2 = g_Next;
     RrHandset::TearDown();
+    if (!capture.empty()) unlink(capture.c_str());
   }
   static size_t Count(u8 from, u8 to, t_OperationType op) {
     return static_cast<size_t>(std::count_if(g_Msgs.begin(), g_Msgs.end(), [=](const Msg& m) {
@@ -82,7 +87,12 @@ class RluStack : public rrmhandset::RrHandset {
     t_air_Cell c = rlccells::PdchCell();
     c.v_PdchTs = 1u << kTn;
     c.a_UsfCycle = kUsfCycle;
-    Start({c});
+    char name[] = "/tmp/rlu_stack_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    capture = name;
+    Start({c}, capture);
     *hostair_Net(0) = t_air_Net{};
     hostair_Net(0)->s_Packet = {kTn, kTfi, kUsf, 1, 0, 7, false};
     g_Msgs.clear();
@@ -117,6 +127,7 @@ class RluStack : public rrmhandset::RrHandset {
     return s;
   }
   size_t answered = 0;
+  std::string capture;  // the air's blocks, GSMTAP
 };
 
 // The first frame of the multiframe two on from now.
@@ -132,7 +143,8 @@ u32 Later() { return (l1ahandset::CellFn() / 52 + 2) * 52; }
 // TLLI. The last copy of each BSN makes up LLM's frame, whole with its
 // FCS; the final Ack/Nack (RRBP 0) is answered by a Packet Control
 // Acknowledgement at its frame, RLU releases the TBF and MAC returns to
-// packet idle. No process reports a fault from the request to the end.
+// packet idle. No process reports a fault from the request to the end, and
+// tshark reads the air's blocks without a malformed one.
 TEST_F(RluStack, AFrameGoesUpOnTheTbfMacsPacketAccessGetsAndTheAckNackEndsIt) {
   Camp();
   if (HasFailure()) return;
@@ -216,6 +228,11 @@ TEST_F(RluStack, AFrameGoesUpOnTheTbfMacsPacketAccessGetsAndTheAckNackEndsIt) {
   u32 at = 8;
   EXPECT_EQ(rlccells::Bits(ack[0].a_Block, &at, 6), 1u);
   EXPECT_EQ(rlccells::Bits(ack[0].a_Block, &at, 32), kTlli);
+  // tshark reads every block of both directions without a malformed one.
+  handset.reset();
+  if (fixture_TsharkInstalled()) {
+    EXPECT_EQ(fixture_Tshark(capture, "-Y _ws.malformed"), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
