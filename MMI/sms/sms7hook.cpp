@@ -129,7 +129,8 @@ void ConfirmDraw(u16 vp_Variant) {
   if (vp_Variant == SMS_CONFIRM_RETRY && gs_SmsSendMsgErrCause.v_Cause == 84) vp_Variant = SMS_CONFIRM_FDN;
   const u16 t = sms7_ConfirmText(vp_Variant);
   const bool vl_Question = vp_Variant == SMS_CONFIRM_DELETE || vp_Variant == SMS_CONFIRM_SAVE_OUTBOX ||
-                           vp_Variant == SMS_CONFIRM_DELETE_ALL;
+                           vp_Variant == SMS_CONFIRM_DELETE_ALL || vp_Variant == SMS_CONFIRM_KEEP_PROTECTED ||
+                           vp_Variant == SMS_CONFIRM_TRANSFER;
   const u16 vl_Left = vl_Question ? SK_SMS_YES : vp_Variant == SMS_CONFIRM_BARRED ? SK_SMS_SAVE : SK_SMS_RETRY;
   Draw(TX_SMS_CONFIRM, lk_get_text(t), vl_Left, vl_Question ? SK_SMS_NO : SK_SMS_BACK);
 }
@@ -248,6 +249,8 @@ u16 sms7_ConfirmText(u16 vp_Variant) {
     case SMS_CONFIRM_DELETE: return TX_SMS_DELETE_Q;
     case SMS_CONFIRM_SAVE_OUTBOX: return TX_SMS_SAVE_OUTBOX;
     case SMS_CONFIRM_DELETE_ALL: return TX_SMS_DELETE_ALL_Q;
+    case SMS_CONFIRM_KEEP_PROTECTED: return TX_SMS_KEEP_PROTECTED_Q;
+    case SMS_CONFIRM_TRANSFER: return TX_SMS_TRANSFER_Q;
     default: return TX_SMS_FAIL_RETRY;
   }
 }
@@ -274,6 +277,7 @@ void sms7_ResetScreens() {
   gv_SmsEntryGone = false;
   gv_SmsFlagDelAll = gv_SmsDelAllLine = 0;
   gv_sms_SendAway = 0;
+  sms7_ResetOptions();
 }
 
 // ---------------------------------------------------------------- conditions
@@ -374,6 +378,9 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_SIM_ME_FULL: return sms2_45GetNumOfSimFreeSlot() == 0 && sms2_6GetNumOfMeFreeSlot() == 0;
     case IF_SMS_SIM_FULL: return sms2_45GetNumOfSimFreeSlot() == 0;
     case IF_SMS_ME_AVAILABLE:
+      // A transfer needs room for every part of the message.
+      if (gv_SmsTransferParts != 0) return (sms2_6GetNumOfMeFreeSlot() >= gv_SmsTransferParts) == (v != 0);
+      return (sms2_6GetNumOfMeFreeSlot() >= BuiltParts()) == (v != 0);
     case IF_SMS_ME_CHECK_AVAILABLE_SENT: return (sms2_6GetNumOfMeFreeSlot() >= BuiltParts()) == (v != 0);
     case IF_SMS_ME_CHECK_AVAILABLE: return sms2_6GetNumOfMeFreeSlot() < BuiltParts();
     case IF_SMS_SIM_CHECK_AVAILABLE: return sms2_45GetNumOfSimFreeSlot() < BuiltParts();
@@ -466,7 +473,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;
     default: {
       bool r = false;
-      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r)) return r;
+      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r) || sms7_OptionIf(c, v, &r)) return r;
       SMS_DEVFAIL(c);
       return false;
     }
@@ -541,6 +548,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_CREATE_MENU:
       if (v == 0) ListView();
       else if (v == SMS_MENU_DELETE_ALL) DeleteAllView();
+      else sms7_OptionTask(c, v, v2);
       break;
     case TASK_SMS_CLASS_0_TEXT: {
       // The time stamp of the message, then its text.
@@ -558,13 +566,16 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_REDUCE_DEL_ALL_FLAG:
       gv_SmsFlagDelAll = 0;
       gv_SmsDelAllLine = 0;
+      gv_NotKeepLock = 0;
       break;
     case TASK_SMS_CLEAR_COUNT_ZERO_FLAG:
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
         if (!FolderHolds(l)) gv_SmsFlagDelAll &= static_cast<u8>(~(1u << l));
       break;
     case TASK_SMS_DELETE_ALL_ME:
-      gv_NotKeepLock = (gv_SmsFlagDelAll & (1u << SMS_DEL_WITH_LOCKED)) != 0 ? 1 : 0;
+      // Protected messages go too when their line is checked or the user
+      // chose not to keep them.
+      if ((gv_SmsFlagDelAll & (1u << SMS_DEL_WITH_LOCKED)) != 0) gv_NotKeepLock = 1;
       if (v == 0 || v == 2) sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_INBOX);
       if (v == 0 || v == 4) sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_OUTBOX);
       break;
@@ -755,7 +766,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       break;
     case TASK_SMS_CREATE_SEND_EMOTICON: gv_CreateSendEmoticon = static_cast<u8>(v); break;
     default:
-      if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v)) SMS_DEVFAIL(c);
+      if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v) && !sms7_OptionTask(c, v, v2)) SMS_DEVFAIL(c);
       break;
   }
 }

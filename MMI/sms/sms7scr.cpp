@@ -6,7 +6,7 @@ extern const t_mcc mcc_call_mo_setup[], mcc_sec_privacy_enter_pw_from_sms_menu[]
 
 using namespace smsscr;
 
-extern const t_mcc mcc_sms_leave_viewer[];
+extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
     mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
     mcc_sms_exit_end_key[], mcc_sms_bnx_exit_retmenu1[], mcc_sms_check_num_tpdu[], mcc_sms_check_num_tpdu_2[],
@@ -716,25 +716,6 @@ SMS_SCRIPT(mcc_sms_call_back) = {
 SMS_SCRIPT(mcc_sms_call_back_no_number) = {Report(TX_SMS_NO_SENDER, REPORT_WARNING),
                                            Transf(mcc_sms_present_ebuf2_getkey)};
 
-SMS_SCRIPT(mcc_sms_menu_options) = {
-    If(IF_SMS_MSG_LIST, SMS_LIST_OUTBOX, mcc_sms_menu_options_outbox),
-    Transf(mcc_sms_menu_options_inbox_wren),
-};
-SMS_SCRIPT(mcc_sms_menu_options_inbox_wren) = {
-    Menu(3, 5, TX_SMS_OPT_REPLY),
-    Item(MCC_NAVIGSA, TX_SMS_OPT_REPLY, mcc_sms_reply),
-    Item(MCC_NAVIGA, TX_SMS_OPT_REPLY_DELETE, mcc_sms_reply_delete),
-    Item(MCC_NAVIGA, TX_SMS_OPT_FORWARD, mcc_sms_forward),
-    Item(MCC_NAVIGA, TX_SMS_OPT_DELETE, mcc_sms_delete_sure),
-    Item(MCC_NAVIGEA, TX_SMS_OPT_CALL_BACK, mcc_sms_call_back),
-    Transf(mcc_sms_present_ebuf2_getkey),
-};
-SMS_SCRIPT(mcc_sms_menu_options_outbox) = {
-    Menu(3, 2, TX_SMS_OUT_DELETE),
-    Item(MCC_NAVIGSA, TX_SMS_OUT_DELETE, mcc_sms_delete_sure),
-    Item(MCC_NAVIGEA, TX_SMS_OUT_SEND, mcc_sms_edit),
-    Transf(mcc_sms_present_ebuf2_getkey),
-};
 // Reply: the editor with the sender as the recipient.
 SMS_SCRIPT(mcc_sms_reply) = {
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
@@ -852,9 +833,9 @@ SMS_SCRIPT(mcc_sms_delete_all_menu_check) = {
     Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE_ALL),
     WaitStart(),
     SMS_INTERRUPTS,
-    OnUserKey(K_SELECT, mcc_sms_delete_all),
-    OnUserKey(K_INT, mcc_sms_delete_all),
-    OnUserKey(K_SEND, mcc_sms_delete_all),
+    OnUserKey(K_SELECT, mcc_sms_delete_all_check_lock),
+    OnUserKey(K_INT, mcc_sms_delete_all_check_lock),
+    OnUserKey(K_SEND, mcc_sms_delete_all_check_lock),
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_BACK, mcc_sms_set_del_all_menu),
     OnUserKey(K_BACK_SOFT, mcc_sms_set_del_all_menu),
@@ -947,7 +928,13 @@ SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_stopped) = {
 };
 SMS_SCRIPT(mcc_sms_delete_all_me_inbox) = {Task(TASK_SMS_DELETE_ALL_ME, 2), Return()};
 SMS_SCRIPT(mcc_sms_delete_all_me_outbox) = {Task(TASK_SMS_DELETE_ALL_ME, 4), Return()};
-SMS_SCRIPT(mcc_sms_disp_all_deleted) = {Report(TX_SMS_DELETED), RetMenu(0)};
+// Protected messages kept in a chosen folder are reported.
+extern const t_mcc mcc_sms_not_deleted_all_locked_report[];
+SMS_SCRIPT(mcc_sms_disp_all_deleted) = {
+    If(IF_SMS_DELETE_ALL_CHECK_LOCK, 1, mcc_sms_not_deleted_all_locked_report),
+    Report(TX_SMS_DELETED),
+    RetMenu(0),
+};
 
 // ---------------------------------------------------------------- class 0
 
