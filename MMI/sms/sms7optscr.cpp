@@ -102,13 +102,13 @@ SMS_SCRIPT(mcc_sms_lock_menu) = {
 };
 SMS_SCRIPT(mcc_sms_lock_status_off) = {
     Task(TASK_SMS_SET_STATUS_LOCK, 0),
-    If(IF_SMS_STATUS_LOCKED, 1, mcc_sms_err_lock),
+    If(IF_SMS_LOCK_STATUS_SELECT, 1, mcc_sms_err_lock),
     Report(TX_SMS_LOCK_OFF_DONE),
     Transf(mcc_sms_lock_status_select),
 };
 SMS_SCRIPT(mcc_sms_lock_status_on) = {
     Task(TASK_SMS_SET_STATUS_LOCK, 1),
-    If(IF_SMS_STATUS_LOCKED, 0, mcc_sms_err_lock),
+    If(IF_SMS_LOCK_STATUS_SELECT, 0, mcc_sms_err_lock),
     Report(TX_SMS_PROTECTED),
     Transf(mcc_sms_lock_status_select),
 };

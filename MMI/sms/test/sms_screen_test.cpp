@@ -32,6 +32,9 @@ extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_b
     mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[], mcc_sms_present_ebuf1[], mcc_sms_report_please_wait[],
     mcc_sms_delete_sure[], mcc_sms_delete_a_sim[], mcc_sms_phone_number_editor[],
     mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[], mcc_sms_class_0_display[], mcc_sms_menu_settings[];
+extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options_outbox_flash_wren[],
+    mcc_sms_transfer_to[], mcc_sms_cut_number[], mcc_sms_transfer_sure[], mcc_sms_lock_menu[],
+    mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_menu_read_outbox[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -172,7 +175,10 @@ TEST_F(SmsScreens, EveryPlainMenuShowsItsItemsOwnTexts) {
       {"save", mcc_sms_save},                  {"options_inbox", mcc_sms_menu_options_inbox_wren},
       {"options_outbox", mcc_sms_menu_options_outbox}, {"class0_options", mcc_sms_class0_options},
       {"class0_save", mcc_sms_class0_save},    {"mem_status", mcc_sms_msg_mem_stutus},
-      {"send_options", mcc_sms_send_options},  {"settings", mcc_sms_menu_settings}};
+      {"send_options", mcc_sms_send_options},  {"settings", mcc_sms_menu_settings},
+      {"options_inbox_flash", mcc_sms_menu_options_inbox_flash_wren},
+      {"options_outbox_flash", mcc_sms_menu_options_outbox_flash_wren},
+      {"transfer_to", mcc_sms_transfer_to},    {"cut_number", mcc_sms_cut_number}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -1446,3 +1452,198 @@ TEST_F(SmsScreens, AUserMelodyInUseAsRingTone) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- options of a message read
+
+// A message on the SIM with its text (GSM alphabet), listed.
+void SimText(u8 vp_Pos, u8 vp_Status, const char* pp_Number, const char* pp_Text) {
+  t_spm_RecordImage& i = a_spm_RecordImage[vp_Pos - 1];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = vp_Status;
+  const bool out = vp_Status == SPM_SENT || vp_Status == SPM_TO_BE_SENT;
+  auto& a = out ? i.u_SmsTPDU.s_Submit.s_DestAdd : i.u_SmsTPDU.s_Deliver.s_OriAdd;
+  std::strncpy(a.a_PhoneNumber, pp_Number, 21);
+  a.v_TonNpi = 0x81;
+  std::strncpy(reinterpret_cast<char*>(out ? i.u_SmsTPDU.s_Submit.a_UserData : i.u_SmsTPDU.s_Deliver.a_UserData),
+               pp_Text, 150);
+  sms3_01SmsInsertMsgIntoMenuTable(&i, vp_Pos, 0);
+}
+
+class SmsOptions : public SmsScreens {
+ protected:
+  // The list, its first message read, then its options menu.
+  void OpenOptions(u8 vp_List) {
+    gv_SmsListType = vp_List;
+    Start(vp_List == SMS_LIST_OUTBOX ? mcc_sms_menu_read_outbox : mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    Press(LK_K_LSOFT);
+    if (Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ) != 0)
+      FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  }
+  static std::string Item(u8 vp_Index) { return MenuString[vp_Index]; }
+  void TearDown() override {
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    SmsScreens::TearDown();
+  }
+};
+
+// The menu by store: Protection only for a message in phone memory; the
+// outbox's "Transfer" names where the message goes.
+TEST_F(SmsOptions, TheMenuFollowsTheStoreAndNamesTheTransfersDestination) {
+  struct Case {
+    bool me;
+    u8 list, items, transfer;
+    const char* label;
+  };
+  for (const Case& c : {Case{false, SMS_LIST_INBOX, 8, 5, "Transfer"}, Case{true, SMS_LIST_INBOX, 9, 5, "Transfer"},
+                        Case{false, SMS_LIST_OUTBOX, 4, 3, "Transfer Phone"},
+                        Case{true, SMS_LIST_OUTBOX, 5, 4, "Transfer SIM"}}) {
+    SCOPED_TRACE(std::to_string(c.me) + " " + std::to_string(c.list));
+    sms3_67InitMenuTable(true);
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    if (c.me) {
+      MeInbox(3, c.list == SMS_LIST_OUTBOX ? SPM_SENT : SPM_READ, 0);
+    } else {
+      SimText(1, c.list == SMS_LIST_OUTBOX ? SPM_SENT : SPM_READ, "1001", "hi");
+    }
+    OpenOptions(c.list);
+    EXPECT_EQ(MaxItemMenu, c.items);
+    EXPECT_EQ(Item(c.transfer), c.label);
+    EXPECT_EQ(Item(c.items - 1), c.list == SMS_LIST_INBOX ? "Save media" : c.me ? "Transfer SIM" : "Transfer Phone");
+    if (c.me) {
+      EXPECT_EQ(Item(c.list == SMS_LIST_INBOX ? 7 : 3), "Protection");
+    }
+    Press(LK_K_END);
+  }
+}
+
+// Rule: the SIM message goes only once its copy is in phone memory; a copy
+// that cannot be written ("Can't transfer") leaves it where it was. A
+// phone-memory message whose parts cannot be read is not put on the SIM.
+TEST_F(SmsOptions, ATransferThatCannotBeWrittenKeepsTheOriginal) {
+  SimText(1, SPM_TO_BE_READ, "1001", "hi");
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 6);  // Transfer
+  ASSERT_TRUE(WaitsIn(mcc_sms_transfer_sure));
+  EXPECT_EQ(std::string(gv_SmsScreenText), "Sure to transfer?");
+  got.clear();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Can't transfer") << "no store file to write";
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 0u);
+  EXPECT_EQ(gv_NbInboxList, 1);
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  EXPECT_EQ(gv_SmsTransferParts, 0);
+  Press(LK_K_END);
+
+  sms3_67InitMenuTable(true);
+  MeInbox(3, SPM_READ, 0);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 6);
+  got.clear();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Can't transfer");
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 0u) << "nothing read, nothing saved";
+  EXPECT_NE(ga_sms_PhoneRecordImage[3].v_Status, 0);
+}
+
+// A protected message is not transferred; back on the question keeps the
+// reading screen.
+TEST_F(SmsOptions, AProtectedMessageIsNotTransferred) {
+  MeInbox(3, SPM_READ | SMS_STATUS_LOCK, 0);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 6);
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  ga_sms_PhoneRecordImage[3].v_Status = SPM_READ;
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 6);
+  ASSERT_TRUE(WaitsIn(mcc_sms_transfer_sure));
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  EXPECT_EQ(gv_SmsTransferParts, 0);
+}
+
+// Protection: the setting list marks the current state; a lock the store
+// did not take is reported, not claimed.
+TEST_F(SmsOptions, ProtectionNotWrittenSaysCantProtect) {
+  MeInbox(3, SPM_READ, 0);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 8);  // Protection
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(Item(0), "* Off") << "the current state";
+  EXPECT_EQ(Item(1), "  On");
+  Press(LK_K_DIGIT, 2);  // On
+  EXPECT_EQ(Shown(), "Can't protect") << "no store file to write";
+  EXPECT_EQ(ga_sms_PhoneRecordImage[3].v_Status & SMS_STATUS_LOCK, 0);
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+}
+
+// Cut address: the sender's number, the numbers, then the e-mail
+// addresses, then the URLs of the text; the call key calls a number, its
+// options send it a message; a text with nothing says "No Address".
+TEST_F(SmsOptions, CutAddressListsNumbersAddressesAndUrls) {
+  SimText(1, SPM_READ, "1001", "Ring 0301234567 or mail bob@mail.de see www.site.de");
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 7);  // Cut address
+  ASSERT_TRUE(WaitsIn(mcc_sms_cut_address_keys));
+  EXPECT_EQ(std::string(gv_SmsScreenText), ">1001\n 0301234567\n bob@mail.de\n www.site.de\n");
+  Press(LK_K_UP);
+  EXPECT_EQ(gv_CutAddressIndex, 3) << "wraps to the last";
+  Press(LK_K_LSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_cut_address_keys)) << "a URL's options are not built";
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(std::string(gv_SmsScreenText), " 1001\n>0301234567\n bob@mail.de\n www.site.de\n");
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(Item(0), "Send message");
+  Press(LK_K_DIGIT, 1);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_STREQ(gv_SmsPhoneNumBackup, "0301234567");
+  EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_KNOWN) << "sent to the number without asking";
+}
+TEST_F(SmsOptions, CutAddressOfATextWithoutAnySaysNoAddress) {
+  SimText(1, SPM_READ, "", "hello");
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 7);
+  EXPECT_EQ(Shown(), "No Address");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+}
+
+// "Delete all" over a phone-memory folder with a protected message asks
+// whether to keep it, unless its line was checked; kept, it is reported.
+TEST_F(SmsOptions, DeleteAllAsksToKeepProtectedMessages) {
+  MeInbox(3, SPM_READ | SMS_STATUS_LOCK, 0);
+  for (bool with : {true, false}) {
+    SCOPED_TRACE(with);
+    ga_sms_PhoneRecordImage[3].v_Status = SPM_READ | SMS_STATUS_LOCK;
+    Start(mcc_sms_menu_delete_all);
+    for (u8 line = 0; line < SMS_DEL_LINES; ++line) {
+      if (line == SMS_DEL_ME_INBOX || (with && line == SMS_DEL_WITH_LOCKED)) Press(LK_K_INT);
+      Press(LK_K_DOWN);
+    }
+    Press(LK_K_SEND);
+    EXPECT_EQ(std::string(gv_SmsScreenText), "Delete all?");
+    Press(LK_K_LSOFT);
+    if (with) {
+      EXPECT_FALSE(WaitsIn(mcc_sms_delete_all_lock_confirm));
+      EXPECT_EQ(gv_NotKeepLock, 1);
+      Press(LK_K_END);
+      continue;
+    }
+    ASSERT_TRUE(WaitsIn(mcc_sms_delete_all_lock_confirm));
+    EXPECT_EQ(std::string(gv_SmsScreenText), "Keep protected messages ?");
+    Press(LK_K_LSOFT);  // yes
+    EXPECT_EQ(gv_NotKeepLock, 0);
+    EXPECT_EQ(Shown(), "Protected message not deleted");
+    EXPECT_NE(ga_sms_PhoneRecordImage[3].v_Status & SMS_STATUS_LOCK, 0);
+  }
+}
