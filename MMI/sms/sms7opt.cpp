@@ -12,6 +12,7 @@
 #include "smsscan.h"
 
 u8 gv_CutAddressIndex, gv_SmsTransferDestination, gv_SmsTransferParts;
+extern bool gv_SmsEntryGone;
 
 namespace {
 
@@ -79,6 +80,16 @@ u8 TransferStatus() {
   sms3_18GetRepresentativeMsgInfo(ListType(), Selected(), &st, &pos, &loc, &inc);
   st &= static_cast<u8>(~SMS_STATUS_LOCK);
   return st == SPM_SENT ? u8{SPM_SENT} : u8{SPM_TO_BE_SENT};
+}
+
+// A SIM original whose records were deleted: an entry left with no part
+// leaves the list.
+void EndTransferToMe() {
+  if (gv_SmsEntryGone || !HasSelection()) return;
+  const u16 i = Selected();
+  if (PartsAt(SMS_LOC_SIM) != 0 || PartsAt(SMS_LOC_ME) != 0) return;
+  sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(i), ListType() == SMS_LIST_OUTBOX);
+  if (Selected() >= ListCount(ListType()) && Selected() > 0) --gs_SmsDynMenu.v_SelectedIndex;
 }
 
 // A phone-memory original whose copy is on the SIM now: its records go and,
@@ -237,6 +248,7 @@ bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2) {
     case TASK_SMS_TRANSFER_END:
       // 0 done, 1 given up (the original stays whole).
       if (v == 0 && gv_SmsTransferDestination == 0) EndTransferToSim();
+      if (v == 0 && gv_SmsTransferDestination == 1) EndTransferToMe();
       gv_SmsTransferParts = 0;
       gv_TransferFromPos = SMS_NO_POS;
       sms2_54UpdateLookFlag(0);

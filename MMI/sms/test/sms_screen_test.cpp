@@ -22,6 +22,9 @@
 #include "sms7media.h"
 #include "smspick.h"
 #include "spvtest.h"
+#include "ffsrig.h"
+#include "gfl.h"
+#include "hostnor.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
     mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_msg_mem_stutus[], mcc_sms_send_options[];
@@ -1647,3 +1650,137 @@ TEST_F(SmsOptions, DeleteAllAsksToKeepProtectedMessages) {
     EXPECT_NE(ga_sms_PhoneRecordImage[3].v_Status & SMS_STATUS_LOCK, 0);
   }
 }
+
+// With the store file on a mounted volume: what phone memory takes.
+class SmsStoreOptions : public SmsOptions {
+ protected:
+  void SetUp() override {
+    SmsOptions::SetUp();
+    char a_Tmp[] = "/tmp/smsoptXXXXXX";
+    const int fd = mkstemp(a_Tmp);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    image = a_Tmp;
+    t_hostnor_Config c{};
+    c.v_SectorEraseNs = 2'000'000;
+    ASSERT_TRUE(hostnor_PowerOn(image.c_str(), c) && hostnor_AttachBus());
+    t_ffsr_Config r{};
+    r.v_Attach = true;
+    ASSERT_TRUE(ffsr_Boot(r));
+    gfl00_01Initialisations();
+    t_gfl_FILE* f = gfl02_02Fopen("/app/sms.dat", "w");
+    ASSERT_NE(f, nullptr);
+    const std::vector<u8> b(SMS_FILE_SIZE, 0xFF);
+    EXPECT_EQ(gfl02_04Fwrite(b.data(), 1, static_cast<s32>(b.size()), f), static_cast<s32>(b.size()));
+    gfl02_01Fclose(f);
+  }
+  void TearDown() override {
+    ffsr_Shutdown();
+    unlink(image.c_str());
+    SmsOptions::TearDown();
+  }
+  // A message written into slot vp_Slot of the store file and listed.
+  static void MeStored(u16 vp_Slot, u8 vp_Status) {
+    t_sms_Decode r{};
+    r.v_Status = vp_Status;
+    r.a_BCDOaDa[0] = 4, r.a_BCDOaDa[1] = 0x81, r.a_BCDOaDa[2] = 0x01, r.a_BCDOaDa[3] = 0x20;
+    sms2_SetMarker(&r);
+    u8 b[SMS_RECORD_SIZE];
+    sms2_ToBytes(&r, b);
+    const u16 slots[] = {vp_Slot, SMS_NO_POS};
+    ASSERT_TRUE(sms2_52WriteMeFlash(slots, b));
+    sms3_29ConvDecodeDataToPhoneRecordImage(&r, &ga_sms_PhoneRecordImage[vp_Slot]);
+    sms3_24InsertMeMsg(&r, vp_Slot);
+  }
+  // The status word of a slot as the file holds it (0 when unused).
+  static u16 FileStatus(u16 vp_Slot) {
+    u8 b[SMS_RECORD_SIZE];
+    if (!sms_ReadMeRecord(vp_Slot, b) || !sms2_IsUsedRecord(b)) return 0;
+    return static_cast<u16>(b[0] << 8 | b[1]);
+  }
+  std::string image;
+};
+
+// Protection on and off: the lock bit in the file and the index, each
+// state marked when the list opens again.
+TEST_F(SmsStoreOptions, ProtectionIsWrittenAndMarked) {
+  MeStored(3, SPM_READ);
+  ASSERT_EQ(FileStatus(3), SPM_READ);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 8);
+  Press(LK_K_DIGIT, 2);  // On
+  EXPECT_EQ(Shown(), "Protected from deletion");
+  EXPECT_EQ(FileStatus(3), SPM_READ | SMS_STATUS_LOCK);
+  EXPECT_NE(ga_sms_PhoneRecordImage[3].v_Status & SMS_STATUS_LOCK, 0);
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 4);  // Delete
+  EXPECT_EQ(Shown(), "Protected from deletion");
+  ReportTimesOut();
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 8);
+  EXPECT_EQ(Item(1), "* On");
+  Press(LK_K_DIGIT, 1);  // Off
+  EXPECT_EQ(Shown(), "Protection deactivated");
+  EXPECT_EQ(FileStatus(3), SPM_READ);
+}
+
+// Transfer from the SIM: the copy written into phone memory, then the
+// original's SIM record deleted (found again although the copy entered the
+// list before it); the other message is not touched.
+TEST_F(SmsStoreOptions, TransferFromTheSimDeletesTheOriginalAfterTheCopy) {
+  SimText(1, SPM_READ, "1001", "first");
+  SimText(2, SPM_READ, "1003", "second");
+  OpenOptions(SMS_LIST_INBOX);
+  const std::string who = sms_Table(SMS_LIST_INBOX)[gs_SmsDynMenu.v_SelectedIndex].a_OaDa;
+  const u8 pos = who == "1001" ? 1 : 2;
+  EXPECT_EQ(Item(5), "Transfer");
+  Press(LK_K_DIGIT, 6);
+  got.clear();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+  EXPECT_EQ(Last(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ)->bytes[sizeof(t_upv_AppiMsgHeader)], pos)
+      << "the original's record";
+  FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Transfered");
+  ASSERT_EQ(gv_NbInboxList, 2);
+  int me = 0, sim = 0;
+  for (u16 i = 0; i < gv_NbInboxList; ++i) {
+    const t_sms_MenuTable& e = sms_Table(SMS_LIST_INBOX)[i];
+    if (e.v_Location == SMS_LOC_ME) {
+      ++me;
+      EXPECT_EQ(std::string(e.a_OaDa), who);
+    } else {
+      ++sim;
+      EXPECT_NE(std::string(e.a_OaDa), who);
+    }
+  }
+  EXPECT_EQ(me, 1);
+  EXPECT_EQ(sim, 1);
+  EXPECT_EQ(gv_SmsTransferParts, 0);
+}
+
+// "Keep protected messages ?": yes deletes the others and reports the kept
+// one; no deletes both.
+TEST_F(SmsStoreOptions, DeleteAllKeepsOrDeletesProtectedMessages) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    MeStored(3, SPM_READ | SMS_STATUS_LOCK);
+    MeStored(4, SPM_READ);
+    Start(mcc_sms_menu_delete_all);
+    Press(LK_K_DOWN);
+    Press(LK_K_DOWN);
+    Press(LK_K_INT);  // the phone-memory inbox
+    Press(LK_K_SEND);
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_sms_delete_all_lock_confirm));
+    Press(keep ? LK_K_LSOFT : LK_K_RSOFT);
+    EXPECT_EQ(Shown(), keep ? "Protected message not deleted" : "Deleted");
+    EXPECT_EQ(FileStatus(4), 0);
+    EXPECT_EQ(FileStatus(3), keep ? SPM_READ | SMS_STATUS_LOCK : 0);
+    EXPECT_EQ(gv_NbInboxList, keep ? 1 : 0);
+    ReportTimesOut();
+  }
+}
+
