@@ -197,16 +197,18 @@ bool sms7_OptionIf(u16 vp_Code, u16 v, bool* pp_Answer) {
     }
     case IF_SMS_LOCK_STATUS_SELECT: r = Locked() == (v != 0); return true;
     case IF_SMS_SIM_TRANSFER_AVAILABLE: r = (sms2_45GetNumOfSimFreeSlot() >= PartsAt(SMS_LOC_ME)) == (v != 0); return true;
-    case IF_SMS_LOC_BOTH: r = gv_SmsTransferWithChoice == 2; return true;
-    case IF_SMS_LOC_ME: r = gv_SmsTransferDestination == 0; return true;
-    case IF_SMS_MORE_MSG_TO_TRANSFER: r = gv_SmsMsgIndexForSave < ReadParts(); return true;
+    case IF_SMS_LOC_BOTH: r = (gv_SmsTransferWithChoice == 2) == (v != 0); return true;
+    case IF_SMS_LOC_ME: r = (gv_SmsTransferDestination == 0) == (v != 0); return true;
+    case IF_SMS_MORE_MSG_TO_TRANSFER: r = (gv_SmsMsgIndexForSave < ReadParts()) == (v != 0); return true;
     case IF_SMS_TRANSFER_FAILED: r = gv_TransferFailed == (v != 0); return true;
     case IF_SMS_CUT_ADDRESS_COUNT: r = v == gv_CutNumbers + gv_CutEmails + gv_CutUrls; return true;
     case IF_SMS_CUTNUMCOUNT: r = v == gv_CutNumbers; return true;
     case IF_SMS_CUT_URL_COUNT: r = v == gv_CutUrls; return true;
     case IF_SMS_CUT_EMAIL_COUNT: r = v == gv_CutEmails; return true;
     case IF_SMS_CUT_ADDRESS_WHAT: r = v == sms7_CutKind(gv_CutAddressIndex); return true;
-    case IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED: r = (gv_SmsFlagDelAll & (1u << SMS_DEL_WITH_LOCKED)) != 0; return true;
+    case IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED:
+      r = ((gv_SmsFlagDelAll & (1u << SMS_DEL_WITH_LOCKED)) != 0) == (v != 0);
+      return true;
     default: return false;
   }
 }

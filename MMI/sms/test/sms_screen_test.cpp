@@ -994,14 +994,20 @@ TEST_F(SmsScreens, ConditionsOverTheListsAndTheReply) {
     gv_SmsFlagDelAll = l.chosen;
     EXPECT_EQ(If(IF_SMS_DELETE_ALL_CHECK_LOCK, 0), l.locked) << int{l.chosen};
   }
+  // "With protected messages" checked (its table row; the list of codes
+  // that answer false names it too).
+  gv_SmsFlagDelAll = 1u << SMS_DEL_WITH_LOCKED;
+  EXPECT_TRUE(If(IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED, 1));
+  EXPECT_FALSE(If(IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED, 0));
   gv_SmsFlagDelAll = 0;
+  EXPECT_FALSE(If(IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED, 1));
   gv_NbOutboxList = outbox;
   ga_sms_OutboxMenuTable[0] = first;
   ga_sms_PhoneRecordImage[5].v_Status = status;
 
   // Unused codes, code 0 and codes from 217 on, and those that always
   // answer false.
-  for (u16 c : {0, 23, 24, 42, 43, 72, 76, 135, 142, 161, 162, 204, 205, 217, 300})
+  for (u16 c : {0, 23, 24, 42, 43, 72, 76, 135, 142, 161, 162, 205, 217, 300})
     for (u16 v : {0, 1}) EXPECT_FALSE(If(c, v)) << c << "/" << v;
 }
 
@@ -1784,3 +1790,29 @@ TEST_F(SmsStoreOptions, DeleteAllKeepsOrDeletesProtectedMessages) {
   }
 }
 
+
+// Transfer from phone memory: each part read is saved on the SIM as read,
+// then the phone-memory record goes and the SIM copy is listed.
+TEST_F(SmsStoreOptions, TransferToTheSimSavesEachPartThenDeletesTheRecord) {
+  MeStored(3, SPM_TO_BE_READ);
+  OpenOptions(SMS_LIST_INBOX);
+  EXPECT_EQ(Item(5), "Transfer");
+  Press(LK_K_DIGIT, 6);
+  got.clear();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 1u) << Shown();
+  EXPECT_EQ(gv_SmsTransferSaveStatus, SPM_READ);
+  EXPECT_EQ(FileStatus(3), SPM_READ) << "kept until the SIM has the copy";
+  t_spm_RecordImage& i = a_spm_RecordImage[4];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = SPM_READ;
+  std::strcpy(i.u_SmsTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, "1002");
+  t_spm_AppiPosInSimErr c{};
+  c.v_CauseSelect = 5;
+  FromSpm(APPI_SMS_SAVE_MSG_CNF, c);
+  EXPECT_EQ(Shown(), "Transfered");
+  EXPECT_EQ(FileStatus(3), 0);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_Location, SMS_LOC_SIM);
+  EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_AbsPos, 5);
+}
