@@ -10,6 +10,7 @@
 #include "lk8screen.h"
 #include "sms7scr.h"
 #include "smsscan.h"
+#include "smscburl.h"
 
 u8 gv_CutAddressIndex, gv_SmsTransferDestination, gv_SmsTransferParts;
 extern bool gv_SmsEntryGone;
@@ -127,6 +128,35 @@ void MessageText(char* pp_Out, size_t vp_Room) {
   } else if (sms5_PartText(e.v_Location, e.v_AbsPos, al_Part, sizeof al_Part)) {
     Append(pp_Out, vp_Room, &n, al_Part);
   }
+}
+
+// A message not shown as text: a confirmation by its kind.
+void DecodeMsgType() {
+  char b[sizeof gv_SmsScreenText];
+  if (gv_SmsMsgType == SMS_TYPE_STATUS_REPORT)
+    std::snprintf(b, sizeof b, "%s\n\n%s", lk_get_text(TX_SMS_REPORT), ga_StatusReport);
+  else
+    std::snprintf(b, sizeof b, "%s\n\n%s\n%s",
+                  lk_get_text(gv_SmsMsgType == SMS_TYPE_INCOMPLETE_MESSAGE ? TX_SMS_INCOMPLETE : TX_SMS_INCOMPATIBLE),
+                  ga_SmsDateString, ga_SmsTimeString);
+  std::snprintf(gv_SmsScreenText, sizeof gv_SmsScreenText, "%s", b);
+  lk_DestroyConfirmText();
+  Reg_Draw_Confirm(4, lk_get_text(TX_SMS_MESSAGES), lk_get_sofk(SK_SMS_OPTIONS), 0, lk_get_sofk(SK_SMS_BACK), 0,
+                   gv_SmsScreenText, 1);
+}
+
+// The decoded callback-URL text of the selected message, shown and in the
+// edit buffer.
+void CallbackUrlText() {
+  char b[SMS_CBURL_TEXT];
+  t_SmsCallbackUrlFlag f;
+  sms5_14DecodeCallbackUrlData(ListType(), Selected(), b, &f);
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer(b);
+  std::snprintf(gv_SmsScreenText, sizeof gv_SmsScreenText, "%s", b);
+  lk_DestroyConfirmText();
+  Reg_Draw_Confirm(4, lk_get_text(TX_SMS_MESSAGES), lk_get_sofk(SK_SMS_OPTIONS), 0, lk_get_sofk(SK_SMS_BACK), 0,
+                   gv_SmsScreenText, 1);
 }
 
 void CutView() {
@@ -255,6 +285,8 @@ bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2) {
       gv_TransferFromPos = SMS_NO_POS;
       sms2_54UpdateLookFlag(0);
       break;
+    case TASK_SMS_DECODE_MSG_TYPE: DecodeMsgType(); break;
+    case TASK_PREPARE_CALLBACK_URL_TEXT: CallbackUrlText(); break;
     case TASK_SMS_GET_LOCK_STATUS: break;  // the setting list marks the line by IF_SMS_LOCK_STATUS_SELECT
     case TASK_SMS_DELETE_ALL_NOT_KEEP_LOCK: gv_NotKeepLock = static_cast<u8>(v); break;
     case TASK_SMS_INSERT_CUT_NUMBER: {

@@ -665,11 +665,29 @@ SMS_SCRIPT(mcc_sms_present_ebuf2) = {
 };
 SMS_SCRIPT(mcc_sms_report_loading) = {I(MCC_REPORT, REPORT_INFO, 1, 0, TX_SMS_LOADING),
                                       Transf(mcc_sms_present_ebuf3)};
+// A text is the engine's view; a report, a chain with parts missing or a
+// callback URL is shown by its kind.
+extern const t_mcc mcc_sms_present_text[], mcc_sms_set_status_read[], mcc_sms_present_callback_url[];
 SMS_SCRIPT(mcc_sms_present_ebuf3) = {
     Task(TASK_SMS_GET_MSG_STATUS),
     Task(TASK_SMS_READ_MSG, 0),
     If(IF_SMS_OTHER_MSG, SMS_TYPE_INVALID_BOX_ID, mcc_sms_report_error),
+    If(IF_SMS_MSG_TYPE, SMS_TYPE_NORMAL, mcc_sms_present_text),
+    Call(mcc_sms_present_other_msg),
+    Transf(mcc_sms_set_status_read),
+};
+SMS_SCRIPT(mcc_sms_present_text) = {
     IfCall(IF_SMS_MSG_MTI, 128, mcc_sms_report_reply_need),
+    Transf(mcc_sms_set_status_read),
+};
+SMS_SCRIPT(mcc_sms_present_other_msg) = {
+    If(IF_MSG_TYPE_CALLBACK_URL, 1, mcc_sms_present_callback_url),
+    Task(TASK_SMS_DECODE_MSG_TYPE),
+    Return(),
+};
+SMS_SCRIPT(mcc_sms_present_callback_url) = {Task(TASK_PREPARE_CALLBACK_URL_TEXT), Return()};
+// An unread message is marked read where it is stored.
+SMS_SCRIPT(mcc_sms_set_status_read) = {
     IfCall(IF_SMS_TOREAD_EXIST_IN_SIM, 1, mcc_sms_set_status_new_to_old),
     IfCall(IF_SMS_TOREAD_EXIST_IN_ME, 1, mcc_sms_set_me_status_read),
     Transf(mcc_sms_present_ebuf2_getkey),

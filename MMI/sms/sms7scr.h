@@ -92,7 +92,7 @@ enum t_SmsTask : u16 {
   TASK_SMS_COPY_TRANSF_MSG = 30, TASK_SMS_TRANSF_MSG = 31, TASK_SMS_INCREASE_TRANSFER_INDEX = 130,
   TASK_SMS_GET_TRANSFER_DESTINATION = 131, TASK_SMS_GET_TRANSFER_CHOICE = 132, TASK_SMS_CHOICE_TO_ME = 133,
   TASK_SMS_CHOICE_TO_SIM = 134, TASK_SMS_DELETE_ALL_NOT_KEEP_LOCK = 220, TASK_SMS_INSERT_CUT_NUMBER = 16,
-  TASK_SMS_GET_LOCK_STATUS = 216,
+  TASK_SMS_GET_LOCK_STATUS = 216, TASK_SMS_DECODE_MSG_TYPE = 24, TASK_PREPARE_CALLBACK_URL_TEXT = 45,
   // The module's own: after a transfer, the original's parts left in its
   // old store are taken out of the list (the copy stays); the cut-address
   // list's line up (0) or down (1).

@@ -646,32 +646,6 @@ void MeInbox(u16 vp_Pos, u8 vp_Status, u8 vp_Mti) {
   ga_sms_PhoneRecordImage[vp_Pos].v_Mti = vp_Mti;
 }
 
-// Reading: a message whose sender asked for a reply (TP-RP) says so before
-// the reading screen; others go straight to it, on the SIM as in phone
-// memory.
-TEST_F(SmsScreens, AMessageWithTheReplyPathSaysItNeedsAReply) {
-  struct Case {
-    u8 mti;
-    bool report;
-  };
-  for (const Case& c : {Case{0x80, true}, Case{0x84, true}, Case{0x04, false}, Case{0x00, false}}) {
-    SCOPED_TRACE(c.mti);
-    sms3_67InitMenuTable(true);
-    MeInbox(3, SPM_READ, c.mti);
-    gv_SmsListType = SMS_LIST_INBOX;
-    Start(mcc_sms_menu_read_inbox);
-    WaitTimesOut();
-    Press(LK_K_LSOFT);
-    if (c.report) {
-      EXPECT_EQ(Shown(), "Message needs a reply");
-      ReportTimesOut();
-    }
-    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
-    Press(LK_K_END);
-    ga_sms_PhoneRecordImage[3] = {};
-  }
-}
-
 // "Reply and delete": the reply goes to the sender, "Message sent", then
 // the message replied to is deleted ("Deleted", one request for a SIM
 // record) or, protected, kept ("Protected from deletion"); the flag does
@@ -1686,9 +1660,10 @@ class SmsStoreOptions : public SmsOptions {
     SmsOptions::TearDown();
   }
   // A message written into slot vp_Slot of the store file and listed.
-  static void MeStored(u16 vp_Slot, u8 vp_Status) {
+  static void MeStored(u16 vp_Slot, u8 vp_Status, u8 vp_Mti = 0) {
     t_sms_Decode r{};
     r.v_Status = vp_Status;
+    r.v_Mti = vp_Mti;
     r.a_BCDOaDa[0] = 4, r.a_BCDOaDa[1] = 0x81, r.a_BCDOaDa[2] = 0x01, r.a_BCDOaDa[3] = 0x20;
     sms2_SetMarker(&r);
     u8 b[SMS_RECORD_SIZE];
@@ -1815,4 +1790,64 @@ TEST_F(SmsStoreOptions, TransferToTheSimSavesEachPartThenDeletesTheRecord) {
   ASSERT_EQ(gv_NbInboxList, 1);
   EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_Location, SMS_LOC_SIM);
   EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_AbsPos, 5);
+}
+
+// A message that is not a text is shown by its kind: a chain with its
+// first part missing, a delivery report with its recipient and status.
+TEST_F(SmsOptions, MessagesThatAreNotTextAreShownByTheirKind) {
+  SimInbox(2, "1003", 2, 2);
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Loading...");
+  ReportTimesOut();
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  EXPECT_EQ(gv_SmsMsgType, SMS_TYPE_INCOMPLETE_MESSAGE);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind("Incomplete message\n\n", 0), 0u) << gv_SmsScreenText;
+
+  sms3_67InitMenuTable(true);
+  t_spm_RecordImage& r = a_spm_RecordImage[0];
+  std::memset(&r, 0, sizeof r);
+  r.v_Status = SPM_SR_READ;
+  std::strcpy(r.u_SmsTPDU.s_StatusReport.s_RecipAdd.a_PhoneNumber, "1002");
+  sms3_01SmsInsertMsgIntoMenuTable(&r, 1, 0);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  OpenOptions(SMS_LIST_INBOX);
+  EXPECT_EQ(gv_SmsMsgType, SMS_TYPE_STATUS_REPORT);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind("Delivery report\n\n1002\n", 0), 0u) << gv_SmsScreenText;
+  Press(LK_K_END);
+
+  // A phone-memory record the store cannot read is not shown as a text.
+  sms3_67InitMenuTable(true);
+  MeInbox(3, SPM_READ, 0x80);
+  OpenOptions(SMS_LIST_INBOX);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind("Incompatible message\n\n", 0), 0u) << gv_SmsScreenText;
+}
+
+// Reading: a message whose sender asked for a reply (TP-RP) says so before
+// the reading screen; others go straight to it, on the SIM as in phone
+// memory (a record the store holds: one it cannot read is no text).
+TEST_F(SmsStoreOptions, AMessageWithTheReplyPathSaysItNeedsAReply) {
+  struct Case {
+    u8 mti;
+    bool report;
+  };
+  for (const Case& c : {Case{0x80, true}, Case{0x84, true}, Case{0x04, false}, Case{0x00, false}}) {
+    SCOPED_TRACE(c.mti);
+    sms3_67InitMenuTable(true);
+    MeStored(3, SPM_READ, c.mti);
+    gv_SmsListType = SMS_LIST_INBOX;
+    Start(mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    Press(LK_K_LSOFT);
+    if (c.report) {
+      EXPECT_EQ(Shown(), "Message needs a reply");
+      ReportTimesOut();
+    }
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    Press(LK_K_END);
+    ga_sms_PhoneRecordImage[3] = {};
+  }
 }
