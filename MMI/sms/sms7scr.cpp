@@ -62,12 +62,13 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 
 // The cell-broadcast module's menu; the media box's; the MMS main menu and
 // settings.
-extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[], mcc_mms_main_menu_init[], mcc_mms_menu_setting[];
+extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[], mcc_mms_main_menu_init[], mcc_mms_menu_setting[],
+    mcc_sms_menu_voice_mail[];
 SMS_SCRIPT(mcc_sms_pre_menu) = {
     Menu(1, 8, TX_SMS_MENU_SHORT),
     Item(MCC_NAVIGSA, TX_SMS_MENU_SHORT, mcc_sms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_MENU_MMS, mcc_mms_main_menu_init),
-    Item(MCC_NAVIGA, TX_SMS_MENU_VOICE_MAIL, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_MENU_VOICE_MAIL, mcc_sms_menu_voice_mail),
     Item(MCC_NAVIGA, TX_SMS_MENU_BROADCAST, mcc_sms_cb_menu),
     Item(MCC_NAVIGA, TX_SMS_MENU_SETTINGS, mcc_sms_menu_settings),
     Item(MCC_NAVIGA, TX_SMS_MENU_MMS_SETTINGS, mcc_mms_menu_setting),
@@ -75,6 +76,19 @@ SMS_SCRIPT(mcc_sms_pre_menu) = {
     Item(MCC_NAVIGEA, TX_SMS_MENU_MEDIA_BOX, mcc_mbox_menu),
     RetMenu(1),
 };
+
+// Voice mail: the mailbox called or its numbers listed (the phonebook
+// module's screens); not in offline mode.
+extern const t_mcc mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
+    mcc_sms_voice_mail_offline[];
+SMS_SCRIPT(mcc_sms_menu_voice_mail) = {
+    IfOf(SG_SET, SET_IF_OFFLINE_MODE, 1, mcc_sms_voice_mail_offline),
+    Menu(2, 2, TX_SMS_VM_CONNECT),
+    Item(MCC_NAVIGSA, TX_SMS_VM_CONNECT, mcc_dir_vms_dial_for_voice_mail_msg_script),
+    Item(MCC_NAVIGEA, TX_SMS_VM_NUMBER, mcc_dir_create_dyn_sel_vm),
+    RetMenu(1),
+};
+SMS_SCRIPT(mcc_sms_voice_mail_offline) = {Report(TX_SMS_OFFLINE, REPORT_WARNING), RetMenu(0)};
 
 // The privacy password first when messages are protected.
 SMS_SCRIPT(mcc_sms_main_menu_init) = {
@@ -282,7 +296,7 @@ SMS_SCRIPT(mcc_sms_send_multi_recipient_list_select) = {
 };
 SMS_SCRIPT(mcc_sms_send_save_before_empty) = {
     If(IF_SMS_NO_RECIPIENT, 1, mcc_sms_report_empty),
-    IfOf(SG_SET, 20, 1, mcc_sms_offlinemode_enabled_confirm),
+    IfOf(SG_SET, SET_IF_OFFLINE_MODE, 1, mcc_sms_offlinemode_enabled_confirm),
     Task(TASK_SMS_MULTI_RECIPIENT, 12),
     Transf(mcc_sms_send_save),
 };

@@ -321,6 +321,9 @@ TEXTS = {
     1341: ("Saved", "已保存"),
     1330: ("SIM full", "SIM卡已满"),
     1484: ("Voice Mail", "语音信箱"),
+    # The voice-mail menu of "Messages".
+    1370: ("Connect to voice mail", "连接语音信箱"),
+    1371: ("Voice server number", "语音信箱号码"),
     # Options of a message being read (a plain menu reads its items' texts
     # as one block): the outbox's, the last item "Transfer" followed by its
     # destination; the inbox's; the outbox's with protection, item 4

@@ -25,6 +25,7 @@
 #include "ffsrig.h"
 #include "gfl.h"
 #include "hostnor.h"
+#include "lk4ind.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
     mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_msg_mem_stutus[], mcc_sms_send_options[];
@@ -37,7 +38,9 @@ extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_b
     mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[], mcc_sms_class_0_display[], mcc_sms_menu_settings[];
 extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options_outbox_flash_wren[],
     mcc_sms_transfer_to[], mcc_sms_cut_number[], mcc_sms_transfer_sure[], mcc_sms_lock_menu[],
-    mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_menu_read_outbox[];
+    mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_menu_read_outbox[],
+    mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
+    mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -181,7 +184,8 @@ TEST_F(SmsScreens, EveryPlainMenuShowsItsItemsOwnTexts) {
       {"send_options", mcc_sms_send_options},  {"settings", mcc_sms_menu_settings},
       {"options_inbox_flash", mcc_sms_menu_options_inbox_flash_wren},
       {"options_outbox_flash", mcc_sms_menu_options_outbox_flash_wren},
-      {"transfer_to", mcc_sms_transfer_to},    {"cut_number", mcc_sms_cut_number}};
+      {"transfer_to", mcc_sms_transfer_to},    {"cut_number", mcc_sms_cut_number},
+      {"voice_mail", mcc_sms_menu_voice_mail}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -1850,4 +1854,40 @@ TEST_F(SmsStoreOptions, AMessageWithTheReplyPathSaysItNeedsAReply) {
     Press(LK_K_END);
     ga_sms_PhoneRecordImage[3] = {};
   }
+}
+
+// Voice mail from "Messages": the mailbox called or its numbers listed by
+// the phonebook module; in offline mode "Offline mode on". The offline test
+// is the settings module's offline condition, not its alerts-in-call one
+// (the send road took that one: a phone with alerts in calls on asked to
+// leave offline mode, and one in offline mode sent without asking).
+TEST_F(SmsScreens, VoiceMailAndSendingHonourOfflineMode) {
+  const u8 rf = gs_RFOffMode;
+  gs_RFOffMode = 0;
+  Start(mcc_sms_pre_menu);
+  Press(LK_K_DIGIT, 3);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[0]), "Connect to voice mail");
+  EXPECT_EQ(std::string(MenuString[1]), "Voice server number");
+  const t_mcc* head = mcc_sms_menu_voice_mail;
+  while (head->v_ctrl_code != MCC_MENU) ++head;
+  EXPECT_EQ(head[1].p_link, mcc_dir_vms_dial_for_voice_mail_msg_script);
+  EXPECT_EQ(head[2].p_link, mcc_dir_create_dyn_sel_vm);
+  Press(LK_K_END);
+  gs_RFOffMode = 1;
+  Start(mcc_sms_menu_voice_mail);
+  EXPECT_EQ(Shown(), "Offline mode on");
+  ReportTimesOut();
+
+  for (u8 off : {1, 0}) {
+    SCOPED_TRACE(off);
+    gs_RFOffMode = off;
+    AddRecipient("1002");
+    got.clear();
+    Start(mcc_sms_send_save_before_empty);
+    EXPECT_EQ(WaitsIn(mcc_sms_offlinemode_enabled_confirm), off == 1);
+    EXPECT_EQ(Sends().empty(), off == 1);
+    Press(LK_K_END);
+  }
+  gs_RFOffMode = rf;
 }
