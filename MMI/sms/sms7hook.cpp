@@ -548,6 +548,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_CREATE_MENU:
       if (v == 0) ListView();
       else if (v == SMS_MENU_DELETE_ALL) DeleteAllView();
+      else if (v == SMS_MENU_PRESET) sms7_PresetList(2);
       else sms7_OptionTask(c, v, v2);
       break;
     case TASK_SMS_CLASS_0_TEXT: {
@@ -765,6 +766,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       if (v < SMS_DEL_LINES) ga_MenuIndexImage[v] = (gv_SmsFlagDelAll & (1u << v)) != 0 ? 27 : 28;
       break;
     case TASK_SMS_CREATE_SEND_EMOTICON: gv_CreateSendEmoticon = static_cast<u8>(v); break;
+    case TASK_SMS_PRESET_SCROLL: sms7_PresetList(v); break;
     default:
       if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v) && !sms7_OptionTask(c, v, v2)) SMS_DEVFAIL(c);
       break;

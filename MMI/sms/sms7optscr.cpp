@@ -1,11 +1,12 @@
 // Scripts of the reading screen's options: the options menus by list and
 // store, transfer between the SIM and phone memory, protection, the
-// cut-address list; "Delete all" with protected messages.
+// cut-address list; "Delete all" with protected messages; preset texts
+// inserted into the message being written.
 #include "sms7scr.h"
 
 using namespace smsscr;
 
-extern const t_mcc mcc_call_mo_setup[];
+extern const t_mcc mcc_call_mo_setup[], mcc_sms_text_editor[];
 extern const t_mcc mcc_sms_present_ebuf2_getkey[], mcc_sms_exit[], mcc_sms_reply[], mcc_sms_reply_delete[],
     mcc_sms_forward[], mcc_sms_delete_sure[], mcc_sms_call_back[], mcc_sms_edit[], mcc_sms_report_please_wait_end[],
     mcc_sms_delete_sim[], mcc_sms_access_text_editor[], mcc_sms_delete_all[], mcc_sms_set_del_all_menu[];
@@ -303,3 +304,45 @@ SMS_SCRIPT(mcc_sms_delete_all_not_keep_lock) = {
     Transf(mcc_sms_delete_all),
 };
 SMS_SCRIPT(mcc_sms_not_deleted_all_locked_report) = {Report(TX_SMS_PROTECTED_NOT_DELETED, REPORT_WARNING), RetMenu(0)};
+
+// ---------------------------------------------------------------- preset messages
+
+// The ten preset texts; select inserts the chosen one at the cursor and
+// goes back to the editor ("Empty" for a blank one).
+extern const t_mcc mcc_sms_preset_msg_keys[], mcc_sms_preset_up[], mcc_sms_preset_down[],
+    mcc_sms_check_preset_msg_empty[], mcc_sms_insert_preset_msg[], mcc_sms_preset_msg_back[];
+SMS_SCRIPT(mcc_sms_preset_msg_list_for_insert) = {
+    Task(TASK_SMS_SET_FLAG, SMS_FLAG_PRESET_INSERT, 1),
+    Task(TASK_SMS_CREATE_MENU, SMS_MENU_PRESET),
+    Transf(mcc_sms_preset_msg_keys),
+};
+SMS_SCRIPT(mcc_sms_preset_msg_keys) = {
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_UP, mcc_sms_preset_up),
+    OnUserKey(K_DOWN, mcc_sms_preset_down),
+    OnUserKey(K_SELECT, mcc_sms_check_preset_msg_empty),
+    OnUserKey(K_INT, mcc_sms_check_preset_msg_empty),
+    OnUserKey(K_SEND, mcc_sms_check_preset_msg_empty),
+    OnUserKey(K_BACK, mcc_sms_preset_msg_back),
+    OnUserKey(K_BACK_SOFT, mcc_sms_preset_msg_back),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_preset_up) = {Task(TASK_SMS_PRESET_SCROLL, 0), Transf(mcc_sms_preset_msg_keys)};
+SMS_SCRIPT(mcc_sms_preset_down) = {Task(TASK_SMS_PRESET_SCROLL, 1), Transf(mcc_sms_preset_msg_keys)};
+SMS_SCRIPT(mcc_sms_check_preset_msg_empty) = {
+    If(IF_SMS_CHECK_PRESET_EMPTY, 1, mcc_sms_insert_preset_msg),
+    Report(TX_SMS_EMPTY, REPORT_WARNING),
+    Task(TASK_SMS_PRESET_SCROLL, 2),
+    Transf(mcc_sms_preset_msg_keys),
+};
+SMS_SCRIPT(mcc_sms_insert_preset_msg) = {
+    Task(TASK_SMS_PRESET, SMS_PRESET_INSERT),
+    Transf(mcc_sms_preset_msg_back),
+};
+SMS_SCRIPT(mcc_sms_preset_msg_back) = {
+    Task(TASK_SMS_SET_FLAG, SMS_FLAG_PRESET_INSERT, 0),
+    Transf(mcc_sms_text_editor),
+};

@@ -96,7 +96,7 @@ enum t_SmsTask : u16 {
   // The module's own: after a transfer, the original's parts left in its
   // old store are taken out of the list (the copy stays); the cut-address
   // list's line up (0) or down (1).
-  TASK_SMS_TRANSFER_END = 246, TASK_SMS_CUT_ADDRESS_SCROLL = 247,
+  TASK_SMS_TRANSFER_END = 246, TASK_SMS_CUT_ADDRESS_SCROLL = 247, TASK_SMS_PRESET_SCROLL = 248,
 };
 
 // The settings module's conditions the scripts test: messages protected
@@ -129,7 +129,7 @@ enum : u8 { SMS_DEL_ALL = 0, SMS_DEL_SIM_INBOX = 1, SMS_DEL_ME_INBOX = 2, SMS_DE
 enum : u16 { SMS_MENU_DELETE_ALL = 7, SMS_DEL_NONE_CHECKED = 6 };
 // The cut-address list (TASK_SMS_CREATE_MENU) and its lines' kinds
 // (IF_SMS_CUT_ADDRESS_WHAT): numbers, then e-mail addresses, then URLs.
-enum : u16 { SMS_MENU_CUT_ADDRESS = 6 };
+enum : u16 { SMS_MENU_PRESET = 1, SMS_MENU_CUT_ADDRESS = 6 };
 enum : u8 { SMS_CUT_NONE = 0, SMS_CUT_NUMBER = 1, SMS_CUT_EMAIL = 2, SMS_CUT_URL = 3 };
 extern u8 gv_CutAddressIndex;
 // Transfer: 2 either store, 1 the message goes to the SIM, 0 to phone
@@ -171,6 +171,10 @@ bool sms7_PresetHoldsText();
 // its 70 characters; false when no block was saved.
 bool sms7_SavePreset(const char* pp_Utf8);
 void sms7_Preset(u16 vp_Step);
+// The preset list drawn (TASK_SMS_CREATE_MENU 1); with 0 or 1 the selection
+// moves up or down first (the module's own TASK_SMS_PRESET_SCROLL), 2 only
+// draws.
+void sms7_PresetList(u16 vp_Step);
 
 // The preset objects' preview (TASK_SMS_DISP_OBJ_LIST): the kind in
 // gv_SmsObjectType, the shown one's index; parameter 0 first, 1 next,

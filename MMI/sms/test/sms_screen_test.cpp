@@ -1891,3 +1891,44 @@ TEST_F(SmsScreens, VoiceMailAndSendingHonourOfflineMode) {
   }
   gs_RFOffMode = rf;
 }
+
+extern u8 gv_SmsPresetMsgInsert;
+// "Preset messages" in the editor's options: the ten texts listed ("Empty"
+// for a blank one), select inserts the chosen one at the cursor and goes
+// back to the editor; a blank one is not inserted.
+TEST_F(SmsScreens, APresetTextIsInsertedIntoTheMessage) {
+  static std::vector<std::u16string> inserted;
+  inserted.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_InsertText) inserted.emplace_back(static_cast<const char16_t*>(d));
+    return 0;
+  };
+  for (u8 i = 0; i < SMS_PRESET_COUNT; ++i) {
+    gv_PresetMsgIndex = i;
+    sms7_Preset(SMS_PRESET_DELETE);
+  }
+  gv_PresetMsgIndex = 0;
+  ASSERT_TRUE(sms7_SavePreset("Call me"));
+  gv_PresetMsgIndex = 2;
+  ASSERT_TRUE(sms7_SavePreset("Meet at 5"));
+  gv_PresetMsgIndex = 0;
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 6);  // Preset messages
+  EXPECT_EQ(std::string(gv_SmsScreenText), ">Call me\n Empty\n Meet at 5\n Empty\n Empty\n Empty\n");
+  Press(LK_K_UP);
+  EXPECT_EQ(gv_PresetMsgIndex, 9) << "wraps to the last";
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+  EXPECT_TRUE(inserted.empty());
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(inserted[0], u"Meet at 5");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsPresetMsgInsert, 0);
+  gp_bnx_ClientProcessMessage = was;
+}
