@@ -1,7 +1,7 @@
 // Scripts of the reading screen's options: the options menus by list and
 // store, transfer between the SIM and phone memory, protection, the
 // cut-address list; "Delete all" with protected messages; preset texts
-// inserted into the message being written.
+// and emoticons inserted into the message being written.
 #include "sms7scr.h"
 
 using namespace smsscr;
@@ -344,5 +344,55 @@ SMS_SCRIPT(mcc_sms_insert_preset_msg) = {
 };
 SMS_SCRIPT(mcc_sms_preset_msg_back) = {
     Task(TASK_SMS_SET_FLAG, SMS_FLAG_PRESET_INSERT, 0),
+    Transf(mcc_sms_text_editor),
+};
+
+// ---------------------------------------------------------------- emoticons
+
+// "Add emoticon": the groups, then the group's list; select inserts the
+// emoticon at the cursor and goes back to the editor.
+extern const t_mcc mcc_sms_menu_emoticon[], mcc_sms_emoticon_feeling[], mcc_sms_emoticon_action[],
+    mcc_sms_emoticon_etc[], mcc_sms_emoticon_mine[], mcc_sms_emoticon_list[], mcc_sms_emoticon_keys_options[],
+    mcc_sms_emoticon_up[], mcc_sms_emoticon_down[], mcc_sms_insert_emoticon_options[];
+SMS_SCRIPT(mcc_sms_option_add_emoticon) = {
+    Task(TASK_SMS_EMOTICON_SEND_OR_OPTION, 0),
+    Transf(mcc_sms_menu_emoticon),
+};
+SMS_SCRIPT(mcc_sms_menu_emoticon) = {
+    Menu(4, 4, TX_SMS_EMO_FEELING),
+    Item(MCC_NAVIGSA, TX_SMS_EMO_FEELING, mcc_sms_emoticon_feeling),
+    Item(MCC_NAVIGA, TX_SMS_EMO_ACTION, mcc_sms_emoticon_action),
+    Item(MCC_NAVIGA, TX_SMS_EMO_ETC, mcc_sms_emoticon_etc),
+    Item(MCC_NAVIGEA, TX_SMS_EMO_MINE, mcc_sms_emoticon_mine),
+    Transf(mcc_sms_text_editor),
+};
+SMS_SCRIPT(mcc_sms_emoticon_feeling) = {Task(TASK_SMS_EMOTICON_SELECT_INDEX, SMS_EMOTICON_FEELING),
+                                        Transf(mcc_sms_emoticon_list)};
+SMS_SCRIPT(mcc_sms_emoticon_action) = {Task(TASK_SMS_EMOTICON_SELECT_INDEX, SMS_EMOTICON_ACTION),
+                                       Transf(mcc_sms_emoticon_list)};
+SMS_SCRIPT(mcc_sms_emoticon_etc) = {Task(TASK_SMS_EMOTICON_SELECT_INDEX, SMS_EMOTICON_ETC),
+                                    Transf(mcc_sms_emoticon_list)};
+SMS_SCRIPT(mcc_sms_emoticon_mine) = {Task(TASK_SMS_EMOTICON_SELECT_INDEX, SMS_EMOTICON_MINE),
+                                     Transf(mcc_sms_emoticon_list)};
+SMS_SCRIPT(mcc_sms_emoticon_list) = {Task(TASK_SMS_EMOTICON_CREATE_LIST), Transf(mcc_sms_emoticon_keys_options)};
+SMS_SCRIPT(mcc_sms_emoticon_keys_options) = {
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_UP, mcc_sms_emoticon_up),
+    OnUserKey(K_DOWN, mcc_sms_emoticon_down),
+    OnUserKey(K_SELECT, mcc_sms_insert_emoticon_options),
+    OnUserKey(K_INT, mcc_sms_insert_emoticon_options),
+    OnUserKey(K_SEND, mcc_sms_insert_emoticon_options),
+    OnUserKey(K_BACK, mcc_sms_menu_emoticon),
+    OnUserKey(K_BACK_SOFT, mcc_sms_menu_emoticon),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_emoticon_up) = {Task(TASK_SMS_EMOTICON_SCROLL, 0), Transf(mcc_sms_emoticon_keys_options)};
+SMS_SCRIPT(mcc_sms_emoticon_down) = {Task(TASK_SMS_EMOTICON_SCROLL, 1), Transf(mcc_sms_emoticon_keys_options)};
+// A blank emoticon of the user's own inserts nothing.
+SMS_SCRIPT(mcc_sms_insert_emoticon_options) = {
+    Task(TASK_SMS_EMOTICON_SEND_INSERT),
     Transf(mcc_sms_text_editor),
 };

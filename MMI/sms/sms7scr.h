@@ -97,6 +97,8 @@ enum t_SmsTask : u16 {
   // old store are taken out of the list (the copy stays); the cut-address
   // list's line up (0) or down (1).
   TASK_SMS_TRANSFER_END = 246, TASK_SMS_CUT_ADDRESS_SCROLL = 247, TASK_SMS_PRESET_SCROLL = 248,
+  // The emoticon list's line up (0) or down (1).
+  TASK_SMS_EMOTICON_SCROLL = 249, TASK_SMS_EMOTICON_CREATE_LIST = 191, TASK_SMS_EMOTICON_SELECT_INDEX = 193,
 };
 
 // The settings module's conditions the scripts test: messages protected
@@ -236,6 +238,7 @@ enum : u16 {
   TX_SMS_INLOCK_CALL_BACK, TX_SMS_INLOCK_TRANSFER, TX_SMS_INLOCK_CUT, TX_SMS_INLOCK_PROTECTION,
   TX_SMS_INLOCK_SAVE_MEDIA,
   TX_SMS_VM_CONNECT = 1370, TX_SMS_VM_NUMBER,
+  TX_SMS_EMO_FEELING = 1430, TX_SMS_EMO_ACTION, TX_SMS_EMO_ETC, TX_SMS_EMO_MINE, TX_SMS_EMO_DESCRIPTIONS = 1442,
   TX_SMS_CUT_TITLE = 1420, TX_SMS_CUT_SEND_MESSAGE, TX_SMS_CUT_CALL, TX_SMS_CANT_TRANSFER,
 };
 // Soft-key labels.

@@ -40,7 +40,7 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
     mcc_sms_transfer_to[], mcc_sms_cut_number[], mcc_sms_transfer_sure[], mcc_sms_lock_menu[],
     mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_menu_read_outbox[],
     mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
-    mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[];
+    mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -185,7 +185,7 @@ TEST_F(SmsScreens, EveryPlainMenuShowsItsItemsOwnTexts) {
       {"options_inbox_flash", mcc_sms_menu_options_inbox_flash_wren},
       {"options_outbox_flash", mcc_sms_menu_options_outbox_flash_wren},
       {"transfer_to", mcc_sms_transfer_to},    {"cut_number", mcc_sms_cut_number},
-      {"voice_mail", mcc_sms_menu_voice_mail}};
+      {"voice_mail", mcc_sms_menu_voice_mail}, {"emoticon", mcc_sms_menu_emoticon}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -1930,5 +1930,33 @@ TEST_F(SmsScreens, APresetTextIsInsertedIntoTheMessage) {
   EXPECT_EQ(inserted[0], u"Meet at 5");
   EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
   EXPECT_EQ(gv_SmsPresetMsgInsert, 0);
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// "Add emoticon": the groups, a group's lines with their descriptions, up
+// wrapping to the last; select inserts the emoticon and goes back to the
+// editor.
+TEST_F(SmsScreens, AnEmoticonIsInsertedFromItsGroup) {
+  static std::vector<std::u16string> inserted;
+  inserted.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_InsertText) inserted.emplace_back(static_cast<const char16_t*>(d));
+    return 0;
+  };
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 4);  // Add emoticon
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[3]), "My emoticons");
+  Press(LK_K_DIGIT, 2);  // Action
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">;-) Winky face\n XD ", 0), 0u) << gv_SmsScreenText;
+  Press(LK_K_UP);
+  EXPECT_NE(std::string(gv_SmsScreenText).find(">:-{ Moustache\n"), std::string::npos) << gv_SmsScreenText;
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(inserted[0], u"XD");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
   gp_bnx_ClientProcessMessage = was;
 }
