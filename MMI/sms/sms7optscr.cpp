@@ -354,6 +354,7 @@ SMS_SCRIPT(mcc_sms_preset_msg_back) = {
 extern const t_mcc mcc_sms_menu_emoticon[], mcc_sms_emoticon_feeling[], mcc_sms_emoticon_action[],
     mcc_sms_emoticon_etc[], mcc_sms_emoticon_mine[], mcc_sms_emoticon_list[], mcc_sms_emoticon_keys_options[],
     mcc_sms_emoticon_up[], mcc_sms_emoticon_down[], mcc_sms_insert_emoticon_options[];
+extern const t_mcc mcc_sms_emoticon_back[];
 SMS_SCRIPT(mcc_sms_option_add_emoticon) = {
     Task(TASK_SMS_EMOTICON_SEND_OR_OPTION, 0),
     Transf(mcc_sms_menu_emoticon),
@@ -384,15 +385,47 @@ SMS_SCRIPT(mcc_sms_emoticon_keys_options) = {
     OnUserKey(K_SELECT, mcc_sms_insert_emoticon_options),
     OnUserKey(K_INT, mcc_sms_insert_emoticon_options),
     OnUserKey(K_SEND, mcc_sms_insert_emoticon_options),
-    OnUserKey(K_BACK, mcc_sms_menu_emoticon),
-    OnUserKey(K_BACK_SOFT, mcc_sms_menu_emoticon),
+    OnUserKey(K_BACK, mcc_sms_emoticon_back),
+    OnUserKey(K_BACK_SOFT, mcc_sms_emoticon_back),
     Wait(0),
     Exit(),
 };
 SMS_SCRIPT(mcc_sms_emoticon_up) = {Task(TASK_SMS_EMOTICON_SCROLL, 0), Transf(mcc_sms_emoticon_keys_options)};
 SMS_SCRIPT(mcc_sms_emoticon_down) = {Task(TASK_SMS_EMOTICON_SCROLL, 1), Transf(mcc_sms_emoticon_keys_options)};
-// A blank emoticon of the user's own inserts nothing.
+// A blank emoticon of the user's own inserts nothing. From "Emoticon
+// templates" the emoticon starts a new message.
+extern const t_mcc mcc_sms_menu_send_for_emoticon[], mcc_sms_menu_emoticon_send[], mcc_sms_emoticon_back[],
+    mcc_sms_not_init_error[];
 SMS_SCRIPT(mcc_sms_insert_emoticon_options) = {
+    If(IF_SMS_CHECK_EMOTICON_FLAG, 1, mcc_sms_menu_send_for_emoticon),
     Task(TASK_SMS_EMOTICON_SEND_INSERT),
     Transf(mcc_sms_text_editor),
+};
+SMS_SCRIPT(mcc_sms_emoticon_back) = {
+    If(IF_SMS_CHECK_EMOTICON_FLAG, 1, mcc_sms_menu_emoticon_send),
+    Transf(mcc_sms_menu_emoticon),
+};
+// "Emoticon templates" of the main menu.
+SMS_SCRIPT(mcc_sms_create_send_emoticon) = {
+    Task(TASK_SMS_CREATE_SEND_EMOTICON, 1),
+    Task(TASK_SMS_EMOTICON_SEND_OR_OPTION, 1),
+    Transf(mcc_sms_menu_emoticon_send),
+};
+SMS_SCRIPT(mcc_sms_menu_emoticon_send) = {
+    Menu(3, 4, TX_SMS_EMO_FEELING),
+    Item(MCC_NAVIGSA, TX_SMS_EMO_FEELING, mcc_sms_emoticon_feeling),
+    Item(MCC_NAVIGA, TX_SMS_EMO_ACTION, mcc_sms_emoticon_action),
+    Item(MCC_NAVIGA, TX_SMS_EMO_ETC, mcc_sms_emoticon_etc),
+    Item(MCC_NAVIGEA, TX_SMS_EMO_MINE, mcc_sms_emoticon_mine),
+    RetMenu(1),
+};
+SMS_SCRIPT(mcc_sms_menu_send_for_emoticon) = {
+    Task(TASK_SMS_REPLY_AND_DELETE, 0),
+    If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_not_init_error),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
+    Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_CREATE),
+    Task(TASK_SMS_SET_EDIT_FOR_BACK, 0),
+    Task(TASK_SMS_EMOTICON_SEND_INSERT),
+    Task(TASK_SMS_EMOTICON_SEND_OR_OPTION, 0),
+    Transf(mcc_sms_access_text_editor),
 };

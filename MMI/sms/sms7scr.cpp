@@ -63,7 +63,7 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 // The cell-broadcast module's menu; the media box's; the MMS main menu and
 // settings.
 extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[], mcc_mms_main_menu_init[], mcc_mms_menu_setting[],
-    mcc_sms_menu_voice_mail[];
+    mcc_sms_menu_voice_mail[], mcc_sms_create_send_emoticon[];
 SMS_SCRIPT(mcc_sms_pre_menu) = {
     Menu(1, 8, TX_SMS_MENU_SHORT),
     Item(MCC_NAVIGSA, TX_SMS_MENU_SHORT, mcc_sms_main_menu_init),
@@ -103,7 +103,7 @@ SMS_SCRIPT(mcc_sms_main_menu) = {
     Item(MCC_NAVIGSA, TX_SMS_CREATE, mcc_sms_menu_preprocess_send),
     Item(MCC_NAVIGA, TX_SMS_INBOX, mcc_sms_menu_read_inbox),
     Item(MCC_NAVIGA, TX_SMS_OUTBOX, mcc_sms_menu_read_outbox),
-    Item(MCC_NAVIGA, TX_SMS_EMOTICONS, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_EMOTICONS, mcc_sms_create_send_emoticon),
     Item(MCC_NAVIGEA, TX_SMS_DELETE_ALL, mcc_sms_menu_delete_all),
     RetMenu(1),
 };

@@ -40,7 +40,8 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
     mcc_sms_transfer_to[], mcc_sms_cut_number[], mcc_sms_transfer_sure[], mcc_sms_lock_menu[],
     mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_menu_read_outbox[],
     mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
-    mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[];
+    mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[],
+    mcc_sms_menu_emoticon_send[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -185,7 +186,8 @@ TEST_F(SmsScreens, EveryPlainMenuShowsItsItemsOwnTexts) {
       {"options_inbox_flash", mcc_sms_menu_options_inbox_flash_wren},
       {"options_outbox_flash", mcc_sms_menu_options_outbox_flash_wren},
       {"transfer_to", mcc_sms_transfer_to},    {"cut_number", mcc_sms_cut_number},
-      {"voice_mail", mcc_sms_menu_voice_mail}, {"emoticon", mcc_sms_menu_emoticon}};
+      {"voice_mail", mcc_sms_menu_voice_mail}, {"emoticon", mcc_sms_menu_emoticon},
+      {"emoticon_send", mcc_sms_menu_emoticon_send}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -1958,5 +1960,19 @@ TEST_F(SmsScreens, AnEmoticonIsInsertedFromItsGroup) {
   ASSERT_EQ(inserted.size(), 1u);
   EXPECT_EQ(inserted[0], u"XD");
   EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  Press(LK_K_END);
+
+  // "Emoticon templates": the emoticon starts a new message.
+  Start(mcc_sms_main_menu);
+  Press(LK_K_DIGIT, 4);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Press(LK_K_DIGIT, 3);  // ETC
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">@>-- Rose\n", 0), 0u) << gv_SmsScreenText;
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_EQ(inserted[1], u"@>--");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsCaseinWrite, 0) << "a new message";
+  EXPECT_EQ(gv_Emoticon_send_option_flag, 0);
   gp_bnx_ClientProcessMessage = was;
 }
