@@ -263,8 +263,8 @@ bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2) {
         // The copy is saved from the message read: every phone-memory part
         // must be there.
         gv_SmsTransferSaveStatus = TransferStatus();
-        gv_SmsTransferParts = PartsAt(SMS_LOC_ME);
-        gv_TransferFailed = gv_SmsTransferParts == 0 || ReadParts() != gv_SmsTransferParts;
+        const u8 parts = PartsAt(SMS_LOC_ME);
+        gv_TransferFailed = parts == 0 || ReadParts() != parts;
       } else {
         gv_SmsTransferParts = PartsAt(SMS_LOC_SIM);
         if (HasSelection()) sms3_51CopyMsgToSaveBuffer(ListType(), Selected());
@@ -274,6 +274,7 @@ bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2) {
       // The original is deleted only after its copy was written, and it is
       // found again by its record: the copy may have entered the list
       // before it.
+      gv_SmsTransferParts = 0;  // the room was checked: later checks count built parts again
       gv_TransferFailed = !sms3_52TransferMsgToMe() || !SelectOriginal();
       break;
     case TASK_SMS_INCREASE_TRANSFER_INDEX: ++gv_SmsMsgIndexForSave; break;
