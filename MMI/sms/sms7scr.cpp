@@ -673,8 +673,18 @@ SMS_SCRIPT(mcc_sms_present_ebuf1) = {
 SMS_SCRIPT(mcc_sms_list_up) = {Task(TASK_SMS_SCROLL_MENUIDX, 0), Transf(mcc_sms_present_ebuf1)};
 SMS_SCRIPT(mcc_sms_list_down) = {Task(TASK_SMS_SCROLL_MENUIDX, 1), Transf(mcc_sms_present_ebuf1)};
 
+// Full stores are reported before the message ("SMS memory full" when
+// both are, else "SIM full").
+extern const t_mcc mcc_sms_present_ebuf2_msg_full[], mcc_sms_present_ebuf2_load[], mcc_sms_disp_sim_full_popup[];
 SMS_SCRIPT(mcc_sms_present_ebuf2) = {
     Task(TASK_SMS_SET_BY_MENU_IDX, SMS_SEL_MSG_INDEX),
+    If(IF_SMS_SIM_ME_FULL, 1, mcc_sms_present_ebuf2_msg_full),
+    IfCall(IF_SMS_SIM_FULL, 1, mcc_sms_disp_sim_full_popup),
+    Transf(mcc_sms_present_ebuf2_load),
+};
+SMS_SCRIPT(mcc_sms_present_ebuf2_msg_full) = {Call(mcc_sms_disp_msg_full_popup), Transf(mcc_sms_present_ebuf2_load)};
+SMS_SCRIPT(mcc_sms_disp_sim_full_popup) = {Report(TX_SMS_SIM_FULL_POPUP, REPORT_WARNING), Return()};
+SMS_SCRIPT(mcc_sms_present_ebuf2_load) = {
     If(IF_SMS_BNX_CONCAT_MSG, 1, mcc_sms_report_loading),
     Transf(mcc_sms_present_ebuf3),
 };

@@ -1976,3 +1976,18 @@ TEST_F(SmsScreens, AnEmoticonIsInsertedFromItsGroup) {
   EXPECT_EQ(gv_Emoticon_send_option_flag, 0);
   gp_bnx_ClientProcessMessage = was;
 }
+
+// Reading with every SIM record used: "SIM full" before the message.
+TEST_F(SmsOptions, AFullSimIsReportedBeforeTheMessage) {
+  for (u8 p = 1; p <= gv_NbSimRecords; ++p) SimText(p, SPM_READ, "1001", "hi");
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "SIM full");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  a_spm_RecordImage[0].v_Status = SPM_FREE;
+  Press(LK_K_RIGHT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey)) << "no pop-up with a record free";
+}
