@@ -28,6 +28,8 @@ u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 u8 gv_SmsPresetMsgInsert, gv_SmsPresetMode, gv_SmsAlertInCallFlag;
 // The selected message's entry left the list while its parts were deleted.
 bool gv_SmsEntryGone;
+// A phone-memory folder of "Delete all" was not deleted.
+bool gv_SmsDeleteAllFailed;
 char gv_SmsScreenText[512];
 
 namespace {
@@ -276,6 +278,7 @@ void sms7_ResetScreens() {
   gv_SmsPlayingMessage = false;
   gv_SmsEntryGone = false;
   gv_SmsFlagDelAll = gv_SmsDelAllLine = 0;
+  gv_SmsDeleteAllFailed = false;
   gv_sms_SendAway = 0;
   sms7_ResetOptions();
 }
@@ -453,6 +456,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_CHECKED_DELETE_ALL:
       if (v == SMS_DEL_NONE_CHECKED) return (gv_SmsFlagDelAll & 0x1F) == 0;
       return v < SMS_DEL_WITH_LOCKED && (gv_SmsFlagDelAll & (1u << v)) != 0;
+    case IF_SMS_DELETE_ALL_FAILED: return gv_SmsDeleteAllFailed == (v != 0);
     case IF_SMS_TO_DELETE_COUNT:
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
         if ((gv_SmsFlagDelAll & (1u << l)) != 0 && FolderHolds(l)) return false;
@@ -568,6 +572,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       gv_SmsFlagDelAll = 0;
       gv_SmsDelAllLine = 0;
       gv_NotKeepLock = 0;
+      gv_SmsDeleteAllFailed = false;
       break;
     case TASK_SMS_CLEAR_COUNT_ZERO_FLAG:
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
@@ -577,8 +582,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       // Protected messages go too when their line is checked or the user
       // chose not to keep them.
       if ((gv_SmsFlagDelAll & (1u << SMS_DEL_WITH_LOCKED)) != 0) gv_NotKeepLock = 1;
-      if (v == 0 || v == 2) sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_INBOX);
-      if (v == 0 || v == 4) sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_OUTBOX);
+      if ((v == 0 || v == 2) && !sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_INBOX)) gv_SmsDeleteAllFailed = true;
+      if ((v == 0 || v == 4) && !sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_OUTBOX)) gv_SmsDeleteAllFailed = true;
       break;
     case TASK_SMS_DELETE_ALL_SIM_INBOX: DropDeletedSimPart(SMS_LIST_INBOX); break;
     case TASK_SMS_DELETE_ALL_SIM_OUTBOX: DropDeletedSimPart(SMS_LIST_OUTBOX); break;

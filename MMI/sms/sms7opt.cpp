@@ -84,11 +84,16 @@ u8 TransferStatus() {
 }
 
 // A SIM original whose records were deleted: an entry left with no part
-// leaves the list.
+// leaves the list; one that kept its phone-memory parts takes the copied
+// ones back into its chain (the copy's entry goes).
 void EndTransferToMe() {
   if (gv_SmsEntryGone || !HasSelection()) return;
   const u16 i = Selected();
-  if (PartsAt(SMS_LOC_SIM) != 0 || PartsAt(SMS_LOC_ME) != 0) return;
+  if (PartsAt(SMS_LOC_ME) != 0) {
+    gs_SmsDynMenu.v_SelectedIndex = sms3_MergeChain(ListType(), i);
+    return;
+  }
+  if (PartsAt(SMS_LOC_SIM) != 0) return;
   sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(i), ListType() == SMS_LIST_OUTBOX);
   if (Selected() >= ListCount(ListType()) && Selected() > 0) --gs_SmsDynMenu.v_SelectedIndex;
 }
@@ -267,7 +272,8 @@ bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2) {
         gv_TransferFailed = parts == 0 || ReadParts() != parts;
       } else {
         gv_SmsTransferParts = PartsAt(SMS_LOC_SIM);
-        if (HasSelection()) sms3_51CopyMsgToSaveBuffer(ListType(), Selected());
+        // Only the SIM parts: those in phone memory are there already.
+        if (HasSelection()) sms3_51CopyMsgToSaveBuffer(ListType(), Selected(), SMS_LOC_SIM);
       }
       break;
     case TASK_SMS_TRANSF_MSG:

@@ -973,7 +973,9 @@ SMS_SCRIPT(mcc_sms_delete_all_me_inbox) = {Task(TASK_SMS_DELETE_ALL_ME, 2), Retu
 SMS_SCRIPT(mcc_sms_delete_all_me_outbox) = {Task(TASK_SMS_DELETE_ALL_ME, 4), Return()};
 // Protected messages kept in a chosen folder are reported.
 extern const t_mcc mcc_sms_not_deleted_all_locked_report[];
+extern const t_mcc mcc_sms_delete_err[];
 SMS_SCRIPT(mcc_sms_disp_all_deleted) = {
+    If(IF_SMS_DELETE_ALL_FAILED, 1, mcc_sms_delete_err),
     If(IF_SMS_DELETE_ALL_CHECK_LOCK, 1, mcc_sms_not_deleted_all_locked_report),
     Report(TX_SMS_DELETED),
     RetMenu(0),
@@ -1032,6 +1034,8 @@ SMS_SCRIPT(mcc_sms_menu_settings) = {
     RetMenu(1),
 };
 SMS_SCRIPT(mcc_sms_report_error_retmenu) = {Report(TX_SMS_ERROR, REPORT_ERROR), RetMenu(0)};
+// A delete the store refused: nothing of it was taken out.
+SMS_SCRIPT(mcc_sms_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), RetMenu(0)};
 
 SMS_SCRIPT(mcc_sms_smsp_service_center) = {
     Task(TASK_SMS_SERVICE_CENTER, 0),

@@ -26,6 +26,7 @@
 #include "gfl.h"
 #include "hostnor.h"
 #include "lk4ind.h"
+#include "rtkpool.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
     mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_msg_mem_stutus[], mcc_sms_send_options[];
@@ -1771,6 +1772,111 @@ TEST_F(SmsStoreOptions, DeleteAllKeepsOrDeletesProtectedMessages) {
   }
 }
 
+
+// A phone-memory "Delete all" the store cannot write is reported as an
+// error, and the "not keep" answer has unlocked nothing: every record, its
+// lock and its list entry stay.
+TEST_F(SmsStoreOptions, DeleteAllTheStoreRefusesSaysErrorAndKeepsEverything) {
+  MeStored(3, SPM_READ | SMS_STATUS_LOCK);
+  MeStored(4, SPM_READ);
+  Start(mcc_sms_menu_delete_all);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_INT);  // the phone-memory inbox
+  Press(LK_K_SEND);
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_sms_delete_all_lock_confirm));
+  // No working buffer for the file's rewrite.
+  std::vector<void*> taken;
+  while (void* b = Rtk50_11GetDynMemory(SMS_POOL_STORE | RTK_DYN_NO_TRAP, SMS_FILE_SIZE)) taken.push_back(b);
+  Press(LK_K_RSOFT);  // no: protected ones too
+  for (void* b : taken) RtkReleaseMemory(b);
+  EXPECT_EQ(Shown(), "Error");
+  EXPECT_EQ(FileStatus(3), SPM_READ | SMS_STATUS_LOCK);
+  EXPECT_EQ(FileStatus(4), SPM_READ);
+  EXPECT_NE(ga_sms_PhoneRecordImage[3].v_Status & SMS_STATUS_LOCK, 0) << "the lock is kept in memory";
+  EXPECT_EQ(gv_NbInboxList, 2);
+  ReportTimesOut();
+  // Deleted once the store takes it.
+  Start(mcc_sms_menu_delete_all);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_INT);
+  Press(LK_K_SEND);
+  Press(LK_K_LSOFT);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(FileStatus(3), 0);
+  EXPECT_EQ(gv_NbInboxList, 0);
+}
+
+// A two-part message, part 1 on the SIM and part 2 in phone memory, moved
+// to phone memory: only the SIM part is copied, and the list holds one
+// entry whose two parts are both in phone memory.
+TEST_F(SmsStoreOptions, TransferToThePhoneOfAMessageInBothStoresCopiesTheSimPartOnce) {
+  t_spm_RecordImage& i = a_spm_RecordImage[0];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = SPM_READ;
+  i.v_WhichInfo = SPM_WI_CONCAT;
+  i.u_Info.s_Received.v_ConcatMsgRef = 9, i.u_Info.s_Received.v_MaxConcatMsg = 2;
+  i.u_Info.s_Received.v_ConcatSequencePos = 1;
+  t_spm_DeliverMessageTPDU& d = i.u_SmsTPDU.s_Deliver;
+  std::strcpy(d.s_OriAdd.a_PhoneNumber, "1002");
+  d.s_OriAdd.v_TonNpi = 0x81;
+  d.v_BitFieldByte1 = 0x40;
+  d.s_DCS.v_Alphabet = 1;
+  const u8 ud1[] = {8, 5, 0, 3, 9, 2, 1, 'h', 'i'};
+  std::memcpy(d.a_UserData, ud1, sizeof ud1);
+  sms3_01SmsInsertMsgIntoMenuTable(&i, 1, 0);
+  {
+    t_sms_Decode r{};
+    r.v_Status = SPM_READ;
+    r.v_Mti = 0x44;
+    r.a_BCDOaDa[0] = 4, r.a_BCDOaDa[1] = 0x81, r.a_BCDOaDa[2] = 0x01, r.a_BCDOaDa[3] = 0x20;
+    r.v_Dcs = 0x04;
+    r.v_Udl = 8;
+    const u8 ud2[] = {5, 0, 3, 9, 2, 2, 'y', 'o'};
+    std::memcpy(r.v_Ud, ud2, sizeof ud2);
+    sms2_SetMarker(&r);
+    u8 b[SMS_RECORD_SIZE];
+    sms2_ToBytes(&r, b);
+    const u16 slots[] = {3, SMS_NO_POS};
+    ASSERT_TRUE(sms2_52WriteMeFlash(slots, b));
+    sms3_29ConvDecodeDataToPhoneRecordImage(&r, &ga_sms_PhoneRecordImage[3]);
+    sms3_24InsertMeMsg(&r, 3);
+  }
+  ASSERT_EQ(gv_NbInboxList, 1) << "one chain over both stores";
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Loading...");
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Item(5), "Transfer");
+  Press(LK_K_DIGIT, 6);
+  Press(LK_K_LSOFT);  // Sure to transfer?
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << Shown();
+  EXPECT_EQ(Item(0), "Phone");
+  got.clear();
+  Press(LK_K_DIGIT, 1);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u) << Shown();
+  EXPECT_EQ(Last(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ)->bytes[sizeof(t_upv_AppiMsgHeader)], 1);
+  FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Transfered");
+  int used = 0;
+  for (u16 n = 0; n < SMS_ME_RECORDS; ++n) used += FileStatus(n) != 0;
+  EXPECT_EQ(used, 2) << "part 2 is not copied again";
+  ASSERT_EQ(gv_NbInboxList, 1) << "the copy joined the original's entry";
+  const T_sms_ConcMsgInfo* c = sms_Table(SMS_LIST_INBOX)[0].p_ConcMsgInfo;
+  ASSERT_NE(c, nullptr);
+  for (u8 k = 0; k < 2; ++k) EXPECT_EQ(c->p_SmsIndexList[k].v_Location, SMS_LOC_ME) << int(k);
+  EXPECT_EQ(c->p_SmsIndexList[1].v_AbsPos, 3);
+  EXPECT_NE(c->p_SmsIndexList[0].v_AbsPos, 3);
+  EXPECT_EQ(c->v_NbToReceive, 0);
+  EXPECT_EQ(gs_SmsDynMenu.v_SelectedIndex, 0);
+}
 
 // Transfer from phone memory: each part read is saved on the SIM as read,
 // then the phone-memory record goes and the SIM copy is listed.
