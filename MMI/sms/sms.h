@@ -26,7 +26,9 @@ void sms3_73DeleteIndexListbyAbsPos(u8 vp_Entry, bool vp_Outbox, u8 vp_Position,
 bool sms3_69CheckAllConcMsgDeleted(u8 vp_Entry, bool vp_Outbox);
 // The next SIM position of the entry, 0xFFFF when none is left.
 u16 sms3_43GetSimAbsPos(u8 vp_Entry, bool vp_Outbox);
-void sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox);
+// The entry's phone-memory records deleted; false when the file could not
+// be written (nothing deleted).
+bool sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox);
 void sms3_02SmsDeleteMsgFromMenuTable(u8 vp_Entry, bool vp_Outbox);
 void sms3_65UpdateOutboxOaDa(u16 vp_MenuIndex, const void* pp_Address);
 // Memory-full flags and the new-message indicator after the store changed.

@@ -410,10 +410,10 @@ void sms3_62DeleteAllSimInboxAndOutbox(u8 vp_List) {
   }
 }
 
-void sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox) {
+bool sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox) {
   t_sms_IndexLock sl_Lock;
   t_sms_MenuTable* e = Entry(L(vp_Outbox), vp_Entry);
-  if (e == nullptr) return;
+  if (e == nullptr) return true;
   t_sms_ConcIndexTable al_Parts[SMS_MAX_PART];
   const u8 n = Parts(*e, al_Parts);
   u16 al_Slots[SMS_MAX_PART + 1];
@@ -421,7 +421,7 @@ void sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox) {
   for (u8 k = 0; k < n; ++k)
     if (al_Parts[k].v_Location == SMS_LOC_ME && al_Parts[k].v_AbsPos < SMS_ME_RECORDS) al_Slots[m++] = al_Parts[k].v_AbsPos;
   al_Slots[m] = SMS_NO_POS;
-  if (m > 0) sms2_38DeleteMeFlashNew(al_Slots);
+  return m == 0 || sms2_38DeleteMeFlashNew(al_Slots);
 }
 
 u16 sms3_MergeChain(u8 vp_List, u16 vp_Index) {

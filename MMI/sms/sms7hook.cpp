@@ -28,8 +28,8 @@ u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 u8 gv_SmsPresetMsgInsert, gv_SmsPresetMode, gv_SmsAlertInCallFlag;
 // The selected message's entry left the list while its parts were deleted.
 bool gv_SmsEntryGone;
-// A phone-memory folder of "Delete all" was not deleted.
-bool gv_SmsDeleteAllFailed;
+// A delete the store refused (a message or a folder of "Delete all").
+bool gv_SmsDeleteFailed;
 char gv_SmsScreenText[512];
 
 namespace {
@@ -278,7 +278,7 @@ void sms7_ResetScreens() {
   gv_SmsPlayingMessage = false;
   gv_SmsEntryGone = false;
   gv_SmsFlagDelAll = gv_SmsDelAllLine = 0;
-  gv_SmsDeleteAllFailed = false;
+  gv_SmsDeleteFailed = false;
   gv_sms_SendAway = 0;
   sms7_ResetOptions();
 }
@@ -456,7 +456,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_CHECKED_DELETE_ALL:
       if (v == SMS_DEL_NONE_CHECKED) return (gv_SmsFlagDelAll & 0x1F) == 0;
       return v < SMS_DEL_WITH_LOCKED && (gv_SmsFlagDelAll & (1u << v)) != 0;
-    case IF_SMS_DELETE_ALL_FAILED: return gv_SmsDeleteAllFailed == (v != 0);
+    case IF_SMS_DELETE_FAILED: return gv_SmsDeleteFailed == (v != 0);
     case IF_SMS_TO_DELETE_COUNT:
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
         if ((gv_SmsFlagDelAll & (1u << l)) != 0 && FolderHolds(l)) return false;
@@ -572,7 +572,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       gv_SmsFlagDelAll = 0;
       gv_SmsDelAllLine = 0;
       gv_NotKeepLock = 0;
-      gv_SmsDeleteAllFailed = false;
+      gv_SmsDeleteFailed = false;
       break;
     case TASK_SMS_CLEAR_COUNT_ZERO_FLAG:
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
@@ -582,8 +582,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       // Protected messages go too when their line is checked or the user
       // chose not to keep them.
       if ((gv_SmsFlagDelAll & (1u << SMS_DEL_WITH_LOCKED)) != 0) gv_NotKeepLock = 1;
-      if ((v == 0 || v == 2) && !sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_INBOX)) gv_SmsDeleteAllFailed = true;
-      if ((v == 0 || v == 4) && !sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_OUTBOX)) gv_SmsDeleteAllFailed = true;
+      if ((v == 0 || v == 2) && !sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_INBOX)) gv_SmsDeleteFailed = true;
+      if ((v == 0 || v == 4) && !sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_OUTBOX)) gv_SmsDeleteFailed = true;
       break;
     case TASK_SMS_DELETE_ALL_SIM_INBOX: DropDeletedSimPart(SMS_LIST_INBOX); break;
     case TASK_SMS_DELETE_ALL_SIM_OUTBOX: DropDeletedSimPart(SMS_LIST_OUTBOX); break;
@@ -672,11 +672,13 @@ void sms0_5task(const t_mcc* pp_Mcc) {
         sms3_44DeleteSimIndexList(Selected(), ListType());
         gv_SmsEntryGone = ListCount(ListType()) != n;
       } else {
-        sms3_45DeleteMeIndexList(static_cast<u8>(Selected()), ListType() == SMS_LIST_OUTBOX);
+        if (!sms3_45DeleteMeIndexList(static_cast<u8>(Selected()), ListType() == SMS_LIST_OUTBOX))
+          gv_SmsDeleteFailed = true;
       }
       break;
     case TASK_SMS_DELETE_MENU_TABLE:
-      if (!HasSelection() || gv_SmsEntryGone) break;
+      // Records the store kept stay listed.
+      if (!HasSelection() || gv_SmsEntryGone || gv_SmsDeleteFailed) break;
       sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(Selected()), ListType() == SMS_LIST_OUTBOX);
       if (Selected() >= ListCount(ListType()) && Selected() > 0) --gs_SmsDynMenu.v_SelectedIndex;
       break;
@@ -731,7 +733,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_OPTION_FROM_LIST: gv_sms_option_from_list = static_cast<u8>(v); break;
     case TASK_SMS_DELETE_SET_FLAG:
       gv_SmsDeletingFlag = static_cast<u8>(v);
-      if (v == 1) gv_SmsEntryGone = false;
+      if (v == 1) gv_SmsEntryGone = gv_SmsDeleteFailed = false;
       break;
     case TASK_SMS_PROFILE_ACTIVATE:
       std::snprintf(ga_ServiceCentreNumber, sizeof ga_ServiceCentreNumber, "%s", gs_Sms_ProfileInfo.a_ServCentAdd);

@@ -104,7 +104,8 @@ void EndTransferToSim() {
   if (!SelectOriginal()) return;
   const u16 i = Selected();
   const bool out = ListType() == SMS_LIST_OUTBOX;
-  sms3_45DeleteMeIndexList(static_cast<u8>(i), out);
+  // Records the store kept stay listed beside their copy.
+  if (!sms3_45DeleteMeIndexList(static_cast<u8>(i), out)) return;
   if (sms3_90GetNumOfSimOrMeInMenuTable(i, ListType(), SMS_LOC_SIM) == 0) sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(i), out);
   if (Selected() >= ListCount(ListType()) && Selected() > 0) --gs_SmsDynMenu.v_SelectedIndex;
 }

@@ -6,7 +6,7 @@ extern const t_mcc mcc_call_mo_setup[], mcc_sec_privacy_enter_pw_from_sms_menu[]
 
 using namespace smsscr;
 
-extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[];
+extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
     mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
     mcc_sms_exit_end_key[], mcc_sms_bnx_exit_retmenu1[], mcc_sms_check_num_tpdu[], mcc_sms_check_num_tpdu_2[],
@@ -418,9 +418,11 @@ SMS_SCRIPT(mcc_sms_reply_delete_sure) = {
 };
 SMS_SCRIPT(mcc_sms_reply_delete_report) = {
     Call(mcc_sms_delete),
+    If(IF_SMS_DELETE_FAILED, 1, mcc_sms_reply_delete_err),
     Report(TX_SMS_DELETED),
     Transf(mcc_sms_return_after_send),
 };
+SMS_SCRIPT(mcc_sms_reply_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), Transf(mcc_sms_return_after_send)};
 SMS_SCRIPT(mcc_sms_reply_delete_locked_report) = {Report(TX_SMS_PROTECTED, REPORT_WARNING),
                                                   Transf(mcc_sms_return_after_send)};
 
@@ -812,19 +814,23 @@ SMS_SCRIPT(mcc_sms_delete_go) = {
     I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
     I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
     Call(mcc_sms_delete),
+    If(IF_SMS_DELETE_FAILED, 1, mcc_sms_delete_err),
     Report(TX_SMS_DELETED),
     Transf(mcc_sms_return_after_delete),
 };
+// Phone-memory records the store did not delete: the message stays listed.
+SMS_SCRIPT(mcc_sms_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), Transf(mcc_sms_present_ebuf2_getkey)};
 // Every part: SIM records one request each, then the phone-memory parts.
 SMS_SCRIPT(mcc_sms_delete) = {
     Task(TASK_SMS_DELETE_SET_FLAG, 1),
     Call(mcc_sms_delete_sim),
-    Task(TASK_SMS_DELETE_INDEX_LIST, 1),
+    Call(mcc_sms_delete_me),
     Task(TASK_SMS_DELETE_MENU_TABLE),
     Task(TASK_SMS_DELETE_SET_FLAG, 0),
     Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
     Return(),
 };
+SMS_SCRIPT(mcc_sms_delete_me) = {Task(TASK_SMS_DELETE_INDEX_LIST, 1), Return()};
 SMS_SCRIPT(mcc_sms_delete_sim) = {
     If(IF_SMS_MORE_TO_DELETE_IN_SIM, 0, mcc_sms_delete_a_sim),
     Return(),
@@ -973,9 +979,9 @@ SMS_SCRIPT(mcc_sms_delete_all_me_inbox) = {Task(TASK_SMS_DELETE_ALL_ME, 2), Retu
 SMS_SCRIPT(mcc_sms_delete_all_me_outbox) = {Task(TASK_SMS_DELETE_ALL_ME, 4), Return()};
 // Protected messages kept in a chosen folder are reported.
 extern const t_mcc mcc_sms_not_deleted_all_locked_report[];
-extern const t_mcc mcc_sms_delete_err[];
+extern const t_mcc mcc_sms_report_error_retmenu[];
 SMS_SCRIPT(mcc_sms_disp_all_deleted) = {
-    If(IF_SMS_DELETE_ALL_FAILED, 1, mcc_sms_delete_err),
+    If(IF_SMS_DELETE_FAILED, 1, mcc_sms_report_error_retmenu),
     If(IF_SMS_DELETE_ALL_CHECK_LOCK, 1, mcc_sms_not_deleted_all_locked_report),
     Report(TX_SMS_DELETED),
     RetMenu(0),
@@ -1034,8 +1040,6 @@ SMS_SCRIPT(mcc_sms_menu_settings) = {
     RetMenu(1),
 };
 SMS_SCRIPT(mcc_sms_report_error_retmenu) = {Report(TX_SMS_ERROR, REPORT_ERROR), RetMenu(0)};
-// A delete the store refused: nothing of it was taken out.
-SMS_SCRIPT(mcc_sms_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), RetMenu(0)};
 
 SMS_SCRIPT(mcc_sms_smsp_service_center) = {
     Task(TASK_SMS_SERVICE_CENTER, 0),

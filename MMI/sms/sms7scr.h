@@ -43,9 +43,9 @@ enum t_SmsIf : u16 {
   IF_SMS_MENU_OPTIONS_INBOX_FLASH = 195, IF_SMS_LOCK_STATUS_SELECT = 197, IF_SMS_CUT_ADDRESS_COUNT = 29,
   IF_SMS_CUTNUMCOUNT = 32, IF_SMS_CUT_URL_COUNT = 34, IF_SMS_CUT_EMAIL_COUNT = 36, IF_SMS_CUT_ADDRESS_WHAT = 37,
   IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED = 204,
-  // The module's own: the copy into phone memory was not written; a
-  // phone-memory folder of "Delete all" was not deleted.
-  IF_SMS_TRANSFER_FAILED = 240, IF_SMS_DELETE_ALL_FAILED = 241,
+  // The module's own: the copy into phone memory was not written; the
+  // store refused a delete (a message's records or a folder of "Delete all").
+  IF_SMS_TRANSFER_FAILED = 240, IF_SMS_DELETE_FAILED = 241,
 };
 
 // Actions (MCC_TASK with SG_SMS).

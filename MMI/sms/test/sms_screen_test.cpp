@@ -1810,6 +1810,31 @@ TEST_F(SmsStoreOptions, DeleteAllTheStoreRefusesSaysErrorAndKeepsEverything) {
   EXPECT_EQ(gv_NbInboxList, 0);
 }
 
+// Deleting a phone-memory message the store cannot rewrite says "Error"
+// and keeps the message listed and stored (it went from the list before).
+TEST_F(SmsStoreOptions, ADeleteTheStoreRefusesSaysErrorAndKeepsTheMessage) {
+  MeStored(3, SPM_READ);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 4);  // Delete
+  std::vector<void*> taken;
+  while (void* b = Rtk50_11GetDynMemory(SMS_POOL_STORE | RTK_DYN_NO_TRAP, SMS_FILE_SIZE)) taken.push_back(b);
+  Press(LK_K_LSOFT);  // Delete?
+  for (void* b : taken) RtkReleaseMemory(b);
+  EXPECT_EQ(Shown(), "Error");
+  EXPECT_EQ(FileStatus(3), SPM_READ);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_AbsPos, 3);
+  EXPECT_EQ(ga_sms_PhoneRecordImage[3].v_Status, SPM_READ);
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 4);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(FileStatus(3), 0);
+  EXPECT_EQ(gv_NbInboxList, 0);
+}
+
 // A two-part message, part 1 on the SIM and part 2 in phone memory, moved
 // to phone memory: only the SIM part is copied, and the list holds one
 // entry whose two parts are both in phone memory.
