@@ -6,6 +6,7 @@ extern const t_mcc mcc_call_mo_setup[], mcc_sec_privacy_enter_pw_from_sms_menu[]
 
 using namespace smsscr;
 
+extern const t_mcc mcc_sms_scroll_up[], mcc_sms_scroll_down[], mcc_sms_page_up[], mcc_sms_page_down[];
 extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
     mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
@@ -739,6 +740,10 @@ SMS_SCRIPT(mcc_sms_present_ebuf2_getkey) = {
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_LEFT, mcc_sms_scroll_prev_msg),
     OnUserKey(K_RIGHT, mcc_sms_scroll_next_msg),
+    OnUserKey(K_UP, mcc_sms_scroll_up),
+    OnUserKey(K_DOWN, mcc_sms_scroll_down),
+    OnUserKey(K_PAGE_UP, mcc_sms_page_up),
+    OnUserKey(K_PAGE_DOWN, mcc_sms_page_down),
     OnUserKey(K_SEND, mcc_sms_call_back),
     OnUserKey(K_SELECT, mcc_sms_menu_options),
     OnUserKey(K_INT, mcc_sms_menu_options),
@@ -751,6 +756,12 @@ SMS_SCRIPT(mcc_sms_present_ebuf2_getkey) = {
 SMS_SCRIPT(mcc_sms_leave_viewer) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_LEAVE), Transf(mcc_sms_present_ebuf1)};
 SMS_SCRIPT(mcc_sms_scroll_prev_msg) = {Task(TASK_SMS_SCROLL_MENUIDX, 0), Transf(mcc_sms_present_ebuf2)};
 SMS_SCRIPT(mcc_sms_scroll_next_msg) = {Task(TASK_SMS_SCROLL_MENUIDX, 1), Transf(mcc_sms_present_ebuf2)};
+// Up and down move the text a line, the page keys a page.
+SMS_SCRIPT(mcc_sms_scroll_up) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_SCROLL_UP), Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_scroll_down) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_SCROLL_DOWN),
+                                   Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_page_up) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_PAGE_UP), Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_page_down) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_PAGE_DOWN), Transf(mcc_sms_present_ebuf2_getkey)};
 
 // The call key: the sender is dialled by the call module.
 SMS_SCRIPT(mcc_sms_call_back) = {

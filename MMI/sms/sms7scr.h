@@ -152,7 +152,7 @@ bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2);
 void sms7_ResetOptions();
 extern u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 // Engine events the scripts post.
-enum : u16 { SMS_EVT_LEAVE = 14, SMS_EVT_PART_COUNT = 15, SMS_EVT_MODIFY = 27, SMS_EVT_CREATE = 28 };
+enum : u16 { SMS_EVT_SCROLL_UP = 8, SMS_EVT_SCROLL_DOWN = 9, SMS_EVT_PAGE_UP = 12, SMS_EVT_PAGE_DOWN = 13, SMS_EVT_LEAVE = 14, SMS_EVT_PART_COUNT = 15, SMS_EVT_MODIFY = 27, SMS_EVT_CREATE = 28 };
 enum : u16 { SMS_MAX_RECIPIENTS = 5 };
 // Where a received message was stored (gv_StoredMsgType).
 enum : u16 { SMS_STORED_NORMAL = 0, SMS_STORED_CLASS0 = 1, SMS_STORED_SIM_EXCEEDED = 2, SMS_STORED_MEM_EXCEEDED = 3 };
@@ -335,7 +335,7 @@ constexpr t_mcc Watchdog() { return {MCC_WATCHDOG, 0, 0, 0, 0, nullptr, 0}; }
 
 // Keys as the scripts test them.
 enum : u16 { K_BACK_HELD = 1, K_BACK = 2, K_UP = 4, K_DOWN = 5, K_LEFT = 6, K_RIGHT = 7, K_SEND = 8, K_END = 9,
-             K_SELECT = 14, K_BACK_SOFT = 15, K_INT = 18 };
+             K_SELECT = 14, K_BACK_SOFT = 15, K_PAGE_UP = 16, K_INT = 18, K_PAGE_DOWN = 19 };
 // Editors: the messaging engine's, and the number editor.
 enum : u16 { ED_BNX = 55, ED_SMS_NUMBER = 31 };
 // Keys that end the editors and confirmations: OK/SEND, END, CLEAR

@@ -1559,6 +1559,29 @@ TEST_F(SmsOptions, AProtectedMessageIsNotTransferred) {
   EXPECT_EQ(gv_SmsTransferParts, 0);
 }
 
+// The reading screen: up and down move the text a line, the page keys a
+// page, each an event of the engine's viewer; the screen stays.
+TEST_F(SmsOptions, UpDownAndThePageKeysMoveTheViewer) {
+  static std::vector<u16> events;
+  events.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_ClientActive) *static_cast<u32*>(d) = 1;
+    if (e == MU_ScrollUp || e == MU_ScrollDown || e == MU_PageUp || e == MU_PageDown) events.push_back(e);
+    return 0;
+  };
+  SimText(1, SPM_READ, "1001", "a long text");
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_RSOFT);  // out of the options, back to the text
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  for (u16 k : {LK_K_DOWN, LK_K_DOWN, LK_K_UP, LK_K_VOL_DOWN, LK_K_VOL_UP}) {
+    Press(k);
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey)) << k;
+  }
+  EXPECT_EQ(events, (std::vector<u16>{MU_ScrollDown, MU_ScrollDown, MU_ScrollUp, MU_PageDown, MU_PageUp}));
+  gp_bnx_ClientProcessMessage = was;
+}
+
 // Protection: the setting list marks the current state; a lock the store
 // did not take is reported, not claimed.
 TEST_F(SmsOptions, ProtectionNotWrittenSaysCantProtect) {
