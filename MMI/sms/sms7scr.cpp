@@ -6,7 +6,7 @@ extern const t_mcc mcc_call_mo_setup[], mcc_sec_privacy_enter_pw_from_sms_menu[]
 
 using namespace smsscr;
 
-extern const t_mcc mcc_sms_scroll_up[], mcc_sms_scroll_down[], mcc_sms_page_up[], mcc_sms_page_down[];
+extern const t_mcc mcc_sms_delete_all_cnf[], mcc_sms_scroll_up[], mcc_sms_scroll_down[], mcc_sms_page_up[], mcc_sms_page_down[];
 extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
     mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
@@ -890,6 +890,10 @@ SMS_SCRIPT(mcc_sms_delete_all_menu_check) = {
     If(IF_SMS_CHECKED_DELETE_ALL, SMS_DEL_NONE_CHECKED, mcc_sms_disp_nothing_selected),
     If(IF_SMS_TO_DELETE_COUNT, 0, mcc_sms_delete_all_empty),
     Task(TASK_SMS_CLEAR_COUNT_ZERO_FLAG),
+    Transf(mcc_sms_delete_all_cnf),
+};
+// "Delete all?"
+SMS_SCRIPT(mcc_sms_delete_all_cnf) = {
     Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE_ALL),
     WaitStart(),
     SMS_INTERRUPTS,

@@ -39,7 +39,7 @@ extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_b
     mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[], mcc_sms_class_0_display[], mcc_sms_menu_settings[];
 extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options_outbox_flash_wren[],
     mcc_sms_transfer_to[], mcc_sms_cut_number[], mcc_sms_transfer_sure[], mcc_sms_lock_menu[],
-    mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_menu_read_outbox[],
+    mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_delete_all_cnf[], mcc_sms_menu_read_outbox[],
     mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
     mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[],
     mcc_sms_menu_emoticon_send[];
@@ -1645,6 +1645,7 @@ TEST_F(SmsOptions, DeleteAllAsksToKeepProtectedMessages) {
     }
     Press(LK_K_SEND);
     EXPECT_EQ(std::string(gv_SmsScreenText), "Delete all?");
+    EXPECT_TRUE(WaitsIn(mcc_sms_delete_all_cnf));
     Press(LK_K_LSOFT);
     if (with) {
       EXPECT_FALSE(WaitsIn(mcc_sms_delete_all_lock_confirm));
