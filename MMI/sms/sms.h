@@ -120,6 +120,9 @@ void sms3_51CopyMsgToSaveBuffer(u8 vp_List, u16 vp_Index, u8 vp_From = 0xFF);
 // into the entry's free places, an entry left with none taken out of the
 // list (its records untouched); the entry's index afterwards.
 u16 sms3_MergeChain(u8 vp_List, u16 vp_Index);
+// A chain entry's phone-memory parts out of the list (their records were
+// deleted); its SIM parts stay.
+void sms3_DropMeParts(u8 vp_List, u16 vp_Index);
 bool sms3_52TransferMsgToMe();
 bool sms3_32ChangeStatusMe(u16 vp_Index, u8 vp_List, u8 p_Status);
 // Sets or clears the protection flag on every phone-memory part of the

@@ -424,6 +424,19 @@ bool sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox) {
   return m == 0 || sms2_38DeleteMeFlashNew(al_Slots);
 }
 
+void sms3_DropMeParts(u8 vp_List, u16 vp_Index) {
+  t_sms_IndexLock sl_Lock;
+  t_sms_MenuTable* e = Entry(vp_List, vp_Index);
+  if (e == nullptr || e->p_ConcMsgInfo == nullptr) return;
+  T_sms_ConcMsgInfo* c = e->p_ConcMsgInfo;
+  for (u8 k = 0; k < c->v_ConcMsgMax && k < SMS_MAX_PART; ++k) {
+    const t_sms_ConcIndexTable q = c->p_SmsIndexList[k];
+    if (q.v_Location != SMS_LOC_ME) continue;
+    if (q.v_AbsPos < SMS_ME_RECORDS) ga_sms_PhoneRecordImage[q.v_AbsPos].v_Status = 0;
+    DropSlot(c, k);
+  }
+}
+
 u16 sms3_MergeChain(u8 vp_List, u16 vp_Index) {
   t_sms_IndexLock sl_Lock;
   t_sms_MenuTable* e = Entry(vp_List, vp_Index);

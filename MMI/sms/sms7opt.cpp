@@ -99,15 +99,32 @@ void EndTransferToMe() {
 }
 
 // A phone-memory original whose copy is on the SIM now: its records go and,
-// with nothing left of it, its list entry.
+// with nothing left of it, its list entry; one that kept SIM parts takes
+// the copies into its chain.
 void EndTransferToSim() {
   if (!SelectOriginal()) return;
   const u16 i = Selected();
   const bool out = ListType() == SMS_LIST_OUTBOX;
   // Records the store kept stay listed beside their copy.
   if (!sms3_45DeleteMeIndexList(static_cast<u8>(i), out)) return;
-  if (sms3_90GetNumOfSimOrMeInMenuTable(i, ListType(), SMS_LOC_SIM) == 0) sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(i), out);
+  if (sms3_90GetNumOfSimOrMeInMenuTable(i, ListType(), SMS_LOC_SIM) != 0) {
+    sms3_DropMeParts(ListType(), i);
+    gs_SmsDynMenu.v_SelectedIndex = sms3_MergeChain(ListType(), i);
+    return;
+  }
+  sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(i), out);
   if (Selected() >= ListCount(ListType()) && Selected() > 0) --gs_SmsDynMenu.v_SelectedIndex;
+}
+
+// The read part at gv_SmsMsgIndexForSave is on the SIM already.
+bool ReadPartOnSim() {
+  if (!HasSelection()) return false;
+  const T_sms_ConcMsgInfo* c = sms_Table(ListType())[Selected()].p_ConcMsgInfo;
+  return c != nullptr && gv_SmsMsgIndexForSave < c->v_ConcMsgMax && gv_SmsMsgIndexForSave < SMS_MAX_PART &&
+         c->p_SmsIndexList[gv_SmsMsgIndexForSave].v_Location == SMS_LOC_SIM;
+}
+void SkipSimParts() {
+  while (gv_SmsMsgIndexForSave < ReadParts() && ReadPartOnSim()) ++gv_SmsMsgIndexForSave;
 }
 
 void Append(char* pp_Out, size_t vp_Room, size_t* pp_Len, const char* pp_Text) {
@@ -266,11 +283,11 @@ bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2) {
       KeepOriginal();
       gv_TransferFailed = false;
       if (gv_SmsTransferDestination == 0) {
-        // The copy is saved from the message read: every phone-memory part
-        // must be there.
+        // The copy is saved from the message read: every part must be
+        // there (its SIM parts are skipped).
         gv_SmsTransferSaveStatus = TransferStatus();
-        const u8 parts = PartsAt(SMS_LOC_ME);
-        gv_TransferFailed = parts == 0 || ReadParts() != parts;
+        const u8 me = PartsAt(SMS_LOC_ME);
+        gv_TransferFailed = me == 0 || ReadParts() != me + PartsAt(SMS_LOC_SIM);
       } else {
         gv_SmsTransferParts = PartsAt(SMS_LOC_SIM);
         // Only the SIM parts: those in phone memory are there already.
@@ -284,7 +301,11 @@ bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2) {
       gv_SmsTransferParts = 0;  // the room was checked: later checks count built parts again
       gv_TransferFailed = !sms3_52TransferMsgToMe() || !SelectOriginal();
       break;
-    case TASK_SMS_INCREASE_TRANSFER_INDEX: ++gv_SmsMsgIndexForSave; break;
+    case TASK_SMS_INCREASE_TRANSFER_INDEX:
+      ++gv_SmsMsgIndexForSave;
+      SkipSimParts();
+      break;
+    case TASK_SMS_TRANSFER_SKIP_SIM: SkipSimParts(); break;
     case TASK_SMS_TRANSFER_END:
       // 0 done, 1 given up (the original stays whole).
       if (v == 0 && gv_SmsTransferDestination == 0) EndTransferToSim();

@@ -178,6 +178,7 @@ SMS_SCRIPT(mcc_sms_check_transfer_to_sim) = {
 };
 SMS_SCRIPT(mcc_sms_transfer_to_sim) = {
     Task(TASK_SMS_RESET_SAVE_INDEX),
+    Task(TASK_SMS_TRANSFER_SKIP_SIM),
     If(IF_SMS_MORE_MSG_TO_TRANSFER, 0, mcc_sms_err_transfer),
     Transf(mcc_sms_transfer_a_msg_sim),
 };

@@ -98,6 +98,9 @@ enum t_SmsTask : u16 {
   // old store are taken out of the list (the copy stays); the cut-address
   // list's line up (0) or down (1).
   TASK_SMS_TRANSFER_END = 246, TASK_SMS_CUT_ADDRESS_SCROLL = 247, TASK_SMS_PRESET_SCROLL = 248,
+  // The module's own: the save index of a transfer onto the SIM past the
+  // parts that are there already.
+  TASK_SMS_TRANSFER_SKIP_SIM = 250,
   // The emoticon list's line up (0) or down (1).
   TASK_SMS_EMOTICON_SCROLL = 249, TASK_SMS_EMOTICON_CREATE_LIST = 191, TASK_SMS_EMOTICON_SELECT_INDEX = 193,
 };

@@ -1710,6 +1710,7 @@ class SmsStoreOptions : public SmsOptions {
     if (!sms_ReadMeRecord(vp_Slot, b) || !sms2_IsUsedRecord(b)) return 0;
     return static_cast<u16>(b[0] << 8 | b[1]);
   }
+  void SplitMessage();
   std::string image;
 };
 
@@ -1859,10 +1860,9 @@ TEST_F(SmsStoreOptions, ADeleteTheStoreRefusesSaysErrorAndKeepsTheMessage) {
   EXPECT_EQ(gv_NbInboxList, 0);
 }
 
-// A two-part message, part 1 on the SIM and part 2 in phone memory, moved
-// to phone memory: only the SIM part is copied, and the list holds one
-// entry whose two parts are both in phone memory.
-TEST_F(SmsStoreOptions, TransferToThePhoneOfAMessageInBothStoresCopiesTheSimPartOnce) {
+// A two-part message, part 1 on the SIM and part 2 in phone memory, read:
+// its options are open.
+void SmsStoreOptions::SplitMessage() {
   t_spm_RecordImage& i = a_spm_RecordImage[0];
   std::memset(&i, 0, sizeof i);
   i.v_Status = SPM_READ;
@@ -1908,6 +1908,13 @@ TEST_F(SmsStoreOptions, TransferToThePhoneOfAMessageInBothStoresCopiesTheSimPart
   Press(LK_K_LSOFT);  // Sure to transfer?
   ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << Shown();
   EXPECT_EQ(Item(0), "Phone");
+  EXPECT_EQ(Item(1), "SIM");
+}
+
+// Moved to phone memory: only the SIM part is copied, and the list holds
+// one entry whose two parts are both in phone memory.
+TEST_F(SmsStoreOptions, TransferToThePhoneOfAMessageInBothStoresCopiesTheSimPartOnce) {
+  ASSERT_NO_FATAL_FAILURE(SplitMessage());
   got.clear();
   Press(LK_K_DIGIT, 1);
   ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u) << Shown();
@@ -1925,6 +1932,37 @@ TEST_F(SmsStoreOptions, TransferToThePhoneOfAMessageInBothStoresCopiesTheSimPart
   EXPECT_NE(c->p_SmsIndexList[0].v_AbsPos, 3);
   EXPECT_EQ(c->v_NbToReceive, 0);
   EXPECT_EQ(gs_SmsDynMenu.v_SelectedIndex, 0);
+}
+
+// Moved onto the SIM: only the phone-memory part is saved, its record
+// deleted, and the list holds one entry whose two parts are on the SIM.
+TEST_F(SmsStoreOptions, TransferToTheSimOfAMessageInBothStoresSavesThePhonePartOnce) {
+  ASSERT_NO_FATAL_FAILURE(SplitMessage());
+  got.clear();
+  Press(LK_K_DIGIT, 2);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 1u) << Shown();
+  t_spm_RecordImage& i = a_spm_RecordImage[4];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = SPM_READ;
+  i.v_WhichInfo = SPM_WI_CONCAT;
+  i.u_Info.s_Received.v_ConcatMsgRef = 9, i.u_Info.s_Received.v_MaxConcatMsg = 2;
+  i.u_Info.s_Received.v_ConcatSequencePos = 2;
+  std::strcpy(i.u_SmsTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, "1002");
+  t_spm_AppiPosInSimErr c{};
+  c.v_CauseSelect = 5;
+  FromSpm(APPI_SMS_SAVE_MSG_CNF, c);
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 1u) << "part 1 is not saved again";
+  EXPECT_EQ(Shown(), "Transfered");
+  EXPECT_EQ(FileStatus(3), 0);
+  ASSERT_EQ(gv_NbInboxList, 1) << "the copy joined the original's entry";
+  const T_sms_ConcMsgInfo* m = sms_Table(SMS_LIST_INBOX)[0].p_ConcMsgInfo;
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->p_SmsIndexList[0].v_Location, SMS_LOC_SIM);
+  EXPECT_EQ(m->p_SmsIndexList[0].v_AbsPos, 1);
+  EXPECT_EQ(m->p_SmsIndexList[1].v_Location, SMS_LOC_SIM);
+  EXPECT_EQ(m->p_SmsIndexList[1].v_AbsPos, 5);
+  EXPECT_EQ(m->v_NbToReceive, 0);
+  EXPECT_EQ(ga_sms_PhoneRecordImage[3].v_Status, 0);
 }
 
 // Transfer from phone memory: each part read is saved on the SIM as read,
