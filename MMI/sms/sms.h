@@ -26,7 +26,9 @@ void sms3_73DeleteIndexListbyAbsPos(u8 vp_Entry, bool vp_Outbox, u8 vp_Position,
 bool sms3_69CheckAllConcMsgDeleted(u8 vp_Entry, bool vp_Outbox);
 // The next SIM position of the entry, 0xFFFF when none is left.
 u16 sms3_43GetSimAbsPos(u8 vp_Entry, bool vp_Outbox);
-void sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox);
+// The entry's phone-memory records deleted; false when the file could not
+// be written (nothing deleted).
+bool sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox);
 void sms3_02SmsDeleteMsgFromMenuTable(u8 vp_Entry, bool vp_Outbox);
 void sms3_65UpdateOutboxOaDa(u16 vp_MenuIndex, const void* pp_Address);
 // Memory-full flags and the new-message indicator after the store changed.
@@ -110,7 +112,17 @@ void sms3_04SmsSortMenuTable(u8 p_Status, u8 vp_List);
 bool sms3_50ReceiveNewMsg(const void* pp_ReceiveMsgInd);
 // False when nothing was stored (no free record, write failed).
 bool sms3_40SaveMeMsg(u8 vp_Status);
-void sms3_51CopyMsgToSaveBuffer(u8 vp_List, u16 vp_Index);
+// The entry's parts into the write buffer, by their order; with vp_From a
+// store (0 SIM, 1 phone memory), only its parts (the others' places stay
+// cleared); 0xFF every part.
+void sms3_51CopyMsgToSaveBuffer(u8 vp_List, u16 vp_Index, u8 vp_From = 0xFF);
+// Parts of other entries of the same chain (sender, reference, size) moved
+// into the entry's free places, an entry left with none taken out of the
+// list (its records untouched); the entry's index afterwards.
+u16 sms3_MergeChain(u8 vp_List, u16 vp_Index);
+// A chain entry's phone-memory parts out of the list (their records were
+// deleted); its SIM parts stay.
+void sms3_DropMeParts(u8 vp_List, u16 vp_Index);
 bool sms3_52TransferMsgToMe();
 bool sms3_32ChangeStatusMe(u16 vp_Index, u8 vp_List, u8 p_Status);
 // Sets or clears the protection flag on every phone-memory part of the
@@ -119,7 +131,8 @@ bool sms3_SetLockMe(u16 vp_Index, u8 vp_List, bool vp_Lock);
 bool sms3_55ChangeStatusSimRecordImage(u8 vp_List, u16 vp_Index, const char* pp_Number);
 void sms3_44DeleteSimIndexList(u16 vp_Index, u8 vp_List);
 void sms3_62DeleteAllSimInboxAndOutbox(u8 vp_List);
-void sms3_63DeleteAllMeInboxAndOutbox(u8 vp_List);
+// False when the file could not be written (nothing changed, locks kept).
+bool sms3_63DeleteAllMeInboxAndOutbox(u8 vp_List);
 void sms3_103ChangeLockedSmsToNormal(u8 vp_List);
 void sms3_49DeleteAll();
 u8 sms3_53GetRecordStatus(u16 vp_Position, u8 vp_Location);

@@ -410,10 +410,10 @@ void sms3_62DeleteAllSimInboxAndOutbox(u8 vp_List) {
   }
 }
 
-void sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox) {
+bool sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox) {
   t_sms_IndexLock sl_Lock;
   t_sms_MenuTable* e = Entry(L(vp_Outbox), vp_Entry);
-  if (e == nullptr) return;
+  if (e == nullptr) return true;
   t_sms_ConcIndexTable al_Parts[SMS_MAX_PART];
   const u8 n = Parts(*e, al_Parts);
   u16 al_Slots[SMS_MAX_PART + 1];
@@ -421,7 +421,46 @@ void sms3_45DeleteMeIndexList(u8 vp_Entry, bool vp_Outbox) {
   for (u8 k = 0; k < n; ++k)
     if (al_Parts[k].v_Location == SMS_LOC_ME && al_Parts[k].v_AbsPos < SMS_ME_RECORDS) al_Slots[m++] = al_Parts[k].v_AbsPos;
   al_Slots[m] = SMS_NO_POS;
-  if (m > 0) sms2_38DeleteMeFlashNew(al_Slots);
+  return m == 0 || sms2_38DeleteMeFlashNew(al_Slots);
+}
+
+void sms3_DropMeParts(u8 vp_List, u16 vp_Index) {
+  t_sms_IndexLock sl_Lock;
+  t_sms_MenuTable* e = Entry(vp_List, vp_Index);
+  if (e == nullptr || e->p_ConcMsgInfo == nullptr) return;
+  T_sms_ConcMsgInfo* c = e->p_ConcMsgInfo;
+  for (u8 k = 0; k < c->v_ConcMsgMax && k < SMS_MAX_PART; ++k) {
+    const t_sms_ConcIndexTable q = c->p_SmsIndexList[k];
+    if (q.v_Location != SMS_LOC_ME) continue;
+    if (q.v_AbsPos < SMS_ME_RECORDS) ga_sms_PhoneRecordImage[q.v_AbsPos].v_Status = 0;
+    DropSlot(c, k);
+  }
+}
+
+u16 sms3_MergeChain(u8 vp_List, u16 vp_Index) {
+  t_sms_IndexLock sl_Lock;
+  t_sms_MenuTable* e = Entry(vp_List, vp_Index);
+  if (e == nullptr || e->p_ConcMsgInfo == nullptr) return vp_Index;
+  T_sms_ConcMsgInfo* c = e->p_ConcMsgInfo;
+  for (u16 j = *sms_Count(vp_List); j-- > 0;) {
+    T_sms_ConcMsgInfo* k = sms_Table(vp_List)[j].p_ConcMsgInfo;
+    if (k == nullptr || k == c || k->v_ConcMsgRef != c->v_ConcMsgRef || k->v_ConcMsgMax != c->v_ConcMsgMax ||
+        k->v_MenuId != c->v_MenuId || std::strncmp(k->a_Oada, c->a_Oada, sizeof c->a_Oada) != 0)
+      continue;
+    bool vl_Empty = false;
+    for (u8 s = 0; s < c->v_ConcMsgMax && s < SMS_MAX_PART; ++s) {
+      if (k->p_SmsIndexList[s].v_Location == SMS_LOC_NONE || c->p_SmsIndexList[s].v_Location != SMS_LOC_NONE) continue;
+      c->p_SmsIndexList[s] = k->p_SmsIndexList[s];
+      --c->v_NbToReceive;
+      vl_Empty = DropSlot(k, s);
+    }
+    if (!vl_Empty) continue;
+    ReleaseChain(k);
+    sms3_25DeleteMenuTable(j, vp_List);
+  }
+  for (u16 j = 0; j < *sms_Count(vp_List); ++j)
+    if (sms_Table(vp_List)[j].p_ConcMsgInfo == c) return j;
+  return vp_Index;
 }
 
 void sms3_103ChangeLockedSmsToNormal(u8 vp_List) {
@@ -436,19 +475,22 @@ void sms3_103ChangeLockedSmsToNormal(u8 vp_List) {
   }
 }
 
-void sms3_63DeleteAllMeInboxAndOutbox(u8 vp_List) {
+bool sms3_63DeleteAllMeInboxAndOutbox(u8 vp_List) {
   t_sms_IndexLock sl_Lock;
-  if (vp_List > SMS_LIST_OUTBOX) return;
-  if (gv_NotKeepLock == 1) sms3_103ChangeLockedSmsToNormal(vp_List);
+  if (vp_List > SMS_LIST_OUTBOX) return false;
+  // Protected records are chosen, not unlocked first: a failed delete
+  // leaves every lock as it was.
+  const bool vl_WithLocked = gv_NotKeepLock == 1;
   u16 al_Slots[SMS_ME_RECORDS + 1];
   u16 m = 0;
   for (u16 n = 0; n < SMS_ME_RECORDS; ++n) {
     const u8 s = ga_sms_PhoneRecordImage[n].v_Status;
-    if (s != 0 && (s & SMS_STATUS_LOCK) == 0 && IsOutboxStatus(s) == (vp_List == SMS_LIST_OUTBOX)) al_Slots[m++] = n;
+    if (s != 0 && (vl_WithLocked || (s & SMS_STATUS_LOCK) == 0) && IsOutboxStatus(s) == (vp_List == SMS_LIST_OUTBOX))
+      al_Slots[m++] = n;
   }
   al_Slots[m] = SMS_NO_POS;
-  if (m == 0) return;
-  if (!sms2_38DeleteMeFlashNew(al_Slots)) return;
+  if (m == 0) return true;
+  if (!sms2_38DeleteMeFlashNew(al_Slots)) return false;
   for (u16 i = *sms_Count(vp_List); i-- > 0;) {
     t_sms_MenuTable& e = sms_Table(vp_List)[i];
     T_sms_ConcMsgInfo* c = e.p_ConcMsgInfo;
@@ -476,6 +518,7 @@ void sms3_63DeleteAllMeInboxAndOutbox(u8 vp_List) {
     }
   }
   sms2_PublishUsed();
+  return true;
 }
 
 // ---------------------------------------------------------------- queries

@@ -161,7 +161,7 @@ bool sms3_40SaveMeMsg(u8 vp_Status) {
   return StoreRecords(al_Slots, al_Rec, n);
 }
 
-void sms3_51CopyMsgToSaveBuffer(u8 vp_List, u16 vp_Index) {
+void sms3_51CopyMsgToSaveBuffer(u8 vp_List, u16 vp_Index, u8 vp_From) {
   t_sms_IndexLock sl_Lock;
   std::memset(ga_SmsWriteBuf, 0, sizeof ga_SmsWriteBuf);
   if (vp_List > SMS_LIST_OUTBOX || vp_Index >= *sms_Count(vp_List)) {
@@ -178,6 +178,7 @@ void sms3_51CopyMsgToSaveBuffer(u8 vp_List, u16 vp_Index) {
     al_Parts[n++] = {e.v_AbsPos, e.v_Location};
   }
   for (u8 k = 0; k < n; ++k) {
+    if (vp_From != SMS_LOC_NONE && al_Parts[k].v_Location != vp_From) continue;
     if (!sms3_13IsValidRecord(al_Parts[k].v_AbsPos, al_Parts[k].v_Location)) continue;
     if (al_Parts[k].v_Location == SMS_LOC_ME) {
       sms_ReadMeRecordPacket(al_Parts[k].v_AbsPos, &ga_SmsWriteBuf[k]);

@@ -271,6 +271,46 @@ u8 sms5_10GetURLComponent(const char* pp_Text, u16 vp_Length, t_SmsCallbackUrlFl
   return 1;
 }
 
+// One stored part's text (8-bit, as the text scanners read it).
+bool sms5_PartText(u8 vp_Location, u16 vp_Pos, char* pp_Out, u16 vp_Room) {
+  if (vp_Room == 0) return false;
+  pp_Out[0] = 0;
+  char al_Ud[SPM_UD_MAX] = {};
+  u8 vl_Alphabet = 0;
+  if (vp_Location == SMS_LOC_SIM) {
+    if (vp_Pos == 0 || vp_Pos > SPM_NB_SMS || vp_Pos > gv_NbSimRecords) {
+      SMS_DEVFAIL(vp_Pos);
+      return false;
+    }
+    const t_spm_RecordImage& r = a_spm_RecordImage[vp_Pos - 1];
+    const bool vl_Submit = (r.v_Status & 0x7F) == SPM_SENT || (r.v_Status & 0x7F) == SPM_TO_BE_SENT;
+    vl_Alphabet = vl_Submit ? r.u_SmsTPDU.s_Submit.s_DCS.v_Alphabet : r.u_SmsTPDU.s_Deliver.s_DCS.v_Alphabet;
+    std::memcpy(al_Ud, vl_Submit ? r.u_SmsTPDU.s_Submit.a_UserData : r.u_SmsTPDU.s_Deliver.a_UserData, SPM_UD_MAX);
+  } else if (vp_Location == SMS_LOC_ME) {
+    u8 al_Bytes[SMS_RECORD_SIZE];
+    if (!sms_ReadMeRecord(vp_Pos, al_Bytes)) return false;
+    t_sms_Decode d;
+    sms2_FromBytes(al_Bytes, &d);
+    t_spm_DataCodingScheme sl_Dcs{};
+    spm2_12DecodeDCS(d.v_Dcs, &sl_Dcs, 0);
+    vl_Alphabet = sl_Dcs.v_Alphabet;
+    u8 al_Enc[1 + sizeof d.v_Ud];
+    al_Enc[0] = d.v_Udl;
+    std::memcpy(al_Enc + 1, d.v_Ud, sizeof d.v_Ud);
+    t_spm_ConcatInfo sl_Concat;
+    if (!spm4_100DecodeUDHAndUDInBasicFormat(al_Enc, sizeof al_Enc, vl_Alphabet, SPM_UD_BASIC,
+                                             (d.v_Mti & SPM_B1_UDHI) != 0, &sl_Concat, al_Ud, 0)) {
+      SMS_DEVFAIL(vp_Pos);
+      return false;
+    }
+  } else {
+    SMS_DEVFAIL(vp_Location);
+    return false;
+  }
+  sms_BasicToText(al_Ud, vl_Alphabet, pp_Out, vp_Room);
+  return true;
+}
+
 u8 sms5_14DecodeCallbackUrlData(u8 vp_Box, u16 vp_Position, char* pp_Text, t_SmsCallbackUrlFlag* pp_Flag) {
   pp_Text[0] = 0;
   std::memset(pp_Flag, 0, sizeof *pp_Flag);
@@ -290,40 +330,8 @@ u8 sms5_14DecodeCallbackUrlData(u8 vp_Box, u16 vp_Position, char* pp_Text, t_Sms
     sms_Trace("CBURL message still being received");
     return 0;
   }
-  char al_Ud[SPM_UD_MAX] = {};
-  u8 vl_Alphabet = 0;
-  if (vl_Location == SMS_LOC_SIM) {
-    if (vl_Pos == 0 || vl_Pos > SPM_NB_SMS || vl_Pos > gv_NbSimRecords) {
-      SMS_DEVFAIL(vl_Pos);
-      return 0;
-    }
-    const t_spm_RecordImage& r = a_spm_RecordImage[vl_Pos - 1];
-    const bool vl_Submit = (r.v_Status & 0x7F) == SPM_SENT || (r.v_Status & 0x7F) == SPM_TO_BE_SENT;
-    vl_Alphabet = vl_Submit ? r.u_SmsTPDU.s_Submit.s_DCS.v_Alphabet : r.u_SmsTPDU.s_Deliver.s_DCS.v_Alphabet;
-    std::memcpy(al_Ud, vl_Submit ? r.u_SmsTPDU.s_Submit.a_UserData : r.u_SmsTPDU.s_Deliver.a_UserData, SPM_UD_MAX);
-  } else if (vl_Location == SMS_LOC_ME) {
-    u8 al_Bytes[SMS_RECORD_SIZE];
-    if (!sms_ReadMeRecord(vl_Pos, al_Bytes)) return 0;
-    t_sms_Decode d;
-    sms2_FromBytes(al_Bytes, &d);
-    t_spm_DataCodingScheme sl_Dcs{};
-    spm2_12DecodeDCS(d.v_Dcs, &sl_Dcs, 0);
-    vl_Alphabet = sl_Dcs.v_Alphabet;
-    u8 al_Enc[1 + sizeof d.v_Ud];
-    al_Enc[0] = d.v_Udl;
-    std::memcpy(al_Enc + 1, d.v_Ud, sizeof d.v_Ud);
-    t_spm_ConcatInfo sl_Concat;
-    if (!spm4_100DecodeUDHAndUDInBasicFormat(al_Enc, sizeof al_Enc, vl_Alphabet, SPM_UD_BASIC,
-                                             (d.v_Mti & SPM_B1_UDHI) != 0, &sl_Concat, al_Ud, 0)) {
-      SMS_DEVFAIL(vl_Pos);
-      return 0;
-    }
-  } else {
-    SMS_DEVFAIL(vl_Location);
-    return 0;
-  }
   char al_Plain[SPM_UD_MAX];
-  sms_BasicToText(al_Ud, vl_Alphabet, al_Plain, sizeof al_Plain);
+  if (!sms5_PartText(vl_Location, vl_Pos, al_Plain, sizeof al_Plain)) return 0;
   if (sms5_10GetURLComponent(al_Plain, sizeof al_Plain, pp_Flag) == 0) {
     std::snprintf(pp_Text, SMS_CBURL_TEXT, "%s", smscburl::kNotCallback);
     return 0;

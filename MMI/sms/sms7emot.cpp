@@ -1,9 +1,13 @@
 // Emoticon templates: three preset groups and the user's own twenty
 // (parameter blocks SMS_BLOCK_MY_EMOTICON + index, 20 bytes of UTF-8),
 // chosen, inserted into the message being written, edited and deleted.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "bnxedit.h"
+#include "lk5popup.h"
+#include "lk8screen.h"
 #include "hfda.h"
 #include "look.h"
 #include "sms7scr.h"
@@ -83,8 +87,61 @@ bool sms7_EmoticonIf(u16 vp_Code, u16 v, bool* pp_Answer) {
   }
 }
 
+namespace {
+u8 GroupSize(u8 vp_Group) {
+  switch (vp_Group) {
+    case SMS_EMOTICON_FEELING: return 18;
+    case SMS_EMOTICON_ACTION: return 13;
+    case SMS_EMOTICON_ETC: return 10;
+    case SMS_EMOTICON_MINE: return SMS_MY_EMOTICONS;
+    default: return 0;
+  }
+}
+// The description texts follow the groups in order from 1442.
+u16 Description(u8 vp_Group, u8 vp_Index) {
+  const u16 first = vp_Group == SMS_EMOTICON_FEELING ? 0 : vp_Group == SMS_EMOTICON_ACTION ? 18 : 31;
+  return static_cast<u16>(TX_SMS_EMO_DESCRIPTIONS + first + vp_Index);
+}
+// The chosen group, one line each ("emoticon description"; the user's own
+// alone, "Empty" when blank), the selection marked.
+void EmoticonList() {
+  const u8 g = gv_Emoticon_select_flag, c = GroupSize(g);
+  char b[sizeof gv_SmsScreenText] = {};
+  size_t n = 0;
+  const u8 first = gv_Emoticon_index >= 6 ? static_cast<u8>(gv_Emoticon_index - 5) : 0;
+  for (u8 i = first; i < c && i < first + 6; ++i) {
+    const char* e = sms7_Emoticon(g, i);
+    const bool mine = g == SMS_EMOTICON_MINE;
+    const int w = std::snprintf(b + n, sizeof b - n, "%c%s%s%s\n", i == gv_Emoticon_index ? '>' : ' ',
+                                mine && (e == nullptr || e[0] == 0) ? lk_get_text(TX_SMS_EMPTY) : e, mine ? "" : " ",
+                                mine ? "" : lk_get_text(Description(g, i)));
+    if (w < 0) break;
+    n = std::min(sizeof b - 1, n + static_cast<size_t>(w));
+  }
+  std::snprintf(gv_SmsScreenText, sizeof gv_SmsScreenText, "%s", b);
+  lk_DestroyConfirmText();
+  Reg_Draw_Confirm(4, lk_get_text(TX_SMS_EMO_FEELING + g - 1), lk_get_sofk(SK_SMS_OK), 0, lk_get_sofk(SK_SMS_BACK), 0,
+                   gv_SmsScreenText, 1);
+}
+}  // namespace
+
 bool sms7_EmoticonTask(u16 vp_Code, u16 v) {
   switch (vp_Code) {
+    case TASK_SMS_EMOTICON_SELECT_INDEX:
+      gv_Emoticon_select_flag = GroupSize(static_cast<u8>(v)) != 0 ? static_cast<u8>(v) : 0;
+      gv_Emoticon_index = 0;
+      return true;
+    case TASK_SMS_EMOTICON_CREATE_LIST:
+      if (GroupSize(gv_Emoticon_select_flag) != 0) EmoticonList();
+      return true;
+    case TASK_SMS_EMOTICON_SCROLL: {
+      const u8 c = GroupSize(gv_Emoticon_select_flag);
+      if (c == 0) return true;
+      if (v == 0) gv_Emoticon_index = static_cast<u8>(gv_Emoticon_index == 0 ? c - 1 : gv_Emoticon_index - 1);
+      else gv_Emoticon_index = static_cast<u8>(gv_Emoticon_index + 1 >= c ? 0 : gv_Emoticon_index + 1);
+      EmoticonList();
+      return true;
+    }
     case TASK_SMS_EMOTICON_SAVE_INDEX:
       gv_Emoticon_index = gv_SelectedMenu;
       gv_Emoticon_sms_flag = static_cast<u8>(v);

@@ -28,6 +28,8 @@ u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 u8 gv_SmsPresetMsgInsert, gv_SmsPresetMode, gv_SmsAlertInCallFlag;
 // The selected message's entry left the list while its parts were deleted.
 bool gv_SmsEntryGone;
+// A delete the store refused (a message or a folder of "Delete all").
+bool gv_SmsDeleteFailed;
 char gv_SmsScreenText[512];
 
 namespace {
@@ -129,7 +131,8 @@ void ConfirmDraw(u16 vp_Variant) {
   if (vp_Variant == SMS_CONFIRM_RETRY && gs_SmsSendMsgErrCause.v_Cause == 84) vp_Variant = SMS_CONFIRM_FDN;
   const u16 t = sms7_ConfirmText(vp_Variant);
   const bool vl_Question = vp_Variant == SMS_CONFIRM_DELETE || vp_Variant == SMS_CONFIRM_SAVE_OUTBOX ||
-                           vp_Variant == SMS_CONFIRM_DELETE_ALL;
+                           vp_Variant == SMS_CONFIRM_DELETE_ALL || vp_Variant == SMS_CONFIRM_KEEP_PROTECTED ||
+                           vp_Variant == SMS_CONFIRM_TRANSFER;
   const u16 vl_Left = vl_Question ? SK_SMS_YES : vp_Variant == SMS_CONFIRM_BARRED ? SK_SMS_SAVE : SK_SMS_RETRY;
   Draw(TX_SMS_CONFIRM, lk_get_text(t), vl_Left, vl_Question ? SK_SMS_NO : SK_SMS_BACK);
 }
@@ -248,6 +251,8 @@ u16 sms7_ConfirmText(u16 vp_Variant) {
     case SMS_CONFIRM_DELETE: return TX_SMS_DELETE_Q;
     case SMS_CONFIRM_SAVE_OUTBOX: return TX_SMS_SAVE_OUTBOX;
     case SMS_CONFIRM_DELETE_ALL: return TX_SMS_DELETE_ALL_Q;
+    case SMS_CONFIRM_KEEP_PROTECTED: return TX_SMS_KEEP_PROTECTED_Q;
+    case SMS_CONFIRM_TRANSFER: return TX_SMS_TRANSFER_Q;
     default: return TX_SMS_FAIL_RETRY;
   }
 }
@@ -273,7 +278,9 @@ void sms7_ResetScreens() {
   gv_SmsPlayingMessage = false;
   gv_SmsEntryGone = false;
   gv_SmsFlagDelAll = gv_SmsDelAllLine = 0;
+  gv_SmsDeleteFailed = false;
   gv_sms_SendAway = 0;
+  sms7_ResetOptions();
 }
 
 // ---------------------------------------------------------------- conditions
@@ -374,6 +381,9 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_SIM_ME_FULL: return sms2_45GetNumOfSimFreeSlot() == 0 && sms2_6GetNumOfMeFreeSlot() == 0;
     case IF_SMS_SIM_FULL: return sms2_45GetNumOfSimFreeSlot() == 0;
     case IF_SMS_ME_AVAILABLE:
+      // A transfer needs room for every part of the message.
+      if (gv_SmsTransferParts != 0) return (sms2_6GetNumOfMeFreeSlot() >= gv_SmsTransferParts) == (v != 0);
+      return (sms2_6GetNumOfMeFreeSlot() >= BuiltParts()) == (v != 0);
     case IF_SMS_ME_CHECK_AVAILABLE_SENT: return (sms2_6GetNumOfMeFreeSlot() >= BuiltParts()) == (v != 0);
     case IF_SMS_ME_CHECK_AVAILABLE: return sms2_6GetNumOfMeFreeSlot() < BuiltParts();
     case IF_SMS_SIM_CHECK_AVAILABLE: return sms2_45GetNumOfSimFreeSlot() < BuiltParts();
@@ -446,6 +456,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_CHECKED_DELETE_ALL:
       if (v == SMS_DEL_NONE_CHECKED) return (gv_SmsFlagDelAll & 0x1F) == 0;
       return v < SMS_DEL_WITH_LOCKED && (gv_SmsFlagDelAll & (1u << v)) != 0;
+    case IF_SMS_DELETE_FAILED: return gv_SmsDeleteFailed == (v != 0);
     case IF_SMS_TO_DELETE_COUNT:
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
         if ((gv_SmsFlagDelAll & (1u << l)) != 0 && FolderHolds(l)) return false;
@@ -466,7 +477,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;
     default: {
       bool r = false;
-      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r)) return r;
+      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r) || sms7_OptionIf(c, v, &r)) return r;
       SMS_DEVFAIL(c);
       return false;
     }
@@ -532,6 +543,10 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       if (v == SMS_EVT_LEAVE && gp_sms_Engine != nullptr) gp_sms_Engine->ClientAbort();
       if (v == SMS_EVT_LEAVE) Brenix_Client_Abort();  // the viewer's client
       if (v == SMS_EVT_CREATE) gs_BnxBuildMsg = {};
+      // The viewer's lines and pages move in the engine.
+      if ((v == SMS_EVT_SCROLL_UP || v == SMS_EVT_SCROLL_DOWN || v == SMS_EVT_PAGE_UP || v == SMS_EVT_PAGE_DOWN) &&
+          Brenix_Client_Active())
+        CLIENTPROCESSMESSAGE2(v, 0, nullptr);
       break;
     case TASK_SMS_BNX_PLAY_EVT_PROCESS:
     case TASK_SMS_SET_PLAY_MESSAGE:
@@ -541,6 +556,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_CREATE_MENU:
       if (v == 0) ListView();
       else if (v == SMS_MENU_DELETE_ALL) DeleteAllView();
+      else if (v == SMS_MENU_PRESET) sms7_PresetList(2);
+      else sms7_OptionTask(c, v, v2);
       break;
     case TASK_SMS_CLASS_0_TEXT: {
       // The time stamp of the message, then its text.
@@ -558,15 +575,19 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_REDUCE_DEL_ALL_FLAG:
       gv_SmsFlagDelAll = 0;
       gv_SmsDelAllLine = 0;
+      gv_NotKeepLock = 0;
+      gv_SmsDeleteFailed = false;
       break;
     case TASK_SMS_CLEAR_COUNT_ZERO_FLAG:
       for (u8 l = SMS_DEL_SIM_INBOX; l <= SMS_DEL_ME_OUTBOX; ++l)
         if (!FolderHolds(l)) gv_SmsFlagDelAll &= static_cast<u8>(~(1u << l));
       break;
     case TASK_SMS_DELETE_ALL_ME:
-      gv_NotKeepLock = (gv_SmsFlagDelAll & (1u << SMS_DEL_WITH_LOCKED)) != 0 ? 1 : 0;
-      if (v == 0 || v == 2) sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_INBOX);
-      if (v == 0 || v == 4) sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_OUTBOX);
+      // Protected messages go too when their line is checked or the user
+      // chose not to keep them.
+      if ((gv_SmsFlagDelAll & (1u << SMS_DEL_WITH_LOCKED)) != 0) gv_NotKeepLock = 1;
+      if ((v == 0 || v == 2) && !sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_INBOX)) gv_SmsDeleteFailed = true;
+      if ((v == 0 || v == 4) && !sms3_63DeleteAllMeInboxAndOutbox(SMS_LIST_OUTBOX)) gv_SmsDeleteFailed = true;
       break;
     case TASK_SMS_DELETE_ALL_SIM_INBOX: DropDeletedSimPart(SMS_LIST_INBOX); break;
     case TASK_SMS_DELETE_ALL_SIM_OUTBOX: DropDeletedSimPart(SMS_LIST_OUTBOX); break;
@@ -655,11 +676,13 @@ void sms0_5task(const t_mcc* pp_Mcc) {
         sms3_44DeleteSimIndexList(Selected(), ListType());
         gv_SmsEntryGone = ListCount(ListType()) != n;
       } else {
-        sms3_45DeleteMeIndexList(static_cast<u8>(Selected()), ListType() == SMS_LIST_OUTBOX);
+        if (!sms3_45DeleteMeIndexList(static_cast<u8>(Selected()), ListType() == SMS_LIST_OUTBOX))
+          gv_SmsDeleteFailed = true;
       }
       break;
     case TASK_SMS_DELETE_MENU_TABLE:
-      if (!HasSelection() || gv_SmsEntryGone) break;
+      // Records the store kept stay listed.
+      if (!HasSelection() || gv_SmsEntryGone || gv_SmsDeleteFailed) break;
       sms3_02SmsDeleteMsgFromMenuTable(static_cast<u8>(Selected()), ListType() == SMS_LIST_OUTBOX);
       if (Selected() >= ListCount(ListType()) && Selected() > 0) --gs_SmsDynMenu.v_SelectedIndex;
       break;
@@ -714,7 +737,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_OPTION_FROM_LIST: gv_sms_option_from_list = static_cast<u8>(v); break;
     case TASK_SMS_DELETE_SET_FLAG:
       gv_SmsDeletingFlag = static_cast<u8>(v);
-      if (v == 1) gv_SmsEntryGone = false;
+      if (v == 1) gv_SmsEntryGone = gv_SmsDeleteFailed = false;
       break;
     case TASK_SMS_PROFILE_ACTIVATE:
       std::snprintf(ga_ServiceCentreNumber, sizeof ga_ServiceCentreNumber, "%s", gs_Sms_ProfileInfo.a_ServCentAdd);
@@ -754,8 +777,9 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       if (v < SMS_DEL_LINES) ga_MenuIndexImage[v] = (gv_SmsFlagDelAll & (1u << v)) != 0 ? 27 : 28;
       break;
     case TASK_SMS_CREATE_SEND_EMOTICON: gv_CreateSendEmoticon = static_cast<u8>(v); break;
+    case TASK_SMS_PRESET_SCROLL: sms7_PresetList(v); break;
     default:
-      if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v)) SMS_DEVFAIL(c);
+      if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v) && !sms7_OptionTask(c, v, v2)) SMS_DEVFAIL(c);
       break;
   }
 }

@@ -3,7 +3,11 @@
 // deleted, and inserted into the message being written.
 #include <cstring>
 
+#include <cstdio>
+
 #include "bnxedit.h"
+#include "lk5popup.h"
+#include "lk8screen.h"
 #include "hfda.h"
 #include "look.h"
 #include "rtktimer.h"
@@ -82,6 +86,36 @@ void sms7_Preset(u16 vp_Step) {
       break;
     default: break;  // SMS_PRESET_MMS: the MMS editor takes no text from here
   }
+}
+
+// The preset texts, one line each ("Empty" for a blank one), the selected
+// one marked; 0 up and 1 down move (wrapping) before the list is drawn.
+void sms7_PresetList(u16 vp_Step) {
+  if (gv_PresetMsgIndex >= SMS_PRESET_COUNT) gv_PresetMsgIndex = 0;
+  if (vp_Step == 0) gv_PresetMsgIndex = static_cast<u8>((gv_PresetMsgIndex + SMS_PRESET_COUNT - 1) % SMS_PRESET_COUNT);
+  if (vp_Step == 1) gv_PresetMsgIndex = static_cast<u8>((gv_PresetMsgIndex + 1) % SMS_PRESET_COUNT);
+  const u8 vl_Selected = gv_PresetMsgIndex;
+  char b[sizeof gv_SmsScreenText] = {};
+  size_t n = 0;
+  const u8 first = vl_Selected >= 6 ? static_cast<u8>(vl_Selected - 5) : 0;
+  for (u8 i = first; i < SMS_PRESET_COUNT && i < first + 6; ++i) {
+    gv_PresetMsgIndex = i;
+    const u8* p = Block();
+    ucs2 al_Text[SMS_PRESET_CHARS + 1];
+    const u16 c = p == nullptr ? 0 : Chars(p, al_Text);
+    u8 al_Utf8[SMS_PRESET_CHARS * 3 + 1];
+    const u16 m = UCS2toUTF8byLen(al_Text, c, al_Utf8, sizeof al_Utf8 - 1);
+    al_Utf8[m] = 0;
+    const int w = std::snprintf(b + n, sizeof b - n, "%c%s\n", i == vl_Selected ? '>' : ' ',
+                                c == 0 ? lk_get_text(TX_SMS_EMPTY) : reinterpret_cast<const char*>(al_Utf8));
+    if (w < 0) break;
+    n = std::min(sizeof b - 1, n + static_cast<size_t>(w));
+  }
+  gv_PresetMsgIndex = vl_Selected;
+  std::snprintf(gv_SmsScreenText, sizeof gv_SmsScreenText, "%s", b);
+  lk_DestroyConfirmText();
+  Reg_Draw_Confirm(4, lk_get_text(TX_SMS_PRESET), lk_get_sofk(SK_SMS_OK), 0, lk_get_sofk(SK_SMS_BACK), 0,
+                   gv_SmsScreenText, 1);
 }
 
 void sms7_PresetObjectStep(u16 vp_Step) {

@@ -6,7 +6,8 @@ extern const t_mcc mcc_call_mo_setup[], mcc_sec_privacy_enter_pw_from_sms_menu[]
 
 using namespace smsscr;
 
-extern const t_mcc mcc_sms_leave_viewer[];
+extern const t_mcc mcc_sms_delete_all_cnf[], mcc_sms_scroll_up[], mcc_sms_scroll_down[], mcc_sms_page_up[], mcc_sms_page_down[];
+extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
     mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
     mcc_sms_exit_end_key[], mcc_sms_bnx_exit_retmenu1[], mcc_sms_check_num_tpdu[], mcc_sms_check_num_tpdu_2[],
@@ -62,12 +63,13 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 
 // The cell-broadcast module's menu; the media box's; the MMS main menu and
 // settings.
-extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[], mcc_mms_main_menu_init[], mcc_mms_menu_setting[];
+extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[], mcc_mms_main_menu_init[], mcc_mms_menu_setting[],
+    mcc_sms_menu_voice_mail[], mcc_sms_create_send_emoticon[];
 SMS_SCRIPT(mcc_sms_pre_menu) = {
     Menu(1, 8, TX_SMS_MENU_SHORT),
     Item(MCC_NAVIGSA, TX_SMS_MENU_SHORT, mcc_sms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_MENU_MMS, mcc_mms_main_menu_init),
-    Item(MCC_NAVIGA, TX_SMS_MENU_VOICE_MAIL, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_MENU_VOICE_MAIL, mcc_sms_menu_voice_mail),
     Item(MCC_NAVIGA, TX_SMS_MENU_BROADCAST, mcc_sms_cb_menu),
     Item(MCC_NAVIGA, TX_SMS_MENU_SETTINGS, mcc_sms_menu_settings),
     Item(MCC_NAVIGA, TX_SMS_MENU_MMS_SETTINGS, mcc_mms_menu_setting),
@@ -75,6 +77,19 @@ SMS_SCRIPT(mcc_sms_pre_menu) = {
     Item(MCC_NAVIGEA, TX_SMS_MENU_MEDIA_BOX, mcc_mbox_menu),
     RetMenu(1),
 };
+
+// Voice mail: the mailbox called or its numbers listed (the phonebook
+// module's screens); not in offline mode.
+extern const t_mcc mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
+    mcc_sms_voice_mail_offline[];
+SMS_SCRIPT(mcc_sms_menu_voice_mail) = {
+    IfOf(SG_SET, SET_IF_OFFLINE_MODE, 1, mcc_sms_voice_mail_offline),
+    Menu(2, 2, TX_SMS_VM_CONNECT),
+    Item(MCC_NAVIGSA, TX_SMS_VM_CONNECT, mcc_dir_vms_dial_for_voice_mail_msg_script),
+    Item(MCC_NAVIGEA, TX_SMS_VM_NUMBER, mcc_dir_create_dyn_sel_vm),
+    RetMenu(1),
+};
+SMS_SCRIPT(mcc_sms_voice_mail_offline) = {Report(TX_SMS_OFFLINE, REPORT_WARNING), RetMenu(0)};
 
 // The privacy password first when messages are protected.
 SMS_SCRIPT(mcc_sms_main_menu_init) = {
@@ -89,7 +104,7 @@ SMS_SCRIPT(mcc_sms_main_menu) = {
     Item(MCC_NAVIGSA, TX_SMS_CREATE, mcc_sms_menu_preprocess_send),
     Item(MCC_NAVIGA, TX_SMS_INBOX, mcc_sms_menu_read_inbox),
     Item(MCC_NAVIGA, TX_SMS_OUTBOX, mcc_sms_menu_read_outbox),
-    Item(MCC_NAVIGA, TX_SMS_EMOTICONS, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_EMOTICONS, mcc_sms_create_send_emoticon),
     Item(MCC_NAVIGEA, TX_SMS_DELETE_ALL, mcc_sms_menu_delete_all),
     RetMenu(1),
 };
@@ -193,15 +208,16 @@ SMS_SCRIPT(mcc_sms_exit_end_key) = {
 };
 SMS_SCRIPT(mcc_sms_save_end_key) = {Transf(mcc_sms_save)};
 
-extern const t_mcc mcc_sms_menu_insert_phonebook[], mcc_dir_total_search_name_privacy[];
+extern const t_mcc mcc_sms_menu_insert_phonebook[], mcc_dir_total_search_name_privacy[],
+    mcc_sms_preset_msg_list_for_insert[], mcc_sms_option_add_emoticon[];
 SMS_SCRIPT(mcc_sms_send_options) = {
     Menu(3, 7, TX_SMS_SEND),
     Item(MCC_NAVIGSA, TX_SMS_SEND, mcc_sms_phone_number_editor),
     Item(MCC_NAVIGA, TX_SMS_TEXT, nullptr),
     Item(MCC_NAVIGA, TX_SMS_ADD_MEDIA, nullptr),
-    Item(MCC_NAVIGA, TX_SMS_ADD_EMOTICON, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_ADD_EMOTICON, mcc_sms_option_add_emoticon),
     Item(MCC_NAVIGA, TX_SMS_ADD_FROM_PB, mcc_sms_menu_insert_phonebook),
-    Item(MCC_NAVIGA, TX_SMS_PRESET, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_PRESET, mcc_sms_preset_msg_list_for_insert),
     Item(MCC_NAVIGEA, TX_SMS_SAVE_MESSAGE, mcc_sms_save),
     Transf(mcc_sms_text_editor),
 };
@@ -282,7 +298,7 @@ SMS_SCRIPT(mcc_sms_send_multi_recipient_list_select) = {
 };
 SMS_SCRIPT(mcc_sms_send_save_before_empty) = {
     If(IF_SMS_NO_RECIPIENT, 1, mcc_sms_report_empty),
-    IfOf(SG_SET, 20, 1, mcc_sms_offlinemode_enabled_confirm),
+    IfOf(SG_SET, SET_IF_OFFLINE_MODE, 1, mcc_sms_offlinemode_enabled_confirm),
     Task(TASK_SMS_MULTI_RECIPIENT, 12),
     Transf(mcc_sms_send_save),
 };
@@ -403,9 +419,11 @@ SMS_SCRIPT(mcc_sms_reply_delete_sure) = {
 };
 SMS_SCRIPT(mcc_sms_reply_delete_report) = {
     Call(mcc_sms_delete),
+    If(IF_SMS_DELETE_FAILED, 1, mcc_sms_reply_delete_err),
     Report(TX_SMS_DELETED),
     Transf(mcc_sms_return_after_send),
 };
+SMS_SCRIPT(mcc_sms_reply_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), Transf(mcc_sms_return_after_send)};
 SMS_SCRIPT(mcc_sms_reply_delete_locked_report) = {Report(TX_SMS_PROTECTED, REPORT_WARNING),
                                                   Transf(mcc_sms_return_after_send)};
 
@@ -658,18 +676,46 @@ SMS_SCRIPT(mcc_sms_present_ebuf1) = {
 SMS_SCRIPT(mcc_sms_list_up) = {Task(TASK_SMS_SCROLL_MENUIDX, 0), Transf(mcc_sms_present_ebuf1)};
 SMS_SCRIPT(mcc_sms_list_down) = {Task(TASK_SMS_SCROLL_MENUIDX, 1), Transf(mcc_sms_present_ebuf1)};
 
+// Full stores are reported before the message ("SMS memory full" when
+// both are, else "SIM full").
+extern const t_mcc mcc_sms_present_ebuf2_msg_full[], mcc_sms_present_ebuf2_load[], mcc_sms_disp_sim_full_popup[];
 SMS_SCRIPT(mcc_sms_present_ebuf2) = {
     Task(TASK_SMS_SET_BY_MENU_IDX, SMS_SEL_MSG_INDEX),
+    If(IF_SMS_SIM_ME_FULL, 1, mcc_sms_present_ebuf2_msg_full),
+    IfCall(IF_SMS_SIM_FULL, 1, mcc_sms_disp_sim_full_popup),
+    Transf(mcc_sms_present_ebuf2_load),
+};
+SMS_SCRIPT(mcc_sms_present_ebuf2_msg_full) = {Call(mcc_sms_disp_msg_full_popup), Transf(mcc_sms_present_ebuf2_load)};
+SMS_SCRIPT(mcc_sms_disp_sim_full_popup) = {Report(TX_SMS_SIM_FULL_POPUP, REPORT_WARNING), Return()};
+SMS_SCRIPT(mcc_sms_present_ebuf2_load) = {
     If(IF_SMS_BNX_CONCAT_MSG, 1, mcc_sms_report_loading),
     Transf(mcc_sms_present_ebuf3),
 };
 SMS_SCRIPT(mcc_sms_report_loading) = {I(MCC_REPORT, REPORT_INFO, 1, 0, TX_SMS_LOADING),
                                       Transf(mcc_sms_present_ebuf3)};
+// A text is the engine's view; a report, a chain with parts missing or a
+// callback URL is shown by its kind.
+extern const t_mcc mcc_sms_present_text[], mcc_sms_set_status_read[], mcc_sms_present_callback_url[];
 SMS_SCRIPT(mcc_sms_present_ebuf3) = {
     Task(TASK_SMS_GET_MSG_STATUS),
     Task(TASK_SMS_READ_MSG, 0),
     If(IF_SMS_OTHER_MSG, SMS_TYPE_INVALID_BOX_ID, mcc_sms_report_error),
+    If(IF_SMS_MSG_TYPE, SMS_TYPE_NORMAL, mcc_sms_present_text),
+    Call(mcc_sms_present_other_msg),
+    Transf(mcc_sms_set_status_read),
+};
+SMS_SCRIPT(mcc_sms_present_text) = {
     IfCall(IF_SMS_MSG_MTI, 128, mcc_sms_report_reply_need),
+    Transf(mcc_sms_set_status_read),
+};
+SMS_SCRIPT(mcc_sms_present_other_msg) = {
+    If(IF_MSG_TYPE_CALLBACK_URL, 1, mcc_sms_present_callback_url),
+    Task(TASK_SMS_DECODE_MSG_TYPE),
+    Return(),
+};
+SMS_SCRIPT(mcc_sms_present_callback_url) = {Task(TASK_PREPARE_CALLBACK_URL_TEXT), Return()};
+// An unread message is marked read where it is stored.
+SMS_SCRIPT(mcc_sms_set_status_read) = {
     IfCall(IF_SMS_TOREAD_EXIST_IN_SIM, 1, mcc_sms_set_status_new_to_old),
     IfCall(IF_SMS_TOREAD_EXIST_IN_ME, 1, mcc_sms_set_me_status_read),
     Transf(mcc_sms_present_ebuf2_getkey),
@@ -694,6 +740,10 @@ SMS_SCRIPT(mcc_sms_present_ebuf2_getkey) = {
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_LEFT, mcc_sms_scroll_prev_msg),
     OnUserKey(K_RIGHT, mcc_sms_scroll_next_msg),
+    OnUserKey(K_UP, mcc_sms_scroll_up),
+    OnUserKey(K_DOWN, mcc_sms_scroll_down),
+    OnUserKey(K_PAGE_UP, mcc_sms_page_up),
+    OnUserKey(K_PAGE_DOWN, mcc_sms_page_down),
     OnUserKey(K_SEND, mcc_sms_call_back),
     OnUserKey(K_SELECT, mcc_sms_menu_options),
     OnUserKey(K_INT, mcc_sms_menu_options),
@@ -706,6 +756,12 @@ SMS_SCRIPT(mcc_sms_present_ebuf2_getkey) = {
 SMS_SCRIPT(mcc_sms_leave_viewer) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_LEAVE), Transf(mcc_sms_present_ebuf1)};
 SMS_SCRIPT(mcc_sms_scroll_prev_msg) = {Task(TASK_SMS_SCROLL_MENUIDX, 0), Transf(mcc_sms_present_ebuf2)};
 SMS_SCRIPT(mcc_sms_scroll_next_msg) = {Task(TASK_SMS_SCROLL_MENUIDX, 1), Transf(mcc_sms_present_ebuf2)};
+// Up and down move the text a line, the page keys a page.
+SMS_SCRIPT(mcc_sms_scroll_up) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_SCROLL_UP), Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_scroll_down) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_SCROLL_DOWN),
+                                   Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_page_up) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_PAGE_UP), Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_page_down) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_PAGE_DOWN), Transf(mcc_sms_present_ebuf2_getkey)};
 
 // The call key: the sender is dialled by the call module.
 SMS_SCRIPT(mcc_sms_call_back) = {
@@ -716,25 +772,6 @@ SMS_SCRIPT(mcc_sms_call_back) = {
 SMS_SCRIPT(mcc_sms_call_back_no_number) = {Report(TX_SMS_NO_SENDER, REPORT_WARNING),
                                            Transf(mcc_sms_present_ebuf2_getkey)};
 
-SMS_SCRIPT(mcc_sms_menu_options) = {
-    If(IF_SMS_MSG_LIST, SMS_LIST_OUTBOX, mcc_sms_menu_options_outbox),
-    Transf(mcc_sms_menu_options_inbox_wren),
-};
-SMS_SCRIPT(mcc_sms_menu_options_inbox_wren) = {
-    Menu(3, 5, TX_SMS_OPT_REPLY),
-    Item(MCC_NAVIGSA, TX_SMS_OPT_REPLY, mcc_sms_reply),
-    Item(MCC_NAVIGA, TX_SMS_OPT_REPLY_DELETE, mcc_sms_reply_delete),
-    Item(MCC_NAVIGA, TX_SMS_OPT_FORWARD, mcc_sms_forward),
-    Item(MCC_NAVIGA, TX_SMS_OPT_DELETE, mcc_sms_delete_sure),
-    Item(MCC_NAVIGEA, TX_SMS_OPT_CALL_BACK, mcc_sms_call_back),
-    Transf(mcc_sms_present_ebuf2_getkey),
-};
-SMS_SCRIPT(mcc_sms_menu_options_outbox) = {
-    Menu(3, 2, TX_SMS_OUT_DELETE),
-    Item(MCC_NAVIGSA, TX_SMS_OUT_DELETE, mcc_sms_delete_sure),
-    Item(MCC_NAVIGEA, TX_SMS_OUT_SEND, mcc_sms_edit),
-    Transf(mcc_sms_present_ebuf2_getkey),
-};
 // Reply: the editor with the sender as the recipient.
 SMS_SCRIPT(mcc_sms_reply) = {
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
@@ -788,19 +825,23 @@ SMS_SCRIPT(mcc_sms_delete_go) = {
     I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
     I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
     Call(mcc_sms_delete),
+    If(IF_SMS_DELETE_FAILED, 1, mcc_sms_delete_err),
     Report(TX_SMS_DELETED),
     Transf(mcc_sms_return_after_delete),
 };
+// Phone-memory records the store did not delete: the message stays listed.
+SMS_SCRIPT(mcc_sms_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), Transf(mcc_sms_present_ebuf2_getkey)};
 // Every part: SIM records one request each, then the phone-memory parts.
 SMS_SCRIPT(mcc_sms_delete) = {
     Task(TASK_SMS_DELETE_SET_FLAG, 1),
     Call(mcc_sms_delete_sim),
-    Task(TASK_SMS_DELETE_INDEX_LIST, 1),
+    Call(mcc_sms_delete_me),
     Task(TASK_SMS_DELETE_MENU_TABLE),
     Task(TASK_SMS_DELETE_SET_FLAG, 0),
     Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
     Return(),
 };
+SMS_SCRIPT(mcc_sms_delete_me) = {Task(TASK_SMS_DELETE_INDEX_LIST, 1), Return()};
 SMS_SCRIPT(mcc_sms_delete_sim) = {
     If(IF_SMS_MORE_TO_DELETE_IN_SIM, 0, mcc_sms_delete_a_sim),
     Return(),
@@ -849,12 +890,16 @@ SMS_SCRIPT(mcc_sms_delete_all_menu_check) = {
     If(IF_SMS_CHECKED_DELETE_ALL, SMS_DEL_NONE_CHECKED, mcc_sms_disp_nothing_selected),
     If(IF_SMS_TO_DELETE_COUNT, 0, mcc_sms_delete_all_empty),
     Task(TASK_SMS_CLEAR_COUNT_ZERO_FLAG),
+    Transf(mcc_sms_delete_all_cnf),
+};
+// "Delete all?"
+SMS_SCRIPT(mcc_sms_delete_all_cnf) = {
     Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE_ALL),
     WaitStart(),
     SMS_INTERRUPTS,
-    OnUserKey(K_SELECT, mcc_sms_delete_all),
-    OnUserKey(K_INT, mcc_sms_delete_all),
-    OnUserKey(K_SEND, mcc_sms_delete_all),
+    OnUserKey(K_SELECT, mcc_sms_delete_all_check_lock),
+    OnUserKey(K_INT, mcc_sms_delete_all_check_lock),
+    OnUserKey(K_SEND, mcc_sms_delete_all_check_lock),
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_BACK, mcc_sms_set_del_all_menu),
     OnUserKey(K_BACK_SOFT, mcc_sms_set_del_all_menu),
@@ -947,7 +992,15 @@ SMS_SCRIPT(mcc_sms_delete_all_sim_outbox_stopped) = {
 };
 SMS_SCRIPT(mcc_sms_delete_all_me_inbox) = {Task(TASK_SMS_DELETE_ALL_ME, 2), Return()};
 SMS_SCRIPT(mcc_sms_delete_all_me_outbox) = {Task(TASK_SMS_DELETE_ALL_ME, 4), Return()};
-SMS_SCRIPT(mcc_sms_disp_all_deleted) = {Report(TX_SMS_DELETED), RetMenu(0)};
+// Protected messages kept in a chosen folder are reported.
+extern const t_mcc mcc_sms_not_deleted_all_locked_report[];
+extern const t_mcc mcc_sms_report_error_retmenu[];
+SMS_SCRIPT(mcc_sms_disp_all_deleted) = {
+    If(IF_SMS_DELETE_FAILED, 1, mcc_sms_report_error_retmenu),
+    If(IF_SMS_DELETE_ALL_CHECK_LOCK, 1, mcc_sms_not_deleted_all_locked_report),
+    Report(TX_SMS_DELETED),
+    RetMenu(0),
+};
 
 // ---------------------------------------------------------------- class 0
 

@@ -38,6 +38,14 @@ enum t_SmsIf : u16 {
   IF_SMS_EMOTICON_SEND_INSERT = 18, IF_SMS_CHECK_EMOTICON_FLAG = 19, IF_SMS_EMPTY_CHECK_EMOTICON = 20,
   IF_SMS_PLAY_MESSAGE = 209, IF_SMS_VMAIL_WAITING = 91, IF_SMS_RESET_VM_WAITING_IND = 92,
   IF_SMS_WAITING_IND_INIT_STEP = 143, IF_SMS_MSG_CLASS0 = 133, IF_SMS_READ_SVC_NUM = 210, IF_SMS_CREATE_SEND_EMOTICON = 215, END_OF_SMS_IF = 217,
+  // Transfer, protection and cut address.
+  IF_SMS_SIM_TRANSFER_AVAILABLE = 79, IF_SMS_LOC_BOTH = 80, IF_SMS_LOC_ME = 81, IF_SMS_MORE_MSG_TO_TRANSFER = 82,
+  IF_SMS_MENU_OPTIONS_INBOX_FLASH = 195, IF_SMS_LOCK_STATUS_SELECT = 197, IF_SMS_CUT_ADDRESS_COUNT = 29,
+  IF_SMS_CUTNUMCOUNT = 32, IF_SMS_CUT_URL_COUNT = 34, IF_SMS_CUT_EMAIL_COUNT = 36, IF_SMS_CUT_ADDRESS_WHAT = 37,
+  IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED = 204,
+  // The module's own: the copy into phone memory was not written; the
+  // store refused a delete (a message's records or a folder of "Delete all").
+  IF_SMS_TRANSFER_FAILED = 240, IF_SMS_DELETE_FAILED = 241,
 };
 
 // Actions (MCC_TASK with SG_SMS).
@@ -81,7 +89,25 @@ enum t_SmsTask : u16 {
   TASK_SMS_CTRL_MSG_ICON = 241,
   // The number picked in the phonebook (`SmsPbInsertPhoneNum`) into the text.
   TASK_SMS_INSERT_PB_NUMBER = 245,
+  // Transfer and protection.
+  TASK_SMS_COPY_TRANSF_MSG = 30, TASK_SMS_TRANSF_MSG = 31, TASK_SMS_INCREASE_TRANSFER_INDEX = 130,
+  TASK_SMS_GET_TRANSFER_DESTINATION = 131, TASK_SMS_GET_TRANSFER_CHOICE = 132, TASK_SMS_CHOICE_TO_ME = 133,
+  TASK_SMS_CHOICE_TO_SIM = 134, TASK_SMS_DELETE_ALL_NOT_KEEP_LOCK = 220, TASK_SMS_INSERT_CUT_NUMBER = 16,
+  TASK_SMS_GET_LOCK_STATUS = 216, TASK_SMS_DECODE_MSG_TYPE = 24, TASK_PREPARE_CALLBACK_URL_TEXT = 45,
+  // The module's own: after a transfer, the original's parts left in its
+  // old store are taken out of the list (the copy stays); the cut-address
+  // list's line up (0) or down (1).
+  TASK_SMS_TRANSFER_END = 246, TASK_SMS_CUT_ADDRESS_SCROLL = 247, TASK_SMS_PRESET_SCROLL = 248,
+  // The module's own: the save index of a transfer onto the SIM past the
+  // parts that are there already.
+  TASK_SMS_TRANSFER_SKIP_SIM = 250,
+  // The emoticon list's line up (0) or down (1).
+  TASK_SMS_EMOTICON_SCROLL = 249, TASK_SMS_EMOTICON_CREATE_LIST = 191, TASK_SMS_EMOTICON_SELECT_INDEX = 193,
 };
+
+// The settings module's conditions the scripts test: messages protected
+// by the privacy password (18 with 128), offline mode (74).
+enum : u16 { SET_IF_OFFLINE_MODE = 74 };
 
 // Case bits of the write screen (TASK_SMS_SET_CASE_FLAG).
 enum : u16 {
@@ -98,7 +124,7 @@ enum : u16 {
 // questions drawn the same way.
 enum : u16 { SMS_CONFIRM_RETRY = 0, SMS_CONFIRM_BARRED = 2, SMS_CONFIRM_SCA = 3, SMS_CONFIRM_FDN = 4,
              SMS_CONFIRM_OFFLINE = 5, SMS_CONFIRM_DELETE = 6, SMS_CONFIRM_SAVE_OUTBOX = 7,
-             SMS_CONFIRM_DELETE_ALL = 8 };
+             SMS_CONFIRM_DELETE_ALL = 8, SMS_CONFIRM_KEEP_PROTECTED = 9, SMS_CONFIRM_TRANSFER = 10 };
 // Selectors of TASK_SMS_SET_BY_MENU_IDX.
 enum : u16 { SMS_SEL_MSG_INDEX = 0, SMS_SEL_VALID_PERIOD = 1, SMS_SEL_SAVE_TO = 11, SMS_SEL_SUBMIT_TYPE = 12,
              SMS_SEL_DELETE_ALL = 13 };
@@ -107,9 +133,29 @@ enum : u16 { SMS_SEL_MSG_INDEX = 0, SMS_SEL_VALID_PERIOD = 1, SMS_SEL_SAVE_TO = 
 enum : u8 { SMS_DEL_ALL = 0, SMS_DEL_SIM_INBOX = 1, SMS_DEL_ME_INBOX = 2, SMS_DEL_SIM_OUTBOX = 3, SMS_DEL_ME_OUTBOX = 4,
             SMS_DEL_WITH_LOCKED = 5, SMS_DEL_LINES = 6 };
 enum : u16 { SMS_MENU_DELETE_ALL = 7, SMS_DEL_NONE_CHECKED = 6 };
+// The cut-address list (TASK_SMS_CREATE_MENU) and its lines' kinds
+// (IF_SMS_CUT_ADDRESS_WHAT): numbers, then e-mail addresses, then URLs.
+enum : u16 { SMS_MENU_PRESET = 1, SMS_MENU_CUT_ADDRESS = 6 };
+enum : u8 { SMS_CUT_NONE = 0, SMS_CUT_NUMBER = 1, SMS_CUT_EMAIL = 2, SMS_CUT_URL = 3 };
+extern u8 gv_CutAddressIndex;
+// Transfer: 2 either store, 1 the message goes to the SIM, 0 to phone
+// memory (the framework's outbox menu names it); the destination, 0 the
+// SIM, 1 phone memory.
+extern u8 gv_SmsTransferDestination;
+// The parts of the message being transferred (0: no transfer goes on).
+extern u8 gv_SmsTransferParts;
+// The kind of a cut-address line, and its text (null past the last).
+u8 sms7_CutKind(u8 vp_Line);
+const char* sms7_CutText(u8 vp_Line);
+// The cut-address list of the selected message's text (or of the class-0
+// text): the count.
+u8 sms7_CutAddresses(bool vp_Class0);
+bool sms7_OptionIf(u16 vp_Code, u16 v, bool* pp_Answer);
+bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2);
+void sms7_ResetOptions();
 extern u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 // Engine events the scripts post.
-enum : u16 { SMS_EVT_LEAVE = 14, SMS_EVT_PART_COUNT = 15, SMS_EVT_MODIFY = 27, SMS_EVT_CREATE = 28 };
+enum : u16 { SMS_EVT_SCROLL_UP = 8, SMS_EVT_SCROLL_DOWN = 9, SMS_EVT_PAGE_UP = 12, SMS_EVT_PAGE_DOWN = 13, SMS_EVT_LEAVE = 14, SMS_EVT_PART_COUNT = 15, SMS_EVT_MODIFY = 27, SMS_EVT_CREATE = 28 };
 enum : u16 { SMS_MAX_RECIPIENTS = 5 };
 // Where a received message was stored (gv_StoredMsgType).
 enum : u16 { SMS_STORED_NORMAL = 0, SMS_STORED_CLASS0 = 1, SMS_STORED_SIM_EXCEEDED = 2, SMS_STORED_MEM_EXCEEDED = 3 };
@@ -131,6 +177,10 @@ bool sms7_PresetHoldsText();
 // its 70 characters; false when no block was saved.
 bool sms7_SavePreset(const char* pp_Utf8);
 void sms7_Preset(u16 vp_Step);
+// The preset list drawn (TASK_SMS_CREATE_MENU 1); with 0 or 1 the selection
+// moves up or down first (the module's own TASK_SMS_PRESET_SCROLL), 2 only
+// draws.
+void sms7_PresetList(u16 vp_Step);
 
 // The preset objects' preview (TASK_SMS_DISP_OBJ_LIST): the kind in
 // gv_SmsObjectType, the shown one's index; parameter 0 first, 1 next,
@@ -159,7 +209,7 @@ bool sms7_EmoticonTask(u16 vp_Code, u16 v);
 enum : u16 {
   TX_SMS_SIM = 322, TX_SMS_PHONE = 323, TX_SMS_EMPTY = 341, TX_SMS_ERROR = 809, TX_SMS_ON = 528, TX_SMS_OFF = 529,
   TX_SMS_MEMORY_FULL = 1332, TX_SMS_CONFIRM = 811, TX_SMS_ALL = 240, TX_SMS_VOICE_MAIL = 1484, TX_SMS_BROADCAST = 241, TX_SMS_SENDING = 1646, TX_SMS_NO_NUMBER = 1912,
-  TX_SMS_NOT_ALLOWED = 2475, TX_SMS_SIM_FULL = 2839, TX_SMS_UNKNOWN_ERROR = 675,
+  TX_SMS_NOT_ALLOWED = 2475, TX_SMS_SIM_FULL = 2839, TX_SMS_UNKNOWN_ERROR = 675, TX_SMS_SIM_FULL_POPUP = 1330,
   TX_SMS_MESSAGES = 2600, TX_SMS_CREATE, TX_SMS_INBOX, TX_SMS_OUTBOX, TX_SMS_EMOTICONS, TX_SMS_DELETE_ALL,
   TX_SMS_INITIALIZING, TX_SMS_ENTER_TEXT, TX_SMS_OPTIONS, TX_SMS_SEND, TX_SMS_TEXT, TX_SMS_ADD_MEDIA,
   TX_SMS_ADD_EMOTICON, TX_SMS_ADD_FROM_PB, TX_SMS_PRESET, TX_SMS_SAVE_MESSAGE, TX_SMS_DUPLICATED, TX_SMS_SENT,
@@ -180,6 +230,20 @@ enum : u16 {
   TX_SMS_OPT_REPLY = 2743, TX_SMS_OPT_REPLY_DELETE, TX_SMS_OPT_FORWARD, TX_SMS_OPT_DELETE, TX_SMS_OPT_CALL_BACK,
   TX_SMS_OUT_DELETE, TX_SMS_OUT_SEND,
   TX_SMS_CLASS0_SAVE = 2845, TX_SMS_CLASS0_CUT,
+  TX_SMS_NO_ADDRESS = 2286, TX_SMS_LOCK_OFF_DONE = 2672, TX_SMS_CANT_PROTECT, TX_SMS_KEEP_PROTECTED_Q,
+  TX_SMS_PROTECTED_NOT_DELETED, TX_SMS_TRANSFER_Q, TX_SMS_TRANSFERED,
+  // The options of a message being read, each menu its block.
+  TX_SMS_OUTOPT_DELETE = 1385, TX_SMS_OUTOPT_CUT, TX_SMS_OUTOPT_SEND, TX_SMS_OUTOPT_TRANSFER,
+  TX_SMS_INOPT_REPLY = 1390, TX_SMS_INOPT_REPLY_DELETE, TX_SMS_INOPT_FORWARD, TX_SMS_INOPT_DELETE,
+  TX_SMS_INOPT_CALL_BACK, TX_SMS_INOPT_TRANSFER, TX_SMS_INOPT_CUT, TX_SMS_INOPT_SAVE_MEDIA,
+  TX_SMS_OUTLOCK_DELETE = 1406, TX_SMS_OUTLOCK_CUT, TX_SMS_OUTLOCK_SEND, TX_SMS_OUTLOCK_PROTECTION,
+  TX_SMS_OUTLOCK_TRANSFER,
+  TX_SMS_INLOCK_REPLY = 1411, TX_SMS_INLOCK_REPLY_DELETE, TX_SMS_INLOCK_FORWARD, TX_SMS_INLOCK_DELETE,
+  TX_SMS_INLOCK_CALL_BACK, TX_SMS_INLOCK_TRANSFER, TX_SMS_INLOCK_CUT, TX_SMS_INLOCK_PROTECTION,
+  TX_SMS_INLOCK_SAVE_MEDIA,
+  TX_SMS_VM_CONNECT = 1370, TX_SMS_VM_NUMBER,
+  TX_SMS_EMO_FEELING = 1430, TX_SMS_EMO_ACTION, TX_SMS_EMO_ETC, TX_SMS_EMO_MINE, TX_SMS_EMO_DESCRIPTIONS = 1442,
+  TX_SMS_CUT_TITLE = 1420, TX_SMS_CUT_SEND_MESSAGE, TX_SMS_CUT_CALL, TX_SMS_CANT_TRANSFER,
 };
 // Soft-key labels.
 enum : u16 { SK_SMS_SAVE = 12, SK_SMS_BACK = 14, SK_SMS_OK = 17, SK_SMS_YES = 24, SK_SMS_NO = 25, SK_SMS_RETRY = 87, SK_SMS_OPTIONS = 5,
@@ -234,6 +298,11 @@ constexpr t_mcc Menu(u16 level, u16 count, u16 first) {
   return {MCC_MENU, 0, first, count, static_cast<u16>(level | 0x0040), nullptr, 0};
 }
 constexpr t_mcc Item(u8 op, u16 text, const t_mcc* link) { return {op, 0, 0, 0, 0, link, text}; }
+// A menu of the module's own group: the framework adds the transfer's
+// destination to the "Transfer" item of the reading screen's options.
+constexpr t_mcc SmsMenu(u16 level, u16 count, u16 first) {
+  return {MCC_MENU, SG_SMS, first, count, static_cast<u16>(level | 0x0040), nullptr, 0};
+}
 // A setting (radio) list's head.
 constexpr t_mcc SettingMenu(u16 level, u16 count, u16 first) {
   return {MCC_MENU, 0, first, count, static_cast<u16>(level | 0x0040 | 0x0010), nullptr, 0};
@@ -269,7 +338,7 @@ constexpr t_mcc Watchdog() { return {MCC_WATCHDOG, 0, 0, 0, 0, nullptr, 0}; }
 
 // Keys as the scripts test them.
 enum : u16 { K_BACK_HELD = 1, K_BACK = 2, K_UP = 4, K_DOWN = 5, K_LEFT = 6, K_RIGHT = 7, K_SEND = 8, K_END = 9,
-             K_SELECT = 14, K_BACK_SOFT = 15, K_INT = 18 };
+             K_SELECT = 14, K_BACK_SOFT = 15, K_PAGE_UP = 16, K_INT = 18, K_PAGE_DOWN = 19 };
 // Editors: the messaging engine's, and the number editor.
 enum : u16 { ED_BNX = 55, ED_SMS_NUMBER = 31 };
 // Keys that end the editors and confirmations: OK/SEND, END, CLEAR

@@ -151,6 +151,9 @@ extern u16 gv_SmsMenuIndexForSearchName;
 // Basic-form user data (161 bytes: PCC text, {0, length, bytes} or
 // {0x80, count, UCS2 pairs}) as 8-bit text; other UCS2 characters read "?".
 void sms_BasicToText(const char* pp_Ud, u8 vp_Alphabet, char* pp_Out, u16 vp_Room);
+// The text of one stored part (SIM record or phone-memory slot); false when
+// it cannot be read.
+bool sms5_PartText(u8 vp_Location, u16 vp_Pos, char* pp_Out, u16 vp_Room);
 
 // ga_SmsDateString and ga_SmsTimeString of a stored message (empty when it
 // has no time stamp).

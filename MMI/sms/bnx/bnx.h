@@ -32,6 +32,8 @@ enum : u16 {
   EBNX_TimerComplete = 0,
   EBNX_StoreContext = 1,
   EBNX_RestoreContext = 2,
+  MU_PageUp = 12,
+  MU_PageDown = 13,
   MU_ExitMessage = 14,
   MU_Scrollbar = 16,
   MU_PlayMessage = 20,

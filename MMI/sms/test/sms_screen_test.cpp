@@ -22,6 +22,11 @@
 #include "sms7media.h"
 #include "smspick.h"
 #include "spvtest.h"
+#include "ffsrig.h"
+#include "gfl.h"
+#include "hostnor.h"
+#include "lk4ind.h"
+#include "rtkpool.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
     mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_msg_mem_stutus[], mcc_sms_send_options[];
@@ -32,6 +37,12 @@ extern const t_mcc mcc_sms_main_menu[], mcc_sms_send_multi_recipient_list_disp_b
     mcc_sms_text_editor[], mcc_sms_present_ebuf2_getkey[], mcc_sms_present_ebuf1[], mcc_sms_report_please_wait[],
     mcc_sms_delete_sure[], mcc_sms_delete_a_sim[], mcc_sms_phone_number_editor[],
     mcc_sms_menu_delete_all[], mcc_sms_set_del_all_menu[], mcc_sms_class_0_display[], mcc_sms_menu_settings[];
+extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options_outbox_flash_wren[],
+    mcc_sms_transfer_to[], mcc_sms_cut_number[], mcc_sms_transfer_sure[], mcc_sms_lock_menu[],
+    mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_delete_all_cnf[], mcc_sms_menu_read_outbox[],
+    mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
+    mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[],
+    mcc_sms_menu_emoticon_send[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -172,7 +183,12 @@ TEST_F(SmsScreens, EveryPlainMenuShowsItsItemsOwnTexts) {
       {"save", mcc_sms_save},                  {"options_inbox", mcc_sms_menu_options_inbox_wren},
       {"options_outbox", mcc_sms_menu_options_outbox}, {"class0_options", mcc_sms_class0_options},
       {"class0_save", mcc_sms_class0_save},    {"mem_status", mcc_sms_msg_mem_stutus},
-      {"send_options", mcc_sms_send_options},  {"settings", mcc_sms_menu_settings}};
+      {"send_options", mcc_sms_send_options},  {"settings", mcc_sms_menu_settings},
+      {"options_inbox_flash", mcc_sms_menu_options_inbox_flash_wren},
+      {"options_outbox_flash", mcc_sms_menu_options_outbox_flash_wren},
+      {"transfer_to", mcc_sms_transfer_to},    {"cut_number", mcc_sms_cut_number},
+      {"voice_mail", mcc_sms_menu_voice_mail}, {"emoticon", mcc_sms_menu_emoticon},
+      {"emoticon_send", mcc_sms_menu_emoticon_send}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -637,32 +653,6 @@ void MeInbox(u16 vp_Pos, u8 vp_Status, u8 vp_Mti) {
   ga_sms_PhoneRecordImage[vp_Pos].v_Mti = vp_Mti;
 }
 
-// Reading: a message whose sender asked for a reply (TP-RP) says so before
-// the reading screen; others go straight to it, on the SIM as in phone
-// memory.
-TEST_F(SmsScreens, AMessageWithTheReplyPathSaysItNeedsAReply) {
-  struct Case {
-    u8 mti;
-    bool report;
-  };
-  for (const Case& c : {Case{0x80, true}, Case{0x84, true}, Case{0x04, false}, Case{0x00, false}}) {
-    SCOPED_TRACE(c.mti);
-    sms3_67InitMenuTable(true);
-    MeInbox(3, SPM_READ, c.mti);
-    gv_SmsListType = SMS_LIST_INBOX;
-    Start(mcc_sms_menu_read_inbox);
-    WaitTimesOut();
-    Press(LK_K_LSOFT);
-    if (c.report) {
-      EXPECT_EQ(Shown(), "Message needs a reply");
-      ReportTimesOut();
-    }
-    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
-    Press(LK_K_END);
-    ga_sms_PhoneRecordImage[3] = {};
-  }
-}
-
 // "Reply and delete": the reply goes to the sender, "Message sent", then
 // the message replied to is deleted ("Deleted", one request for a SIM
 // record) or, protected, kept ("Protected from deletion"); the flag does
@@ -985,14 +975,20 @@ TEST_F(SmsScreens, ConditionsOverTheListsAndTheReply) {
     gv_SmsFlagDelAll = l.chosen;
     EXPECT_EQ(If(IF_SMS_DELETE_ALL_CHECK_LOCK, 0), l.locked) << int{l.chosen};
   }
+  // "With protected messages" checked (its table row; the list of codes
+  // that answer false names it too).
+  gv_SmsFlagDelAll = 1u << SMS_DEL_WITH_LOCKED;
+  EXPECT_TRUE(If(IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED, 1));
+  EXPECT_FALSE(If(IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED, 0));
   gv_SmsFlagDelAll = 0;
+  EXPECT_FALSE(If(IF_SMS_DELETE_ALL_CHECK_WITH_LOCKED, 1));
   gv_NbOutboxList = outbox;
   ga_sms_OutboxMenuTable[0] = first;
   ga_sms_PhoneRecordImage[5].v_Status = status;
 
   // Unused codes, code 0 and codes from 217 on, and those that always
   // answer false.
-  for (u16 c : {0, 23, 24, 42, 43, 72, 76, 135, 142, 161, 162, 204, 205, 217, 300})
+  for (u16 c : {0, 23, 24, 42, 43, 72, 76, 135, 142, 161, 162, 205, 217, 300})
     for (u16 v : {0, 1}) EXPECT_FALSE(If(c, v)) << c << "/" << v;
 }
 
@@ -1446,3 +1442,745 @@ TEST_F(SmsScreens, AUserMelodyInUseAsRingTone) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- options of a message read
+
+// A message on the SIM with its text (GSM alphabet), listed.
+void SimText(u8 vp_Pos, u8 vp_Status, const char* pp_Number, const char* pp_Text) {
+  t_spm_RecordImage& i = a_spm_RecordImage[vp_Pos - 1];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = vp_Status;
+  const bool out = vp_Status == SPM_SENT || vp_Status == SPM_TO_BE_SENT;
+  auto& a = out ? i.u_SmsTPDU.s_Submit.s_DestAdd : i.u_SmsTPDU.s_Deliver.s_OriAdd;
+  std::strncpy(a.a_PhoneNumber, pp_Number, 21);
+  a.v_TonNpi = 0x81;
+  std::strncpy(reinterpret_cast<char*>(out ? i.u_SmsTPDU.s_Submit.a_UserData : i.u_SmsTPDU.s_Deliver.a_UserData),
+               pp_Text, 150);
+  sms3_01SmsInsertMsgIntoMenuTable(&i, vp_Pos, 0);
+}
+
+class SmsOptions : public SmsScreens {
+ protected:
+  // The list, its first message read, then its options menu.
+  void OpenOptions(u8 vp_List) {
+    gv_SmsListType = vp_List;
+    Start(vp_List == SMS_LIST_OUTBOX ? mcc_sms_menu_read_outbox : mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    Press(LK_K_LSOFT);
+    if (Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ) != 0)
+      FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  }
+  static std::string Item(u8 vp_Index) { return MenuString[vp_Index]; }
+  void TearDown() override {
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    SmsScreens::TearDown();
+  }
+};
+
+// The menu by store: Protection only for a message in phone memory; the
+// outbox's "Transfer" names where the message goes.
+TEST_F(SmsOptions, TheMenuFollowsTheStoreAndNamesTheTransfersDestination) {
+  struct Case {
+    bool me;
+    u8 list, items, transfer;
+    const char* label;
+  };
+  for (const Case& c : {Case{false, SMS_LIST_INBOX, 8, 5, "Transfer"}, Case{true, SMS_LIST_INBOX, 9, 5, "Transfer"},
+                        Case{false, SMS_LIST_OUTBOX, 4, 3, "Transfer Phone"},
+                        Case{true, SMS_LIST_OUTBOX, 5, 4, "Transfer SIM"}}) {
+    SCOPED_TRACE(std::to_string(c.me) + " " + std::to_string(c.list));
+    sms3_67InitMenuTable(true);
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    if (c.me) {
+      MeInbox(3, c.list == SMS_LIST_OUTBOX ? SPM_SENT : SPM_READ, 0);
+    } else {
+      SimText(1, c.list == SMS_LIST_OUTBOX ? SPM_SENT : SPM_READ, "1001", "hi");
+    }
+    OpenOptions(c.list);
+    EXPECT_EQ(MaxItemMenu, c.items);
+    EXPECT_EQ(Item(c.transfer), c.label);
+    EXPECT_EQ(Item(c.items - 1), c.list == SMS_LIST_INBOX ? "Save media" : c.me ? "Transfer SIM" : "Transfer Phone");
+    if (c.me) {
+      EXPECT_EQ(Item(c.list == SMS_LIST_INBOX ? 7 : 3), "Protection");
+    }
+    Press(LK_K_END);
+  }
+}
+
+// Rule: the SIM message goes only once its copy is in phone memory; a copy
+// that cannot be written ("Can't transfer") leaves it where it was. A
+// phone-memory message whose parts cannot be read is not put on the SIM.
+TEST_F(SmsOptions, ATransferThatCannotBeWrittenKeepsTheOriginal) {
+  SimText(1, SPM_TO_BE_READ, "1001", "hi");
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 6);  // Transfer
+  ASSERT_TRUE(WaitsIn(mcc_sms_transfer_sure));
+  EXPECT_EQ(std::string(gv_SmsScreenText), "Sure to transfer?");
+  got.clear();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Can't transfer") << "no store file to write";
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 0u);
+  EXPECT_EQ(gv_NbInboxList, 1);
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  EXPECT_EQ(gv_SmsTransferParts, 0);
+  Press(LK_K_END);
+
+  sms3_67InitMenuTable(true);
+  MeInbox(3, SPM_READ, 0);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 6);
+  got.clear();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Can't transfer");
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 0u) << "nothing read, nothing saved";
+  EXPECT_NE(ga_sms_PhoneRecordImage[3].v_Status, 0);
+}
+
+// A protected message is not transferred; back on the question keeps the
+// reading screen.
+TEST_F(SmsOptions, AProtectedMessageIsNotTransferred) {
+  MeInbox(3, SPM_READ | SMS_STATUS_LOCK, 0);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 6);
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  ga_sms_PhoneRecordImage[3].v_Status = SPM_READ;
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 6);
+  ASSERT_TRUE(WaitsIn(mcc_sms_transfer_sure));
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  EXPECT_EQ(gv_SmsTransferParts, 0);
+}
+
+// The reading screen: up and down move the text a line, the page keys a
+// page, each an event of the engine's viewer; the screen stays.
+TEST_F(SmsOptions, UpDownAndThePageKeysMoveTheViewer) {
+  static std::vector<u16> events;
+  events.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_ClientActive) *static_cast<u32*>(d) = 1;
+    if (e == MU_ScrollUp || e == MU_ScrollDown || e == MU_PageUp || e == MU_PageDown) events.push_back(e);
+    return 0;
+  };
+  SimText(1, SPM_READ, "1001", "a long text");
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_RSOFT);  // out of the options, back to the text
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  for (u16 k : {LK_K_DOWN, LK_K_DOWN, LK_K_UP, LK_K_VOL_DOWN, LK_K_VOL_UP}) {
+    Press(k);
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey)) << k;
+  }
+  EXPECT_EQ(events, (std::vector<u16>{MU_ScrollDown, MU_ScrollDown, MU_ScrollUp, MU_PageDown, MU_PageUp}));
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// Protection: the setting list marks the current state; a lock the store
+// did not take is reported, not claimed.
+TEST_F(SmsOptions, ProtectionNotWrittenSaysCantProtect) {
+  MeInbox(3, SPM_READ, 0);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 8);  // Protection
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(Item(0), "* Off") << "the current state";
+  EXPECT_EQ(Item(1), "  On");
+  Press(LK_K_DIGIT, 2);  // On
+  EXPECT_EQ(Shown(), "Can't protect") << "no store file to write";
+  EXPECT_EQ(ga_sms_PhoneRecordImage[3].v_Status & SMS_STATUS_LOCK, 0);
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+}
+
+// Cut address: the sender's number, the numbers, then the e-mail
+// addresses, then the URLs of the text; the call key calls a number, its
+// options send it a message; a text with nothing says "No Address".
+TEST_F(SmsOptions, CutAddressListsNumbersAddressesAndUrls) {
+  SimText(1, SPM_READ, "1001", "Ring 0301234567 or mail bob@mail.de see www.site.de");
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 7);  // Cut address
+  ASSERT_TRUE(WaitsIn(mcc_sms_cut_address_keys));
+  EXPECT_EQ(std::string(gv_SmsScreenText), ">1001\n 0301234567\n bob@mail.de\n www.site.de\n");
+  Press(LK_K_UP);
+  EXPECT_EQ(gv_CutAddressIndex, 3) << "wraps to the last";
+  Press(LK_K_LSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_cut_address_keys)) << "a URL's options are not built";
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(std::string(gv_SmsScreenText), " 1001\n>0301234567\n bob@mail.de\n www.site.de\n");
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(Item(0), "Send message");
+  Press(LK_K_DIGIT, 1);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_STREQ(gv_SmsPhoneNumBackup, "0301234567");
+  EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_KNOWN) << "sent to the number without asking";
+}
+TEST_F(SmsOptions, CutAddressOfATextWithoutAnySaysNoAddress) {
+  SimText(1, SPM_READ, "", "hello");
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 7);
+  EXPECT_EQ(Shown(), "No Address");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+}
+
+// "Delete all" over a phone-memory folder with a protected message asks
+// whether to keep it, unless its line was checked; kept, it is reported.
+TEST_F(SmsOptions, DeleteAllAsksToKeepProtectedMessages) {
+  MeInbox(3, SPM_READ | SMS_STATUS_LOCK, 0);
+  for (bool with : {true, false}) {
+    SCOPED_TRACE(with);
+    ga_sms_PhoneRecordImage[3].v_Status = SPM_READ | SMS_STATUS_LOCK;
+    Start(mcc_sms_menu_delete_all);
+    for (u8 line = 0; line < SMS_DEL_LINES; ++line) {
+      if (line == SMS_DEL_ME_INBOX || (with && line == SMS_DEL_WITH_LOCKED)) Press(LK_K_INT);
+      Press(LK_K_DOWN);
+    }
+    Press(LK_K_SEND);
+    EXPECT_EQ(std::string(gv_SmsScreenText), "Delete all?");
+    EXPECT_TRUE(WaitsIn(mcc_sms_delete_all_cnf));
+    Press(LK_K_LSOFT);
+    if (with) {
+      EXPECT_FALSE(WaitsIn(mcc_sms_delete_all_lock_confirm));
+      EXPECT_EQ(gv_NotKeepLock, 1);
+      Press(LK_K_END);
+      continue;
+    }
+    ASSERT_TRUE(WaitsIn(mcc_sms_delete_all_lock_confirm));
+    EXPECT_EQ(std::string(gv_SmsScreenText), "Keep protected messages ?");
+    Press(LK_K_LSOFT);  // yes
+    EXPECT_EQ(gv_NotKeepLock, 0);
+    EXPECT_EQ(Shown(), "Protected message not deleted");
+    EXPECT_NE(ga_sms_PhoneRecordImage[3].v_Status & SMS_STATUS_LOCK, 0);
+  }
+}
+
+// With the store file on a mounted volume: what phone memory takes.
+class SmsStoreOptions : public SmsOptions {
+ protected:
+  void SetUp() override {
+    SmsOptions::SetUp();
+    char a_Tmp[] = "/tmp/smsoptXXXXXX";
+    const int fd = mkstemp(a_Tmp);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    image = a_Tmp;
+    t_hostnor_Config c{};
+    c.v_SectorEraseNs = 2'000'000;
+    ASSERT_TRUE(hostnor_PowerOn(image.c_str(), c) && hostnor_AttachBus());
+    t_ffsr_Config r{};
+    r.v_Attach = true;
+    ASSERT_TRUE(ffsr_Boot(r));
+    gfl00_01Initialisations();
+    t_gfl_FILE* f = gfl02_02Fopen("/app/sms.dat", "w");
+    ASSERT_NE(f, nullptr);
+    const std::vector<u8> b(SMS_FILE_SIZE, 0xFF);
+    EXPECT_EQ(gfl02_04Fwrite(b.data(), 1, static_cast<s32>(b.size()), f), static_cast<s32>(b.size()));
+    gfl02_01Fclose(f);
+  }
+  void TearDown() override {
+    ffsr_Shutdown();
+    unlink(image.c_str());
+    SmsOptions::TearDown();
+  }
+  // A message written into slot vp_Slot of the store file and listed.
+  static void MeStored(u16 vp_Slot, u8 vp_Status, u8 vp_Mti = 0) {
+    t_sms_Decode r{};
+    r.v_Status = vp_Status;
+    r.v_Mti = vp_Mti;
+    r.a_BCDOaDa[0] = 4, r.a_BCDOaDa[1] = 0x81, r.a_BCDOaDa[2] = 0x01, r.a_BCDOaDa[3] = 0x20;
+    sms2_SetMarker(&r);
+    u8 b[SMS_RECORD_SIZE];
+    sms2_ToBytes(&r, b);
+    const u16 slots[] = {vp_Slot, SMS_NO_POS};
+    ASSERT_TRUE(sms2_52WriteMeFlash(slots, b));
+    sms3_29ConvDecodeDataToPhoneRecordImage(&r, &ga_sms_PhoneRecordImage[vp_Slot]);
+    sms3_24InsertMeMsg(&r, vp_Slot);
+  }
+  // The status word of a slot as the file holds it (0 when unused).
+  static u16 FileStatus(u16 vp_Slot) {
+    u8 b[SMS_RECORD_SIZE];
+    if (!sms_ReadMeRecord(vp_Slot, b) || !sms2_IsUsedRecord(b)) return 0;
+    return static_cast<u16>(b[0] << 8 | b[1]);
+  }
+  void SplitMessage();
+  std::string image;
+};
+
+// Protection on and off: the lock bit in the file and the index, each
+// state marked when the list opens again.
+TEST_F(SmsStoreOptions, ProtectionIsWrittenAndMarked) {
+  MeStored(3, SPM_READ);
+  ASSERT_EQ(FileStatus(3), SPM_READ);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 8);
+  Press(LK_K_DIGIT, 2);  // On
+  EXPECT_EQ(Shown(), "Protected from deletion");
+  EXPECT_EQ(FileStatus(3), SPM_READ | SMS_STATUS_LOCK);
+  EXPECT_NE(ga_sms_PhoneRecordImage[3].v_Status & SMS_STATUS_LOCK, 0);
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 4);  // Delete
+  EXPECT_EQ(Shown(), "Protected from deletion");
+  ReportTimesOut();
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 8);
+  EXPECT_EQ(Item(1), "* On");
+  Press(LK_K_DIGIT, 1);  // Off
+  EXPECT_EQ(Shown(), "Protection deactivated");
+  EXPECT_EQ(FileStatus(3), SPM_READ);
+}
+
+// Transfer from the SIM: the copy written into phone memory, then the
+// original's SIM record deleted (found again although the copy entered the
+// list before it); the other message is not touched.
+TEST_F(SmsStoreOptions, TransferFromTheSimDeletesTheOriginalAfterTheCopy) {
+  SimText(1, SPM_READ, "1001", "first");
+  SimText(2, SPM_READ, "1003", "second");
+  OpenOptions(SMS_LIST_INBOX);
+  const std::string who = sms_Table(SMS_LIST_INBOX)[gs_SmsDynMenu.v_SelectedIndex].a_OaDa;
+  const u8 pos = who == "1001" ? 1 : 2;
+  EXPECT_EQ(Item(5), "Transfer");
+  Press(LK_K_DIGIT, 6);
+  got.clear();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+  EXPECT_EQ(Last(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ)->bytes[sizeof(t_upv_AppiMsgHeader)], pos)
+      << "the original's record";
+  FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Transfered");
+  ASSERT_EQ(gv_NbInboxList, 2);
+  int me = 0, sim = 0;
+  for (u16 i = 0; i < gv_NbInboxList; ++i) {
+    const t_sms_MenuTable& e = sms_Table(SMS_LIST_INBOX)[i];
+    if (e.v_Location == SMS_LOC_ME) {
+      ++me;
+      EXPECT_EQ(std::string(e.a_OaDa), who);
+    } else {
+      ++sim;
+      EXPECT_NE(std::string(e.a_OaDa), who);
+    }
+  }
+  EXPECT_EQ(me, 1);
+  EXPECT_EQ(sim, 1);
+  EXPECT_EQ(gv_SmsTransferParts, 0);
+}
+
+// "Keep protected messages ?": yes deletes the others and reports the kept
+// one; no deletes both.
+TEST_F(SmsStoreOptions, DeleteAllKeepsOrDeletesProtectedMessages) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    MeStored(3, SPM_READ | SMS_STATUS_LOCK);
+    MeStored(4, SPM_READ);
+    Start(mcc_sms_menu_delete_all);
+    Press(LK_K_DOWN);
+    Press(LK_K_DOWN);
+    Press(LK_K_INT);  // the phone-memory inbox
+    Press(LK_K_SEND);
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_sms_delete_all_lock_confirm));
+    Press(keep ? LK_K_LSOFT : LK_K_RSOFT);
+    EXPECT_EQ(Shown(), keep ? "Protected message not deleted" : "Deleted");
+    EXPECT_EQ(FileStatus(4), 0);
+    EXPECT_EQ(FileStatus(3), keep ? SPM_READ | SMS_STATUS_LOCK : 0);
+    EXPECT_EQ(gv_NbInboxList, keep ? 1 : 0);
+    ReportTimesOut();
+  }
+}
+
+
+// A phone-memory "Delete all" the store cannot write is reported as an
+// error, and the "not keep" answer has unlocked nothing: every record, its
+// lock and its list entry stay.
+TEST_F(SmsStoreOptions, DeleteAllTheStoreRefusesSaysErrorAndKeepsEverything) {
+  MeStored(3, SPM_READ | SMS_STATUS_LOCK);
+  MeStored(4, SPM_READ);
+  Start(mcc_sms_menu_delete_all);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_INT);  // the phone-memory inbox
+  Press(LK_K_SEND);
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_sms_delete_all_lock_confirm));
+  // No working buffer for the file's rewrite.
+  std::vector<void*> taken;
+  while (void* b = Rtk50_11GetDynMemory(SMS_POOL_STORE | RTK_DYN_NO_TRAP, SMS_FILE_SIZE)) taken.push_back(b);
+  Press(LK_K_RSOFT);  // no: protected ones too
+  for (void* b : taken) RtkReleaseMemory(b);
+  EXPECT_EQ(Shown(), "Error");
+  EXPECT_EQ(FileStatus(3), SPM_READ | SMS_STATUS_LOCK);
+  EXPECT_EQ(FileStatus(4), SPM_READ);
+  EXPECT_NE(ga_sms_PhoneRecordImage[3].v_Status & SMS_STATUS_LOCK, 0) << "the lock is kept in memory";
+  EXPECT_EQ(gv_NbInboxList, 2);
+  ReportTimesOut();
+  // Deleted once the store takes it.
+  Start(mcc_sms_menu_delete_all);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_INT);
+  Press(LK_K_SEND);
+  Press(LK_K_LSOFT);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(FileStatus(3), 0);
+  EXPECT_EQ(gv_NbInboxList, 0);
+}
+
+// Deleting a phone-memory message the store cannot rewrite says "Error"
+// and keeps the message listed and stored (it went from the list before).
+TEST_F(SmsStoreOptions, ADeleteTheStoreRefusesSaysErrorAndKeepsTheMessage) {
+  MeStored(3, SPM_READ);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 4);  // Delete
+  std::vector<void*> taken;
+  while (void* b = Rtk50_11GetDynMemory(SMS_POOL_STORE | RTK_DYN_NO_TRAP, SMS_FILE_SIZE)) taken.push_back(b);
+  Press(LK_K_LSOFT);  // Delete?
+  for (void* b : taken) RtkReleaseMemory(b);
+  EXPECT_EQ(Shown(), "Error");
+  EXPECT_EQ(FileStatus(3), SPM_READ);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_AbsPos, 3);
+  EXPECT_EQ(ga_sms_PhoneRecordImage[3].v_Status, SPM_READ);
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 4);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(FileStatus(3), 0);
+  EXPECT_EQ(gv_NbInboxList, 0);
+}
+
+// A two-part message, part 1 on the SIM and part 2 in phone memory, read:
+// its options are open.
+void SmsStoreOptions::SplitMessage() {
+  t_spm_RecordImage& i = a_spm_RecordImage[0];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = SPM_READ;
+  i.v_WhichInfo = SPM_WI_CONCAT;
+  i.u_Info.s_Received.v_ConcatMsgRef = 9, i.u_Info.s_Received.v_MaxConcatMsg = 2;
+  i.u_Info.s_Received.v_ConcatSequencePos = 1;
+  t_spm_DeliverMessageTPDU& d = i.u_SmsTPDU.s_Deliver;
+  std::strcpy(d.s_OriAdd.a_PhoneNumber, "1002");
+  d.s_OriAdd.v_TonNpi = 0x81;
+  d.v_BitFieldByte1 = 0x40;
+  d.s_DCS.v_Alphabet = 1;
+  const u8 ud1[] = {8, 5, 0, 3, 9, 2, 1, 'h', 'i'};
+  std::memcpy(d.a_UserData, ud1, sizeof ud1);
+  sms3_01SmsInsertMsgIntoMenuTable(&i, 1, 0);
+  {
+    t_sms_Decode r{};
+    r.v_Status = SPM_READ;
+    r.v_Mti = 0x44;
+    r.a_BCDOaDa[0] = 4, r.a_BCDOaDa[1] = 0x81, r.a_BCDOaDa[2] = 0x01, r.a_BCDOaDa[3] = 0x20;
+    r.v_Dcs = 0x04;
+    r.v_Udl = 8;
+    const u8 ud2[] = {5, 0, 3, 9, 2, 2, 'y', 'o'};
+    std::memcpy(r.v_Ud, ud2, sizeof ud2);
+    sms2_SetMarker(&r);
+    u8 b[SMS_RECORD_SIZE];
+    sms2_ToBytes(&r, b);
+    const u16 slots[] = {3, SMS_NO_POS};
+    ASSERT_TRUE(sms2_52WriteMeFlash(slots, b));
+    sms3_29ConvDecodeDataToPhoneRecordImage(&r, &ga_sms_PhoneRecordImage[3]);
+    sms3_24InsertMeMsg(&r, 3);
+  }
+  ASSERT_EQ(gv_NbInboxList, 1) << "one chain over both stores";
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Loading...");
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Item(5), "Transfer");
+  Press(LK_K_DIGIT, 6);
+  Press(LK_K_LSOFT);  // Sure to transfer?
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << Shown();
+  EXPECT_EQ(Item(0), "Phone");
+  EXPECT_EQ(Item(1), "SIM");
+}
+
+// Moved to phone memory: only the SIM part is copied, and the list holds
+// one entry whose two parts are both in phone memory.
+TEST_F(SmsStoreOptions, TransferToThePhoneOfAMessageInBothStoresCopiesTheSimPartOnce) {
+  ASSERT_NO_FATAL_FAILURE(SplitMessage());
+  got.clear();
+  Press(LK_K_DIGIT, 1);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u) << Shown();
+  EXPECT_EQ(Last(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ)->bytes[sizeof(t_upv_AppiMsgHeader)], 1);
+  FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Transfered");
+  int used = 0;
+  for (u16 n = 0; n < SMS_ME_RECORDS; ++n) used += FileStatus(n) != 0;
+  EXPECT_EQ(used, 2) << "part 2 is not copied again";
+  ASSERT_EQ(gv_NbInboxList, 1) << "the copy joined the original's entry";
+  const T_sms_ConcMsgInfo* c = sms_Table(SMS_LIST_INBOX)[0].p_ConcMsgInfo;
+  ASSERT_NE(c, nullptr);
+  for (u8 k = 0; k < 2; ++k) EXPECT_EQ(c->p_SmsIndexList[k].v_Location, SMS_LOC_ME) << int(k);
+  EXPECT_EQ(c->p_SmsIndexList[1].v_AbsPos, 3);
+  EXPECT_NE(c->p_SmsIndexList[0].v_AbsPos, 3);
+  EXPECT_EQ(c->v_NbToReceive, 0);
+  EXPECT_EQ(gs_SmsDynMenu.v_SelectedIndex, 0);
+}
+
+// Moved onto the SIM: only the phone-memory part is saved, its record
+// deleted, and the list holds one entry whose two parts are on the SIM.
+TEST_F(SmsStoreOptions, TransferToTheSimOfAMessageInBothStoresSavesThePhonePartOnce) {
+  ASSERT_NO_FATAL_FAILURE(SplitMessage());
+  got.clear();
+  Press(LK_K_DIGIT, 2);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 1u) << Shown();
+  t_spm_RecordImage& i = a_spm_RecordImage[4];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = SPM_READ;
+  i.v_WhichInfo = SPM_WI_CONCAT;
+  i.u_Info.s_Received.v_ConcatMsgRef = 9, i.u_Info.s_Received.v_MaxConcatMsg = 2;
+  i.u_Info.s_Received.v_ConcatSequencePos = 2;
+  std::strcpy(i.u_SmsTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, "1002");
+  t_spm_AppiPosInSimErr c{};
+  c.v_CauseSelect = 5;
+  FromSpm(APPI_SMS_SAVE_MSG_CNF, c);
+  EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 1u) << "part 1 is not saved again";
+  EXPECT_EQ(Shown(), "Transfered");
+  EXPECT_EQ(FileStatus(3), 0);
+  ASSERT_EQ(gv_NbInboxList, 1) << "the copy joined the original's entry";
+  const T_sms_ConcMsgInfo* m = sms_Table(SMS_LIST_INBOX)[0].p_ConcMsgInfo;
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->p_SmsIndexList[0].v_Location, SMS_LOC_SIM);
+  EXPECT_EQ(m->p_SmsIndexList[0].v_AbsPos, 1);
+  EXPECT_EQ(m->p_SmsIndexList[1].v_Location, SMS_LOC_SIM);
+  EXPECT_EQ(m->p_SmsIndexList[1].v_AbsPos, 5);
+  EXPECT_EQ(m->v_NbToReceive, 0);
+  EXPECT_EQ(ga_sms_PhoneRecordImage[3].v_Status, 0);
+}
+
+// Transfer from phone memory: each part read is saved on the SIM as read,
+// then the phone-memory record goes and the SIM copy is listed.
+TEST_F(SmsStoreOptions, TransferToTheSimSavesEachPartThenDeletesTheRecord) {
+  MeStored(3, SPM_TO_BE_READ);
+  OpenOptions(SMS_LIST_INBOX);
+  EXPECT_EQ(Item(5), "Transfer");
+  Press(LK_K_DIGIT, 6);
+  got.clear();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SAVE_MSG_REQ), 1u) << Shown();
+  EXPECT_EQ(gv_SmsTransferSaveStatus, SPM_READ);
+  EXPECT_EQ(FileStatus(3), SPM_READ) << "kept until the SIM has the copy";
+  t_spm_RecordImage& i = a_spm_RecordImage[4];
+  std::memset(&i, 0, sizeof i);
+  i.v_Status = SPM_READ;
+  std::strcpy(i.u_SmsTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, "1002");
+  t_spm_AppiPosInSimErr c{};
+  c.v_CauseSelect = 5;
+  FromSpm(APPI_SMS_SAVE_MSG_CNF, c);
+  EXPECT_EQ(Shown(), "Transfered");
+  EXPECT_EQ(FileStatus(3), 0);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_Location, SMS_LOC_SIM);
+  EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_AbsPos, 5);
+}
+
+// A message that is not a text is shown by its kind: a chain with its
+// first part missing, a delivery report with its recipient and status.
+TEST_F(SmsOptions, MessagesThatAreNotTextAreShownByTheirKind) {
+  SimInbox(2, "1003", 2, 2);
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Loading...");
+  ReportTimesOut();
+  FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  EXPECT_EQ(gv_SmsMsgType, SMS_TYPE_INCOMPLETE_MESSAGE);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind("Incomplete message\n\n", 0), 0u) << gv_SmsScreenText;
+
+  sms3_67InitMenuTable(true);
+  t_spm_RecordImage& r = a_spm_RecordImage[0];
+  std::memset(&r, 0, sizeof r);
+  r.v_Status = SPM_SR_READ;
+  std::strcpy(r.u_SmsTPDU.s_StatusReport.s_RecipAdd.a_PhoneNumber, "1002");
+  sms3_01SmsInsertMsgIntoMenuTable(&r, 1, 0);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  OpenOptions(SMS_LIST_INBOX);
+  EXPECT_EQ(gv_SmsMsgType, SMS_TYPE_STATUS_REPORT);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind("Delivery report\n\n1002\n", 0), 0u) << gv_SmsScreenText;
+  Press(LK_K_END);
+
+  // A phone-memory record the store cannot read is not shown as a text.
+  sms3_67InitMenuTable(true);
+  MeInbox(3, SPM_READ, 0x80);
+  OpenOptions(SMS_LIST_INBOX);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind("Incompatible message\n\n", 0), 0u) << gv_SmsScreenText;
+}
+
+// Reading: a message whose sender asked for a reply (TP-RP) says so before
+// the reading screen; others go straight to it, on the SIM as in phone
+// memory (a record the store holds: one it cannot read is no text).
+TEST_F(SmsStoreOptions, AMessageWithTheReplyPathSaysItNeedsAReply) {
+  struct Case {
+    u8 mti;
+    bool report;
+  };
+  for (const Case& c : {Case{0x80, true}, Case{0x84, true}, Case{0x04, false}, Case{0x00, false}}) {
+    SCOPED_TRACE(c.mti);
+    sms3_67InitMenuTable(true);
+    MeStored(3, SPM_READ, c.mti);
+    gv_SmsListType = SMS_LIST_INBOX;
+    Start(mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    Press(LK_K_LSOFT);
+    if (c.report) {
+      EXPECT_EQ(Shown(), "Message needs a reply");
+      ReportTimesOut();
+    }
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    Press(LK_K_END);
+    ga_sms_PhoneRecordImage[3] = {};
+  }
+}
+
+// Voice mail from "Messages": the mailbox called or its numbers listed by
+// the phonebook module; in offline mode "Offline mode on". The offline test
+// is the settings module's offline condition, not its alerts-in-call one
+// (the send road took that one: a phone with alerts in calls on asked to
+// leave offline mode, and one in offline mode sent without asking).
+TEST_F(SmsScreens, VoiceMailAndSendingHonourOfflineMode) {
+  const u8 rf = gs_RFOffMode;
+  gs_RFOffMode = 0;
+  Start(mcc_sms_pre_menu);
+  Press(LK_K_DIGIT, 3);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[0]), "Connect to voice mail");
+  EXPECT_EQ(std::string(MenuString[1]), "Voice server number");
+  const t_mcc* head = mcc_sms_menu_voice_mail;
+  while (head->v_ctrl_code != MCC_MENU) ++head;
+  EXPECT_EQ(head[1].p_link, mcc_dir_vms_dial_for_voice_mail_msg_script);
+  EXPECT_EQ(head[2].p_link, mcc_dir_create_dyn_sel_vm);
+  Press(LK_K_END);
+  gs_RFOffMode = 1;
+  Start(mcc_sms_menu_voice_mail);
+  EXPECT_EQ(Shown(), "Offline mode on");
+  ReportTimesOut();
+
+  for (u8 off : {1, 0}) {
+    SCOPED_TRACE(off);
+    gs_RFOffMode = off;
+    AddRecipient("1002");
+    got.clear();
+    Start(mcc_sms_send_save_before_empty);
+    EXPECT_EQ(WaitsIn(mcc_sms_offlinemode_enabled_confirm), off == 1);
+    EXPECT_EQ(Sends().empty(), off == 1);
+    Press(LK_K_END);
+  }
+  gs_RFOffMode = rf;
+}
+
+extern u8 gv_SmsPresetMsgInsert;
+// "Preset messages" in the editor's options: the ten texts listed ("Empty"
+// for a blank one), select inserts the chosen one at the cursor and goes
+// back to the editor; a blank one is not inserted.
+TEST_F(SmsScreens, APresetTextIsInsertedIntoTheMessage) {
+  static std::vector<std::u16string> inserted;
+  inserted.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_InsertText) inserted.emplace_back(static_cast<const char16_t*>(d));
+    return 0;
+  };
+  for (u8 i = 0; i < SMS_PRESET_COUNT; ++i) {
+    gv_PresetMsgIndex = i;
+    sms7_Preset(SMS_PRESET_DELETE);
+  }
+  gv_PresetMsgIndex = 0;
+  ASSERT_TRUE(sms7_SavePreset("Call me"));
+  gv_PresetMsgIndex = 2;
+  ASSERT_TRUE(sms7_SavePreset("Meet at 5"));
+  gv_PresetMsgIndex = 0;
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 6);  // Preset messages
+  EXPECT_EQ(std::string(gv_SmsScreenText), ">Call me\n Empty\n Meet at 5\n Empty\n Empty\n Empty\n");
+  Press(LK_K_UP);
+  EXPECT_EQ(gv_PresetMsgIndex, 9) << "wraps to the last";
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+  EXPECT_TRUE(inserted.empty());
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(inserted[0], u"Meet at 5");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsPresetMsgInsert, 0);
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// "Add emoticon": the groups, a group's lines with their descriptions, up
+// wrapping to the last; select inserts the emoticon and goes back to the
+// editor.
+TEST_F(SmsScreens, AnEmoticonIsInsertedFromItsGroup) {
+  static std::vector<std::u16string> inserted;
+  inserted.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_InsertText) inserted.emplace_back(static_cast<const char16_t*>(d));
+    return 0;
+  };
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 4);  // Add emoticon
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[3]), "My emoticons");
+  Press(LK_K_DIGIT, 2);  // Action
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">;-) Winky face\n XD ", 0), 0u) << gv_SmsScreenText;
+  Press(LK_K_UP);
+  EXPECT_NE(std::string(gv_SmsScreenText).find(">:-{ Moustache\n"), std::string::npos) << gv_SmsScreenText;
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(inserted[0], u"XD");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  Press(LK_K_END);
+
+  // "Emoticon templates": the emoticon starts a new message.
+  Start(mcc_sms_main_menu);
+  Press(LK_K_DIGIT, 4);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  Press(LK_K_DIGIT, 3);  // ETC
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">@>-- Rose\n", 0), 0u) << gv_SmsScreenText;
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(inserted.size(), 2u);
+  EXPECT_EQ(inserted[1], u"@>--");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsCaseinWrite, 0) << "a new message";
+  EXPECT_EQ(gv_Emoticon_send_option_flag, 0);
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// Reading with every SIM record used: "SIM full" before the message.
+TEST_F(SmsOptions, AFullSimIsReportedBeforeTheMessage) {
+  for (u8 p = 1; p <= gv_NbSimRecords; ++p) SimText(p, SPM_READ, "1001", "hi");
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_menu_read_inbox);
+  WaitTimesOut();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "SIM full");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+  a_spm_RecordImage[0].v_Status = SPM_FREE;
+  Press(LK_K_RIGHT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey)) << "no pop-up with a record free";
+}
