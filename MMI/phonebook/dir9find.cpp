@@ -6,7 +6,8 @@
 
 using namespace dirflow;
 
-extern const t_mcc mcc_smpb_search_inputed_name_valid[], mcc_smpb_phone_read_again[], mcc_smpb_sim_read_again[],
+extern const t_mcc mcc_smpb_me_dsp_scroll_field[], mcc_smpb_me_dsp_scroll_keys[],
+    mcc_smpb_search_inputed_name_valid[], mcc_smpb_phone_read_again[], mcc_smpb_sim_read_again[],
     mcc_dir_sim_only_input_new_valid[], mcc_dir_flash_only_input_new_valid[], mcc_smpb_scroll_from_first_name_list[],
     mcc_smpb_scroll_from_last_name_list[], mcc_dir_flash_only_new[], mcc_dir_sim_only_new[],
     mcc_dir_read_until_last_pos[], mcc_smpb_me_redisplay_bg[], mcc_dir_sim_only_read[], mcc_dir_flash_only_read[],
@@ -237,7 +238,17 @@ DIR_SCRIPT(mcc_smpb_me_dsp_scroll_continue) = {
     Call(mcc_display_smpb_entry),
     Task(T_SEARCH_START, 1),
     I(MCC_EBUF, 1),  // the typed text goes to the first line
+    If(IF_LIST_FIELD_OPEN, 0, mcc_smpb_me_dsp_scroll_field),
     Edit(ED_PBSEARCH, LIST_KEYS, TX_ENTER_NAME),
+    Transf(mcc_smpb_me_dsp_scroll_keys),
+};
+// After a typed search the field's editor goes on (a letter still being
+// tapped stays in it).
+DIR_SCRIPT(mcc_smpb_me_dsp_scroll_field) = {
+    I(MCC_EDIT_CURRENT),
+    Transf(mcc_smpb_me_dsp_scroll_keys),
+};
+DIR_SCRIPT(mcc_smpb_me_dsp_scroll_keys) = {
     Ip(IP_LIST_INPUT),
     If(IF_LIST_TYPED, 0, mcc_smpb_search_inputed_name_list),
     TakeKey(),

@@ -207,8 +207,8 @@ class DirHandset : public ::testing::Test {
     for (const std::u16string& n : cards) SaveCard(n);
   }
   void TearDown() override {
-    handset->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
-    handset.reset();
+    handset.reset();  // the firmware stopped: the hook is cleared here
+    p_RtkProcessTracePoint2 = nullptr;
     hostsim_InsertCard(nullptr);
     std::remove(apdus.c_str());
     if (std::getenv("DIR_KEEP_WALKS") == nullptr) std::remove(walks.c_str());
@@ -568,6 +568,42 @@ TEST_F(DirHandsetKeys, SimEntryThenPhoneCardAddedByKeysAreBothSaved) {
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
+}
+
+// Letters typed by multi-tap into the name list's search field move the
+// list to the first name from them, a letter still being tapped included
+// ("B" is 2 pressed twice), all in the one editor the list opened.
+TEST_F(DirHandsetKeys, TypedLettersMoveTheNameList) {
+  auto Row = [] { return std::string(ga_DirSIMName[gv_NbTotalDspIndex < 4 ? gv_NbTotalDspIndex : 0]); };
+  auto Starts = [] { return std::count(g_Editors.begin(), g_Editors.end(), "3718 id 0"); };
+  ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name list";
+  ASSERT_EQ(Row(), "Alice");
+  const auto vl_Starts = Starts();
+  struct Step {
+    std::initializer_list<const char*> keys;
+    const char* typed;
+    const char* row;
+  };
+  // An emptied field leaves the list where it is.
+  for (const Step& s : {Step{{"8", "8", "8"}, "v", "Voicemail"}, Step{{"-", "CLEAR"}, "", "Voicemail"},
+                        Step{{"2"}, "a", "Alice"}, Step{{"2"}, "b", "Bob"}, Step{{"2"}, "c", "Voicemail"},
+                        Step{{"-", "CLEAR", "2", "2"}, "b", "Bob"}, Step{{"-", "6", "6", "6"}, "bo", "Bob"}}) {
+    Keys(s.keys);
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << s.typed << " " << Trail();
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), s.typed);
+    EXPECT_EQ(Row(), s.row) << s.typed;
+  }
+  EXPECT_EQ(Starts(), vl_Starts) << "a new editor for a typed letter: " << Trail();
+  // The list's keys still work: down to the next name, select views it.
+  Keys({"DOWN"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(Row(), "Voicemail");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << Trail();
+  EXPECT_STREQ(ga_DirName, "Voicemail") << gv_DirScreenText;
 }
 
 }  // namespace

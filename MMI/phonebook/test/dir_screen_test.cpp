@@ -485,8 +485,8 @@ TEST_F(DirScreenFlow, TypingMovesTheListToTheFirstMatch) {
   };
   for (const auto& st : k_Steps) {
     Types(st.typed);
-    EXPECT_EQ(State(), MCC_EDIT_START_S) << st.typed << ": back in the list's field";
-    Started();
+    // The field's editor goes on (a new one would lose a letter being tapped).
+    EXPECT_EQ(State(), MCC_EDIT_S) << st.typed << ": back in the list's field";
     EXPECT_EQ(Screen(), st.screen) << st.typed;
   }
   // Scrolling goes on from a window read backward from the last name.
