@@ -22,6 +22,7 @@
 #include "dirint.h"
 #include "handsetboot.h"
 #include "harness.h"
+#include "hfda.h"
 #include "hostsim.h"
 #include "lk4int.h"
 #include "lk7anim.h"
@@ -30,6 +31,7 @@
 #include "shell.h"
 #include "smbtest.h"
 #include "smpb.h"
+#include "spc.h"
 
 
 namespace {
@@ -406,7 +408,15 @@ TEST_F(DirHandset, MergedListScrollsEndToEndAndSavedNamesComeBack) {
 
 // The editor process's starts and ends as the MMI sends and gets them.
 std::vector<std::string> g_Editors;
+// The numbers of the MMI's call set-up requests.
+std::vector<std::string> g_Dialled;
 void WatchEditors(t_MsgHeader* m) {
+  if (m->v_OperationType == APPI_CALL_MO_SETUP_REQ && rtk_IdentityProcess(m->s_Receiver) == PROCESS_SPC) {
+    t_spc_AppiMoSetupReq r{};
+    std::memcpy(static_cast<void*>(&r), m, std::min<size_t>(m->v_Length, sizeof r));
+    g_Dialled.emplace_back(r.s_CalledNumber.a_PhoneNumber,
+                           strnlen(r.s_CalledNumber.a_PhoneNumber, sizeof r.s_CalledNumber.a_PhoneNumber));
+  }
   enum : t_OperationType { END_REQ = 0x3710, INIT_REQ = 0x3718, INIT_CNF = 0x3719, INIT_ERR = 0x371A };
   const t_OperationType op = m->v_OperationType;
   if (op != INIT_REQ && op != INIT_CNF && op != INIT_ERR && op != END_REQ) return;
@@ -431,6 +441,7 @@ class DirHandsetKeys : public ::testing::Test {
     handset = std::make_unique<harness::Handset>(o);
     ASSERT_TRUE(handset->PowerOn());
     g_Editors.clear();
+    g_Dialled.clear();
     handset->Inject([] {
       v_din_LcdState = 1;
       p_RtkProcessTracePoint2 = WatchEditors;
@@ -604,6 +615,58 @@ TEST_F(DirHandsetKeys, TypedLettersMoveTheNameList) {
   Keys({"LSK"});
   ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << Trail();
   EXPECT_STREQ(ga_DirName, "Voicemail") << gv_DirScreenText;
+}
+
+// Speed dial 2 assigned from Bob's entry (key 2 empty: "Save?"), then
+// dialled from the idle screen by "2" and SEND, and by 2 held (the dial
+// editor's quick dial).
+TEST_F(DirHandsetKeys, SpeedDialTwoIsAssignedFromAnEntryAndDialled) {
+  ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name list";
+  Keys({"2", "2", "-", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << "Bob's view " << Trail();
+  ASSERT_STREQ(ga_DirName, "Bob");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the options";
+  Keys({"DOWN", "DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the keys";
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S)) << "Save?";
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << "Saved";
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the keys again";
+  const auto* sd = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(0x0904));
+  ASSERT_NE(sd, nullptr);
+  EXPECT_STREQ(sd, "Bob");
+  EXPECT_STREQ(sd + 51, "+447900112233");
+  for (int i = 0; i < 4 && !AtIdle(2 * kSecond); ++i) Keys({"END"});
+  ASSERT_TRUE(AtIdle());
+
+  // Key 3 has no entry: "Empty", nothing dialled.
+  struct Dial {
+    const char* how;
+    Key key;
+    u64 hold;
+    bool send;
+    std::vector<std::string> dialled;
+  };
+  const std::vector<std::string> bob{"+447900112233"};
+  for (const Dial& d : {Dial{"2 and SEND", Key::k2, harness::kKeyPressNs, true, bob},
+                        Dial{"2 held", Key::k2, harness::kKeyLongNs, false, bob},
+                        Dial{"3 held", Key::k3, harness::kKeyLongNs, false, {}}}) {
+    g_Dialled.clear();
+    handset->Inject([] { v_din_LcdState = 1; });
+    ASSERT_TRUE(handset->PressKey(d.key, d.hold));
+    if (d.send) Keys({"SEND"});
+    if (d.dialled.empty())
+      EXPECT_TRUE(AwaitWait(MCC_REPORT_S, 5 * kSecond)) << d.how;
+    else
+      EXPECT_TRUE(handset->RunUntil([] { return !g_Dialled.empty(); }, 5 * kSecond)) << d.how;
+    EXPECT_EQ(g_Dialled, d.dialled) << d.how;
+    for (int i = 0; i < 4 && !AtIdle(5 * kSecond); ++i) Keys({"END"});
+    ASSERT_TRUE(AtIdle()) << d.how;
+  }
 }
 
 }  // namespace
