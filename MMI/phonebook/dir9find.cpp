@@ -512,12 +512,15 @@ DIR_SCRIPT(mcc_dir_adc_scroll_down) = {
 // ---------------------------------------------------------------- calling
 
 // The number goes to the call module in the edit buffer's first line.
+// The opener's flags are cleared before the call's origin is marked: the
+// call module reads it (a call from an entry is logged with the entry's
+// name, not searched again).
 DIR_SCRIPT(mcc_dir_initiate_call) = {
-    Task(T_CALL_ORIGIN, 1, 0),
-    Task(T_NUMBER_TO_EBUF),
     Task(T_FLAGS_OFF),
     Task(T_CALLRECORD_OFF),
     Task(T_ADDNEW_FLAG, 0),
+    Task(T_CALL_ORIGIN, 1, 0),
+    Task(T_NUMBER_TO_EBUF),
     Transf(mcc_call_mo_setup),
 };
 // In a pick, send picks as select does.
@@ -541,10 +544,10 @@ DIR_SCRIPT(mcc_dir_read_sim_before_send_call) = {
     Transf(mcc_dir_search_name_list_sim_send_call),
 };
 DIR_SCRIPT(mcc_dir_search_name_list_sim_send_call) = {
-    Task(T_CALL_ORIGIN, 1, 0),
-    Task(T_SIM_NUMBER_TO_EBUF),
     Task(T_FLAGS_OFF),
     Task(T_CALLRECORD_OFF),
+    Task(T_CALL_ORIGIN, 1, 0),
+    Task(T_SIM_NUMBER_TO_EBUF),
     Transf(mcc_call_mo_setup),
 };
 // A card shows its numbers to choose from (the first one under the
@@ -576,10 +579,10 @@ DIR_SCRIPT(mcc_dir_search_name_list_flash_scroll_up) = {Task(T_NUMBER_CHOICE_STE
 DIR_SCRIPT(mcc_dir_search_name_list_flash_scroll_down) = {Task(T_NUMBER_CHOICE_STEP, 1),
                                                           Transf(mcc_dir_search_name_list_flash_before_send_call)};
 DIR_SCRIPT(mcc_dir_search_name_list_flash_send_call) = {
-    Task(T_CALL_ORIGIN, 1, 1),
-    Task(T_CARD_NUMBER_TO_EBUF),
     Task(T_FLAGS_OFF),
     Task(T_CALLRECORD_OFF),
+    Task(T_CALL_ORIGIN, 1, 1),
+    Task(T_CARD_NUMBER_TO_EBUF),
     Transf(mcc_call_mo_setup),
 };
 DIR_SCRIPT(mcc_dir_card_no_number) = {Report(TX_NO_NUMBER, REPORT_WARNING), Transf(mcc_smpb_me_dsp_scroll_continue)};

@@ -1935,7 +1935,7 @@ TEST_F(DirCardScreen, TheCardViewShowsAPagePerItem) {
   Press(LK_K_RIGHT);
   Press(LK_K_SEND);
   EXPECT_EQ(Entry1(), "0402") << "the number handed to the call module";
-  EXPECT_EQ(gv_PBCallPHONE, 1);
+  EXPECT_STREQ(gv_CallByName, "Bob") << "the call named by the card dialled";
   // Send in the list shows the card's numbers, the first one chosen,
   // whatever page of another card was seen last; send dials it.
   ViewFirstCard();
