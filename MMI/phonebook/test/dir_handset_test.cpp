@@ -669,4 +669,31 @@ TEST_F(DirHandsetKeys, SpeedDialTwoIsAssignedFromAnEntryAndDialled) {
   }
 }
 
+// Dan 1002 on the SIM and the card Carl with the same number: a call from
+// Dan's row is logged as Dan (the call module searched again, cards first,
+// while the opener's flags were cleared after the call's origin).
+TEST_F(DirHandsetKeys, ACallFromAnEntryIsLoggedWithItsNameBesideACardOfTheSameNumber) {
+  ASSERT_NO_FATAL_FAILURE(AddByKeys(true, "1002", {"3", "-", "2", "-", "6", "6"}));
+  ASSERT_NO_FATAL_FAILURE(AddByKeys(false, "1002", {"2", "2", "2", "-", "2", "-", "7", "7", "7", "-", "5", "5", "5"}));
+  ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name list";
+  Keys({"3", "-", "SEND"});
+  ASSERT_TRUE(handset->RunUntil([] { return !g_Dialled.empty() && dir7_CountTyped(DIR_CL_DIALLED) == 1; },
+                                10 * kSecond));
+  EXPECT_EQ(g_Dialled, std::vector<std::string>{"1002"});
+  const auto* name = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(dir7_NameBlock(DIR_CL_DIALLED, 0)));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "Dan");
+  for (int i = 0; i < 4 && !AtIdle(5 * kSecond); ++i) Keys({"END"});
+  ASSERT_TRUE(AtIdle());
+  // The next call, dialled on the idle screen, is named again.
+  Keys({"1", "0", "0", "2", "SEND"});
+  ASSERT_TRUE(handset->RunUntil([] { return dir7_CountTyped(DIR_CL_DIALLED) == 2; }, 10 * kSecond));
+  name = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(dir7_NameBlock(DIR_CL_DIALLED, 0)));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "Carl") << "named by the search, cards first";
+  for (int i = 0; i < 4 && !AtIdle(5 * kSecond); ++i) Keys({"END"});
+}
+
 }  // namespace
