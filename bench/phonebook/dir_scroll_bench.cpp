@@ -5,7 +5,8 @@
 // once round the merged list, back to its first entry. Counters: the
 // median, 90th percentile and worst key; the same from the keyboard
 // process's press indication (ind_); the least and the most virtual time
-// from the press to the redraw (the key's scan and the frames between).
+// from the press to the redraw (the key's scan and the frames between);
+// the pixels a key sends to the panel.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -193,7 +194,7 @@ void BM_DownKeyToPhonebookScreen(benchmark::State& state) {
   std::vector<double> keys, from_ind;
   keys.reserve(kSimEntries + kCards);
   from_ind.reserve(kSimEntries + kCards);
-  u64 worst_virtual = 0, least_virtual = ~u64{0};
+  u64 worst_virtual = 0, least_virtual = ~u64{0}, pixels_total = 0;
   for (auto _ : state) {
     r.h->Inject([] { v_din_LcdState = 1; });
     const u32 pixels = hostlcd_GetState().v_PixelWrites;
@@ -218,6 +219,7 @@ void BM_DownKeyToPhonebookScreen(benchmark::State& state) {
     from_ind.push_back(std::chrono::duration<double>(t1 - g_KeyIndAt).count());
     worst_virtual = std::max(worst_virtual, r.h->Now() - v0);
     least_virtual = std::min(least_virtual, r.h->Now() - v0);
+    pixels_total += hostlcd_GetState().v_PixelWrites - pixels;
     r.h->RunFor(harness::kKeyPressNs + kSecond / 5);  // the release, at rest
   }
   if (!keys.empty() && Shown() != first) state.SkipWithError("the scroll did not come round to the first entry");
@@ -232,6 +234,7 @@ void BM_DownKeyToPhonebookScreen(benchmark::State& state) {
     state.counters["virtual_least_us"] = static_cast<double>(least_virtual) / 1e3;
     state.counters["virtual_worst_us"] = static_cast<double>(worst_virtual) / 1e3;
     state.counters["keys"] = static_cast<double>(keys.size());
+    state.counters["pixels"] = static_cast<double>(pixels_total) / static_cast<double>(keys.size());
   }
   r.h->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   r.h.reset();
