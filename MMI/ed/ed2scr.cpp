@@ -77,9 +77,10 @@ const t_mcc mcc_ed_msg_too_long[] = {I(MCC_TASK, SG_ED, 13, ED_TX_MSG_TOO_LONG),
 // ---------------------------------------------------------------- dial screens
 
 // The dial editor opened from the idle screen with the first digit: SEND
-// dials, the other ending keys leave.
+// dials, the other ending keys leave; that digit held calls its speed-dial
+// entry (1: the mailbox).
 const t_mcc mcc_ed_dial_prep[] = {
-    I(MCC_EDIT, SG_ED, ED_EDITOR_DIAL, K_SEND | K_END | K_CLEAR | K_CLEAR_HELD | K_RSOFT),
+    I(MCC_EDIT, SG_ED, ED_EDITOR_DIAL | ED_LONG_KEYS, K_SEND | K_END | K_CLEAR | K_CLEAR_HELD | K_RSOFT),
     I(MCC_IP, SG_ED, ED_IP_KEY_INFO),
     I(MCC_IF, SG_ED, ED_IF_LAST_KEY, KEY_SEND, 0, mcc_ed_call),
     GOTO(mcc_ed_exit),

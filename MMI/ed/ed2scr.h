@@ -39,6 +39,8 @@ enum : u16 { EDITOR_STATE_CNF = 0x3721 };
 enum : u16 { MAT_PAGE = 0x3D00, MAT_REFRESHED_PAGE = 0x3D01, MAT_NOFRESH_PAGE = 0x3D0A };
 // Editors of the framework's table: the dial editor, a numeric field.
 enum : u16 { ED_EDITOR_DIAL = 12, ED_EDITOR_NUMBER = 17, ED_EDITOR_ADDWORD = 27 };
+// An editor id's flag: long presses are accepted (a held first digit quick-dials).
+enum : u16 { ED_LONG_KEYS = 0x80 };
 // Tasks and conditions the scripts add to the table's: the framework's
 // editor record's string into ga_EditedString (its echoes do not reach
 // indication 2); the page lines in the edit buffer drawn; the SIM is out.

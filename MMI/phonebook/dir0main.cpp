@@ -6,12 +6,15 @@
 #include "dirint.h"
 #include "din3gd.h"
 #include "kdx.h"
+#include "lk8edit.h"
 #include "look.h"
 #include "predict.h"
 #include "rtke.h"
 #include "sms.h"
 #include "spvcomi.h"
 #include "spvneti.h"
+
+extern const t_mcc mcc_dir_check_speed_dial[], mcc_dir_check_vms_dial[];
 
 // ---------------------------------------------------------------- state
 
@@ -157,6 +160,9 @@ void dir0_0init() {
   gv_SearchFalse = 1;
   gs_DirVmsData.v_VmsAvailInSim = gs_DirVmsData.v_VmsPbFlag = gs_DirVmsData.v_VmsPbFlagIncall = 0;
   SetCmpLength(VisitedCmpLength());
+  // A first digit held in the dial editor: 1 the mailbox, 2 to 9 speed dial.
+  gp_EditScripts.p_VmsDial = mcc_dir_check_vms_dial;
+  gp_EditScripts.p_SpeedDial = mcc_dir_check_speed_dial;
 }
 
 void dir0_1bs(const t_mcc* pp_Mcc) {

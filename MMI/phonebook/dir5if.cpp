@@ -380,6 +380,9 @@ bool dir0_4if(u32, const t_mcc* pp_Mcc) {
     case 170: return PrefixEmpty();
     case 0: case 19: case 123: return true;
     case 272: return gv_DirListTyped != 0;  // the module's own: the list editor's echo
+    // The module's own: the list's search field still runs after a typed
+    // search (a new editor would lose a letter still being tapped).
+    case 273: return gs_Editor.v_Editor == ED_PBSEARCH && gs_Editor.v_Started;
     default: return pp_Mcc->v_attrib2 >= 171;
   }
 }

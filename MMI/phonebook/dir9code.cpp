@@ -20,7 +20,8 @@ enum : u16 {
 extern const t_mcc mcc_dir_information_city[], mcc_dir_information_country[], mcc_dir_code_search_init[],
     mcc_dir_code_search_name_list[], mcc_read_record_code[], mcc_code_me_dsp_scroll[],
     mcc_code_me_dsp_scroll_change_key[], mcc_code_me_dsp_use_scrmenm[], mcc_code_me_redisplay_bg[],
-    mcc_code_me_dsp_scroll_continue[], mcc_code_me_dsp_scroll_continue_change_key[],
+    mcc_code_me_dsp_scroll_continue[], mcc_code_me_dsp_scroll_continue_change_key[], mcc_code_me_dsp_scroll_field[],
+    mcc_code_me_dsp_scroll_input[],
     mcc_code_search_inputed_name_list[], mcc_search_code_and_name_input[],
     mcc_code_search_inputed_name_list_chinese[], mcc_code_not_search[], mcc_display_code_entry[],
     mcc_code_scroll_up_new[], mcc_code_scroll_down_new[], mcc_code_retmenu[], mcc_code_exit[];
@@ -75,7 +76,13 @@ DIR_SCRIPT(mcc_code_me_dsp_scroll_continue) = {
     Call(mcc_display_code_entry),
     Task(T_CODE_SEARCH_START, 1),
     I(MCC_EBUF, 1),  // the typed text goes to the first line
+    If(IF_LIST_FIELD_OPEN, 0, mcc_code_me_dsp_scroll_field),
     Edit(ED_PBSEARCH, LIST_KEYS, TX_ENTER_NAME),
+    Transf(mcc_code_me_dsp_scroll_input),
+};
+// After a typed search the field's editor goes on.
+DIR_SCRIPT(mcc_code_me_dsp_scroll_field) = {I(MCC_EDIT_CURRENT), Transf(mcc_code_me_dsp_scroll_input)};
+DIR_SCRIPT(mcc_code_me_dsp_scroll_input) = {
     Ip(IP_LIST_INPUT),
     If(IF_LIST_TYPED, 0, mcc_code_search_inputed_name_list),
     Transf(mcc_code_me_dsp_scroll_continue_change_key),

@@ -293,4 +293,6 @@ bool dir9_DrawTask(u16 vp_Code, u16 vp_A3) {
   }
 }
 
-void dir9_ListInput(u16 vp_Op) { gv_DirListTyped = vp_Op == DIR_OP_EDITOR_ECHO ? 1 : 0; }
+void dir9_ListInput(u16 vp_Op) {
+  gv_DirListTyped = vp_Op == DIR_OP_EDITOR_ECHO || vp_Op == DIR_OP_EDITOR_STATE_CNF || vp_Op == DIR_OP_EDITOR_MODE_IND;
+}

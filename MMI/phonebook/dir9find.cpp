@@ -6,7 +6,8 @@
 
 using namespace dirflow;
 
-extern const t_mcc mcc_smpb_search_inputed_name_valid[], mcc_smpb_phone_read_again[], mcc_smpb_sim_read_again[],
+extern const t_mcc mcc_smpb_me_dsp_scroll_field[], mcc_smpb_me_dsp_scroll_keys[],
+    mcc_smpb_search_inputed_name_valid[], mcc_smpb_phone_read_again[], mcc_smpb_sim_read_again[],
     mcc_dir_sim_only_input_new_valid[], mcc_dir_flash_only_input_new_valid[], mcc_smpb_scroll_from_first_name_list[],
     mcc_smpb_scroll_from_last_name_list[], mcc_dir_flash_only_new[], mcc_dir_sim_only_new[],
     mcc_dir_read_until_last_pos[], mcc_smpb_me_redisplay_bg[], mcc_dir_sim_only_read[], mcc_dir_flash_only_read[],
@@ -237,7 +238,17 @@ DIR_SCRIPT(mcc_smpb_me_dsp_scroll_continue) = {
     Call(mcc_display_smpb_entry),
     Task(T_SEARCH_START, 1),
     I(MCC_EBUF, 1),  // the typed text goes to the first line
+    If(IF_LIST_FIELD_OPEN, 0, mcc_smpb_me_dsp_scroll_field),
     Edit(ED_PBSEARCH, LIST_KEYS, TX_ENTER_NAME),
+    Transf(mcc_smpb_me_dsp_scroll_keys),
+};
+// After a typed search the field's editor goes on (a letter still being
+// tapped stays in it).
+DIR_SCRIPT(mcc_smpb_me_dsp_scroll_field) = {
+    I(MCC_EDIT_CURRENT),
+    Transf(mcc_smpb_me_dsp_scroll_keys),
+};
+DIR_SCRIPT(mcc_smpb_me_dsp_scroll_keys) = {
     Ip(IP_LIST_INPUT),
     If(IF_LIST_TYPED, 0, mcc_smpb_search_inputed_name_list),
     TakeKey(),
@@ -501,12 +512,15 @@ DIR_SCRIPT(mcc_dir_adc_scroll_down) = {
 // ---------------------------------------------------------------- calling
 
 // The number goes to the call module in the edit buffer's first line.
+// The opener's flags are cleared before the call's origin is marked: the
+// call module reads it (a call from an entry is logged with the entry's
+// name, not searched again).
 DIR_SCRIPT(mcc_dir_initiate_call) = {
-    Task(T_CALL_ORIGIN, 1, 0),
-    Task(T_NUMBER_TO_EBUF),
     Task(T_FLAGS_OFF),
     Task(T_CALLRECORD_OFF),
     Task(T_ADDNEW_FLAG, 0),
+    Task(T_CALL_ORIGIN, 1, 0),
+    Task(T_NUMBER_TO_EBUF),
     Transf(mcc_call_mo_setup),
 };
 // In a pick, send picks as select does.
@@ -530,10 +544,10 @@ DIR_SCRIPT(mcc_dir_read_sim_before_send_call) = {
     Transf(mcc_dir_search_name_list_sim_send_call),
 };
 DIR_SCRIPT(mcc_dir_search_name_list_sim_send_call) = {
-    Task(T_CALL_ORIGIN, 1, 0),
-    Task(T_SIM_NUMBER_TO_EBUF),
     Task(T_FLAGS_OFF),
     Task(T_CALLRECORD_OFF),
+    Task(T_CALL_ORIGIN, 1, 0),
+    Task(T_SIM_NUMBER_TO_EBUF),
     Transf(mcc_call_mo_setup),
 };
 // A card shows its numbers to choose from (the first one under the
@@ -565,10 +579,10 @@ DIR_SCRIPT(mcc_dir_search_name_list_flash_scroll_up) = {Task(T_NUMBER_CHOICE_STE
 DIR_SCRIPT(mcc_dir_search_name_list_flash_scroll_down) = {Task(T_NUMBER_CHOICE_STEP, 1),
                                                           Transf(mcc_dir_search_name_list_flash_before_send_call)};
 DIR_SCRIPT(mcc_dir_search_name_list_flash_send_call) = {
-    Task(T_CALL_ORIGIN, 1, 1),
-    Task(T_CARD_NUMBER_TO_EBUF),
     Task(T_FLAGS_OFF),
     Task(T_CALLRECORD_OFF),
+    Task(T_CALL_ORIGIN, 1, 1),
+    Task(T_CARD_NUMBER_TO_EBUF),
     Transf(mcc_call_mo_setup),
 };
 DIR_SCRIPT(mcc_dir_card_no_number) = {Report(TX_NO_NUMBER, REPORT_WARNING), Transf(mcc_smpb_me_dsp_scroll_continue)};

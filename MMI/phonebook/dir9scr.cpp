@@ -14,6 +14,7 @@ constexpr t_mcc If(u16 code, u16 a3, const t_mcc* link) { return I(MCC_IF, SG_DI
 constexpr t_mcc Bsrp(u16 code, u16 a3, const t_mcc* vp_Err) { return I(MCC_BSRP, SG_DIR, code, a3, 0, vp_Err); }
 constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, link); }
 constexpr t_mcc Return() { return I(MCC_RETURN); }
+constexpr t_mcc Call(const t_mcc* link) { return I(MCC_CALL, 0, 0, 0, 0, link); }
 constexpr t_mcc Exit() { return I(MCC_EXIT); }
 
 // Conditions, actions and requests the scripts use.
@@ -25,6 +26,7 @@ enum : u16 {
   T_PHONE_LOOKUP = 60, T_CALLER_FOUND = 174, T_ADD_TYPED = 175, T_ADD_COMBINED = 114, T_LOAD_TYPED = 101,
   T_LOAD_COMBINED = 107, T_LAST_DIALLED = 151, T_NAME_FROM_MAILBOX = 219, T_FLAGS_OFF = 130, T_CALLRECORD_OFF = 94,
   T_ADDNEW_FLAG = 139, T_MENU_TYPE = 195, T_MENU_ADDNEW = 237, T_IDLE_PB = 125, T_MMS_EXIT = 250,
+  T_CALL_ORIGINS_OFF = 183,
 };
 enum : u16 { RQ_SIM_READ = 0, RQ_CARD_SEARCH = 15 };
 // The settings module's clock request; the call module's emergency-call
@@ -99,10 +101,14 @@ const t_mcc mcc_dir_lnd_update[] = {
     Task(T_DATE),
     Transf(mcc_dir_log_call_dialled),
 };
+// A call dialled from a list: logged with the name it was dialled by; the
+// call's origin is then cleared for the next call.
 const t_mcc mcc_dir_nonsearch_lnd_update[] = {
     I(MCC_TASK, SG_CALL, CAL_TASK_NUM_FOR_SEARCH, 0),
     Task(T_SIM_LOOKUP, 0),
-    Transf(mcc_dir_lnd_update),
+    Call(mcc_dir_lnd_update),
+    Task(T_CALL_ORIGINS_OFF, 0, 0),
+    Return(),
 };
 const t_mcc mcc_dir_log_call_dialled[] = {
     Task(T_ADD_TYPED, DIR_CL_DIALLED),

@@ -51,10 +51,10 @@ DIR_SCRIPT(mcc_dir_speed_dial_before_select) = {
     Transf(mcc_dir_speed_dial_options),
 };
 DIR_SCRIPT(mcc_dir_speed_dial_select_call) = {
+    Task(T_FLAGS_OFF),
     Task(T_CALL_ORIGIN, 1, SD_ORIGIN),
     Task(T_SD_TO_EBUF, 0, 1),
     If(IF_EBUF_EMPTY, 0, mcc_dir_sd_no_number),
-    Task(T_FLAGS_OFF),
     Transf(mcc_call_mo_setup),
 };
 DIR_SCRIPT(mcc_dir_speed_dial_options) = {

@@ -407,12 +407,15 @@ void dir8_ReleaseMenu();
 
 // ---------------------------------------------------------------- screens (dir9draw.cpp)
 // What the module's own screens last drew (the body text).
-enum : u16 { DIR_SCREEN_TEXT_SIZE = 256, DIR_OP_EDITOR_ECHO = 0x370B };
+enum : u16 { DIR_SCREEN_TEXT_SIZE = 256, DIR_OP_EDITOR_ECHO = 0x370B, DIR_OP_EDITOR_STATE_CNF = 0x3721,
+             DIR_OP_EDITOR_MODE_IND = 0x379B };
 extern char gv_DirScreenText[DIR_SCREEN_TEXT_SIZE];
 // The caller-picture grid: count, picture, its page, column and row.
 extern u8 graphic_id_total_num, gv_graphic_id, graphic_page_index, graphic_id_x, graphic_id_y;
 // The list screen's editor ended on a typed character (1) or a key (0):
-// input 2 takes it from the message, condition 272 tests it.
+// input 2 takes it from the message, condition 272 tests it. A key stores
+// and resumes the editor, so its text changed also comes with the resume's
+// confirmation, or with the symbol page's close.
 extern u8 gv_DirListTyped;
 void dir9_ListInput(u16 vp_Op);
 // Drawing actions 21, 36, 47, 91 and 171 and the store choice 239; false for

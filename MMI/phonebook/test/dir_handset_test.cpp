@@ -22,6 +22,7 @@
 #include "dirint.h"
 #include "handsetboot.h"
 #include "harness.h"
+#include "hfda.h"
 #include "hostsim.h"
 #include "lk4int.h"
 #include "lk7anim.h"
@@ -30,6 +31,7 @@
 #include "shell.h"
 #include "smbtest.h"
 #include "smpb.h"
+#include "spc.h"
 
 
 namespace {
@@ -207,8 +209,8 @@ class DirHandset : public ::testing::Test {
     for (const std::u16string& n : cards) SaveCard(n);
   }
   void TearDown() override {
-    handset->Inject([] { p_RtkProcessTracePoint2 = nullptr; });
-    handset.reset();
+    handset.reset();  // the firmware stopped: the hook is cleared here
+    p_RtkProcessTracePoint2 = nullptr;
     hostsim_InsertCard(nullptr);
     std::remove(apdus.c_str());
     if (std::getenv("DIR_KEEP_WALKS") == nullptr) std::remove(walks.c_str());
@@ -406,7 +408,15 @@ TEST_F(DirHandset, MergedListScrollsEndToEndAndSavedNamesComeBack) {
 
 // The editor process's starts and ends as the MMI sends and gets them.
 std::vector<std::string> g_Editors;
+// The numbers of the MMI's call set-up requests.
+std::vector<std::string> g_Dialled;
 void WatchEditors(t_MsgHeader* m) {
+  if (m->v_OperationType == APPI_CALL_MO_SETUP_REQ && rtk_IdentityProcess(m->s_Receiver) == PROCESS_SPC) {
+    t_spc_AppiMoSetupReq r{};
+    std::memcpy(static_cast<void*>(&r), m, std::min<size_t>(m->v_Length, sizeof r));
+    g_Dialled.emplace_back(r.s_CalledNumber.a_PhoneNumber,
+                           strnlen(r.s_CalledNumber.a_PhoneNumber, sizeof r.s_CalledNumber.a_PhoneNumber));
+  }
   enum : t_OperationType { END_REQ = 0x3710, INIT_REQ = 0x3718, INIT_CNF = 0x3719, INIT_ERR = 0x371A };
   const t_OperationType op = m->v_OperationType;
   if (op != INIT_REQ && op != INIT_CNF && op != INIT_ERR && op != END_REQ) return;
@@ -431,6 +441,7 @@ class DirHandsetKeys : public ::testing::Test {
     handset = std::make_unique<harness::Handset>(o);
     ASSERT_TRUE(handset->PowerOn());
     g_Editors.clear();
+    g_Dialled.clear();
     handset->Inject([] {
       v_din_LcdState = 1;
       p_RtkProcessTracePoint2 = WatchEditors;
@@ -568,6 +579,121 @@ TEST_F(DirHandsetKeys, SimEntryThenPhoneCardAddedByKeysAreBothSaved) {
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
+}
+
+// Letters typed by multi-tap into the name list's search field move the
+// list to the first name from them, a letter still being tapped included
+// ("B" is 2 pressed twice), all in the one editor the list opened.
+TEST_F(DirHandsetKeys, TypedLettersMoveTheNameList) {
+  auto Row = [] { return std::string(ga_DirSIMName[gv_NbTotalDspIndex < 4 ? gv_NbTotalDspIndex : 0]); };
+  auto Starts = [] { return std::count(g_Editors.begin(), g_Editors.end(), "3718 id 0"); };
+  ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name list";
+  ASSERT_EQ(Row(), "Alice");
+  const auto vl_Starts = Starts();
+  struct Step {
+    std::initializer_list<const char*> keys;
+    const char* typed;
+    const char* row;
+  };
+  // An emptied field leaves the list where it is.
+  for (const Step& s : {Step{{"8", "8", "8"}, "v", "Voicemail"}, Step{{"-", "CLEAR"}, "", "Voicemail"},
+                        Step{{"2"}, "a", "Alice"}, Step{{"2"}, "b", "Bob"}, Step{{"2"}, "c", "Voicemail"},
+                        Step{{"-", "CLEAR", "2", "2"}, "b", "Bob"}, Step{{"-", "6", "6", "6"}, "bo", "Bob"}}) {
+    Keys(s.keys);
+    handset->RunFor(kSecond / 2);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << s.typed << " " << Trail();
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), s.typed);
+    EXPECT_EQ(Row(), s.row) << s.typed;
+  }
+  EXPECT_EQ(Starts(), vl_Starts) << "a new editor for a typed letter: " << Trail();
+  // The list's keys still work: down to the next name, select views it.
+  Keys({"DOWN"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(Row(), "Voicemail");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << Trail();
+  EXPECT_STREQ(ga_DirName, "Voicemail") << gv_DirScreenText;
+}
+
+// Speed dial 2 assigned from Bob's entry (key 2 empty: "Save?"), then
+// dialled from the idle screen by "2" and SEND, and by 2 held (the dial
+// editor's quick dial).
+TEST_F(DirHandsetKeys, SpeedDialTwoIsAssignedFromAnEntryAndDialled) {
+  ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name list";
+  Keys({"2", "2", "-", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << "Bob's view " << Trail();
+  ASSERT_STREQ(ga_DirName, "Bob");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the options";
+  Keys({"DOWN", "DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the keys";
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S)) << "Save?";
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << "Saved";
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the keys again";
+  const auto* sd = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(0x0904));
+  ASSERT_NE(sd, nullptr);
+  EXPECT_STREQ(sd, "Bob");
+  EXPECT_STREQ(sd + 51, "+447900112233");
+  for (int i = 0; i < 4 && !AtIdle(2 * kSecond); ++i) Keys({"END"});
+  ASSERT_TRUE(AtIdle());
+
+  // Key 3 has no entry: "Empty", nothing dialled.
+  struct Dial {
+    const char* how;
+    Key key;
+    u64 hold;
+    bool send;
+    std::vector<std::string> dialled;
+  };
+  const std::vector<std::string> bob{"+447900112233"};
+  for (const Dial& d : {Dial{"2 and SEND", Key::k2, harness::kKeyPressNs, true, bob},
+                        Dial{"2 held", Key::k2, harness::kKeyLongNs, false, bob},
+                        Dial{"3 held", Key::k3, harness::kKeyLongNs, false, {}}}) {
+    g_Dialled.clear();
+    handset->Inject([] { v_din_LcdState = 1; });
+    ASSERT_TRUE(handset->PressKey(d.key, d.hold));
+    if (d.send) Keys({"SEND"});
+    if (d.dialled.empty())
+      EXPECT_TRUE(AwaitWait(MCC_REPORT_S, 5 * kSecond)) << d.how;
+    else
+      EXPECT_TRUE(handset->RunUntil([] { return !g_Dialled.empty(); }, 5 * kSecond)) << d.how;
+    EXPECT_EQ(g_Dialled, d.dialled) << d.how;
+    for (int i = 0; i < 4 && !AtIdle(5 * kSecond); ++i) Keys({"END"});
+    ASSERT_TRUE(AtIdle()) << d.how;
+  }
+}
+
+// Dan 1002 on the SIM and the card Carl with the same number: a call from
+// Dan's row is logged as Dan (the call module searched again, cards first,
+// while the opener's flags were cleared after the call's origin).
+TEST_F(DirHandsetKeys, ACallFromAnEntryIsLoggedWithItsNameBesideACardOfTheSameNumber) {
+  ASSERT_NO_FATAL_FAILURE(AddByKeys(true, "1002", {"3", "-", "2", "-", "6", "6"}));
+  ASSERT_NO_FATAL_FAILURE(AddByKeys(false, "1002", {"2", "2", "2", "-", "2", "-", "7", "7", "7", "-", "5", "5", "5"}));
+  ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name list";
+  Keys({"3", "-", "SEND"});
+  ASSERT_TRUE(handset->RunUntil([] { return !g_Dialled.empty() && dir7_CountTyped(DIR_CL_DIALLED) == 1; },
+                                10 * kSecond));
+  EXPECT_EQ(g_Dialled, std::vector<std::string>{"1002"});
+  const auto* name = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(dir7_NameBlock(DIR_CL_DIALLED, 0)));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "Dan");
+  for (int i = 0; i < 4 && !AtIdle(5 * kSecond); ++i) Keys({"END"});
+  ASSERT_TRUE(AtIdle());
+  // The next call, dialled on the idle screen, is named again.
+  Keys({"1", "0", "0", "2", "SEND"});
+  ASSERT_TRUE(handset->RunUntil([] { return dir7_CountTyped(DIR_CL_DIALLED) == 2; }, 10 * kSecond));
+  name = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(dir7_NameBlock(DIR_CL_DIALLED, 0)));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "Carl") << "named by the search, cards first";
+  for (int i = 0; i < 4 && !AtIdle(5 * kSecond); ++i) Keys({"END"});
 }
 
 }  // namespace

@@ -485,8 +485,8 @@ TEST_F(DirScreenFlow, TypingMovesTheListToTheFirstMatch) {
   };
   for (const auto& st : k_Steps) {
     Types(st.typed);
-    EXPECT_EQ(State(), MCC_EDIT_START_S) << st.typed << ": back in the list's field";
-    Started();
+    // The field's editor goes on (a new one would lose a letter being tapped).
+    EXPECT_EQ(State(), MCC_EDIT_S) << st.typed << ": back in the list's field";
     EXPECT_EQ(Screen(), st.screen) << st.typed;
   }
   // Scrolling goes on from a window read backward from the last name.
@@ -1935,7 +1935,7 @@ TEST_F(DirCardScreen, TheCardViewShowsAPagePerItem) {
   Press(LK_K_RIGHT);
   Press(LK_K_SEND);
   EXPECT_EQ(Entry1(), "0402") << "the number handed to the call module";
-  EXPECT_EQ(gv_PBCallPHONE, 1);
+  EXPECT_STREQ(gv_CallByName, "Bob") << "the call named by the card dialled";
   // Send in the list shows the card's numbers, the first one chosen,
   // whatever page of another card was seen last; send dials it.
   ViewFirstCard();
