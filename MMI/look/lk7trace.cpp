@@ -20,8 +20,9 @@ char BuffDump[DUMP_SIZE];
 }  // namespace
 
 u16 lk2_MccTrace(t_me* pp_Me) {
-  if (!IsTraceEnable()) return 0;
   const t_mcc* pl_Mcc = pp_Me->p_mcc;
+  pp_Me->p_mcc = pl_Mcc + 1;
+  if (!IsTraceEnable()) return 0;
   const u8 vl_Level = static_cast<u8>(pl_Mcc->v_attrib5 & 0xFF);
   const char* pl_Format = reinterpret_cast<const char*>(pl_Mcc->p_link);
   if (pl_Format != nullptr) {

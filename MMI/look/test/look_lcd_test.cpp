@@ -518,10 +518,13 @@ TEST_F(LookLcdTest, ScriptTrace) {
   gs_look.s_me.v_CallStackIndex = 2, gs_look.s_me.s_MenuStack.v_Index = 1;
   EXPECT_EQ(lk2_MccTrace(&gs_look.s_me), 0);
   EXPECT_EQ(g_Trace, (std::vector<std::string>{"51:T 1 2 3 4", "51: CALL[2] MENU[1] "}));
+  EXPECT_EQ(gs_look.s_me.p_mcc, &k_Script[1]) << "goes on with the next instruction";
   g_TraceOn = false;
   g_Trace.clear();
+  gs_look.s_me.p_mcc = k_Script;
   EXPECT_EQ(lk2_MccTrace(&gs_look.s_me), 0);
   EXPECT_TRUE(g_Trace.empty());
+  EXPECT_EQ(gs_look.s_me.p_mcc, &k_Script[1]);
 }
 
 TEST_F(LookLcdTest, AssertionScreenDrawsAndHoldsUntilAKey) {
