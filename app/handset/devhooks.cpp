@@ -17,6 +17,7 @@ u64 g_AssertAt = k_Never;
 volatile bool g_Held, g_Released;
 u64 g_HeldAt, g_ReleasedAt;
 
+const char k_Assertion[] = "ASSERTION failed\n(FW_MMI_ASSERT)\n:File:devhooks.cpp[0]\n";
 const char k_Format[] = "script trace %d %d %d %d";
 const t_mcc k_Trace[] = {{MCC_TRACE, 1, 2, 3, 4, reinterpret_cast<const t_mcc*>(k_Format), PROCESS_MMI},
                          {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
@@ -52,7 +53,7 @@ void DevHooks::OnDispatch(const t_RtkObject* pp_Object) {
   g_AssertAt = k_Never;
   g_HeldAt = hostcpu_Now();
   g_Held = true;
-  lk_assert_display("ASSERTION failed\n(FW_MMI_ASSERT)\n:File:devhooks.cpp[0]\n");
+  lk_assert_display(k_Assertion);
   g_ReleasedAt = hostcpu_Now();
   g_Released = true;
 }
@@ -66,7 +67,9 @@ void DevHooks::Poll(harness::Handset& rp_Handset) {
   }
   if (g_Held) {
     g_Held = false;
-    std::printf("assertion screen: holding the MMI's task from %.3f s virtual\n", g_HeldAt / 1e9);
+    std::string vl_Text = k_Assertion;
+    for (char& c : vl_Text) c = c == '\n' ? ' ' : c;
+    std::printf("assertion screen: holding the MMI's task from %.3f s virtual: %s\n", g_HeldAt / 1e9, vl_Text.c_str());
     std::fflush(stdout);
   }
   if (g_Released) {
