@@ -41,10 +41,12 @@ bool dsc0_FormatRaster(u16 format, u8* rop) {
   return true;
 }
 
-// Passes each unit of a decoded text to the coloured path.
-void dsc0_WriteUnits(const u16* units, u16 n, u16 x, u16 y, u8 font, u16 format) {
+// Passes each unit of a decoded text to the coloured path; vp_Draw marks
+// the raster so that the path draws it.
+void dsc0_WriteUnits(const u16* units, u16 n, u16 x, u16 y, u8 font, u16 format, bool vp_Draw = false) {
   u8 rop;
   if (!dsc0_FormatRaster(format, &rop)) return;
+  if (vp_Draw) rop = static_cast<u8>(rop | DSC0_ROP_DRAW_TEXT);
   const u8 black = (format & DSC0_FMT_BLACK_ONLY) ? 1 : 0;
   for (u16 i = 0; i < n && units[i] != 0; ++i) {
     x = static_cast<u16>(x + lcd_WriteCharNew(static_cast<s16>(x), static_cast<s16>(y), units[i],
@@ -75,7 +77,9 @@ void dsc0_02DisplayString1New(const u16* vp_Text, u16 AreaId, u16 StartPos, u16 
   lcd_SetFont(DSC0_FONT_TITLE, DSC0_FONT_KEEP);
   CurWorkingScreen = LcdId;
   if (vp_Text == nullptr) return;
-  dsc0_WriteUnits(vp_Text, DSC0_DECODE_MAX, StartPos, AreaId, DSC0_FONT_TITLE, format);
+  // The MMI's line writers draw through this entry: its text is drawn in
+  // the text colour (white with 0x10), not only measured.
+  dsc0_WriteUnits(vp_Text, DSC0_DECODE_MAX, StartPos, AreaId, DSC0_FONT_TITLE, format, true);
 }
 
 void dsc0_021FmtDisplayString(const u8* vp_Text, u16 xpos, u16 ypos, u16 width, u16 height,

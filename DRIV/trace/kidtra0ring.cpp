@@ -1,6 +1,7 @@
 // Trace transport: the ring of trace frames, reservation and loss counting,
 // sequence numbers, the transmit chain on UART1 with its saturation report,
 // the emergency flush.
+#include <cstdint>
 #include <cstring>
 
 #include "din3gd.h"
@@ -117,6 +118,14 @@ bool StartSaturation() {
   return true;
 }
 
+// The counts stop at the largest s32 the report carries: losses that go on
+// with no record closed after them (a producer that never yields, a line
+// that does not drain) would pass it.
+s32 AddSaturated(s32 vp_Count, u32 vp_Add) {
+  const u32 vl_Room = static_cast<u32>(INT32_MAX - vp_Count);
+  return vp_Add >= vl_Room ? INT32_MAX : vp_Count + static_cast<s32>(vp_Add);
+}
+
 void Lose(u16 vp_Length) {
   const u32 vl_Now = kidTra07_GetTime();
   if (tTraLostMsg.ulNrOfLostMsg == 0) {
@@ -125,8 +134,8 @@ void Lose(u16 vp_Length) {
     tTraLostMsg.ulNrOfLostMsg = 1;
     tTraLostMsg.ulSizeLost = vp_Length;
   } else {
-    ++tTraLostMsg.ulNrOfLostMsg;
-    tTraLostMsg.ulSizeLost += vp_Length;
+    tTraLostMsg.ulNrOfLostMsg = AddSaturated(tTraLostMsg.ulNrOfLostMsg, 1);
+    tTraLostMsg.ulSizeLost = AddSaturated(tTraLostMsg.ulSizeLost, vp_Length);
   }
   tTraLostMsg.ulLastFn = vl_Now;
 }

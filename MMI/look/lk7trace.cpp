@@ -5,6 +5,7 @@
 #include "din5reg.h"
 #include "dsc0mmi.h"
 #include "dscr.h"
+#include "hkbd.h"
 #include "lk4int.h"
 #include "rtke.h"
 #include "trace.h"
@@ -20,8 +21,9 @@ char BuffDump[DUMP_SIZE];
 }  // namespace
 
 u16 lk2_MccTrace(t_me* pp_Me) {
-  if (!IsTraceEnable()) return 0;
   const t_mcc* pl_Mcc = pp_Me->p_mcc;
+  pp_Me->p_mcc = pl_Mcc + 1;
+  if (!IsTraceEnable()) return 0;
   const u8 vl_Level = static_cast<u8>(pl_Mcc->v_attrib5 & 0xFF);
   const char* pl_Format = reinterpret_cast<const char*>(pl_Mcc->p_link);
   if (pl_Format != nullptr) {
@@ -71,7 +73,10 @@ void lk_assert_display(const char* aString) {
     bool vl_Key = false;
     if (sl_Obj.v_TypeOfObj == RTK_OBJ_MESSAGE) {
       st_MsgHeader* pl_Msg = sl_Obj.u_ReceivedObj.p_MessageAddress;
-      vl_Key = pl_Msg->v_OperationType == APPI_EDP_KEY_INFO_IND;
+      // The editor process shares the MMI's task: held there, a key comes
+      // as the keyboard's press for the editor, which is never turned
+      // into the key message.
+      vl_Key = pl_Msg->v_OperationType == APPI_EDP_KEY_INFO_IND || pl_Msg->v_OperationType == MOBI_HKBD_KEY_PRESSED_IND;
       RtkReleaseMemory(pl_Msg);
     } else if (sl_Obj.v_TypeOfObj == RTK_OBJ_TIMER && sl_Obj.u_ReceivedObj.v_TimerID == k_HoldTimer) {
       vl_Kick = false;

@@ -833,5 +833,6 @@ void st0_5task(const t_mcc* pp_Mcc) {
   }
 }
 
-// A toolkit tone is playing (the framework's sound handling reads it).
-bool lk_StkPlayToneActive() { return (gv_StFlag & ST_FLAG_TONE) != 0; }
+// A toolkit session runs a PLAY TONE command: the checked melody start lets
+// the indicative tones through then.
+bool lk_StkPlayToneActive() { return (GetLookFlag() & LK_FLAG_STK_SESSION) != 0 && gv_TypeofCommand == 0x20; }

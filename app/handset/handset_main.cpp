@@ -30,6 +30,7 @@
 #include "matkdt.h"
 #include "rtke.h"
 #include "datapeer.h"
+#include "devhooks.h"
 #include "irlink.h"
 #include "runopts.h"
 #include "spn.h"
@@ -110,6 +111,7 @@ struct Registration {
 };
 Registration g_registration;
 void (*g_previous_dispatch)(t_RtkObject*) = nullptr;
+runner::DevHooks g_hooks;
 
 void WatchRegistration(t_RtkObject* o) {
   const t_MsgHeader* m = o->v_TypeOfObj == RTK_OBJ_MESSAGE ? o->u_ReceivedObj.p_MessageAddress : nullptr;
@@ -120,6 +122,7 @@ void WatchRegistration(t_RtkObject* o) {
                       ind->v_CellIdentity, ind->v_RegState};
   }
   if (g_previous_dispatch != nullptr) g_previous_dispatch(o);
+  g_hooks.OnDispatch(o);
 }
 
 // MCC and MNC as digits ("MCC 001 MNC 01"); as the indication's hex
@@ -325,6 +328,10 @@ int main(int argc, char** argv) {
   } else if (!o.keys.empty() && !LoadKeyScript(o.keys, &key_script)) {
     return 1;
   }
+  if (!g_hooks.Load(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
   harness::Options options;
@@ -436,6 +443,7 @@ int main(int argc, char** argv) {
     }
     if (!stores) stores = ReportStores();
     ReportConsole(handset);
+    g_hooks.Poll(handset);
     if (g_registration.fresh) {
       g_registration.fresh = false;
       const Registration& r = g_registration;

@@ -178,8 +178,8 @@ TEST_F(GlyphTest, FmtDisplayStringNewDrawsAlongTheText) {
 }
 
 TEST_F(GlyphTest, OlderRequestsOnlyAdvance) {
-  // None of their raster values draws; missing glyphs are still traced,
-  // except where the format asks for nothing at all.
+  // The UTF-8 entries: none of their raster values draws; missing glyphs
+  // are still traced, except where the format asks for nothing at all.
   struct Case {
     u16 format;
     u32 traces;
@@ -200,6 +200,32 @@ TEST_F(GlyphTest, OlderRequestsOnlyAdvance) {
   dsc0_02DisplayString1New(ucs, 0, 0, 128, 0, 1, 0);
   EXPECT_EQ(dsc0_TraceCount(), before + 1);
   EXPECT_EQ(CurWorkingScreen, 1);
+}
+
+TEST_F(GlyphTest, TheUcs2EntryDrawsTheMmisLines) {
+  // The line window's entry draws in the text colour, white with 0x10, and
+  // nothing for the outline and shadow forms; each character advances.
+  const u16 text[] = {'A', 'B', 0};
+  struct Case {
+    u16 format;
+    u16 colour;  // 0: nothing drawn
+  } cases[] = {{0x0000, 0x001F}, {0x0040, 0x001F}, {0x0010, DSC0_WHITE}, {0x00A0, 0}, {0x0480, 0}};
+  gv_LcdTextColor = 0x001F;
+  for (const Case& c : cases) {
+    FillScreen(0, 0x1234);
+    dsc0_02DisplayString1New(text, 20, 10, 128, 0, 0, c.format);
+    EXPECT_EQ(CountNot(0, 0x1234) != 0, c.colour != 0) << std::hex << c.format;
+    int inside = 0, wrong = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        const u16 p = dsc0_ScreenBuffer(0)[y * 128 + x];
+        if (p == 0x1234) continue;
+        if (p != c.colour) ++wrong;
+        if (x >= 10 && x < 10 + 16 && y >= 20 && y < 20 + 16) ++inside;
+      }
+    EXPECT_EQ(wrong, 0) << std::hex << c.format;
+    EXPECT_EQ(inside, CountNot(0, 0x1234)) << "at (10, 20), two 8-pixel characters";
+  }
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include "gfltest.h"
 #include "hfda.h"
 #include "hmel0int.h"
+#include "look.h"
 #include "mmsmedia.h"
 #include "rtkmsg.h"
 #include "rtkproc.h"
 #include "rtktestcore.h"
 #include "sms.h"
+#include "st.h"
 #include "tfsapp.h"
 
 struct SmafCall {
@@ -171,6 +173,45 @@ TEST_F(MelFile, SynthesiserStartsCarryTheDataOfTheirId) {
       ASSERT_NE(r[1].p_MelodyData, nullptr);
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(r[1].p_MelodyData), c.v_Data.size()), c.v_Data);
     }
+  }
+}
+
+// The checked start: during a switch-off only 124; with the indicative
+// tones off 127-130 only in a toolkit session running PLAY TONE (0x20);
+// the rest as the plain start (125 and 126 never).
+TEST_F(MelFile, CheckedStartHonoursSwitchOffAndTheIndicativeTones) {
+  struct {
+    u8 v_Id;
+    bool v_SwitchOff;
+    u8 v_Indicative;
+    bool v_Session;
+    u8 v_Command;
+    bool v_Starts;
+  } const cases[] = {
+      {124, true, 1, false, 0, true},     {123, true, 1, false, 0, false},  {127, true, 1, true, 0x20, false},
+      {20, true, 1, false, 0, false},     {20, false, 0, false, 0, true},   {123, false, 0, false, 0, true},
+      {131, false, 0, false, 0, true},    {127, false, 0, false, 0, false}, {128, false, 0, false, 0, false},
+      {129, false, 0, false, 0, false},   {130, false, 0, false, 0, false}, {127, false, 1, false, 0, true},
+      {130, false, 1, false, 0, true},    {127, false, 0, true, 0x20, true}, {130, false, 0, true, 0x20, true},
+      {128, false, 0, true, 0x21, false}, {129, false, 0, false, 0x20, false}, {126, false, 1, false, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "id " << int{c.v_Id} << " off " << c.v_SwitchOff << " indicative "
+                                    << int{c.v_Indicative} << " session " << c.v_Session << " command "
+                                    << int{c.v_Command});
+    gs_look.v_flag = (c.v_SwitchOff ? u32{LOOK_FLAG_SWITCH_OFF} : 0u) | (c.v_Session ? u32{LK_FLAG_STK_SESSION} : 0u);
+    gv_indicative_tones = c.v_Indicative;
+    gv_TypeofCommand = c.v_Command;
+    hmel1_20SendStartMessage_chk(c.v_Id, 3, 5, 2000, 1);
+    const std::vector<t_hm_MultiPolyMelodyReq> r = Requests();
+    if (!c.v_Starts) {
+      EXPECT_TRUE(r.empty());
+      continue;
+    }
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].v_Command, 0);
+    EXPECT_EQ(r[1].v_MelodyId, c.v_Id);
+    EXPECT_EQ(r[1].v_Priority, 5);
   }
 }
 

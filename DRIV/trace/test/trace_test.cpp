@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -134,6 +135,28 @@ TEST_F(Transport, ReaderAheadOfTheWriterLosesTheRecord) {
   ASSERT_EQ(f.size(), 2u);
   EXPECT_EQ(f[0].Op(), TRA_SATURATION_IND);
   EXPECT_EQ(f[1].SeqDigits(), 11);
+}
+
+// Losses that go on long with nothing closed after them (a producer that
+// never yields) stop at the largest s32 the report carries.
+TEST_F(Transport, LostCountsStopAtTheLargestTheReportCarries) {
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(Record(1000));
+  EXPECT_FALSE(Record(1000));
+  tTraLostMsg.ulNrOfLostMsg = INT32_MAX - 1;
+  tTraLostMsg.ulSizeLost = INT32_MAX - 1500;
+  EXPECT_FALSE(Record(1000));
+  EXPECT_EQ(tTraLostMsg.ulSizeLost, INT32_MAX - 500);
+  EXPECT_EQ(tTraLostMsg.ulNrOfLostMsg, INT32_MAX);
+  for (u16 n : {1000, 65000, 200}) EXPECT_FALSE(Record(n));
+  EXPECT_EQ(tTraLostMsg.ulSizeLost, INT32_MAX);
+  EXPECT_EQ(tTraLostMsg.ulNrOfLostMsg, INT32_MAX);
+  Frames();
+  ASSERT_TRUE(Record(20));
+  const std::vector<Frame> f = Frames();
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_EQ(f[0].Op(), TRA_SATURATION_IND);
+  EXPECT_EQ(rtk_GetBe32(f[0].a_Data.data() + 16), 0x7FFFFFFFu);
+  EXPECT_EQ(rtk_GetBe32(f[0].a_Data.data() + 20), 0x7FFFFFFFu);
 }
 
 TEST_F(Transport, RecordsGoInBatchesEachOnce) {
@@ -434,6 +457,13 @@ TEST_F(Hooks, DecoderShowsRecordsLossesAndFaults) {
   a_tra0_TCTList[PROCESS_MMI].v_Flags |= TRA_APPL_ON;
   Received(MakeMsg(0, PROCESS_MM, PROCESS_RR, 0x1111));
   tra1_3trace(PROCESS_MMI, "hello %d", 7);
+  {  // a non-blocking report as the start-up's writes it: a record of the ring, numbered
+    const u8 gd[20] = {0, 20, 0, 0x3B, 0, 0, 0x3B, 0x60, 0, 0, 0, 0, 0x0A, 0, DIN_GD_NON_BLOCKING, 0, 1, 2, 3, 4};
+    void* e = kidTra01_AllocateBuffer(sizeof gd);
+    ASSERT_NE(e, nullptr);
+    kidTra01_FillBuffer(e, gd, sizeof gd);
+    kidTra01_ExecuteBuffer(e);
+  }
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(Record(1000));
   EXPECT_FALSE(Record(1000));
   Drain();
@@ -446,7 +476,8 @@ TEST_F(Hooks, DecoderShowsRecordsLossesAndFaults) {
   EXPECT_NE(out.find("received L3 MM -> RR/1 0x1111 b0 b1 b2 b3"), std::string::npos) << out;
   EXPECT_NE(out.find("TRA_APPL_SEND_TO_PC: fn 0 code 255 \"hello 7\""), std::string::npos) << out;
   EXPECT_NE(out.find("LOST 1 records (1000 bytes)"), std::string::npos) << out;
-  EXPECT_NE(out.find("12 frames, 0 checksum errors, 0 sequence gaps, 1 records lost"), std::string::npos) << out;
+  EXPECT_NE(out.find("GENERAL DEFENSE fn 0 non-blocking 0x01020304"), std::string::npos) << out;
+  EXPECT_NE(out.find("13 frames, 0 checksum errors, 0 sequence gaps, 1 records lost"), std::string::npos) << out;
   // A frame dropped on the way and a byte hit: a gap and a checksum error.
   const std::vector<Frame> f = Split(bytes);
   const size_t first = 5 + f[0].a_Data.size(), second = 5 + f[1].a_Data.size();

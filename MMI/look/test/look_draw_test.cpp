@@ -412,6 +412,24 @@ TEST_F(LookDrawTest, GoldenDrawersAndRops) {
   }
 }
 
+TEST_F(LookDrawTest, GoldenLineWindowLinesTwoToNine) {
+  // A script's eight-line window (0x99) with word wrap, and a centred line
+  // 1 above it; each written line refreshed on its own.
+  Fill(0xFFFF);
+  gv_LcdTextColor = 0x0000;
+  const char* k_Text =
+      "The quick brown fox jumps over the lazy dog while the handset waits for a key; every line "
+      "of this window breaks at a blank and the last words that do not fit are dropped";
+  lk4_7WriteWindow(static_cast<char>(0x99), k_Text, static_cast<int>(std::strlen(k_Text)), LK_FMT_WRAP, 1, 0);
+  lk4_7WriteWindow(0x11, "Line one", 8, LK_FMT_CENTRE, 1, 0);
+  std::vector<u16> want;
+  for (u16 y = 16; y <= 128; y += 16) want.insert(want.end(), {0, y, 128, 16});
+  want.insert(want.end(), {0, 0, 128, 16});
+  EXPECT_EQ(g_Invalid, want);
+  EXPECT_NE(Area(0, 16, 128, 128 - 16), Pixels(128 * 112, 0xFFFF)) << "lines 2-9 are drawn";
+  Golden("window-lines-2-9");
+}
+
 TEST_F(LookDrawTest, GoldenPrimitives) {
   struct Case {
     const char* name;

@@ -15,6 +15,7 @@
 #include "din0state.h"
 #include "din5reg.h"
 #include "hau0data.h"
+#include "hkbd.h"
 #include "hsc.h"
 #include "dsc0mmi.h"
 #include "dscr.h"
@@ -518,10 +519,13 @@ TEST_F(LookLcdTest, ScriptTrace) {
   gs_look.s_me.v_CallStackIndex = 2, gs_look.s_me.s_MenuStack.v_Index = 1;
   EXPECT_EQ(lk2_MccTrace(&gs_look.s_me), 0);
   EXPECT_EQ(g_Trace, (std::vector<std::string>{"51:T 1 2 3 4", "51: CALL[2] MENU[1] "}));
+  EXPECT_EQ(gs_look.s_me.p_mcc, &k_Script[1]) << "goes on with the next instruction";
   g_TraceOn = false;
   g_Trace.clear();
+  gs_look.s_me.p_mcc = k_Script;
   EXPECT_EQ(lk2_MccTrace(&gs_look.s_me), 0);
   EXPECT_TRUE(g_Trace.empty());
+  EXPECT_EQ(gs_look.s_me.p_mcc, &k_Script[1]);
 }
 
 TEST_F(LookLcdTest, AssertionScreenDrawsAndHoldsUntilAKey) {
@@ -548,8 +552,11 @@ TEST_F(LookLcdTest, AssertionScreenDrawsAndHoldsUntilAKey) {
       RtkSend(20, m);
     }
     EXPECT_FALSE(done);
+    // The key message, or in the MMI's task (the editor process's too) the
+    // keyboard's press for the editor, which is never turned into one.
     auto* key = NewMsg(sizeof(t_MsgHeader));
-    key->v_Length = sizeof(t_MsgHeader), key->v_OperationType = APPI_EDP_KEY_INFO_IND;
+    key->v_Length = sizeof(t_MsgHeader);
+    key->v_OperationType = pattern ? t_OperationType{MOBI_HKBD_KEY_PRESSED_IND} : t_OperationType{APPI_EDP_KEY_INFO_IND};
     RtkSend(20, key);
     EXPECT_TRUE(done);
     EXPECT_EQ(g_Regs.size() - kicks, 3u);

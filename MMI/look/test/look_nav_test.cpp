@@ -1,6 +1,7 @@
 // Menu blocks and their navigation wait, one-line items, and the key waits
 // on the framework's test rig: test scripts of each item family, the test
 // modules' conditions and actions in slot 0.
+#include <algorithm>
 #include <cstring>
 
 #include "hen0data.h"
@@ -30,12 +31,28 @@ void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 // The messaging module's memory-full refresh.
 void sms2_54UpdateLookFlag(u8 vp_Flag) { g_Calls.push_back("sms flags " + std::to_string(vp_Flag)); }
 void sms2_57CtrlMsgIcon() { g_Calls.push_back("sms icon"); }
+// The SIM's service profile: every service offered but those refused.
+std::vector<std::pair<u8, u8>> g_CspRefused;
+bool pap1_1GetCspTable(u8 vp_Group, u8 vp_Bit) {
+  return std::find(g_CspRefused.begin(), g_CspRefused.end(), std::pair<u8, u8>{vp_Group, vp_Bit}) == g_CspRefused.end();
+}
 void lk4_9LcdInvalidate(s16 x, s16 y, s16 w, s16 h, u8, u8) {
   g_Calls.push_back("refresh " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
                     std::to_string(h));
 }
 
 namespace {
+
+// Level 1 under a grid item, digits select.
+constexpr t_mcc k_Level1Digits[] = {
+                                    I(MCC_MENU, 0, 100, 6, 0x0041),
+                                    Item(MCC_NAVIGSA, 100, k_Open[0]),
+                                    Item(MCC_NAVIGA, 101, k_Open[1]),
+                                    Item(MCC_NAVIGA, 102, k_Open[2]),
+                                    Item(MCC_NAVIGA, 103, k_Open[3]),
+                                    Item(MCC_NAVIGA, 104, k_Open[4]),
+                                    Item(MCC_NAVIGEA, 105, k_Open[5]),
+                                    AFTER};
 
 class Nav : public LookTest {
  protected:
@@ -47,6 +64,7 @@ class Nav : public LookTest {
     gv_CheckKeypadLock = 0, MenuDisth_CallLog = 0;
     gv_ActiveMenu_WaitingEvent_StatusFlag = 0, gv_ActiveMenu_WaitingEvent_ArrivalFlag = 0;
     g_PolyVolume.clear();
+    g_CspRefused.clear();
     din3_GdClearReports();
   }
   static t_me& Me() { return gs_look.s_me; }
@@ -219,6 +237,39 @@ TEST_F(Nav, DigitsOnTheGridOpenTheirItemAndZeroOrTenAreRefused) {
   Press(LK_K_DIGIT, 3);
   EXPECT_TRUE(Saw("task 0/3"));
   EXPECT_EQ(MenuId[0][0], 2);
+}
+
+TEST_F(Nav, ServicesTheProfileRefusesAreSkippedAndTheirDigitsKeepThePosition) {
+  // Under the main menu's item 2, entry 3 is call completion's (group 4,
+  // 0x40) and entry 4 the value-added one's (0xC0, 0x80).
+  lk_SetMenuType(MENU_MAIN);
+  MenuId[0][0] = 1;
+  g_CspRefused = {{4, 0x40}, {0xC0, 0x80}};
+  Start(k_Level1Digits);
+  ASSERT_EQ(CurrentMenu, 1);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(Pos(1), std::make_pair(0, 4)) << "DOWN from entry 2 passes 3 and 4";
+  const t_mcc* pl_Waiting = Me().p_mcc;
+  for (u8 d : {3, 4}) {
+    Press(LK_K_DIGIT, d);
+    EXPECT_TRUE(Saw("tone 80")) << int{d};
+    EXPECT_FALSE(Saw("task 0/" + std::to_string(d)));
+    EXPECT_EQ(State(), MCC_NAVIG_S);
+    EXPECT_EQ(Pos(1), std::make_pair(0, 4));
+    EXPECT_EQ(Me().p_mcc, pl_Waiting);
+    EXPECT_EQ(Me().s_MenuStack.v_Index, 0);
+  }
+  Press(LK_K_DIGIT, 2);
+  EXPECT_TRUE(Saw("tone 56"));
+  EXPECT_TRUE(Saw("task 0/2"));
+  // In a call the profile is not asked.
+  lk2_11init_menu_edit_fsm();
+  gs_look.v_flag |= FL_INCALL;
+  MenuId[1][0] = 1;
+  Start(k_Level1Digits);
+  Press(LK_K_DIGIT, 3);
+  EXPECT_TRUE(Saw("task 0/3"));
 }
 
 TEST_F(Nav, LeftAndRightOnLevelOneMoveToTheNeighbouringMainItem) {

@@ -40,6 +40,18 @@ const t_mcc k_UserWait[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
                             {MCC_USER_EVENT_WAIT, 0, 0, 0, 0, nullptr, 0},
                             {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 
+// A script's eight-line window of the edit buffer's text (65535), white on
+// the cleared screen (the fill's white is the plain skin's black), waiting
+// as above; the idle screen's animation is stopped first, as a screen opened
+// over it does.
+const t_mcc k_Lines[] = {{MCC_ANIMATION, 3, IDLE_ANIMATION, 0, 0, nullptr, 0},
+                         {MCC_FILLSCREEN_INVALID, 0, 0, 128, 128, nullptr, 0xFFFF},
+                         {MCC_DISPLAY, 0, 0x99, 65535, LK_FMT_WRAP | 0x0010, nullptr, 0},
+                         {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0},
+                         {MCC_USER_KEY, 3, 9, 0, 0, nullptr, 0},
+                         {MCC_USER_EVENT_WAIT, 0, 0, 0, 0, nullptr, 0},
+                         {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+
 std::string Golden(const char* name) { return std::string(LK_GOLDEN_DIR) + "/" + name + ".png"; }
 
 // The panel matches the golden, and the picture passes pngcheck.
@@ -163,6 +175,25 @@ TEST_F(ScreenHandset, AWaitingScreenComesBackAsItWasAfterTheFieldIndication) {
   EXPECT_NE(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "END ends the wait";
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
+TEST_F(ScreenHandset, AScriptWritesLinesTwoToNine) {
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * handsetcell::kSecond));
+  handset->RunFor(2 * handsetcell::kSecond);
+  handset->Inject([] {
+    lk2_12start_menu_edit_fsm(k_Lines,
+                              "The quick brown fox jumps over the lazy dog while the handset waits for a key; "
+                              "every line of this window breaks at a blank");
+  });
+  handset->RunFor(handsetcell::kSecond);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  ExpectScreen(*handset, "handset-lines-2-9");
+  handset->Inject([] { v_din_LcdState = 1; });
+  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+  handset->RunFor(handsetcell::kSecond);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
 }
 
 }  // namespace
