@@ -15,7 +15,7 @@ measurement inside it and prints
 
 Each measurement runs --runs times; the table gives the median of the runs
 that gave a figure and how many did (a run with none is named with its
-last line).
+last line; its whole output is kept in DIR/failed).
 
 The PCU's coding scheme is set through its VTY (`cs N`, `cs max N`) between
 runs. Nothing here is a test: the figures are for reading. Exit code 77
@@ -56,7 +56,13 @@ def run(a, kind, klass=0, timeslots=1):
                        stderr=subprocess.STDOUT, text=True, timeout=1800)
     lines = FIGURE.findall(p.stdout)
     if p.returncode != 0:
-        lines.append("run failed (%d): %s" % (p.returncode, p.stdout.strip().splitlines()[-1:]))
+        # The whole output stays for reading why.
+        logs = os.path.join(a.dir, "failed")
+        os.makedirs(logs, exist_ok=True)
+        log = os.path.join(logs, "%s-class%d-ts%d-%d.log" % (kind, klass, timeslots, len(os.listdir(logs)) + 1))
+        with open(log, "w") as f:
+            f.write(p.stdout)
+        lines.append("run failed (%d): %s (%s)" % (p.returncode, p.stdout.strip().splitlines()[-1:], log))
     return lines
 
 
