@@ -12,6 +12,12 @@ measurement inside it and prints
 
     tools/figures/gprs.py [--test BIN] [--seconds 60] [--dir DIR] [--shim LIB]
                           [--schemes 1,2,3,4] [--classes 1,2,4,8] [--runs 3]
+                          [--offer 1.25]
+
+UDP is offered at --offer times the rate. Above 1 the PCU's queue fills and
+it discards single LLC frames at their lifetime, each of which loses the
+whole datagram of 1,428 octets (three LLC frames) while the rest of it still
+takes the air: the IP goodput then falls under the RLC rate.
 
 Each measurement runs --runs times; the table gives the median of the runs
 that gave a figure and how many did (a run with none is named with its
@@ -50,7 +56,7 @@ def netlab(*args, check=True):
 def run(a, kind, klass=0, timeslots=1):
     """The figure lines of one GprsFigures run."""
     env = dict(os.environ, FW_GPRS_FIGURES=kind, FW_GPRS_MULTISLOT=str(klass), FW_GPRS_TIMESLOTS=str(timeslots),
-               FW_GPRS_SECONDS=str(a.seconds))
+               FW_GPRS_SECONDS=str(a.seconds), FW_GPRS_OFFER=str(a.offer))
     p = subprocess.run([sys.executable, NETLAB, "run", "--dir", a.dir, "--", a.test,
                         "--gtest_filter=HandsetLabGprs.GprsFigures"], env=env, stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, text=True, timeout=1800)
@@ -104,6 +110,7 @@ def main():
     p.add_argument("--schemes", default="1,2,3,4")
     p.add_argument("--classes", default="1,2,4,8")
     p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--offer", type=float, default=1.25)
     a = p.parse_args()
     schemes = [int(x) for x in a.schemes.split(",")]
     classes = [int(x) for x in a.classes.split(",")]
