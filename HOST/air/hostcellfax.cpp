@@ -133,9 +133,14 @@ void SendFrames(const std::vector<std::vector<u8>>& rp_Frames) {
 }
 
 std::vector<u8> Ident(u8 fcf, bool final) {
-  std::vector<u8> v = {0xFF, static_cast<u8>(final ? 0x13 : 0x03), fcf};
-  const char* id = "            4321 00+";
-  v.insert(v.end(), id, id + 20);
+  // Built whole: GCC 12 at -O2 takes an insert after the three octets for
+  // a write past them (-Warray-bounds).
+  static constexpr char kId[] = "            4321 00+";
+  std::vector<u8> v(3 + 20);
+  v[0] = 0xFF;
+  v[1] = static_cast<u8>(final ? 0x13 : 0x03);
+  v[2] = fcf;
+  std::copy(kId, kId + 20, v.begin() + 3);
   return v;
 }
 // DIS: V.27 ter and V.29, standard resolution, A4. DCS: the rate code of a

@@ -349,8 +349,17 @@ int main(int argc, char** argv) {
     options.virtual_um = true;
     options.vum.v_DownGroup = o.vum_group;
     options.vum.v_DownPort = options.vum.v_UpPort = o.vum_port;
+    // The network's PDCH timeslots: uplink blocks go there as PDTCH and
+    // PACCH, not as TCH/F.
+    std::string pdch;
+    for (u8 tn = 1; tn < 8; ++tn) {
+      if ((o.vum_pdch >> tn & 1) == 0) continue;
+      options.vum.a_Carriers[0].a_Ts[tn] = AIR_TS_PDCH;
+      pdch += (pdch.empty() ? " " : ",") + std::to_string(tn);
+    }
     std::printf("virtual Um: downlink %s:%u, uplink %s:%u\n", o.vum_group.c_str(), o.vum_port,
                 options.vum.v_UpGroup.c_str(), o.vum_port);
+    if (!pdch.empty()) std::printf("virtual Um: PDCH on timeslots%s\n", pdch.c_str());
   }
   harness::Handset handset(options);
   FILE* master_log = nullptr;

@@ -71,6 +71,19 @@ bool ParseRamFault(const std::string& text, u8* line, bool* high) {
   return true;
 }
 
+bool ParseTimeslots(const std::string& text, u8* mask) {
+  if (text.empty()) return false;
+  u8 m = 0;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const char c = text[i];
+    if (c < '1' || c > '7' || (m >> (c - '0') & 1) != 0) return false;
+    if (i + 1 < text.size() && (text[i + 1] != ',' || i + 2 == text.size())) return false;
+    m = static_cast<u8>(m | 1u << (c - '0'));
+  }
+  *mask = m;
+  return true;
+}
+
 bool ParsePort(const std::string& text, u16* port) {
   if (!IsDigits(text) || text.size() > 5) return false;
   const unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
@@ -184,6 +197,12 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         return ParseOutcome::kError;
       }
       o.virtual_um = true;
+    } else if (arg == "--pdch") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseTimeslots(value, &o.vum_pdch)) {
+        *error = Bad(arg, value, "is not a list of timeslots 1-7 apart by commas (for example 4,5,6,7)");
+        return ParseOutcome::kError;
+      }
     } else if (arg == "--uart0" || arg == "--uart1") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseUart(value, arg == "--uart0" ? &o.uart0 : &o.uart1)) {
@@ -275,6 +294,10 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
     *error = "--data-peer: the network's cell has no data calls; --virtual-um cannot go with it";
     return ParseOutcome::kError;
   }
+  if (o.vum_pdch != 0 && !o.virtual_um) {
+    *error = "--pdch: the timeslots are the network's; it needs --virtual-um";
+    return ParseOutcome::kError;
+  }
   if (o.virtual_um && !o.cells.empty()) {
     *error = "--virtual-um: the network's cell is on the air; --cells cannot go with it";
     return ParseOutcome::kError;
@@ -339,6 +362,9 @@ std::string Usage(const char* program) {
          "                      downlink GSMTAP from GROUP:PORT (239.193.23.1:4729),\n"
          "                      the uplink to 239.193.23.2 on the same port; the\n"
          "                      frame clock locks to the network's (DCS 871, BSIC 63)\n"
+         "  --pdch LIST         with --virtual-um: the network cell's PDCH timeslots\n"
+         "                      (e.g. 7 or 4,5,6,7; the GPRS network's NETLAB_PDCH_TS):\n"
+         "                      uplink blocks there go out as PDTCH/PACCH, not TCH/F\n"
          "  --keys FILE|tty     key presses from a key script (one event a line:\n"
          "                      TIME KEY [long|hold S], TIME in s or +s, FOLDER\n"
          "                      open|close; # starts a comment, but as the key\n"

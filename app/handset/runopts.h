@@ -49,6 +49,7 @@ struct RunOptions {
   bool virtual_um = false;   // a network's virtual Um in place of the cells
   std::string vum_group;     // its downlink group
   u16 vum_port = 0;
+  u8 vum_pdch = 0;           // its cell's PDCH timeslots, bit n for timeslot n
   int boot_answer = -1;    // byte answered to the boot prompt, or none
   bool wait_pc = false;    // power on once a PC is on UART0
   bool no_dtr = false;     // the PC's DTR on UART0 stays off (factory test)
@@ -71,6 +72,9 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
 bool ParseSeconds(const std::string& text, u64* ns);
 // pty, tcp:PORT or loop.
 bool ParseDataPeer(const std::string& text, DataPeerTarget* target);
+// Timeslots 1 to 7 apart by commas ("7", "4,5,6,7"), each once, as a bit
+// mask (bit n for timeslot n).
+bool ParseTimeslots(const std::string& text, u8* mask);
 // One byte in hex: one or two hex digits.
 bool ParseHexByte(const std::string& text, u8* byte);
 // Exactly n bytes in hex, two digits each.

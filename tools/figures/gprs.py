@@ -12,10 +12,16 @@ measurement inside it and prints
 
     tools/figures/gprs.py [--test BIN] [--seconds 60] [--dir DIR] [--shim LIB]
                           [--schemes 1,2,3,4] [--classes 1,2,4,8] [--runs 3]
+                          [--offer 1.25]
+
+UDP is offered at --offer times the rate. Above 1 the PCU's queue fills and
+it discards single LLC frames at their lifetime, each of which loses the
+whole datagram of 1,428 octets (three LLC frames) while the rest of it still
+takes the air: the IP goodput then falls under the RLC rate.
 
 Each measurement runs --runs times; the table gives the median of the runs
 that gave a figure and how many did (a run with none is named with its
-last line).
+last line; its whole output is kept in DIR/failed).
 
 The PCU's coding scheme is set through its VTY (`cs N`, `cs max N`) between
 runs. Nothing here is a test: the figures are for reading. Exit code 77
@@ -50,13 +56,19 @@ def netlab(*args, check=True):
 def run(a, kind, klass=0, timeslots=1):
     """The figure lines of one GprsFigures run."""
     env = dict(os.environ, FW_GPRS_FIGURES=kind, FW_GPRS_MULTISLOT=str(klass), FW_GPRS_TIMESLOTS=str(timeslots),
-               FW_GPRS_SECONDS=str(a.seconds))
+               FW_GPRS_SECONDS=str(a.seconds), FW_GPRS_OFFER=str(a.offer))
     p = subprocess.run([sys.executable, NETLAB, "run", "--dir", a.dir, "--", a.test,
                         "--gtest_filter=HandsetLabGprs.GprsFigures"], env=env, stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, text=True, timeout=1800)
     lines = FIGURE.findall(p.stdout)
     if p.returncode != 0:
-        lines.append("run failed (%d): %s" % (p.returncode, p.stdout.strip().splitlines()[-1:]))
+        # The whole output stays for reading why.
+        logs = os.path.join(a.dir, "failed")
+        os.makedirs(logs, exist_ok=True)
+        log = os.path.join(logs, "%s-class%d-ts%d-%d.log" % (kind, klass, timeslots, len(os.listdir(logs)) + 1))
+        with open(log, "w") as f:
+            f.write(p.stdout)
+        lines.append("run failed (%d): %s (%s)" % (p.returncode, p.stdout.strip().splitlines()[-1:], log))
     return lines
 
 
@@ -98,6 +110,7 @@ def main():
     p.add_argument("--schemes", default="1,2,3,4")
     p.add_argument("--classes", default="1,2,4,8")
     p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--offer", type=float, default=1.25)
     a = p.parse_args()
     schemes = [int(x) for x in a.schemes.split(",")]
     classes = [int(x) for x in a.classes.split(",")]

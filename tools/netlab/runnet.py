@@ -4,7 +4,7 @@
     runnet.py --handset BIN --shim LIB --mode cs|gprs --dir DIR [-- HANDSET-ARGS]
         starts a network of its own in DIR (left-overs of an earlier run there
         are cleared by their recorded process ids), runs the handset on its
-        virtual Um, reports an element that dies with its log tail, and stops
+        virtual Um (with the cell's PDCH timeslots), reports an element that dies with its log tail, and stops
         the network by its process ids when the handset stops.
     runnet.py --handset BIN --join DIR [-- HANDSET-ARGS]
         runs a further handset on the network that another run started in DIR.
@@ -75,6 +75,9 @@ def run_handset(d, env, binary, args, record):
     """Runs the handset in the namespace until it ends; Ctrl-C and TERM reach it as SIGINT."""
     cmd = ["ip", "netns", "exec", env["NETLAB_NS"], binary, "--virtual-um",
            "%s:%s" % (env["NETLAB_DL_GROUP"], env["NETLAB_GSMTAP_PORT"])]
+    # The cell's PDCH timeslots: the handset's uplink blocks there are PDTCH/PACCH.
+    if env.get("NETLAB_PDCH_TS") and not has_switch(args, "--pdch"):
+        cmd += ["--pdch", env["NETLAB_PDCH_TS"]]
     if not has_switch(args, "--image"):
         cmd += ["--image", os.path.join(d, "handset-%s.img" % sim_name(args))]
     cmd += args

@@ -1328,10 +1328,11 @@ TEST_F(HandsetLabGprs, GgsnOutageEndsCleanly) { OutageEndsCleanly("ggsn", "hands
 // What tools/figures/gprs.py measures, one kind a run (FW_GPRS_FIGURES
 // "ping", "down" or "up"; skipped without it): power-on to the attach and
 // to the context, then 100 pings of 56 octets to the GGSN's address, or UDP
-// at 1.25 times the cell's rate from tools/netlab/udprate.py towards the
-// handset, or from the handset to its counter, over FW_GPRS_SECONDS (60).
-// FW_GPRS_MULTISLOT is the multislot class stored before the attach,
-// FW_GPRS_TIMESLOTS the downlink timeslots the rate is figured for.
+// at FW_GPRS_OFFER (1.25) times the cell's rate from tools/netlab/udprate.py
+// towards the handset, or from the handset to its counter, over
+// FW_GPRS_SECONDS (60). FW_GPRS_MULTISLOT is the multislot class stored
+// before the attach, FW_GPRS_TIMESLOTS the downlink timeslots the rate is
+// figured for.
 // Prints the figures; checks only that data came.
 TEST_F(HandsetLabGprs, GprsFigures) {
   const char* kind = std::getenv("FW_GPRS_FIGURES");
@@ -1343,6 +1344,8 @@ TEST_F(HandsetLabGprs, GprsFigures) {
   multislot = static_cast<u8>(number("FW_GPRS_MULTISLOT", 0));
   const int seconds = number("FW_GPRS_SECONDS", 60);
   const int timeslots = number("FW_GPRS_TIMESLOTS", 1);
+  const char* offer_text = std::getenv("FW_GPRS_OFFER");
+  const double offer = offer_text != nullptr && std::atof(offer_text) > 0 ? std::atof(offer_text) : 1.25;
   AttachedFromPowerOn("handset_lab_gprs_figures.pcap");
   if (HasFatalFailure()) return;
   Bytes address;
@@ -1394,7 +1397,7 @@ TEST_F(HandsetLabGprs, GprsFigures) {
     ReleaseContext(nsapi);
     GTEST_SKIP() << "the PCU's coding scheme is not fixed: no rate to compare with";
   } else if (what == "down") {
-    const double offered = 1.25 * kRate[scheme - 1] * timeslots;
+    const double offered = offer * kRate[scheme - 1] * timeslots;
     const std::string pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/udprate.py send --to " +
                                         std::string(addr) + " --port 40001 --kbit " + std::to_string(offered) +
                                         " --seconds " + std::to_string(seconds + 20) + " >/dev/null 2>&1 & echo $!");
@@ -1427,7 +1430,7 @@ TEST_F(HandsetLabGprs, GprsFigures) {
     const std::string pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/udprate.py count --port 9 --seconds " +
                                         std::to_string(seconds) + " >" + out + " 2>&1 & echo $!");
     hs().RunUntil([] { return false; }, kSecond);  // the counter binds
-    const double offered = 1.25 * kRate[scheme - 1];
+    const double offered = offer * kRate[scheme - 1];
     const u64 gap = static_cast<u64>(1428 * 8 / offered * 1e6);  // ns a datagram
     const u64 t0 = hs().Now();
     u16 n = 0;

@@ -74,6 +74,15 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--virtual-um", "239.193.23.1:0"}, "--virtual-um: '239.193.23.1:0' is not GROUP:PORT"},
       {{"--virtual-um", "239.193.23.1:4729", "--fast"}, "--virtual-um: the network keeps real time"},
       {{"--virtual-um", "239.193.23.1:4729", "--cells", "a"}, "--virtual-um: the network's cell is on the air"},
+      {{"--pdch"}, "--pdch needs a value"},
+      {{"--pdch", "7"}, "--pdch: the timeslots are the network's; it needs --virtual-um"},
+      {{"--virtual-um", "239.193.23.1:4729", "--pdch", ""}, "--pdch: '' is not a list of timeslots"},
+      {{"--virtual-um", "239.193.23.1:4729", "--pdch", "0,7"}, "--pdch: '0,7' is not a list of timeslots"},
+      {{"--virtual-um", "239.193.23.1:4729", "--pdch", "8"}, "--pdch: '8' is not a list of timeslots"},
+      {{"--virtual-um", "239.193.23.1:4729", "--pdch", "4,4"}, "--pdch: '4,4' is not a list of timeslots"},
+      {{"--virtual-um", "239.193.23.1:4729", "--pdch", "4,"}, "--pdch: '4,' is not a list of timeslots"},
+      {{"--virtual-um", "239.193.23.1:4729", "--pdch", "45"}, "--pdch: '45' is not a list of timeslots"},
+      {{"--virtual-um", "239.193.23.1:4729", "--pdch", "4 5"}, "--pdch: '4 5' is not a list of timeslots"},
       {{"--data-peer", "tty"}, "--data-peer: 'tty' is not pty, tcp:PORT"},
       {{"--data-peer", "tcp:0"}, "--data-peer: 'tcp:0'"},
       {{"--data-peer", "pty", "--data-loss", "1001"}, "--data-loss: '1001' is not a per mille"},
@@ -159,6 +168,11 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_TRUE(v.virtual_um);
   EXPECT_EQ(v.vum_group, "239.193.23.1");
   EXPECT_EQ(v.vum_port, 4729);
+  EXPECT_EQ(v.vum_pdch, 0);  // no PDCH unless named
+  ASSERT_EQ(Parse({"--pdch=4,5,6,7", "--virtual-um", "239.193.23.1:4729"}, &v, &error), ParseOutcome::kRun) << error;
+  EXPECT_EQ(v.vum_pdch, 0xF0);
+  ASSERT_EQ(Parse({"--virtual-um", "239.193.23.1:4729", "--pdch", "7"}, &v, &error), ParseOutcome::kRun) << error;
+  EXPECT_EQ(v.vum_pdch, 0x80);
 }
 
 }  // namespace
