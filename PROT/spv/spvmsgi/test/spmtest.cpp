@@ -238,9 +238,10 @@ bool sms3_69CheckAllConcMsgDeleted(u8, bool) {
 u16 sms3_43GetSimAbsPos(u8, bool) {
   return spmtest::g_Steer.concat_sim.empty() ? 0xFFFF : spmtest::g_Steer.concat_sim.front();
 }
-void sms3_45DeleteMeIndexList(u8, bool) {
+bool sms3_45DeleteMeIndexList(u8, bool) {
   spmtest::g_Steer.concat_in_phone = false;
   spmtest::g_Steer.phone_parts_deleted = true;
+  return true;
 }
 void sms3_02SmsDeleteMsgFromMenuTable(u8, bool) { spmtest::g_Steer.entry_deleted = true; }
 void sms3_65UpdateOutboxOaDa(u16, const void*) {}
