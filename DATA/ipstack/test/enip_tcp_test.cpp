@@ -391,6 +391,35 @@ TEST_F(Tcp, SegmentsHeldByAClosedUplinkGoWhenThePoolReopens) {
   NewOut();
 }
 
+// With the uplink closed, segments and a retransmission get no copy; the
+// pool's reopening sends them at once, in order.
+TEST_F(Tcp, SegmentsOfAClosedUplinkLeaveInOrderWhenItReopens) {
+  Establish(1360);
+  NewOut();
+  ipstack_dmm_gprs_fc(1);
+  const Bytes a = Pattern(1360, 1), b = Pattern(1360, 2);
+  EXPECT_EQ(Send(a), 1360u);
+  EXPECT_EQ(Send(b), 1360u);
+  Run(S()->itsRTO + 100);  // the retransmission finds the pool closed too
+  EXPECT_EQ(S()->itsExpBackOff, 1);
+  EXPECT_TRUE(NewOut().empty());
+  const u32 retrans0 = ga_enip_TcpStats[TCPS32_RETRANS_SEGS];
+  ipstack_dmm_gprs_fc(0);
+  Settle();
+  const std::vector<Out> o = NewOut();
+  ASSERT_EQ(o.size(), 2u);
+  EXPECT_EQ(o[0].seq, ours);
+  EXPECT_EQ(o[0].data, a);
+  EXPECT_EQ(o[1].seq, ours + 1360);
+  EXPECT_EQ(o[1].data, b);
+  EXPECT_TRUE(o[0].checksumOk && o[1].checksumOk);
+  EXPECT_EQ(ga_enip_TcpStats[TCPS32_RETRANS_SEGS], retrans0);
+  PeerAck(ours + 2720);
+  EXPECT_TRUE(S()->itsRetrQueue.itsHead == nullptr);
+  EXPECT_TRUE(NewOut().empty());
+  ExpectPoolsFlat();
+}
+
 TEST_F(Tcp, ZeroWindowProbesUntilItOpens) {
   Establish();
   NewOut();
