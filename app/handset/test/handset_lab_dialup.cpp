@@ -479,6 +479,9 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   ASSERT_TRUE(Serve(1500 * kSecond, [&] { return pc->Finished(); }))
       << pc->Read("guest.log") << Flow() << Machine(served_from)
       << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << RadioTail();
+  if (const char* t = std::getenv("DIALUP_TRAIL")) {
+    std::ofstream(t) << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << "\n";
+  }
   // The hang-up: NO CARRIER after pppd's end.
   Serve(10 * kSecond, [&] { return line.find("NO CARRIER", dial_from) != std::string::npos; });
   guest = false;
