@@ -114,6 +114,7 @@ const t_OperationDescriptor a_dcm_CallSetup[] = {
     DCM_ROW(dcm1_15SetupStopTransReq, MAPI_DCM_STOP_TRANSACTION_REQ),
     CALL_ENDED(dcm1_16CallEnded),
     DCM_ROW(dcm1_17SetupStopAll, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ),
+    DCM_ROW(dcm1_39ReadCounterReq, MAPI_DCM_READ_COUNTER_REQ),
     DCM_ROW(dcm4_0Consume, MAPI_DCM_START_TRANSACTION_REQ),
     DCM_ROW(dcm4_0Consume, IPSTACK_NOTIFICATION_IND),
     UNEXPECTED,
@@ -139,6 +140,7 @@ const t_OperationDescriptor a_dcm_CallConnected[] = {
     DCM_ROW(dcm1_24ConnectedDataPathLost, MOBI_DSM_DISCONNECT_IND),
     DCM_ROW(dcm1_24ConnectedDataPathLost, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ),
     DCM_ROW(dcm1_25TcpIpNotificationInd, IPSTACK_NOTIFICATION_IND),
+    DCM_ROW(dcm1_39ReadCounterReq, MAPI_DCM_READ_COUNTER_REQ),
     UNEXPECTED,
 };
 
@@ -187,6 +189,7 @@ const t_OperationDescriptor a_dcm_PdpActivated[] = {
     DCM_ROW(dcm4_20ModificationCompleteInd, APPI_GCALL_PDP_MODIFICATION_COMPLETE_IND),
     DCM_ROW(dcm4_22ActivatedStopAll, MAPI_DCM_STOP_ALL_TRANSACTIONS_REQ),
     DCM_ROW(dcm4_21GprsTcpIpNotificationInd, IPSTACK_NOTIFICATION_IND),
+    DCM_ROW(dcm1_39ReadCounterReq, MAPI_DCM_READ_COUNTER_REQ),
     DCM_ROW(dcm4_0Consume, APPI_NET_GPRS_SWITCH_CLASS_CNF),
     UNEXPECTED,
 };

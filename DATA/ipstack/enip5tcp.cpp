@@ -351,6 +351,7 @@ pmerror enip_tcph_sock_init(TIPSocket* s) {
   s->itsSRTT = s->itsRTTVar = 0;
   s->itsRTTStart = 0;
   s->itsExpBackOff = 0;
+  s->itsfUnsent = false;
   s->itsTCPFlags &= 0x32;
   s->itsTCPCongestionFlags = 0;
   s->itsTCPError = ENIP_OK;
@@ -507,6 +508,7 @@ void enip_tcph_run(TIPSocket* s) {
     enip_timer_cancel(&s->itsDelayedACKTimer);
     if ((s->itsTCPFlags & TCPF_ACK_OWED) && s->itsState != TCPS_CLOSED) SendAck(s);
   }
+  if (s->itsState != TCPS_CLOSED) enip_tcph_send_unsent(s);
 }
 
 // ---- Arrival --------------------------------------------------------------

@@ -39,17 +39,29 @@ u32 RetrTime(const TIPSocket* s) {
   return t > TCP_RTO_MAX ? TCP_RTO_MAX : static_cast<u32>(t);
 }
 
-// Fresh acknowledgement, window and checksum on a copy going out again.
-void SendCopy(TIPSocket* s, TPacket* stored) {
+// A copy of a stored segment with a fresh acknowledgement, window and
+// checksum: false when pool 23 gave none.
+bool SendCopy(TIPSocket* s, TPacket* stored, bool retransmission) {
   TPacket* c = enip_packet_duplicate(&gIP.itsModule, stored, PKT_UPLINK);
-  if (!c) return;
+  if (!c) return false;
   u8* t = Tcp(c);
-  if (t[13] & TCP_ACK) c_write_u32(t + 8, s->itsRCV_NXT);
-  c_write_u16(t + 14, enip_tcph_rcv_wnd_advertise(s));
-  const u32 n = DataLen(c);
-  Count(TCPS32_RETRANS_SEGS);
-  Count(TCPS32_RETRANS_OCTETS, n);
+  const u32 ack = s->itsRCV_NXT;
+  if (t[13] & TCP_ACK) c_write_u32(t + 8, ack);
+  const u16 wnd = enip_tcph_rcv_wnd_advertise(s);
+  c_write_u16(t + 14, wnd);
+  if (retransmission) {
+    Count(TCPS32_RETRANS_SEGS);
+    Count(TCPS32_RETRANS_OCTETS, DataLen(c));
+  } else if (wnd && (t[13] & TCP_ACK) && SEQ_GT(ack + wnd, s->itsRCV_ADV)) {
+    s->itsRCV_ADV = ack + wnd;
+  }
   enip_tcph_write(s->itsIF, c, t, c->itsDataLen - IP_HDR, c->itsDataLen, false);
+  return true;
+}
+
+void MarkUnsent(TIPSocket* s, TPacket* q) {
+  q->itsTCPSegment.itsfUnsent = true;
+  s->itsfUnsent = true;
 }
 
 u32 InQueueBytes(const TIPSocket* s) {
@@ -228,14 +240,23 @@ pmerror enip_tcph_write_segment(TIPSocket* s, TPacket* p) {
     if (SEQ_GT(s->itsSND_NXT, s->itsSND_MAX)) s->itsSND_MAX = s->itsSND_NXT;
     p->itsTCPSegment.itsTransmitTime = (os_get_tick_count() & ~1u) | ((t[13] & TCP_SYN) ? 1u : 0u);
     c_write_u16(t + 16, enip_tcph_compute_checksum(h, t, vl_TcpLen));
-    out = enip_packet_duplicate(&gIP.itsModule, p, PKT_UPLINK);
+    p->itsTCPSegment.itsfUnsent = false;
+    // Behind segments still waiting for a copy it waits too, so the
+    // stream leaves in order.
+    out = s->itsfUnsent ? nullptr : enip_packet_duplicate(&gIP.itsModule, p, PKT_UPLINK);
     const bool vl_WasEmpty = s->itsRetrQueue.itsHead == nullptr;
     DLL_InsTail(&s->itsRetrQueue, p);
     if (vl_WasEmpty) {
       s->itsExpBackOff = 0;
       enip_tcph_start_retr_timer(s, false);
     }
-    if (!out) return ENIP_OK;  // goes at the next retransmission
+    if (!out) {
+      // Goes when pool 23 reopens (or at its retransmission).
+      const bool vl_Behind = s->itsfUnsent;
+      MarkUnsent(s, p);
+      if (vl_Behind) enip_tcph_send_unsent(s);
+      return ENIP_OK;
+    }
   }
   if (wnd && (t[13] & TCP_ACK) && SEQ_GT(ack + wnd, s->itsRCV_ADV)) s->itsRCV_ADV = ack + wnd;
   enip_tcph_write(s->itsIF, out, Tcp(out), vl_TcpLen, out->itsDataLen, vl_SegLen != 0);
@@ -297,9 +318,30 @@ void enip_tcph_retransmit(TIPSocket* s) {
     q->itsTCPSegment.itsTransmitTime = os_get_tick_count() | 1u;
     s->itsSRTT = Clamp16(u32{s->itsSRTT} + SRTT_STEP);
     enip_tcph_compute_RTO(s);
-    SendCopy(s, q);
+    if (SendCopy(s, q, true))
+      q->itsTCPSegment.itsfUnsent = false;
+    else
+      MarkUnsent(s, q);
   }
   enip_tcph_start_retr_timer(s, true);
+}
+
+void enip_tcph_send_unsent(TIPSocket* s) {
+  if (!s->itsfUnsent || !gfUplinkAllowed || (s->itsTCPFlags & TCPF_PERSIST)) return;
+  for (TDLListElem* e = s->itsRetrQueue.itsHead; e; e = e->itsNext) {
+    TPacket* q = static_cast<TPacket*>(e);
+    if (!q->itsTCPSegment.itsfUnsent) continue;
+    // Its round trip counts from now; a retransmitted one stays unsampled.
+    const u32 vl_Was = q->itsTCPSegment.itsTransmitTime;
+    q->itsTCPSegment.itsTransmitTime = (os_get_tick_count() & ~1u) | (vl_Was & 1u);
+    if (!SendCopy(s, q, false)) {
+      q->itsTCPSegment.itsTransmitTime = vl_Was;
+      return;
+    }
+    q->itsTCPSegment.itsfUnsent = false;
+    if (e == s->itsRetrQueue.itsHead) enip_tcph_start_retr_timer(s, false);
+  }
+  s->itsfUnsent = false;
 }
 
 void enip_tcph_send_probe(TIPSocket* s) {

@@ -237,6 +237,7 @@ struct TPacketTCPSegment {
   u32 itsLastSEQNumber;
   u16 itsIPLen;
   u32 itsTransmitTime;
+  bool itsfUnsent;  // no copy could be sent yet: goes when pool 23 takes one
 };
 struct TPacket : TDLListElem {
   u8* itsData;
@@ -501,6 +502,7 @@ struct TIPSocket : TDLListElem {
   u16 itsRTTVar;
   u16 itsExpBackOff;
   bool itsfSendBlocked;  // a send was refused for lack of room: event 11 at the next ACK
+  bool itsfUnsent;       // a queued segment waits for its first copy
   TIPSocketIntData itsIntData;
 };
 
@@ -671,6 +673,8 @@ pmerror enip_tcph_send_segment(TIPSocket* s, u8 flags, const u8* data, u32 len, 
 pmerror enip_tcph_write_segment(TIPSocket* s, TPacket* p);
 void enip_tcph_write(TIPInterface* itf, TPacket* p, u8* tcpHeader, u32 tcpLen, u32 ipLen, bool checksumDone);
 void enip_tcph_retransmit(TIPSocket* s);
+// Queued segments that got no copy go now, in order, while pool 23 gives one.
+void enip_tcph_send_unsent(TIPSocket* s);
 void enip_tcph_start_retr_timer(TIPSocket* s, bool incrementBackOff);
 void enip_tcph_update_retr_queue(TIPSocket* s);
 void enip_tcph_manage_ack(TIPSocket* s);

@@ -342,6 +342,46 @@ TEST_F(DcmTest, StopsCountersAndStopAllInTheController) {
   EXPECT_EQ(Count(PROCESS_MMSNET, MAPI_DCM_STOP_TRANSACTION_CNF), 0u);
 }
 
+// An application may ask the instance that carries its transaction: the
+// instance answers as the controller does, a connected context's counts
+// from the GPRS call supervisor, the PPP server's answer to the AT side.
+TEST_F(DcmTest, ReadCounterAtTheTransactionInstance) {
+  GprsState(2);
+  Start(PROCESS_MMSNET, 1, Gprs("internet"));
+  Start(PROCESS_PPPS, 3, Gprs("internet", DCM_STACK_PPP_SERVER));
+  ASSERT_EQ(InstState(1), a_dcm_PdpActivation);
+  ASSERT_EQ(InstState(2), a_dcm_PdpActivation);
+  ActivateCnf(1, 5);
+  ActivateCnf(2, 6);
+  Event(1, 0, IPSTACK_EV_IF_UP);
+  ASSERT_EQ(InstState(1), a_dcm_PdpActivated);
+  ASSERT_EQ(InstState(2), a_dcm_PdpActivated);
+  g_Rx = 70;
+  g_Tx = 30;
+  const size_t gd = Gd().size();
+  ToInst(PROCESS_MMSNET, 1, MAPI_DCM_READ_COUNTER_REQ, {0, 0, 0, 0, 1});
+  const Received* c = Last(PROCESS_MMSNET, MAPI_DCM_READ_COUNTER_CNF);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->from, rtk_MakeIdentity(1, PROCESS_DCM));
+  EXPECT_EQ(c->appi32(0), 30u);
+  EXPECT_EQ(c->appi32(4), 70u);
+  EXPECT_EQ(c->appi(8), 1);
+  ToInst(PROCESS_PPPS, 2, MAPI_DCM_READ_COUNTER_REQ, {0, 0, 0, 0, 3});
+  const Received* p = Last(PROCESS_ATPCTM, MAPI_DCM_READ_COUNTER_CNF);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->appi32(0), 30u);
+  EXPECT_EQ(p->appi(8), 3);
+  EXPECT_EQ(Count(PROCESS_PPPS, MAPI_DCM_READ_COUNTER_CNF), 0u);
+  EXPECT_EQ(Gd().size(), gd) << std::hex << Gd().back();  // no unexpected event
+  // An application the instance does not know: 0 and 0, reported.
+  ToInst(PROCESS_MMSNET, 1, MAPI_DCM_READ_COUNTER_REQ, {0, 0, 0, 0, 9});
+  c = Last(PROCESS_MMSNET, MAPI_DCM_READ_COUNTER_CNF);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->appi32(0), 0u);
+  EXPECT_EQ(c->appi(8), 9);
+  EXPECT_EQ(Gd().back(), 0x6F032700u);
+}
+
 TEST_F(DcmTest, StartWhileDetachedGoesThroughAttachment) {
   GprsState(1);
   Start(PROCESS_MMSNET, 1, Gprs("internet"));
@@ -597,6 +637,31 @@ TEST_F(DcmCsdTest, DataCallUpThenStopAllWaitsForTheCallsEnd) {
   EXPECT_EQ(InstState(1), a_dcm_Idle);
   EXPECT_EQ(Count(PROCESS_MMI, MAPI_DCM_STOP_ALL_TRANSACTIONS_CNF), 1u);
   EXPECT_FALSE(v_dcm_StopAllTransactionsFlag);
+}
+
+// A data call's instance answers a read-counter request in CallSetup and
+// CallConnected: no GPRS counts, so 0 and 0 with the report.
+TEST_F(DcmCsdTest, ReadCounterAtTheCallsInstance) {
+  Bytes reg(8, 0);
+  reg.push_back(2);
+  AppiToProc(APPI_NET_REGISTRATION_IND, reg, PROCESS_SPN);
+  Start(PROCESS_MMSNET, 1, Csd("+33123"));
+  g_Rx = g_Tx = 50;
+  for (const t_OperationDescriptor* state : {a_dcm_CallSetup, a_dcm_CallConnected}) {
+    if (state == a_dcm_CallConnected) {
+      Appi1(PROCESS_SPC, 1, APPI_CALL_MO_CONNECT_IND, {4});
+      AppiToProc(MOBI_DSM_CONNECT_IND, {}, PROCESS_DSM);
+    }
+    ASSERT_EQ(InstState(1), state);
+    const size_t n = Count(PROCESS_MMSNET, MAPI_DCM_READ_COUNTER_CNF);
+    ToInst(PROCESS_MMSNET, 1, MAPI_DCM_READ_COUNTER_REQ, {0, 0, 0, 0, 1});
+    ASSERT_EQ(Count(PROCESS_MMSNET, MAPI_DCM_READ_COUNTER_CNF), n + 1);
+    const Received* c = Last(PROCESS_MMSNET, MAPI_DCM_READ_COUNTER_CNF);
+    EXPECT_EQ(c->appi32(0), 0u);
+    EXPECT_EQ(c->appi32(4), 0u);
+    EXPECT_EQ(Gd().back(), 0x6F032701u);
+    EXPECT_EQ(InstState(1), state);
+  }
 }
 
 TEST_F(DcmCsdTest, PppClientFailureReleasesTheCall) {

@@ -2,6 +2,8 @@
 // tear-down, segment arrival, sending, retransmission, windows, reading.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tcptest.h"
 
 namespace {
@@ -333,6 +335,88 @@ TEST_F(Tcp, RetransmissionUsesTheMeasuredRoundTrip) {
   PeerAck(ours + 50);
   EXPECT_TRUE(S()->itsRetrQueue.itsHead == nullptr);
   EXPECT_FALSE(S()->itsRetrTimer.itsfStarted);
+  ExpectPoolsFlat();
+}
+
+// The uplink as SNDCP and the radio make it: each copy waits in the
+// driver's queue holding its pool-23 buffer, one datagram leaves every
+// 500 ms (about 22 kbit/s), and the peer acknowledges what it has in order
+// (out-of-order data kept, as Linux does). The queue closes pool 23 at its
+// low mark; a segment that got no copy then goes when the pool reopens,
+// not at its retransmission timer.
+TEST_F(Tcp, SegmentsHeldByAClosedUplinkGoWhenThePoolReopens) {
+  Establish(1360);
+  NewOut();
+  peer->queue = true;
+  const Bytes data = Pattern(40 * 1024);
+  const u32 base = ours;
+  std::map<u32, Bytes> early;  // the peer's out-of-order segments, by sequence number
+  Bytes got;
+  size_t off = 0;
+  const u32 retrans0 = ga_enip_TcpStats[TCPS32_RETRANS_SEGS];
+  const u32 refused0 = ga_enip_PacketAllocFailures[2];  // kind 4
+  bool closed = false;
+  const u32 t0 = os_get_tick_count();
+  u32 last = t0;
+  while (got.size() < data.size() && os_get_tick_count() - t0 < 200000) {
+    while (off < data.size()) {
+      u32 n = 0;
+      if (enip_socket_send(h, data.data() + off, static_cast<u32>(data.size() - off), &n) != ENIP_OK || n == 0) break;
+      off += n;
+    }
+    Run(1);
+    closed |= !gfUplinkAllowed;
+    if (os_get_tick_count() - last < 500 || !peer->Forward()) continue;
+    last = os_get_tick_count();
+    const Out o = Parse(peer->sent.back());
+    if (!o.data.empty() && SEQ_GE(o.seq, base + got.size())) early.emplace(o.seq, o.data);
+    for (auto e = early.begin(); e != early.end() && SEQ_LE(e->first, base + got.size()); e = early.erase(e)) {
+      const u32 skip = base + static_cast<u32>(got.size()) - e->first;
+      if (skip < e->second.size()) got.insert(got.end(), e->second.begin() + skip, e->second.end());
+    }
+    PeerAck(base + static_cast<u32>(got.size()));
+  }
+  const u32 took = os_get_tick_count() - t0;
+  ASSERT_EQ(got.size(), data.size()) << off << " taken";
+  EXPECT_TRUE(got == data);
+  EXPECT_TRUE(closed) << "the queue never closed the pool";
+  EXPECT_GT(ga_enip_PacketAllocFailures[2], refused0) << "no segment was held back";
+  EXPECT_EQ(ga_enip_TcpStats[TCPS32_RETRANS_SEGS], retrans0);
+  // 31 segments at one every 500 ms: within one slot of the link's pace.
+  const u32 segments = static_cast<u32>((data.size() + 1359) / 1360);
+  EXPECT_LE(took, (segments + 1) * 520) << took << " ms for " << segments << " segments";
+  peer->queue = false;
+  while (peer->Forward()) {
+  }
+  NewOut();
+}
+
+// With the uplink closed, segments and a retransmission get no copy; the
+// pool's reopening sends them at once, in order.
+TEST_F(Tcp, SegmentsOfAClosedUplinkLeaveInOrderWhenItReopens) {
+  Establish(1360);
+  NewOut();
+  ipstack_dmm_gprs_fc(1);
+  const Bytes a = Pattern(1360, 1), b = Pattern(1360, 2);
+  EXPECT_EQ(Send(a), 1360u);
+  EXPECT_EQ(Send(b), 1360u);
+  Run(S()->itsRTO + 100);  // the retransmission finds the pool closed too
+  EXPECT_EQ(S()->itsExpBackOff, 1);
+  EXPECT_TRUE(NewOut().empty());
+  const u32 retrans0 = ga_enip_TcpStats[TCPS32_RETRANS_SEGS];
+  ipstack_dmm_gprs_fc(0);
+  Settle();
+  const std::vector<Out> o = NewOut();
+  ASSERT_EQ(o.size(), 2u);
+  EXPECT_EQ(o[0].seq, ours);
+  EXPECT_EQ(o[0].data, a);
+  EXPECT_EQ(o[1].seq, ours + 1360);
+  EXPECT_EQ(o[1].data, b);
+  EXPECT_TRUE(o[0].checksumOk && o[1].checksumOk);
+  EXPECT_EQ(ga_enip_TcpStats[TCPS32_RETRANS_SEGS], retrans0);
+  PeerAck(ours + 2720);
+  EXPECT_TRUE(S()->itsRetrQueue.itsHead == nullptr);
+  EXPECT_TRUE(NewOut().empty());
   ExpectPoolsFlat();
 }
 

@@ -340,6 +340,17 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     Post(&f);
     return hs().RunUntil([&] { return done; }, max_ns);
   }
+  // Downlink LLC frames the PCU has dropped past their lifetime so far (its
+  // BSSGP LLC-DISCARDED reports).
+  long long PcuDiscardedFrames() const {
+    const std::string log = ReadFile(net.dir + "/log/pcu.log");
+    long long n = 0;
+    for (size_t at = 0; (at = log.find("Tx LLC-DISCARDED", at)) != std::string::npos; ++at) {
+      const size_t f = log.find("FRAMES=", at);
+      if (f != std::string::npos && f < log.find('\n', at)) n += std::atoll(log.c_str() + f + 7);
+    }
+    return n;
+  }
   static long long FileSize(const std::string& path) {
     std::ifstream f(path, std::ios::binary | std::ios::ate);
     return f ? static_cast<long long>(f.tellg()) : -1;
@@ -468,6 +479,9 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   ASSERT_TRUE(Serve(1500 * kSecond, [&] { return pc->Finished(); }))
       << pc->Read("guest.log") << Flow() << Machine(served_from)
       << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << RadioTail();
+  if (const char* t = std::getenv("DIALUP_TRAIL")) {
+    std::ofstream(t) << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << "\n";
+  }
   // The hang-up: NO CARRIER after pppd's end.
   Serve(10 * kSecond, [&] { return line.find("NO CARRIER", dial_from) != std::string::npos; });
   guest = false;
@@ -685,21 +699,88 @@ TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
   const std::string pinged = ping.get();
   EXPECT_NE(pinged.find("10 packets transmitted, 10 received"), std::string::npos) << pinged;
 
-  // The handset's own socket: a TCP connection to ncat's echo on the
-  // GGSN's side carries 100 KB back unchanged (what ncat got is kept too).
+  // The handset's own socket. First the uplink's goodput: 100 KB into a
+  // sink of ncat's (only ACKs come back, so the downlink, slower at the
+  // PCU's CS-2, does not hold them behind an echo). Then a connection to
+  // ncat's echo carries 100 KB back unchanged (what ncat got is kept too).
+  const long long pcu_discards0 = with_socket ? PcuDiscardedFrames() : 0;
   if (with_socket) {
+    const std::string sunk = net.dir + "/own_stack_sink.bin";
+    std::remove(sunk.c_str());
+    AddPid(rrmlab::Run("ncat -l --recv-only 10.45.0.1 7008 > " + sunk + " 2>/dev/null & echo $!"));
     const std::string rx = net.dir + "/own_stack_rx.bin";
     std::remove(rx.c_str());
     AddPid(rrmlab::Run("ncat -l -k 10.45.0.1 7007 -e '/usr/bin/tee " + rx + "' > /dev/null 2>&1 & echo $!"));
-    Serve(5 * kSecond, [] { return rrmlab::Run("ss -ltn 'sport = :7007'").find("10.45.0.1:7007") != std::string::npos; });
-    s32 so = -1, error = -1;
-    ASSERT_TRUE(InTask([&] { so = LabSocketConnect(instance, 0x0A2D0001u, 7007, &error); })) << Machine(v0);
-    ASSERT_GE(so, 0) << "socket error " << error;
-    const bool established = hs().RunUntil([&] { return LabSocketState(so) == 6; }, 60 * kSecond);
-    ASSERT_TRUE(established) << "TCP state " << int{LabSocketState(so)} << "; " << LabIpStackState()
-                             << "\napn0:\n" << rrmlab::Run("tshark -n -r " + apn0 + " 2>/dev/null | tail -20")
-                             << Machine(v0);
+    Serve(5 * kSecond, [] {
+      const std::string l = rrmlab::Run("ss -ltn");
+      return l.find("10.45.0.1:7007") != std::string::npos && l.find("10.45.0.1:7008") != std::string::npos;
+    });
     const Bytes data = Pattern(100 * 1024);
+    const auto connect = [&](u16 port) {
+      s32 so = -1, error = -1;
+      EXPECT_TRUE(InTask([&] { so = LabSocketConnect(instance, 0x0A2D0001u, port, &error); })) << Machine(v0);
+      EXPECT_GE(so, 0) << "socket error " << error;
+      if (so < 0) return so;
+      const bool established = hs().RunUntil([&] { return LabSocketState(so) == 6; }, 60 * kSecond);
+      EXPECT_TRUE(established) << "TCP state " << int{LabSocketState(so)} << "; " << LabIpStackState()
+                               << "\napn0:\n" << rrmlab::Run("tshark -n -r " + apn0 + " 2>/dev/null | tail -20")
+                               << Machine(v0);
+      return established ? so : -1;
+    };
+    const auto close = [&](s32 so) {
+      InTask([&] { LabSocketShutdown(so); });
+      hs().RunUntil([&] { return LabSocketState(so) == 0 || LabSocketState(so) >= 9; }, 30 * kSecond);
+      InTask([&] { LabSocketDestroy(so); });
+    };
+
+    const s32 up = connect(7008);
+    ASSERT_GE(up, 0);
+    {
+      size_t off = 0;
+      u64 next = 0;
+      bool pumping = false;
+      std::function<void()> pump = [&] {
+        while (off < data.size()) {
+          const u32 n = LabSocketSend(up, data.data() + off, static_cast<u32>(data.size() - off));
+          if (n == 0) break;
+          off += n;
+        }
+        pumping = false;
+      };
+      const u64 t0 = hs().Now();
+      const bool whole = hs().RunUntil(
+          [&] {
+            if (!pumping && hs().Now() >= next) {
+              pumping = true;
+              next = hs().Now() + 20'000'000;
+              Post(&pump);
+            }
+            const u8 st = LabSocketState(up);
+            return FileSize(sunk) >= static_cast<long long>(data.size()) || (st != 6 && st != 9);
+          },
+          600 * kSecond);
+      const double up_s = static_cast<double>(hs().Now() - t0) / 1e9;
+      hs().RunUntil([&] { return !pumping; }, kSecond);
+      EXPECT_TRUE(whole) << off << " sent, " << FileSize(sunk) << " at ncat, TCP state " << int{LabSocketState(up)}
+                         << "; " << LabIpStackState() << Machine(v0);
+      const std::string got = ReadFile(sunk);
+      EXPECT_TRUE(got.size() == data.size() && std::memcmp(got.data(), data.data(), data.size()) == 0)
+          << got.size() << " octets at ncat's sink";
+      close(up);
+      int timeslots = 0;
+      const int cs = PrevailingScheme(CaptureFile(), true, &timeslots);
+      if (whole && cs != 0 && timeslots != 0) {
+        const double kbit = data.size() * 8 / up_s / 1000, limit = kRadioRate[cs - 1] * timeslots;
+        std::printf("[ figures ] own socket TCP uplink to the GGSN side: %zu octets in %.1f s = %.2f kbit/s; CS-%d on "
+                    "%d timeslot(s): %.0f %% of %.2f kbit/s with RLC/MAC headers, %.0f %% of the %.1f kbit/s payload "
+                    "rate\n",
+                    data.size(), up_s, kbit, cs, timeslots, 100 * kbit / limit, limit,
+                    100 * kbit / (kPayloadRate[cs - 1] * timeslots), kPayloadRate[cs - 1] * timeslots);
+      }
+    }
+
+    const s32 so = connect(7007);
+    ASSERT_GE(so, 0);
     Bytes echoed;
     size_t off = 0;
     u64 next = 0;
@@ -737,20 +818,10 @@ TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
     const std::string got = ReadFile(rx);
     EXPECT_TRUE(got.size() == data.size() && std::memcmp(got.data(), data.data(), data.size()) == 0)
         << got.size() << " octets at ncat";
-    InTask([&] { LabSocketShutdown(so); });
-    hs().RunUntil([&] { return LabSocketState(so) == 0 || LabSocketState(so) >= 9; }, 30 * kSecond);
-    InTask([&] { LabSocketDestroy(so); });
-    int timeslots = 0;
-    const int cs = PrevailingScheme(CaptureFile(), true, &timeslots);
-    if (t_up != 0 && cs != 0 && timeslots != 0) {
-      const double up_s = static_cast<double>(t_up - t0) / 1e9;
-      const double kbit = data.size() * 8 / up_s / 1000, limit = kRadioRate[cs - 1] * timeslots;
-      std::printf("[ figures ] own socket TCP uplink to the GGSN side: %zu octets in %.1f s = %.2f kbit/s; CS-%d on %d "
-                  "timeslot(s): %.0f %% of %.2f kbit/s with RLC/MAC headers, %.0f %% of the %.1f kbit/s payload rate; "
-                  "echoed whole after %.1f s\n",
-                  data.size(), up_s, kbit, cs, timeslots, 100 * kbit / limit, limit,
-                  100 * kbit / (kPayloadRate[cs - 1] * timeslots), kPayloadRate[cs - 1] * timeslots, echo_s);
-    }
+    close(so);
+    if (t_up != 0)
+      std::printf("[ figures ] own socket TCP echo: 100 KB at ncat after %.1f s, echoed whole after %.1f s\n",
+                  static_cast<double>(t_up - t0) / 1e9, echo_s);
 
     // The resolver: dnsmasq on apn0 answers echo.test with the GGSN's address.
     AddPid(rrmlab::Run("dnsmasq --keep-in-foreground --no-resolv --no-hosts --interface=apn0 --bind-interfaces "
@@ -799,7 +870,19 @@ TEST_F(HandsetLabDialup, OwnStackTransactionThroughTheGgsn) {
     return n;
   };
   EXPECT_EQ(c.v_TxNbBytes, with_socket ? octets("ip.src == " + address) : 10 * 84);
-  EXPECT_EQ(c.v_RxNbBytes, with_socket ? octets("ip.dst == " + address) : 10 * 84);
+  // The PCU drops downlink LLC frames that wait past their lifetime (the
+  // echo outruns its CS-2): each such frame costs the handset at most one
+  // datagram of its MTU that the GGSN's tun did carry.
+  const long long towards = with_socket ? octets("ip.dst == " + address) : 10 * 84;
+  const long long discards = with_socket ? PcuDiscardedFrames() - pcu_discards0 : 0;
+  if (discards == 0) {
+    EXPECT_EQ(c.v_RxNbBytes, towards);
+  } else {
+    EXPECT_LE(c.v_RxNbBytes, towards);
+    EXPECT_GE(c.v_RxNbBytes, towards - discards * 1396) << discards << " LLC frames dropped by the PCU";
+    std::printf("[ figures ] the PCU dropped %lld downlink LLC frame(s) past their lifetime: %lld octets at the tun, "
+                "%u counted\n", discards, towards, c.v_RxNbBytes);
+  }
   EXPECT_EQ(GdAtLevel(DIN_GD_BLOCKING), "");
   std::printf("[ figures ] own stack: start to confirmation %.2f s virtual, %.2f s wall; counters tx %u rx %u\n",
               start_virtual, start_wall, c.v_TxNbBytes, c.v_RxNbBytes);
