@@ -670,8 +670,9 @@ bool StartIdleScript() {
 void lk1_4idle_screen() {
   // A call's or the AT screen's return that ended at once, having cleared
   // its flag (no call left to show), leaves the screen to the next in order
-  // now, not at the next message.
-  for (int i = 0; i < 4; ++i) {
+  // now, not at the next message. Each turn clears a flag; a few suffice.
+  constexpr int k_MaxReturns = 4;
+  for (int i = 0; i < k_MaxReturns; ++i) {
     const u32 vl_Before = Flag();
     if (!StartIdleScript() || gs_look.s_me.v_State != MCC_ZERO_S || Flag() == vl_Before) break;
   }
