@@ -37,6 +37,8 @@
 #include "lk8report.h"
 #include "look.h"
 #include "shell.h"
+#include "smpb.h"
+#include "spvdiri.h"
 
 namespace {
 
@@ -822,4 +824,35 @@ TEST_F(CallKeys, ASecondDialFromIdleOpensTheDialEditorAgain) {
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "34");
+}
+
+// A dialled call ended, then at once an incoming call from 1002: the
+// caller's name search (the phone memory's cards, then the SIM's lists) is
+// answered while the call rings, so SEND answers it.
+TEST_F(CallKeys, AnIncomingCallRightAfterADialledOneIsNamedAndAnswered) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Inject([] { gv_ShowCallerInfo = 1; });
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
+  ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  ASSERT_TRUE(Idle(30 * kSecond));
+  const size_t from = seen.size();
+  PageByTmsi();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, false, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}), PD_CC,
+                       CC_ALERTING))
+      << "no ALERTING";
+  handset->RunFor(kSecond);
+  // The phone memory found no card, the SIM's two lists no entry.
+  size_t cards = 0, sim = 0;
+  for (size_t i = from; i < seen.size(); ++i) {
+    if (seen[i].to != PROCESS_MMI) continue;
+    cards += seen[i].from == PROCESS_SMPB && seen[i].op == MAPI_SMPB_READ_ERR;
+    sim += seen[i].op == APPI_DIR_READ_ERR;
+  }
+  EXPECT_EQ(cards, 1u);
+  EXPECT_EQ(sim, 2u);
+  ExpectScreen("call-keys-incoming");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_CONNECT)) << "no CONNECT";
 }
