@@ -853,6 +853,7 @@ TEST_F(CallKeys, AnIncomingCallRightAfterADialledOneIsNamedAndAnswered) {
   }
   EXPECT_EQ(cards, 1u);
   EXPECT_EQ(sim, 2u);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_BSRP_S) << "still in the search's wait";
   ExpectScreen("call-keys-incoming");
   ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_CONNECT)) << "no CONNECT";
 }
