@@ -227,11 +227,13 @@ TEST_F(CallKeysLab, IncomingCallRingsIsAnsweredWithSendAndClearedByTheCaller) {
   // call) holds the search about 1.2 s. A key pressed before is consumed
   // by the search's wait: SEND goes once the screen is up, as a person's.
   ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State != MCC_BSRP_S; }, 10 * kSecond)) << Trail();
-  const std::vector<handsetlab::Seen> named = Sent(PROCESS_SMPB, PROCESS_MMI, MAPI_SMPB_READ_ERR);
-  if (!named.empty()) {
-    const double ms = static_cast<double>(named[0].at - Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND)[0].at) / 1e6;
+  const u64 alert = Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND)[0].at;
+  for (const handsetlab::Seen& s : Sent(PROCESS_SMPB, PROCESS_MMI, MAPI_SMPB_READ_ERR)) {
+    if (s.at < alert) continue;
+    const double ms = static_cast<double>(s.at - alert) / 1e6;
     std::printf("alert to the phone memory's answer: %.0f ms\n", ms);
     RecordProperty("alert_to_card_search_ms", static_cast<int>(ms));
+    break;
   }
   EXPECT_NE(gs_look.v_flag & FL_INCALL, 0);
   EXPECT_STREQ(ga_CallTrack[Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND)[0].body.at(4)].a_PhoneNumber, "1002");
