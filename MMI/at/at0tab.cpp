@@ -50,7 +50,7 @@ constexpr u16 k_TextConnecting = calscr::TXT_CONNECTING;
 constexpr u16 k_CalIfLastCallState = 21;
 }  // namespace
 
-extern const t_mcc mcc_call_mo_setup[];
+extern const t_mcc mcc_call_mo_setup[], mcc_call_clear_voicecall_track_in_csd[];
 
 extern const t_mcc mcc_at_connect_ind2[], mcc_at_connect_rsp[], mcc_at_disconnect_ind2[], mcc_at_set_state_idle[],
     mcc_at_set_state_inactive[], mcc_at_clear_mat_disp[], mcc_at_exit_no_datacall[], mcc_at_com_gprs_noinfo_ind[],
@@ -128,6 +128,8 @@ const t_mcc mcc_at_byte_count_ind[] = {Ip(AT_IP_BYTE_COUNT), Exit()};
 
 const t_mcc mcc_at_com_start_ind[] = {
     State(AT_STATE_CONNECTED),
+    // The call module's in-call flag is a speech call's: it ends here.
+    {MCC_IF, SG_CALL, calscr::IF_CAL_CHECK_INCALL_FLAG, 0, 1, mcc_call_clear_voicecall_track_in_csd, 0},
     IfCall(AT_IF_COUNTER_TYPE, AT_COUNTER_TIMED, mcc_at_start_timer),
     BacklightOn(),
     If(AT_IF_COM_TYPE, AT_COM_CSD, mcc_at_connected_screen),

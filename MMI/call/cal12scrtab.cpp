@@ -253,9 +253,11 @@ CAL_SCRIPT(mcc_call_check_disc_stk) = {
 };
 CAL_SCRIPT(mcc_call_disp_missedcall) = {Call(mcc_dir_missedcall_store), Return()};
 CAL_SCRIPT(mcc_call_disconnect_ind_wap) = {Transf(mcc_call_disconnect_ind)};
-// A speech call released while a data call runs: its entry only is cleared,
-// the data call's screen stays.
-CAL_SCRIPT(mcc_call_clear_voicecall_track_in_csd) = {Task(TASK_CAL_INIT_CALL_ENTRY, 0, 1), Return()};
+// A data call's connection started (the AT prompt's script, while the
+// in-call flag is set): the flag is a speech call's, so it ends here and
+// the data call's screens go by the AT prompt's flag. Clearing it also
+// empties the in-call context stack.
+CAL_SCRIPT(mcc_call_clear_voicecall_track_in_csd) = {InCallOff(), Return()};
 // Leaving a data call's screen.
 CAL_SCRIPT(mcc_call_data_exit) = {Exit()};
 

@@ -48,11 +48,14 @@ CAL_SCRIPT(mcc_call_check_restore_context) = {
     If(IF_CAL_SET_CALL_PRESENT, 15, mcc_call_restore_setup_or_none),
     Transf(mcc_call_show_calls),
 };
-// No speech call in progress: a call being dialled or ringing keeps its
-// screen; without one the in-call state ends.
+// No speech call in progress: a speech call being dialled or ringing keeps
+// its screen; a PC's data or fax call goes back to the AT prompt's screen
+// (the in-call flag stays until its connection starts or it ends); without
+// any the in-call state ends.
 const t_mcc mcc_call_restore_setup_or_none[] = {
-    If(IF_CAL_EXISTS, CALL_MO_SETUP_STATE, mcc_call_show_outgoing_call),
-    If(IF_CAL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_show_incoming_call),
+    If(IF_CAL_SPEECHCALL_EXISTS, CALL_MO_SETUP_STATE, mcc_call_show_outgoing_call),
+    If(IF_CAL_SPEECHCALL_EXISTS, CALL_MT_ALERT_STATE, mcc_call_show_incoming_call),
+    {MCC_IF, SG_AT, AT_IF_AT_CALL_SCREEN, 0, 0, mcc_at_back_to_at_screen, 0},
     Transf(mcc_call_no_calls),
 };
 

@@ -593,25 +593,33 @@ const t_mcc* ChargingScript() {
 }
 }  // namespace
 
-void lk1_4idle_screen() {
+namespace {
+// Starts the script the state requires; true when it was a call's or the AT
+// screen's return.
+bool StartIdleScript() {
   const u32 f = Flag();
   const bool vl_InCall = (f & (LK_FL_BACK_TO_CALL | LK_FL_BACK_TO_INT_CALL)) != 0;
   if (gs_look.v_State == MMI_STATE_INIT) {
     // A call's screen is the call module's.
     if ((f & LK_FL_BACK_TO_CALL) != 0) {
       Run(mcc_call_back_to_call);
+      return true;
     } else if (!vl_InCall && lk_IsChargingPowerOn() && gv_DisplayPowerOffCharging != 0) {
       Run(ChargingScript());
     } else if (!vl_InCall && GreetingStartId == 1) {
       Run(StartUpScript());
     }
   } else if (gs_look.v_State == MMI_STATE_WAIT) {
-    if ((f & LK_FL_BACK_TO_CALL) != 0) Run(mcc_call_back_to_call);
+    if ((f & LK_FL_BACK_TO_CALL) != 0) {
+      Run(mcc_call_back_to_call);
+      return true;
+    }
   } else if (gs_look.v_State == MMI_STATE_FAILURE) {
     if ((f & LK_FL_FACTORY_IDLE) != 0) {
       Run(mcc_lk_idle_screen_mat);
     } else if ((f & LK_FL_BACK_TO_CALL) != 0) {
       Run(mcc_call_back_to_call);
+      return true;
     } else if (!vl_InCall && GreetingStartId == 1) {
       Run(mcc_acc_state_failure);
     }
@@ -622,12 +630,16 @@ void lk1_4idle_screen() {
       Run(mcc_int_back_to_call);
     } else if ((f & LK_FL_AUTO_REDIAL) != 0) {
       Run(mcc_call_display_autoredial_mode);
+    } else if ((f & LK_FL_BACK_TO_CALL) != 0) {
+      // A PC's data call has the flag until its connection starts; the call
+      // module's return sends it to the AT screen.
+      Run(mcc_call_back_to_call);
+      return true;
     } else if (const t_mcc* pl_Unblock = UnblockScript()) {
-      // No call's return here: the call module sets the in-call flag for a
-      // PC's data call too, so the call's screens came over the data screen.
       Run(pl_Unblock);
     } else if (CheckInAtCallState()) {
       Run(mcc_at_back_to_at_screen);
+      return true;
     } else if ((f & LK_FL_SMS_CLASS0) != 0) {
       Run(mcc_lk_sms_class_0_screen);
     } else if (GreetingEnded() && gv_RFOnAskFlag != 0) {
@@ -646,7 +658,23 @@ void lk1_4idle_screen() {
       if (gv_idle_inout != 0 && AnimationTimerId == IDLE_ANIMATION) IdleDisplay();
     }
   } else if (gs_look.v_State == MMI_STATE_WAP) {
-    if ((f & LK_FL_BACK_TO_AT) != 0 && (f & LK_FL_AT_SCREEN_KEEP) == 0) Run(mcc_at_back_to_at_screen);
+    if ((f & LK_FL_BACK_TO_AT) != 0 && (f & LK_FL_AT_SCREEN_KEEP) == 0) {
+      Run(mcc_at_back_to_at_screen);
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+void lk1_4idle_screen() {
+  // A call's or the AT screen's return that ended at once, having cleared
+  // its flag (no call left to show), leaves the screen to the next in order
+  // now, not at the next message. Each turn clears a flag; a few suffice.
+  constexpr int k_MaxReturns = 4;
+  for (int i = 0; i < k_MaxReturns; ++i) {
+    const u32 vl_Before = Flag();
+    if (!StartIdleScript() || gs_look.s_me.v_State != MCC_ZERO_S || Flag() == vl_Before) break;
   }
   if (lk_PowerOnSequence()) return;
   if (FolderCloseId != 0 && gv_LcdSleep == 0 && gv_IdleCheck != 0 && !CheckInCallState() && !CheckInAtCallState()) {

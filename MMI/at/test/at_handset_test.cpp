@@ -138,6 +138,8 @@ TEST_F(AtPc, TheEndKeyEndsThePcsDataCall) {
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_ATPCTM), rtk_MakeIdentity(0, PROCESS_MMI), MAPI_ATP_COM_START_IND, c);
   });
   ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_CONNECTED; }, 5 * kSecond));
+  // The call module's in-call flag (a speech call's) ends with the start.
+  EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u);
   handset->Inject([] {
     t_atp_MapiByteCountInd b{};
     b.v_RxByteCounter = 4321;
@@ -158,6 +160,10 @@ TEST_F(AtPc, TheEndKeyEndsThePcsDataCall) {
   handset->RunFor(kSecond);
   const std::vector<u8> v = handset->UartTake(0);
   EXPECT_NE(std::string(v.begin(), v.end()).find("NO CARRIER"), std::string::npos);
+  // Neither call flag outlives the call: the return to idle draws the idle
+  // screen, not a call's.
+  EXPECT_EQ(gs_look.v_flag & (FL_INCALL | 0x00800000u), 0u);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
 }
 
 // A data call from the network with a PC on the link: the call module's

@@ -325,12 +325,21 @@ TEST_F(AtTest, OnlyATimedConnectionStartsTheCallTimer) {
     EXPECT_EQ((gs_look.v_flag & k_TimerFlag) != 0, counter == 1) << int(counter);
     EXPECT_EQ(gv_timer_start_state, counter == 1 ? 0 : 2) << int(counter);
   }
-  // A data connection shows its screen and waits for the end key.
-  lk2_11init_menu_edit_fsm();
-  gv_CounterType = 2;
-  gv_ComType = AT_COM_CSD;
-  Start(mcc_at_com_start_ind, MAPI_ATP_COM_START_IND, AtMsg(MAPI_ATP_COM_START_IND, {1, 0, 0, 0}));
-  EXPECT_TRUE(Running());
+  // A data connection shows its screen and waits for the end key; the call
+  // module's in-call flag, set while the call was set up, ends with its
+  // start (the return to idle then takes the AT screen, not a call's).
+  for (const u32 flags : {k_AtCallFlag | FL_INCALL, k_AtCallFlag}) {
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_flag = flags;
+    g_InCall = (flags & FL_INCALL) != 0;  // the framework's query (a spy here)
+    gv_CounterType = 2;
+    gv_ComType = AT_COM_CSD;
+    Start(mcc_at_com_start_ind, MAPI_ATP_COM_START_IND, AtMsg(MAPI_ATP_COM_START_IND, {1, 0, 0, 0}));
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(gs_look.v_flag & (FL_INCALL | k_AtCallFlag), k_AtCallFlag) << std::hex << flags;
+  }
+  gs_look.v_flag = 0;
+  g_InCall = false;
 }
 
 TEST_F(AtTest, RootScreenWithoutADataCallDropsTheFlag) {

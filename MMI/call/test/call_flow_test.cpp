@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "at.h"
 #include "cal6scr.h"
 #include "caltest.h"
 #include "dirint.h"
@@ -36,7 +37,7 @@ extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_sen
     mcc_call_set_aoc_active[], mcc_call_set_aoc_hold[], mcc_call_phonebook_save[], mcc_call_show_outgoing_call_get_key[],
     mcc_call_clear_voicecall_track_in_csd[], mcc_call_check_disc_stk[], mcc_call_sub_set_name_with_als_info[],
     mcc_call_sub_set_number_with_als_info[], mcc_call_start_shift_timer[], mcc_call_stop_shift_timer[],
-    mcc_call_timeout_ind[];
+    mcc_call_timeout_ind[], mcc_call_back_to_call[], mcc_call_show_data_fax_getkey[];
 
 extern const t_mcc mcc_call_show_outgoing_call_get_key[], mcc_call_incoming_call_keyhandling_not_anykey[],
     mcc_call_wait_keyhandling_not_anykey_answer[], mcc_3rd_call_wait_keyhandling_not_anykey_answer[];
@@ -1345,7 +1346,7 @@ TEST_F(CallFlow, TheNetworksFirstAnswerIsMarkedOnce) {
 }
 
 // The charged call follows hold and retrieval; a number is not saved from
-// an emergency call; a speech call's entry is cleared beside a data call.
+// an emergency call; a data call's connection ends the in-call flag.
 TEST_F(CallFlow, ChargeSaveAndDataCallEntries) {
   Put(1, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0111");
   Put(2, CALL_ONHOLD_STATE, CALL_INFO_SPEECH, "0222");
@@ -1362,11 +1363,55 @@ TEST_F(CallFlow, ChargeSaveAndDataCallEntries) {
 
   lk2_11init_menu_edit_fsm();
   Put(3, CALL_ACTIVE_STATE, CALL_INFO_DATA, "0333");
-  cal4_20StoreRxMsgInfo(APPI_CALL_DISCONNECT_IND, 2);
+  gs_look.v_flag |= FL_INCALL;
   Start(mcc_call_clear_voicecall_track_in_csd);
-  EXPECT_EQ(ga_CallTrack[2].v_State, CALL_IDLE_STATE);
+  EXPECT_EQ(gs_look.v_flag & FL_INCALL, 0u);
   EXPECT_EQ(ga_CallTrack[3].v_State, CALL_ACTIVE_STATE) << "the data call stays";
-  EXPECT_EQ(ga_CallTrack[1].v_State, CALL_ACTIVE_STATE);
+  EXPECT_EQ(ga_CallTrack[2].v_State, CALL_ONHOLD_STATE);
+}
+
+// The return to a call (from idle, or after a report) with no speech call
+// in progress: a speech call being dialled or ringing keeps its screen, a
+// PC's data call goes back to the AT prompt's screen by its state, and with
+// neither the in-call flag ends. Before, a PC's data call being dialled
+// came back on the speech call's screen.
+TEST_F(CallFlow, TheCallsReturnWithoutASpeechCallInProgress) {
+  constexpr u32 k_AtCallFlag = 0x800000;
+  const struct {
+    const char* what;
+    u8 state, info;
+    u32 flags;
+    u8 at_state;
+    const t_mcc* waits;  // null: the script ended
+  } cases[] = {
+      {"a speech call dialled", CALL_MO_SETUP_STATE, CALL_INFO_SPEECH, 0, AT_STATE_IDLE,
+       mcc_call_show_outgoing_call_get_key},
+      {"a speech call ringing", CALL_MT_ALERT_STATE, CALL_INFO_SPEECH, 0, AT_STATE_IDLE,
+       mcc_call_incoming_call_keyhandling_not_anykey},
+      {"a PC's data call dialled", CALL_MO_SETUP_STATE, CALL_INFO_DATA, k_AtCallFlag, AT_STATE_MO,
+       mcc_at_outgoing_csd_getkey},
+      {"a PC's fax call ringing", CALL_MT_ALERT_STATE, CALL_INFO_FAX, k_AtCallFlag, AT_STATE_MT_CABLE,
+       mcc_call_show_data_fax_getkey},
+      {"a data call without its AT screen", CALL_MO_SETUP_STATE, CALL_INFO_DATA, 0, AT_STATE_IDLE, nullptr},
+      {"no call", CALL_IDLE_STATE, CALL_INFO_SPEECH, 0, AT_STATE_IDLE, nullptr},
+  };
+  for (const auto& c : cases) {
+    lk2_11init_menu_edit_fsm();
+    cal0_0init();
+    if (c.state != CALL_IDLE_STATE) Put(1, c.state, c.info, "0100");
+    gv_AtState = c.at_state;
+    gs_look.v_flag = FL_INCALL | c.flags;
+    Start(mcc_call_back_to_call);
+    if (c.waits != nullptr) {
+      EXPECT_TRUE(WaitsIn(c.waits)) << c.what;
+      EXPECT_NE(gs_look.v_flag & FL_INCALL, 0u) << c.what;
+    } else {
+      EXPECT_TRUE(Ended()) << c.what;
+      EXPECT_EQ(gs_look.v_flag & (FL_INCALL | k_AtCallFlag), 0u) << c.what;
+    }
+  }
+  gs_look.v_flag = 0;
+  gv_AtState = AT_STATE_INACTIVE;
 }
 
 // A dialling call is released by the user unless the toolkit dialled it;

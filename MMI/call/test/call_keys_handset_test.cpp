@@ -37,6 +37,11 @@
 #include "lk8report.h"
 #include "look.h"
 #include "shell.h"
+#include "smpb.h"
+#include "spvdiri.h"
+#include "rtk70mbxint.h"
+#include "gc.h"
+#include "tffsal.h"
 
 namespace {
 
@@ -822,4 +827,88 @@ TEST_F(CallKeys, ASecondDialFromIdleOpensTheDialEditorAgain) {
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "34");
+}
+
+// A dialled call ended, then at once an incoming call from 1002: the
+// caller's name search (the phone memory's cards, then the SIM's lists) is
+// answered while the call rings, so SEND answers it.
+TEST_F(CallKeys, AnIncomingCallRightAfterADialledOneIsNamedAndAnswered) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Inject([] { gv_ShowCallerInfo = 1; });
+  ASSERT_NO_FATAL_FAILURE(Connected());
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
+  ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  ASSERT_TRUE(Idle(30 * kSecond));
+  const size_t from = seen.size();
+  PageByTmsi();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, false, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}), PD_CC,
+                       CC_ALERTING))
+      << "no ALERTING";
+  handset->RunFor(kSecond);
+  // The phone memory found no card, the SIM's two lists no entry.
+  size_t cards = 0, sim = 0;
+  for (size_t i = from; i < seen.size(); ++i) {
+    if (seen[i].to != PROCESS_MMI) continue;
+    cards += seen[i].from == PROCESS_SMPB && seen[i].op == MAPI_SMPB_READ_ERR;
+    sim += seen[i].op == APPI_DIR_READ_ERR;
+  }
+  EXPECT_EQ(cards, 1u);
+  EXPECT_EQ(sim, 2u);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_BSRP_S) << "still in the search's wait";
+  ExpectScreen("call-keys-incoming");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_CONNECT)) << "no CONNECT";
+}
+
+// The same call while the flash clean-up (task 31, beside the phone
+// memory's store) erases a sector, begun on the idle screen in the dark:
+// the card search waits for the erase's end, the ringing screen with it; a
+// key in that wait is consumed, SEND after it answers.
+TEST_F(CallKeys, AnIncomingCallDuringTheCleanUpsEraseIsNamedOnceTheEraseEnds) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  handset->Inject([] { v_din_LcdState = 0; gv_ShowCallerInfo = 1; });
+  // The cyclic process asks for the clean-up; its steps follow on its timer.
+  const size_t dark = seen.size();
+  ASSERT_TRUE(handset->RunUntil(
+      [&] {
+        for (size_t i = dark; i < seen.size(); ++i)
+          if (seen[i].op == GC_DO_RECYCLE_REQ) return true;
+        return false;
+      },
+      60 * kSecond))
+      << "no clean-up asked for";
+  PageByTmsi();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  const size_t idle = seen.size();
+  ASSERT_TRUE(handset->RunUntil(
+      [&] {
+        for (size_t i = idle; i < seen.size(); ++i)
+          if (seen[i].op == MOBI_TFFS_ERASE_BLOCK_REQ) return true;
+        return false;
+      },
+      8 * kSecond))
+      << "no erase of the clean-up";
+  EXPECT_EQ(rtk_Task(31)->s_CurrentProcess.v_ProcessName, PROCESS_GC) << "the erase is not the clean-up's";
+  const size_t from = seen.size();
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, false, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}), PD_CC,
+                       CC_ALERTING))
+      << "no ALERTING";
+  const u64 alert = handset->Now();
+  auto answered = [&] {
+    for (size_t i = from; i < seen.size(); ++i)
+      if (seen[i].from == PROCESS_SMPB && seen[i].op == MAPI_SMPB_READ_ERR) return seen[i].at;
+    return u64{0};
+  };
+  handset->RunFor(kSecond / 2);
+  ASSERT_EQ(answered(), 0u) << "the search was not held";
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+  const size_t connects = Count(PD_CC, CC_CONNECT);
+  ASSERT_TRUE(Press(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([&] { return answered() != 0 && gs_look.s_me.v_State != MCC_BSRP_S; }, 5 * kSecond));
+  std::printf("alert to the phone memory's answer: %.0f ms\n", static_cast<double>(answered() - alert) / 1e6);
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(Count(PD_CC, CC_CONNECT), connects) << "the SEND in the search's wait answered";
+  ExpectScreen("call-keys-incoming");
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_CONNECT)) << "no CONNECT";
 }

@@ -22,6 +22,7 @@
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "look.h"
+#include "smpb.h"
 #include "spc.h"
 
 namespace {
@@ -220,6 +221,20 @@ TEST_F(CallKeysLab, IncomingCallRingsIsAnsweredWithSendAndClearedByTheCaller) {
     GTEST_SKIP() << "the network brought no call: the second handset: " << peer.Progress() << Trail();
   ASSERT_TRUE(rang) << peer.Progress() << Trail();
   hs().RunFor(kSecond);
+  // The ringing screen names the caller once the phonebook search ends; the
+  // phone memory's store shares its task with the flash clean-up, whose
+  // sector erase (begun on the idle screen in the dark just before the
+  // call) holds the search about 1.2 s. A key pressed before is consumed
+  // by the search's wait: SEND goes once the screen is up, as a person's.
+  ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State != MCC_BSRP_S; }, 10 * kSecond)) << Trail();
+  const u64 alert = Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND)[0].at;
+  for (const handsetlab::Seen& s : Sent(PROCESS_SMPB, PROCESS_MMI, MAPI_SMPB_READ_ERR)) {
+    if (s.at < alert) continue;
+    const double ms = static_cast<double>(s.at - alert) / 1e6;
+    std::printf("alert to the phone memory's answer: %.0f ms\n", ms);
+    RecordProperty("alert_to_card_search_ms", static_cast<int>(ms));
+    break;
+  }
   EXPECT_NE(gs_look.v_flag & FL_INCALL, 0);
   EXPECT_STREQ(ga_CallTrack[Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND)[0].body.at(4)].a_PhoneNumber, "1002");
   Golden("call-lab-incoming");

@@ -18,9 +18,21 @@ extern const t_mcc mcc_sec_unblock_pin1[], mcc_sec_unblock_pin1_new[], mcc_sec_u
 
 namespace {
 std::vector<const t_mcc*> g_Started;
+// What a started return script does at once: the flag bits it clears as it
+// ends, or the wait it stays in.
+struct Effect {
+  const t_mcc* script;
+  u32 clears;
+  u16 waits;
+};
+std::vector<Effect> g_Effects;
 }  // namespace
 
-void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char*) { g_Started.push_back(pp_Mcc); }
+void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char*) {
+  g_Started.push_back(pp_Mcc);
+  for (const Effect& e : g_Effects)
+    if (e.script == pp_Mcc) gs_look.v_flag &= ~e.clears, gs_look.s_me.v_State = e.waits;
+}
 
 namespace {
 
@@ -36,6 +48,8 @@ class IdleReturn : public rtkmsgtest::KernelTest {
     AnimationTimerId = 255;
   }
   void TearDown() override {
+    g_Effects.clear();
+    gs_look.s_me.v_State = MCC_ZERO_S;
     gs_look.v_flag = 0, gs_look.v_LockFlag = 0, gs_look.v_State = MMI_STATE_INIT;
     GreetingStartId = GreetingEndId = 0, gv_idle_inout = 0;
   }
@@ -63,14 +77,14 @@ TEST_F(IdleReturn, EachStateStartsItsScript) {
       {"wait: back to the call", MMI_STATE_WAIT, LK_FL_BACK_TO_CALL, 0, 1, 3, 1, mcc_call_back_to_call},
       {"operational: internal call before the call", MMI_STATE_OPERATIONAL,
        LK_FL_BACK_TO_INT_CALL | LK_FL_BACK_TO_CALL, 0, 1, 3, 1, mcc_int_back_to_call},
-      {"operational: a PC's call keeps the AT screen", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_CALL | LK_FL_BACK_TO_AT, 0,
-       1, 3, 1, mcc_at_back_to_at_screen},
+      {"operational: the call before AT", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_CALL | LK_FL_BACK_TO_AT, 0, 1, 3, 1,
+       mcc_call_back_to_call},
       {"operational: internal call before redial", MMI_STATE_OPERATIONAL,
        LK_FL_BACK_TO_INT_CALL | LK_FL_AUTO_REDIAL, 0, 1, 3, 1, mcc_int_back_to_call},
       {"operational: redial display before the call", MMI_STATE_OPERATIONAL,
        LK_FL_AUTO_REDIAL | LK_FL_BACK_TO_CALL, 0x100, 1, 3, 1, mcc_call_display_autoredial_mode},
-      {"operational: no call's return before unblocking", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_CALL, 0x100, 1, 3, 1,
-       mcc_sec_unblock_pin1},
+      {"operational: the call before unblocking", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_CALL, 0x100, 1, 3, 1,
+       mcc_call_back_to_call},
       {"operational: unblocking before AT", MMI_STATE_OPERATIONAL, LK_FL_BACK_TO_AT, 0x100, 1, 3, 1,
        mcc_sec_unblock_pin1},
       {"operational: the new PIN step", MMI_STATE_OPERATIONAL, 0, 0x300, 1, 3, 0, mcc_sec_unblock_pin1_new},
@@ -104,6 +118,43 @@ TEST_F(IdleReturn, EachStateStartsItsScript) {
     const std::vector<const t_mcc*> want = c.want == nullptr ? std::vector<const t_mcc*>{}
                                                               : std::vector<const t_mcc*>{c.want};
     EXPECT_EQ(g_Started, want) << c.what;
+  }
+}
+
+// A call's or the AT screen's return that ends at once having cleared its
+// flag (the call is gone) leaves the screen to the next in order at the same
+// return: a PC's data call ended before it connected leaves the in-call and
+// AT flags to their returns, and the idle screen follows them. Before, each
+// waited for another message, and the data call's screen stayed.
+TEST_F(IdleReturn, AReturnThatEndsAtOnceLeavesTheScreenToTheNext) {
+  struct Case {
+    const char* what;
+    std::vector<Effect> effects;
+    std::vector<const t_mcc*> want;
+  };
+  const u32 k_Both = LK_FL_BACK_TO_CALL | LK_FL_BACK_TO_AT;
+  const Case cases[] = {
+      {"both end: the idle screen",
+       {{mcc_call_back_to_call, LK_FL_BACK_TO_CALL, MCC_ZERO_S}, {mcc_at_back_to_at_screen, LK_FL_BACK_TO_AT, MCC_ZERO_S}},
+       {mcc_call_back_to_call, mcc_at_back_to_at_screen, mcc_lk_idle_screen}},
+      {"the call's return sends the AT screen's first",
+       {{mcc_call_back_to_call, 0, MCC_ZERO_S}},
+       {mcc_call_back_to_call}},
+      {"the AT screen stays",
+       {{mcc_call_back_to_call, LK_FL_BACK_TO_CALL, MCC_ZERO_S}, {mcc_at_back_to_at_screen, 0, MCC_USER_EVENT_WAIT_S}},
+       {mcc_call_back_to_call, mcc_at_back_to_at_screen}},
+      {"a call screen waits for its keys",
+       {{mcc_call_back_to_call, LK_FL_BACK_TO_CALL, MCC_USER_EVENT_WAIT_S}},
+       {mcc_call_back_to_call}},
+  };
+  for (const Case& c : cases) {
+    g_Started.clear();
+    g_Effects = c.effects;
+    gs_look.s_me.v_State = MCC_ZERO_S;
+    gs_look.v_State = MMI_STATE_OPERATIONAL, gs_look.v_flag = k_Both;
+    gv_idle_inout = 1, MustUpdate_Idle = 0;
+    lk1_4idle_screen();
+    EXPECT_EQ(g_Started, c.want) << c.what;
   }
 }
 
