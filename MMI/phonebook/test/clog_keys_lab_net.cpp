@@ -102,6 +102,14 @@ class CallLogLab : public handsetlab::LabHandset {
     if (!rang && ToMmi(APPI_CALL_SETUP_IND) == setups)
       GTEST_SKIP() << "the network brought no call: the second handset: " << peer.Progress() << Trail();
     ASSERT_TRUE(rang) << peer.Progress() << Trail();
+    // The caller named (the phonebook's reads answered), the ringing
+    // screen waiting for a key: a key during the reads is not taken.
+    const u64 alerted = Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND).back().at;
+    ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S; }, 15 * kSecond))
+        << Trail();
+    // The figure: the alert to the ringing screen's key wait (the cards'
+    // and the SIM's reads by number).
+    std::printf("alert to the ringing screen: %.0f ms\n", static_cast<double>(hs().Now() - alerted) / 1e6);
     hs().RunFor(kSecond);
     const u8 id = Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND).back().body.at(4);
     EXPECT_STREQ(ga_CallTrack[id].a_PhoneNumber, "1002") << "the caller shown";
@@ -174,15 +182,30 @@ TEST_F(CallLogLab, ReceivedMissedAndDialledCallsNameBobAndAPcReadsThem) {
     cmlab::Peer peer;
     ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_SECONDS=180", "CMLAB_PEER_CONNECT_MS=2000"}));
     ASSERT_TRUE(peer.WaitFor("registered", 150)) << "the second handset did not register: " << peer.Progress();
-    ClockAt0905();
-    Keys({"1", "0", "0", "2", "SEND"});
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_MO_CONNECT_IND) || ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND); },
-                              60 * kSecond))
-        << "neither connected nor cleared; the second handset: " << peer.Progress() << Trail();
-    if (!ToMmi(APPI_CALL_MO_CONNECT_IND) && peer.Progress().find("setup") == std::string::npos)
+    // Its channel of the registration released first; a call the network
+    // clears before it reaches the second handset is dialled once more.
+    auto connected = [this] { return ToMmi(APPI_CALL_MO_CONNECT_IND) > 0; };
+    for (int attempt = 0; attempt < 2 && !connected() && peer.Progress().find("setup") == std::string::npos;
+         ++attempt) {
+      hs().RunFor(10 * kSecond);
+      ASSERT_TRUE(CallsGone()) << Trail();
+      ClockAt0905();
+      const size_t cleared = ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND);
+      Keys({"1", "0", "0", "2", "SEND"});
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(
+          hs().RunUntil([&] { return connected() || ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND) > cleared; }, 60 * kSecond))
+          << "neither connected nor cleared; the second handset: " << peer.Progress() << Trail();
+      if (!connected()) {
+        const handsetlab::Seen& d = Sent(kAny, PROCESS_MMI, APPI_CALL_ASYNC_DISCONNECT_IND).back();
+        std::printf("dialled call cleared (attempt %d), indication body:", attempt + 1);
+        for (u8 b : d.body) std::printf(" %02X", b);
+        std::printf("\n");
+      }
+    }
+    if (!connected() && peer.Progress().find("setup") == std::string::npos)
       GTEST_SKIP() << "the BTS did not bring the call to the second handset: " << peer.Progress();
-    ASSERT_TRUE(ToMmi(APPI_CALL_MO_CONNECT_IND)) << "cleared; the second handset: " << peer.Progress();
+    ASSERT_TRUE(connected()) << "cleared; the second handset: " << peer.Progress();
     ASSERT_TRUE(peer.WaitFor("active", 10)) << peer.Progress();
     const size_t disc = ToMmi(APPI_CALL_DISCONNECT_CNF);
     Keys({"END"});
@@ -209,10 +232,12 @@ TEST_F(CallLogLab, ReceivedMissedAndDialledCallsNameBobAndAPcReadsThem) {
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: the capture not read";
   const std::string pcap = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(pcap), "");
-  // The network's three SETUPs name the caller 1002, the handset's the
-  // called 1002.
-  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.clg_party_bcd_num"), "1002\n1002\n1002\n");
-  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"), "1002\n");
+  // The network's three SETUPs from 1002 to 1001, then the handset's to
+  // 1002 (without a calling number).
+  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.clg_party_bcd_num"),
+            "1002\n1002\n1002\n\n");
+  EXPECT_EQ(cmlab::Field(pcap, "gsm_a.dtap.msg_cc_type == 0x05", "gsm_a.dtap.cld_party_bcd_num"),
+            "1001\n1001\n1001\n1002\n");
 }
 
 }  // namespace
