@@ -30,6 +30,8 @@
 #include "look.h"
 #include "spc.h"
 
+extern const t_mcc mcc_call_incoming_call_keyhandling_not_anykey[];
+
 namespace {
 
 using handsetlab::kSecond;
@@ -105,7 +107,13 @@ class CallLogLab : public handsetlab::LabHandset {
     // The caller named (the phonebook's reads answered), the ringing
     // screen waiting for a key: a key during the reads is not taken.
     const u64 alerted = Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND).back().at;
-    ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S; }, 15 * kSecond))
+    ASSERT_TRUE(hs().RunUntil(
+        [] {
+          const t_mcc* p = mcc_call_incoming_call_keyhandling_not_anykey;
+          const t_mcc* at = gs_look.s_me.p_mcc;
+          return gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S && at >= p && at < p + 16;
+        },
+        15 * kSecond))
         << Trail();
     // The figure: the alert to the ringing screen's key wait (the cards'
     // and the SIM's reads by number).
