@@ -221,9 +221,10 @@ void FaxCallIn(u16 vp_Cell, t_Msc& m) {
 // For a run with speech calls: FW_SPEECH_CALL_IN names a caller's number
 // (1 to 20 digits). The network then takes the handset's speech calls too
 // (the far end alerts and answers at once, on the signalling channel) and
-// calls the handset in speech from that number 15 s after it first
-// registers, and again 10 s after each call to it ends, as many times as
-// FW_SPEECH_CALLS_IN says (1 when unset, at most 20). The steps go to the
+// calls the handset in speech from that number 3 s after it first
+// registers, and again 3 s after each call ends, as many times as
+// FW_SPEECH_CALLS_IN says (1 when unset, at most 20): soon enough that
+// the display is still lit for the keys that answer. The steps go to the
 // console as "network: speech ..." lines.
 const char* SpeechCaller() {
   const char* n = std::getenv("FW_SPEECH_CALL_IN");
@@ -273,7 +274,7 @@ void Registered(u16 vp_Cell, t_Msc& m) {
   Send(vp_Cell, info);
   Release(vp_Cell, m);
   FaxCallIn(vp_Cell, m);
-  SpeechCallIn(vp_Cell, m, 64);  // 64 multiframes: 15 s
+  SpeechCallIn(vp_Cell, m, 13);  // 13 multiframes: 3 s
 }
 
 void UpdateRequest(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
@@ -427,7 +428,7 @@ void EndCall(u16 vp_Cell, t_Msc& m) {
     m.v_Speech = false;
     SpeechNote("call ended");
     Release(vp_Cell, m);
-    SpeechCallIn(vp_Cell, m, 43);  // 43 multiframes: 10 s
+    SpeechCallIn(vp_Cell, m, 13);  // 3 s
     return;
   }
   ++m.s_State.v_Releases;
