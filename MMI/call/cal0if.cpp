@@ -48,6 +48,7 @@ enum : u8 {
   TASK_CAL_PARSE = 0, TASK_CAL_INIT_CALL_ENTRY = 20, TASK_CAL_OPTION_DYNMENU = 39, TASK_CAL_ADD_BLACK_LIST = 56,
   TASK_CAL_KEY_DIGIT_TO_BUFFER = 97, TASK_CAL_END_DIAL_EDITOR = 98,  // past the documented codes
   TASK_CAL_RINGER_VOLUME = 100, TASK_CAL_SPEAKER_VOLUME = 101, TASK_CAL_DTMF_PB_TO_BUFFER = 102,
+  TASK_CAL_ANSWERED_BY_PC = 103,
 };
 
 t_LookListItem* gp_CallMenuItems;
@@ -742,6 +743,7 @@ void cal0_5task(const t_mcc* pp_Mcc) {
         lk8_RingerVolumeKey(a3 == 1 ? LK_K_VOL_UP : LK_K_VOL_DOWN, s_mes.v_TypeOfPress);
       break;
     case TASK_CAL_SPEAKER_VOLUME: cal_StepSpeakerVolume(a3 == 1); break;
+    case TASK_CAL_ANSWERED_BY_PC: cal1_6AnswerCnf(0); break;
     case TASK_CAL_DTMF_PB_TO_BUFFER: {
       char al_Number[sizeof CallDtmfPhoneNum + 1];
       cal_Copy(al_Number, sizeof al_Number, CallDtmfPhoneNum);

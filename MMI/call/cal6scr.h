@@ -51,6 +51,7 @@ enum : u16 {
   TASK_CAL_RINGER_VOLUME = 100,       // a side key steps the ringing call's ringer (a3 1 up, 0 down)
   TASK_CAL_SPEAKER_VOLUME = 101,      // and the outgoing call's speaker volume
   TASK_CAL_DTMF_PB_TO_BUFFER = 102,   // the number picked in the phonebook for "Send DTMF" in the edit buffer
+  TASK_CAL_ANSWERED_BY_PC = 103,      // the ringing call the PC answered goes active, as the answer's confirmation sets it
 };
 // In-call string parse values (action 0).
 enum : u16 {

@@ -204,4 +204,25 @@ TEST_F(CallLogHandset, CallsAreLoggedNamedAndDatedAndThePcReadsAndEmptiesTheList
   handset->RunFor(kSecond);
 }
 
+// A call the PC answers with ATA on UART 0 is received, not missed too.
+TEST_F(CallLogHandset, ACallThePcAnswersIsReceivedOnly) {
+  ASSERT_NO_FATAL_FAILURE(BootWithBob());
+  handset->Inject([] { dir_CallLogDelete(); });
+  handset->Inject([] { hostuart_SetDtr(0, true); });
+  ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_IDLE; }, 5 * kSecond)) << "the PC's link";
+  ASSERT_NO_FATAL_FAILURE(Rings());
+  const size_t connects = Count(PD_CC, CC_CONNECT);
+  handset->UartSend(0, {'A', 'T', 'A', '\r'});
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_CONNECT) > connects; }, 10 * kSecond)) << "no CONNECT";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_CONNECT_ACK, false)); });
+  handset->RunFor(2 * kSecond);
+  ASSERT_NO_FATAL_FAILURE(FarEndClears(false));
+  ASSERT_NO_FATAL_FAILURE(BackToIdle());
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_RECEIVED), 1);
+  EXPECT_EQ(Logged(DIR_CL_RECEIVED, 0), "1002 Bob 03/03/2007 09:05");
+  EXPECT_EQ(dir7_CountTyped(DIR_CL_MISSED), 0) << "the answered call logged missed";
+  handset->Inject([] { hostuart_SetDtr(0, false); });
+  handset->RunFor(kSecond);
+}
+
 }  // namespace
