@@ -22,6 +22,7 @@ enum : u8 {
 enum : u8 {
   CC_ALERTING = 0x01, CC_CALL_CONFIRMED = 0x08, IEI_SIGNAL = 0x34, CC_CALL_PROCEEDING = 0x02, CC_SETUP = 0x05, CC_CONNECT = 0x07, CC_CONNECT_ACK = 0x0F, CC_DISCONNECT = 0x25,
   CC_RELEASE_COMPLETE = 0x2A, CC_RELEASE = 0x2D, IEI_BEARER = 0x04, IEI_CAUSE = 0x08,
+  IEI_CALLING = 0x5C,
 };
 enum : u8 { CAUSE_NORMAL = 16, CAUSE_BEARER_NOT_IMPLEMENTED = 65 };
 enum : u8 { RR_ASSIGNMENT_COMMAND = 0x2E, RR_ASSIGNMENT_COMPLETE = 0x29, CHANNEL_MODE_IEI = 0x63 };
@@ -47,6 +48,8 @@ struct t_Msc {
   std::vector<u8> a_Offer;  // a call to the handset: its bearer capability
   u8 v_Ti = 0;  // the call's transaction identifier octet as the network sends it (PD included)
   u8 v_ModeOrdered = 0;  // a fax call: the channel mode ordered and not yet acknowledged
+  bool v_Speech = false;  // the call is a speech call (FW_SPEECH_CALL_IN)
+  u8 v_SpeechIn = 0;      // speech calls to the handset made so far
   const t_air_Subscriber* p_Sub = nullptr;
   u8 a_Sres[4] = {};
   u32 v_NextTmsi = FIRST_TMSI;
@@ -215,6 +218,53 @@ void FaxCallIn(u16 vp_Cell, t_Msc& m) {
   PageAt(vp_Cell, 64);  // 64 multiframes: 15 s
 }
 
+// For a run with speech calls: FW_SPEECH_CALL_IN names a caller's number
+// (1 to 20 digits). The network then takes the handset's speech calls too
+// (the far end alerts and answers at once, on the signalling channel) and
+// calls the handset in speech from that number 3 s after it first
+// registers, and again 3 s after each call ends, as many times as
+// FW_SPEECH_CALLS_IN says (1 when unset, at most 20): soon enough that
+// the display is still lit for the keys that answer. The steps go to the
+// console as "network: speech ..." lines.
+const char* SpeechCaller() {
+  const char* n = std::getenv("FW_SPEECH_CALL_IN");
+  if (n == nullptr) return nullptr;
+  const size_t len = std::strlen(n);
+  if (len == 0 || len > 20 || std::strspn(n, "0123456789") != len) return nullptr;
+  return n;
+}
+
+u8 SpeechCallsIn() {
+  const char* c = std::getenv("FW_SPEECH_CALLS_IN");
+  if (c == nullptr) return 1;
+  const unsigned long n = std::strtoul(c, nullptr, 10);
+  return static_cast<u8>(n > 20 ? 20 : n);
+}
+
+void SpeechNote(const char* what) {
+  std::printf("network: speech %s\n", what);
+  std::fflush(stdout);
+}
+
+void SpeechCallIn(u16 vp_Cell, t_Msc& m, u32 vp_Later) {
+  if (SpeechCaller() == nullptr || m.v_Call != CALL_NONE || m.v_SpeechIn >= SpeechCallsIn()) return;
+  ++m.v_SpeechIn;
+  m.a_Offer = {1, 0xA0};  // speech, full rate
+  m.v_Speech = true;
+  m.v_Call = CALL_PAGING;
+  PageAt(vp_Cell, vp_Later);
+}
+
+// The calling party BCD number IE of the caller (type unknown, ISDN plan,
+// presentation allowed).
+std::vector<u8> CallingParty(const char* pp_Digits) {
+  std::vector<u8> ie = {IEI_CALLING, 0, 0x01, 0x80};
+  for (size_t i = 0, n = std::strlen(pp_Digits); i < n; i += 2)
+    ie.push_back(static_cast<u8>((pp_Digits[i] - '0') | (i + 1 < n ? (pp_Digits[i + 1] - '0') << 4 : 0xF0)));
+  ie[1] = static_cast<u8>(ie.size() - 2);
+  return ie;
+}
+
 void Registered(u16 vp_Cell, t_Msc& m) {
   const std::string& name = hostair_Cell(vp_Cell)->s_Msc.v_Name;
   std::vector<u8> info = {PD_MM, MM_INFORMATION};
@@ -224,6 +274,7 @@ void Registered(u16 vp_Cell, t_Msc& m) {
   Send(vp_Cell, info);
   Release(vp_Cell, m);
   FaxCallIn(vp_Cell, m);
+  SpeechCallIn(vp_Cell, m, 13);  // 13 multiframes: 3 s
 }
 
 void UpdateRequest(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
@@ -315,6 +366,17 @@ void Setup(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
   const u8 vl_Ti = static_cast<u8>(((l3[0] & 0xF0) ^ 0x80) | PD_CC);
   const std::vector<u8> bc = Bearer(l3);
   const u8 mode = DataMode(bc);
+  if (m.v_Call == CALL_NONE && mode == 0 && SpeechCaller() != nullptr) {
+    // A speech call: the far end alerts and answers at once.
+    m.v_Ti = vl_Ti;
+    m.v_Speech = true;
+    m.v_Call = CALL_CONNECTING;
+    CallSend(vp_Cell, m, {CC_CALL_PROCEEDING});
+    CallSend(vp_Cell, m, {CC_ALERTING});
+    CallSend(vp_Cell, m, {CC_CONNECT});
+    SpeechNote("call from the handset connected");
+    return;
+  }
   if (m.v_Call != CALL_NONE || mode == 0) {
     Send(vp_Cell, {vl_Ti, CC_RELEASE_COMPLETE, IEI_CAUSE, 0x02, 0xE0, 0x80 | CAUSE_BEARER_NOT_IMPLEMENTED});
     if (m.v_Call == CALL_NONE) Release(vp_Cell, m);
@@ -362,6 +424,13 @@ void ModeTaken(t_Msc& m, const std::vector<u8>& l3) {
 void EndCall(u16 vp_Cell, t_Msc& m) {
   m.v_Call = CALL_NONE;
   m.v_ModeOrdered = 0;
+  if (m.v_Speech) {
+    m.v_Speech = false;
+    SpeechNote("call ended");
+    Release(vp_Cell, m);
+    SpeechCallIn(vp_Cell, m, 13);  // 3 s
+    return;
+  }
   ++m.s_State.v_Releases;
   Release(vp_Cell, m);
 }
@@ -378,6 +447,10 @@ void CallTake(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
       return;
     case CC_CALL_CONFIRMED: {
       if (m.v_Call != CALL_OFFERED) return;
+      if (m.v_Speech) {  // no traffic channel: the answer is awaited
+        m.v_Call = CALL_MT_ANSWER;
+        return;
+      }
       // The handset's bearer when it names one, else the offer.
       std::vector<u8> bc = Bearer(l3);
       if (bc.empty()) bc = m.a_Offer;
@@ -391,9 +464,13 @@ void CallTake(u16 vp_Cell, t_Msc& m, const std::vector<u8>& l3) {
       return;
     }
     case CC_CONNECT:
-      if (m.v_Call != CALL_MT_ANSWER && m.v_Call != CALL_MT_ASSIGNING) return;
+      if (m.v_Call != CALL_MT_ANSWER && m.v_Call != CALL_MT_ASSIGNING && !(m.v_Speech && m.v_Call == CALL_OFFERED)) return;
       CallSend(vp_Cell, m, {CC_CONNECT_ACK});
       m.v_Call = CALL_ACTIVE;
+      if (m.v_Speech) SpeechNote("call to the handset answered");
+      return;
+    case CC_ALERTING:
+      if (m.v_Speech && (m.v_Call == CALL_OFFERED || m.v_Call == CALL_MT_ANSWER)) SpeechNote("call to the handset alerting");
       return;
     case CC_DISCONNECT:
       if (m.v_Call == CALL_NONE) return;
@@ -466,7 +543,7 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
   if (!m || !c || !c->s_Msc.v_On || l3.size() < 2) return;
   const u8 pd = l3[0] & 0x0F;
   if (pd == PD_CC) {
-    if (c->s_Msc.v_DataCalls) CallTake(vp_Cell, *m, l3);
+    if (c->s_Msc.v_DataCalls || SpeechCaller() != nullptr) CallTake(vp_Cell, *m, l3);
     return;
   }
   if (pd == PD_RR) {
@@ -490,6 +567,10 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
       std::vector<u8> setup = {CC_SETUP, IEI_BEARER};
       setup.insert(setup.end(), m->a_Offer.begin(), m->a_Offer.end());
       setup.insert(setup.end(), {IEI_SIGNAL, 0x01});
+      if (m->v_Speech) {
+        const std::vector<u8> from = CallingParty(SpeechCaller());
+        setup.insert(setup.end(), from.begin(), from.end());
+      }
       CallSend(vp_Cell, *m, setup);
       return;
     }
@@ -527,7 +608,7 @@ void hostair_MscTake(u16 vp_Cell, const std::vector<u8>& l3) {
       if (m->v_Step == STEP_TMSI) Registered(vp_Cell, *m);
       return;
     case MM_CM_SERVICE_REQUEST:
-      if (c->s_Msc.v_DataCalls) Send(vp_Cell, {PD_MM, MM_CM_SERVICE_ACCEPT});
+      if (c->s_Msc.v_DataCalls || SpeechCaller() != nullptr) Send(vp_Cell, {PD_MM, MM_CM_SERVICE_ACCEPT});
       return;
     case MM_IMSI_DETACH:
       ++m->s_State.v_Detaches;

@@ -197,6 +197,8 @@ s64 hostair_CellQb(const t_air_Cell& rp_Cell, s64 vp_Qb);
 //   PAGING RESPONSE            -> SETUP with the offered bearer capability
 //   CALL CONFIRMED             -> ASSIGNMENT COMMAND (its bearer, else the offer's)
 //   CONNECT                    -> CONNECT ACKNOWLEDGE (the call active)
+// and, for a run with FW_SPEECH_CALL_IN set (hostcellmsc.cpp), speech calls
+// both ways on the signalling channel, the network calling from that number
 // (every reject is followed by CHANNEL RELEASE). RANDs and TMSIs follow a
 // fixed sequence, so the same run gives the same messages.
 struct t_air_Subscriber {

@@ -9,10 +9,12 @@
 #include "hau.h"
 #include "hen0data.h"
 #include "hfda.h"
+#include "lk4idle.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk9int.h"
 #include "lk8nav.h"
+#include "lk8screen.h"
 #include "look.h"
 #include "net.h"
 #include "phonebook.h"
@@ -45,9 +47,11 @@ enum : u8 {
   IF_CAL_EXISTS = 10, IF_CAL_MO_TRANSFER_ALLOWED = 41, IF_CAL_REACH_MAX_REDIALATTEPT = 53,
 };
 enum : u8 {
-  TASK_CAL_PARSE = 0, TASK_CAL_INIT_CALL_ENTRY = 20, TASK_CAL_OPTION_DYNMENU = 39, TASK_CAL_ADD_BLACK_LIST = 56,
+  TASK_CAL_PARSE = 0, TASK_CAL_INIT_CALL_ENTRY = 20, TASK_CAL_OPTION_DYNMENU = 39, TASK_CAL_WAKE_LCD = 42,
+  TASK_CAL_ADD_BLACK_LIST = 56,
   TASK_CAL_KEY_DIGIT_TO_BUFFER = 97, TASK_CAL_END_DIAL_EDITOR = 98,  // past the documented codes
   TASK_CAL_RINGER_VOLUME = 100, TASK_CAL_SPEAKER_VOLUME = 101, TASK_CAL_DTMF_PB_TO_BUFFER = 102,
+  TASK_CAL_ANSWERED_BY_PC = 103,
 };
 
 t_LookListItem* gp_CallMenuItems;
@@ -703,6 +707,12 @@ void cal0_5task(const t_mcc* pp_Mcc) {
     }
     case 67: FirstIn(CALL_MO_SETUP_STATE).v_Retry = b3; break;
     case 69: gv_CallShiftFlag = b3; break;
+    case TASK_CAL_WAKE_LCD:
+      // A sleeping display, or one whose light went fully off, is woken:
+      // the call's keys pass the keypad's dark-display filter.
+      if (gv_LcdSleep == 1 || v_din_LcdState == 0) lk4_LcdCtrlReq(LCD_CTRL_WAKE, 0);
+      if (gv_LcdSleep == 1) SaveIdleAnimation = 0, gv_LcdSleep = 0;
+      break;
     case 70:
       if (Flip_On_Off_Flag != 0 && cal4_43IsCallInStateLcdOn()) lk4_BackLight(0, 0xFFFF, 0);
       break;
@@ -742,6 +752,7 @@ void cal0_5task(const t_mcc* pp_Mcc) {
         lk8_RingerVolumeKey(a3 == 1 ? LK_K_VOL_UP : LK_K_VOL_DOWN, s_mes.v_TypeOfPress);
       break;
     case TASK_CAL_SPEAKER_VOLUME: cal_StepSpeakerVolume(a3 == 1); break;
+    case TASK_CAL_ANSWERED_BY_PC: cal1_6AnswerCnf(0); break;
     case TASK_CAL_DTMF_PB_TO_BUFFER: {
       char al_Number[sizeof CallDtmfPhoneNum + 1];
       cal_Copy(al_Number, sizeof al_Number, CallDtmfPhoneNum);

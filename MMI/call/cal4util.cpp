@@ -352,6 +352,9 @@ void cal_MissedCall(const t_CallTrackElement& rp_Call) {
       cal_Copy(ga_MissedCallName, sizeof ga_MissedCallName, rp_Call.a_CallerName);
     }
   } else {
+    // Left set by a data call's release (whose flow logs nothing), it would
+    // log the next call as missed.
+    gv_IsMissedCall = false;
     ga_MissedCallNumber[0] = 0;
   }
 }

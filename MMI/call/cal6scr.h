@@ -21,7 +21,7 @@ enum : u16 {
   IF_CAL_SPEECHCALL_EXISTS = 62, IF_CAL_RETRY_NEED = 63, IF_CAL_CHECK_INCALL_FLAG = 65, IF_CAL_LDSPK_ON = 76, IF_CAL_LDSPK_OFF = 77,
   IF_CAL_DTMF_STORED = 7, IF_CAL_MENU_NAVIGATION = 25, IF_CAL_DTMF = 39, IF_CAL_PRESENT_DTMF = 23,
   IF_CAL_DTMF_SENDING = 71, IF_CAL_VOICECLARITY_ON = 80, IF_CAL_NOTIFICATION_DISPLAY = 14,
-  IF_CAL_NO_PHONE_NUMBER = 70,
+  IF_CAL_NO_PHONE_NUMBER = 70, IF_CAL_MISSED_CALL = 36,
   IF_CAL_SS_STRING = 96,  // past the documented codes: a supplementary-service string
 };
 // Actions (MCC_TASK).
@@ -51,6 +51,7 @@ enum : u16 {
   TASK_CAL_RINGER_VOLUME = 100,       // a side key steps the ringing call's ringer (a3 1 up, 0 down)
   TASK_CAL_SPEAKER_VOLUME = 101,      // and the outgoing call's speaker volume
   TASK_CAL_DTMF_PB_TO_BUFFER = 102,   // the number picked in the phonebook for "Send DTMF" in the edit buffer
+  TASK_CAL_ANSWERED_BY_PC = 103,      // the ringing call the PC answered goes active, as the answer's confirmation sets it
 };
 // In-call string parse values (action 0).
 enum : u16 {

@@ -612,8 +612,13 @@ CAL_SCRIPT(mcc_call_answer_cnf) = {
     Transf(mcc_call_show_calls),
 };
 CAL_SCRIPT(mcc_call_answer_rsp) = {Rsp(BSRP_CAL_ANSWER, mcc_call_general_err), Transf(mcc_call_answer_cnf)};
-// The PC answered the ringing call.
-CAL_SCRIPT(mcc_call_answer_ind_at) = {Call(mcc_call_stop_melody), Transf(mcc_call_answer_cnf)};
+// The PC answered the ringing call: the call table's entry goes active as
+// for the keypad's answer (left ringing, its release logged it missed too).
+CAL_SCRIPT(mcc_call_answer_ind_at) = {
+    Call(mcc_call_stop_melody),
+    Task(TASK_CAL_ANSWERED_BY_PC),
+    Transf(mcc_call_answer_cnf),
+};
 // The answer timer: a call still ringing is answered; otherwise the timer
 // stops and the screen it interrupted comes back.
 CAL_SCRIPT(mcc_call_timeout_ind) = {

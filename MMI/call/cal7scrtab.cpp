@@ -9,7 +9,7 @@
 
 using namespace calscr;
 
-extern const t_mcc mcc_call_disconnect_ind_data[], mcc_call_notification_without_text[], mcc_call_notification_no_call[], mcc_call_show_SOS_call[], mcc_call_actions_SKR_menu[], mcc_call_callcontrol_by_earphone[],
+extern const t_mcc mcc_call_disconnect_ind_data[], mcc_call_disp_missedcall[], mcc_call_notification_without_text[], mcc_call_notification_no_call[], mcc_call_show_SOS_call[], mcc_call_actions_SKR_menu[], mcc_call_callcontrol_by_earphone[],
     mcc_call_send[], mcc_call_0send[], mcc_call_1send[], mcc_call_1xsend[], mcc_call_2send[], mcc_call_2xsend[],
     mcc_call_3send[], mcc_call_4send[], mcc_call_check_gsm_string[], mcc_call_invalid_ss_string_in_wating_call[],
     mcc_call_end_active_for_1send[], mcc_call_end_mpty_bsrp[], mcc_call_disconnect_req[], mcc_call_disconnect_err[],
@@ -624,10 +624,12 @@ CAL_SCRIPT(mcc_call_disconnect_specified_call) = {
 CAL_SCRIPT(mcc_call_disconnect_req) = {Transf(mcc_call_disconnect_specified_call)};
 CAL_SCRIPT(mcc_call_disconnect_err) = {Transf(mcc_call_general_err_for_disconnect)};
 
-// Released: a refused ringing or waiting call says so, others show the
-// release text with the duration; then the remaining calls.
+// Released: a refused ringing or waiting call says so and is logged as
+// missed, others show the release text with the duration; then the
+// remaining calls.
 CAL_SCRIPT(mcc_call_disconnect_cnf) = {
     Call(mcc_call_stop_melody),
+    If(IF_CAL_MISSED_CALL, 0, mcc_call_disp_missedcall, 1),
     Task(TASK_CAL_DISCONNECTING_CALL, 0),
     Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 0),
     Call(mcc_aoc_call_disconnect),
@@ -671,9 +673,11 @@ CAL_SCRIPT(mcc_call_async_disconnect_ind_switchoff) = {
     Ip(IP_CAL_ASYNC_DISCONNECT),
     Transf(mcc_call_check_restore_context),
 };
-// The release text unless the call was only announced, never alerting.
+// The release text unless the call was only announced, never alerting; a
+// call released while it rang or waited is logged as missed.
 CAL_SCRIPT(mcc_call_disc_ind_continue) = {
     Call(mcc_call_stop_melody),
+    If(IF_CAL_MISSED_CALL, 0, mcc_call_disp_missedcall, 1),
     If(IF_CAL_LAST_MSG_CALL_ID, CALL_MT_SETUP_STATE, mcc_call_disc_ind_no_display),
     If(IF_CAL_LAST_MSG_CALL_ID, CALL_MT_WAITING_STATE, mcc_call_disc_ind_no_display),
     Task(TASK_CAL_SET_AOCCALLID_WITH_CALLID, 1),

@@ -678,7 +678,7 @@ void lk1_4idle_screen() {
   }
   if (lk_PowerOnSequence()) return;
   if (FolderCloseId != 0 && gv_LcdSleep == 0 && gv_IdleCheck != 0 && !CheckInCallState() && !CheckInAtCallState()) {
-    lk4_LcdCtrlReq(1, 0);
+    lk4_LcdCtrlReq(LCD_CTRL_OFF, 0);
     gv_LcdSleep = 1;
     RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
   }

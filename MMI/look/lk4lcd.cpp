@@ -328,5 +328,10 @@ void lk4_8Clear() {
 
 void lk4_1IconLCD(u8, u8) {}
 void lk4_1IconLCDReflash(u8, u8) {}
-void lk4_LcdCtrlReq(u16, u16) {}
+// Request 2 wakes the display: its main light on for the stored time (a
+// ringing or dialled call keeps it on). Others (1, the idle display-off)
+// have no effect.
+void lk4_LcdCtrlReq(u16 ctrl, u16) {
+  if (ctrl == LCD_CTRL_WAKE) lk4_BackLight(0, 0, true);
+}
 void lk4_10InitDisplayContext() {}

@@ -590,6 +590,7 @@ void lk4_14BackLcdInvalidate(s16 x_pos, s16 y_pos, s16 width, s16 height, u8 v_b
 void lk4_8Clear();
 void lk4_1IconLCD(u8 v_Icon, u8 v_Mode);
 void lk4_1IconLCDReflash(u8 v_Icon, u8 v_Mode);
+enum : u16 { LCD_CTRL_OFF = 1, LCD_CTRL_WAKE = 2 };
 void lk4_LcdCtrlReq(u16 ctrl, u16 temp);
 void lk4_10InitDisplayContext();
 

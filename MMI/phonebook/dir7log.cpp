@@ -8,6 +8,7 @@
 #include "dirint.h"
 #include "hfda.h"
 #include "aocint.h"
+#include "lk4date.h"
 #include "lk4idle.h"
 #include "lk5menu.h"
 #include "lk8nav.h"
@@ -695,6 +696,19 @@ Date DateOf(const u8* d) {
 }
 
 }  // namespace
+
+char ga_DirCallDate[15], ga_DirCallTime[15];
+
+void dir2_1WriteDatationToEbuf() {
+  Date_t d{};
+  Time_t t{};
+  lk_ChangeDatationToDateTime(reinterpret_cast<const char*>(ga_Datation), &d, &t);
+  char al_Date[LK_DATE_STRING] = {}, al_Time[LK_TIME_STRING] = {};
+  lk_GetDateString(al_Date, &d, 2, D_TYPE_YMD_SLASH);
+  lk_GetTimeString(al_Time, &t, 2, AP_TYPE_XM);
+  dir_Copy(ga_DirCallDate, sizeof ga_DirCallDate, al_Date);
+  dir_Copy(ga_DirCallTime, sizeof ga_DirCallTime, al_Time);
+}
 
 void dir2_3WriteDatationToDeskBridge() {
   const Date d = DateOf(ga_Datation);

@@ -88,12 +88,14 @@ void LocationLine() {
 }
 
 // A call-log entry's page: its name (else its number, else "Unknown"), its
-// number.
+// number, the call's date and time.
 void CallLogPage(u16 vp_List) {
   const t_CallLogListItem& e = dir7_RamList(static_cast<u8>(vp_List))[gv_ClViewId % DIR_CL_ENTRIES];
   const bool vl_Number = e.a_PhoneNumber[0] != 0 && !dir7_UnknownNumber(e.a_PhoneNumber);
   const char* n = vl_Number ? e.a_PhoneNumber : lk_get_text(TX_UNKNOWN);
-  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s", n);
+  std::memcpy(ga_Datation, e.a_Datation, sizeof ga_Datation);
+  dir2_1WriteDatationToEbuf();
+  std::snprintf(gv_DirScreenText, sizeof gv_DirScreenText, "%s\n%s\n%s", n, ga_DirCallDate, ga_DirCallTime);
   Draw(e.a_Name[0] != 0 ? e.a_Name : n, SK_OPTIONS, SK_BACK);
 }
 

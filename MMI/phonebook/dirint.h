@@ -398,6 +398,10 @@ void dir3_6AppiPbExecLOXCReq();
 // A date as "dd/mm/yy hh:mm" in ga_clDatation.
 void dir2_3WriteDatationToDeskBridge();
 extern char ga_clDatation[15];
+// ga_Datation as the date and the time of the user's formats in
+// ga_DirCallDate and ga_DirCallTime.
+void dir2_1WriteDatationToEbuf();
+extern char ga_DirCallDate[15], ga_DirCallTime[15];
 bool dir8_Task(u16 vp_Code, u16 vp_A3, u16 vp_A4);
 // The speed-dial entry being edited takes a picked name and number.
 void SpeedDialPick(const char* pp_Name, const char* pp_Number);

@@ -485,6 +485,9 @@ void set0_5task(const t_mcc* pp_Mcc) {
       gv_idletext_color = LcdByte(LCD_TEXT_COLOR);
       gv_text_style = set_TextStyle(gv_idletext_color);
       LoadGreeting();
+      // Whether caller numbers are shown: nothing else loads it before a
+      // call, and 0 hides every caller.
+      gv_ShowCallerInfo = gv_eep_ShowCallerInfo = Item(SET_ITEM_SHOW_CALLER_INFO);
       break;
     case 70:
       if (a3 == 0) {

@@ -323,6 +323,9 @@ TEST_F(CallAnyKey, ARingingDataCallRingsUntilAnsweredOrRejected) {
     s_mes = {};
     lk2_12start_menu_edit_fsm(vl_End, nullptr);
     EXPECT_GT(g_Stops.size(), vl_Stops) << (vl_End == mcc_call_answer_ind_at ? "answered by the PC" : "rejected");
+    if (vl_End == mcc_call_answer_ind_at) {
+      EXPECT_EQ(ga_CallTrack[1].v_State, CALL_ACTIVE_STATE) << "the PC's answer leaves the call ringing";
+    }
   }
   gs_look.v_flag &= ~0x00800000u;
 }

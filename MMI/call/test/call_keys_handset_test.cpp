@@ -341,6 +341,29 @@ TEST_F(CallKeys, AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
+// With the display gone dark (no key since the light's times ran out) an
+// incoming call wakes it: SEND reaches the ringing call's keys, not the
+// idle screen, and answers it (CONNECT, the call active).
+TEST_F(CallKeys, ACallRingingWhileTheDisplayIsDarkIsAnsweredBySend) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_TRUE(handset->RunUntil([] { return v_din_LcdState == 0; }, 120 * kSecond)) << "the display stays lit";
+  const bool mo = false;
+  PageByTmsi();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, mo, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}), PD_CC,
+                       CC_ALERTING))
+      << "no ALERTING";
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(cal4_3IsCallInState(CALL_MT_ALERT_STATE));
+  // The key as the user presses it: the light is not forced on.
+  const size_t connects = Count(PD_CC, CC_CONNECT);
+  ASSERT_TRUE(handset->PressKey(Key::kSend));
+  ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_CONNECT) > connects; }, 10 * kSecond)) << "no CONNECT";
+  handset->Inject([mo] { hostair_NetSend(0, 0, Cc(CC_CONNECT_ACK, mo)); });
+  EXPECT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
+  EXPECT_EQ(v_din_LcdState, 1);
+}
+
 // The master model calls 1002 through the link (1040): the scripted
 // network connects it, the master gets its confirmation, proceeding,
 // alerting and connect and clears it (1019, the identity +7); the call is

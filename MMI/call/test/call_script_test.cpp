@@ -2,7 +2,9 @@
 #include "caltest.h"
 #include "din0state.h"
 #include "hfda.h"
+#include "lk4idle.h"
 #include "lk8nav.h"
+#include "lk8screen.h"
 #include "phonebook.h"
 
 using namespace caltest;
@@ -127,6 +129,24 @@ TEST_F(CallScript, FlagConditionsCompareTheirParameterAndActionsStoreIt) {
   EXPECT_FALSE(If(96, 0));
   EXPECT_FALSE(If(0xFFFF, 0));
   Task(0xFFFF, 1);
+}
+
+// A call wakes a sleeping or dark display: its main light goes on and the
+// sleep marks clear; a lit display is left alone.
+TEST_F(CallScript, TheWakeTaskLightsASleepingOrDarkDisplay) {
+  const struct {
+    u8 sleep, lcd;
+    size_t lit;
+  } cases[] = {{1, 1, 1}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}};
+  for (const auto& c : cases) {
+    g_Backlight.clear();
+    gv_LcdSleep = c.sleep, v_din_LcdState = c.lcd, SaveIdleAnimation = 1;
+    Task(42);
+    EXPECT_EQ(g_Backlight.size(), c.lit) << int(c.sleep) << int(c.lcd);
+    EXPECT_EQ(gv_LcdSleep, 0);
+    EXPECT_EQ(SaveIdleAnimation, c.sleep == 1 ? 0 : 1) << int(c.sleep) << int(c.lcd);
+  }
+  v_din_LcdState = 1;
 }
 
 TEST_F(CallScript, CallConditionsReadTheTable) {

@@ -32,6 +32,30 @@ TEST_F(CallTable, ADataCallCountsOnlyForTheStateLookup) {
   EXPECT_EQ(cal4_12SetCallPresentCondition(), 1) << "the data call is not the active call";
 }
 
+// A released call marks the missed-call log (condition 36, taken once)
+// only when it rang or waited; a later release of a call in another state
+// takes the mark back, so an unlogged ringing call (a data call's release
+// logs nothing) does not log the next call as missed.
+TEST_F(CallTable, OnlyARingingOrWaitingCallsReleaseMarksAMissedCall) {
+  const struct {
+    u8 state;
+    bool missed;
+  } cases[] = {{CALL_MT_ALERT_STATE, true}, {CALL_WAITING_STATE, true}, {CALL_ACTIVE_STATE, false},
+               {CALL_MT_SETUP_STATE, false}, {CALL_ONHOLD_STATE, false}};
+  for (const auto& c : cases) {
+    Put(1, c.state, CALL_INFO_SPEECH, "0301");
+    cal_MissedCall(ga_CallTrack[1]);
+    EXPECT_EQ(If(36), c.missed) << int{c.state};
+    EXPECT_FALSE(If(36)) << "taken once";
+  }
+  Put(2, CALL_MT_ALERT_STATE, CALL_INFO_DATA, "0302");
+  cal_MissedCall(ga_CallTrack[2]);
+  Put(3, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0303");
+  cal_MissedCall(ga_CallTrack[3]);
+  EXPECT_FALSE(If(36)) << "the active call's release marked as missed";
+  EXPECT_STREQ(ga_MissedCallNumber, "");
+}
+
 TEST_F(CallTable, ClearingAnEntryLeavesNoAudioAndKeepsTheLine) {
   t_CallTrackElement& c = ga_CallTrack[5];
   Put(5, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0123");

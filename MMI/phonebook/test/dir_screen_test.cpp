@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "dirtest.h"
 #include "hcl.h"
 #include "hfda.h"
+#include "lk4date.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
 #include "lk6ctx.h"
@@ -756,8 +758,9 @@ class DirCallLogScreen : public DirScreen {
   static void Missed(const char* pp_Number, const char* pp_Name) {
     std::strcpy(ga_DirCallPhoneNb, pp_Number);
     std::strcpy(gv_CallByName, pp_Name);
-    ga_Datation[0] = 0x7D;
-    ga_Datation[1] = 0x73;
+    // 3 March 2007, 09:05.
+    const u8 ka_Date[4] = {0x7D, 0x73, 0x1A, 0x45};
+    std::memcpy(ga_Datation, ka_Date, sizeof ka_Date);
     Task(175, DIR_CL_MISSED);
   }
 };
@@ -772,9 +775,9 @@ TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
   EXPECT_NE(std::string(MenuString[0]).find("0302"), std::string::npos) << MenuString[0];
   EXPECT_NE(std::string(MenuString[1]).find("Anna"), std::string::npos) << MenuString[1];
   Press(LK_K_OK);
-  EXPECT_EQ(Screen(), "0302") << "the newest first, without a name";
+  EXPECT_EQ(Screen(), "0302\n03/03/2007\n09:05") << "the newest first, without a name";
   Press(LK_K_DOWN);
-  EXPECT_EQ(Screen(), "0301");
+  EXPECT_EQ(Screen(), "0301\n03/03/2007\n09:05");
   Press(LK_K_SEND);
   EXPECT_EQ(Entry1(), "0301") << "the number handed to the call module";
 
@@ -789,7 +792,28 @@ TEST_F(DirCallLogScreen, MissedCallsAreListedViewedCalledAndDeleted) {
   ReportTimesOut();
   EXPECT_EQ(State(), MCC_NAVIGSD_S) << "the list again";
   Press(LK_K_OK);
-  EXPECT_EQ(Screen(), "0301");
+  EXPECT_EQ(Screen(), "0301\n03/03/2007\n09:05");
+}
+
+// A call's page gives its date and time in the user's date and time
+// formats.
+TEST_F(DirCallLogScreen, ACallsPageShowsItsDateAndTimeInTheUsersFormats) {
+  Missed("0301", "Anna");
+  const struct {
+    u8 date, time;
+    const char* page;
+  } cases[] = {
+      {0, 0, "0301\n03/03/2007\n09:05"}, {1, 0, "0301\n2007/03/03\n09:05"}, {0, 1, "0301\n03/03/2007\n9:05AM"}};
+  for (const auto& c : cases) {
+    DateFormat = c.date;
+    TimeFormat = c.time;
+    Start(mcc_dir_mcl_consult);
+    Press(LK_K_OK);
+    EXPECT_EQ(Screen(), c.page);
+    EXPECT_STREQ(ga_DirCallTime, std::strchr(std::strchr(c.page, '\n') + 1, '\n') + 1);
+    Press(LK_K_END);
+  }
+  DateFormat = TimeFormat = 0;
 }
 
 // "Send message" in a call's options: the call's number to the messaging
@@ -880,7 +904,8 @@ TEST_F(DirCallLogScreen, TheCombinedLogCountsACallersCalls) {
   for (const char* n : {"0301", "0302", "0302"}) {
     std::strcpy(ga_DirCallPhoneNb, n);
     gv_CallByName[0] = 0;
-    ga_Datation[0] = 0x7D;
+    const u8 ka_Date[4] = {0x7D, 0x73, 0x1A, 0x45};  // 3 March 2007, 09:05
+    std::memcpy(ga_Datation, ka_Date, sizeof ka_Date);
     Task(114, DIR_CL_RECEIVED);
   }
   Start(mcc_dir_cl_before_get_buffer);
@@ -889,7 +914,7 @@ TEST_F(DirCallLogScreen, TheCombinedLogCountsACallersCalls) {
   EXPECT_NE(std::string(MenuString[1]).find("0301(1)"), std::string::npos) << MenuString[1];
   EXPECT_EQ(MenuString[2][0], 0);
   Press(LK_K_OK);
-  EXPECT_EQ(Screen(), "0302");
+  EXPECT_EQ(Screen(), "0302\n03/03/2007\n09:05");
   Press(LK_K_END);
   EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, 0) << "left with the stack reset";
   Start(mcc_dir_cl_before_get_buffer);

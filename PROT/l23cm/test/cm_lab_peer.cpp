@@ -86,7 +86,9 @@ TEST_F(CmLabPeer, AnswersACall) {
 
 // With CMLAB_PEER_DIAL set (BCD octets in hex, "0110" for 1001): calls
 // that number once registered, and clears CMLAB_PEER_HANGUP_MS after the
-// call is active. Progress: registered, dialling, active, cleared, idle.
+// call is active; with CMLAB_PEER_RING_MS it clears that long after
+// dialling when the call is still not answered ("unanswered"). Progress:
+// registered, dialling, active or unanswered, cleared, idle.
 TEST_F(CmLabPeer, DialsAndClearsACall) {
   const char* dial = std::getenv("CMLAB_PEER_DIAL");
   if (dial == nullptr) GTEST_SKIP() << "answering instead";
@@ -106,7 +108,21 @@ TEST_F(CmLabPeer, DialsAndClearsACall) {
   Send(CAPI_CALL_SETUP_REQ, setup, PROCESS_SPC, PROCESS_CMR);
   Say("dialling");
   auto ended = [this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_IND).empty(); };
-  if (!RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_CONNECT_ACTIVE_IND).empty(); }, left()) ||
+  auto connected = [this] { return !To(PROCESS_SPC, CAPI_CALL_CONNECT_ACTIVE_IND).empty(); };
+  if (const u64 ring = EnvMs("CMLAB_PEER_RING_MS", 0); ring != 0) {
+    RunAnswering([&] { return ended() || connected(); }, ring * 1'000'000ull);
+    if (!ended() && !connected()) {
+      const auto cnf = To(PROCESS_SPC, CAPI_CALL_SETUP_CNF);
+      const u8 ti = cnf.empty() || cnf[0].body.empty() ? 0 : cnf[0].body[0];
+      Say("unanswered");
+      Send(CAPI_CALL_DISCONNECT_REQ, {ti, 0, 16, 0, 0, 0}, PROCESS_SPC, PROCESS_CMR);
+      RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond);
+      Say("cleared");
+      if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+      return;
+    }
+  }
+  if (!RunAnswering([&] { return ended() || connected(); }, left()) ||
       ended() || To(PROCESS_SPC, CAPI_CALL_SETUP_CNF).empty()) {
     Say(ended() ? "cleared" : "failed call");
     if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
