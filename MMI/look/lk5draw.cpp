@@ -70,7 +70,7 @@ u16 libListDisplay(Position_t pos, const List_data_t* it, u8 Type, u16 index, u8
     Icon(it->state == 1 ? ICON_CHECK_ON : ICON_CHECK_OFF, x + 1, y - 1, ROP_OVER);
   }
   const int hh = 20;
-  Write(x + 18, y + 1, w - 2, hh - 4, it->pText, isActive ? FMT_ACTIVE : FMT_LINE);
+  Write(x + 18, y + 1, w - 2, hh - 4, it->pText, isActive ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE));
   if (isActive) g_TextWin = Position_t{static_cast<u16>(x + 18), static_cast<u16>(y + 1), static_cast<u16>(w - 2), 16};
   if (isActive) g_ValueWin = {};
   if (!isActive || it->pValue == nullptr || it->pValue[0] == 0 || ValueType == LK_VALUE_NONE) return hh;
@@ -216,7 +216,7 @@ void lk_DisplayLongList(LongList_t* L) {
       const u16 icon = lk_GetLongListIndexItem(L, i);
       if (icon != 0) Icon(icon, x, y, ROP_OVER);
       char* s = lk_GetLongListStrItem(L, i);
-      Write(x + iw + 2, y + 1, w - iw - 2 + 15, ROW - 4, s, active ? FMT_ACTIVE : FMT_LINE);
+      Write(x + iw + 2, y + 1, w - iw - 2 + 15, ROW - 4, s, active ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE));
       if (s != nullptr) RtkReleaseMemory(s);
     }
   }

@@ -191,6 +191,10 @@ enum : u32 { LK_SLIDE_TICKS = 11, LK_PREVIEW_TICKS = 44, LK_RING_VIB_TICKS = 163
 void SaveCurListTextImage(const char* TextStr, u8 FontStyle, u8 Type);
 // A text wider than 384 px cut to 369 px plus "..."; its width.
 u16 lk_CutForSliding(char* s, size_t size);
+// The format of a line that is not highlighted: on the dark skin the list's
+// background (ListNormalColor 0xFFFF) is black, so the text's black bit
+// (0x1000) gives way to white (0x0010); on a light skin the format is kept.
+u16 lk_ListLineFormat(u16 vp_Format);
 // One step of a list's sliding text (vp_Value: its value) from its rendered
 // strip; the ticks until the next step (109 at either end, else 8).
 u32 lk_ListSlideStep(List_t* p_List, bool vp_Value);

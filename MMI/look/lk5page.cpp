@@ -107,6 +107,11 @@ const char* After2(const char* s) { return s[0] != 0 && s[1] != 0 ? s + 2 : ""; 
 
 u16 lk_CutForSliding(char* s, size_t size) { return CutForSliding(s, size); }
 
+u16 lk_ListLineFormat(u16 vp_Format) {
+  if (LcdPattern != 0 || (vp_Format & DSC0_FMT_BLACK) == 0) return vp_Format;
+  return static_cast<u16>((vp_Format & ~DSC0_FMT_BLACK) | DSC0_FMT_WHITE);
+}
+
 void SaveCurListTextImage(const char* TextStr, u8, u8 Type) {
   if (TextStr == nullptr) return;
   const u16 n = static_cast<u16>(std::strlen(TextStr));
@@ -201,7 +206,7 @@ void TitleAndLineMode() {
         Icon(ListNumBackIcon, 1, y, ROP_OVER);
         num == ICON_LISTINDEX_NONE_16 ? Icon(num, 0, y, ROP_OVER) : Icon(num, 1, y, ROP_OVER);
       }
-      Write(20, y, 119, text, FMT_LINE);
+      Write(20, y, 119, text, lk_ListLineFormat(FMT_LINE));
     } else {
       Highlight(i, SCROLL_X);
       std::memset(v_DispText, 0, sizeof v_DispText);
@@ -220,7 +225,7 @@ void TitleAndLineMode() {
 
 void ImageMenu() {
   const u8 s = lk_MenuSet(), l = Lvl();
-  const u16 fmt = LcdPattern == 0 ? FMT_PICTURE_DARK : FMT_PICTURE_LIGHT;
+  const u16 fmt = lk_ListLineFormat(LcdPattern == 0 ? FMT_PICTURE_DARK : FMT_PICTURE_LIGHT);
   const bool dynamic = gp_CurMenuList != nullptr;
   PageArea();
   for (int i = 0; i < LK_MENU_PAGE && i < MaxItemMenu; ++i) {
@@ -275,7 +280,7 @@ void RadioMenu(u8 MelStart) {
     const char* str = lk_MenuItemText(item);
     const bool hi = i == ScrollDspIndex[s][l];
     if (!hi) {
-      Write(20, y, 119, After2(str), FMT_LINE);
+      Write(20, y, 119, After2(str), lk_ListLineFormat(FMT_LINE));
       if (follows) Icon(ICON_LISTINDEX_RADIO_OFF_16, 0, y, ROP_OVER);
     } else {
       Highlight(i, 128);
@@ -346,7 +351,7 @@ void MainScreen() {
     const u16 num = SubNumberIcon(S, sub);
     const bool hi = j == MainSubScrollDspIndex[s][m];
     if (!hi) {
-      Write(18, y, 121, text, FMT_LINE);
+      Write(18, y, 121, text, lk_ListLineFormat(FMT_LINE));
       Icon(ListNumBackIcon, 2, y, ROP_OR);
       num == ICON_LISTINDEX_NONE_16 ? Icon(num, 0, y, ROP_WHITE) : Icon(num, 1, y, ROP_OVER);
     } else {

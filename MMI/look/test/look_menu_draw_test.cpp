@@ -196,4 +196,72 @@ TEST_F(LookMenuDrawTest, LongListOfTwelve) {
   Golden("longlist-12");
 }
 
+// The dark skin: the list's background (ListNormalColor 0xFFFF) is black, so
+// every line, highlighted or not, must show its text in white. Each band of
+// 18 rows from y 21 holds white text pixels right of the number column; the
+// page's fourth line (item 3, refused) is fogged and not counted.
+class DarkSkinLinesTest : public ListDrawTest {
+ protected:
+  void SetUp() override {
+    ListDrawTest::SetUp();
+    LcdPattern = 0;
+    GetMenuColor();
+  }
+  void TearDown() override {
+    ListDrawTest::TearDown();
+    LcdPattern = 1;
+    GetMenuColor();
+  }
+  static int White(int band) {
+    int n = 0;
+    for (int y = 21 + 18 * band; y < 21 + 18 * band + 17; ++y)
+      for (int x = 22; x < 120; ++x) n += vScreenMem[y * 128 + x] == 0xFFFF;
+    return n;
+  }
+  static void ExpectText(const char* what, int bands, int fogged = -1) {
+    for (int b = 0; b < bands; ++b) {
+      if (b == fogged) continue;
+      EXPECT_GT(White(b), 0) << what << ": line " << b << " shows no text";
+    }
+  }
+};
+
+TEST_F(DarkSkinLinesTest, EveryLineShowsItsText) {
+  Page(7, 0, 1);
+  TitleAndLineMode();
+  ExpectText("numbered page", 5, 3);
+
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  Page(4, 0, 2);
+  MenuAttrib4[0][2] = MENU_RADIO | 2;
+  const char* r[] = {"  Off", "* Low", "  Medium", "  High"};
+  for (int i = 0; i < 4; ++i) std::strcpy(MenuString[i], r[i]);
+  DisplaySubMenu();
+  ExpectText("radio page", 3);  // line 3 is item 3, refused
+
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  Page(3, 0, 1);
+  MenuAttrib4[0][2] = MENU_PICTURE | 2;
+  const char* p[] = {"\x19 Radio", "\x1A Highlighted", "\x28 Info"};
+  for (int i = 0; i < 3; ++i) std::strcpy(MenuString[i], p[i]);
+  DisplaySubMenu();
+  ExpectText("picture page", 3);
+
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  const char* t[] = {"Ring", "Volume", "Alert", "Keypad", "Quiet"};
+  Make(KCP_LISTINDEX_NUMBER, t, 5, 1);
+  DisplayList(&L);
+  ExpectText("list", 5);
+
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+  LongList_t l{};
+  const Position_t lp{0, 21, 128, 90};
+  lk_PutLongList(&l, LONGLIST_SMS_INBOX, nullptr, 12, 0, 0);
+  lk_SetLongListExtInfo(&l, &lp, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  lk_LongListMove(&l, LK_KEY_UP);  // items 7 to 11, cursor on 11
+  lk_DisplayLongList(&l);
+  ExpectText("long list", 5);
+}
+
 }  // namespace
