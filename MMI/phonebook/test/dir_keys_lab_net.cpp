@@ -9,6 +9,7 @@
 // power cycle both entries and the key are still there. The card's
 // commands go to a SIM capture: tshark reads Bob's UPDATE RECORD. Each
 // phonebook screen is compared with its golden.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -80,10 +81,12 @@ class DirKeysLab : public handsetlab::LabHandset {
     ASSERT_TRUE(AtIdle());
   }
   // The panel against its golden once the screen settled; the indicator
-  // line (the real cell's signal bars) is left out.
-  void Golden(const char* name) {
+  // line (the real cell's signal bars) and any band in vp_Also (a time
+  // taken from the running clock) are left out.
+  void Golden(const char* name, std::vector<std::pair<int, int>> vp_Also = {}) {
     hs().RunFor(kSecond / 2);
-    EXPECT_EQ(hs().ExpectScreen(std::string(DIR_GOLDEN_DIR) + "/" + name + ".png", {{0, 15}}), "") << name;
+    vp_Also.insert(vp_Also.begin(), {0, 15});
+    EXPECT_EQ(hs().ExpectScreen(std::string(DIR_GOLDEN_DIR) + "/" + name + ".png", vp_Also), "") << name;
   }
   // A main grid item from the idle screen by its digit.
   void GridItem(const char* vp_Digit) {
@@ -300,8 +303,9 @@ TEST_F(DirKeysLab, BobAndCarlAddedCalledFromTheListAndBySpeedDialAndKeptOverAPow
   Golden("dir-lab-dialled");
   Keys({"LSK"});
   ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << "the call's page";
-  EXPECT_STREQ(gv_DirScreenText, "1002");
-  Golden("dir-lab-dialled-bob");
+  // The number, then the call's date and time in the user's formats.
+  EXPECT_THAT(std::string(gv_DirScreenText), ::testing::MatchesRegex("1002\n[0-9]{2}/[0-9]{2}/[0-9]{4}\n[0-9]{2}:[0-9]{2}"));
+  Golden("dir-lab-dialled-bob", {{58, 86}});
   ASSERT_NO_FATAL_FAILURE(ToIdle());
 
   // Speed dial 2 from Bob's entry: "Assign speed dial", key 2, "Save?".
