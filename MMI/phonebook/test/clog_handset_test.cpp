@@ -16,6 +16,7 @@
 #include "at.h"
 #include "call.h"
 #include "calint.h"
+#include "clogrec.h"
 #include "dirint.h"
 #include "handsetkeys.h"
 #include "hfda.h"
@@ -24,6 +25,9 @@
 #include "look.h"
 
 namespace {
+
+using clogrec::CardWithBob1002;
+using clogrec::Logged;
 
 using handsetcell::Bytes;
 using handsetcell::kSecond;
@@ -38,17 +42,6 @@ enum : u8 {
 // Normal clearing, by the network's user.
 const Bytes kCause = {0x08, 0x02, 0xE0, 0x90};
 
-// The default card with Bob on 1002.
-hostsim::SimProfile CardWithBob1002() {
-  std::string text(hostsim::DefaultProfileText());
-  const size_t at = text.find("record 2 \"Bob\"");
-  text.replace(at, text.find('\n', at) - at,
-               "record 2 \"Bob\" FFFFFFFFFFFFFFFFFFFFFFFFFF 03 81 0120 FFFFFFFFFFFFFFFF FF FF");
-  hostsim::SimProfile p;
-  hostsim::ProfileError err;
-  EXPECT_TRUE(hostsim::ParseProfile(text, p, err)) << err.line << ": " << err.text;
-  return p;
-}
 
 // The clock chip's counter for a date of 2007 (it counts from 1 January).
 u32 Counter2007(u8 vp_Month, u8 vp_Day, u8 vp_Hour, u8 vp_Minute) {
@@ -56,23 +49,6 @@ u32 Counter2007(u8 vp_Month, u8 vp_Day, u8 vp_Hour, u8 vp_Minute) {
   return ((ka_Before[vp_Month - 1] + vp_Day - 1u) * 24u + vp_Hour) * 3600u + vp_Minute * 60u;
 }
 
-std::string Text(u16 vp_Block, size_t vp_Max) {
-  const char* p = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(vp_Block));
-  return p == nullptr || static_cast<u8>(p[0]) == 0xFF ? std::string() : std::string(p, strnlen(p, vp_Max));
-}
-// Entry i of a typed list: "number name dd/mm/yyyy hh:mm" from its record
-// as stored (the date word big-endian: year << 20, month << 16, day << 11,
-// hour << 6, minute).
-std::string Logged(u8 vp_List, u8 i) {
-  const u8* r = hfd2_30ReadBlockNameInRamImage(dir7_RecordBlock(vp_List, i));
-  if (r == nullptr) return "?";
-  const u8* d = r + offsetof(t_hee_call_record_t, a_hee_Call_record_Datation);
-  const u32 w = static_cast<u32>(d[0]) << 24 | d[1] << 16 | d[2] << 8 | d[3];
-  char date[32];
-  std::snprintf(date, sizeof date, "%02u/%02u/%04u %02u:%02u", w >> 11 & 31, w >> 16 & 15, w >> 20, w >> 6 & 31,
-                w & 63);
-  return Text(dir7_RecordBlock(vp_List, i), 42) + " " + Text(dir7_NameBlock(vp_List, i), 51) + " " + date;
-}
 
 class CallLogHandset : public handsetkeys::OnIdle {
  protected:

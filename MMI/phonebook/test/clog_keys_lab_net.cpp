@@ -18,6 +18,7 @@
 #include "call.h"
 #include "cmlab.h"
 #include "din0state.h"
+#include "clogrec.h"
 #include "dirint.h"
 #include "handsetlab.h"
 #include "harness.h"
@@ -34,40 +35,15 @@ extern const t_mcc mcc_call_incoming_call_keyhandling_not_anykey[];
 
 namespace {
 
+using clogrec::CardWithBob1002;
+using clogrec::Logged;
+
 using handsetlab::kSecond;
 
-// The default card with Bob on 1002.
-hostsim::SimProfile CardWithBob1002() {
-  std::string text(hostsim::DefaultProfileText());
-  const size_t at = text.find("record 2 \"Bob\"");
-  text.replace(at, text.find('\n', at) - at,
-               "record 2 \"Bob\" FFFFFFFFFFFFFFFFFFFFFFFFFF 03 81 0120 FFFFFFFFFFFFFFFF FF FF");
-  hostsim::SimProfile p;
-  hostsim::ProfileError err;
-  EXPECT_TRUE(hostsim::ParseProfile(text, p, err)) << err.line << ": " << err.text;
-  return p;
-}
 
 // The clock chip's counter for 3 March 2007 09:05 (it counts from 1 January).
 constexpr u32 kMarch3At0905 = ((31 + 28 + 2) * 24 + 9) * 3600 + 5 * 60;
 
-std::string Text(u16 vp_Block, size_t vp_Max) {
-  const char* p = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(vp_Block));
-  return p == nullptr || static_cast<u8>(p[0]) == 0xFF ? std::string() : std::string(p, strnlen(p, vp_Max));
-}
-// Entry i of a typed list: "number name dd/mm/yyyy hh:mm" from its stored
-// record (the date word big-endian: year << 20, month << 16, day << 11,
-// hour << 6, minute).
-std::string Logged(u8 vp_List, u8 i) {
-  const u8* r = hfd2_30ReadBlockNameInRamImage(dir7_RecordBlock(vp_List, i));
-  if (r == nullptr) return "?";
-  const u8* d = r + offsetof(t_hee_call_record_t, a_hee_Call_record_Datation);
-  const u32 w = static_cast<u32>(d[0]) << 24 | d[1] << 16 | d[2] << 8 | d[3];
-  char date[32];
-  std::snprintf(date, sizeof date, "%02u/%02u/%04u %02u:%02u", w >> 11 & 31, w >> 16 & 15, w >> 20, w >> 6 & 31,
-                w & 63);
-  return Text(dir7_RecordBlock(vp_List, i), 42) + " " + Text(dir7_NameBlock(vp_List, i), 51) + " " + date;
-}
 
 class CallLogLab : public handsetlab::LabHandset {
  protected:

@@ -1,11 +1,14 @@
 #include "dirtest.h"
 
+#include "din0state.h"
+
 namespace dirtest {
 
 void DirTest::SetUp() {
   SpvTest::SetUp();
   lk3_0InitEditBuffer();
   dir0_0init();
+  v_din_LcdState = 1;  // lit, as after the keys that reach these screens (a call wakes only a dark display)
 }
 
 void DirTest::TearDown() {
