@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "acc.h"
+#include "benchboot.h"
 #include "din0state.h"
 #include "harness.h"
 #include "hostsim.h"
@@ -64,22 +65,7 @@ struct Rig {
 
   bool Boot() {
     card = std::make_unique<hostsim::SimCard>(hostsim::DefaultProfile());
-    harness::Options o;
-    o.sim_card = card.get();
-    h = std::make_unique<harness::Handset>(o);
-    if (!h->PowerOn()) return false;
-    h->Inject([] {
-      v_din_LcdState = 1;
-      p_RtkProcessTracePoint2 = Watch;
-    });
-    if (!h->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond)) return false;
-    h->Inject([] {
-      GreetingStartId = 1;
-      lk2_12start_menu_edit_fsm(mcc_acc_pin_status_check, nullptr);
-    });
-    if (!h->RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 60 * kSecond)) return false;
-    h->RunFor(3 * kSecond);
-    return true;
+    return benchboot::BootToOperational(card.get(), Watch, &h);
   }
   bool SaveCard(int i) {
     static t_smb_MapiSaveReq s_Req;
