@@ -893,24 +893,12 @@ TEST_F(CallKeys, AnIncomingCallDuringTheCleanUpsEraseIsNamedOnceTheEraseEnds) {
   handset->Inject([] { v_din_LcdState = 0; gv_ShowCallerInfo = 1; });
   // The cyclic process asks for the clean-up; its steps follow on its timer.
   const size_t dark = seen.size();
-  ASSERT_TRUE(handset->RunUntil(
-      [&] {
-        for (size_t i = dark; i < seen.size(); ++i)
-          if (seen[i].op == GC_DO_RECYCLE_REQ) return true;
-        return false;
-      },
-      60 * kSecond))
+  ASSERT_TRUE(handset->RunUntil([&] { return SeenSince(dark, GC_DO_RECYCLE_REQ) != nullptr; }, 60 * kSecond))
       << "no clean-up asked for";
   PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
   const size_t idle = seen.size();
-  ASSERT_TRUE(handset->RunUntil(
-      [&] {
-        for (size_t i = idle; i < seen.size(); ++i)
-          if (seen[i].op == MOBI_TFFS_ERASE_BLOCK_REQ) return true;
-        return false;
-      },
-      8 * kSecond))
+  ASSERT_TRUE(handset->RunUntil([&] { return SeenSince(idle, MOBI_TFFS_ERASE_BLOCK_REQ) != nullptr; }, 8 * kSecond))
       << "no erase of the clean-up";
   EXPECT_EQ(rtk_Task(31)->s_CurrentProcess.v_ProcessName, PROCESS_GC) << "the erase is not the clean-up's";
   const size_t from = seen.size();

@@ -18,7 +18,7 @@ says skipped and the others run.
 usage: handset_datacall_run.py HANDSET
 Exit 0 when every check passes, 1 on a failure, 77 when socat or nc is
 missing."""
-from runnerproc import RunnerProcess
+from runnerproc import RunnerProcess, read_until
 import os
 import random
 import select
@@ -69,14 +69,6 @@ class Port:
 
     def close(self):
         os.close(self.fd)
-
-
-def read_until(port, text, timeout):
-    got = b""
-    deadline = time.monotonic() + timeout
-    while text not in got and time.monotonic() < deadline:
-        got += port.read(256)
-    return got
 
 
 def dial(runner, cbst=b"AT+CBST=7,0,1"):

@@ -15,9 +15,8 @@ refused.
 usage: handset_lox_run.py HANDSET
 Exit 0 when every check passes, 1 on a failure, 77 when pyserial is
 missing."""
-from runnerproc import RunnerProcess
+from runnerproc import TtyRunner, read_until
 import os
-import pty
 import re
 import sys
 import tempfile
@@ -29,20 +28,15 @@ CALLER = "1002"
 CLOCK = b'AT+CCLK="07/03/03,09:05:00+00"\r'
 
 
-class Runner(RunnerProcess):
+class Runner(TtyRunner):
     """The runner in real time, its keys from a pseudo-terminal of ours."""
 
     def __init__(self, binary, workdir):
-        self.master, slave = pty.openpty()
         os.environ["FW_SPEECH_CALL_IN"] = CALLER
         os.environ["FW_SPEECH_CALLS_IN"] = "2"
         super().__init__([binary, "--image", os.path.join(workdir, "flash.img"), "--screen", "none",
-                          "--keys", "tty", "--seconds", "400"], stdin=slave)
-        os.close(slave)
+                          "--seconds", "400"])
         self.seen = 0
-
-    def key(self, text):
-        os.write(self.master, text)
 
     def next_line(self, pattern, timeout):
         """The next console line after the last one found that matches."""
@@ -61,10 +55,6 @@ class Runner(RunnerProcess):
                     return None
                 self.cv.wait(left)
 
-    def stop(self):
-        super().stop()
-        os.close(self.master)
-
 
 RUNNER = [None]
 
@@ -77,14 +67,6 @@ def fail(text):
                 print("runner:", line)
     print("FAIL:", text)
     sys.exit(1)
-
-
-def read_until(port, texts, timeout):
-    got = b""
-    deadline = time.monotonic() + timeout
-    while not any(t in got for t in texts) and time.monotonic() < deadline:
-        got += port.read(256)
-    return got
 
 
 def command(port, line, answer=b"OK\r\n", timeout=10):

@@ -15,9 +15,8 @@ usage: handset_pccall_run.py HANDSET GOLDEN_DIR
 Exit 0 when every check passes, 1 on a failure (HANDSET_PCCALL_KEEP=DIR
 keeps the snapshots), 77 when pyserial or ImageMagick's compare is
 missing."""
-from runnerproc import RunnerProcess
+from runnerproc import TtyRunner, read_until
 import os
-import pty
 import re
 import subprocess
 import sys
@@ -49,29 +48,12 @@ def differing_pixels(a, b):
     return int(float(out)) if re.fullmatch(r"[0-9.e+]+", out) else None
 
 
-class Runner(RunnerProcess):
+class Runner(TtyRunner):
     """The runner in real time, its keys from a pseudo-terminal of ours."""
 
     def __init__(self, binary, workdir, screen):
-        self.master, slave = pty.openpty()
         super().__init__([binary, "--image", os.path.join(workdir, "flash.img"), "--screen", screen,
-                          "--keys", "tty", "--seconds", "300"], stdin=slave)
-        os.close(slave)
-
-    def key(self, text):
-        os.write(self.master, text)
-
-    def stop(self):
-        super().stop()
-        os.close(self.master)
-
-
-def read_until(port, text, timeout):
-    got = b""
-    deadline = time.monotonic() + timeout
-    while text not in got and time.monotonic() < deadline:
-        got += port.read(256)
-    return got
+                          "--seconds", "300"])
 
 
 def command(port, line, answer, timeout=10):

@@ -131,6 +131,12 @@ class OnCell : public ::testing::Test {
       if (s.op == op) out.push_back(s);
     return out;
   }
+  // The first message of this type from index `from` of seen on, or null.
+  const Seen* SeenSince(size_t from, t_OperationType op) const {
+    for (size_t i = from; i < seen.size(); ++i)
+      if (seen[i].op == op) return &seen[i];
+    return nullptr;
+  }
   // The last message of this type between the two processes, or null.
   const Seen* Sent(u8 from, u8 to, t_OperationType op) const {
     const Seen* found = nullptr;

@@ -4,7 +4,12 @@ by line on a thread of its own.
     runner = RunnerProcess([handset, "--image", img, "--screen", "none"])
     if runner.wait_line(r"camped on", 60) is None: ...
     runner.stop()
+
+TtyRunner gives it its keys from a pseudo-terminal of ours (`--keys tty`);
+read_until reads a PC port (pyserial) until one of the texts comes.
 """
+import os
+import pty
 import re
 import subprocess
 import threading
@@ -53,3 +58,30 @@ class RunnerProcess:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+
+
+class TtyRunner(RunnerProcess):
+    """The runner with `--keys tty`, its keys written to a pseudo-terminal of ours."""
+
+    def __init__(self, args):
+        self.master, slave = pty.openpty()
+        super().__init__(args + ["--keys", "tty"], stdin=slave)
+        os.close(slave)
+
+    def key(self, text):
+        os.write(self.master, text)
+
+    def stop(self):
+        super().stop()
+        os.close(self.master)
+
+
+def read_until(port, texts, timeout):
+    """What the port gave until one of texts (bytes, or a list of them) came or the time ran out."""
+    if isinstance(texts, bytes):
+        texts = [texts]
+    got = b""
+    deadline = time.monotonic() + timeout
+    while not any(t in got for t in texts) and time.monotonic() < deadline:
+        got += port.read(256)
+    return got
