@@ -24,8 +24,9 @@ void AddHeader(std::vector<u8>* b, u8 id, const u8* v, size_t n) {
 }
 
 std::vector<u8> Packet(u8 code, const std::vector<u8>& prefix) {
-  std::vector<u8> p = {code, 0, 0};
-  p.insert(p.end(), prefix.begin(), prefix.end());
+  std::vector<u8> p(3 + prefix.size());
+  p[0] = code;
+  std::copy(prefix.begin(), prefix.end(), p.begin() + 3);
   return p;
 }
 
