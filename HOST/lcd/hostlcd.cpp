@@ -1,12 +1,19 @@
 // LCD controller stand-in.
 #include "hostlcd.h"
 
-#include <png.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <bit>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "hostbus.h"
 #include "hostcpu.h"
+#include "hostlcdtab.h"
 
 namespace {
 
@@ -180,41 +187,179 @@ t_hostlcd_State hostlcd_GetState() { return g_Lcd.s_State; }
 const std::vector<u8>& hostlcd_CommandLog() { return g_Lcd.a_Log; }
 void hostlcd_ClearCommandLog() { g_Lcd.a_Log.clear(); }
 
-bool hostlcd_WritePng(const std::string& vp_Path) {
-  FILE* f = std::fopen(vp_Path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  std::vector<u8> row(HOSTLCD_W * 3);
-  bool ok = false;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    // Snapshots are written at every panel change: fast beats small.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, HOSTLCD_W, HOSTLCD_H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < HOSTLCD_H; ++y) {
-      for (int x = 0; x < HOSTLCD_W; ++x) {
-        const u16 p = hostlcd_Pixel(x, y);
-        const u32 r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
-        row[3 * x] = static_cast<u8>(r << 3 | r >> 2);
-        row[3 * x + 1] = static_cast<u8>(g << 2 | g >> 4);
-        row[3 * x + 2] = static_cast<u8>(b << 3 | b >> 2);
-      }
-      png_write_row(png, row.data());
+namespace {
+
+// The PNG of one frame: signature, IHDR, one IDAT, IEND. Rows carry the SUB
+// filter, so a run of one colour is a run of zero bytes, and the zlib stream
+// is one deflate block of fixed codes whose only matches are runs (distance
+// 1): snapshots are written at every panel change, so fast beats small. The
+// buffers are kept from frame to frame (the stand-in is one panel, written
+// from one thread).
+enum : u32 {
+  PNG_ROW_BYTES = 1 + HOSTLCD_W * 3,
+  PNG_RAW_BYTES = PNG_ROW_BYTES * HOSTLCD_H,
+  PNG_HEAD_BYTES = 8 + 25 + 8,  // signature, IHDR, the IDAT's length and type
+  PNG_TAIL_BYTES = 4 + 12,      // the IDAT's CRC, IEND
+  // zlib header, 9 bits at most a byte with the block's 3-bit header and
+  // end, the bit writer's last word, Adler-32.
+  PNG_ZLIB_ROOM = 2 + PNG_RAW_BYTES * 9 / 8 + 8 + 4,
+};
+
+struct t_PngWriter {
+  u8 a_Raw[PNG_RAW_BYTES];
+  u8 a_File[PNG_HEAD_BYTES + PNG_ZLIB_ROOM + PNG_TAIL_BYTES];
+};
+t_PngWriter g_Png;
+
+void PutBe32(u8* p, u32 v) {
+  p[0] = static_cast<u8>(v >> 24);
+  p[1] = static_cast<u8>(v >> 16);
+  p[2] = static_cast<u8>(v >> 8);
+  p[3] = static_cast<u8>(v);
+}
+
+// A chunk's CRC over its type and data, written after them.
+void PutCrc(u8* pp_Type, u32 vp_DataBytes) {
+  const uLong c = crc32(crc32(0L, Z_NULL, 0), pp_Type, 4 + vp_DataBytes);
+  PutBe32(pp_Type + 4 + vp_DataBytes, static_cast<u32>(c));
+}
+
+// The visible frame as SUB-filtered 8-bit RGB rows.
+void FilterRows(u8* pp_Raw) {
+  for (int y = 0; y < HOSTLCD_H; ++y) {
+    const u16* pl_Src = &g_Lcd.a_Ram[y + HOSTLCD_OFFSET][HOSTLCD_OFFSET];
+    u8* pl_Row = pp_Raw + y * PNG_ROW_BYTES;
+    *pl_Row++ = 1;  // SUB
+    u8 r0 = 0, g0 = 0, b0 = 0;
+    for (int x = 0; x < HOSTLCD_W; ++x) {
+      const u32 p = pl_Src[x];
+      const u32 r5 = p >> 11, g6 = (p >> 5) & 0x3F, b5 = p & 0x1F;
+      const u8 r = static_cast<u8>(r5 << 3 | r5 >> 2);
+      const u8 g = static_cast<u8>(g6 << 2 | g6 >> 4);
+      const u8 b = static_cast<u8>(b5 << 3 | b5 >> 2);
+      pl_Row[0] = static_cast<u8>(r - r0);
+      pl_Row[1] = static_cast<u8>(g - g0);
+      pl_Row[2] = static_cast<u8>(b - b0);
+      pl_Row += 3;
+      r0 = r, g0 = g, b0 = b;
     }
-    png_write_end(png, nullptr);
-    ok = true;
   }
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) ok = false;
+}
+
+// Deflate's bits, first bit lowest, a word at a time.
+struct t_BitWriter {
+  u8* p_Out;
+  u64 v_Acc = 0;
+  unsigned v_Count = 0;
+  void Put(hostlcdtab::t_Code c) {
+    v_Acc |= static_cast<u64>(c.v_Bits) << v_Count;
+    v_Count += c.v_Len;
+    if (v_Count >= 32) {
+      PutLe32(static_cast<u32>(v_Acc));
+      v_Acc >>= 32;
+      v_Count -= 32;
+    }
+  }
+  void PutLe32(u32 v) {
+    p_Out[0] = static_cast<u8>(v);
+    p_Out[1] = static_cast<u8>(v >> 8);
+    p_Out[2] = static_cast<u8>(v >> 16);
+    p_Out[3] = static_cast<u8>(v >> 24);
+    p_Out += 4;
+  }
+  u8* Flush() {
+    for (; v_Count > 0; v_Count = v_Count > 8 ? v_Count - 8 : 0, v_Acc >>= 8) *p_Out++ = static_cast<u8>(v_Acc);
+    return p_Out;
+  }
+};
+
+// Bytes equal to v from p on, at most vp_Max; eight compared at a time.
+u32 RunLength(const u8* p, u32 vp_Max, u8 v) {
+  static_assert(std::endian::native == std::endian::little);
+  const u64 vl_Eight = 0x0101010101010101ull * v;
+  u32 n = 0;
+  for (; n + 8 <= vp_Max; n += 8) {
+    u64 vl_Word;
+    std::memcpy(&vl_Word, p + n, 8);
+    if (const u64 vl_Diff = vl_Word ^ vl_Eight) return n + static_cast<u32>(std::countr_zero(vl_Diff) >> 3);
+  }
+  while (n < vp_Max && p[n] == v) ++n;
+  return n;
+}
+
+// vp_Bytes of pp_In as a zlib stream at pp_Out; its end.
+u8* ZlibRuns(const u8* pp_In, u32 vp_Bytes, u8* pp_Out) {
+  const hostlcdtab::t_Tables& t = hostlcdtab::k_Deflate;
+  pp_Out[0] = 0x78;  // deflate, 32 KB window
+  pp_Out[1] = 0x01;  // fastest, no dictionary; (0x78 << 8 | 0x01) % 31 == 0
+  t_BitWriter w{pp_Out + 2};
+  w.Put({3, 3});  // the last block, fixed codes
+  for (u32 i = 0; i < vp_Bytes;) {
+    const u8 v = pp_In[i++];
+    w.Put(t.a_Literal[v]);
+    const u32 n = RunLength(pp_In + i, vp_Bytes - i < 258 ? vp_Bytes - i : 258, v);
+    if (n >= 3) {
+      w.Put(t.a_Run[n]);
+      i += n;
+    }
+  }
+  w.Put(t.a_Literal[256]);
+  u8* pl_End = w.Flush();
+  PutBe32(pl_End, static_cast<u32>(adler32(adler32(0L, Z_NULL, 0), pp_In, vp_Bytes)));
+  return pl_End + 4;
+}
+
+// Encodes the frame into g_Png.a_File; its length.
+u32 EncodePng() {
+  t_PngWriter& w = g_Png;
+  FilterRows(w.a_Raw);
+  static const u8 k_Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  u8* p = w.a_File;
+  std::memcpy(p, k_Signature, 8);
+  PutBe32(p + 8, 13);
+  std::memcpy(p + 12, "IHDR", 4);
+  PutBe32(p + 16, HOSTLCD_W);
+  PutBe32(p + 20, HOSTLCD_H);
+  const u8 k_Ihdr[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, adaptive filters, no interlace
+  std::memcpy(p + 24, k_Ihdr, 5);
+  PutCrc(p + 12, 13);
+  u8* pl_Idat = p + 33;
+  std::memcpy(pl_Idat + 4, "IDAT", 4);
+  const u32 vl_Data = static_cast<u32>(ZlibRuns(w.a_Raw, PNG_RAW_BYTES, pl_Idat + 8) - (pl_Idat + 8));
+  PutBe32(pl_Idat, vl_Data);
+  PutCrc(pl_Idat + 4, vl_Data);
+  u8* pl_End = pl_Idat + 12 + vl_Data;
+  PutBe32(pl_End, 0);
+  std::memcpy(pl_End + 4, "IEND", 4);
+  PutCrc(pl_End + 4, 0);
+  return static_cast<u32>(pl_End + 12 - p);
+}
+
+bool WriteAll(int fd, const u8* p, u32 n) {
+  while (n > 0) {
+    const ssize_t k = ::write(fd, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<u32>(k);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The file is written over and then cut to the new length, not emptied
+// first: emptying a file makes the file system flush it at its close, which
+// costs more than the whole encoding.
+bool hostlcd_WritePng(const std::string& vp_Path) {
+  const u32 vl_Bytes = EncodePng();
+  const int fd = ::open(vp_Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, g_Png.a_File, vl_Bytes);
+  struct stat st{};
+  if (ok && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size != static_cast<off_t>(vl_Bytes))
+    ok = ::ftruncate(fd, static_cast<off_t>(vl_Bytes)) == 0;
+  if (::close(fd) != 0) ok = false;
   return ok;
 }
 

@@ -55,7 +55,9 @@ t_hostlcd_State hostlcd_GetState();
 const std::vector<u8>& hostlcd_CommandLog();
 void hostlcd_ClearCommandLog();
 
-// Writes the visible frame as an 8-bit RGB PNG; false on an I/O error.
+// Writes the visible frame as an 8-bit RGB PNG; false on an I/O error. An
+// existing file is written over and cut to the picture's length (a failed
+// write can leave the old file's end). Nothing from the heap.
 bool hostlcd_WritePng(const std::string& vp_Path);
 
 typedef void (*t_hostlcd_ChangeHook)(void* pp_Arg);

@@ -6,7 +6,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "hostcpu.h"
 
@@ -101,6 +103,66 @@ TEST_F(HostLcdTest, PngHoldsTheVisibleFrame) {
   EXPECT_EQ(px[last + 2], 255);
   EXPECT_EQ(px[3], 0);  // (1, 0) stayed black
   EXPECT_FALSE(hostlcd_WritePng("/nonexistent-dir/x.png"));
+}
+
+// Every pixel of the PNG as the frame holds it, for frames of no runs, runs
+// of every length (past the longest match, over row ends) and one colour;
+// each written over a longer file, which is cut to the picture.
+TEST_F(HostLcdTest, PngDecodesToEveryPixelOfTheFrame) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("hostlcd_px_" + std::to_string(::getpid()) + ".png")).string();
+  u32 seed = 77;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  enum Kind { kNoise, kRuns, kFlat, kWhite };
+  for (Kind kind : {kNoise, kRuns, kFlat, kWhite}) {
+    SCOPED_TRACE(kind);
+    {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      const std::vector<u8> junk(200000, 0x5A);
+      ASSERT_EQ(std::fwrite(junk.data(), 1, junk.size(), f), junk.size());
+      std::fclose(f);
+    }
+    Window(0, 0, 127, 127);
+    for (int n = 0; n < 128 * 128;) {
+      const int run = kind == kNoise ? 1 : kind == kRuns ? 1 + static_cast<int>(next() % 300) : 128 * 128;
+      const u16 v = kind == kFlat ? 0x1234 : kind == kWhite ? 0xFFFF : static_cast<u16>(next());
+      for (int k = 0; k < run && n < 128 * 128; ++k, ++n) Data(v);
+    }
+    ASSERT_TRUE(hostlcd_WritePng(path));
+    const auto bytes = std::filesystem::file_size(path);
+    if (kind == kFlat || kind == kWhite) {
+      EXPECT_LT(bytes, 2000u);  // one colour is runs (49 KB raw)
+    }
+    {
+      // The file ends with IEND: nothing of the longer file is left.
+      FILE* f = std::fopen(path.c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      u8 tail[8] = {};
+      std::fseek(f, -8, SEEK_END);
+      ASSERT_EQ(std::fread(tail, 1, 8, f), 8u);
+      std::fclose(f);
+      const u8 iend[8] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+      EXPECT_EQ(std::memcmp(tail, iend, 8), 0);
+    }
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
+    img.format = PNG_FORMAT_RGB;
+    std::vector<u8> px(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+    int wrong = 0;
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const u16 p = hostlcd_Pixel(x, y);
+        const u32 r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+        const u8* q = &px[(y * 128 + x) * 3];
+        if (q[0] != (r << 3 | r >> 2) || q[1] != (g << 2 | g >> 4) || q[2] != (b << 3 | b >> 2)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(HostLcdTest, OneNoticePerTransferOnceItSettles) {
