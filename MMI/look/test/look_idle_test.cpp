@@ -88,6 +88,10 @@ void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8* g
     const t_Image& a = Animation_Table_Binary[i];
     if (g != nullptr && a.nb_frame != 0 && a.p_FirstImg[0].bitmap == g) s += " bin" + std::to_string(i);
   }
+  for (u16 i = 0; i < LK_NB_ORG_PICTURES; ++i)
+    if (g != nullptr && OrganiserTable[i].bitmap == g) s += " org" + std::to_string(i);
+  for (u16 i = 31; i <= 34; ++i)
+    if (g != nullptr && IconTable[i].bitmap == g) s += " icon" + std::to_string(i);
   g_Draw.push_back(s);
 }
 void lk4_CopyScreen(u8 d, u16 x, u16 y, u16 w, u16 h, u8 s, u16, u16, u16, u16) {
@@ -904,6 +908,21 @@ TEST_F(Clocked, WorldClockScreenShowsTheCityTime) {
   EXPECT_EQ(Count("text 1,76,113,16 f4 Tehran"), 1u);
   EXPECT_EQ(Count("f4 + 3.30"), 1u);
   EXPECT_EQ(Count("text 0,92,128,16 f7 Fri 04 Mar 02:30"), 1u);
+  EXPECT_EQ(Count("gfx 0,21,128,53 r39 org0"), 1u) << "the map";
+  EXPECT_EQ(Count("org1"), 0u);
+  // Daylight saving at the city: its mark on the map at each drawing; the map
+  // comes back without it for a city that has none.
+  DspWorldTime.a_Dst[6] = 1;
+  for (u8 city : {6, 6, 7}) {
+    g_Draw.clear();
+    lk_MoveWorldTimeCity(city);
+    DisplayWorldTime();
+    const bool dst = city == 6;
+    EXPECT_EQ(Count("gfx 113,59,14,14 r39 org1"), dst ? 1u : 0u) << int{city};
+    EXPECT_EQ(Count("org0"), dst ? 0u : 1u) << int{city};
+  }
+  EXPECT_EQ(lk_GetWorldTimeCity(), 7);
+  lk_MoveWorldTimeCity(5);
   EXPECT_EQ(lk_GetWorldTimeCity(), 5);
   lk_MoveWorldTimeCity(200);
   EXPECT_EQ(lk_GetWorldTimeCity(), 0);
@@ -966,15 +985,26 @@ TEST_F(Clocked, ConverterUnitsAndKeys) {
   // Left and right on the input are refused; down to "From", left wraps.
   ConversionKeyInput(6);
   EXPECT_EQ(g_Calls.back(), "tone 80");
+  // Down to "From": its spin arrows in their active forms, the input's
+  // cursor off until the focus is back on the input.
+  gs_Editor.s_InputBox.cursor.Op = KDX_CURSOROP_SHOW;
+  g_Draw.clear();
   ConversionKeyInput(5);
   EXPECT_EQ(DspConversion.v_Focus, 1);
+  EXPECT_EQ(Count("gfx 50,41,5,9 r39 icon32"), 1u);
+  EXPECT_EQ(Count("gfx 112,41,5,9 r39 icon34"), 1u);
+  EXPECT_EQ(Count("gfx 50,57,5,9 r39 icon31"), 1u);
+  EXPECT_EQ(Count("gfx 112,57,5,9 r39 icon33"), 1u);
+  EXPECT_EQ(gs_Editor.s_InputBox.cursor.Op, KDX_CURSOROP_HIDE);
   ConversionKeyInput(6);
   EXPECT_EQ(DspConversion.v_From, 7);
   ConversionKeyInput(7);
   EXPECT_EQ(DspConversion.v_From, 0);
   ConversionKeyInput(4);
+  EXPECT_EQ(gs_Editor.s_InputBox.cursor.Op, KDX_CURSOROP_SHOW);
   ConversionKeyInput(4);
   EXPECT_EQ(DspConversion.v_Focus, 2);
+  EXPECT_EQ(gs_Editor.s_InputBox.cursor.Op, KDX_CURSOROP_HIDE);
   DspConversion.v_From = 2, DspConversion.v_To = 4;
   std::snprintf(gs_Editor.v_EditedString, sizeof gs_Editor.v_EditedString, "100 ");
   ConversionKeyInput(8);
@@ -990,18 +1020,28 @@ TEST_F(Clocked, ConverterUnitsAndKeys) {
 }
 
 TEST_F(Clocked, AlarmScreens) {
+  // Sunday and Saturday: their boxes checked, the other five empty.
   DspAlarm = {1, 1, {0, 30, 7, 0, 0}, 0, 0x41};
   DisplayAlarm();
   EXPECT_EQ(Count("text 20,30,103,16 f7 07:30"), 1u);
+  EXPECT_EQ(Count("gfx 4,30,16,16 r39 org2"), 1u) << "the enabled alarm's bell";
+  EXPECT_EQ(Count("gfx 3,79,13,13 r39 org4"), 1u);
+  EXPECT_EQ(Count("gfx 111,79,13,13 r39 org4"), 1u);
+  EXPECT_EQ(Count("org5"), 5u);
+  EXPECT_EQ(Count("gfx 21,79,13,13 r39 org5"), 1u);
   g_Draw.clear();
   DspAlarm.v_Mode = 2;
+  DspAlarm.v_Enabled = 0;
   DisplayAlarm();
   EXPECT_EQ(Count("text 0,77,128,16 f7 One-time alarm"), 1u);
+  EXPECT_EQ(Count("gfx 4,30,16,16 r39 org3"), 1u) << "the disabled alarm's bell";
+  EXPECT_EQ(Count("org4") + Count("org5"), 0u) << "no day boxes for a one-time alarm";
   g_Draw.clear();
   TimeFormat = 1;
   t_DspAlarmOutState out{1, 0, 0, 0, 0};
   DisplayAlarmOut(&out);
   EXPECT_EQ(Count("text 0,78,128,24 f16 12:00PM"), 1u);
+  EXPECT_EQ(Count("gfx 0,21,128,49 r39 org6"), 1u) << "the ringing alarm's picture";
   DspAlarm = {};
 }
 
