@@ -402,6 +402,7 @@ void lk_DisplayEditor(const t_mes* p_message) {
     if (gs_Editor.v_Editor == ED_DIAL_PREP || gs_Editor.v_Editor == ED_SCRATCHPAD_1)
       DrawFillBox(Position_t{0, 21, 128, 90}, LK_SKIN_BACKGROUND, 0);
     InputBox_Display(&b);
+    if (gs_Editor.v_Editor == ED_CALCULATOR) lk_CalculatorRedraw();
     if (b.cursor.style == KDX_CURSORSTYLE_BAR && b.cursor.Op == KDX_CURSOROP_SHOW) kcp_MakeCursorObjWithTimer(&b.cursor);
     lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
     return;
@@ -447,6 +448,9 @@ void lk_DisplayEditor(const t_mes* p_message) {
     } else {
       for (u8& f : b.stObj) f = 1;
       DisplayInput(0);
+      // The calculator: its result line starts at "Answer".
+      if (e == ED_CALCULATOR && p_message->v_OperationType == APPI_EDP_INIT_EDITOR_CNF) lk_CalculatorResetResult();
+      else if (e == ED_CALCULATOR) lk_CalculatorRedraw();
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dscr.h"
 #include "lk8input.h"
 #include "lk9int.h"
 #include "lk8screen.h"
@@ -24,6 +25,11 @@ t_DspWorldTime DspWorldTime;
 t_DspAlarm DspAlarm;
 t_DspConversion DspConversion;
 u8 Err;
+t_lk_CalculatorState p_GetCalculatorState;
+
+namespace {
+char sa_CalculatorLine[31];  // the result line shown
+}  // namespace
 
 namespace {
 
@@ -32,10 +38,10 @@ enum : u16 { TXT_ONE_TIME = 787, TXT_ANSWER = 804, TXT_SYNTAX = 805, TXT_RANGE =
              TXT_UNIT_LENGTH = 885, TXT_UNIT_WEIGHT = 893, TXT_UNIT_VOLUME = 900, TXT_UNIT_AREA = 907,
              TXT_UNIT_TEMP = 915, RED = 0xF800, GREY_LINE = 0x5ACB, RESULT_GREY = 0x8410, WHITE = 0xFFFF,
              BLACK = 0x0000 };
-enum : u8 { SCREEN_W = 128, MAP_TOP = 21, MAP_ROWS = 53, FONT_SMALL = 4, FONT_16 = 7, FONT_CLOCK = 16,
+enum : u8 { SCREEN_W = 128, MAP_TOP = 21, MAP_ROWS = 53, FONT_12 = 1, FONT_SMALL = 4, FONT_16 = 7, FONT_CLOCK = 16,
             KEY_UP = 4, KEY_DOWN = 5, KEY_LEFT = 6, KEY_RIGHT = 7, KEY_OK = 8, KEY_SEND = 14, KEY_EQUALS = 18,
             FOCUS_INPUT = 0, FOCUS_FROM = 1, FOCUS_TO = 2, MAX_DIGITS = 16, DECIMALS = 6, ALARM_RECORD = 14,
-            ALARM_TIME_AT = 2, ROP_KEY = 39, CHECK_Y = 79 };
+            ALARM_TIME_AT = 2, ROP_KEY = 39, CHECK_Y = 79, RESULT_W = 120 };
 constexpr double k_Limit = 999999999999999.0, k_Tiny = 0.000001;
 
 constexpr u16 k_UnitText[LK_NB_CONV] = {TXT_UNIT_LENGTH, TXT_UNIT_WEIGHT, TXT_UNIT_VOLUME, TXT_UNIT_AREA,
@@ -107,6 +113,7 @@ void TrimZeros(char* s) {
 }
 
 void Tone(bool ok) { generate_key_tone(ok ? LK_TONE_KEY : LK_TONE_REJECT); }
+void Invalidate() { lk4_9LcdInvalidate(0, 0, SCREEN_W, SCREEN_W, 0, 0); }
 
 // An organiser picture at (x, y), its magenta key left out.
 void Picture(u16 vp_Index, s16 x, s16 y) {
@@ -290,14 +297,41 @@ bool lk_FormatResult(double v, char* s, u16 n) {
   return true;
 }
 
+void lk_SetCalculatorStateAccess(t_lk_CalculatorState pp_Get) { p_GetCalculatorState = pp_Get; }
+
 void DisplayCalculator(const char*, const char* result) {
   FillBoxColorInvalid(0, 60, SCREEN_W, 20, MainBackgroundColor);
   const IconTable_t& c = CalculatorTable[0];
   lk4_8GraphicWindow(0, c.x, c.y, c.width, c.height, c.size, c.bit_size, c.version, c.bitmap, 0, 0);
+  // The operator typed last, highlighted on the strip.
+  if (p_GetCalculatorState != nullptr && p_GetCalculatorState(LK_CALC_STATE_OPERATOR) != 0) {
+    const u8 op = p_GetCalculatorState(LK_CALC_STATE_CUR_OPERATOR);
+    if (op < LK_NB_CALC_OPERATORS) {
+      const IconTable_t& h = CalculatorTable[1 + op];
+      lk4_8GraphicWindow(0, h.x, h.y, h.width, h.height, h.size, h.bit_size, h.version, h.bitmap, 0, 0);
+    }
+  }
   const char* r = result != nullptr ? result : lk_get_text(TXT_ANSWER);
+  if (r != sa_CalculatorLine) std::snprintf(sa_CalculatorLine, sizeof sa_CalculatorLine, "%s", r);
   const bool answer = std::strcmp(r, lk_get_text(TXT_ANSWER)) == 0;
-  Text(5, 61, 120, 17, FONT_16, r, LK_FMT_RIGHT, answer ? u16{RESULT_GREY} : Ink());
-  lk4_9LcdInvalidate(0, 0, SCREEN_W, SCREEN_W, 0, 0);
+  // A line wider than the window (the longest error text) in the largest
+  // smaller font it fits, placed at the right from its width: right-aligned,
+  // the engine would start it at the window's end and show a letter of it.
+  static constexpr struct {
+    u8 v_Font, v_Size;
+  } k_Fonts[] = {{FONT_16, KRE_FONTSIZE_16}, {FONT_SMALL, KRE_FONTSIZE_14}, {FONT_12, KRE_FONTSIZE_12}};
+  const u16 colour = answer ? u16{RESULT_GREY} : Ink();
+  for (const auto& f : k_Fonts) {
+    const u32 w = kreGetTextWidth(f.v_Size, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(r), 0,
+                                  static_cast<u16>(std::strlen(r)));
+    if (w > RESULT_W) continue;
+    if (f.v_Font == FONT_16) Text(5, 61, RESULT_W, 17, FONT_16, r, LK_FMT_RIGHT, colour);
+    else Text(static_cast<s16>(5 + RESULT_W - w), 61, static_cast<s16>(w + 1), 17, f.v_Font, r, 0, colour);
+    return Invalidate();
+  }
+  // Too wide for any: its start in the smallest.
+  Text(5, 61, RESULT_W, 17, FONT_12, r, 0, colour);
+  Invalidate();
 }
 
 // A result or an error on the calculator's line; a valid result is kept.
@@ -327,6 +361,10 @@ void lk_CalculatorEquals() {
   double v = 0;
   const u8 e = org_Calculate(s, &v);
   lk_CalculatorShowResult(v, e);
+}
+
+void lk_CalculatorRedraw() {
+  DisplayCalculator(nullptr, sa_CalculatorLine[0] != '\0' ? sa_CalculatorLine : nullptr);
 }
 
 void lk_CalculatorResetResult() {

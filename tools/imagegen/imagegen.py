@@ -422,6 +422,69 @@ def organiser_pictures():
             (0, 0, 6, check_box(True)), (0, 0, 6, check_box(False)), (0, 21, 12, alarm_clock())]
 
 
+# Calculator pictures: 0 the operator panel under the keyed expression and
+# result area, 1-7 each operator highlighted, 8 the memory mark, 9 the
+# alarm screen's weekday strip. Glyphs are 5 x 7 pixel bitmaps.
+GLYPHS = {
+    "+": ["00000", "00100", "00100", "11111", "00100", "00100", "00000"],
+    "-": ["00000", "00000", "00000", "11111", "00000", "00000", "00000"],
+    "*": ["00000", "10001", "01010", "00100", "01010", "10001", "00000"],
+    "/": ["00001", "00010", "00010", "00100", "01000", "01000", "10000"],
+    "%": ["11001", "11010", "00010", "00100", "01000", "01011", "10011"],
+    "(": ["00010", "00100", "01000", "01000", "01000", "00100", "00010"],
+    ")": ["01000", "00100", "00010", "00010", "00010", "00100", "01000"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+}
+OPERATORS = "+-*/%()"
+
+
+def glyph(rows, ch, x0, y0, c):
+    for y, line in enumerate(GLYPHS[ch]):
+        for x, bit in enumerate(line):
+            if bit == "1" and 0 <= y0 + y < len(rows) and 0 <= x0 + x < len(rows[0]):
+                rows[y0 + y][x0 + x] = c
+
+
+def operator_cell(ch, lit):
+    w, h = 14, 15
+    back = rgb565(240, 140, 20) if lit else rgb565(225, 225, 225)
+    ink = rgb565(255, 255, 255) if lit else rgb565(30, 30, 30)
+    rows = [[back] * w for _ in range(h)]
+    for x in range(w):
+        rows[0][x] = rows[h - 1][x] = rgb565(120, 120, 120)
+    for y in range(h):
+        rows[y][0] = rows[y][w - 1] = rgb565(120, 120, 120)
+    glyph(rows, ch, 5, 4, ink)
+    return rows
+
+
+def calculator_pictures():
+    """(x, y, format, rows) of the ten calculator pictures."""
+    strip = keyed(128, 90)
+    panel = rgb565(200, 200, 200)
+    for y in range(59, 90):                        # below the result line (y 80 on)
+        for x in range(128):
+            strip[y][x] = panel
+    for k, ch in enumerate(OPERATORS):
+        cell = operator_cell(ch, False)
+        for y in range(15):
+            for x in range(14):
+                strip[74 + y][23 + 15 * k + x] = cell[y][x]
+    pics = [(0, 21, 12, strip)]
+    pics += [(23 + 15 * k, 95, 6, operator_cell(ch, True)) for k, ch in enumerate(OPERATORS)]
+    mem = operator_cell("M", True)
+    pics.append((23, 79, 6, mem))
+    days = [[rgb565(235, 235, 235)] * 128 for _ in range(53)]
+    for d, ch in enumerate("SMTWTFS"):
+        glyph(days, ch, 3 + 18 * d + 4, 11, rgb565(40, 40, 40))
+    pics.append((0, 58, 12, days))
+    return pics
+
+
 def encode(fmt, rows):
     return {4: enc4, 6: enc6, 11: enc11, 12: enc12}[fmt](rows)
 
@@ -484,9 +547,7 @@ def tables(out):
     assert len(anim) == 40
     frames_anim = [e.record(x, y, w, h, 12, art(w, h, 900 + i, 48), d) for i, (x, y, w, h, d) in enumerate(anim)]
     sms_set02 = e.record(0, 14, 128, 65, 12, art(128, 65, 960, 48), 200)
-    calc = [(0, 21, 128, 90)] + [(23 + 15 * k, 95, 14, 15) for k in range(7)] + [(23, 79, 14, 15), (0, 58, 128, 53)]
-    frames_calc = [e.record(x, y, w, h, 12 if w > 20 else 6, art(w, h, 970 + i, 48 if w > 20 else None, key=w <= 20))
-                   for i, (x, y, w, h) in enumerate(calc)]
+    frames_calc = [e.record(x, y, len(rows[0]), len(rows), fmt, rows) for x, y, fmt, rows in calculator_pictures()]
     indicators = [e.record(x, 0, w, 14, 6, indicator_art(i, k, w))
                   for i, (x, w, n) in enumerate(INDICATORS) for k in range(n)]
     organiser = [e.record(x, y, len(rows[0]), len(rows), fmt, rows) for x, y, fmt, rows in organiser_pictures()]

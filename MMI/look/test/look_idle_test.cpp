@@ -90,6 +90,8 @@ void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8* g
   }
   for (u16 i = 0; i < LK_NB_ORG_PICTURES; ++i)
     if (g != nullptr && OrganiserTable[i].bitmap == g) s += " org" + std::to_string(i);
+  for (u16 i = 0; i < LK_NB_CALC_PICTURES; ++i)
+    if (g != nullptr && CalculatorTable[i].bitmap == g) s += " calc" + std::to_string(i);
   for (u16 i = 31; i <= 34; ++i)
     if (g != nullptr && IconTable[i].bitmap == g) s += " icon" + std::to_string(i);
   g_Draw.push_back(s);
@@ -103,9 +105,11 @@ void lk4_10WriteWindow1(s16 x, s16 y, s16 w, s16 h, u8 font, const char* s, int 
 }
 void SoftkeyDisplayInvalid(u8, u16 l, u16 r) { g_Draw.push_back(F("sk %d/%d", l, r, 0, 0)); }
 void lcd_SetWorkingScreen(u8 s) { g_Draw.push_back(F("screen %d", s, 0, 0, 0)); }
-u32 kreGetTextWidth(u8, u8, const u8* t, u16 start, u16 count) {
+// g_Px in the 16-pixel font and above, 2 less in the 14-pixel one, 3 in the smaller.
+u32 kreGetTextWidth(u8 size, u8, const u8* t, u16 start, u16 count) {
   const size_t n = std::strlen(reinterpret_cast<const char*>(t + start));
-  return g_Px * static_cast<u32>(n < count ? n : count);
+  const u32 px = size >= KRE_FONTSIZE_16 ? g_Px : size == KRE_FONTSIZE_14 ? g_Px - 2 : g_Px - 3;
+  return px * static_cast<u32>(n < count ? n : count);
 }
 void lk_PackedString(char* dst, u16 size, const char* str, u16 width, u8, u8, const char*) {
   std::snprintf(dst, size, "%.*s", static_cast<int>(width / g_Px), str);
@@ -958,15 +962,43 @@ TEST_F(Clocked, CalculatorShowsResultsAndErrors) {
     double v;
     u8 err;
     const char* text;
-  } k_Cases[] = {{1e15, LK_CALC_OK, "Out of range"}, {0, LK_CALC_DIV_ZERO, "Can't divide by zero"},
-                 {0, LK_CALC_SYNTAX, "Syntax error"}, {0, LK_CALC_RANGE2, "Out of range"}};
+    const char* line;  // the result line's window and font
+  } k_Cases[] = {{1e15, LK_CALC_OK, "Out of range", "text 5,61,120,17 f7 "},
+                 {0, LK_CALC_DIV_ZERO, "Can't divide by zero", "text 5,61,121,17 f4 "},  // 160 px in f7, 120 in f4
+                 {0, LK_CALC_SYNTAX, "Syntax error", "text 5,61,120,17 f7 "},
+                 {0, LK_CALC_RANGE2, "Out of range", "text 5,61,120,17 f7 "}};
   for (const auto& c : k_Cases) {
     g_Draw.clear();
     lk_CalculatorShowResult(c.v, c.err);
-    EXPECT_EQ(Count(std::string("text 5,61,120,17 f7 ") + c.text), 1u) << c.text;
+    EXPECT_EQ(Count(std::string(c.line) + c.text), 1u) << c.text;
     EXPECT_EQ(fCalculatorResult, 0);
   }
   EXPECT_EQ(::Err, LK_CALC_RANGE2);
+  // The operator typed last (the editor process's state) highlighted on
+  // the strip, the result line kept; none after a digit.
+  static u8 s_Op[2];
+  lk_SetCalculatorStateAccess([](u8 t) { return t < 2 ? s_Op[t] : u8{0}; });
+  s_Op[0] = 1, s_Op[1] = 3;
+  g_Draw.clear();
+  lk_CalculatorRedraw();
+  EXPECT_EQ(Count("gfx 0,21,128,90 r0 calc0"), 1u);
+  EXPECT_EQ(Count("gfx 68,95,14,15 r0 calc4"), 1u);
+  EXPECT_EQ(Count("text 5,61,120,17 f7 Out of range"), 1u) << "the result line as it was";
+  s_Op[1] = 7;  // outside the strip
+  g_Draw.clear();
+  lk_CalculatorRedraw();
+  EXPECT_EQ(Count("calc4") + Count("calc8"), 0u);
+  s_Op[0] = 0, s_Op[1] = 3;
+  g_Draw.clear();
+  lk_CalculatorRedraw();
+  EXPECT_EQ(Count("calc4"), 0u);
+  lk_SetCalculatorStateAccess(nullptr);
+  // Too wide even in the smallest font: its start from the left.
+  g_Px = 12;
+  g_Draw.clear();
+  lk_CalculatorShowResult(0, LK_CALC_DIV_ZERO);
+  EXPECT_EQ(Count("text 5,61,120,17 f1 Can't divide by zero"), 1u);
+  g_Px = 8;
 }
 
 TEST_F(Clocked, ConverterUnitsAndKeys) {
