@@ -28,10 +28,8 @@ u8 Err;
 t_lk_CalculatorState p_GetCalculatorState;
 
 namespace {
-char sa_CalculatorLine[31];  // the result line shown
-}  // namespace
 
-namespace {
+char s_CalculatorLine[31];  // the result line shown
 
 enum : u16 { TXT_ONE_TIME = 787, TXT_ANSWER = 804, TXT_SYNTAX = 805, TXT_RANGE = 806, TXT_DIV_ZERO = 807,
              TXT_CITY = 823, TXT_CONV_TITLE = 865, TXT_FROM = 870, TXT_TO = 871, TXT_MORNING = 923,
@@ -312,7 +310,7 @@ void DisplayCalculator(const char*, const char* result) {
     }
   }
   const char* r = result != nullptr ? result : lk_get_text(TXT_ANSWER);
-  if (r != sa_CalculatorLine) std::snprintf(sa_CalculatorLine, sizeof sa_CalculatorLine, "%s", r);
+  if (r != s_CalculatorLine) std::snprintf(s_CalculatorLine, sizeof s_CalculatorLine, "%s", r);
   const bool answer = std::strcmp(r, lk_get_text(TXT_ANSWER)) == 0;
   // A line wider than the window (the longest error text) in the largest
   // smaller font it fits, placed at the right from its width: right-aligned,
@@ -364,7 +362,7 @@ void lk_CalculatorEquals() {
 }
 
 void lk_CalculatorRedraw() {
-  DisplayCalculator(nullptr, sa_CalculatorLine[0] != '\0' ? sa_CalculatorLine : nullptr);
+  DisplayCalculator(nullptr, s_CalculatorLine[0] != '\0' ? s_CalculatorLine : nullptr);
 }
 
 void lk_CalculatorResetResult() {
