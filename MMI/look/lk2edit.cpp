@@ -174,7 +174,21 @@ const t_editor_ext_info k_NameEditorExtInfo = {
     {0, 21, 128, 90}, {2, 28, 124, EDIT_LINE * EDIT_MAX_LINES}, KCP_FRAMESTYLE_BOX, KDX_SCROLLBAR_BAR,
     KDX_CURSORSTYLE_BAR, {3, 0, 0, KDX_ALIGN_LEFT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
 
+// The calculator's expression: a framed box of two lines above the result
+// line (y 60); the converter's value: one line above the unit rows (the
+// line at y 37), the body cleared under it (the converter's rows are drawn
+// again after it). Both right-aligned.
+enum : u8 { ED_CALCULATOR = 45, ED_CONVERSION = 46 };
+const t_editor_ext_info k_CalculatorEditorExtInfo = {
+    {0, 21, 128, 39}, {2, 22, 124, 37}, KCP_FRAMESTYLE_BOX, KDX_SCROLLBAR_NONE, KDX_CURSORSTYLE_BAR,
+    {3, 0, 0, KDX_ALIGN_RIGHT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
+const t_editor_ext_info k_ConversionEditorExtInfo = {
+    {0, 21, 128, 90}, {2, 21, 124, 16}, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_NONE, KDX_CURSORSTYLE_BAR,
+    {3, 0, 0, KDX_ALIGN_RIGHT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
+
 t_editor_ext_info ExtInfo(u8 vp_Editor) {
+  if (vp_Editor == ED_CALCULATOR) return k_CalculatorEditorExtInfo;
+  if (vp_Editor == ED_CONVERSION) return k_ConversionEditorExtInfo;
   if (vp_Editor == ED_DIAL_PREP || vp_Editor == ED_SCRATCHPAD_1) return k_DialPrepEditorExtInfo;
   if (vp_Editor == ED_PRICE || vp_Editor == ED_UNITS || vp_Editor == ED_CURRENCY || vp_Editor == ED_DATE ||
       vp_Editor == ED_TIME || vp_Editor == ED_ALARM_TIME)

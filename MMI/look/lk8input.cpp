@@ -9,6 +9,7 @@
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
+#include "lk8orgscr.h"
 #include "rtke.h"
 #include "trace.h"
 
@@ -18,7 +19,8 @@ t_lk_SetCursorPos p_SetCursorPos;
 
 enum : u16 { SCREEN_W = 128 };
 enum : u8 { DIAL_FORMAT = 1, ED_VM_PHONE_NUMBER = 33, ED_PHONE_LOCK = 9, ED_SS_PWD = 11, ED_DATE = 18,
-            ED_MANUAL_TIME = 19, ED_ADDWORD = 27, ED_ORGANIZER_TIMER = 63 };
+            ED_MANUAL_TIME = 19, ED_ADDWORD = 27, ED_CALCULATOR = 45, ED_CONVERSION = 46,
+            ED_ORGANIZER_TIMER = 63 };
 enum : u16 { EDIT_STATE_CNF = 0x3721, MODE_CHANGE_IND = 0x379B, MODE_CHANGE_TYPE = 12 };
 
 bool DialFont(u8 fs) {
@@ -401,6 +403,8 @@ void lk_DisplayEditor(const t_mes* p_message) {
     if (gs_Editor.v_Editor == ED_DIAL_PREP || gs_Editor.v_Editor == ED_SCRATCHPAD_1)
       DrawFillBox(Position_t{0, 21, 128, 90}, LK_SKIN_BACKGROUND, 0);
     InputBox_Display(&b);
+    if (gs_Editor.v_Editor == ED_CALCULATOR) lk_CalculatorRedraw();
+    if (gs_Editor.v_Editor == ED_CONVERSION) DisplayConversion(nullptr, nullptr);
     if (b.cursor.style == KDX_CURSORSTYLE_BAR && b.cursor.Op == KDX_CURSOROP_SHOW) kcp_MakeCursorObjWithTimer(&b.cursor);
     lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
     return;
@@ -446,6 +450,10 @@ void lk_DisplayEditor(const t_mes* p_message) {
     } else {
       for (u8& f : b.stObj) f = 1;
       DisplayInput(0);
+      // The calculator: its result line starts at "Answer".
+      if (e == ED_CALCULATOR && p_message->v_OperationType == APPI_EDP_INIT_EDITOR_CNF) lk_CalculatorResetResult();
+      else if (e == ED_CALCULATOR) lk_CalculatorRedraw();
+      else if (e == ED_CONVERSION) DisplayConversion(nullptr, nullptr);
     }
     return;
   }
@@ -469,6 +477,7 @@ void lk_DisplayEditor(const t_mes* p_message) {
     kdxGetTextCursorPos(b.TextPos, &b.TextStyle, &b.DspData, &b.cursor);
     for (u8& f : b.stObj) f = 1;
     InputBox_Display(&b);
+    if (e == ED_CALCULATOR) lk_CalculatorResetResult();
     lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
     generate_key_tone(56);
   }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dscr.h"
+#include "lk8input.h"
 #include "lk9int.h"
 #include "lk8screen.h"
 #include "lkdraw.h"
@@ -23,18 +25,21 @@ t_DspWorldTime DspWorldTime;
 t_DspAlarm DspAlarm;
 t_DspConversion DspConversion;
 u8 Err;
+t_lk_CalculatorState p_GetCalculatorState;
 
 namespace {
+
+char s_CalculatorLine[31];  // the result line shown
 
 enum : u16 { TXT_ONE_TIME = 787, TXT_ANSWER = 804, TXT_SYNTAX = 805, TXT_RANGE = 806, TXT_DIV_ZERO = 807,
              TXT_CITY = 823, TXT_CONV_TITLE = 865, TXT_FROM = 870, TXT_TO = 871, TXT_MORNING = 923,
              TXT_UNIT_LENGTH = 885, TXT_UNIT_WEIGHT = 893, TXT_UNIT_VOLUME = 900, TXT_UNIT_AREA = 907,
              TXT_UNIT_TEMP = 915, RED = 0xF800, GREY_LINE = 0x5ACB, RESULT_GREY = 0x8410, WHITE = 0xFFFF,
              BLACK = 0x0000 };
-enum : u8 { SCREEN_W = 128, MAP_TOP = 21, MAP_ROWS = 53, FONT_SMALL = 4, FONT_16 = 7, FONT_CLOCK = 16,
+enum : u8 { SCREEN_W = 128, MAP_TOP = 21, MAP_ROWS = 53, FONT_12 = 1, FONT_SMALL = 4, FONT_16 = 7, FONT_CLOCK = 16,
             KEY_UP = 4, KEY_DOWN = 5, KEY_LEFT = 6, KEY_RIGHT = 7, KEY_OK = 8, KEY_SEND = 14, KEY_EQUALS = 18,
             FOCUS_INPUT = 0, FOCUS_FROM = 1, FOCUS_TO = 2, MAX_DIGITS = 16, DECIMALS = 6, ALARM_RECORD = 14,
-            ALARM_TIME_AT = 2 };
+            ALARM_TIME_AT = 2, ROP_KEY = 39, CHECK_Y = 79, RESULT_W = 120 };
 constexpr double k_Limit = 999999999999999.0, k_Tiny = 0.000001;
 
 constexpr u16 k_UnitText[LK_NB_CONV] = {TXT_UNIT_LENGTH, TXT_UNIT_WEIGHT, TXT_UNIT_VOLUME, TXT_UNIT_AREA,
@@ -106,6 +111,35 @@ void TrimZeros(char* s) {
 }
 
 void Tone(bool ok) { generate_key_tone(ok ? LK_TONE_KEY : LK_TONE_REJECT); }
+void Invalidate() { lk4_9LcdInvalidate(0, 0, SCREEN_W, SCREEN_W, 0, 0); }
+
+// An organiser picture at (x, y), its magenta key left out.
+void Picture(u16 vp_Index, s16 x, s16 y) {
+  const IconTable_t& p = OrganiserTable[vp_Index];
+  lk4_8GraphicWindow(0, x, y, p.width, p.height, p.size, p.bit_size, p.version, p.bitmap, ROP_KEY, 0);
+}
+void Picture(u16 vp_Index) { Picture(vp_Index, OrganiserTable[vp_Index].x, OrganiserTable[vp_Index].y); }
+
+// The converter's spin arrows: the active forms on the focused row.
+enum : u16 { ICON_SPIN_LEFT_OFF = 31, ICON_SPIN_LEFT = 32, ICON_SPIN_RIGHT_OFF = 33, ICON_SPIN_RIGHT = 34 };
+void SpinArrow(u16 vp_Icon, s16 x, s16 y) {
+  const IconTable_t& p = IconTable[vp_Icon];
+  lk4_8GraphicWindow(0, x, y, p.width, p.height, p.size, p.bit_size, p.version, p.bitmap, ROP_KEY, 0);
+}
+
+// The input's text cursor: switched off while a unit row has the focus.
+void ConversionCursor(bool vp_On) {
+  InputBox_t& b = gs_Editor.s_InputBox;
+  if (vp_On) {
+    if (b.cursor.Op != KDX_CURSOROP_HIDE) return;
+    b.cursor.Op = KDX_CURSOROP_SHOW;
+    if (b.cursor.style == KDX_CURSORSTYLE_BAR) kcp_MakeCursorObjWithTimer(&b.cursor);
+    return;
+  }
+  b.cursor.Op = KDX_CURSOROP_HIDE;
+  b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
+  InputBox_Display(&b);
+}
 
 }  // namespace
 
@@ -152,12 +186,19 @@ void lk_ShiftDateTime(Date_t* pp_Date, Time_t* pp_Time, s32 vp_Minutes) {
 void DisplayWorldTime() {
   t_DspWorldTime& w = DspWorldTime;
   const u8 city = w.v_City < LK_NB_WORLD_CITIES ? w.v_City : 0;
-  if (!w.v_MapDrawn) {
-    FillBoxColorInvalid(0, MAP_TOP, SCREEN_W, MAP_ROWS, OrgColor1);
+  const bool dst = w.a_Dst[city] != 0;
+  // The map again when the daylight-saving mark has to go.
+  if (!w.v_MapDrawn || (w.v_DstShown && !dst)) {
+    Picture(ICON_WORLDMAP_2);
     w.v_MapDrawn = 1;
     w.v_MarkerSaved = 0;
+    w.v_DstShown = 0;
   }
   RestoreMarker();
+  if (dst) {
+    Picture(ICON_WORLDTIME_DST);
+    w.v_DstShown = 1;
+  }
   SaveMarker(WorldTimeMapX[city]);
   DrawVLine(WorldTimeMapX[city], MAP_TOP, MAP_ROWS, 1, RED, 0);
   DrawHLine(0, 74, SCREEN_W, 1, GREY_LINE, 0);
@@ -197,6 +238,7 @@ void DisplayAlarm() {
   DrawTitle(lk_get_text(static_cast<u16>(TXT_MORNING + (a.v_Kind > 2 ? 2 : a.v_Kind))), TITLE_FILLBOX1, 0);
   FillBoxColorInvalid(0, 21, SCREEN_W, 58, MainBackgroundColor);
   DrawHLine(0, 56, SCREEN_W, 1, GREY_LINE, 0);
+  Picture(a.v_Enabled ? ICON_ALARM_16 : ICON_NOALARM_16, 4, 30);
   char al_Time[LK_TIME_STRING];
   lk_GetTimeString(al_Time, &a.s_Time, 2, AP_TYPE_XM);
   Text(20, 30, 103, 16, FONT_16, al_Time);
@@ -207,11 +249,9 @@ void DisplayAlarm() {
     const IconTable_t& strip = CalculatorTable[9];
     lk4_8GraphicWindow(0, strip.x, strip.y, strip.width, strip.height, strip.size, strip.bit_size, strip.version,
                        strip.bitmap, 0, 0);
-    for (u8 day = 0; day < 7; ++day) {
-      const s16 x = static_cast<s16>(3 + 18 * day);
-      DrawBoxInvalidColor(x, 79, 13, 13, 1, Ink());
-      if ((a.v_Days >> day & 1) != 0) FillBoxColorInvalid(static_cast<s16>(x + 3), 82, 7, 7, Ink());
-    }
+    for (u8 day = 0; day < 7; ++day)
+      Picture((a.v_Days >> day & 1) != 0 ? ICON_LISTINDEX_CHECK_ON_13 : ICON_LISTINDEX_CHECK_OFF_13,
+              static_cast<s16>(3 + 18 * day), CHECK_Y);
   }
   DrawHLine(0, 111, SCREEN_W, 1, GREY_LINE, 0);
   lk4_9LcdInvalidate(0, 0, SCREEN_W, SCREEN_W, 0, 0);
@@ -227,6 +267,7 @@ void DisplayAlarmOut(const t_DspAlarmOutState* p) {
   } else {
     RtcGetTime(&t);
   }
+  Picture(ICON_ALARM_OUT_01);
   FillBoxColorInvalid(0, 70, SCREEN_W, 41, ListNormalColor);
   DrawBoxInvalidColor(2, 70, 124, 40, 1, Ink());
   DrawBoxInvalidColor(3, 71, 122, 38, 1, RESULT_GREY);
@@ -254,14 +295,41 @@ bool lk_FormatResult(double v, char* s, u16 n) {
   return true;
 }
 
+void lk_SetCalculatorStateAccess(t_lk_CalculatorState pp_Get) { p_GetCalculatorState = pp_Get; }
+
 void DisplayCalculator(const char*, const char* result) {
   FillBoxColorInvalid(0, 60, SCREEN_W, 20, MainBackgroundColor);
   const IconTable_t& c = CalculatorTable[0];
   lk4_8GraphicWindow(0, c.x, c.y, c.width, c.height, c.size, c.bit_size, c.version, c.bitmap, 0, 0);
+  // The operator typed last, highlighted on the strip.
+  if (p_GetCalculatorState != nullptr && p_GetCalculatorState(LK_CALC_STATE_OPERATOR) != 0) {
+    const u8 op = p_GetCalculatorState(LK_CALC_STATE_CUR_OPERATOR);
+    if (op < LK_NB_CALC_OPERATORS) {
+      const IconTable_t& h = CalculatorTable[1 + op];
+      lk4_8GraphicWindow(0, h.x, h.y, h.width, h.height, h.size, h.bit_size, h.version, h.bitmap, 0, 0);
+    }
+  }
   const char* r = result != nullptr ? result : lk_get_text(TXT_ANSWER);
+  if (r != s_CalculatorLine) std::snprintf(s_CalculatorLine, sizeof s_CalculatorLine, "%s", r);
   const bool answer = std::strcmp(r, lk_get_text(TXT_ANSWER)) == 0;
-  Text(5, 61, 120, 17, FONT_16, r, LK_FMT_RIGHT, answer ? u16{RESULT_GREY} : Ink());
-  lk4_9LcdInvalidate(0, 0, SCREEN_W, SCREEN_W, 0, 0);
+  // A line wider than the window (the longest error text) in the largest
+  // smaller font it fits, placed at the right from its width: right-aligned,
+  // the engine would start it at the window's end and show a letter of it.
+  static constexpr struct {
+    u8 v_Font, v_Size;
+  } k_Fonts[] = {{FONT_16, KRE_FONTSIZE_16}, {FONT_SMALL, KRE_FONTSIZE_14}, {FONT_12, KRE_FONTSIZE_12}};
+  const u16 colour = answer ? u16{RESULT_GREY} : Ink();
+  for (const auto& f : k_Fonts) {
+    const u32 w = kreGetTextWidth(f.v_Size, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(r), 0,
+                                  static_cast<u16>(std::strlen(r)));
+    if (w > RESULT_W) continue;
+    if (f.v_Font == FONT_16) Text(5, 61, RESULT_W, 17, FONT_16, r, LK_FMT_RIGHT, colour);
+    else Text(static_cast<s16>(5 + RESULT_W - w), 61, static_cast<s16>(w + 1), 17, f.v_Font, r, 0, colour);
+    return Invalidate();
+  }
+  // Too wide for any: its start in the smallest.
+  Text(5, 61, RESULT_W, 17, FONT_12, r, 0, colour);
+  Invalidate();
 }
 
 // A result or an error on the calculator's line; a valid result is kept.
@@ -291,6 +359,17 @@ void lk_CalculatorEquals() {
   double v = 0;
   const u8 e = org_Calculate(s, &v);
   lk_CalculatorShowResult(v, e);
+}
+
+void lk_CalculatorRedraw() {
+  DisplayCalculator(nullptr, s_CalculatorLine[0] != '\0' ? s_CalculatorLine : nullptr);
+}
+
+void lk_CalculatorResetResult() {
+  CalculatorResultString[0] = '\0';
+  fCalculatorResult = 0;
+  Err = LK_CALC_OK;
+  DisplayCalculator(nullptr, nullptr);
 }
 
 bool lk_Convert(u8 vp_Type, u8 vp_From, u8 vp_To, double v, double* out) {
@@ -336,6 +415,8 @@ void DisplayConversion(const char*, const char* result) {
     const bool focus = c.v_Focus == row + 1;
     FillBoxColorInvalid(0, y, SCREEN_W, 16, focus ? ListActiveColor : MainBackgroundColor);
     Text(0, y, 50, 14, FONT_SMALL, lk_get_text(row == 0 ? TXT_FROM : TXT_TO));
+    SpinArrow(focus ? ICON_SPIN_LEFT : ICON_SPIN_LEFT_OFF, 50, static_cast<s16>(y + 3));
+    SpinArrow(focus ? ICON_SPIN_RIGHT : ICON_SPIN_RIGHT_OFF, 112, static_cast<s16>(y + 3));
     const u8 unit = row == 0 ? c.v_From : c.v_To;
     Text(56, y, 56, 14, FONT_SMALL, lk_get_text(static_cast<u16>(k_UnitText[type] + unit)), LK_FMT_CENTRE);
   }
@@ -351,11 +432,10 @@ void ConversionKeyInput(u8 KeyInfo) {
   const u8 count = ConversionSpinNum[type];
   switch (KeyInfo) {
     case KEY_UP:
-      c.v_Focus = static_cast<u8>(c.v_Focus == 0 ? 2 : c.v_Focus - 1);
-      Org_SetConversionFocus(c.v_Focus);
-      break;
     case KEY_DOWN:
-      c.v_Focus = static_cast<u8>(c.v_Focus >= 2 ? 0 : c.v_Focus + 1);
+      if (KeyInfo == KEY_UP) c.v_Focus = static_cast<u8>(c.v_Focus == 0 ? 2 : c.v_Focus - 1);
+      else c.v_Focus = static_cast<u8>(c.v_Focus >= 2 ? 0 : c.v_Focus + 1);
+      ConversionCursor(c.v_Focus == FOCUS_INPUT);
       Org_SetConversionFocus(c.v_Focus);
       break;
     case KEY_LEFT:

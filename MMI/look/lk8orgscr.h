@@ -19,6 +19,7 @@ typedef struct st_DspWorldTime {
   u8 v_MarkerSaved;
   u8 v_MarkerX;
   u16 a_MarkerColumn[53];  // rows 21 to 73 under the marker
+  u8 v_DstShown;           // the daylight-saving mark is on the map
 } t_DspWorldTime;
 extern t_DspWorldTime DspWorldTime;
 
@@ -70,6 +71,16 @@ void DisplayCalculator(const char* expression, const char* result);
 void lk_CalculatorShowResult(double vp_Value, u8 vp_Err);
 // The result of the edited expression ("Answer" for an empty one).
 void lk_CalculatorEquals();
+// A cursor move in the expression: the result line back to "Answer".
+void lk_CalculatorResetResult();
+// The calculator's screen again after the expression changed: the strip
+// with the operator typed last, the result line as it was.
+void lk_CalculatorRedraw();
+// The editor process's calculator state by type (0 an operator was typed
+// last, 1 the highlighted operator 0 to 6), registered by that process.
+typedef u8 (*t_lk_CalculatorState)(u8 vp_Type);
+void lk_SetCalculatorStateAccess(t_lk_CalculatorState pp_Get);
+enum : u8 { LK_CALC_STATE_OPERATOR = 0, LK_CALC_STATE_CUR_OPERATOR = 1, LK_NB_CALC_OPERATORS = 7 };
 void DisplayConversion(const char* expression, const char* result);
 // Key events of the converter's editor; the input is the edited string.
 void ConversionKeyInput(u8 KeyInfo);

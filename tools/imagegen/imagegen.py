@@ -5,7 +5,8 @@ draws.
 
   imagegen.py tables --out FILE.cpp
       the icon table (157 records: 66 raw 16-bit, 63 compressed palette,
-      27 run-length, 1 grey band picture) and the two animation tables
+      27 run-length, 1 grey band picture), the two animation tables and the
+      calculator's, indicators' and organiser's pictures
   imagegen.py encode --format {4,6,11,12} IN.png OUT.bin
       one picture from an 8-bit RGB or RGBA PNG (alpha ignored; format 12
       takes at most 256 colours after reduction to RGB565)
@@ -310,6 +311,180 @@ def indicator_art(ind, step, w):
     return rows
 
 
+# Organiser pictures: the world map (its cities' marker columns fall on the
+# land of their longitude), the daylight-saving sun, the alarm bells, the
+# day check boxes and the ringing alarm's clock.
+ORGANISER = ["ICON_WORLDMAP_2", "ICON_WORLDTIME_DST", "ICON_ALARM_16", "ICON_NOALARM_16",
+             "ICON_LISTINDEX_CHECK_ON_13", "ICON_LISTINDEX_CHECK_OFF_13", "ICON_ALARM_OUT_01"]
+# Land as ellipses (centre x, centre y, half width, half height) on the 128 x 53 map.
+LAND = [(24, 14, 14, 9), (12, 9, 8, 5), (35, 36, 7, 12), (62, 12, 8, 6), (66, 30, 8, 13), (90, 14, 22, 10),
+        (98, 26, 6, 5), (113, 39, 8, 5), (124, 42, 3, 3), (40, 5, 5, 3)]
+
+
+def world_map():
+    w, h = 128, 53
+    sea, land, coast = rgb565(40, 90, 170), rgb565(80, 160, 70), rgb565(200, 190, 120)
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            d = min(((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 for cx, cy, rx, ry in LAND)
+            row.append(land if d < 0.8 else coast if d < 1.0 else sea)
+        rows.append(row)
+    for x in range(0, w, 8):                       # meridians
+        for y in range(0, h, 2):
+            if rows[y][x] == sea:
+                rows[y][x] = rgb565(70, 120, 200)
+    return rows
+
+
+def keyed(w, h):
+    return [[MAGENTA] * w for _ in range(h)]
+
+
+def sun(n=14):
+    rows = keyed(n, n)
+    c = (n - 1) / 2
+    for y in range(n):
+        for x in range(n):
+            d = math.hypot(x - c, y - c)
+            ray = abs(x - c) < 0.6 or abs(y - c) < 0.6 or abs(abs(x - c) - abs(y - c)) < 0.6
+            if d <= 3.2:
+                rows[y][x] = rgb565(255, 200, 0)
+            elif ray and 4.3 <= d <= 6.6:
+                rows[y][x] = rgb565(255, 140, 0)
+    return rows
+
+
+def bell(crossed, n=16):
+    rows = keyed(n, n)
+    ink = rgb565(255, 210, 40) if not crossed else rgb565(150, 150, 150)
+    for y in range(2, 12):
+        half = 2 + (y - 2) * 4 // 9
+        for x in range(8 - half, 8 + half):
+            rows[y][x] = ink
+    for x in range(2, 14):
+        rows[12][x] = ink
+    for x in (7, 8):
+        rows[1][x] = ink
+        rows[14][x] = ink
+    if crossed:
+        red = rgb565(230, 30, 30)
+        for k in range(1, 15):
+            rows[k][k] = red
+            rows[k][k + 1 if k < 15 else k] = red
+    return rows
+
+
+def check_box(on, n=13):
+    rows = keyed(n, n)
+    frame, fill, tick = rgb565(60, 60, 60), rgb565(255, 255, 255), rgb565(0, 140, 0)
+    for y in range(n):
+        for x in range(n):
+            rows[y][x] = frame if x in (0, n - 1) or y in (0, n - 1) else fill
+    if on:
+        for x, y in ((3, 6), (4, 7), (5, 8), (6, 7), (7, 6), (8, 5), (9, 4)):
+            for dy in (0, 1):
+                rows[y + dy][x] = tick
+    return rows
+
+
+def alarm_clock():
+    w, h = 128, 49
+    back, face, ink, hand = rgb565(30, 40, 80), rgb565(245, 245, 235), rgb565(20, 20, 20), rgb565(210, 30, 30)
+    rows = [[back] * w for _ in range(h)]
+    cx, cy, r = 64, 25, 20
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot(x - cx, y - cy)
+            if d <= r - 2:
+                rows[y][x] = face
+            elif d <= r:
+                rows[y][x] = ink
+            for bx in (cx - 16, cx + 16):              # the bells
+                if math.hypot(x - bx, y - 5) <= 6 and y <= 6:
+                    rows[y][x] = rgb565(255, 200, 40)
+    for k in range(12):                                # hour marks
+        a = math.radians(k * 30)
+        for t in (r - 5, r - 4):
+            rows[round(cy - t * math.cos(a))][round(cx + t * math.sin(a))] = ink
+    for t in range(0, 14):                             # minute hand up, hour hand right
+        rows[cy - t][cx] = ink
+    for t in range(0, 10):
+        rows[cy][cx + t] = hand
+        rows[cy + 1][cx + t] = hand
+    return rows
+
+
+def organiser_pictures():
+    """(x, y, format, rows) of ORGANISER in order."""
+    return [(0, 21, 12, world_map()), (113, 59, 6, sun()), (4, 30, 6, bell(False)), (4, 30, 6, bell(True)),
+            (0, 0, 6, check_box(True)), (0, 0, 6, check_box(False)), (0, 21, 12, alarm_clock())]
+
+
+# Calculator pictures: 0 the operator panel under the keyed expression and
+# result area, 1-7 each operator highlighted, 8 the memory mark, 9 the
+# alarm screen's weekday strip. Glyphs are 5 x 7 pixel bitmaps.
+GLYPHS = {
+    "+": ["00000", "00100", "00100", "11111", "00100", "00100", "00000"],
+    "-": ["00000", "00000", "00000", "11111", "00000", "00000", "00000"],
+    "*": ["00000", "10001", "01010", "00100", "01010", "10001", "00000"],
+    "/": ["00001", "00010", "00010", "00100", "01000", "01000", "10000"],
+    "%": ["11001", "11010", "00010", "00100", "01000", "01011", "10011"],
+    "(": ["00010", "00100", "01000", "01000", "01000", "00100", "00010"],
+    ")": ["01000", "00100", "00010", "00010", "00010", "00100", "01000"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "W": ["10001", "10001", "10001", "10101", "10101", "11011", "10001"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+}
+OPERATORS = "+-*/%()"
+
+
+def glyph(rows, ch, x0, y0, c):
+    for y, line in enumerate(GLYPHS[ch]):
+        for x, bit in enumerate(line):
+            if bit == "1" and 0 <= y0 + y < len(rows) and 0 <= x0 + x < len(rows[0]):
+                rows[y0 + y][x0 + x] = c
+
+
+def operator_cell(ch, lit):
+    w, h = 14, 15
+    back = rgb565(240, 140, 20) if lit else rgb565(225, 225, 225)
+    ink = rgb565(255, 255, 255) if lit else rgb565(30, 30, 30)
+    rows = [[back] * w for _ in range(h)]
+    for x in range(w):
+        rows[0][x] = rows[h - 1][x] = rgb565(120, 120, 120)
+    for y in range(h):
+        rows[y][0] = rows[y][w - 1] = rgb565(120, 120, 120)
+    glyph(rows, ch, 5, 4, ink)
+    return rows
+
+
+def calculator_pictures():
+    """(x, y, format, rows) of the ten calculator pictures."""
+    strip = keyed(128, 90)
+    panel = rgb565(200, 200, 200)
+    for y in range(59, 90):                        # below the result line (y 80 on)
+        for x in range(128):
+            strip[y][x] = panel
+    for k, ch in enumerate(OPERATORS):
+        cell = operator_cell(ch, False)
+        for y in range(15):
+            for x in range(14):
+                strip[74 + y][23 + 15 * k + x] = cell[y][x]
+    pics = [(0, 21, 12, strip)]
+    pics += [(23 + 15 * k, 95, 6, operator_cell(ch, True)) for k, ch in enumerate(OPERATORS)]
+    mem = operator_cell("M", True)
+    pics.append((23, 79, 6, mem))
+    days = [[rgb565(235, 235, 235)] * 128 for _ in range(53)]
+    for d, ch in enumerate("SMTWTFS"):
+        glyph(days, ch, 3 + 18 * d + 4, 11, rgb565(40, 40, 40))
+    pics.append((0, 58, 12, days))
+    return pics
+
+
 def encode(fmt, rows):
     return {4: enc4, 6: enc6, 11: enc11, 12: enc12}[fmt](rows)
 
@@ -372,11 +547,10 @@ def tables(out):
     assert len(anim) == 40
     frames_anim = [e.record(x, y, w, h, 12, art(w, h, 900 + i, 48), d) for i, (x, y, w, h, d) in enumerate(anim)]
     sms_set02 = e.record(0, 14, 128, 65, 12, art(128, 65, 960, 48), 200)
-    calc = [(0, 21, 128, 90)] + [(23 + 15 * k, 95, 14, 15) for k in range(7)] + [(23, 79, 14, 15), (0, 58, 128, 53)]
-    frames_calc = [e.record(x, y, w, h, 12 if w > 20 else 6, art(w, h, 970 + i, 48 if w > 20 else None, key=w <= 20))
-                   for i, (x, y, w, h) in enumerate(calc)]
+    frames_calc = [e.record(x, y, len(rows[0]), len(rows), fmt, rows) for x, y, fmt, rows in calculator_pictures()]
     indicators = [e.record(x, 0, w, 14, 6, indicator_art(i, k, w))
                   for i, (x, w, n) in enumerate(INDICATORS) for k in range(n)]
+    organiser = [e.record(x, y, len(rows[0]), len(rows), fmt, rows) for x, y, fmt, rows in organiser_pictures()]
     with open(out, "w") as f:
         f.write("// Generated by tools/imagegen/imagegen.py: the look's icons and animations.\n")
         f.write('#include "lkdraw.h"\n\nnamespace {\n')
@@ -398,6 +572,8 @@ def tables(out):
                 ",\n".join("    " + r for r in frames_calc))
         f.write("const IconTable_t IndicatorTable[LK_NB_INDICATOR_PICTURES] = {\n%s\n};\n" %
                 ",\n".join("    " + r for r in indicators))
+        f.write("const IconTable_t OrganiserTable[LK_NB_ORG_PICTURES] = {\n%s\n};\n" %
+                "\n".join("    %s,  // %s" % (r, n) for r, n in zip(organiser, ORGANISER)))
 
 
 def main():

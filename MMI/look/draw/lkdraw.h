@@ -201,6 +201,20 @@ extern const IconTable_t CalculatorTable[LK_NB_CALC_PICTURES];
 // on the magenta key, at the indicator's place in rows 0 to 13.
 enum : u16 { LK_NB_INDICATOR_PICTURES = 50 };
 extern const IconTable_t IndicatorTable[LK_NB_INDICATOR_PICTURES];
+// The organiser screens' pictures, each at its place (the check boxes at
+// the caller's); their indices in the icon enumeration are not given, so
+// they have a table of their own.
+enum : u16 {
+  ICON_WORLDMAP_2 = 0,
+  ICON_WORLDTIME_DST,
+  ICON_ALARM_16,
+  ICON_NOALARM_16,
+  ICON_LISTINDEX_CHECK_ON_13,
+  ICON_LISTINDEX_CHECK_OFF_13,
+  ICON_ALARM_OUT_01,
+  LK_NB_ORG_PICTURES
+};
+extern const IconTable_t OrganiserTable[LK_NB_ORG_PICTURES];
 
 enum : u8 { LK_STORE_OGM = 1, LK_STORE_MBOX = 2, LK_STORE_BINARY = 3 };
 

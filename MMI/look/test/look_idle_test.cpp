@@ -88,6 +88,12 @@ void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8* g
     const t_Image& a = Animation_Table_Binary[i];
     if (g != nullptr && a.nb_frame != 0 && a.p_FirstImg[0].bitmap == g) s += " bin" + std::to_string(i);
   }
+  for (u16 i = 0; i < LK_NB_ORG_PICTURES; ++i)
+    if (g != nullptr && OrganiserTable[i].bitmap == g) s += " org" + std::to_string(i);
+  for (u16 i = 0; i < LK_NB_CALC_PICTURES; ++i)
+    if (g != nullptr && CalculatorTable[i].bitmap == g) s += " calc" + std::to_string(i);
+  for (u16 i = 31; i <= 34; ++i)
+    if (g != nullptr && IconTable[i].bitmap == g) s += " icon" + std::to_string(i);
   g_Draw.push_back(s);
 }
 void lk4_CopyScreen(u8 d, u16 x, u16 y, u16 w, u16 h, u8 s, u16, u16, u16, u16) {
@@ -99,9 +105,11 @@ void lk4_10WriteWindow1(s16 x, s16 y, s16 w, s16 h, u8 font, const char* s, int 
 }
 void SoftkeyDisplayInvalid(u8, u16 l, u16 r) { g_Draw.push_back(F("sk %d/%d", l, r, 0, 0)); }
 void lcd_SetWorkingScreen(u8 s) { g_Draw.push_back(F("screen %d", s, 0, 0, 0)); }
-u32 kreGetTextWidth(u8, u8, const u8* t, u16 start, u16 count) {
+// g_Px in the 16-pixel font and above, 2 less in the 14-pixel one, 3 in the smaller.
+u32 kreGetTextWidth(u8 size, u8, const u8* t, u16 start, u16 count) {
   const size_t n = std::strlen(reinterpret_cast<const char*>(t + start));
-  return g_Px * static_cast<u32>(n < count ? n : count);
+  const u32 px = size >= KRE_FONTSIZE_16 ? g_Px : size == KRE_FONTSIZE_14 ? g_Px - 2 : g_Px - 3;
+  return px * static_cast<u32>(n < count ? n : count);
 }
 void lk_PackedString(char* dst, u16 size, const char* str, u16 width, u8, u8, const char*) {
   std::snprintf(dst, size, "%.*s", static_cast<int>(width / g_Px), str);
@@ -904,6 +912,21 @@ TEST_F(Clocked, WorldClockScreenShowsTheCityTime) {
   EXPECT_EQ(Count("text 1,76,113,16 f4 Tehran"), 1u);
   EXPECT_EQ(Count("f4 + 3.30"), 1u);
   EXPECT_EQ(Count("text 0,92,128,16 f7 Fri 04 Mar 02:30"), 1u);
+  EXPECT_EQ(Count("gfx 0,21,128,53 r39 org0"), 1u) << "the map";
+  EXPECT_EQ(Count("org1"), 0u);
+  // Daylight saving at the city: its mark on the map at each drawing; the map
+  // comes back without it for a city that has none.
+  DspWorldTime.a_Dst[6] = 1;
+  for (u8 city : {6, 6, 7}) {
+    g_Draw.clear();
+    lk_MoveWorldTimeCity(city);
+    DisplayWorldTime();
+    const bool dst = city == 6;
+    EXPECT_EQ(Count("gfx 113,59,14,14 r39 org1"), dst ? 1u : 0u) << int{city};
+    EXPECT_EQ(Count("org0"), dst ? 0u : 1u) << int{city};
+  }
+  EXPECT_EQ(lk_GetWorldTimeCity(), 7);
+  lk_MoveWorldTimeCity(5);
   EXPECT_EQ(lk_GetWorldTimeCity(), 5);
   lk_MoveWorldTimeCity(200);
   EXPECT_EQ(lk_GetWorldTimeCity(), 0);
@@ -939,15 +962,43 @@ TEST_F(Clocked, CalculatorShowsResultsAndErrors) {
     double v;
     u8 err;
     const char* text;
-  } k_Cases[] = {{1e15, LK_CALC_OK, "Out of range"}, {0, LK_CALC_DIV_ZERO, "Can't divide by zero"},
-                 {0, LK_CALC_SYNTAX, "Syntax error"}, {0, LK_CALC_RANGE2, "Out of range"}};
+    const char* line;  // the result line's window and font
+  } k_Cases[] = {{1e15, LK_CALC_OK, "Out of range", "text 5,61,120,17 f7 "},
+                 {0, LK_CALC_DIV_ZERO, "Can't divide by zero", "text 5,61,121,17 f4 "},  // 160 px in f7, 120 in f4
+                 {0, LK_CALC_SYNTAX, "Syntax error", "text 5,61,120,17 f7 "},
+                 {0, LK_CALC_RANGE2, "Out of range", "text 5,61,120,17 f7 "}};
   for (const auto& c : k_Cases) {
     g_Draw.clear();
     lk_CalculatorShowResult(c.v, c.err);
-    EXPECT_EQ(Count(std::string("text 5,61,120,17 f7 ") + c.text), 1u) << c.text;
+    EXPECT_EQ(Count(std::string(c.line) + c.text), 1u) << c.text;
     EXPECT_EQ(fCalculatorResult, 0);
   }
   EXPECT_EQ(::Err, LK_CALC_RANGE2);
+  // The operator typed last (the editor process's state) highlighted on
+  // the strip, the result line kept; none after a digit.
+  static u8 s_Op[2];
+  lk_SetCalculatorStateAccess([](u8 t) { return t < 2 ? s_Op[t] : u8{0}; });
+  s_Op[0] = 1, s_Op[1] = 3;
+  g_Draw.clear();
+  lk_CalculatorRedraw();
+  EXPECT_EQ(Count("gfx 0,21,128,90 r0 calc0"), 1u);
+  EXPECT_EQ(Count("gfx 68,95,14,15 r0 calc4"), 1u);
+  EXPECT_EQ(Count("text 5,61,120,17 f7 Out of range"), 1u) << "the result line as it was";
+  s_Op[1] = 7;  // outside the strip
+  g_Draw.clear();
+  lk_CalculatorRedraw();
+  EXPECT_EQ(Count("calc4") + Count("calc8"), 0u);
+  s_Op[0] = 0, s_Op[1] = 3;
+  g_Draw.clear();
+  lk_CalculatorRedraw();
+  EXPECT_EQ(Count("calc4"), 0u);
+  lk_SetCalculatorStateAccess(nullptr);
+  // Too wide even in the smallest font: its start from the left.
+  g_Px = 12;
+  g_Draw.clear();
+  lk_CalculatorShowResult(0, LK_CALC_DIV_ZERO);
+  EXPECT_EQ(Count("text 5,61,120,17 f1 Can't divide by zero"), 1u);
+  g_Px = 8;
 }
 
 TEST_F(Clocked, ConverterUnitsAndKeys) {
@@ -966,15 +1017,26 @@ TEST_F(Clocked, ConverterUnitsAndKeys) {
   // Left and right on the input are refused; down to "From", left wraps.
   ConversionKeyInput(6);
   EXPECT_EQ(g_Calls.back(), "tone 80");
+  // Down to "From": its spin arrows in their active forms, the input's
+  // cursor off until the focus is back on the input.
+  gs_Editor.s_InputBox.cursor.Op = KDX_CURSOROP_SHOW;
+  g_Draw.clear();
   ConversionKeyInput(5);
   EXPECT_EQ(DspConversion.v_Focus, 1);
+  EXPECT_EQ(Count("gfx 50,41,5,9 r39 icon32"), 1u);
+  EXPECT_EQ(Count("gfx 112,41,5,9 r39 icon34"), 1u);
+  EXPECT_EQ(Count("gfx 50,57,5,9 r39 icon31"), 1u);
+  EXPECT_EQ(Count("gfx 112,57,5,9 r39 icon33"), 1u);
+  EXPECT_EQ(gs_Editor.s_InputBox.cursor.Op, KDX_CURSOROP_HIDE);
   ConversionKeyInput(6);
   EXPECT_EQ(DspConversion.v_From, 7);
   ConversionKeyInput(7);
   EXPECT_EQ(DspConversion.v_From, 0);
   ConversionKeyInput(4);
+  EXPECT_EQ(gs_Editor.s_InputBox.cursor.Op, KDX_CURSOROP_SHOW);
   ConversionKeyInput(4);
   EXPECT_EQ(DspConversion.v_Focus, 2);
+  EXPECT_EQ(gs_Editor.s_InputBox.cursor.Op, KDX_CURSOROP_HIDE);
   DspConversion.v_From = 2, DspConversion.v_To = 4;
   std::snprintf(gs_Editor.v_EditedString, sizeof gs_Editor.v_EditedString, "100 ");
   ConversionKeyInput(8);
@@ -990,18 +1052,28 @@ TEST_F(Clocked, ConverterUnitsAndKeys) {
 }
 
 TEST_F(Clocked, AlarmScreens) {
+  // Sunday and Saturday: their boxes checked, the other five empty.
   DspAlarm = {1, 1, {0, 30, 7, 0, 0}, 0, 0x41};
   DisplayAlarm();
   EXPECT_EQ(Count("text 20,30,103,16 f7 07:30"), 1u);
+  EXPECT_EQ(Count("gfx 4,30,16,16 r39 org2"), 1u) << "the enabled alarm's bell";
+  EXPECT_EQ(Count("gfx 3,79,13,13 r39 org4"), 1u);
+  EXPECT_EQ(Count("gfx 111,79,13,13 r39 org4"), 1u);
+  EXPECT_EQ(Count("org5"), 5u);
+  EXPECT_EQ(Count("gfx 21,79,13,13 r39 org5"), 1u);
   g_Draw.clear();
   DspAlarm.v_Mode = 2;
+  DspAlarm.v_Enabled = 0;
   DisplayAlarm();
   EXPECT_EQ(Count("text 0,77,128,16 f7 One-time alarm"), 1u);
+  EXPECT_EQ(Count("gfx 4,30,16,16 r39 org3"), 1u) << "the disabled alarm's bell";
+  EXPECT_EQ(Count("org4") + Count("org5"), 0u) << "no day boxes for a one-time alarm";
   g_Draw.clear();
   TimeFormat = 1;
   t_DspAlarmOutState out{1, 0, 0, 0, 0};
   DisplayAlarmOut(&out);
   EXPECT_EQ(Count("text 0,78,128,24 f16 12:00PM"), 1u);
+  EXPECT_EQ(Count("gfx 0,21,128,49 r39 org6"), 1u) << "the ringing alarm's picture";
   DspAlarm = {};
 }
 

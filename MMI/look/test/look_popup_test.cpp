@@ -519,6 +519,22 @@ TEST_F(LookPopupTest, UpAndDownBetweenLines) {
   lk_DisplayEditor(&m);
   EXPECT_EQ(g_Tones, (std::vector<std::string>{"key 80", "key 56"}));
   EXPECT_EQ(b.cursor.index, 8);
+  // In the calculator a move takes the result line back to "Answer"; a
+  // refused one keeps the result.
+  gs_Editor.v_Editor = 45;
+  m.v_KeyInfo = LK_CURSOR_EVENT_UP;
+  lk_DisplayEditor(&m);
+  EXPECT_EQ(b.cursor.index, 0);
+  std::snprintf(CalculatorResultString, sizeof CalculatorResultString, "7");
+  fCalculatorResult = 1;
+  lk_DisplayEditor(&m);
+  EXPECT_STREQ(CalculatorResultString, "7");
+  EXPECT_EQ(fCalculatorResult, 1);
+  m.v_KeyInfo = LK_CURSOR_EVENT_DOWN;
+  lk_DisplayEditor(&m);
+  EXPECT_STREQ(CalculatorResultString, "");
+  EXPECT_EQ(fCalculatorResult, 0);
+  gs_Editor.v_Editor = 0;
 }
 
 TEST_F(LookPopupTest, ScrolledMultiLineGolden) {

@@ -16,6 +16,7 @@
 #include "lk4int.h"
 #include "lk6ctx.h"
 #include "lk7anim.h"
+#include "lk8orgscr.h"
 #include "lk8screen.h"
 #include "lk9scripts.h"
 #include "look.h"
@@ -30,6 +31,19 @@ const t_mcc k_RingVolume[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
                               {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 const t_mcc k_Alarm[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
                          {MCC_DISP_ALARM_OUT, 0, 0, 0, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+// The organiser's world-clock and alarm screens, drawn once OK is pressed:
+// from the framework's task, which reads the clock (a script started by the
+// test runs in the test's task, which has none). Other messages wait.
+const t_mcc k_WorldTime[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
+                             {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0},
+                             {MCC_USER_EVENT_WAIT, 4, 0x0001, 0, 0, nullptr, 0},
+                             {MCC_DISP_WORLDTIME, 0, 0, 0, 0, nullptr, 0},
+                             {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+const t_mcc k_AlarmDays[] = {{MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0},
+                             {MCC_USER_EVENT_START, 0, 0, 0, 0, nullptr, 0},
+                             {MCC_USER_EVENT_WAIT, 4, 0x0001, 0, 0, nullptr, 0},
+                             {MCC_DISP_ALARM, 0, 0, 0, 0, nullptr, 0},
+                             {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
 
 // A screen waiting in a user-event block: its wait stores the context on any
 // other message (operation 0) and a key END (9) ends it (operation 3).
@@ -138,6 +152,52 @@ TEST_F(ScreenHandset, IdleTextsShowTheNameDateAndTime) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
   gv_idletext = 0;
   GreetingEndId = 0;
+}
+
+// The organiser's world clock and alarm screens with their pictures: the
+// map with Tehran's marker and its daylight-saving mark (London at home:
+// "+ 4.30", the city's date and time), then the alarm set for weekdays at
+// 07:30 (its bell and the day boxes).
+TEST_F(ScreenHandset, TheWorldClockAndTheAlarmScreenShowTheirPictures) {
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * handsetcell::kSecond));
+  handset->Inject([] {
+    hostpmic_SetRtcCounter(1204545605);  // 3 March 2005 12:00:05 (chip year 2045)
+    v_din_LcdState = 1;
+    DspWorldTime = {};
+    DspWorldTime.v_Home = 1;
+    DspWorldTime.v_City = 5;
+    DspWorldTime.a_Dst[5] = 1;
+    lk2_12start_menu_edit_fsm(k_WorldTime, nullptr);
+  });
+  handset->RunFor(handsetcell::kSecond / 4);
+  ASSERT_TRUE(handset->PressKey(harness::Key::kOk));
+  handset->RunFor(handsetcell::kSecond / 2);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_WORLDTIME);
+  EXPECT_EQ(DspWorldTime.v_DstShown, 1);
+  EXPECT_EQ(DspWorldTime.s_Date.day, 3);
+  EXPECT_EQ(DspWorldTime.s_Time.hrs, 16);  // 12:00 in London, Tehran 4.30 ahead with daylight saving
+  EXPECT_EQ(DspWorldTime.s_Time.mins, 30);
+  ExpectScreen(*handset, "handset-worldtime");
+  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+  handset->RunFor(handsetcell::kSecond);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_NAVIG_WORLDTIME);
+
+  handset->Inject([] {
+    DspAlarm = {0, 1, {0, 30, 7, 0, 0}, 1, 0x3E};
+    lk2_12start_menu_edit_fsm(k_AlarmDays, nullptr);
+  });
+  handset->RunFor(handsetcell::kSecond / 4);
+  ASSERT_TRUE(handset->PressKey(harness::Key::kOk));
+  handset->RunFor(handsetcell::kSecond / 2);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_ALARM);
+  ExpectScreen(*handset, "handset-alarm-days");
+  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+  DspWorldTime = {};
+  DspAlarm = {};
 }
 
 // A change of the cell's level brings the parameter supervisor's battery and

@@ -142,7 +142,10 @@ TEST_F(OrgScreen, CalculatorErrorByKeys) {
   OpenOrganiser(2);
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond);
-  Type("1####0");  // 1/0
+  Type("1####");  // 1/: the operator typed last highlighted on the strip
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("org-calculator-operator");
+  Type("0");
   Press(Key::kSend);
   handset->RunFor(kSecond);
   EXPECT_EQ(Err, 4) << gs_Editor.v_EditedString;
