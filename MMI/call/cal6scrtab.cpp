@@ -809,10 +809,10 @@ CAL_SCRIPT(mcc_call_handlingkey_in_redialmode) = {
     KeysWait(),
     Transf(mcc_call_handlingkey_in_redialmode),
 };
+// The outgoing call's set-up, whose check takes the number to redial (the
+// request went out with the empty entry the release had left).
 CAL_SCRIPT(mcc_call_redial_again) = {
-    Bsrp(BSRP_CAL_MO_SETUP, 2, mcc_call_mo_setup_err),
-    Task(TASK_CAL_SET_CALL_ID, CALL_MO_SETUP_STATE),
-    Transf(mcc_call_show_outgoing_call),
+    Transf(mcc_call_mo_setup),
 };
 // Every release leaves redial mode. Outside redial mode with no call left
 // the screen in front stays: it is the last release's report, whose script

@@ -106,6 +106,7 @@ extern const t_mcc mcc_call_restore_aoc[], mcc_call_general_err_for_disconnect[]
     mcc_call_check_calls_present[], mcc_call_check_emergency_rsp[], mcc_call_clear_display[],
     mcc_call_disc_all_calls_by_folder[], mcc_call_disconnect_ind[], mcc_call_disconnect_rsp[], mcc_call_ect_ind[],
     mcc_call_ect_rsp[], mcc_call_exit_redialmode[], mcc_call_finish_send_dtmf[], mcc_call_hold_rsp[],
+    mcc_call_redial_again[],
     mcc_call_mo_alert_ind[], mcc_call_mo_alert_ind_check[], mcc_call_mo_connect_ind[],
     mcc_call_mo_connect_ind_check[], mcc_call_mo_proceed_ind[], mcc_call_mo_setup_ind[],
     mcc_call_mo_setup_ind_pre_process[], mcc_call_mo_setup_rsp[], mcc_call_mpty_rsp[], mcc_call_notification_ind[],

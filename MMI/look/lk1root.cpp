@@ -4,6 +4,7 @@
 #include "din5reg.h"
 #include "lk4idle.h"
 #include "lk4int.h"
+#include "lk8screen.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "rtke.h"
@@ -221,6 +222,17 @@ void AnswerOnOpen() {
   }
 }
 
+// The display slept with the folder closed (the routing's idle timer): it
+// wakes, and the idle animation it stopped goes on.
+void WakeFromSleep() {
+  if (gv_LcdSleep != 1) return;
+  if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "FOLDER OPEN:SLEEP STATE IS TRUE");
+  gv_LcdSleep = 0;
+  if (SaveIdleAnimation == 0) return;
+  SaveIdleAnimation = 0;
+  RtkStartTimer(lk_TimerId(TIMER_ANIMATION), LK_MMI_TASK, 6, RTK_TIMER_ONE_SHOT, 0);
+}
+
 }  // namespace
 
 void lk_FolderClose() {
@@ -385,6 +397,7 @@ u8 lk_KeyReleaseInd(t_me* pp_Me, t_me* pp_MeSave, bool* pp_Restore) {
     } else {
       if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "FOLDER OPEN:COMMON_STATE(NOT MMI_STATE_WAP)");
       RtkStopTimer(lk_TimerId(TIMER_IDLE));
+      WakeFromSleep();
     }
     Start(lk_CallRinging() ? mcc_set_switch_backlight_on : mcc_set_switch_backlight_on);
     return 2;

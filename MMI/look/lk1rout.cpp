@@ -6,21 +6,25 @@
 #include <cstring>
 
 #include "at.h"
+#include "call.h"
 #include "din3gd.h"
 #include "lk4date.h"
 #include "lk4idle.h"
 #include "lk4ind.h"
+#include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8screen.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "lk5menu.h"
+#include "lk8nav.h"
 #include "melody.h"
 #include "mms.h"
 #include "mmsalert.h"
 #include "org.h"
 #include "phonebook.h"
 #include "rtke.h"
+#include "settings.h"
 #include "sms.h"
 #include "spvcbi.h"
 #include "trace.h"
@@ -153,6 +157,101 @@ void IconTimer() {
                 lk_AnimPrecision(AnimIduration));
 }
 
+// The phonebook-type main menu's direct-menu time: a bar across the strip
+// between the progress icons grows for three steps; at the fourth the direct
+// menu ends and the main screen with its sub-list is drawn.
+constexpr u32 k_DirectMenuTicks = 44;
+constexpr u8 k_DirectMenuSteps = 4;
+constexpr s16 k_StripX = 6, k_StripY = 82, k_StripW = 118, k_StripH = 3;
+constexpr u16 k_StripOn = 0xF800;
+u8 v_DirectMenuStep;
+
+void DirectMenuTimer() {
+  if (lk_GetMenuType() != MENU_PHONEBOOK || DirectMenuActiveId == 0) {
+    v_DirectMenuStep = 0;
+    return;
+  }
+  if (++v_DirectMenuStep < k_DirectMenuSteps) {
+    FillBoxColorInvalid(k_StripX, k_StripY, static_cast<s16>(k_StripW * v_DirectMenuStep / k_DirectMenuSteps),
+                        k_StripH, k_StripOn);
+    lk4_9LcdInvalidate(0, k_StripY, 128, k_StripH, 0, 0);
+    Restart(TIMER_DMENU, k_DirectMenuTicks, 0);
+    return;
+  }
+  v_DirectMenuStep = 0;
+  DirectMenuActiveId = 0;
+  MainScreen();
+  DisplayMenuNumberAndValue(0);
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+// The alert previews of the settings menus vibrate as their alerts do. The
+// ring: 1.5 s on, 2 s off, as a ringing call's lk_VibTimer; "vibration then
+// melody" rings after three cycles.
+constexpr u32 k_RingOnTicks = LK_RING_VIB_TICKS, k_RingOffTicks = 217, k_RingPrecision = 2;
+constexpr u8 k_RingCyclesBeforeMelody = 3, k_PreviewVibThenMelody = 2, k_PreviewPriority = 5;
+// A message: six pulses of 17 ticks on and off, then the tone for
+// "vibration and tone"; the pattern ends there as the alert's does.
+constexpr u32 k_PulseTicks = LK_MSG_VIB_TICKS, k_PulsePrecision = 1;
+constexpr u8 k_MaxPulses = 6, k_PreviewVibAndTone = 3, k_ToneBase = 107;
+
+void RingPreviewTimer() {
+  if (mmi_vib_on_flag == 0) {
+    mmi_vib_on_flag = 1;
+    lk_SetVibrator(true);
+    Restart(TIMER_INCOMING_ALERT_SET_MENU, k_RingOnTicks, k_RingPrecision);
+    return;
+  }
+  mmi_vib_on_flag = 0;
+  lk_SetVibrator(false);
+  ++mmi_vib_counter;
+  if (gv_AlertPreviewType == k_PreviewVibThenMelody && mmi_vib_counter >= k_RingCyclesBeforeMelody) {
+    hmel1_20SendStartMessage(gv_CurrMelody, mel_vol, k_PreviewPriority, 0, 0, 0);
+    return;
+  }
+  Restart(TIMER_INCOMING_ALERT_SET_MENU, k_RingOffTicks, k_RingPrecision);
+}
+
+void MessagePreviewTimer(u8 vp_Timer, u8& rp_Pulses, u8 vp_Tone) {
+  if (mmi_vib_on_flag == 0) {
+    mmi_vib_on_flag = 1;
+    lk_SetVibrator(true);
+    Restart(vp_Timer, k_PulseTicks, k_PulsePrecision);
+    return;
+  }
+  mmi_vib_on_flag = 0;
+  lk_SetVibrator(false);
+  if (++rp_Pulses < k_MaxPulses) {
+    Restart(vp_Timer, k_PulseTicks, k_PulsePrecision);
+    return;
+  }
+  if (gv_AlertPreviewType == k_PreviewVibAndTone)
+    hmel1_20SendStartMessage(static_cast<u8>(vp_Tone + k_ToneBase), mel_vol, k_PreviewPriority, 0, 0, 0);
+}
+
+// Automatic redial's wait is over: the number is dialled again, over
+// whatever the screen shows.
+constexpr u8 k_ToneRedial = 60;
+void RedialTimer() {
+  generate_key_tone(k_ToneRedial);
+  Run(mcc_set_switch_backlight_on);
+  DropParked();
+  Run(mcc_call_redial_again);
+}
+
+// The folder has stayed closed: the display sleeps unless a call keeps it
+// on; the idle animation stops and is taken up again when the folder opens.
+void IdleDisplayOff() {
+  if (lk_PowerOnSequence() || FolderCloseId == 0 || gv_LcdSleep != 0 || CheckInCallState() ||
+      CheckInAtCallState())
+    return;
+  lk4_LcdCtrlReq(LCD_CTRL_OFF, 0);
+  gv_LcdSleep = 1;
+  if (RtkTimerExtractValue(lk_TimerId(TIMER_ANIMATION)) != 0 && AnimationTimerId == IDLE_ANIMATION)
+    SaveIdleAnimation = 1;
+  RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
+}
+
 u8 Timer(u32 vp_Id) {
   if (vp_Id < lk_TimerId(0) || vp_Id > lk_TimerId(MAX_TIMER - 1)) return 1;
   const u8 vl_Index = static_cast<u8>(vp_Id - lk_TimerId(0));
@@ -224,6 +323,17 @@ u8 Timer(u32 vp_Id) {
       break;
     case TIMER_CB_REDISPLAY: Run(mcc_sms_cb_redisplay); break;
     case TIMER_IDLE_SEARCH: idle_search_stop(); break;
+    case TIMER_DMENU: DirectMenuTimer(); break;
+    case TIMER_INCOMING_ALERT_SET_MENU: RingPreviewTimer(); break;
+    case TIMER_SMS_ALERT_SET_MENU:
+      MessagePreviewTimer(TIMER_SMS_ALERT_SET_MENU, mmi_sms_vib_counter, sms2_41GetSmsAlertInfo(0));
+      break;
+    case TIMER_MMS_ALERT_SET_MENU:
+      // The stored MMS alert tone is not readable yet: tone 0, as the preview's.
+      MessagePreviewTimer(TIMER_MMS_ALERT_SET_MENU, mmi_mms_vib_counter, 0);
+      break;
+    case TIMER_REDIALMODE: RedialTimer(); break;
+    case TIMER_IDLE: IdleDisplayOff(); break;
     case TIMER_DISPLAY: case TIMER_AUTO_ANSWER: case TIMER_TEXT_SHIFT: case TIMER_LIST_INDEX_ACTIVE:
     case TIMER_LIST_TEXT_SLIDING: case TIMER_LIST_VALUE_SLIDING: case TIMER_ALARM_OUT:
     case TIMER_ALARM_OUT_NOINPUT: case TIMER_USER_DELAY: case TIMER_DISPLAY_CURSOR: case TIMER_GAME1:

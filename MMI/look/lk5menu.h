@@ -181,6 +181,9 @@ extern s16 y_Choice, Dfy_Choice;
 extern Position_t D_SwingPos, Df_SwingPos;
 extern u16 D_SwingWidth, D_SwingDirection, D_SwingCount, Df_SwingWidth, Df_SwingDirection, Df_SwingCount;
 extern u8 mel_vol, gv_CurrMelody, mmi_vib_on_flag, mmi_vib_counter, mmi_sms_vib_counter, mmi_mms_vib_counter;
+// The alert type a vibrating alert preview shows (its timer's expiries go on
+// with it).
+extern u8 gv_AlertPreviewType;
 
 enum : u16 { ICON_LISTINDEX_NONE_16 = 24,  // radio marks: ICON_LISTINDEX_RADIO_ON_16, _OFF_16 (kdx)
              ICON_LISTINDEX_NUMBER_01 = 37, ICON_LISTINDEX_NUMBER_00 = 57 };

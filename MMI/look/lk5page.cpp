@@ -18,6 +18,7 @@ s16 y_Choice, Dfy_Choice;
 Position_t D_SwingPos, Df_SwingPos;
 u16 D_SwingWidth, D_SwingDirection, D_SwingCount, Df_SwingWidth, Df_SwingDirection, Df_SwingCount;
 u8 mel_vol, gv_CurrMelody, mmi_sms_vib_counter, mmi_mms_vib_counter;  // the ring pair: lk1root
+u8 gv_AlertPreviewType;
 
 namespace {
 enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81, FMT_PICTURE_DARK = 0x1011, FMT_PICTURE_LIGHT = 0x81 };
@@ -395,7 +396,7 @@ void MelodyOrVib_InRingtoneAlertTypeMenu(u8 pos) {
     return;
   }
   if (pos > 3) return;
-  mmi_vib_counter = 0, mmi_vib_on_flag = 1;
+  mmi_vib_counter = 0, mmi_vib_on_flag = 1, gv_AlertPreviewType = pos;
   StartTimer(TIMER_INCOMING_ALERT_SET_MENU, LK_RING_VIB_TICKS, 2);
   Vibrator(true);
   if (pos == 3) Preview(gv_CurrMelody);
@@ -411,7 +412,7 @@ void MessageAlert(u8 pos, u8 timer, u8& counter, u8 tone) {
     return;
   }
   if (pos > 3) return;
-  counter = 0, mmi_vib_on_flag = 1;
+  counter = 0, mmi_vib_on_flag = 1, gv_AlertPreviewType = pos;
   StartTimer(timer, LK_MSG_VIB_TICKS, 1);
   Vibrator(true);
 }

@@ -37,7 +37,8 @@ extern const t_mcc mcc_call_send_start_0[], mcc_call_send_stop_0[], mcc_call_sen
     mcc_call_set_aoc_active[], mcc_call_set_aoc_hold[], mcc_call_phonebook_save[], mcc_call_show_outgoing_call_get_key[],
     mcc_call_clear_voicecall_track_in_csd[], mcc_call_check_disc_stk[], mcc_call_sub_set_name_with_als_info[],
     mcc_call_sub_set_number_with_als_info[], mcc_call_start_shift_timer[], mcc_call_stop_shift_timer[],
-    mcc_call_timeout_ind[], mcc_call_back_to_call[], mcc_call_show_data_fax_getkey[];
+    mcc_call_timeout_ind[], mcc_call_back_to_call[], mcc_call_show_data_fax_getkey[],
+    mcc_call_handlingkey_in_redialmode[];
 
 extern const t_mcc mcc_call_show_outgoing_call_get_key[], mcc_call_incoming_call_keyhandling_not_anykey[],
     mcc_call_wait_keyhandling_not_anykey_answer[], mcc_3rd_call_wait_keyhandling_not_anykey_answer[];
@@ -635,6 +636,44 @@ TEST_F(CallFlow, TheEndKeyEndsAMultipartyMemberByMember) {
 
 // A dialled call the supervisor asked to retry is set up again after 7 s;
 // the end key ends the retry.
+// Automatic redial: a released call waits in "Redialing mode"; the end of
+// the wait dials the number again with mcc_call_redial_again (here through
+// the wait's own timer row, the routing being a spy; in the handset the
+// routing takes the timer and runs the same script).
+TEST_F(CallFlow, AutomaticRedialDialsAgainWhenItsWaitEnds) {
+  gv_AutoRedial = 1;
+  Put(1, CALL_MO_SETUP_STATE, CALL_INFO_SPEECH, "1002");
+  cal_Copy(ga_CallTrack[1].a_OriginePhoneNumber, CALL_NUMBER_SIZE, "1002");
+  t_spc_AppiAsyncDisconnectInd d{};
+  d.v_CallId = 1;
+  d.v_CauseSelect = 0x43;
+  d.v_Cause = 17;
+  d.v_MaxNumberOfCallRepeatAttempts = 3;
+  d.v_RepeatCallAttemptWaitingTime = 5;
+  Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_call_handlingkey_in_redialmode)) << Shown();
+  ASSERT_NE(RtkTimerExtractValue(lk_TimerId(TIMER_REDIALMODE)), 0u);
+
+  got.clear();
+  RtkStopTimer(lk_TimerId(TIMER_REDIALMODE));
+  st_RtkObject o{};
+  o.v_TypeOfObj = RTK_OBJ_TIMER;
+  o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_REDIALMODE);
+  lk1_0dispatch(&o);
+  Serve();
+  ASSERT_EQ(Sent(APPI_CALL_MO_SETUP_REQ), 1u);
+  EXPECT_STREQ(SentAs<t_spc_AppiMoSetupReq>(APPI_CALL_MO_SETUP_REQ).s_CalledNumber.a_PhoneNumber, "1002");
+  EXPECT_EQ(SentAs<t_spc_AppiMoSetupReq>(APPI_CALL_MO_SETUP_REQ).v_RepeatCallAttemptNumber, 1);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S) << "waits for the confirmation";
+  t_spc_AppiMoSetupCnf cnf{};
+  cnf.v_CallId = 1;
+  Reply(APPI_CALL_MO_SETUP_CNF, cnf);
+  EXPECT_TRUE(WaitsIn(mcc_call_show_outgoing_call_get_key));
+  EXPECT_EQ(Entry(1), "1002");
+  gv_AutoRedial = 0;
+}
+
 TEST_F(CallFlow, ARetriedCallIsDialledAgainOrEndedByTheUser) {
   Put(1, CALL_MO_SETUP_STATE, CALL_INFO_SPEECH, "1002");
   cal_Copy(ga_CallTrack[1].a_OriginePhoneNumber, CALL_NUMBER_SIZE, "1002");

@@ -22,8 +22,11 @@
 #include "lk9int.h"
 #include "lk9scripts.h"
 #include "acc.h"
+#include "call.h"
+#include "melody.h"
 #include "mms.h"
 #include "org.h"
+#include "settings.h"
 #include "phonebook.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -220,6 +223,11 @@ class Rout : public rtkmsgtest::KernelTest {
     o.u_ReceivedObj.v_TimerID = vp_Id;
     lk2_30SaveMessage(p_mes, &o);
     return lk1_1rout_fsm();
+  }
+  // A framework timer's expiry: it no longer runs when the routing sees it.
+  static u8 Expired(u8 vp_Index) {
+    RtkStopTimer(lk_TimerId(vp_Index));
+    return RoutedTimer(lk_TimerId(vp_Index));
   }
   // Starts a script with no message current; what it started so far is
   // forgotten.
@@ -435,8 +443,10 @@ TEST_F(Rout, TimersAreConsumedOrPassedByIndexAndOnlyTheListedOnesMarkTheIdleRedr
     EXPECT_EQ(gs_look.v_UpdateIdleScreen, In(ka_Redraw, i)) << int(i);
   }
   for (u32 id : {0x333300u - 1, 0x33334Cu, 0x343300u, 0u}) EXPECT_EQ(RoutedTimer(id), 1) << std::hex << id;
-  // No script was stored for any timer, and no call is present.
-  EXPECT_EQ(g_Started, (Scripts{mcc_call_finish_send_dtmf, mcc_sms_cb_redisplay}));
+  // No script was stored for any timer, and no call is present; the redial
+  // wait dials again whatever the screen.
+  EXPECT_EQ(g_Started, (Scripts{mcc_set_switch_backlight_on, mcc_call_redial_again, mcc_call_finish_send_dtmf,
+                                mcc_sms_cb_redisplay}));
 }
 
 TEST_F(Rout, TimersRunTheirStoredScriptsAndThePowerKeyEndsTheScreen) {
@@ -549,6 +559,153 @@ TEST_F(Rout, TheOneShotVibrationEndsOrTheMelodyStops) {
   for (const Bytes& b : g_Sent)
     vl_ToMelody += rtk_IdentityProcess(reinterpret_cast<const t_MsgHeader*>(b.data())->s_Receiver) == PROCESS_MEL;
   EXPECT_EQ(vl_ToMelody, 1u);
+}
+
+// Melodies the melody driver was asked to start (the synthesiser's start
+// requests of the previews' priority), in order.
+std::vector<u8> MelodiesStarted() {
+  std::vector<u8> v;
+  for (const Bytes& b : g_Sent) {
+    const auto* m = reinterpret_cast<const t_hm_MultiPolyMelodyReq*>(b.data());
+    if (b.size() >= sizeof *m && m->s_Header.v_OperationType == MOBI_MEL_MULTIPOLY_MELODY_REQ && m->v_Command == 0)
+      v.push_back(m->v_MelodyId);
+  }
+  return v;
+}
+
+TEST_F(Rout, TheAlertPreviewsVibrateAsTheirAlertsDo) {
+  gv_CurrMelody = 5;
+  mel_vol = 3;
+  const u8 vl_SmsTone = static_cast<u8>(sms2_41GetSmsAlertInfo(0) + 107);
+  // After each expiry: the vibrator ('v' on, '-' off) and the ticks the
+  // timer runs again for (0: it has ended).
+  const struct {
+    const char* p_Name;
+    void (*p_Start)(u8);
+    u8 v_Type, v_Timer;
+    const char* p_Vib;
+    std::vector<u32> a_Ticks;
+    std::vector<u8> a_Melodies;
+  } ka_Cases[] = {
+      {"ring, vibration: on and off for good", MelodyOrVib_InRingtoneAlertTypeMenu, 1, TIMER_INCOMING_ALERT_SET_MENU,
+       "-v-v-v-", {217, 163, 217, 163, 217, 163, 217}, {}},
+      {"ring, vibration then melody: rings after three", MelodyOrVib_InRingtoneAlertTypeMenu, 2,
+       TIMER_INCOMING_ALERT_SET_MENU, "-v-v-", {217, 163, 217, 163, 0}, {5}},
+      {"ring, vibration and melody", MelodyOrVib_InRingtoneAlertTypeMenu, 3, TIMER_INCOMING_ALERT_SET_MENU, "-v-v",
+       {217, 163, 217, 163}, {5}},
+      {"SMS, vibration: six pulses", MelodyOrVib_InSMSAlertTypeMenu, 2, TIMER_SMS_ALERT_SET_MENU, "-v-v-v-v-v-",
+       {17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 0}, {}},
+      {"SMS, vibration and tone: the tone after them", MelodyOrVib_InSMSAlertTypeMenu, 3, TIMER_SMS_ALERT_SET_MENU,
+       "-v-v-v-v-v-", {17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 0}, {vl_SmsTone}},
+      {"MMS, vibration and tone", MelodyOrVib_InMMSAlertTypeMenu, 3, TIMER_MMS_ALERT_SET_MENU, "-v-v-v-v-v-",
+       {17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 0}, {107}},
+  };
+  for (const auto& c : ka_Cases) {
+    SCOPED_TRACE(c.p_Name);
+    g_Sent.clear();
+    c.p_Start(c.v_Type);
+    ASSERT_EQ(g_VibReg & 0x0008, 0x0008);
+    for (size_t i = 0; i < c.a_Ticks.size(); ++i) {
+      EXPECT_EQ(Expired(c.v_Timer), 1);
+      EXPECT_EQ((g_VibReg & 0x0008) != 0, c.p_Vib[i] == 'v') << i;
+      EXPECT_EQ(Ticks(c.v_Timer), c.a_Ticks[i]) << i;
+    }
+    EXPECT_EQ(MelodiesStarted(), c.a_Melodies);
+    c.p_Start(0);  // the next item: the vibration stops
+    EXPECT_FALSE(Running(c.v_Timer));
+    EXPECT_EQ(g_VibReg & 0x0008, 0);
+  }
+}
+
+TEST_F(Rout, TheRedialWaitDialsAgainOverTheScreen) {
+  GreetingStartId = 0;
+  Run(ka_Waiting);
+  g_Calls.clear();
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_REDIALMODE)), 1);
+  EXPECT_EQ(g_Calls.front(), "tone 60");
+  ASSERT_GE(g_Started.size(), 2u);
+  EXPECT_EQ(g_Started[0], mcc_set_switch_backlight_on);
+  EXPECT_EQ(g_Started[1], mcc_call_redial_again);
+  EXPECT_NE(gs_look.s_me.v_State, MCC_PAUSE_S) << "the waiting screen is not restored";
+  lk2_ResetScript();
+}
+
+TEST_F(Rout, TheDirectMenuEndsAfterFourStepsWithTheMainScreen) {
+  gs_look.s_me.s_MenuStack.v_MenuType = MENU_PHONEBOOK;
+  MaxItemMenu = 3;
+  MaxItemMainSub[lk_MenuSet()][MenuId[lk_MenuSet()][0]] = 2;
+  din3_GdClearReports();
+  for (int vl_Round = 0; vl_Round < 2; ++vl_Round) {
+    DirectMenuActiveId = 1;
+    for (int i = 1; i < 4; ++i) {
+      EXPECT_EQ(Expired(TIMER_DMENU), 1);
+      EXPECT_EQ(Ticks(TIMER_DMENU), 44u) << i;
+      EXPECT_EQ(DirectMenuActiveId, 1);
+    }
+    Expired(TIMER_DMENU);
+    EXPECT_FALSE(Running(TIMER_DMENU));
+    EXPECT_EQ(DirectMenuActiveId, 0) << "digits now choose the sub-list's entries";
+  }
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+  // Another menu type, or a direct menu already left: the timer ends, and
+  // the next direct menu counts its steps from the start.
+  for (u8 vl_Type : {u8{MENU_MAIN}, u8{MENU_PHONEBOOK}}) {
+    DirectMenuActiveId = vl_Type == MENU_MAIN ? 1 : 0;
+    gs_look.s_me.s_MenuStack.v_MenuType = vl_Type;
+    Expired(TIMER_DMENU);
+    EXPECT_FALSE(Running(TIMER_DMENU)) << int(vl_Type);
+  }
+  gs_look.s_me.s_MenuStack.v_MenuType = MENU_PHONEBOOK;
+  DirectMenuActiveId = 1;
+  Expired(TIMER_DMENU);
+  EXPECT_EQ(Ticks(TIMER_DMENU), 44u);
+  gs_look.s_me.s_MenuStack.v_MenuType = MENU_NONE;
+  DirectMenuActiveId = 0;
+}
+
+TEST_F(Rout, TheIdleTimerPutsTheDisplayToSleepUntilTheFolderOpens) {
+  const struct {
+    const char* p_Name;
+    u8 v_FolderClosed, v_Sleep;
+    u32 v_Flag;
+    bool v_Sleeps;
+  } ka_Cases[] = {
+      {"folder closed, idle", 1, 0, 0, true},
+      {"folder open", 0, 0, 0, false},
+      {"already asleep", 1, 1, 0, false},
+      {"in a call", 1, 0, FL_INCALL, false},
+      {"in a call of the AT interpreter", 1, 0, LK_FLAG_DATA_CALL, false},
+  };
+  for (const auto& c : ka_Cases) {
+    SCOPED_TRACE(c.p_Name);
+    FolderCloseId = c.v_FolderClosed;
+    gv_LcdSleep = c.v_Sleep;
+    gs_look.v_flag = c.v_Flag;
+    AnimationTimerId = IDLE_ANIMATION;
+    SaveIdleAnimation = 0;
+    RtkStartTimer(lk_TimerId(TIMER_ANIMATION), LK_MMI_TASK, 50, RTK_TIMER_ONE_SHOT, 0);
+    EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_IDLE)), 1);
+    EXPECT_TRUE(gs_look.v_UpdateIdleScreen);
+    EXPECT_EQ(gv_LcdSleep, c.v_Sleeps ? 1 : c.v_Sleep);
+    EXPECT_EQ(Running(TIMER_ANIMATION), !c.v_Sleeps) << "the idle animation stops with the display";
+    EXPECT_EQ(SaveIdleAnimation, c.v_Sleeps ? 1 : 0);
+    RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
+  }
+  gs_look.v_flag = 0;
+  // Opening the folder wakes it, and the idle animation goes on.
+  FolderCloseId = 1;
+  Flip_On_Off_Flag = 1;
+  gv_LcdSleep = 0;
+  RtkStartTimer(lk_TimerId(TIMER_ANIMATION), LK_MMI_TASK, 50, RTK_TIMER_ONE_SHOT, 0);
+  RoutedTimer(lk_TimerId(TIMER_IDLE));
+  ASSERT_EQ(gv_LcdSleep, 1);
+  Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
+  EXPECT_EQ(FolderCloseId, 0);
+  EXPECT_EQ(gv_LcdSleep, 0);
+  EXPECT_EQ(SaveIdleAnimation, 0);
+  EXPECT_EQ(Ticks(TIMER_ANIMATION), 6u);
+  RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
+  AnimationTimerId = 0;
 }
 
 TEST_F(Rout, TheSearchTimerPutsTheNetworksNameBack) {

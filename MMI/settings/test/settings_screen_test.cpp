@@ -18,6 +18,7 @@
 #include "handsetboot.h"
 #include "harness.h"
 #include "hfda.h"
+#include "hostchip.h"
 #include "hostdsp.h"
 #include "hostpmic.h"
 #include "hostsim.h"
@@ -397,6 +398,46 @@ TEST_F(SettingsScreen, MessageAlertsChosenByKeys) {
   pick(1, mms4_0read_eeprom(MMS_EEPROM_ALERT_TYPE), 3);
   EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_TONE), 1);
   EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_ALERT_TYPE), 3);
+  Press(Key::kEnd);
+}
+
+// The SMS alert type list previews the highlighted type: "Vibration" pulses
+// the vibrator (bit 3 of the GPIO register) six times, as a message alert
+// does, and leaves it off.
+TEST_F(SettingsScreen, TheVibrationPreviewOfTheSmsAlertPulsesSixTimes) {
+  constexpr u16 k_Vibrator = 0x0008;
+  // Rising edges of the vibrator over vp_Ns, sampled every 10 ms.
+  const auto pulses = [this](u64 vp_Ns) {
+    int n = 0;
+    bool on = (hostchip_Read16(HOSTCHIP_GPIO) & k_Vibrator) != 0;
+    for (u64 t = 0; t < vp_Ns; t += kSecond / 100) {
+      handset->RunFor(kSecond / 100);
+      const bool now = (hostchip_Read16(HOSTCHIP_GPIO) & k_Vibrator) != 0;
+      n += now && !on;
+      on = now;
+    }
+    return n;
+  };
+  Start(mcc_set_display_sound);
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown, 8);
+  Press(Key::kSend);  // SMS alert
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press(Key::kDown);
+  Press(Key::kSend);  // alert type, on the stored type
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  // To "Tone" (1), which does not vibrate, then down to "Vibration" (2).
+  const u8 vl_From = sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TYPE);
+  if (vl_From != 1) Press(vl_From > 1 ? Key::kUp : Key::kDown, vl_From > 1 ? vl_From - 1 : 1 - vl_From);
+  EXPECT_EQ(pulses(kSecond), 0);
+  EXPECT_EQ(hostchip_Read16(HOSTCHIP_GPIO) & k_Vibrator, 0);
+  Press(Key::kDown);
+  // The key presses take some of the first pulse; the train's five others
+  // and the end follow.
+  const int n = pulses(3 * kSecond);
+  EXPECT_GE(n, 5);
+  EXPECT_LE(n, 6);
+  EXPECT_EQ(hostchip_Read16(HOSTCHIP_GPIO) & k_Vibrator, 0) << "off after the train";
   Press(Key::kEnd);
 }
 
