@@ -430,6 +430,9 @@ bool hostcpu_LinePending(u8 vp_Line) {
   return vp_Line < HOSTCPU_NB_LINES && (gs_Cpu.v_Pending >> vp_Line & 1u);
 }
 
+u32 hostcpu_PendingLines() { return gs_Cpu.v_Pending; }
+u32 hostcpu_EnabledLines() { return gs_Cpu.v_Enabled; }
+
 u8 hostcpu_GetLevel() { return gs_Cpu.v_Level; }
 void hostcpu_SetLevel(u8 vp_Level) { gs_Cpu.v_Level = vp_Level; }
 

@@ -98,6 +98,9 @@ bool hostcpu_LineEnabled(u8 vp_Line);
 void hostcpu_RaiseLine(u8 vp_Line);
 void hostcpu_ClearLine(u8 vp_Line);
 bool hostcpu_LinePending(u8 vp_Line);
+// Every line's pending or enabled state at once: bit n for line n.
+u32 hostcpu_PendingLines();
+u32 hostcpu_EnabledLines();
 
 // Current level of the interrupt controller: lines of a level not above it
 // are held off. 0 in task code.

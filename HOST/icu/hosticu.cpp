@@ -7,6 +7,7 @@
 namespace {
 
 enum { SOURCES = 16 };
+constexpr u32 SOURCE_BITS = (1u << SOURCES) - 1;
 
 struct t_Shared {
   u8 v_Line, v_Source;
@@ -31,13 +32,14 @@ bool hosticu_AttachBus() { return hostbus_Attach(&kDevice, HOSTICU_BASE, HOSTICU
 
 u16 hosticu_Read16(u32 a) {
   u16 v = 0;
-  if (a == HOSTICU_IER || a == HOSTICU_PENDING || a == HOSTICU_TYPE) {
-    for (u8 s = 0; s < SOURCES; ++s) {
-      const bool bit = a == HOSTICU_IER       ? hostcpu_LineEnabled(s)
-                       : a == HOSTICU_PENDING ? hostcpu_LinePending(s)
-                                              : !hostcpu_LineIsFiq(s);
-      if (bit) v = static_cast<u16>(v | 1u << s);
-    }
+  // Enabled and pending are read at once: the idle processor polls them.
+  if (a == HOSTICU_IER) {
+    v = static_cast<u16>(hostcpu_EnabledLines() & SOURCE_BITS);
+  } else if (a == HOSTICU_PENDING) {
+    v = static_cast<u16>(hostcpu_PendingLines() & SOURCE_BITS);
+  } else if (a == HOSTICU_TYPE) {
+    for (u8 s = 0; s < SOURCES; ++s)
+      if (!hostcpu_LineIsFiq(s)) v = static_cast<u16>(v | 1u << s);
   } else if (IsPriority(a)) {
     const u8 first = static_cast<u8>((a - HOSTICU_IPL0) / 4 * 4);
     for (u8 i = 0; i < 4; ++i) v = static_cast<u16>(v | (hostcpu_LineLevel(first + i) & 0xF) << (4 * i));

@@ -471,6 +471,18 @@ void DisplayInput(u8 type) {
   }
 }
 
+void DisplayInputField(u8 type) {
+  InputBox_t& b = gs_Editor.s_InputBox;
+  if (b.T9Mode == INPUT_SYMBOL_MODE) {
+    DisplayInput(type);
+    return;
+  }
+  s16 top = 0, bottom = 0;
+  InputBox_Rows(&b, &top, &bottom);
+  InputBox_Display(&b);
+  if (bottom > top) lk4_9LcdInvalidate(0, top, 128, static_cast<s16>(bottom - top), 0, 0);
+}
+
 // ---------------------------------------------------------------- animated reports
 
 void DisplayStaticReport(u8 type, const char* Str) {

@@ -76,6 +76,11 @@ void lk_SetDateTimeInputTitle(u8 vp_Title);
 void DisplayPopupInput(u8 type, u8 DspMode);
 void DisplayDateTimeInput(const char* InputStr, u8 type, u8 DspMode);
 void DisplayInput(u8 type);
+// The current editor's field alone redrawn (0 all, 2 the cursor) and sent
+// (its rows), for an editor whose screen around the field its owner draws
+// and sends: the phonebook's search field under the name list. The symbol
+// table, which stands over the screen, is sent whole (DisplayInput).
+void DisplayInputField(u8 type);
 // Animated reports: the type's animated icon above the text, TIMER_ICON.
 void DisplayStaticReport(u8 type, const char* Str);
 void StartStaticReport(u8 type, const char* string);

@@ -2,6 +2,7 @@
 // line moves, redraw by flags, and the editor messages that drive it.
 #include "lk8input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,7 +18,7 @@ namespace {
 t_lk_GetCursorPos p_GetCursorPos;
 t_lk_SetCursorPos p_SetCursorPos;
 
-enum : u16 { SCREEN_W = 128 };
+enum : u16 { SCREEN_W = 128, SCREEN_H = 128 };
 enum : u8 { DIAL_FORMAT = 1, ED_VM_PHONE_NUMBER = 33, ED_PHONE_LOCK = 9, ED_SS_PWD = 11, ED_DATE = 18,
             ED_MANUAL_TIME = 19, ED_ADDWORD = 27, ED_CALCULATOR = 45, ED_CONVERSION = 46,
             ED_ORGANIZER_TIMER = 63 };
@@ -349,6 +350,23 @@ void InputBox_Display(InputBox_t* InputBox) {
   for (u8& f : b.stObj) f = 0;
 }
 
+void InputBox_Rows(const InputBox_t* InputBox, s16* pp_Top, s16* pp_Bottom) {
+  const InputBox_t& b = *InputBox;
+  s32 top = SCREEN_H, bottom = 0;
+  auto Take = [&](const Position_t& p) {
+    if (p.w == 0 || p.h == 0) return;
+    top = std::min<s32>(top, p.y);
+    bottom = std::max<s32>(bottom, p.y + p.h);
+  };
+  for (const Position_t* p : {&b.ClearPos, &b.TotalPos, &b.TextPos, &b.ScrollbarPos, &b.cursor.area,
+                              &b.cursor.startarea})
+    Take(*p);
+  // The Chinese strip's character map below the box (InputBox_Display).
+  if (Chinese(&b)) Take(Position_t{0, 65, SCREEN_W, 46});
+  *pp_Top = static_cast<s16>(std::min<s32>(top, SCREEN_H));
+  *pp_Bottom = static_cast<s16>(std::max<s32>(std::min<s32>(bottom, SCREEN_H), *pp_Top));
+}
+
 void InputBox_Destroy(InputBox_t* InputBox) {
   kcp_ReleaseTextObj(&InputBox->DspData);
   RtkStopTimer(LK_CURSOR_TIMER);
@@ -402,11 +420,15 @@ void lk_DisplayEditor(const t_mes* p_message) {
     for (u8& f : b.stObj) f = 1;
     if (gs_Editor.v_Editor == ED_DIAL_PREP || gs_Editor.v_Editor == ED_SCRATCHPAD_1)
       DrawFillBox(Position_t{0, 21, 128, 90}, LK_SKIN_BACKGROUND, 0);
-    InputBox_Display(&b);
-    if (gs_Editor.v_Editor == ED_CALCULATOR) lk_CalculatorRedraw();
-    if (gs_Editor.v_Editor == ED_CONVERSION) DisplayConversion(nullptr, nullptr);
+    if (gs_Editor.v_Editor == ED_PBSEARCH) {
+      DisplayInputField(0);
+    } else {
+      InputBox_Display(&b);
+      if (gs_Editor.v_Editor == ED_CALCULATOR) lk_CalculatorRedraw();
+      if (gs_Editor.v_Editor == ED_CONVERSION) DisplayConversion(nullptr, nullptr);
+      lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+    }
     if (b.cursor.style == KDX_CURSORSTYLE_BAR && b.cursor.Op == KDX_CURSOROP_SHOW) kcp_MakeCursorObjWithTimer(&b.cursor);
-    lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
     return;
   }
   if (p_message->v_IsTimer) {
@@ -417,7 +439,8 @@ void lk_DisplayEditor(const t_mes* p_message) {
     }
     b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
     gs_SymInput.stObj[INPUTSYM_CURSOR_OBJ] = 1;
-    DisplayInput(2);
+    if (gs_Editor.v_Editor == ED_PBSEARCH) DisplayInputField(2);
+    else DisplayInput(2);
     return;
   }
   const u8 e = gs_Editor.v_Editor;
@@ -441,6 +464,9 @@ void lk_DisplayEditor(const t_mes* p_message) {
       for (u8& f : b.stObj) f = 1;
       InputBox_Display(&b);
       lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+    } else if (e == ED_PBSEARCH) {
+      for (u8& f : b.stObj) f = 1;
+      DisplayInputField(0);
     } else if (e == ED_ADDWORD) {
       DisplayPopupInput(0, 0);
     } else if (e == ED_DATE) {

@@ -28,6 +28,8 @@ void kcp_MakeCursorObjWithTimer(kdxCursor_t* cursor);
 // Up (4) and down (5) between lines; 1 when the cursor moved.
 u8 kcp_CursorMove(InputBox_t* pCom, u8 Event);
 void InputBox_Display(InputBox_t* InputBox);
+// The rows [top, bottom) that InputBox_Display draws in.
+void InputBox_Rows(const InputBox_t* InputBox, s16* pp_Top, s16* pp_Bottom);
 void InputBox_Destroy(InputBox_t* InputBox);
 // Takes an editor echo (the whole message, vp_Len bytes) into the editor
 // record: its string, cursor and counts; false when the message is short or

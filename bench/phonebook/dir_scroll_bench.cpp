@@ -4,14 +4,21 @@
 // the handset at rest with the next row drawn on the panel; 550 keys go
 // once round the merged list, back to its first entry. Counters: the
 // median, 90th percentile and worst key; the same from the keyboard
-// process's press indication (ind_); the least and the most virtual time
-// from the press to the redraw (the key's scan and the frames between);
-// the pixels a key sends to the panel.
+// process's press indication (ind_); the median and worst processor time
+// of a key (cpu_: the host's other programs left out); the least and the
+// most virtual time from the press to the redraw (the key's scan and the
+// frames between); the pixels a key sends to the panel.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -44,6 +51,32 @@ void Watch(t_MsgHeader* m) {
   if (rtk_IdentityProcess(m->s_Transmitter) == PROCESS_SMPB) g_SmpbAnswers.push_back(m->v_OperationType);
   if (m->v_OperationType == MOBI_HKBD_KEY_PRESSED_IND && g_KeyIndAt == std::chrono::steady_clock::time_point{})
     g_KeyIndAt = std::chrono::steady_clock::now();
+}
+
+// A profiler's control and acknowledgement FIFOs (perf record --control
+// fifo:CTL,ACK -D -1, the paths in FW_PERF_CTL and FW_PERF_ACK): only the
+// timed stretches of the keys are recorded.
+int g_PerfCtl = -1, g_PerfAck = -1;
+void OpenPerfControl() {
+  const char* ctl = std::getenv("FW_PERF_CTL");
+  const char* ack = std::getenv("FW_PERF_ACK");
+  if (ctl == nullptr || ack == nullptr) return;
+  g_PerfCtl = open(ctl, O_WRONLY);
+  g_PerfAck = open(ack, O_RDONLY);
+  if (g_PerfCtl < 0 || g_PerfAck < 0) std::fprintf(stderr, "profiler FIFOs not opened\n");
+}
+void PerfControl(const char* pp_Command) {
+  if (g_PerfCtl < 0 || g_PerfAck < 0) return;
+  char a[8];
+  if (write(g_PerfCtl, pp_Command, std::strlen(pp_Command)) > 0) (void)!read(g_PerfAck, a, sizeof a);
+}
+
+// The processor time this thread has used: a key's share of it leaves out
+// the time the machine gave to other programs.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 double Median(std::vector<double> v) {
@@ -177,24 +210,30 @@ void BM_DownKeyToPhonebookScreen(benchmark::State& state) {
     return;
   }
   const std::string first = Shown();
-  std::vector<double> keys, from_ind;
+  std::vector<double> keys, from_ind, cpu;
   keys.reserve(kSimEntries + kCards);
   from_ind.reserve(kSimEntries + kCards);
+  cpu.reserve(kSimEntries + kCards);
   u64 worst_virtual = 0, least_virtual = ~u64{0}, pixels_total = 0;
+  OpenPerfControl();
   for (auto _ : state) {
     r.h->Inject([] { v_din_LcdState = 1; });
     const u32 pixels = hostlcd_GetState().v_PixelWrites;
     const std::string before = Shown();
     const u64 v0 = r.h->Now();
+    PerfControl("enable\n");
     r.h->KeyAt(v0, Key::kDown);
     g_KeyIndAt = {};
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuSeconds();
     const bool drawn = r.h->RunUntil(
         [&] {
           return gs_look.s_me.v_State == MCC_EDIT_S && hostlcd_GetState().v_PixelWrites != pixels && Shown() != before;
         },
         kSecond);
     const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = ThreadCpuSeconds();
+    PerfControl("disable\n");
     const double s = std::chrono::duration<double>(t1 - t0).count();
     if (!drawn || g_KeyIndAt == std::chrono::steady_clock::time_point{}) {
       state.SkipWithError("a key did not redraw the list");
@@ -202,6 +241,7 @@ void BM_DownKeyToPhonebookScreen(benchmark::State& state) {
     }
     state.SetIterationTime(s);
     keys.push_back(s);
+    cpu.push_back(c1 - c0);
     from_ind.push_back(std::chrono::duration<double>(t1 - g_KeyIndAt).count());
     worst_virtual = std::max(worst_virtual, r.h->Now() - v0);
     least_virtual = std::min(least_virtual, r.h->Now() - v0);
@@ -215,6 +255,8 @@ void BM_DownKeyToPhonebookScreen(benchmark::State& state) {
     state.counters["median_us"] = sorted[sorted.size() / 2] * 1e6;
     state.counters["p90_us"] = sorted[sorted.size() * 9 / 10] * 1e6;
     state.counters["worst_us"] = sorted.back() * 1e6;
+    state.counters["cpu_median_us"] = Median(cpu) * 1e6;
+    state.counters["cpu_worst_us"] = *std::max_element(cpu.begin(), cpu.end()) * 1e6;
     state.counters["ind_median_us"] = Median(from_ind) * 1e6;
     state.counters["ind_worst_us"] = *std::max_element(from_ind.begin(), from_ind.end()) * 1e6;
     state.counters["virtual_least_us"] = static_cast<double>(least_virtual) / 1e3;

@@ -20,9 +20,11 @@
 
 #include "dir9flow.h"
 #include "dirint.h"
+#include "dscr.h"
 #include "handsetboot.h"
 #include "harness.h"
 #include "hfda.h"
+#include "hostlcd.h"
 #include "hostsim.h"
 #include "lk4int.h"
 #include "lk7anim.h"
@@ -615,6 +617,44 @@ TEST_F(DirHandsetKeys, TypedLettersMoveTheNameList) {
   Keys({"LSK"});
   ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << Trail();
   EXPECT_STREQ(ga_DirName, "Voicemail") << gv_DirScreenText;
+}
+
+// A DOWN or UP key in the name list sends the panel once: the list's draw
+// sends it whole and the search field under it its own rows (it sent the
+// whole panel again), and so does the field's blinking cursor. The panel
+// then shows every pixel drawn, after a typed letter too.
+TEST_F(DirHandsetKeys, AListStepSendsThePanelOnceAndShowsAllDrawn) {
+  auto Row = [] { return std::string(ga_DirSIMName[gv_NbTotalDspIndex < 4 ? gv_NbTotalDspIndex : 0]); };
+  auto Sent = [](u32 vp_From) { return hostlcd_GetState().v_PixelWrites - vp_From; };
+  auto Drawn = [] {
+    const u16* f = dsc0_ScreenBuffer(CurWorkingScreen);
+    return f != nullptr ? std::vector<u16>(f, f + DSC0_SCREEN_PIXELS) : std::vector<u16>{};
+  };
+  constexpr u32 kPanel = DSC0_SCREEN_PIXELS;
+  ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name list";
+  handset->RunFor(kSecond);
+  const u32 vl_Idle = hostlcd_GetState().v_PixelWrites;
+  handset->RunFor(2 * kSecond);
+  EXPECT_LT(Sent(vl_Idle), kPanel / 2) << "the cursor's blinks";
+  struct Step {
+    const char* key;
+    const char* row;
+    bool once;  // a typed letter also redraws the field resumed after it
+  };
+  for (const Step& s : {Step{"DOWN", "Bob", true}, Step{"DOWN", "Voicemail", true}, Step{"UP", "Bob", true},
+                        Step{"8", "Voicemail", false}}) {
+    const u32 w0 = hostlcd_GetState().v_PixelWrites;
+    Keys({s.key});
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << s.key;
+    EXPECT_EQ(Row(), s.row);
+    EXPECT_GE(Sent(w0), kPanel) << s.key << " " << s.row;
+    if (s.once) {
+      EXPECT_LT(Sent(w0), kPanel + kPanel / 4) << s.key << " " << s.row;
+    }
+    EXPECT_EQ(handset->Screen(), Drawn()) << s.key << " " << s.row;
+  }
 }
 
 // Speed dial 2 assigned from Bob's entry (key 2 empty: "Save?"), then
