@@ -6,6 +6,7 @@
 #include "dscr.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
+#include "lk8screen.h"
 #include "lk9dsptext.h"
 #include "lk9int.h"
 #include "rtke.h"
@@ -62,6 +63,7 @@ void lk2_21_stop_editor() {
     lk2_ChaeckStartDTMF();
   lk2_send_stop_editor(gs_Editor.v_EditorId);
   lk_destroy_editor();
+  gs_Editor.s_Softkey = {};
 }
 
 void lk2_AbandonEditor() {
@@ -226,6 +228,8 @@ bool StartEditor(u8 vp_Editor, u16 vp_Max, u16 vp_Min, const char* pp_Text) {
   gs_Editor.v_EdMode = 1;
   gs_Editor.v_Format = e.v_Format;
   gs_Editor.v_ExtInfo = ExtInfo(vp_Editor);
+  // The keys the script drew before the editor are the editor's own.
+  gs_Editor.s_Softkey = {gs_Softkey.v_sg, gs_Softkey.v_left, gs_Softkey.v_right, gs_Softkey.v_ext_left};
   return true;
 }
 

@@ -579,10 +579,19 @@ std::vector<Start> Starts() {
 TEST_F(Ctx, EditorStartTakesSizesFromTheTableAndTheScript) {
   gs_Editor = {};
   lk3_7WriteInteger(INTEGER1, 17);
+  gs_Softkey = {SG_CALL, 43, 14, 77};  // the keys the script drew, an extra left key
   EXPECT_TRUE(lk2_20_init_editor(23, 0));  // maximum from integer 1, empty buffer
   EXPECT_EQ(gs_Editor.v_MaxSize, 17);
   EXPECT_FALSE(gs_Editor.v_Started);
   EXPECT_EQ(gs_Editor.v_EdMode, 1);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_sg, SG_CALL);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_left, 43);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_right, 14);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_ext_left, 77);
+  gs_Editor.v_Started = true;  // the stop lets the keys go with the editor
+  lk2_21_stop_editor();
+  EXPECT_EQ(gs_Editor.s_Softkey.v_left | gs_Editor.s_Softkey.v_right | gs_Editor.s_Softkey.v_ext_left, 0);
+  gs_Softkey = {};
   gs_look.v_flag = FL_INCALL;
   lk3_2WriteEditBuffer(std::string(1200, 'x').c_str());
   EXPECT_TRUE(lk2_20_init_editor(28, 1));  // a long text is cut at 1000 and terminated
