@@ -6,6 +6,7 @@
 #include "dscr.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
+#include "lk8edit.h"
 #include "lk8screen.h"
 #include "lk9dsptext.h"
 #include "lk9int.h"
@@ -243,6 +244,12 @@ bool lk2_20_init_editor(u8 vp_Editor, u8 vp_Restore_chk) {
   if (vp_Restore_chk != 1 && IsTraceEnable())
     tra1_3trace(PROCESS_MMI, "Input Init string: %s", pl_Text == nullptr ? "" : pl_Text);
   return StartEditor(vp_Editor, Size(e.v_MaxSize), Size(e.v_MinSize), pl_Text);
+}
+
+void lk2_PutEditorParam(t_editor* pp_Editor) {
+  if (pp_Editor == nullptr || pp_Editor->v_Editor >= LK_NB_EDITOR) return;
+  pp_Editor->v_Format = ga_EditorSpecTable[pp_Editor->v_Editor].v_Format;
+  pp_Editor->v_ExtInfo = ExtInfo(pp_Editor->v_Editor);
 }
 
 bool lk2_22_init_editor_stk(u8 vp_Editor) {

@@ -408,6 +408,7 @@ u16 StateCnf(t_me* pp_Me) {
   gv_accept_long_key = (m->v_attrib2 & 0x80) != 0 ? 1 : 0;
   pp_Me->v_backUpActSg = m->v_attrib1;
   t_editor& e = gs_Editor;
+  lk2_PutEditorParam(&e);
   e.v_Started = true;
   gv_EditorResuming = false;
   e.v_EditorId = b[STATE_ID];
