@@ -333,6 +333,7 @@ CAL_SCRIPT(mcc_call_incall_ss_editor) = {
     Task(TASK_CAL_SET_SHIFT_FLAG, 0),
     Call(mcc_aoc_time_display_off),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    SoftKeys(SK_NONE, SK_NONE),
     SoftKeysClear(),
     I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, ED_FILTER_SEND | ED_FILTER_END),
     TakeKey(),
@@ -343,6 +344,7 @@ CAL_SCRIPT(mcc_call_incall_ss_editor) = {
 CAL_SCRIPT(mcc_call_reject_call_ss_editor) = {
     Task(TASK_CAL_SET_SHIFT_FLAG, 0),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    SoftKeys(SK_NONE, SK_NONE),
     SoftKeysClear(),
     I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, ED_FILTER_SEND | ED_FILTER_END),
     TakeKey(),
@@ -368,6 +370,7 @@ CAL_SCRIPT(mcc_call_incoming_call_keyhandling_in_datacall) = {
 };
 CAL_SCRIPT(mcc_call_incall_ss_editor_datacall) = {
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    SoftKeys(SK_NONE, SK_NONE),
     SoftKeysClear(),
     I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, ED_FILTER_SEND | ED_FILTER_END),
     TakeKey(),

@@ -128,13 +128,14 @@ constexpr t_mcc TextAt(u16 y) { return {MCC_PRESENTPOS, 4, y, CAL_TEXT_FORMAT, 0
 constexpr t_mcc Show() { return {MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128}; }
 // Soft keys of the call screens (labels of the framework's table).
 enum : u16 {
-  SK_NONE = 0, SK_OPTIONS = 5, SK_REJECT = 6, SK_ACCEPT = 7, SK_RETRIEVE = 10, SK_SOS = 40, SK_SPK_ON = 183,
-  SK_SPK_OFF = 184,
+  SK_NONE = 0, SK_OPTIONS = 5, SK_REJECT = 6, SK_ACCEPT = 7, SK_RETRIEVE = 10, SK_BACK = 14, SK_SOS = 40,
+  SK_PHONEBOOK = 43, SK_SPK_ON = 183, SK_SPK_OFF = 184,
 };
 constexpr t_mcc SoftKeys(u16 vp_Left, u16 vp_Right) {
   return {MCC_SKDISPLAY, SG_CALL, 0, vp_Left, vp_Right, nullptr, 1};
 }
-// The soft-key row emptied to the skin under an editor that has none.
+// The soft-key row emptied to the skin under an editor that has none
+// (after SoftKeys(SK_NONE, SK_NONE): an editor takes the keys last drawn).
 constexpr t_mcc SoftKeysClear() { return {MCC_FILLSCREEN_INVALID, 0, 111, 128, 17, nullptr, 0x0000}; }
 // The caller block: the name over the number, or the number alone.
 enum : u16 { TASK_CAL_CALLER_BLOCK = 73 };

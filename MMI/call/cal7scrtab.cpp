@@ -136,6 +136,7 @@ CAL_SCRIPT(mcc_call_incall_scratchpad) = {
     Call(mcc_aoc_time_display_off),
     Call(mcc_call_start_dtmf),
     Task(TASK_CAL_KEY_DIGIT_TO_BUFFER),
+    SoftKeys(SK_NONE, SK_NONE),
     SoftKeysClear(),
     I(MCC_EDIT, SG_CALL, 13, 0x0001 | 0x0002),
     {MCC_IP, SG_ED, 3, 0, 0, nullptr, 0},

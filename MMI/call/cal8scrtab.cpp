@@ -519,9 +519,11 @@ CAL_SCRIPT(mcc_menu_new_call_return_to_editor) = {
     Transf(mcc_menu_new_call_editor),
 };
 // The audio path's notification after the hold must not end the editor:
-// it is kept as under a menu (the editor comes back after it).
+// it is kept as under a menu (the editor comes back after it). The editor
+// shows the keys drawn before it, not the call screen's under the menu.
 const t_mcc mcc_menu_new_call_editor[] = {
     Task(TASK_CAL_SET_NOTIFICATION_DISP, 2),
+    SoftKeys(SK_PHONEBOOK, SK_BACK),
     I(MCC_EDIT, SG_CALL, ED_SCRATCHPAD, NEW_CALL_KEYS),
     Transf(mcc_menu_new_call_key),
 };

@@ -6,6 +6,8 @@
 #include "dscr.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
+#include "lk8edit.h"
+#include "lk8screen.h"
 #include "lk9dsptext.h"
 #include "lk9int.h"
 #include "rtke.h"
@@ -62,6 +64,7 @@ void lk2_21_stop_editor() {
     lk2_ChaeckStartDTMF();
   lk2_send_stop_editor(gs_Editor.v_EditorId);
   lk_destroy_editor();
+  gs_Editor.s_Softkey = {};
 }
 
 void lk2_AbandonEditor() {
@@ -240,6 +243,8 @@ bool StartEditor(u8 vp_Editor, u16 vp_Max, u16 vp_Min, const char* pp_Text) {
   gs_Editor.v_EdMode = 1;
   gs_Editor.v_Format = e.v_Format;
   gs_Editor.v_ExtInfo = ExtInfo(vp_Editor);
+  // The keys the script drew before the editor are the editor's own.
+  gs_Editor.s_Softkey = {gs_Softkey.v_sg, gs_Softkey.v_left, gs_Softkey.v_right, gs_Softkey.v_ext_left};
   return true;
 }
 
@@ -253,6 +258,12 @@ bool lk2_20_init_editor(u8 vp_Editor, u8 vp_Restore_chk) {
   if (vp_Restore_chk != 1 && IsTraceEnable())
     tra1_3trace(PROCESS_MMI, "Input Init string: %s", pl_Text == nullptr ? "" : pl_Text);
   return StartEditor(vp_Editor, Size(e.v_MaxSize), Size(e.v_MinSize), pl_Text);
+}
+
+void lk2_PutEditorParam(t_editor* pp_Editor) {
+  if (pp_Editor == nullptr || pp_Editor->v_Editor >= LK_NB_EDITOR) return;
+  pp_Editor->v_Format = ga_EditorSpecTable[pp_Editor->v_Editor].v_Format;
+  pp_Editor->v_ExtInfo = ExtInfo(pp_Editor->v_Editor);
 }
 
 bool lk2_22_init_editor_stk(u8 vp_Editor) {

@@ -7,6 +7,7 @@
 #include "call.h"
 #include "dscr.h"
 #include "lk8orgscr.h"
+#include "lk7anim.h"
 #include "lk8screen.h"
 #include "mms.h"
 #include "sms.h"
@@ -109,11 +110,8 @@ void RestoreUserData(bool vp_InCall) {
       lk_menu_api_RestoreMenuData_NoCall(&m);
     }
   }
-  if (m.v_TimerId >= 1 && m.v_TimerId <= 24 && (vp_InCall || m.v_State != MCC_NAVIG_S)) {
-    StopTimer(TIMER_ANIMATION);
-    AnimationTimerId = m.v_TimerId;
-    AnimationTimerV = m.v_AnimationFrame;
-  }
+  if (m.v_TimerId >= 1 && m.v_TimerId <= 24 && (vp_InCall || m.v_State != MCC_NAVIG_S))
+    lk_RestartAnimation(m.v_TimerId, m.v_AnimationFrame);
   const t_mcc* pl_Mcc = m.p_mcc;
   switch (m.v_State) {
     case 40: StartMs(TIMER_DISPLAY, RTK_TIMER_PERIODIC, 217, 0); break;

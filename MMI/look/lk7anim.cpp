@@ -236,6 +236,16 @@ void lk_StartAnimation(u8 vp_Id) {
   if (aduration != 0) StartTimer(aduration);
 }
 
+void lk_RestartAnimation(u8 vp_Id, u8 vp_Frame) {
+  RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
+  AnimationTimerId = vp_Id;
+  AnimationTimerV = vp_Frame;
+  DisplayAnimation(vp_Frame);
+  if (aduration == END || AnimationTimerId == 0) return;
+  Draw(arop);
+  if (aduration != 0) StartTimer(aduration);
+}
+
 void lk_ShowMenuAnimation(u8 vp_Id) {
   if (vp_Id < MENU1_ANIMATION || vp_Id > MENU8_ANIMATION) return;
   AnimationTimerId = vp_Id;

@@ -69,6 +69,9 @@ void DisplayAnimIcon(u8 AnimIconTimerV1);
 void CalculatorDisplayIcon(u8 IconTimerV1);
 // Starts animation vp_Id at frame 0: loads, draws and times it.
 void lk_StartAnimation(u8 vp_Id);
+// A stored animation brought back: frame vp_Frame of vp_Id loaded, drawn
+// with its own raster operation and timed again.
+void lk_RestartAnimation(u8 vp_Id, u8 vp_Frame);
 // The main grid's highlighted picture: frame 0 of menu animation vp_Id (1 to
 // 9) drawn at its place, TIMER_ANIMATION started with its duration.
 void lk_ShowMenuAnimation(u8 vp_Id);

@@ -10,6 +10,7 @@
 #include "lk8input.h"
 #include "lk8nav.h"
 #include "lk8orgscr.h"
+#include "lk8screen.h"
 #include "lk9int.h"
 #include "lk8instr.h"
 #include "settings.h"
@@ -407,6 +408,7 @@ u16 StateCnf(t_me* pp_Me) {
   gv_accept_long_key = (m->v_attrib2 & 0x80) != 0 ? 1 : 0;
   pp_Me->v_backUpActSg = m->v_attrib1;
   t_editor& e = gs_Editor;
+  lk2_PutEditorParam(&e);
   e.v_Started = true;
   gv_EditorResuming = false;
   e.v_EditorId = b[STATE_ID];
@@ -662,6 +664,8 @@ u16 lk8_MccEditEnd(t_me* pp_Me) {
 }
 
 u16 lk8_MccSetEditParam(t_me* pp_Me) {
+  // Before the editor it goes with the copy of the keys at its start.
+  gs_Softkey.v_ext_left = pp_Me->p_mcc->v_attrib2;
   gs_Editor.s_Softkey.v_ext_left = pp_Me->p_mcc->v_attrib2;
   return Next(pp_Me);
 }

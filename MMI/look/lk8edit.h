@@ -12,6 +12,10 @@ extern char ga_EditedString[1001];  // the dial editors' copy (the editor module
 extern char v_EditSaving[LK_EDIT_SAVING];         // the phonebook search's last string
 extern u16 Digit_Value;                           // the speed-dial digit
 
+// An editor brought back with its context takes its format and display
+// record from the tables again (another editor may have run meanwhile).
+void lk2_PutEditorParam(t_editor* pp_Editor);
+
 // The predictive-text window of the next editor.
 typedef struct st_T9 {
   s16 xpos, ypos, width, height;

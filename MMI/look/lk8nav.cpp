@@ -698,7 +698,9 @@ u16 lk8_MccMenu(t_me* pp_Me) {
 u16 lk8_MccNavigStart(t_me* pp_Me) {
   // A menu's digits are its own, not an editor's its key left open.
   if (!gs_look.v_InRout) lk2_EndEditorLeftOpen();
+  // An animation the menu covers (the idle or power-on one) ends with it.
   for (u8 t : {TIMER_ANIMATION, TIMER_ICON, TIMER_DEFAULT, TIMER_DISP}) Stop(t);
+  AnimationTimerId = 0, AnimationTimerV = 0;
   gv_AnimationTimerId = 0, gv_AnimationTimerValue = 0;
   pp_Me->v_AnimationFrame = 0, pp_Me->v_SubAnimationFrame = 0, pp_Me->v_TimerId = 0, pp_Me->v_ITimerId = 0;
   u8 op = pp_Me->p_mcc->v_ctrl_code;

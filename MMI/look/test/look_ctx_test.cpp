@@ -9,6 +9,8 @@
 #include "dscr.h"
 #include "hfda.h"
 #include "lk6ctx.h"
+#include "lk4int.h"
+#include "lk7anim.h"
 #include "lk8nav.h"
 #include "lk8screen.h"
 #include "lk9int.h"
@@ -44,6 +46,8 @@ void lk2_12start_menu_edit_fsm(const t_mcc* pp_Mcc, const char*) {
 }
 void lk_DisplayIndicator(u8, u8) { ++g_Indicators; }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) { ++g_Invalidates; }
+const u8* g_Graphic;  // the last picture drawn
+void lk4_8GraphicWindow(u8, s16, s16, s16, s16, u32, u8, u8, const u8* pp_Graphic, u8, u8) { g_Graphic = pp_Graphic; }
 void DrawTitle(const char* S_Title, u8, u8) { g_Calls.push_back(std::string("title ") + S_Title); }
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 u8 g_StoredInputMode;  // the settings' stored input mode
@@ -579,10 +583,19 @@ std::vector<Start> Starts() {
 TEST_F(Ctx, EditorStartTakesSizesFromTheTableAndTheScript) {
   gs_Editor = {};
   lk3_7WriteInteger(INTEGER1, 17);
+  gs_Softkey = {SG_CALL, 43, 14, 77};  // the keys the script drew, an extra left key
   EXPECT_TRUE(lk2_20_init_editor(23, 0));  // maximum from integer 1, empty buffer
   EXPECT_EQ(gs_Editor.v_MaxSize, 17);
   EXPECT_FALSE(gs_Editor.v_Started);
   EXPECT_EQ(gs_Editor.v_EdMode, 1);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_sg, SG_CALL);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_left, 43);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_right, 14);
+  EXPECT_EQ(gs_Editor.s_Softkey.v_ext_left, 77);
+  gs_Editor.v_Started = true;  // the stop lets the keys go with the editor
+  lk2_21_stop_editor();
+  EXPECT_EQ(gs_Editor.s_Softkey.v_left | gs_Editor.s_Softkey.v_right | gs_Editor.s_Softkey.v_ext_left, 0);
+  gs_Softkey = {};
   gs_look.v_flag = FL_INCALL;
   lk3_2WriteEditBuffer(std::string(1200, 'x').c_str());
   EXPECT_TRUE(lk2_20_init_editor(28, 1));  // a long text is cut at 1000 and terminated
@@ -1060,6 +1073,37 @@ TEST_F(Ctx, TimedWaitsStartTheirTimersAgainOnRestore) {
     lk6_1RestoreContext(c.type, 0);
     EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(c.timer)), c.ticks + 1);
     RtkStopTimer(lk_TimerId(c.timer));
+    lk6_ClearOneContext(CT_CURRENT, 0);
+    gs_look.s_me = {};
+  }
+}
+
+// A stored animation comes back at its frame: drawn and timed again, except
+// under a menu outside a call; one a screen ended (255) stays ended.
+TEST_F(Ctx, AStoredAnimationIsDrawnAndTimedAgainOnRestore) {
+  const IconTable_t& f = AnimationTable[MenuIndex[ON_ANIMATION] + 1];
+  struct Case {
+    u8 type;
+    u16 state;
+    u8 id;
+    bool again;
+  };
+  for (const Case c : {Case{CT_NOCALL, 129, ON_ANIMATION, true}, Case{CT_NOCALL, MCC_NAVIG_S, ON_ANIMATION, false},
+                       Case{CT_INCALL, MCC_NAVIG_S, ON_ANIMATION, true}, Case{CT_NOCALL, 129, 255, false}}) {
+    SCOPED_TRACE(testing::Message() << int{c.type} << " " << c.state << " " << int{c.id});
+    AnimationTimerId = c.id;
+    AnimationTimerV = 1;
+    Store(c.type, c.state);
+    EXPECT_EQ(AnimationTimerId, 0);
+    RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
+    g_Graphic = nullptr;
+    lk6_1RestoreContext(c.type, 0);
+    EXPECT_EQ(g_Graphic, c.again ? f.bitmap : nullptr);
+    EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_ANIMATION)), c.again ? lk_MsTicks(f.duration) + 1 : 0u);
+    if (c.again) {
+      EXPECT_EQ(AnimationTimerV, 1);
+    }
+    RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
     lk6_ClearOneContext(CT_CURRENT, 0);
     gs_look.s_me = {};
   }

@@ -373,6 +373,23 @@ TEST_F(Edit, TheDialEditorTakesItsDisplayRecord) {
   EXPECT_EQ(b.TextStyle.fontsize, KRE_FONTSIZE_DIAL_LARGE);
 }
 
+// An editor resumed after another ran (the dial editor's record and format
+// left in the editor record) is laid out by its own again.
+TEST_F(Edit, AResumedEditorTakesItsOwnDisplayRecordAgain) {
+  Open(k_Name, "ab");
+  const u8 vl_Format = gs_Editor.v_Format;
+  const u16 vl_Y = gs_Editor.s_InputBox.TotalPos.y;
+  ASSERT_NE(vl_Format, 27);
+  gs_Editor.v_Format = 27;
+  gs_Editor.v_ExtInfo.TotalPos = {0, 21, 128, 90};
+  gs_Editor.v_Started = false;  // as the restore leaves it
+  gv_EditorResuming = true;
+  FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("ab"));
+  EXPECT_EQ(gs_Editor.v_Format, vl_Format);
+  EXPECT_EQ(gs_Editor.s_InputBox.TotalPos.y, vl_Y);
+  EXPECT_EQ(gs_Editor.s_InputBox.TotalPos.h, 80);
+}
+
 // The release of a key typed into the editor is no interruption: the
 // editor and its string stay, and the accepted key after it ends the wait.
 TEST_F(Edit, AKeyReleaseLeavesTheEditorRunning) {

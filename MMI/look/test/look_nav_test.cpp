@@ -198,6 +198,17 @@ TEST_F(Nav, SettingListsMarkTheirCurrentValue) {
   EXPECT_EQ(Pos(2), std::make_pair(0, 3));
 }
 
+// A menu ends the animation it covers (the idle or power-on one): stored
+// with the menu's context, it would come back over the screens after it.
+TEST_F(Nav, AMenuEndsTheAnimationItCovers) {
+  AnimationTimerId = IDLE_ANIMATION, AnimationTimerV = 2;
+  RtkStartTimer(lk_TimerId(TIMER_ANIMATION), LK_MMI_TASK, 50, 0, 1);
+  Start(k_Set2);
+  EXPECT_EQ(AnimationTimerId, 0);
+  EXPECT_EQ(AnimationTimerV, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_ANIMATION)), 0u);
+}
+
 // ---------------------------------------------------------------- main grid
 
 TEST_F(Nav, TheMainGridStartsInItsMiddleAndMovesByTheGrid) {
