@@ -165,6 +165,10 @@ void SubMenuTitle() {
   char b[152];
   if ((MenuAttrib4[s][l] & 0x0200) != 0 || l == 0) {
     std::snprintf(b, sizeof b, "%s", TitleText[s][l]);
+  } else if (ga_MenuFromParent[s][l] == 0) {
+    // No menu led here (started from idle or another screen): the level
+    // below holds another menu's item, so only a title the script gave.
+    std::snprintf(b, sizeof b, "%s", ga_MenuTitleGiven[s][l] != 0 ? TitleText[s][l] : "");
   } else {
     const u8 p = static_cast<u8>(l - 1);
     const char* t = lk_get_text(static_cast<u16>(MenuAttrib2[s][p] + MenuId[s][p] + ScrollDspIndex[s][p]));
@@ -671,6 +675,7 @@ u16 lk8_MccMenu(t_me* pp_Me) {
   }
   if (pl_Mcc->v_attrib4 == LEAVE_MENUS) {
     CurrentMenu = PreviousMenu = LEAVE_MENUS;
+    std::memset(ga_MenuTitleGiven, 0, sizeof ga_MenuTitleGiven);
     if (MMIWatchdogTimer == 1) {
       MMIWatchdogDisable();
       Stop(TIMER_WATCHDOG);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "hostbus.h"
 #include "hostlcd.h"
@@ -91,6 +92,38 @@ TEST_F(NavDraw, TwelveItemsAfterSixDowns) {
   for (int i = 0; i < 6; ++i) Press(LK_K_DOWN);
   ASSERT_EQ(gs_look.s_me.p_mcc, &k_Sub12[7]);
   Golden("nav-sub12-down6");
+}
+
+// A submenu's title on both roads: through the grid it is the grid item
+// that led there; started with no menu before it (from idle), the level
+// below holds another menu's item, so it shows only a title its script
+// gave (none, or text 401 here).
+TEST_F(NavDraw, SubmenuTitlesThroughTheMenusAndStraightFromIdle) {
+  static constexpr t_mcc k_Leave = I(MCC_MENU, 22, 0, 8, 255);
+  static constexpr t_mcc k_Straight[] = {k_Leave, k_Level1[0], k_Level1[1], k_Level1[2], k_Level1[3], AFTER};
+  static constexpr t_mcc k_Titled[] = {k_Leave,     I(MCC_TITLE, 0, 401, 1), k_Level1[0], k_Level1[1],
+                                       k_Level1[2], k_Level1[3],             AFTER};
+  auto Title = [] { return std::vector<u16>(vScreenMem + 2 * 128, vScreenMem + 18 * 128); };
+  Start(k_Main);
+  Press(LK_K_OK);
+  ASSERT_EQ(CurrentMenu, 1);
+  Golden("nav-level1-from-grid");
+  const auto vl_FromGrid = Title();
+  Press(LK_K_END);
+  Start(k_Straight);
+  ASSERT_EQ(CurrentMenu, 1);
+  Golden("nav-level1-from-idle");
+  const auto vl_FromIdle = Title();
+  EXPECT_NE(vl_FromIdle, vl_FromGrid) << "the grid's item is not this menu's title";
+  Press(LK_K_END);
+  Start(k_Titled);
+  Golden("nav-level1-titled");
+  EXPECT_NE(Title(), vl_FromIdle);
+  // Back through the grid the grid's item names it again.
+  Press(LK_K_END);
+  Start(k_Main);
+  Press(LK_K_OK);
+  EXPECT_EQ(Title(), vl_FromGrid);
 }
 
 TEST_F(NavDraw, SettingListOfFive) {
