@@ -205,9 +205,10 @@ void MainDraw(t_me* pp_Me) {
   // The highlighted item's picture: its animation id, or its place + 1.
   MainMenuTimerId = pl_Item->v_attrib2 != 0 ? static_cast<u8>(pl_Item->v_attrib2) : static_cast<u8>(MenuId[s][0] + 1);
   const bool vl_Phonebook = lk_GetMenuType() == MENU_PHONEBOOK;
-  // The grid area under the picture: nothing names a background, so the
-  // list background, and no earlier picture stays around the new one.
-  if (!vl_Phonebook) FillBoxColorInvalid(0, 21, 128, 90, ListNormalColor);
+  // The area under the picture (the grid, or above the phonebook type's
+  // strip): nothing names a background, so the list background, and no
+  // earlier picture stays around the new one.
+  FillBoxColorInvalid(0, 21, 128, vl_Phonebook ? 60 : 90, ListNormalColor);
   lk_ShowMenuAnimation(MainMenuTimerId);
   DrawMainTitleBG();
   MainMenuTitle();

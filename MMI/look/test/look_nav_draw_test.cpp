@@ -14,6 +14,7 @@
 #include "hsc.h"
 #include "lookgolden.h"
 #include "lk4int.h"
+#include "lk5menu.h"
 #include "lk8nav.h"
 #include "lk9dsptext.h"
 #include "navscripts.h"
@@ -124,6 +125,21 @@ TEST_F(NavDraw, SubmenuTitlesThroughTheMenusAndStraightFromIdle) {
   Start(k_Main);
   Press(LK_K_OK);
   EXPECT_EQ(Title(), vl_FromGrid);
+}
+
+// The phonebook-type main menu after a DOWN: the main title, the strip of
+// main items and the highlighted item's sub-list with its second entry lit.
+TEST_F(NavDraw, PhonebookTypeMainMenuAfterDown) {
+  lk_SetMenuType(MENU_PHONEBOOK);
+  const char* ka_Sub[] = {"Search", "Add entry", "Speed dial", "Groups"};
+  for (int k = 0; k < 4; ++k) std::strcpy(SubMenu[0][0][k], ka_Sub[k]);
+  MaxItemMainSub[0][0] = 4;
+  Start(k_Main);
+  Press(LK_K_DOWN);
+  ASSERT_EQ(MainSubScrollDspIndex[0][0], 1);
+  Golden("nav-phonebook-main-down");
+  lk_SetMenuType(MENU_NONE);
+  MaxItemMainSub[0][0] = 0, MainSubScrollDspIndex[0][0] = 0;
 }
 
 TEST_F(NavDraw, SettingListOfFive) {
