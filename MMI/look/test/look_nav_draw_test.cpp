@@ -88,6 +88,26 @@ TEST_F(NavDraw, EachGridHighlight) {
   }
 }
 
+// The grid's key cases on the booted handset's dark skin (0), over a
+// screen that held something else: the middle, UP to 1, DOWN back, LEFT to
+// 3, RIGHT back. The booted handset's frames for the same keys are these
+// goldens (look_screen_handset_test).
+TEST_F(NavDraw, GridKeysOnTheDarkSkin) {
+  LcdPattern = 0;
+  GetMenuColor();
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x5AEB);
+  Start(k_Main);
+  Golden("nav-dark-grid-4");
+  const struct {
+    u8 key, item;
+  } ka_Cases[] = {{LK_K_UP, 1}, {LK_K_DOWN, 4}, {LK_K_LEFT, 3}, {LK_K_RIGHT, 4}};
+  for (const auto& c : ka_Cases) {
+    Press(c.key);
+    ASSERT_EQ(MenuId[0][0], c.item);
+    Golden("nav-dark-grid-" + std::to_string(c.item));
+  }
+}
+
 TEST_F(NavDraw, TwelveItemsAfterSixDowns) {
   Start(k_Sub12);
   for (int i = 0; i < 6; ++i) Press(LK_K_DOWN);
