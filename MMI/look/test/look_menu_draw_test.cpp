@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -183,6 +184,32 @@ TEST_F(ListDrawTest, ValueUnderTheLastRow) {
   L.stObj[DSPLIST_ACTIVE_OBJ] = 1;
   DisplayList(&L);
   Golden("list-value-below");
+}
+
+// The list component's number column: a list of 20 numbers its rows (the
+// cells of rows 2 and 3 differ), one of 21 shows no numbers (the same empty
+// cell on every row not highlighted).
+TEST_F(ListDrawTest, TwentyOneItemsShowNoNumbers) {
+  static const char* const t[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
+                                  "l", "m", "n", "o", "p", "q", "r", "s", "t", "u"};
+  auto Cell = [this](int row) {
+    int top = L.ListPos.y;
+    for (int i = 0; i < row; ++i) top += L.pList[i].h;
+    std::vector<u16> c;
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 18; ++x) c.push_back(vScreenMem[(top + y) * 128 + x]);
+    return c;
+  };
+  for (u8 n : {20, 21}) {
+    SCOPED_TRACE(int{n});
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+    Make(KCP_LISTINDEX_NUMBER, t, n, 0);
+    DisplayList(&L);
+    EXPECT_EQ(Cell(2) == Cell(3), n == 21);
+    EXPECT_NE(Cell(2), std::vector<u16>(17 * 18, 0)) << "the cell is drawn";
+    List_Destroy(&L);
+    L = {};
+  }
 }
 
 TEST_F(LookMenuDrawTest, LongListOfTwelve) {
