@@ -38,6 +38,9 @@ void ReturnMenuNew();
 void CopyMenuTextTitle(const char* Text, u16 MenuId);
 void CopyMenuTextList(const char* Text, u16 MenuId, u16 NumofIndex);
 
+// Whether the operator column (MenuAttrib41 0x0004) shows its pictures.
+u8 IsQTLNMenu7();
+
 void ScrollUp();
 void ScrollDown();
 void MainMenuScrollUp();

@@ -71,6 +71,28 @@ TEST_F(LookMenuDrawTest, SevenItemPageScrolls) {
   Golden("menu-7-last");
 }
 
+// The operator picture column (MenuAttrib41 0x0004) on level 2: each line
+// its item's picture (the highlighted line the active one), the text from
+// x 24, no numbers; on level 1 only under main item 3 titled 3365 while an
+// item waits, else no pictures.
+TEST_F(LookMenuDrawTest, OperatorPictureColumn) {
+  Page(5, 0, 1);
+  MenuAttrib41[0][2] = 0x0004;
+  MenuId[0][0] = 2;
+  ASSERT_EQ(IsQTLNMenu7(), 3);
+  TitleAndLineMode();
+  Golden("menu-operator-column");
+  CurrentMenu = 1, MaxItemMenu = 5, MenuId[0][1] = 0, ScrollDspIndex[0][1] = 1;
+  std::snprintf(TitleText[0][1], LK_MENU_TEXT, "%s", lk_get_text(3365));
+  gs_look.s_me.v_State = MCC_NAVIGA;
+  EXPECT_NE(IsQTLNMenu7(), 0);
+  gs_look.s_me.v_State = MCC_NAVIG_S;
+  EXPECT_EQ(IsQTLNMenu7(), 0) << "not while the wait runs";
+  gs_look.s_me.v_State = MCC_NAVIGA, MenuId[0][0] = 3;
+  EXPECT_EQ(IsQTLNMenu7(), 0) << "another main item";
+  gs_look.s_me.v_State = 0, MenuId[0][0] = 0, TitleText[0][1][0] = 0;
+}
+
 TEST_F(LookMenuDrawTest, NumberedPages) {
   for (u8 n : {10, 11, 21}) {
     Page(n, 5, 0);
