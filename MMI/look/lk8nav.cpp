@@ -166,19 +166,9 @@ void SubMenuTitle() {
   if ((MenuAttrib4[s][l] & 0x0200) != 0 || l == 0) {
     std::snprintf(b, sizeof b, "%s", TitleText[s][l]);
   } else if (ga_MenuFromParent[s][l] == 0) {
-    // The level below did not lead here: it holds another menu's item. A
-    // menu that took the place of the one whose item was selected is named
-    // by that item; one started from idle or another screen by the title
-    // its script gave, or none.
-    const t_MenuStack& k = gs_look.s_me.s_MenuStack;
-    const u8 top = static_cast<u8>(k.v_Index - 1);
-    const t_mcc* pl_Item = k.v_Index > 0 && k.v_Index <= LK_MENU_STACK && k.CurrentMenuIndex[top] == l &&
-                                   k.a_State[top] != MCC_DYNMENU_INDICATOR
-                               ? k.a_Mcc[top]
-                               : nullptr;
-    const char* t = pl_Item != nullptr && pl_Item->v_attrib5 != 0 ? lk_get_text(pl_Item->v_attrib5) : nullptr;
-    if (t == nullptr) t = ga_MenuTitleGiven[s][l] != 0 ? TitleText[s][l] : "";
-    std::snprintf(b, sizeof b, "%s", t);
+    // No menu led here (started from idle or another screen): the level
+    // below holds another menu's item, so only a title the script gave.
+    std::snprintf(b, sizeof b, "%s", ga_MenuTitleGiven[s][l] != 0 ? TitleText[s][l] : "");
   } else {
     const u8 p = static_cast<u8>(l - 1);
     const char* t = lk_get_text(static_cast<u16>(MenuAttrib2[s][p] + MenuId[s][p] + ScrollDspIndex[s][p]));

@@ -115,15 +115,6 @@ TEST_F(NavDraw, TwelveItemsAfterSixDowns) {
   Golden("nav-sub12-down6");
 }
 
-// Level 1 started with no menu before it; its second item opens another
-// level-1 menu in its place.
-extern const t_mcc k_Replaced[];
-constexpr t_mcc k_Replacing[] = {I(MCC_MENU, 22, 0, 8, 255),          I(MCC_MENU, 0, 400, 3, 0x0001),
-                                 Item(MCC_NAVIGSA, 400, k_Open[0]),   Item(MCC_NAVIGA, 401, k_Replaced),
-                                 Item(MCC_NAVIGEA, 402, k_Open[2]),   AFTER};
-constexpr t_mcc k_Replaced[] = {I(MCC_MENU, 0, 410, 2, 0x0001), Item(MCC_NAVIGSA, 410, k_Open[0]),
-                                Item(MCC_NAVIGEA, 411, k_Open[1]), AFTER};
-
 // A submenu's title on both roads: through the grid it is the grid item
 // that led there; started with no menu before it (from idle), the level
 // below holds another menu's item, so it shows only a title its script
@@ -154,17 +145,6 @@ TEST_F(NavDraw, SubmenuTitlesThroughTheMenusAndStraightFromIdle) {
   Start(k_Main);
   Press(LK_K_OK);
   EXPECT_EQ(Title(), vl_FromGrid);
-  // A menu that takes the place of the one whose item was selected (the
-  // same level) is named by that item, here text 401.
-  Press(LK_K_END);
-  Start(k_Replacing);
-  Press(LK_K_DOWN);
-  Press(LK_K_OK);
-  ASSERT_EQ(gs_look.s_me.p_mcc, &k_Replaced[1]);
-  const auto vl_Replaced = Title();
-  std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
-  DrawTitle(lk_get_text(401), TITLE_FILLBOX1, 0);
-  EXPECT_EQ(vl_Replaced, Title());
 }
 
 // The phonebook-type main menu after a DOWN: the main title, the strip of
