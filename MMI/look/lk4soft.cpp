@@ -6,6 +6,7 @@
 #include "call.h"
 #include "kdx.h"
 #include "lk4int.h"
+#include "lk5menu.h"
 #include "rtke.h"
 #include "st.h"
 
@@ -326,6 +327,36 @@ void DrawTitle(const char* S_Title, u8 Type, u8 Invalid) {
     Write(L.x, L.y, L.w, L.h, SK_FONT, t, f);
   }
   if (Invalid == 1) lk4_9LcdInvalidate(0, 0, 128, 21, 0, 0);
+}
+
+void DrawMainTitleBG() { DrawIcon(ListMainTitleBarIcon, 0, 0, 0, true); }
+
+// "n text" of the highlighted main item over the main title bar, slid when
+// wider than its window.
+void MainMenuTitle() {
+  RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+  if (AnimationTimerId < 1 || AnimationTimerId > 9) return;
+  const u8 n = static_cast<u8>(MenuId[lk_MenuSet()][0] + 1);
+  char t[LK_MENU_TEXT + 4];
+  std::snprintf(t, sizeof t, "%d %s", n, lk_MenuItemText(static_cast<u16>(n - 1)));
+  if (TextWidth(t) < 119) {
+    Write(5, 3, 118, 16, SK_FONT, t, LcdPattern <= 1 ? 0x491 : 0x485);
+    return;
+  }
+  const u16 f = LcdPattern == 0 ? 0x492 : 0x486;
+  const kdxTextStyle_t sl_Style{KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, KRE_FONTMODE_NORMAL,
+                                KDX_ALIGN_CENTER | KDX_ALIGN_TOP, KDX_TEXTWRAP_WORDWRAP, KDX_TEXTWEIGHT_TOP};
+  const u16 lines = lk_GetNbTextLines(118, &sl_Style, t);
+  Title_SwingLines = lines;
+  dsc0_FillBox(0, 0, 128, static_cast<s16>(lines * 16 + 34), TITLE_KEY, 0, 1);
+  lcd_SetWorkingScreen(1);
+  Write(5, 17, 118, static_cast<s16>(lines * 16), SK_FONT, t, f, 0xFFFF, 1);
+  lcd_SetWorkingScreen(0);
+  Title_SwingPos = {4, 3, 120, 17};
+  TitleBack(true);
+  Write(5, 3, 118, 16, SK_FONT, t, f);
+  Title_SwingCount = SWING_START;
+  RtkStartTimer(lk_TimerId(TIMER_TITLE_SLIDING), LK_MMI_TASK, SLIDE_TICKS, RTK_TIMER_ONE_SHOT, 0);
 }
 
 void DisplayTitle(u16 SG, u16 Index, u8 Type, u8 Invalid) {

@@ -18,6 +18,7 @@ u16 MenuAttrib2[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib3[LK_MENU_SETS][LK_MENU
     MenuAttrib4[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib41[LK_MENU_SETS][LK_MENU_LEVELS],
     MenuAttrib5[LK_MENU_SETS][LK_MENU_LEVELS], NumberCtrl[LK_MENU_SETS][LK_MENU_LEVELS];
 char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT];
+u8 ga_MenuFromParent[LK_MENU_SETS][LK_MENU_LEVELS], ga_MenuTitleGiven[LK_MENU_SETS][LK_MENU_LEVELS];
 char MenuString[LK_MENU_STRINGS][LK_MENU_TEXT];
 u8 PreviousMenu, MaxItemMenu, gv_ReturnedDynMenuFlag, gv_SmsTransferWithChoice;
 
@@ -93,6 +94,7 @@ void CopyMenuTextTitle(const char* Text, u16 vp_Level) {
   std::memcpy(t, Text, n);
   t[n] = 0;
   if (Text[n] != 0) std::strcat(t, "...");
+  ga_MenuTitleGiven[lk_MenuSet()][vp_Level] = 1;
 }
 
 void CopyMenuTextList(const char* Text, u16 vp_Level, u16 NumofIndex) {
@@ -110,6 +112,11 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
   CurrentMenu = l;
   if (l >= LK_MENU_LEVELS) return;
   MaxItem[s][l] = static_cast<u8>(v_attrib3);
+  // Reached from the level below, or from no menu or one further down; a
+  // level set up again or come back to from a deeper one keeps how it was
+  // reached.
+  if (p_EntryType != ENTRY_RETURN && (PreviousMenu >= LK_MENU_LEVELS || PreviousMenu + 1 <= l))
+    ga_MenuFromParent[s][l] = l > 0 && PreviousMenu + 1 == l ? 1 : 0;
   MenuAttrib1[s][l] = v_attrib1, MenuAttrib2[s][l] = v_attrib2, MenuAttrib3[s][l] = v_attrib3;
   MenuAttrib4[s][l] = v_attrib4, MenuAttrib5[s][l] = v_attrib5;
   if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "MSIdx:0");

@@ -18,6 +18,10 @@ extern u16 MenuAttrib2[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib3[LK_MENU_SETS][
     MenuAttrib5[LK_MENU_SETS][LK_MENU_LEVELS], NumberCtrl[LK_MENU_SETS][LK_MENU_LEVELS];
 extern char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT];
 extern char MenuString[LK_MENU_STRINGS][LK_MENU_TEXT];
+// Per level: 1 when the menu of the level below led to it (its highlighted
+// item names the level's title); 1 when a script gave the level a title
+// since the menus were entered (CopyMenuTextTitle).
+extern u8 ga_MenuFromParent[LK_MENU_SETS][LK_MENU_LEVELS], ga_MenuTitleGiven[LK_MENU_SETS][LK_MENU_LEVELS];
 extern u8 PreviousMenu, MaxItemMenu, gv_ReturnedDynMenuFlag, gv_SmsTransferWithChoice;
 
 // MenuAttrib4 bits.
@@ -33,6 +37,9 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
 void ReturnMenuNew();
 void CopyMenuTextTitle(const char* Text, u16 MenuId);
 void CopyMenuTextList(const char* Text, u16 MenuId, u16 NumofIndex);
+
+// Whether the operator column (MenuAttrib41 0x0004) shows its pictures.
+u8 IsQTLNMenu7();
 
 void ScrollUp();
 void ScrollDown();

@@ -24,7 +24,8 @@ namespace {
 enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81, FMT_PICTURE_DARK = 0x1011, FMT_PICTURE_LIGHT = 0x81 };
 enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
 enum : u16 { CUT_ABOVE = 384, CUT_TO = 369, PAGE_Y = 21, ROW = 18, SCROLL_X = 124 };
-enum : u16 { TXT_SKIN_TITLE = 773, BLOCK_SOUND_SETTINGS = 0x0F01 };
+enum : u16 { TXT_SKIN_TITLE = 773, BLOCK_SOUND_SETTINGS = 0x0F01, TXT_OPERATOR_MENU = 3365 };
+enum : u16 { ICON_QTLN_FIRST = 144, OPERATOR_PICTURES = 5 };
 enum : u8 { STOP_MELODY = 3, STOP_RINGER = 1, PREVIEW_PRIORITY = 5, START_NO_PREVIEW = 4 };
 
 u16 Width(const char* s) {
@@ -192,9 +193,21 @@ void DisplayDefault(s16 y, s16 width) {
   Write(bx + 4, yb, vw, v_DefaultDispText, FMT_VALUE);
 }
 
+u8 IsQTLNMenu7() {
+  const u8 s = lk_MenuSet(), main = static_cast<u8>(MenuId[s][0] + 1);
+  if (Lvl() != 1) return main;
+  const char* t = lk_get_text(TXT_OPERATOR_MENU);
+  const u16 st = gs_look.s_me.v_State;
+  return main == 3 && t != nullptr && std::strcmp(TitleText[s][1], t) == 0 && st >= MCC_NAVIGSA && st <= MCC_NAVIGEA;
+}
+
 void TitleAndLineMode() {
   const u8 s = lk_MenuSet(), l = Lvl();
-  const bool numbers = (MenuAttrib41[s][l] & 0x0001) == 0;
+  // The operator column: a picture pair per item (five items have one).
+  const bool column = (MenuAttrib41[s][l] & 0x0004) != 0;
+  const bool pictures = column && IsQTLNMenu7() != 0;
+  const bool numbers = !column && (MenuAttrib41[s][l] & 0x0001) == 0;
+  const int tx = column ? 24 : 20;
   PageArea();
   for (int i = 0; i < LK_MENU_PAGE && i < MaxItemMenu; ++i) {
     const u8 item = static_cast<u8>((MenuId[s][l] + i) % MaxItemMenu);
@@ -202,18 +215,21 @@ void TitleAndLineMode() {
     const char* text = lk_MenuItemText(item);
     const bool hi = i == ScrollDspIndex[s][l];
     const u16 num = lk_MenuNumberIcon(item);
+    const bool picture = pictures && item < OPERATOR_PICTURES;
     if (!hi) {
+      if (picture) Icon(static_cast<u16>(ICON_QTLN_FIRST + 2 * item), 1, PAGE_Y + ROW * i, ROP_OR);
       if (numbers) {
         Icon(ListNumBackIcon, 1, y, ROP_OVER);
         num == ICON_LISTINDEX_NONE_16 ? Icon(num, 0, y, ROP_OVER) : Icon(num, 1, y, ROP_OVER);
       }
-      Write(20, y, 119, text, lk_ListLineFormat(FMT_LINE));
+      Write(tx, y, column ? 115 : 119, text, lk_ListLineFormat(FMT_LINE));
     } else {
       Highlight(i, SCROLL_X);
       std::memset(v_DispText, 0, sizeof v_DispText);
       std::strncpy(v_DispText, text, sizeof v_DispText - 1);
-      fx_pos = 20, fy_pos = static_cast<s16>(y), f_height = 16;
-      DisplayChoice(static_cast<s16>(y), 104);
+      fx_pos = static_cast<s16>(tx), fy_pos = static_cast<s16>(y), f_height = 16;
+      DisplayChoice(static_cast<s16>(y), column ? 100 : 104);
+      if (picture) Icon(static_cast<u16>(ICON_QTLN_FIRST + 1 + 2 * item), 1, PAGE_Y + ROW * i, ROP_OR);
       if (numbers) {
         Icon(ListNumBackActiveIcon, 1, y, ROP_OR);
         num == ICON_LISTINDEX_NONE_16 ? Icon(num, 0, y, ROP_WHITE) : Icon(num, 1, y, ROP_OVER);

@@ -11,6 +11,7 @@
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk7anim.h"
+#include "lk8report.h"
 #include "lk8input.h"
 #include "lk8screen.h"
 #include "lk9dsptext.h"
@@ -22,7 +23,6 @@ char DspReportStr1[LK_REPORT_LINE + 1], DspReportStr2[LK_REPORT_LINE + 1], DspRe
 char DspReportStr[LK_REPORT_SS];
 u8 gv_phonenumlong_flag;
 u8 gv_call_on_rec;
-u8 gv_SSReportType;
 
 namespace {
 enum : u8 { POPUP_FONT = 7, ROP_POPUP = 39, ROP_KEY_ICON = 8 };
@@ -321,7 +321,10 @@ void DisplaySSReport() {
   }
   DrawIconAtTable(PopupSoftIcon, ROP_POPUP);
   lk_DrawWatermark_Popup(lk_ReportWatermark(REPORTTYPE_INFO, false));
-  if (gv_SSReportType == REPORTTYPE_SS_STATUS) Write(10, 96, 108, 16, POPUP_FONT, SoftText(SK_NEXT), 0x1011);
+  // The status page (the text presentation of type 8) offers "Next"; its
+  // black text gives way to white on the dark skin, as the list lines do.
+  if (ReportType == REPORTTYPE_SS_STATUS)
+    Write(10, 96, 108, 16, POPUP_FONT, SoftText(SK_NEXT), lk_ListLineFormat(0x1011));
   JoinLines(DspReportStr, LK_REPORT_SS - 1, line[0], line[1], line[2]);
   DrawReportText(REPORT_AREA, DspReportStr);
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);

@@ -31,7 +31,6 @@ extern char DspReportStr1[LK_REPORT_LINE + 1], DspReportStr2[LK_REPORT_LINE + 1]
 extern char DspReportStr[LK_REPORT_SS];
 extern u8 gv_phonenumlong_flag;  // a long number: the report text gets a line feed
 extern u8 gv_call_on_rec;        // a call is being recorded
-extern u8 gv_SSReportType;       // the service report's type (8: with "Next")
 
 // The report area's style (f_color by the skin).
 kdxTextStyle_t lk_ReportStyle();

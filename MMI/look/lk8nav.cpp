@@ -165,6 +165,10 @@ void SubMenuTitle() {
   char b[152];
   if ((MenuAttrib4[s][l] & 0x0200) != 0 || l == 0) {
     std::snprintf(b, sizeof b, "%s", TitleText[s][l]);
+  } else if (ga_MenuFromParent[s][l] == 0) {
+    // No menu led here (started from idle or another screen): the level
+    // below holds another menu's item, so only a title the script gave.
+    std::snprintf(b, sizeof b, "%s", ga_MenuTitleGiven[s][l] != 0 ? TitleText[s][l] : "");
   } else {
     const u8 p = static_cast<u8>(l - 1);
     const char* t = lk_get_text(static_cast<u16>(MenuAttrib2[s][p] + MenuId[s][p] + ScrollDspIndex[s][p]));
@@ -200,11 +204,23 @@ void MainDraw(t_me* pp_Me) {
   const t_mcc* pl_Item = Forward(StartItem(pp_Me->p_mcc), MenuId[s][0]);
   // The highlighted item's picture: its animation id, or its place + 1.
   MainMenuTimerId = pl_Item->v_attrib2 != 0 ? static_cast<u8>(pl_Item->v_attrib2) : static_cast<u8>(MenuId[s][0] + 1);
+  const bool vl_Phonebook = lk_GetMenuType() == MENU_PHONEBOOK;
+  // The area under the picture (the grid, or above the phonebook type's
+  // strip): nothing names a background, so the list background, and no
+  // earlier picture stays around the new one.
+  FillBoxColorInvalid(0, 21, 128, vl_Phonebook ? 60 : 90, ListNormalColor);
   lk_ShowMenuAnimation(MainMenuTimerId);
-  const char* t = lk_get_text(pl_Item->v_attrib5);
-  DrawTitle(t != nullptr ? t : "", TITLE_FILLBOX1, 0);
-  FillBoxColorInvalid(0, 111, 128, 17, SoftColor);
-  SoftkeyDisplayInvalid(22, 45, 44);
+  DrawMainTitleBG();
+  MainMenuTitle();
+  if (vl_Phonebook) {
+    MainScreen();
+    SoftkeyDisplayInvalid(22, 45, 44);
+    DisplayMenuNumberAndValue(0);
+    if (st == START_FRESH) RtkStartTimer(lk_TimerId(TIMER_DMENU), LK_MMI_TASK, 44, RTK_TIMER_ONE_SHOT, 1);
+  } else {
+    FillBoxColorInvalid(0, 111, 128, 17, SoftColor);
+    SoftkeyDisplayInvalid(22, 45, 44);
+  }
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
   if (st == START_FRESH || st == START_RETURN || st == START_RETURN_PREVIEW) DirectMenuActiveId = 1;
   MenuStartId[s][0] = 0;
@@ -339,6 +355,33 @@ void PageOn(u8 vp_Index) {
   }
 }
 
+// A digit on the phonebook-type main menu picks an entry of the highlighted
+// main item's sub-list, kept in view in its window of three lines; false
+// (error tone, position kept) when there is no such entry or it is refused.
+bool PhonebookSubDigit(u8 vp_Digit) {
+  const u8 s = Set(), main = MenuId[s][0];
+  const u8 S = main < LK_MAIN_ITEMS ? MaxItemMainSub[s][main] : 0;
+  if (vp_Digit == 0 || vp_Digit > S) {
+    generate_key_tone(ERR_TONE);
+    return false;
+  }
+  u8& first = MainSubMenuId[s][main];
+  u8& line = MainSubScrollDspIndex[s][main];
+  const u8 f0 = first, l0 = line, idx = static_cast<u8>(vp_Digit - 1);
+  constexpr u8 k_Window = 3;
+  if (S > k_Window && idx >= k_Window)
+    first = static_cast<u8>(idx - (k_Window - 1)), line = k_Window - 1;
+  else
+    first = 0, line = idx;
+  if (!lk2_menu_CSPcheck(static_cast<u8>(idx + 1))) {
+    first = f0, line = l0;
+    generate_key_tone(ERR_TONE);
+    return false;
+  }
+  generate_key_tone(OK_TONE);
+  return true;
+}
+
 u16 Select(t_me* pp_Me, const t_mes& m) {
   const u8 s = Set(), l = Lvl(), op = pp_Me->p_mcc->v_ctrl_code;
   const bool vl_Digit = m.v_KeyInfo == LK_K_DIGIT;
@@ -364,6 +407,8 @@ u16 Select(t_me* pp_Me, const t_mes& m) {
       return 1;
     }
     generate_key_tone(OK_TONE);
+  } else if (lk_GetMenuType() == MENU_PHONEBOOK && DirectMenuActiveId == 0) {
+    if (!PhonebookSubDigit(m.v_DigitValue)) return 1;
   } else {
     if (m.v_DigitValue == 0 || m.v_DigitValue > MaxItemMenu) {
       generate_key_tone(ERR_TONE);
@@ -376,6 +421,8 @@ u16 Select(t_me* pp_Me, const t_mes& m) {
     const u8 main = MenuId[s][0];
     if (main < LK_MAIN_ITEMS) MainSubScrollDspIndex[s][main] = 0, MainSubMenuId[s][main] = 0;
     pp_Me->p_mcc = Forward(StartItem(pp_Me->p_mcc), static_cast<u16>(m.v_DigitValue - 1));
+    // The direct menu of the phonebook type only moves the highlight.
+    if (lk_GetMenuType() == MENU_PHONEBOOK) return 0;
   }
   StopMenuTimers();
   gv_AnimationTimerId = 0, gv_AnimationTimerValue = 0;
@@ -408,6 +455,16 @@ u16 Move(t_me* pp_Me, u8 vp_Key) {
   if (vp_Key == LK_K_UP || vp_Key == LK_K_DOWN) {
     if (l == 0) {
       const t_mcc* pl_Start = StartItem(pp_Me->p_mcc);
+      if (lk_GetMenuType() == MENU_PHONEBOOK) {
+        vl_Up ? ScrollUpPhonebookMainSubMenu() : ScrollDownPhonebookMainSubMenu();
+        MainScreen();
+        SoftkeyDisplayInvalid(22, 45, 44);
+        DisplayMenuNumberAndValue(0);
+        lk4_9LcdInvalidate(0, 81, 128, 47, 0, 0);
+        DirectMenuActiveId = 0;
+        generate_key_tone(OK_TONE);
+        return 1;
+      }
       if (pl_Start->v_ctrl_code == MCC_NAVIGSA) vl_Up ? MainMenuScrollUp() : MainMenuScrollDown();
       DirectMenuActiveId = 0;
       pp_Me->p_mcc = Forward(pl_Start, MenuId[s][0]);
@@ -437,7 +494,10 @@ u16 Move(t_me* pp_Me, u8 vp_Key) {
     generate_key_tone(OK_TONE);
     Stop(TIMER_DMENU), Stop(TIMER_DISP), Stop(TIMER_DEFAULT);
     const t_mcc* pl_Start = StartItem(pp_Me->p_mcc);
-    if (pl_Start->v_ctrl_code == MCC_NAVIGSA) vl_Left ? MainMenuScrollLeft() : MainMenuScrollRight();
+    if (pl_Start->v_ctrl_code == MCC_NAVIGSA && lk_GetMenuType() == MENU_PHONEBOOK)
+      vl_Left ? ScrollLeftPhonebookMainSubMenu() : ScrollRightPhonebookMainMenu();
+    else if (pl_Start->v_ctrl_code == MCC_NAVIGSA)
+      vl_Left ? MainMenuScrollLeft() : MainMenuScrollRight();
     pp_Me->p_mcc = Forward(pl_Start, MenuId[s][0]);
     return 0;
   }
@@ -616,6 +676,7 @@ u16 lk8_MccMenu(t_me* pp_Me) {
   }
   if (pl_Mcc->v_attrib4 == LEAVE_MENUS) {
     CurrentMenu = PreviousMenu = LEAVE_MENUS;
+    std::memset(ga_MenuTitleGiven, 0, sizeof ga_MenuTitleGiven);
     if (MMIWatchdogTimer == 1) {
       MMIWatchdogDisable();
       Stop(TIMER_WATCHDOG);

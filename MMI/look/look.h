@@ -740,6 +740,9 @@ void DrawTitle(const char* S_Title, u8 Type, u8 Invalid);
 void DisplayTitle(u16 SG, u16 Index, u8 Type, u8 Invalid);
 void Reg_Draw_Title(const char* s_Title, u8 Type, u8 Invalid);
 void DrawTitleBG();
+// The main menu's title bar and its title ("n text" of the highlighted item).
+void DrawMainTitleBG();
+void MainMenuTitle();
 // The slid title: its window, pixel step counter (17 at the start) and lines.
 extern Position_t Title_SwingPos;
 extern u16 Title_SwingCount, Title_SwingLines;

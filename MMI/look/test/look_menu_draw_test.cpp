@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -68,6 +69,28 @@ TEST_F(LookMenuDrawTest, SevenItemPageScrolls) {
   std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
   TitleAndLineMode();
   Golden("menu-7-last");
+}
+
+// The operator picture column (MenuAttrib41 0x0004) on level 2: each line
+// its item's picture (the highlighted line the active one), the text from
+// x 24, no numbers; on level 1 only under main item 3 titled 3365 while an
+// item waits, else no pictures.
+TEST_F(LookMenuDrawTest, OperatorPictureColumn) {
+  Page(5, 0, 1);
+  MenuAttrib41[0][2] = 0x0004;
+  MenuId[0][0] = 2;
+  ASSERT_EQ(IsQTLNMenu7(), 3);
+  TitleAndLineMode();
+  Golden("menu-operator-column");
+  CurrentMenu = 1, MaxItemMenu = 5, MenuId[0][1] = 0, ScrollDspIndex[0][1] = 1;
+  std::snprintf(TitleText[0][1], LK_MENU_TEXT, "%s", lk_get_text(3365));
+  gs_look.s_me.v_State = MCC_NAVIGA;
+  EXPECT_NE(IsQTLNMenu7(), 0);
+  gs_look.s_me.v_State = MCC_NAVIG_S;
+  EXPECT_EQ(IsQTLNMenu7(), 0) << "not while the wait runs";
+  gs_look.s_me.v_State = MCC_NAVIGA, MenuId[0][0] = 3;
+  EXPECT_EQ(IsQTLNMenu7(), 0) << "another main item";
+  gs_look.s_me.v_State = 0, MenuId[0][0] = 0, TitleText[0][1][0] = 0;
 }
 
 TEST_F(LookMenuDrawTest, NumberedPages) {
@@ -183,6 +206,32 @@ TEST_F(ListDrawTest, ValueUnderTheLastRow) {
   L.stObj[DSPLIST_ACTIVE_OBJ] = 1;
   DisplayList(&L);
   Golden("list-value-below");
+}
+
+// The list component's number column: a list of 20 numbers its rows (the
+// cells of rows 2 and 3 differ), one of 21 shows no numbers (the same empty
+// cell on every row not highlighted).
+TEST_F(ListDrawTest, TwentyOneItemsShowNoNumbers) {
+  static const char* const t[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
+                                  "l", "m", "n", "o", "p", "q", "r", "s", "t", "u"};
+  auto Cell = [this](int row) {
+    int top = L.ListPos.y;
+    for (int i = 0; i < row; ++i) top += L.pList[i].h;
+    std::vector<u16> c;
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 18; ++x) c.push_back(vScreenMem[(top + y) * 128 + x]);
+    return c;
+  };
+  for (u8 n : {20, 21}) {
+    SCOPED_TRACE(int{n});
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0);
+    Make(KCP_LISTINDEX_NUMBER, t, n, 0);
+    DisplayList(&L);
+    EXPECT_EQ(Cell(2) == Cell(3), n == 21);
+    EXPECT_NE(Cell(2), std::vector<u16>(17 * 18, 0)) << "the cell is drawn";
+    List_Destroy(&L);
+    L = {};
+  }
 }
 
 TEST_F(LookMenuDrawTest, LongListOfTwelve) {

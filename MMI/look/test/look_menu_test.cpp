@@ -722,11 +722,14 @@ TEST_F(LookMenuTest, MelodyPreviewWaitsForTheDelay) {
   EXPECT_STREQ(v_DispText, "Tune");
   // Lists of the stored melodies preview at the stored ring volume (4 here),
   // unless the playing melody goes on.
-  g_Melody.clear();
   g_Sound[0] = 0, g_Sound[1] = 4 << 1, g_Sound[2] = 0, g_Sound[3] = 0;
-  MenuAttrib4[0][2] = MENU_RADIO | 0x2000 | 2;
-  RadioMenu(1);
-  EXPECT_EQ(g_Melody.back(), "start 113/4/5");
+  for (const auto& c : {std::pair<u16, const char*>{0x1000, "start 108/4/5"}, {0x2000, "start 113/4/5"},
+                        {0x4000, "start 123/4/5"}}) {
+    g_Melody.clear();
+    MenuAttrib4[0][2] = static_cast<u16>(MENU_RADIO | c.first | 2);
+    RadioMenu(1);
+    EXPECT_EQ(g_Melody.back(), c.second) << std::hex << c.first;
+  }
   mel_vol = 3, Flag_For_Yamaha_Play_Continue = 1;
   RadioMenu(0);
   EXPECT_EQ(mel_vol, 3);

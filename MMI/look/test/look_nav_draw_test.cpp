@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "hostbus.h"
 #include "hostlcd.h"
 #include "hsc.h"
 #include "lookgolden.h"
 #include "lk4int.h"
+#include "lk5menu.h"
 #include "lk8nav.h"
 #include "lk9dsptext.h"
 #include "navscripts.h"
@@ -86,11 +88,78 @@ TEST_F(NavDraw, EachGridHighlight) {
   }
 }
 
+// The grid's key cases on the booted handset's dark skin (0), over a
+// screen that held something else: the middle, UP to 1, DOWN back, LEFT to
+// 3, RIGHT back. The booted handset's frames for the same keys are these
+// goldens (look_screen_handset_test).
+TEST_F(NavDraw, GridKeysOnTheDarkSkin) {
+  LcdPattern = 0;
+  GetMenuColor();
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x5AEB);
+  Start(k_Main);
+  Golden("nav-dark-grid-4");
+  const struct {
+    u8 key, item;
+  } ka_Cases[] = {{LK_K_UP, 1}, {LK_K_DOWN, 4}, {LK_K_LEFT, 3}, {LK_K_RIGHT, 4}};
+  for (const auto& c : ka_Cases) {
+    Press(c.key);
+    ASSERT_EQ(MenuId[0][0], c.item);
+    Golden("nav-dark-grid-" + std::to_string(c.item));
+  }
+}
+
 TEST_F(NavDraw, TwelveItemsAfterSixDowns) {
   Start(k_Sub12);
   for (int i = 0; i < 6; ++i) Press(LK_K_DOWN);
   ASSERT_EQ(gs_look.s_me.p_mcc, &k_Sub12[7]);
   Golden("nav-sub12-down6");
+}
+
+// A submenu's title on both roads: through the grid it is the grid item
+// that led there; started with no menu before it (from idle), the level
+// below holds another menu's item, so it shows only a title its script
+// gave (none, or text 401 here).
+TEST_F(NavDraw, SubmenuTitlesThroughTheMenusAndStraightFromIdle) {
+  static constexpr t_mcc k_Leave = I(MCC_MENU, 22, 0, 8, 255);
+  static constexpr t_mcc k_Straight[] = {k_Leave, k_Level1[0], k_Level1[1], k_Level1[2], k_Level1[3], AFTER};
+  static constexpr t_mcc k_Titled[] = {k_Leave,     I(MCC_TITLE, 0, 401, 1), k_Level1[0], k_Level1[1],
+                                       k_Level1[2], k_Level1[3],             AFTER};
+  auto Title = [] { return std::vector<u16>(vScreenMem + 2 * 128, vScreenMem + 18 * 128); };
+  Start(k_Main);
+  Press(LK_K_OK);
+  ASSERT_EQ(CurrentMenu, 1);
+  Golden("nav-level1-from-grid");
+  const auto vl_FromGrid = Title();
+  Press(LK_K_END);
+  Start(k_Straight);
+  ASSERT_EQ(CurrentMenu, 1);
+  Golden("nav-level1-from-idle");
+  const auto vl_FromIdle = Title();
+  EXPECT_NE(vl_FromIdle, vl_FromGrid) << "the grid's item is not this menu's title";
+  Press(LK_K_END);
+  Start(k_Titled);
+  Golden("nav-level1-titled");
+  EXPECT_NE(Title(), vl_FromIdle);
+  // Back through the grid the grid's item names it again.
+  Press(LK_K_END);
+  Start(k_Main);
+  Press(LK_K_OK);
+  EXPECT_EQ(Title(), vl_FromGrid);
+}
+
+// The phonebook-type main menu after a DOWN: the main title, the strip of
+// main items and the highlighted item's sub-list with its second entry lit.
+TEST_F(NavDraw, PhonebookTypeMainMenuAfterDown) {
+  lk_SetMenuType(MENU_PHONEBOOK);
+  const char* ka_Sub[] = {"Search", "Add entry", "Speed dial", "Groups"};
+  for (int k = 0; k < 4; ++k) std::strcpy(SubMenu[0][0][k], ka_Sub[k]);
+  MaxItemMainSub[0][0] = 4;
+  Start(k_Main);
+  Press(LK_K_DOWN);
+  ASSERT_EQ(MainSubScrollDspIndex[0][0], 1);
+  Golden("nav-phonebook-main-down");
+  lk_SetMenuType(MENU_NONE);
+  MaxItemMainSub[0][0] = 0, MainSubScrollDspIndex[0][0] = 0;
 }
 
 TEST_F(NavDraw, SettingListOfFive) {

@@ -250,6 +250,39 @@ TEST_F(Nav, DigitsOnTheGridOpenTheirItemAndZeroOrTenAreRefused) {
   EXPECT_EQ(MenuId[0][0], 2);
 }
 
+// The phonebook-type main menu: fresh, its digits move the main highlight
+// and open nothing (the direct menu); once a move has scrolled the
+// highlighted item's sub-list, a digit picks an entry of that list (kept in
+// its window of three) and opens the main item; digits past the list are
+// refused.
+TEST_F(Nav, PhonebookTypeMainMenuDigitsPickTheMainItemThenASubEntry) {
+  lk_SetMenuType(MENU_PHONEBOOK);
+  std::fill(&MaxItemMainSub[0][0], &MaxItemMainSub[0][0] + LK_MAIN_ITEMS, u8{4});
+  std::memset(MainSubMenuId, 0, sizeof MainSubMenuId), std::memset(MainSubScrollDspIndex, 0, sizeof MainSubScrollDspIndex);
+  Start(k_Main);
+  ASSERT_EQ(CurrentMenu, 0);
+  EXPECT_EQ(MenuId[0][0], 0) << "the phonebook type starts on its first item";
+  EXPECT_EQ(DirectMenuActiveId, 1);
+  Press(LK_K_DIGIT, 3);
+  EXPECT_EQ(MenuId[0][0], 2);
+  EXPECT_FALSE(Saw("task 0/3")) << "the direct menu only moves";
+  EXPECT_EQ(State(), MCC_NAVIG_S);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(std::make_pair(+MainSubMenuId[0][2], +MainSubScrollDspIndex[0][2]), std::make_pair(0, 1));
+  EXPECT_EQ(DirectMenuActiveId, 0);
+  EXPECT_TRUE(Saw("refresh 0,81,128,47"));
+  EXPECT_EQ(State(), MCC_NAVIG_S);
+  Press(LK_K_DIGIT, 5);
+  EXPECT_TRUE(Saw("tone 80")) << "four entries";
+  EXPECT_EQ(MainSubScrollDspIndex[0][2], 1);
+  Press(LK_K_DIGIT, 4);
+  EXPECT_EQ(std::make_pair(+MainSubMenuId[0][2], +MainSubScrollDspIndex[0][2]), std::make_pair(1, 2));
+  EXPECT_TRUE(Saw("tone 56"));
+  EXPECT_TRUE(Saw("task 0/3")) << "the main item opens; its script jumps to the entry";
+  lk_SetMenuType(MENU_NONE);
+  std::memset(MaxItemMainSub, 0, sizeof MaxItemMainSub);
+}
+
 TEST_F(Nav, ServicesTheProfileRefusesAreSkippedAndTheirDigitsKeepThePosition) {
   // Under the main menu's item 2, entry 3 is call completion's (group 4,
   // 0x40) and entry 4 the value-added one's (0xC0, 0x80).

@@ -25,6 +25,7 @@
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "lk8input.h"
+#include "lk8report.h"
 #include "t9glue.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -280,6 +281,33 @@ TEST_F(LookPopupTest, ReportTextsWrapOverTheirLines) {
     EXPECT_GT(rows, (c.lines - 1) * fh);
     EXPECT_LE(rows, c.lines * fh);
   }
+  lk3_0InitEditBuffer();
+}
+
+// The status page (type 8) shows "Next" in its key window, the result page
+// (type 7) does not; on the dark skin it is white, not black on the black
+// fill. (The rig's pop-up strip lies at the top left, so on the light skins
+// the described black text has nothing light under it here.)
+TEST_F(LookPopupTest, TheStatusPageShowsNextOnTheDarkSkin) {
+  Skin(0);
+  const auto page = [](u8 type) {
+    ReportType = type;
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer("Call waiting");
+    for (const char* l : {"Voice calls", "Active", ""}) {
+      lk3_1SetEditBufferPosition(2);
+      lk3_2WriteEditBuffer(l);
+    }
+    NewScreen();
+    DisplaySSReport();
+    return Shot();
+  };
+  const Screen vl_Result = page(REPORTTYPE_SS), vl_Status = page(REPORTTYPE_SS_STATUS);
+  int vl_Text = 0;
+  for (int y = 96; y < 112; ++y)
+    for (int x = 10; x < 118; ++x) vl_Text += vl_Status[y * 128 + x] != vl_Result[y * 128 + x];
+  EXPECT_GT(vl_Text, 20) << "Next's pixels stand out from the fill";
+  ReportType = 0;
   lk3_0InitEditBuffer();
 }
 

@@ -14,6 +14,7 @@
 #include "lk4ind.h"
 #include "shell.h"
 #include "lk4int.h"
+#include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk7anim.h"
 #include "lk8orgscr.h"
@@ -98,6 +99,18 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
   handset->RunFor(handsetcell::kSecond);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the main grid waits for its keys";
   ExpectScreen(*handset, "handset-main-grid");
+  // The grid's keys give the rig's frames of the same cases on this skin.
+  ExpectScreen(*handset, "nav-dark-grid-4");
+  const struct {
+    harness::Key key;
+    u8 item;
+  } ka_Grid[] = {{harness::Key::kUp, 1}, {harness::Key::kDown, 4}, {harness::Key::kLeft, 3}, {harness::Key::kRight, 4}};
+  for (const auto& c : ka_Grid) {
+    ASSERT_TRUE(handset->PressKey(c.key));
+    handset->RunFor(handsetcell::kSecond / 2);
+    EXPECT_EQ(MenuId[0][0], c.item);
+    ExpectScreen(*handset, ("nav-dark-grid-" + std::to_string(c.item)).c_str());
+  }
   ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
   handset->RunFor(handsetcell::kSecond);
 
