@@ -300,6 +300,15 @@ TEST_F(LookAnimTest, IdWithoutFramesIsABlockingReport) {
   EXPECT_EQ(aduration, 0xFFFF);
   EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 1);
   EXPECT_EQ(AnimationTimerId, 0);
+  // Id 22 has no row of frames: a blocking report, the frame back to 0.
+  AnimationTimerId = POWERON_TIMER;
+  aduration = 100;
+  AnimationTimerV = 2;
+  EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 0);
+  EXPECT_EQ(AnimationTimerV, 0);
+  ASSERT_EQ(din3_GdReportCount(), before + 1);
+  EXPECT_EQ(din3_GdReport(before).v_Code, LK_GD_NO_FRAMES);
+  EXPECT_EQ(din3_GdReport(before).v_Level, DIN_GD_BLOCKING);
 }
 
 TEST_F(LookAnimTest, AnimatedIconFramesAndCalculator) {

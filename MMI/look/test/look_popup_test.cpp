@@ -590,6 +590,27 @@ TEST_F(LookPopupTest, EditorSoftKeysShowExitLabelsAsBack) {
   EXPECT_EQ(ext, Shot());
 }
 
+// The input pop-up: the word-add editor (27) titles it "Add Word", other
+// editors draw no title; display mode 1 redraws the box alone.
+TEST_F(LookPopupTest, APopupInputTitlesTheWordAddEditor) {
+  Editor("hello", 0, Position_t{12, 40, 104, 24}, 0, 0, KDX_CURSORSTYLE_BAR, 5);
+  InputBox_t& b = gs_Editor.s_InputBox;
+  gs_Editor.v_Editor = 27;
+  lk_InitInputBox(&b, &gs_Editor);
+  DisplayPopupInput(0, 0);
+  Golden("input-add-word");
+  auto TitleBand = [] { return Screen(vScreenMem + 9 * 128, vScreenMem + 30 * 128); };
+  const Screen titled = TitleBand();
+  NewScreen();
+  gs_Editor.v_Editor = 21;
+  DisplayPopupInput(0, 0);
+  EXPECT_NE(TitleBand(), titled) << "no title for another editor";
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x1234);
+  DisplayPopupInput(0, 1);
+  EXPECT_TRUE(std::all_of(vScreenMem, vScreenMem + 30 * 128, [](u16 c) { return c == 0x1234; }))
+      << "mode 1 leaves the frame";
+}
+
 TEST_F(LookPopupTest, DateAndTimeInputPopups) {
   Skin(1);  // black hint texts on the light report colour
   Editor("12:30", 0, Position_t{20, 61, 88, 24}, 0, 0, KDX_CURSORSTYLE_BAR, 5);
