@@ -1,9 +1,9 @@
 // The power-on frames and greeting, the start-up code prompts and the
-// Security menu in the booted handset with
-// the virtual card, driven by keys and compared with golden pictures: the
-// PIN prompt, a wrong PIN with the attempts left, the right one to the
-// greeting and the idle state; "112" from the prompt; a blocked PUK's
-// failure screen; the Security menu without FDN and its refusals.
+// Security menu in the booted handset with the virtual card, driven by keys
+// and compared with golden pictures: the PIN prompt, a wrong PIN with the
+// attempts left, the right one to the greeting and the idle state; "112"
+// from the prompt; a blocked PUK's failure screen; the Security menu
+// without FDN and its refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
