@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "call.h"
 #include "din3gd.h"
 #include "lk4int.h"
 #include "lk5popup.h"
@@ -283,9 +284,13 @@ u8 ani_timer_display(t_me* p_me, t_me*, u8 v_Return) {
     AnimationTimerV = static_cast<u8>(AnimationTimerV % n);
   }
   if (id == CALLING_ANIMATION) {
-    // The alert indication is the calls module's; until it lands no alert
-    // raises the frame.
-    if (AnimationTimerV == 5) AnimationTimerV = 0;
+    // No frame is loaded: once the call is alerted the frame number is at
+    // least 5.
+    if (cal4_26AlertIndReceived()) {
+      if (AnimationTimerV < 5) AnimationTimerV = 5;
+    } else if (AnimationTimerV == 5) {
+      AnimationTimerV = 0;
+    }
   } else {
     DisplayAnimation(AnimationTimerV);
     if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "DisplayAnimation 14  AniTimer [%d]", AnimationTimerV);

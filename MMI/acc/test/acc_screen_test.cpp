@@ -1,8 +1,9 @@
-// The start-up code prompts and the Security menu in the booted handset with
-// the virtual card, driven by keys and compared with golden pictures: the
-// PIN prompt, a wrong PIN with the attempts left, the right one to the
-// greeting and the idle state; "112" from the prompt; a blocked PUK's
-// failure screen; the Security menu without FDN and its refusals.
+// The power-on frames and greeting, the start-up code prompts and the
+// Security menu in the booted handset with the virtual card, driven by keys
+// and compared with golden pictures: the PIN prompt, a wrong PIN with the
+// attempts left, the right one to the greeting and the idle state; "112"
+// from the prompt; a blocked PUK's failure screen; the Security menu
+// without FDN and its refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "harness.h"
 #include "hostsim.h"
 #include "lk5menu.h"
+#include "lk4int.h"
+#include "lk7anim.h"
 #include "lk8report.h"
 #include "look.h"
 #include "phonebook.h"
@@ -118,6 +121,52 @@ class AccScreen : public ::testing::Test {
   std::unique_ptr<hostsim::SimCard> card;
   std::unique_ptr<harness::Handset> handset;
 };
+
+// Power-on without a PIN: the four frames of the power-on animation, each
+// its own picture, then the greeting pop-up with the default greeting, and
+// on to the idle state. The frames after the first are timed in virtual
+// time (the condition is checked when the processor is idle, which it is
+// not at the first frame's start): at least their ticks of two TDMA frames
+// less the one of precision; the busy start-up may hold them longer.
+TEST_F(AccScreen, PowerOnShowsItsFourFramesThenTheGreeting) {
+  constexpr u64 kTick = 2 * 120'000'000ull / 26;  // two frames of 60/13 ms
+  Boot(hostsim::DefaultProfile());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == ON_ANIMATION; }, 30 * kSecond));
+  u64 vl_Shown[5] = {handset->Now()};
+  const char* const k_Frames[] = {"poweron-frame-0", "poweron-frame-1", "poweron-frame-2", "poweron-frame-3"};
+  for (u8 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      ASSERT_TRUE(handset->RunUntil([i] { return AnimationTimerV == i; }, kSecond));
+      vl_Shown[i] = handset->Now();
+    }
+    // The panel's transfer, well inside the frame.
+    handset->RunFor(20'000'000);
+    ASSERT_EQ(AnimationTimerId, ON_ANIMATION);
+    EXPECT_EQ(AnimationTimerV, i);
+    EXPECT_EQ(handset->ExpectScreen(Golden(k_Frames[i])), "");
+  }
+  // The fourth expiry ends the sequence: the end record is not drawn.
+  const std::vector<u16> vl_Last = handset->Screen();
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == 0; }, kSecond));
+  vl_Shown[4] = handset->Now();
+  EXPECT_EQ(GreetingStartId, 1);
+  const u32 k_Ms[] = {140, 140, 140, 150};
+  for (int i = 1; i < 4; ++i) {
+    const u64 vl_Took = vl_Shown[i + 1] - vl_Shown[i], vl_Want = lk_MsTicks(k_Ms[i]) * kTick;
+    std::printf("power-on frame %d: %.1f ms virtual (%u ms asked, %u ticks)\n", i, vl_Took / 1e6, k_Ms[i],
+                lk_MsTicks(k_Ms[i]));
+    EXPECT_GE(vl_Took + kTick, vl_Want) << i;
+    EXPECT_LE(vl_Took, vl_Want + 6 * kTick) << i;
+  }
+  EXPECT_EQ(handset->Screen(), vl_Last) << "the end record was drawn";
+
+  ASSERT_TRUE(handset->RunUntil([] { return GreetingEndId == 1; }, 5 * kSecond));
+  std::printf("greeting %.1f ms virtual after the last frame\n", (handset->Now() - vl_Shown[4]) / 1e6);
+  handset->RunFor(50'000'000);
+  EXPECT_EQ(handset->ExpectScreen(Golden("poweron-greeting")), "");
+  EXPECT_TRUE(AwaitIdle());
+}
 
 TEST_F(AccScreen, ThePinPromptAWrongPinAndTheRightOneToTheIdleState) {
   const auto wall = std::chrono::steady_clock::now();

@@ -31,6 +31,9 @@ void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8* g
   g_Drawn.push_back({x, y, w, h, g, rop});
 }
 u8 IsTraceEnable() { return 0; }
+// The calls module's alert mark.
+bool g_Alerted;
+bool cal4_26AlertIndReceived() { return g_Alerted; }
 // Texts written over the frames: (y, height, font, text).
 struct Written {
   s16 y, h;
@@ -93,7 +96,7 @@ class LookAnimTest : public rtkmsgtest::KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     g_Drawn.clear(), g_Converted.clear();
-    AnimationTimerId = 0, AnimationTimerV = 0, GreetingStartId = 0;
+    AnimationTimerId = 0, AnimationTimerV = 0, GreetingStartId = 0, g_Alerted = false;
     gv_wallpaper = 0, gv_AniOrPicture = 0, LcdPattern = 0;
   }
 };
@@ -127,6 +130,30 @@ TEST_F(LookAnimTest, PowerOnShowsFourFramesThenTheGreeting) {
   EXPECT_EQ(Remaining(TIMER_ANIMATION), 0u);
   EXPECT_EQ(GreetingStartId, 1);
   EXPECT_EQ(Remaining(TIMER_DISPLAY), 33u);
+}
+
+// The outgoing call's animation loads no frame (its table entry ends at
+// once here, so a frame of 700 ms is set by hand); the call's alert raises
+// the frame number to 5, and without it the frames wrap by their count.
+TEST_F(LookAnimTest, TheCallsAlertRaisesTheCallingFrame) {
+  static const u8 k_Pic[2] = {};
+  AnimationTimerId = CALLING_ANIMATION, AnimationTimerV = 0;
+  aduration = 700, aGraphic = k_Pic;
+  const struct {
+    bool alerted;
+    u8 frame;
+  } steps[] = {{false, 1}, {false, 0}, {true, 5}, {true, 5}, {false, 0}};
+  for (const auto& st : steps) {
+    g_Alerted = st.alerted;
+    g_Drawn.clear();
+    ani_timer_display(&gs_look.s_me, nullptr, 1);
+    EXPECT_EQ(AnimationTimerV, st.frame);
+    ASSERT_EQ(g_Drawn.size(), 1u);
+    EXPECT_EQ(g_Drawn[0].pic, k_Pic) << "no frame loaded";
+    EXPECT_EQ(g_Drawn[0].rop, 0);
+  }
+  EXPECT_EQ(AnimationTimerId, CALLING_ANIMATION);
+  EXPECT_EQ(Remaining(TIMER_ANIMATION), lk_MsTicks(700));
 }
 
 TEST_F(LookAnimTest, FramesWrapByTheirCount) {
@@ -300,6 +327,15 @@ TEST_F(LookAnimTest, IdWithoutFramesIsABlockingReport) {
   EXPECT_EQ(aduration, 0xFFFF);
   EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 1);
   EXPECT_EQ(AnimationTimerId, 0);
+  // Id 22 has no row of frames: a blocking report, the frame back to 0.
+  AnimationTimerId = POWERON_TIMER;
+  aduration = 100;
+  AnimationTimerV = 2;
+  EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 0);
+  EXPECT_EQ(AnimationTimerV, 0);
+  ASSERT_EQ(din3_GdReportCount(), before + 1);
+  EXPECT_EQ(din3_GdReport(before).v_Code, LK_GD_NO_FRAMES);
+  EXPECT_EQ(din3_GdReport(before).v_Level, DIN_GD_BLOCKING);
 }
 
 TEST_F(LookAnimTest, AnimatedIconFramesAndCalculator) {

@@ -361,6 +361,43 @@ TEST_F(Edit, TheMessageTooLongMenuAndIndicationsYield) {
   EXPECT_NE(State(), MCC_EDIT_S);
 }
 
+// A service code typed: an editor of type 7 steps on past the editing
+// instruction unless the action is 11 or 12; otherwise, and in every other
+// editor, the editor is ended and the script machine starts again.
+TEST_F(Edit, AServiceCodeStepsOnOnlyInATypeSevenEditor) {
+  constexpr t_mcc k_Code[] = {I(MCC_EDIT, 0, 9, k_Filter, 0), AFTER};
+  const struct {
+    const t_mcc* script;
+    u8 action;
+    bool on;
+  } cases[] = {{k_Code, 5, true}, {k_Code, 11, false}, {k_Code, 12, false}, {k_Name, 5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.action});
+    Open(c.script, "12");
+    g_Sent.clear();
+    FromEdp(lkedit::APPI_EDP_ACTIVATION_INT_IND, {0, 0, 0, 0, c.action, 0});
+    EXPECT_EQ(Saw("task 0/99"), c.on) << "the next instruction";
+    bool ended = false;
+    for (const t_MsgHeader& h : g_Sent) ended |= h.v_OperationType == APPI_EDP_END_EDITOR_REQ;
+    EXPECT_EQ(ended, !c.on) << "the editor ended";
+    EXPECT_NE(State(), MCC_EDIT_S);
+  }
+}
+
+// The current editor drawn again: the editing wait, ready to give way.
+TEST_F(Edit, EditCurrentRedrawsTheEditorAndWaits) {
+  Open(k_Name, "abc");
+  InputBox_t& b = gs_Editor.s_InputBox;
+  b.cursor.Op = KDX_CURSOROP_HIDE;
+  Me().v_MsgToBeRestored = 0;
+  constexpr t_mcc k_Current[] = {I(MCC_EDIT_CURRENT), AFTER};
+  Start(k_Current);
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  EXPECT_EQ(Me().v_MsgToBeRestored, 4);
+  EXPECT_EQ(b.cursor.Op, KDX_CURSOROP_SHOW);
+  EXPECT_FALSE(Saw("task 0/99"));
+}
+
 // The dial editor's box fills the screen between title and soft keys, in
 // the dial fonts.
 TEST_F(Edit, TheDialEditorTakesItsDisplayRecord) {

@@ -634,6 +634,27 @@ TEST_F(LookPopupTest, EditorSoftKeysShowExitLabelsAsBack) {
   EXPECT_EQ(ext, Shot());
 }
 
+// The input pop-up: the word-add editor (27) titles it "Add Word", other
+// editors draw no title; display mode 1 redraws the box alone.
+TEST_F(LookPopupTest, APopupInputTitlesTheWordAddEditor) {
+  Editor("hello", 0, Position_t{12, 40, 104, 24}, 0, 0, KDX_CURSORSTYLE_BAR, 5);
+  InputBox_t& b = gs_Editor.s_InputBox;
+  gs_Editor.v_Editor = 27;
+  lk_InitInputBox(&b, &gs_Editor);
+  DisplayPopupInput(0, 0);
+  Golden("input-add-word");
+  auto TitleBand = [] { return Screen(vScreenMem + 9 * 128, vScreenMem + 30 * 128); };
+  const Screen titled = TitleBand();
+  NewScreen();
+  gs_Editor.v_Editor = 21;
+  DisplayPopupInput(0, 0);
+  EXPECT_NE(TitleBand(), titled) << "no title for another editor";
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x1234);
+  DisplayPopupInput(0, 1);
+  EXPECT_TRUE(std::all_of(vScreenMem, vScreenMem + 30 * 128, [](u16 c) { return c == 0x1234; }))
+      << "mode 1 leaves the frame";
+}
+
 TEST_F(LookPopupTest, DateAndTimeInputPopups) {
   Skin(1);  // black hint texts on the light report colour
   Editor("12:30", 0, Position_t{20, 61, 88, 24}, 0, 0, KDX_CURSORSTYLE_BAR, 5);
@@ -922,6 +943,40 @@ TEST_F(LookPopupTest, EditorConfirmationsAndDateKeys) {
   m.v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
   lk_DisplayEditor(&m);
   EXPECT_EQ(vScreenMem[50 * 128 + 113], SoftColor);  // the frame's right line
+}
+
+// The predictive kit's mode change redraws the part it names: 0 (or a part
+// it does not know) the box and the soft keys, 1 the soft keys, 2 the box.
+TEST_F(LookPopupTest, TheModeChangeRedrawsThePartItNames) {
+  Editor("1234", 0, Position_t{0, 40, 128, 20}, 0, 0, KDX_CURSORSTYLE_BAR, 4);
+  InputBox_t& b = gs_Editor.s_InputBox;
+  lk_InitInputBox(&b, &gs_Editor);
+  gs_Editor.v_Editor = 4;
+  gs_Editor.s_Softkey.v_left = 72, gs_Editor.s_Softkey.v_right = 14;
+  auto Untouched = [](int y0, int y1) {
+    return std::all_of(vScreenMem + y0 * 128, vScreenMem + y1 * 128, [](u16 c) { return c == 0x1234; });
+  };
+  struct Case {
+    u8 part;
+    bool box, keys;
+  } cases[] = {{0, true, true}, {1, false, true}, {2, true, false}, {7, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.part});
+    // The indication in a pool block, as the kernel hands it over.
+    auto* msg = static_cast<u8*>(RtkGetMemory(16));
+    std::memset(msg, 0, 16);
+    msg[0] = 16;  // the header's length
+    msg[12] = c.part;
+    t_mes m{};
+    m.v_OperationType = 0x379B;
+    m.v_Inparam = rtk_PtrToU32(msg);
+    for (u8& f : b.stObj) f = 1;
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0x1234);
+    lk_DisplayEditor(&m);
+    EXPECT_NE(Untouched(40, 60), c.box) << "the box";
+    EXPECT_NE(Untouched(111, 128), c.keys) << "the soft keys";
+    RtkReleaseMemory(msg);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,17 @@ using namespace looktest;
 
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+// The texts written: "win <window> <format> <invalid> <text>" and
+// "pos <x>,<y> <w>x<h> f<font> <format> <invalid> <text>".
+void lk4_7WriteWindow(char w, const char* t, int n, u16 f, u8 inv, u8) {
+  g_Calls.push_back("win " + std::to_string(int{w}) + " " + std::to_string(f) + " " + std::to_string(inv) + " " +
+                    std::string(t, static_cast<size_t>(n)));
+}
+void lk4_10WriteWindow1(s16 x, s16 y, s16 w, s16 h, u8 font, const char* t, int n, u16 f, u8 inv, u8, u16, u8) {
+  g_Calls.push_back("pos " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+                    std::to_string(h) + " f" + std::to_string(font) + " " + std::to_string(f) + " " +
+                    std::to_string(inv) + " " + std::string(t, static_cast<size_t>(n)));
+}
 // The melodies started, "mel <id>/<level>/<priority>".
 void hmel1_20SendStartMessage(u8 vp_Id, u8 vp_Level, u8 vp_Priority, u8, u32, u8) {
   g_Calls.push_back("mel " + std::to_string(vp_Id) + "/" + std::to_string(vp_Level) + "/" +
@@ -129,6 +140,50 @@ TEST_F(Report, AReportWithMoreShowsTheBuffersLinesUnderItsTitle) {
 
 namespace {
 bool g_LitCall;  // a call keeps the light on
+// The text instructions write the edit buffer's entry, each by its own
+// rules, and go on; an empty entry writes nothing. MCC_TPRESENT 7 waits as a
+// report, 8 as a confirmation on OK and the exit keys.
+TEST_F(Report, ThePresentFamilyWritesItsAreas) {
+  const std::string h1 = std::to_string(aFontHeight[1]);
+  struct Case {
+    t_mcc op;
+    const char* text;
+    std::string want;
+  } cases[] = {
+      {I(MCC_PRESENT, 39, 0x05), "ok", "win 39 5 1 ok"},
+      {I(MCC_PRESENTINVALID, 39, 0x05), "ok", "win 39 5 0 ok"},
+      {I(MCC_PRESENTPOS, 10, 40, 0x105, 1, nullptr, 1), "ok", "pos 10,40 108x" + h1 + " f1 5 1 ok"},
+      {I(MCC_PRESENTPOS, 10, 40, 0x05, 1, nullptr, 1), "a text far wider than the box",
+       "pos 10,40 108x" + h1 + " f1 1 1 a text far wider than the box"},
+      {I(MCC_PRESENTPOS1, 70, 40, 0x05, 1, nullptr, 1), "ok", "pos 70,40 58x" + h1 + " f1 4101 1 ok"},
+      {I(MCC_INVALID_PRESENTPOS, 10, 40, 0x05, 30, nullptr, 1), "ok", "pos 10,40 118x30 f1 5 0 ok"},
+      {I(MCC_PRESENTPOS_WAP, 10, 40, 0x05, 1, nullptr, 1), "ok", "pos 10,40 118x48 f1 5 1 ok"},
+      {I(MCC_PRESENTPOS, 10, 40, 0x05, 1, nullptr, 1), "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(c.text);
+    const t_mcc script[] = {c.op, AFTER};
+    g_Calls.clear();
+    Start(script);
+    std::vector<std::string> writes;
+    for (const std::string& k : g_Calls)
+      if (k.rfind("win ", 0) == 0 || k.rfind("pos ", 0) == 0) writes.push_back(k);
+    EXPECT_EQ(writes, c.want.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.want});
+    EXPECT_TRUE(Saw("task 0/99")) << "the script goes on";
+  }
+  constexpr t_mcc k_Ss7[] = {I(MCC_TPRESENT, 7, 3), AFTER};
+  constexpr t_mcc k_Ss8[] = {I(MCC_TPRESENT, 8, 3), AFTER};
+  Start(k_Ss7);
+  EXPECT_EQ(State(), MCC_REPORT_S);
+  EXPECT_EQ(ReportType, 7);
+  Start(k_Ss8);
+  EXPECT_EQ(State(), MCC_CONFIRM_S);
+  EXPECT_EQ(Me().v_KeyFilter, 0x0303);
+  EXPECT_EQ(ReportStr, nullptr);
+}
+
 }  // namespace
 bool cal4_43IsCallInStateLcdOn() { return g_LitCall; }
 namespace {

@@ -2,8 +2,13 @@
 // module in the SIM access slot whose start-up script ends as that module's
 // will (the power-on steps, then MMI state 3) brings the handset to its idle
 // screen; the menu key opens the main grid; the ring-volume pop-up and the
-// ringing alarm are drawn. Each screen is compared with its golden picture.
+// ringing alarm are drawn. Each screen is compared with its golden picture;
+// an animated GIF as the wallpaper file against ImageMagick's decode.
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 #include "handsetcell.h"
 #include "hostair.h"
@@ -20,6 +25,8 @@
 #include "lk8orgscr.h"
 #include "lk8screen.h"
 #include "lk9scripts.h"
+#include "lkdraw.h"
+#include "tfsapp.h"
 #include "look.h"
 #include "mmsalert.h"
 #include "mmsbox.h"
@@ -267,6 +274,112 @@ TEST_F(ScreenHandset, AScriptWritesLinesTwoToNine) {
   ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
   handset->RunFor(handsetcell::kSecond);
   EXPECT_NE(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+}
+
+
+// The user's wallpaper file holding an animated GIF that ImageMagick made of
+// three frames at 250 ms, behind the 76-byte header: the idle screen shows
+// each frame for 400 ms, frame 3 wrapping to 0, and every pixel the idle
+// texts leave (the background frame's green key) equals ImageMagick's own
+// decode of that frame (here no idle text lies over the picture). Colours of
+// full or no channel value, so that the 16-bit pixels are exact either way
+// of rounding.
+TEST_F(ScreenHandset, AGifWallpaperAnimatesAsImageMagickDecodesIt) {
+  if (!fixture::Have("convert")) GTEST_SKIP() << "ImageMagick not installed";
+  char dir[] = "/tmp/lkgifXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  const char* const k_Draw[] = {"-fill red -draw 'rectangle 0,0 39,89' -fill blue -draw 'rectangle 80,20 119,69'",
+                                "-fill lime -draw 'rectangle 40,0 79,89' -fill white -draw 'rectangle 0,45 119,60'",
+                                "-fill yellow -draw 'rectangle 80,0 119,89' -fill magenta -draw 'circle 40,45 40,20'"};
+  int status = -1;
+  for (int i = 0; i < 3; ++i) {
+    fixture::Shell("convert -size 120x90 xc:black " + std::string(k_Draw[i]) + " " + d + "/f" + std::to_string(i) +
+                       ".png",
+                   &status);
+    ASSERT_EQ(status, 0);
+  }
+  fixture::Shell("cd " + d + " && convert -delay 25 f0.png f1.png f2.png anim.gif && convert anim.gif frame_%d.png",
+                 &status);
+  ASSERT_EQ(status, 0);
+  std::vector<std::vector<u8>> want(3);
+  for (int i = 0; i < 3; ++i) {
+    const std::string f = d + "/frame_" + std::to_string(i);
+    fixture::Shell("convert " + f + ".png -depth 8 rgb:" + f + ".rgb", &status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(f + ".rgb", std::ios::binary);
+    want[i].assign(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(want[i].size(), 120u * 90 * 3) << i;
+  }
+  std::ifstream gin(d + "/anim.gif", std::ios::binary);
+  static std::vector<u8> s_File;
+  const std::vector<u8> gif{std::istreambuf_iterator<char>(gin), {}};
+  fixture::Shell("rm -rf " + d);
+  ASSERT_GT(gif.size(), 0u);
+  s_File.assign(LK_WP_HEADER, 0);
+  auto Be = [](size_t at, u32 v, int n) {
+    for (int k = 0; k < n; ++k) s_File[at + k] = static_cast<u8>(v >> (8 * (n - 1 - k)));
+  };
+  Be(4, 120, 2), Be(6, 90, 2), Be(8, static_cast<u32>(gif.size()), 4), Be(20, 250, 2), Be(70, 3, 2);
+  s_File[12] = 3, s_File[13] = 6, s_File[72] = 0, s_File[73] = 9;  // 16-bit pixels; compressed, a GIF
+  s_File.insert(s_File.end(), gif.begin(), gif.end());
+
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * handsetcell::kSecond));
+  handset->RunFor(2 * handsetcell::kSecond);
+  static s32 s_Written;
+  handset->Inject([] {
+    v_din_LcdState = 1;
+    TFFS_Mkdir("/app/images", 0xFFF);
+    TFFS_Mkdir("/app/images/idle", 0xFFF);
+    t_gfl_FILE* f = nullptr;
+    s_Written = -1;
+    if (TFFS_Fopen(&f, k_WallpaperFile, "wb") >= 0 && f != nullptr) {
+      TFFS_Fwrite(&f, s_File.data(), static_cast<s32>(s_File.size()), &s_Written);
+      TFFS_Fclose(&f);
+    }
+    gv_wallpaper = LK_WALLPAPER_FILE;
+    lk_StartAnimation(IDLE_ANIMATION);
+  });
+  handset->RunFor(handsetcell::kSecond / 20);
+  ASSERT_EQ(s_Written, static_cast<s32>(s_File.size()));
+  ASSERT_EQ(gv_wallpaper, LK_WALLPAPER_FILE) << "the file was refused";
+  EXPECT_EQ(aduration, 400);
+  // The frame's pixels where the idle texts leave the picture through.
+  auto Compare = [&](int i) {
+    const std::vector<u16> screen = handset->Screen();
+    const u16* bg = dsc0_ScreenBuffer(LK_BACKGROUND_FRAME);
+    int seen = 0, differ = 0;
+    for (int r = 0; r < 90; ++r)
+      for (int c = 0; c < 120; ++c) {
+        const int row = 17 + r, col = 4 + c;
+        if (row < LK_INDICATOR_ROWS || bg[row * 128 + col] != LK_GREEN_KEY) continue;
+        const u8* p = &want[i][(r * 120 + c) * 3];
+        const u16 px = static_cast<u16>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
+        ++seen, differ += screen[row * 128 + col] != px;
+      }
+    EXPECT_GT(seen, 120 * 90 / 2) << "frame " << i;
+    EXPECT_EQ(differ, 0) << "frame " << i << " of " << seen;
+  };
+  Compare(0);
+  u64 at = handset->Now();
+  for (int i : {1, 2, 0}) {
+    ASSERT_TRUE(handset->RunUntil([i] { return AnimationTimerV == i; }, handsetcell::kSecond)) << i;
+    const u64 took = handset->Now() - at;
+    at = handset->Now();
+    std::printf("wallpaper frame %d after %.1f ms virtual\n", i, took / 1e6);
+    // 400 ms in ticks of two TDMA frames, one of precision and the idle
+    // screen's redraw before the frame.
+    constexpr u64 kTick = 2 * 120'000'000ull / 26;
+    EXPECT_GE(took + kTick, lk_MsTicks(400) * kTick) << i;
+    EXPECT_LE(took, (lk_MsTicks(400) + 3) * kTick) << i;
+    handset->RunFor(handsetcell::kSecond / 20);
+    EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
+    Compare(i);
+  }
+  handset->Inject([] { TFFS_FRemove(k_WallpaperFile); gv_wallpaper = 0; });
+  handset->RunFor(handsetcell::kSecond / 10);
 }
 
 }  // namespace
