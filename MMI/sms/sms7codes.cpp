@@ -12,6 +12,8 @@
 #include "lk5menu.h"
 #include "lk6ctx.h"
 #include "phonebook.h"
+#include "rtktimer.h"
+#include "sms7media.h"
 #include "sms7scr.h"
 #include "smspick.h"
 
@@ -243,6 +245,7 @@ bool sms7_MoreTask(u16 vp_Code, u16 v, u16 v2) {
     case 154:
     case 166:
     case TASK_SMS_MMS_COMMON_SETTING_CHARACTER_SUPPORT_SELECT: return true;
+    case TASK_MBOX_STOP_TIMER: RtkStopTimer(lk_TimerId(TIMER_MBOX_ANIM)); return true;
     case TASK_SMS_REGISTER_RESTORE_FUNCTION:
       if (v == 0) RegisterViewerRestore();
       return true;

@@ -1297,6 +1297,9 @@ TEST_F(SmsScreens, TimerActionsStopTheirTimers) {
   EXPECT_NE(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
   Task(TASK_SMS_STOP_TIMER, 0);
   EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
+  RtkStartTimer(lk_TimerId(TIMER_MBOX_ANIM), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+  Task(TASK_MBOX_STOP_TIMER, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_MBOX_ANIM)), 0u) << "0x3328";
   // Phone memory has room again (the network side's request goes to a
   // process this fixture does not record).
   gv_MeMemCapaExceeded = 1;
