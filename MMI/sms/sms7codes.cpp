@@ -21,7 +21,8 @@ u16 ga_Group_Delete_All_Table[SMS_GROUP_DELETE_MAX];
 u16 gv_Group_Delete_All_Number, gv_Group_Delete_Index, gv_RealDeletedIdx;
 u8 gv_NotDeleteLock;
 u8 gv_SmsPresetMelody, gv_SmsBothLocTransfer, gv_SmsFlagClass0, gv_SimDeleteAllInList, gv_MeDeleteAllInList,
-    gv_SmsNumSimMsgToDelete, gv_NbPreMsgToRead, gv_SmsDeleteAfterView, gv_IsToBeRead, gv_NameNumber;
+    gv_SmsNumSimMsgToDelete, gv_NbPreMsgToRead, gv_SmsDeleteAfterView, gv_IsToBeRead, gv_NameNumber,
+    gv_SmsClass0MeSaved;
 
 namespace {
 
@@ -246,6 +247,9 @@ bool sms7_MoreTask(u16 vp_Code, u16 v, u16 v2) {
     case 166:
     case TASK_SMS_MMS_COMMON_SETTING_CHARACTER_SUPPORT_SELECT: return true;
     case TASK_MBOX_STOP_TIMER: RtkStopTimer(lk_TimerId(TIMER_MBOX_ANIM)); return true;
+    case TASK_SMS_SAVE_CLASS0_MSG_T0_ME:
+      gv_SmsClass0MeSaved = sms1_12SaveClass0MsgToMe() ? 1 : 0;
+      return true;
     case TASK_SMS_REGISTER_RESTORE_FUNCTION:
       if (v == 0) RegisterViewerRestore();
       return true;

@@ -141,6 +141,8 @@ extern u8 gv_NotDeleteLock;
 // Set by the reading and delete screens.
 extern u8 gv_SmsPresetMelody, gv_SmsBothLocTransfer, gv_SmsFlagClass0, gv_SimDeleteAllInList, gv_MeDeleteAllInList,
     gv_SmsNumSimMsgToDelete, gv_NbPreMsgToRead, gv_SmsDeleteAfterView, gv_IsToBeRead, gv_NameNumber;
+// The class-0 message went into phone memory (1) or could not (0).
+extern u8 gv_SmsClass0MeSaved;
 // A bookmark taken from a cut URL (133 characters after an added
 // "http://"); a cut e-mail address for the phonebook's entry.
 enum : u16 { SMS_BOOKMARK_MAX = 140, SMS_BOOKMARK_PREFIXED_MAX = 133, SMS_CUT_EMAIL_MAX = 51 };

@@ -2442,3 +2442,36 @@ TEST_F(SmsOptions, AFullSimIsReportedBeforeTheMessage) {
   Press(LK_K_RIGHT);
   EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey)) << "no pop-up with a record free";
 }
+
+// A class-0 message saved into phone memory: one read record from its
+// sender, in the store file, holding its text.
+TEST_F(SmsStoreOptions, AClassZeroMessageIsSavedIntoPhoneMemory) {
+  auto Task = [](u16 c) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, 0, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  t_spm_AppiReceiveMsgInd m{};
+  t_spm_DeliverMessageTPDU& d = m.u_MsgTPDU.s_Deliver;
+  std::strcpy(d.s_OriAdd.a_PhoneNumber, "1002");
+  d.s_OriAdd.v_TonNpi = 0x81;
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Year, "26"), std::strcpy(d.u_SCTS.s_AbsTime.a_Month, "12");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Day, "16"), std::strcpy(d.u_SCTS.s_AbsTime.a_Hour, "09");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Minute, "30"), std::strcpy(d.u_SCTS.s_AbsTime.a_Second, "00");
+  std::strcpy(d.a_UserData, "Flash");
+  std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
+  Task(TASK_SMS_SAVE_CLASS0_MSG_T0_ME);
+  EXPECT_EQ(gv_SmsClass0MeSaved, 1);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  const t_sms_MenuTable& e = sms_Table(SMS_LIST_INBOX)[0];
+  EXPECT_EQ(e.v_Location, SMS_LOC_ME);
+  EXPECT_STREQ(e.a_OaDa, "1002");
+  ASSERT_LT(e.v_AbsPos, SMS_ME_RECORDS);
+  EXPECT_EQ(ga_sms_PhoneRecordImage[e.v_AbsPos].v_Status & 0x7F, SPM_READ);
+  SMS_PACKET p;
+  ASSERT_TRUE(sms_ReadMeRecordPacket(e.v_AbsPos, &p));
+  t_sms_Tpdu f;
+  ASSERT_TRUE(sms_ParseTpdu(p.a_Tpdu, SMS_PACKET_TPDU, &f));
+  EXPECT_FALSE(f.v_Submit);
+  EXPECT_EQ(f.v_Udl, 5) << "five 7-bit characters";
+  ga_sms_PhoneRecordImage[e.v_AbsPos] = {};
+}
