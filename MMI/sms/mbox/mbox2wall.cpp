@@ -109,6 +109,7 @@ u8 Mbox_PictureType(const u8* p, u32 n, const char* pp_Name) {
   if (n >= 4 && std::memcmp(p, "GIF8", 4) == 0) return MBOX_PIC_GIF;
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xD8) return MBOX_PIC_JPEG;
   if (n >= 4 && std::memcmp(p, "\x89PNG", 4) == 0) return MBOX_PIC_PNG;
+  if (n >= 2 && p[0] == 'B' && p[1] == 'M') return MBOX_PIC_BMP;
   if (pp_Name != nullptr && Ends(pp_Name, ".wbmp")) return MBOX_PIC_WBMP;
   return 0;
 }
