@@ -53,7 +53,8 @@ u8 TextStyle(u16 vp_Code) {
   }
 }
 
-// Digits and '+' only (an empty number counts as valid).
+// Digits and '+' only (an empty number counts as valid); a recipient slot
+// must hold it whole.
 bool ValidNumber(const char* pp_Number) {
   for (const char* p = pp_Number; *p != 0; ++p)
     if ((*p < '0' || *p > '9') && *p != '+') return false;
@@ -212,7 +213,7 @@ bool sms7_MoreIf(u16 vp_Code, u16 v, bool* pp_Answer) {
       r = v == DspList.CurList;
       return true;
     case IF_SMS_PHONE_NUMBER_FROM_PB_IS_VALID:
-      r = v == u16{ValidNumber(SmsPbPhoneNum)} && std::strlen(SmsPbPhoneNum) <= SMS_NUMBER_MAX;
+      r = v == u16{ValidNumber(SmsPbPhoneNum) && strnlen(SmsPbPhoneNum, sizeof SmsPbPhoneNum) <= SMS_NUMBER_MAX};
       return true;
     case IF_SMS_M_SECRETARY_COND: r = v == gv_SelectedMenu; return true;
     case IF_SMS_GROUP_DELETE_CHECK_ISALL: r = gv_Group_Delete_All_Number != ListCount(ListType()); return true;

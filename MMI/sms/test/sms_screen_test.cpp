@@ -1507,6 +1507,8 @@ TEST_F(SmsScreens, RemainingConditionsAnswerAsTabled) {
       {"183 picked number with a letter", IF_SMS_PHONE_NUMBER_FROM_PB_IS_VALID, 0,
        [] { std::strcpy(SmsPbPhoneNum, "12a4"); }, true},
       {"183 empty counts as valid", IF_SMS_PHONE_NUMBER_FROM_PB_IS_VALID, 1, [] { SmsPbPhoneNum[0] = 0; }, true},
+      {"183 longer than a recipient slot", IF_SMS_PHONE_NUMBER_FROM_PB_IS_VALID, 0,
+       [] { std::strcpy(SmsPbPhoneNum, "01234567890123456789012"); }, true},
       {"194 selected line", IF_SMS_M_SECRETARY_COND, 2, [] { gv_SelectedMenu = 2; }, true},
       {"208 both-locations flag", IF_SMS_BOTH_LOC_TRANSFER_SET_CHECK, 1, [] { gv_SmsBothLocTransfer = 1; }, true},
       {"208 flag clear", IF_SMS_BOTH_LOC_TRANSFER_SET_CHECK, 1, [] { gv_SmsBothLocTransfer = 0; }, false},
