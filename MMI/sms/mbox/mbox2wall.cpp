@@ -134,12 +134,13 @@ bool Mbox_SetAsWallpaperSaveImage(const u8* p, u32 n, const char* pp_Name, u8 vp
   if (pp_Name != nullptr) std::strncpy(r.name, pp_Name, sizeof r.name - 1);
 
   const char* pl_Path = TFS3FsFiles[FM_FN_USER_WALLPAPER];
-  mbox_SaveWallpaperKind(0);
-  mbox_RemoveFile(pl_Path);
   void* pl_Holder = nullptr;
   u16 vl_Delay = 0;
+  // A picture that does not decode (a BMP) leaves the wallpaper as it was.
   const u8* px = d->decode(p, n, t, 1, dw, dh, &pl_Holder, &vl_Delay);
   if (px == nullptr) return false;
+  mbox_SaveWallpaperKind(0);
+  mbox_RemoveFile(pl_Path);
   t_gfl_FILE* f = gfl02_02Fopen(pl_Path, "w");
   if (f == nullptr) {
     mbox_Trace("Open File(%s) error code = %d\n", pl_Path, static_cast<int>(gfl11_01Errno()));

@@ -787,6 +787,10 @@ TEST_F(Mbox, WallpaperFramesEqualPillowsFramesScaled) {
   unlink(bmpPath.c_str());
   EXPECT_EQ(out, "70*45 Pixels\n");
   EXPECT_EQ(std::string(b.a_String[5]) + "\n", out);
+  // Set as wallpaper, it is refused and the wallpaper file stays.
+  ASSERT_TRUE(Put(TFS3FsFiles[FM_FN_USER_WALLPAPER], "old wallpaper"));
+  EXPECT_FALSE(Mbox_SetAsWallpaperSaveImage(bmp.data(), static_cast<u32>(bmp.size()), "pil.bmp", DIR_MMS_MMSIMAGE));
+  EXPECT_EQ(Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]), "old wallpaper");
 }
 
 // A volume that fills after the first frames: the file ends there, its
