@@ -98,3 +98,5 @@ int MatchingStrlen(const char* s1, const char* s2);
 u8 dir2_GetNumberCmpLength();
 // The number a phonebook pick hands to the dialler.
 extern char ga_NewCall[42];
+// A cut e-mail address the messages hand to a new entry (51 characters).
+extern char ga_CutAdrsSMPBEmail[52];

@@ -424,6 +424,36 @@ bool sms1_10SaveClass0Msg() {
   return Send(APPI_SMS_SAVE_MSG_REQ, r);
 }
 
+bool sms1_12SaveClass0MsgToMe() {
+  t_spm_AppiReceiveMsgInd m;
+  std::memcpy(&m, g_ReceivedClass0MsgAttributes, sizeof m);
+  const t_spm_DeliverMessageTPDU& d = m.u_MsgTPDU.s_Deliver;
+  // The kept indication holds its text decoded: encoded again as the SIM
+  // save does, then as the packet of a SIM record.
+  t_spm_RecordImage i{};
+  i.v_Status = SPM_READ;
+  i.s_ServCentAdd = m.s_ServCentAdd;
+  t_spm_DeliverMessageTPDU& o = i.u_SmsTPDU.s_Deliver;
+  o.v_BitFieldByte1 = d.v_BitFieldByte1 & (SPM_B1_RP | SPM_B1_UDHI | SPM_B1_SRR);
+  o.s_OriAdd = d.s_OriAdd;
+  o.s_PID = d.s_PID;
+  o.s_DCS = {d.s_DCS.v_Alphabet, 0};
+  o.u_SCTS = d.u_SCTS;
+  o.s_ConcatInfo = d.s_ConcatInfo;
+  char al_Text[SPM_UD_MAX] = {};
+  std::memcpy(al_Text, d.a_UserData, SPM_UD_MAX - 1);
+  SMS_PACKET sl_Packet;
+  if (!spm4_005EncodeUDHAndUDFromBasicFormat(reinterpret_cast<u8*>(o.a_UserData), d.s_DCS.v_Alphabet,
+                                             &d.s_ConcatInfo, al_Text) ||
+      !sms03_17SpmMsgToSmsPacket(&i, &sl_Packet)) {
+    SMS_DEVFAIL(d.s_DCS.v_Alphabet);
+    return false;
+  }
+  std::memset(ga_SmsWriteBuf, 0, sizeof ga_SmsWriteBuf);
+  ga_SmsWriteBuf[0] = sl_Packet;
+  return sms3_40SaveMeMsg(SPM_READ);
+}
+
 bool sms1_11TransferMsg(const SMS_PACKET* pp_Packet, u8 vp_Status) {
   sms_Trace("Transfer gv_SmsMsgIndexForSave[%d]", gv_SmsMsgIndexForSave);
   sms_Trace("gv_SmsTransferSaveStatus[%d]", vp_Status);

@@ -65,9 +65,7 @@ u8 BuiltParts() { return gs_BnxBuildMsg.Total == 0 ? 1 : gs_BnxBuildMsg.Total; }
 bool UserWaitStored(u16 vp_Wait) { return lk6_IsUserWaitStored(2, vp_Wait) != 0; }
 
 void Draw(u16 vp_Title, const char* pp_Body, u16 vp_Left, u16 vp_Right) {
-  std::snprintf(gv_SmsScreenText, sizeof gv_SmsScreenText, "%s", pp_Body);
-  lk_DestroyConfirmText();  // the text of the screen drawn before
-  Reg_Draw_Confirm(4, lk_get_text(vp_Title), lk_get_sofk(vp_Left), 0, lk_get_sofk(vp_Right), 0, gv_SmsScreenText, 1);
+  sms7_DrawText(vp_Title, pp_Body, vp_Left, vp_Right);
 }
 
 // The selected message's parts with this status at this location.
@@ -241,6 +239,12 @@ void DropDeletedSimPart(u8 vp_List) {
 }
 
 }  // namespace
+
+void sms7_DrawText(u16 vp_Title, const char* pp_Body, u16 vp_Left, u16 vp_Right) {
+  std::snprintf(gv_SmsScreenText, sizeof gv_SmsScreenText, "%s", pp_Body);
+  lk_DestroyConfirmText();  // the text of the screen drawn before
+  Reg_Draw_Confirm(4, lk_get_text(vp_Title), lk_get_sofk(vp_Left), 0, lk_get_sofk(vp_Right), 0, gv_SmsScreenText, 1);
+}
 
 u16 sms7_ConfirmText(u16 vp_Variant) {
   switch (vp_Variant) {
@@ -477,7 +481,8 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;
     default: {
       bool r = false;
-      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r) || sms7_OptionIf(c, v, &r)) return r;
+      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r) || sms7_OptionIf(c, v, &r) || sms7_MoreIf(c, v, &r))
+        return r;
       SMS_DEVFAIL(c);
       return false;
     }
@@ -727,7 +732,6 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       gs_BnxBuildMsg = {};
       break;
     case TASK_SMS_SET_PHONEBOOK_INIT: gv_SmsPhoneInitDone = true; break;
-    case TASK_SMS_GET_MSG_STATUS: break;
     case TASK_SMS_STOP_TEXT_SHIFT_TIMER: sms2_StopShiftText(); break;
     case TASK_SMS_SHIFT_TEXT: sms2_65ShiftText(); break;
     case TASK_SMS_SET_IKEY_SEND: gv_sms_ikey_send = static_cast<u8>(v); break;
@@ -779,7 +783,9 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_CREATE_SEND_EMOTICON: gv_CreateSendEmoticon = static_cast<u8>(v); break;
     case TASK_SMS_PRESET_SCROLL: sms7_PresetList(v); break;
     default:
-      if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v) && !sms7_OptionTask(c, v, v2)) SMS_DEVFAIL(c);
+      if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v) && !sms7_OptionTask(c, v, v2) &&
+          !sms7_MoreTask(c, v, v2))
+        SMS_DEVFAIL(c);
       break;
   }
 }

@@ -215,6 +215,11 @@ u8 sms7_CutAddresses(bool vp_Class0) {
   return static_cast<u8>(gv_CutNumbers + gv_CutEmails + gv_CutUrls);
 }
 
+void sms7_ClearCutAddresses() {
+  std::memset(ga_CutText, 0, sizeof ga_CutText);
+  gv_CutAddressIndex = gv_CutNumbers = gv_CutEmails = gv_CutUrls = 0;
+}
+
 u8 sms7_CutKind(u8 vp_Line) {
   if (vp_Line < gv_CutNumbers) return SMS_CUT_NUMBER;
   if (vp_Line < gv_CutNumbers + gv_CutEmails) return SMS_CUT_EMAIL;

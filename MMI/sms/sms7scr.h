@@ -46,6 +46,17 @@ enum t_SmsIf : u16 {
   // The module's own: the copy into phone memory was not written; the
   // store refused a delete (a message's records or a folder of "Delete all").
   IF_SMS_TRANSFER_FAILED = 240, IF_SMS_DELETE_FAILED = 241,
+  // Group delete, editor state and style, class-0 room, the rest of the list.
+  IF_SMS_CUT_URL_COUNT_VOICECALL = 35, IF_SMS_DELETE_ALL_MSG_NOT_EXIST_FIRST = 43, IF_SMS_CLIENT_EDITOR_ACTIVE = 50,
+  IF_SMS_BRENIX_CLIENT_NOT_ACTIVE = 51, IF_SMS_PRESET_MELODY = 52, IF_SMS_TEXT_SIZE = 55, IF_SMS_TEXT_MODE = 56,
+  IF_SMS_TEXT_BOLD = 57, IF_SMS_TEXT_ITALIC = 58, IF_SMS_TEXT_ALIGNMENT = 59, IF_SMS_WRITE_SIZE_OVER = 63,
+  IF_SMS_WRITE_MAX_PREOBJ_NUM_OVER = 64, IF_CBURL_EXPIREDATE = 72, IF_SMS_CLASS0_SIM_AVAILABLE = 86,
+  IF_SMS_CLASS0_ME_AVAILABLE = 87, IF_SMS_CHANGE_STATUS_SENT = 99, IF_SMS_SET_MELODY = 135, IF_MBOX_SOUND_CHECK = 161,
+  IF_MBOX_SOUND_EMPTY = 162, IF_SMS_MMS_COMMON_CHAR_SUP_SET = 165, IF_SMS_LIST_INDEX = 175,
+  IF_SMS_PHONE_NUMBER_FROM_PB_IS_VALID = 183, IF_SMS_M_SECRETARY_COND = 194, IF_SMS_GROUP_DELETE_CHECK_ISALL = 199,
+  IF_SMS_GROUP_DELETE_CHECK_LASTONE = 200, IF_SMS_GROUP_DELETE_CHECK_LOCK = 201, IF_SMS_GROUP_DELETE_KEEP_LOCK = 202,
+  IF_SMS_DELETE_LOCKED_REPORT_CHECK = 205, IF_SMS_BOTH_LOC_TRANSFER_SET_CHECK = 208, IF_SMS_LOC_SIM_IN_LIST = 212,
+  IF_SMS_LOC_ME_IN_LIST = 213, IF_SMS_OPTION_CHECK_NOT_NORMAL_FROM_LIST = 214,
 };
 
 // Actions (MCC_TASK with SG_SMS).
@@ -103,7 +114,40 @@ enum t_SmsTask : u16 {
   TASK_SMS_TRANSFER_SKIP_SIM = 250,
   // The emoticon list's line up (0) or down (1).
   TASK_SMS_EMOTICON_SCROLL = 249, TASK_SMS_EMOTICON_CREATE_LIST = 191, TASK_SMS_EMOTICON_SELECT_INDEX = 193,
+  // Reading, deleting, memory status, bookmarks and the rest of the list.
+  TASK_SMS_STORE_MSG = 3, TASK_SMS_REGISTER_RESTORE_FUNCTION = 23, TASK_SMS_SAVE_CLASS0_MSG_T0_ME = 42,
+  TASK_SMS_GET_NUM_SIM_MSG_TO_DELETE = 49,
+  TASK_SMS_SET_TEXT_STYLE_FLAG = 83, TASK_SMS_DELETE_ALL = 89, TASK_SMS_GET_MEMORY_STATUS = 90,
+  TASK_SMS_PUT_NUM_FOR_SEARCH = 107, TASK_SMS_VIEW_MEMORY_STATUS = 108, TASK_SMS_GET_SEND_MSG_ERROR_CAUSE = 112,
+  TASK_SMS_SET_CURLIST = 115, TASK_SMS_SAVE_BOOKMARK = 122, TASK_SMS_SAVE_URL_EBUF = 123,
+  TASK_SMS_CHECK_NEW_SMS = 135, TASK_SMS_PRE_CHECK_NEW_SMS = 136, TASK_SMS_AFTER_VIEW = 137,
+  TASK_SMS_MMS_COMMON_SETTING_CHARACTER_SUPPORT_SELECT = 171,
+  TASK_SMS_NAME_NUMBER = 174, TASK_SMS_REDRAW_CLIENT_WINDOW = 175, TASK_SMS_SET_FLAG_CLASS0 = 183,
+  TASK_SMS_RESET_EXTRACT_BUFFER_FOR_CUT_ADDR = 188, TASK_SMS_CUT_ADDRESS_EMAIL_SETTING = 189,
+  TASK_SMS_EMOTICON_SET_CURLIST = 198, TASK_MY_EMOTICON_SET_CURLIST = 203, TASK_SMS_GROUP_DELETE_KEEP_LOCK = 219,
+  TASK_SMS_SET_DELETE_REPORT_FLAG = 221, TASK_SMS_BOTH_LOC_TRANSFER_SET = 224,
+  TASK_SMS_GET_SIM_DELETE_ALL_IN_LIST_DESTINATION = 229,
 };
+
+// The codes above, in sms7codes.cpp: false when the code is not theirs.
+bool sms7_MoreIf(u16 vp_Code, u16 v, bool* pp_Answer);
+bool sms7_MoreTask(u16 vp_Code, u16 v, u16 v2);
+// Group delete: the chosen entries of the shown list, how many, the one
+// being deleted; protected ones kept; the deleted count.
+enum : u16 { SMS_GROUP_DELETE_MAX = SMS_LIST_MAX };
+extern u16 ga_Group_Delete_All_Table[SMS_GROUP_DELETE_MAX];
+extern u16 gv_Group_Delete_All_Number, gv_Group_Delete_Index, gv_RealDeletedIdx;
+extern u8 gv_NotDeleteLock;
+// Set by the reading and delete screens.
+extern u8 gv_SmsPresetMelody, gv_SmsBothLocTransfer, gv_SmsFlagClass0, gv_SimDeleteAllInList, gv_MeDeleteAllInList,
+    gv_SmsNumSimMsgToDelete, gv_NbPreMsgToRead, gv_SmsDeleteAfterView, gv_IsToBeRead, gv_NameNumber;
+// The class-0 message went into phone memory (1) or could not (0).
+extern u8 gv_SmsClass0MeSaved;
+// A bookmark taken from a cut URL (133 characters after an added
+// "http://"); a cut e-mail address for the phonebook's entry.
+enum : u16 { SMS_BOOKMARK_MAX = 140, SMS_BOOKMARK_PREFIXED_MAX = 133, SMS_CUT_EMAIL_MAX = 51 };
+// A title, a text and two soft keys as the module's confirmations draw them.
+void sms7_DrawText(u16 vp_Title, const char* pp_Body, u16 vp_Left, u16 vp_Right);
 
 // The settings module's conditions the scripts test: messages protected
 // by the privacy password (18 with 128), offline mode (74).
@@ -150,6 +194,8 @@ const char* sms7_CutText(u8 vp_Line);
 // The cut-address list of the selected message's text (or of the class-0
 // text): the count.
 u8 sms7_CutAddresses(bool vp_Class0);
+// The cut-address text and its lists emptied.
+void sms7_ClearCutAddresses();
 bool sms7_OptionIf(u16 vp_Code, u16 v, bool* pp_Answer);
 bool sms7_OptionTask(u16 vp_Code, u16 v, u16 v2);
 void sms7_ResetOptions();

@@ -88,6 +88,8 @@ bool sms1_BuildSendReq(const SMS_PACKET* pp_Packet, bool vp_Last, const char* pp
 bool sms1_1SaveMsg(const SMS_PACKET* pp_Packet);
 bool sms1_2SmsSendModified(const t_spm_AppiSendMsgErr* pp_Err);
 bool sms1_10SaveClass0Msg();
+// The kept class-0 message into phone memory, read (false: not stored).
+bool sms1_12SaveClass0MsgToMe();
 bool sms1_11TransferMsg(const SMS_PACKET* pp_Packet, u8 vp_Status);
 bool sms1_16DeleteMsg(u16 vp_Position);
 enum : u8 { SMS_MODE_SEND = 8, SMS_MODE_ERROR = 2 };

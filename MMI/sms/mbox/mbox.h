@@ -182,7 +182,8 @@ u16 Mbox_PlayerDuration(u16 vp_Delay);
 // ---------------------------------------------------------------- picture decoders
 
 // Picture types (the engine's object types).
-enum : u8 { MBOX_PIC_JPEG = 8, MBOX_PIC_GIF = 9, MBOX_PIC_WBMP = 23, MBOX_PIC_PNG = 24 };
+// BMP is measured only (the codecs decode none).
+enum : u8 { MBOX_PIC_JPEG = 8, MBOX_PIC_GIF = 9, MBOX_PIC_WBMP = 23, MBOX_PIC_PNG = 24, MBOX_PIC_BMP = 201 };
 // The decoders the media box uses: measure (false: not a picture of that
 // type), decode frame (1-based) at w x h into RGB565 rows kept in *holder
 // (null: failed; the holder is emptied), release the holder.

@@ -109,6 +109,7 @@ u8 Mbox_PictureType(const u8* p, u32 n, const char* pp_Name) {
   if (n >= 4 && std::memcmp(p, "GIF8", 4) == 0) return MBOX_PIC_GIF;
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xD8) return MBOX_PIC_JPEG;
   if (n >= 4 && std::memcmp(p, "\x89PNG", 4) == 0) return MBOX_PIC_PNG;
+  if (n >= 2 && p[0] == 'B' && p[1] == 'M') return MBOX_PIC_BMP;
   if (pp_Name != nullptr && Ends(pp_Name, ".wbmp")) return MBOX_PIC_WBMP;
   return 0;
 }
@@ -133,12 +134,13 @@ bool Mbox_SetAsWallpaperSaveImage(const u8* p, u32 n, const char* pp_Name, u8 vp
   if (pp_Name != nullptr) std::strncpy(r.name, pp_Name, sizeof r.name - 1);
 
   const char* pl_Path = TFS3FsFiles[FM_FN_USER_WALLPAPER];
-  mbox_SaveWallpaperKind(0);
-  mbox_RemoveFile(pl_Path);
   void* pl_Holder = nullptr;
   u16 vl_Delay = 0;
+  // A picture that does not decode (a BMP) leaves the wallpaper as it was.
   const u8* px = d->decode(p, n, t, 1, dw, dh, &pl_Holder, &vl_Delay);
   if (px == nullptr) return false;
+  mbox_SaveWallpaperKind(0);
+  mbox_RemoveFile(pl_Path);
   t_gfl_FILE* f = gfl02_02Fopen(pl_Path, "w");
   if (f == nullptr) {
     mbox_Trace("Open File(%s) error code = %d\n", pl_Path, static_cast<int>(gfl11_01Errno()));

@@ -16,6 +16,7 @@ bool Measure(const u8* p, u32 n, u8 t, u16* w, u16* h, u16* f) {
     case MBOX_PIC_JPEG: e = JPEGImageGetParameters(p, q, &s, nullptr, nullptr, nullptr, n); break;
     case MBOX_PIC_PNG: e = PNGImageGetParameters(p, q, &s, nullptr, nullptr, nullptr, n); break;
     case MBOX_PIC_WBMP: e = WBMPImageGetParameters(p, q, &s, nullptr, nullptr, nullptr, n); break;
+    case MBOX_PIC_BMP: e = BMPImageGetParameters(p, q, &s, nullptr, nullptr, nullptr, n); break;
     default: return false;
   }
   if (e != V3_ENoError || s.uWidth == 0 || s.uHeight == 0) return false;
@@ -49,6 +50,7 @@ void Release(void** holder, u8 t) {
     case MBOX_PIC_JPEG: JPEGImageDeallocate(holder, q); break;
     case MBOX_PIC_PNG: PNGImageDeallocate(holder, q); break;
     case MBOX_PIC_WBMP: WBMPImageDeallocate(holder, q); break;
+    case MBOX_PIC_BMP: BMPImageDeallocate(holder, q); break;
     default: break;
   }
 }

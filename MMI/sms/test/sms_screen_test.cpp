@@ -20,6 +20,7 @@
 #include "lk5popup.h"
 #include "lk6ctx.h"
 #include "sms7media.h"
+#include "phonebook.h"
 #include "smspick.h"
 #include "spvtest.h"
 #include "ffsrig.h"
@@ -1296,6 +1297,9 @@ TEST_F(SmsScreens, TimerActionsStopTheirTimers) {
   EXPECT_NE(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
   Task(TASK_SMS_STOP_TIMER, 0);
   EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_BRENIX_ANIM)), 0u);
+  RtkStartTimer(lk_TimerId(TIMER_MBOX_ANIM), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+  Task(TASK_MBOX_STOP_TIMER, 0);
+  EXPECT_EQ(RtkTimerExtractValue(lk_TimerId(TIMER_MBOX_ANIM)), 0u) << "0x3328";
   // Phone memory has room again (the network side's request goes to a
   // process this fixture does not record).
   gv_MeMemCapaExceeded = 1;
@@ -1457,6 +1461,262 @@ void SimText(u8 vp_Pos, u8 vp_Status, const char* pp_Number, const char* pp_Text
   std::strncpy(reinterpret_cast<char*>(out ? i.u_SmsTPDU.s_Submit.a_UserData : i.u_SmsTPDU.s_Deliver.a_UserData),
                pp_Text, 150);
   sms3_01SmsInsertMsgIntoMenuTable(&i, vp_Pos, 0);
+}
+
+// The remaining module conditions: a table of cases, each with the state
+// it reads set before and put back after.
+TEST_F(SmsScreens, RemainingConditionsAnswerAsTabled) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  struct Case {
+    const char* what;
+    u16 code, param;
+    void (*set)();
+    bool want;
+  };
+  static const Case k_Cases[] = {
+      {"43 always false", IF_SMS_DELETE_ALL_MSG_NOT_EXIST_FIRST, 0, [] {}, false},
+      {"72 always false", IF_CBURL_EXPIREDATE, 1, [] {}, false},
+      {"135 always false", IF_SMS_SET_MELODY, 0, [] {}, false},
+      {"161 always false", IF_MBOX_SOUND_CHECK, 0, [] {}, false},
+      {"162 always false", IF_MBOX_SOUND_EMPTY, 0, [] {}, false},
+      {"205 always false, even with the flag", IF_SMS_DELETE_LOCKED_REPORT_CHECK, 0, [] { gv_NotDeleteLock = 1; },
+       false},
+      {"35 outside a call", IF_SMS_CUT_URL_COUNT_VOICECALL, 0, [] {}, false},
+      {"35 in a call", IF_SMS_CUT_URL_COUNT_VOICECALL, 0, [] { gs_look.v_flag |= FL_INCALL; }, true},
+      {"50 no engine client is state 0", IF_SMS_CLIENT_EDITOR_ACTIVE, 0, [] {}, true},
+      {"50 not editing", IF_SMS_CLIENT_EDITOR_ACTIVE, 2, [] {}, false},
+      {"51 differs", IF_SMS_BRENIX_CLIENT_NOT_ACTIVE, 2, [] {}, true},
+      {"51 same", IF_SMS_BRENIX_CLIENT_NOT_ACTIVE, 0, [] {}, false},
+      {"52 preset melody", IF_SMS_PRESET_MELODY, 3, [] { gv_SmsPresetMelody = 3; }, true},
+      {"52 other melody", IF_SMS_PRESET_MELODY, 2, [] { gv_SmsPresetMelody = 3; }, false},
+      {"63 size over", IF_SMS_WRITE_SIZE_OVER, 1, [] { gv_BnxSizeOver = 1; }, true},
+      {"63 not over", IF_SMS_WRITE_SIZE_OVER, 1, [] { gv_BnxSizeOver = 0; }, false},
+      {"86 SIM room, SIM line", IF_SMS_CLASS0_SIM_AVAILABLE, 1, [] { gv_SelectedMenu = 1; }, true},
+      {"86 SIM room, phone line", IF_SMS_CLASS0_SIM_AVAILABLE, 1, [] { gv_SelectedMenu = 0; }, false},
+      {"87 phone room, phone line", IF_SMS_CLASS0_ME_AVAILABLE, 1, [] { gv_SelectedMenu = 0; }, true},
+      {"87 asked for none", IF_SMS_CLASS0_ME_AVAILABLE, 0, [] { gv_SelectedMenu = 0; }, false},
+      {"165 character support", IF_SMS_MMS_COMMON_CHAR_SUP_SET, 1, [] { gv_SmsMmsCharacterSupportIndex = 1; }, true},
+      {"165 other support", IF_SMS_MMS_COMMON_CHAR_SUP_SET, 2, [] { gv_SmsMmsCharacterSupportIndex = 1; }, false},
+      {"175 list entry", IF_SMS_LIST_INDEX, 4, [] { DspList.CurList = 4; }, true},
+      {"175 other entry", IF_SMS_LIST_INDEX, 3, [] { DspList.CurList = 4; }, false},
+      {"183 picked number valid", IF_SMS_PHONE_NUMBER_FROM_PB_IS_VALID, 1, [] { std::strcpy(SmsPbPhoneNum, "+4930"); },
+       true},
+      {"183 picked number with a letter", IF_SMS_PHONE_NUMBER_FROM_PB_IS_VALID, 0,
+       [] { std::strcpy(SmsPbPhoneNum, "12a4"); }, true},
+      {"183 empty counts as valid", IF_SMS_PHONE_NUMBER_FROM_PB_IS_VALID, 1, [] { SmsPbPhoneNum[0] = 0; }, true},
+      {"183 longer than a recipient slot", IF_SMS_PHONE_NUMBER_FROM_PB_IS_VALID, 0,
+       [] { std::strcpy(SmsPbPhoneNum, "01234567890123456789012"); }, true},
+      {"194 selected line", IF_SMS_M_SECRETARY_COND, 2, [] { gv_SelectedMenu = 2; }, true},
+      {"208 both-locations flag", IF_SMS_BOTH_LOC_TRANSFER_SET_CHECK, 1, [] { gv_SmsBothLocTransfer = 1; }, true},
+      {"208 flag clear", IF_SMS_BOTH_LOC_TRANSFER_SET_CHECK, 1, [] { gv_SmsBothLocTransfer = 0; }, false},
+      {"212 a SIM message in the list", IF_SMS_LOC_SIM_IN_LIST, 0, [] { gv_SimDeleteAllInList = 1; }, true},
+      {"213 none in phone memory", IF_SMS_LOC_ME_IN_LIST, 0, [] { gv_MeDeleteAllInList = 0; }, false},
+  };
+  for (const Case& c : k_Cases) {
+    c.set();
+    EXPECT_EQ(If(c.code, c.param), c.want) << c.what;
+    gs_look.v_flag &= static_cast<u16>(~FL_INCALL);
+    gv_NotDeleteLock = gv_SmsPresetMelody = gv_BnxSizeOver = gv_SelectedMenu = gv_SmsBothLocTransfer = 0;
+    gv_SimDeleteAllInList = gv_MeDeleteAllInList = 0;
+    gv_SmsMmsCharacterSupportIndex = 0;
+    DspList.CurList = 0;
+    SmsPbPhoneNum[0] = 0;
+  }
+}
+
+// Text style: the action sets the item to the selected line, the item's
+// condition reads it back, the other items untouched.
+TEST_F(SmsScreens, TextStyleItemsAreSetFromTheSelectedLine) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  InitBnxWriteVar();
+  const u16 k_If[] = {IF_SMS_TEXT_SIZE, IF_SMS_TEXT_MODE, IF_SMS_TEXT_BOLD, IF_SMS_TEXT_ITALIC, IF_SMS_TEXT_ALIGNMENT};
+  for (u16 item = 0; item < 5; ++item) {
+    gv_SelectedMenu = static_cast<u8>(item == 0 ? 2 : 1);
+    Task(TASK_SMS_SET_TEXT_STYLE_FLAG, item);
+    EXPECT_TRUE(If(k_If[item], gv_SelectedMenu)) << item;
+  }
+  EXPECT_EQ(gv_BnxWriteStyleSize, 2);
+  EXPECT_EQ(gv_BnxWriteStyleBold, 1);
+  gv_SelectedMenu = 0;
+  Task(TASK_SMS_SET_TEXT_STYLE_FLAG, 5);
+  EXPECT_EQ(gv_BnxWriteStyleSize, 2) << "no sixth item";
+  InitBnxWriteVar();
+}
+
+// Group delete over an inbox of three messages, the second protected:
+// all chosen or not, the index walked to the last, protected ones kept.
+TEST_F(SmsScreens, GroupDeleteWalksTheChosenMessages) {
+  auto If = [](u16 c) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, 0, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  MeInbox(3, SPM_READ, 0);
+  MeInbox(4, SPM_READ | SMS_STATUS_LOCK, 0);
+  MeInbox(5, SPM_READ, 0);
+  ASSERT_EQ(gv_NbInboxList, 3);
+  gv_SmsListType = SMS_LIST_INBOX;
+  u16 locked = 0;
+  for (u16 i = 0; i < 3; ++i)
+    if (sms_Table(SMS_LIST_INBOX)[i].v_AbsPos == 4) locked = i;
+  const u16 other = locked == 0 ? 1 : 0;
+
+  gv_Group_Delete_All_Number = 1;
+  ga_Group_Delete_All_Table[0] = other;
+  EXPECT_TRUE(If(IF_SMS_GROUP_DELETE_CHECK_ISALL)) << "one of three chosen";
+  EXPECT_FALSE(If(IF_SMS_GROUP_DELETE_CHECK_LOCK));
+  gv_Group_Delete_All_Number = 3;
+  for (u16 i = 0; i < 3; ++i) ga_Group_Delete_All_Table[i] = i;
+  EXPECT_FALSE(If(IF_SMS_GROUP_DELETE_CHECK_ISALL));
+  EXPECT_TRUE(If(IF_SMS_GROUP_DELETE_CHECK_LOCK));
+
+  gv_Group_Delete_Index = 0;
+  int steps = 0;
+  while (!If(IF_SMS_GROUP_DELETE_CHECK_LASTONE) && steps < 10) ++steps;
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(gv_Group_Delete_Index, 3);
+
+  gv_RealDeletedIdx = 0;
+  gv_Group_Delete_Index = locked;
+  EXPECT_FALSE(If(IF_SMS_GROUP_DELETE_KEEP_LOCK)) << "protected ones not kept";
+  EXPECT_EQ(gv_RealDeletedIdx, 1);
+  Task(TASK_SMS_GROUP_DELETE_KEEP_LOCK, 0);
+  EXPECT_TRUE(If(IF_SMS_GROUP_DELETE_KEEP_LOCK));
+  EXPECT_EQ(gv_RealDeletedIdx, 1);
+  gv_Group_Delete_Index = other;
+  EXPECT_FALSE(If(IF_SMS_GROUP_DELETE_KEEP_LOCK)) << "not protected";
+  Task(TASK_SMS_SET_DELETE_REPORT_FLAG, 0);
+  EXPECT_FALSE(If(IF_SMS_GROUP_DELETE_KEEP_LOCK));
+
+  Task(TASK_SMS_GET_SIM_DELETE_ALL_IN_LIST_DESTINATION, 0);
+  EXPECT_FALSE(If(IF_SMS_LOC_SIM_IN_LIST));
+  EXPECT_TRUE(If(IF_SMS_LOC_ME_IN_LIST));
+  SimInbox(1, "1001");
+  Task(TASK_SMS_GET_SIM_DELETE_ALL_IN_LIST_DESTINATION, 0);
+  EXPECT_TRUE(If(IF_SMS_LOC_SIM_IN_LIST));
+
+  gv_Group_Delete_All_Number = gv_Group_Delete_Index = gv_RealDeletedIdx = 0;
+  for (u16 p : {3, 4, 5}) ga_sms_PhoneRecordImage[p] = {};
+}
+
+// A cut URL as a bookmark: "http://" added unless it has a scheme (any
+// case), cut to the bookmark's room; the cut e-mail address to the
+// phonebook cut to 51 characters; a line of another kind gives nothing.
+TEST_F(SmsScreens, CutUrlsBecomeBookmarksAndAddressesGoToThePhonebook) {
+  auto Task = [](u16 c, u16 v, u16 v2 = 0) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, v2, nullptr, 0};
+    sms0_5task(&m);
+  };
+  auto Cut = [&](const std::string& text) {
+    std::snprintf(ga_SmsClass_0_Text, sizeof ga_SmsClass_0_Text, "%s", text.c_str());
+    Task(TASK_SMS_CREATE_MENU, SMS_MENU_CUT_ADDRESS, 1);
+  };
+  const std::string k_Long(150, 'a');
+  struct Case {
+    std::string text, bookmark;
+  };
+  const Case k_Cases[] = {
+      {"see www.site.de now", "http://www.site.de"},
+      {"see http://site.de/a now", "http://site.de/a"},
+      {"see https://site.de now", "https://site.de"},
+      {"see HTTP://Site.de now", "HTTP://Site.de"},
+      {"www." + k_Long, "http://www." + k_Long.substr(0, SMS_BOOKMARK_PREFIXED_MAX - 4)},
+  };
+  for (const Case& c : k_Cases) {
+    Cut(c.text);
+    ASSERT_EQ(sms7_CutKind(gv_CutAddressIndex), SMS_CUT_URL) << c.text;
+    for (u16 code : {TASK_SMS_SAVE_BOOKMARK, TASK_SMS_SAVE_URL_EBUF}) {
+      lk3_0InitEditBuffer();
+      Task(code, 0);
+      lk3_1SetEditBufferPosition(1);
+      EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), c.bookmark) << code << " " << c.text;
+    }
+  }
+  const std::string k_Mail = std::string(60, 'b') + "@mail.de";
+  Cut("mail " + k_Mail);
+  ASSERT_EQ(sms7_CutKind(0), SMS_CUT_EMAIL);
+  Task(TASK_SMS_CUT_ADDRESS_EMAIL_SETTING, 0);
+  EXPECT_EQ(std::string(ga_CutAdrsSMPBEmail), std::string(sms7_CutText(0)).substr(0, SMS_CUT_EMAIL_MAX));
+  Task(TASK_SMS_SAVE_BOOKMARK, 0);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), "http://") << "no URL on the line";
+  Task(TASK_SMS_RESET_EXTRACT_BUFFER_FOR_CUT_ADDR, 0);
+  EXPECT_EQ(sms7_CutKind(0), SMS_CUT_NONE);
+  ga_CutAdrsSMPBEmail[0] = 0;
+  ga_SmsClass_0_Text[0] = 0;
+}
+
+// Memory status into the edit buffer and on the screen; the SIM messages
+// of the chosen folders counted; a forwarded outbox message still to be
+// sent; the unread count before and after a view moves the selection.
+TEST_F(SmsScreens, MemoryStatusCountsAndTheViewedMessage) {
+  auto If = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_IF, SG_SMS, c, v, 0, nullptr, 0};
+    return sms0_4if(0, &m);
+  };
+  auto Task = [](u16 c, u16 v) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, v, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  SimInbox(1, "1001");
+  SimInbox(2, "1002");
+  MeInbox(6, SPM_READ, 0);
+  Task(TASK_SMS_GET_MEMORY_STATUS, 0);
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "SIM 2/20");
+  lk3_1SetEditBufferPosition(2);
+  // Phone memory's count is the shared memory's.
+  const std::string me = std::to_string(sms2_20GetTotalNumOfMeUsedRecord());
+  EXPECT_EQ(std::string(lk3_3ReadEditBuffer()), "Phone " + me + "/200");
+  Task(TASK_SMS_VIEW_MEMORY_STATUS, 0);
+  EXPECT_EQ(std::string(gv_SmsScreenText), "Phone\n" + me + "\nSIM\n2");
+
+  gv_SmsFlagDelAll = 1u << SMS_DEL_SIM_INBOX;
+  Task(TASK_SMS_GET_NUM_SIM_MSG_TO_DELETE, 0);
+  EXPECT_EQ(gv_SmsNumSimMsgToDelete, 2);
+  gv_SmsFlagDelAll = 1u << SMS_DEL_SIM_OUTBOX;
+  Task(TASK_SMS_GET_NUM_SIM_MSG_TO_DELETE, 0);
+  EXPECT_EQ(gv_SmsNumSimMsgToDelete, 0);
+  gv_SmsFlagDelAll = 0;
+
+  gv_SmsListType = SMS_LIST_INBOX;
+  gs_SmsDynMenu.v_SelectedIndex = 0;
+  Task(TASK_SMS_PRE_CHECK_NEW_SMS, 0);
+  EXPECT_EQ(gv_NbPreMsgToRead, 2);
+  SimInbox(3, "1003");
+  Task(TASK_SMS_AFTER_VIEW, 0);
+  Task(TASK_SMS_CHECK_NEW_SMS, 0);
+  EXPECT_EQ(gs_SmsDynMenu.v_SelectedIndex, 1) << "one came in during the view";
+  EXPECT_EQ(gv_NbPreMsgToRead, 0);
+  for (u16 i = 0; i < gv_NbInboxList; ++i) {
+    gs_SmsDynMenu.v_SelectedIndex = i;
+    Task(TASK_SMS_GET_MSG_STATUS, 0);
+    EXPECT_EQ(gv_IsToBeRead, sms_Table(SMS_LIST_INBOX)[i].v_Location == SMS_LOC_SIM ? 1 : 0) << i;
+  }
+
+  gv_SmsListType = SMS_LIST_OUTBOX;
+  MeInbox(7, SPM_TO_BE_SENT, 0);
+  ASSERT_EQ(gv_NbOutboxList, 1);
+  gs_SmsDynMenu.v_SelectedIndex = 0;
+  gv_SmsCaseinWrite = SMS_CASE_FORWARD;
+  EXPECT_TRUE(If(IF_SMS_CHANGE_STATUS_SENT, 0));
+  gv_SmsCaseinWrite = 0;
+  EXPECT_FALSE(If(IF_SMS_CHANGE_STATUS_SENT, 0)) << "not forwarding";
+  gv_SmsListType = SMS_LIST_INBOX;
+  for (u16 p : {6, 7}) ga_sms_PhoneRecordImage[p] = {};
 }
 
 class SmsOptions : public SmsScreens {
@@ -2183,4 +2443,37 @@ TEST_F(SmsOptions, AFullSimIsReportedBeforeTheMessage) {
   a_spm_RecordImage[0].v_Status = SPM_FREE;
   Press(LK_K_RIGHT);
   EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey)) << "no pop-up with a record free";
+}
+
+// A class-0 message saved into phone memory: one read record from its
+// sender, in the store file, holding its text.
+TEST_F(SmsStoreOptions, AClassZeroMessageIsSavedIntoPhoneMemory) {
+  auto Task = [](u16 c) {
+    const t_mcc m = {MCC_TASK, SG_SMS, c, 0, 0, nullptr, 0};
+    sms0_5task(&m);
+  };
+  t_spm_AppiReceiveMsgInd m{};
+  t_spm_DeliverMessageTPDU& d = m.u_MsgTPDU.s_Deliver;
+  std::strcpy(d.s_OriAdd.a_PhoneNumber, "1002");
+  d.s_OriAdd.v_TonNpi = 0x81;
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Year, "26"), std::strcpy(d.u_SCTS.s_AbsTime.a_Month, "12");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Day, "16"), std::strcpy(d.u_SCTS.s_AbsTime.a_Hour, "09");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Minute, "30"), std::strcpy(d.u_SCTS.s_AbsTime.a_Second, "00");
+  std::strcpy(d.a_UserData, "Flash");
+  std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
+  Task(TASK_SMS_SAVE_CLASS0_MSG_T0_ME);
+  EXPECT_EQ(gv_SmsClass0MeSaved, 1);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  const t_sms_MenuTable& e = sms_Table(SMS_LIST_INBOX)[0];
+  EXPECT_EQ(e.v_Location, SMS_LOC_ME);
+  EXPECT_STREQ(e.a_OaDa, "1002");
+  ASSERT_LT(e.v_AbsPos, SMS_ME_RECORDS);
+  EXPECT_EQ(ga_sms_PhoneRecordImage[e.v_AbsPos].v_Status & 0x7F, SPM_READ);
+  SMS_PACKET p;
+  ASSERT_TRUE(sms_ReadMeRecordPacket(e.v_AbsPos, &p));
+  t_sms_Tpdu f;
+  ASSERT_TRUE(sms_ParseTpdu(p.a_Tpdu, SMS_PACKET_TPDU, &f));
+  EXPECT_FALSE(f.v_Submit);
+  EXPECT_EQ(f.v_Udl, 5) << "five 7-bit characters";
+  ga_sms_PhoneRecordImage[e.v_AbsPos] = {};
 }

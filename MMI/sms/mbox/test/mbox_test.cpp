@@ -755,6 +755,42 @@ TEST_F(Mbox, WallpaperFramesEqualPillowsFramesScaled) {
   pclose(p);
   EXPECT_EQ(out, "150*110 Pixels\n");
   EXPECT_EQ(std::string(s.a_String[5]) + "\n", out);
+
+  // A BMP (24 bits, bottom-up rows padded to 4 bytes) is measured for its
+  // properties; no decoder shows it.
+  const u32 bw = 70, bh = 45, row = (bw * 3 + 3) / 4 * 4, bytes = 54 + row * bh;
+  std::vector<u8> bmp(bytes, 0x40);
+  auto Le = [&](u32 at, u32 v, int len) {
+    for (int k = 0; k < len; ++k) bmp[at + k] = static_cast<u8>(v >> (8 * k));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  Le(2, bytes, 4), Le(6, 0, 4), Le(10, 54, 4), Le(14, 40, 4), Le(18, bw, 4), Le(22, bh, 4), Le(26, 1, 2);
+  Le(28, 24, 2), Le(30, 0, 4), Le(34, row * bh, 4), Le(38, 2835, 4), Le(42, 2835, 4), Le(46, 0, 4), Le(50, 0, 4);
+  const std::string bmpPath = gifPath + ".bmp";
+  Save(bmpPath, bmp.data(), bmp.size());
+  FolderFile(DIR_MMS_MMSIMAGE, "pil.bmp", bmp);
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSIMAGE, 1), TFS_SUCCESS);
+  gv_NbMMSImage = 2;
+  u16 at = 0;
+  char name[64];
+  for (u16 f = 0; f < 2; ++f)
+    if (mmscommon0_35TFSGetAsciiFileName(DIR_MMS_MMSIMAGE, f, name) == TFS_SUCCESS && std::string(name) == "pil.bmp")
+      at = f;
+  t_MboxPropertyScreen b{};
+  ASSERT_TRUE(Mbox_PropertyScreen_SetText(&b, MBOX_PROP_IMAGE, static_cast<u16>(gv_NbImage + at)));
+  p = popen(("/usr/bin/python3 -c 'import sys; from PIL import Image; i = Image.open(sys.argv[1]); i.load(); "
+             "print(\"%d*%d Pixels\" % i.size)' " + bmpPath).c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  out.clear();
+  while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+  pclose(p);
+  unlink(bmpPath.c_str());
+  EXPECT_EQ(out, "70*45 Pixels\n");
+  EXPECT_EQ(std::string(b.a_String[5]) + "\n", out);
+  // Set as wallpaper, it is refused and the wallpaper file stays.
+  ASSERT_TRUE(Put(TFS3FsFiles[FM_FN_USER_WALLPAPER], "old wallpaper"));
+  EXPECT_FALSE(Mbox_SetAsWallpaperSaveImage(bmp.data(), static_cast<u32>(bmp.size()), "pil.bmp", DIR_MMS_MMSIMAGE));
+  EXPECT_EQ(Get(TFS3FsFiles[FM_FN_USER_WALLPAPER]), "old wallpaper");
 }
 
 // A volume that fills after the first frames: the file ends there, its
