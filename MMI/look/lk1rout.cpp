@@ -500,12 +500,13 @@ void NoMeaningKey() {
 }
 
 // A due alarm: none during a data call; otherwise a previous alarm's
-// melody (outside a call: a ring is the call's) and its screen's timers
-// stop, and the state's row starts the alarm screen.
+// melody (outside a call: a ring is the call's) and its screen's own timers
+// stop (the melody-start delay is shared with the lists' previews), and the
+// state's row starts the alarm screen.
 u8 Filter();
 u8 AlarmEvent() {
   if ((gs_look.v_flag & LK_FLAG_DATA_CALL) != 0) return 1;
-  for (u8 t : {TIMER_ALARM_OUT, TIMER_ALARM_OUT_NOINPUT, TIMER_USER_DELAY}) RtkStopTimer(lk_TimerId(t));
+  for (u8 t : {TIMER_ALARM_OUT, TIMER_ALARM_OUT_NOINPUT}) RtkStopTimer(lk_TimerId(t));
   if (!InCall()) hmel1_21SendStopMessage(0, k_StopMelody);
   return Filter();
 }

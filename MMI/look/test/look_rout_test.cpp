@@ -968,8 +968,9 @@ TEST_F(Rout, ADueAlarmStopsThePreviousOneUnlessInADataCall) {
       RtkStartTimer(lk_TimerId(t), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
     g_Sent.clear();
     EXPECT_EQ(Routed(Msg(0x213B, PROCESS_CLK)), c.v_Result) << std::hex << c.v_Flag;
-    for (u8 t : {TIMER_ALARM_OUT, TIMER_ALARM_OUT_NOINPUT, TIMER_USER_DELAY})
+    for (u8 t : {TIMER_ALARM_OUT, TIMER_ALARM_OUT_NOINPUT})
       EXPECT_EQ(Running(t), !c.v_Stopped) << std::hex << c.v_Flag << " " << int(t);
+    EXPECT_TRUE(Running(TIMER_USER_DELAY)) << "a list's preview delay is not the alarm's";
     size_t vl_ToMelody = 0;
     for (const Bytes& b : g_Sent)
       vl_ToMelody += rtk_IdentityProcess(reinterpret_cast<const t_MsgHeader*>(b.data())->s_Receiver) == PROCESS_MEL;
