@@ -7,7 +7,10 @@
 
 #include "at.h"
 #include "call.h"
+#include "cyc.h"
 #include "din3gd.h"
+#include "hau.h"
+#include "hkbd.h"
 #include "lk4date.h"
 #include "lk4idle.h"
 #include "lk4ind.h"
@@ -21,6 +24,7 @@
 #include "melody.h"
 #include "mms.h"
 #include "mmsalert.h"
+#include "net.h"
 #include "org.h"
 #include "phonebook.h"
 #include "rtke.h"
@@ -32,6 +36,8 @@
 u16 Vstate_of_SavedContext;
 u8 gv_sim_init_finished;
 u8 gv_init_finished;
+u8 gv_MainlightStatus = 1;
+u8 gv_audiopath;
 
 void (*gp_lk_BnxTimer)();
 
@@ -456,6 +462,72 @@ u8 MmsMessage(u16 vp_Op) {
 
 constexpr u16 k_SmsServicesInd = 0x2703;  // APPI_SMS_SERVICES_IND
 
+// The SIM's service profile read: unless a parked script awaits it, the
+// confirmation goes to the power module's reply entry (its profile read,
+// request 2), which keeps the table the menus are pruned by; an error keeps
+// the table held.
+constexpr u8 k_PapReadCsp = 2;
+u8 CspReply() {
+  if (Vstate_of_SavedContext == MCC_BSRP_S && lk_CheckBsrpMsg(&s_mes, s_MeSave.p_mcc)) return 2;
+  if (s_mes.v_MessageType == LK_MSG_CNF && rp_func_tab[SG_PAP] != nullptr) {
+    static constexpr t_mcc k_Read = {MCC_BSRP, SG_PAP, k_PapReadCsp, 0, 0, nullptr, 0};
+    rp_func_tab[SG_PAP](s_mes.v_Inparam, s_mes.v_MessageType, &k_Read);
+  }
+  return 1;
+}
+
+// GPRS availability (0 none, 1 in the cell, 2 attached): the network module
+// keeps it (its indication 3) and the indicator shows it.
+constexpr u8 k_NetGprsAvailability = 3, k_IconGprs = 18;
+void GprsAvailability() {
+  if (ip_func_tab[SG_NET] != nullptr) {
+    static constexpr t_mcc k_Ip = {MCC_IP, SG_NET, k_NetGprsAvailability, 0, 0, nullptr, 0};
+    ip_func_tab[SG_NET](s_mes.v_Inparam, &k_Ip);
+  }
+  lk_ConvertIndicator(k_IconGprs, gv_GprsAvailability != 0 ? 1 : 0);
+}
+
+// A key the keyboard driver swallowed because the main light was fully off.
+// On a handset switched on by an alarm it is the user's presence: the alarm
+// screen's minute without input starts again.
+void NoMeaningKey() {
+  if (!Org_IsAutopowerOn() || !lk_ClockIsSet()) return;
+  const u32 vl_Id = lk_TimerId(TIMER_ALARM_OUT_NOINPUT);
+  if (RtkTimerExtractValue(vl_Id) == 0) return;
+  RtkStopTimer(vl_Id);
+  RtkStartTimer(vl_Id, LK_MMI_TASK, lk_MsTicks(LK_ALARM_NOINPUT_MS), RTK_TIMER_ONE_SHOT,
+                lk_MsTicks(LK_ALARM_NOINPUT_MS / 100));
+}
+
+// A due alarm: none during a data call; otherwise a previous alarm's
+// melody (outside a call: a ring is the call's) and its screen's own timers
+// stop (the melody-start delay is shared with the lists' previews), and the
+// state's row starts the alarm screen.
+u8 Filter();
+u8 AlarmEvent() {
+  if ((gs_look.v_flag & LK_FLAG_DATA_CALL) != 0) return 1;
+  for (u8 t : {TIMER_ALARM_OUT, TIMER_ALARM_OUT_NOINPUT}) RtkStopTimer(lk_TimerId(t));
+  if (!InCall()) hmel1_21SendStopMessage(0, k_StopMelody);
+  return Filter();
+}
+
+// The main light's report: kept when the message carries it.
+void MainlightStatus() {
+  const auto* pl_Msg = rtk_U32ToPtr<const t_MsgHeader>(s_mes.v_Inparam);
+  if (pl_Msg == nullptr || pl_Msg->v_Length <= offsetof(t_cyc_MobiCycMainlightStatusInd, v_status)) return;
+  gv_MainlightStatus = reinterpret_cast<const t_cyc_MobiCycMainlightStatusInd*>(pl_Msg)->v_status != 0 ? 1 : 0;
+}
+
+// The default organ confirmed while the master's audio path is on the
+// headset: the audio moves to organ 0, the path the link chose. The audio
+// driver reads the organ from the request, so the request carries its
+// record (zeroed) rather than a bare header.
+void DefaultOrganCnf() {
+  if (gv_audiopath == 0) return;
+  t_MOBI_HAU_CHANGE_ORGAN_REQ sl_Req{};
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_HAU), MOBI_HAU_CHANGE_ORGAN_REQ, sl_Req);
+}
+
 // A broadcast page is the MMI's when its identifier is below 40960; one too
 // short to carry the identifier is not.
 constexpr u16 k_CbPageIdAt = offsetof(t_spb_AppiReceiveMsgInd, s_Page.v_MsgId), k_CbFirstNotShown = 40960;
@@ -560,6 +632,12 @@ u8 Message() {
       // the alert; the running screen keeps its context for it.
       return gv_LowBattery != 0 && gv_BatLevel == 0 ? Filter() : 1;
     case 0x2943: Run(mcc_pap_services_ind); return 1;
+    case 0x2919: case 0x291A: return CspReply();  // APPI_PAP_READ_CSP_CNF / _ERR
+    case 0x2C63: GprsAvailability(); return 1;    // APPI_NET_GPRS_AVAILABILITY_IND
+    case 0x213B: return AlarmEvent();              // MOBI_CLK_ALARM_EVENT_IND
+    case MOBI_HKBD_NO_MEANING_KEY_IND: NoMeaningKey(); return 1;
+    case MOBI_CYC_MAINLIGHT_STATUS_IND: MainlightStatus(); return 1;
+    case MOBI_HAU_SET_DEFAULT_ORGAN_CNF: DefaultOrganCnf(); return 1;
     case 0x2913: Run(mcc_pap_device_in); return 1;  // APPI_PAP_CONNECTION_STATUS_IND
     case 0x2B01: case 0x2B19: case 0x2B21:
       if (!InCall()) return 2;

@@ -29,7 +29,7 @@ using lkinstr::Stop;
 using lkinstr::Next;
 using lkinstr::Keep;
 
-enum : u16 { TXT_MORNING_CALL = 923, LABEL_CONFIRM = 811, LABEL_SNOOZE = 977, ALARM_NOINPUT_MS = 60000,
+enum : u16 { TXT_MORNING_CALL = 923, LABEL_CONFIRM = 811, LABEL_SNOOZE = 977,
              STATE_ALARM_OUT_S = MCC_DISP_ALARM_OUT_S, RESTORE_WAIT = 4, RESTORE_ALL = 63,
              MAPI_IRMC_ABORT_OPERATION_IND = 0x523B, MAPI_IRMC_DISCOVERY_FAIL_IND = 0x5253 };
 enum : u8 { USER_DELAY_TICKS = 11, BLINK_TICKS = 76, SNOOZE_NO_INPUT = 4, SNOOZE_KEY = 5, MAX_SNOOZES = 5,
@@ -224,7 +224,7 @@ u16 lk8_MccDispAlarmOut(t_me* pp_Me) {
   gv_idle_inout = 1;
   StartTicks(TIMER_USER_DELAY, USER_DELAY_TICKS);
   StartTicks(TIMER_ALARM_OUT, BLINK_TICKS);
-  lk6_look_timeout_register(TIMER_ALARM_OUT_NOINPUT, ALARM_NOINPUT_MS);
+  lk6_look_timeout_register(TIMER_ALARM_OUT_NOINPUT, LK_ALARM_NOINPUT_MS);
   t_DspAlarmOutState& a = DspAlarmOutState;
   char title[64];
   const char* t = lk_get_text(TXT_MORNING_CALL);

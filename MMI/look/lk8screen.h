@@ -118,6 +118,8 @@ typedef struct st_DspAlarmOutState {
   u8 v_Screen;    // 2 shown, 3 melody started, 0 ended
 } t_DspAlarmOutState;
 extern t_DspAlarmOutState DspAlarmOutState;
+// The ringing alarm's time without input before it snoozes and ends.
+enum : u32 { LK_ALARM_NOINPUT_MS = 60000 };
 extern u8 gv_AlarmSnoozeCount, gv_sms_extract_email;
 enum : u8 { LK_NB_CITIES = 30, LK_ALARM_MELODY = 111 };
 enum : u16 { IRDA_ALL_TX_WAIT = 4098, IRDA_ALL_RX_WAIT = 4128, IRDA_ALL_SERVER = 4160,

@@ -267,6 +267,10 @@ u8 get_current_me_state();
 // What routing, root and the control instructions keep.
 extern u16 Vstate_of_SavedContext;  // the parked script's state while routing runs
 extern u8 gv_sim_init_finished, gv_init_finished;
+// The main light as its driver last reported it (0 fully off, 1 on); the
+// master's audio path on the headset organ (1, set by the processor link):
+// the default organ's confirmation then moves the audio to it.
+extern u8 gv_MainlightStatus, gv_audiopath;
 extern u32 gv_ErrParamPointer;  // the error whose script the root started
 extern u8 GreetingStartId;      // 1 once the power-on greeting has started
 // Power-on display: 0 not shown, 1 greeting on screen, 2 ended by the

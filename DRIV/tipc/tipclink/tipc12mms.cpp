@@ -8,8 +8,6 @@
 #include "mms.h"
 #include "tipc2fam.h"
 
-u8 gv_audiopath;
-
 namespace {
 
 constexpr u16 k_DataCodes[] = {9020, 9030, 9040, 9050, 9060, 9070, 9201, 9203, 9207};

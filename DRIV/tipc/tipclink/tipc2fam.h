@@ -198,7 +198,9 @@ u8 Tipc11_02BtSendToModule(const u8* pp_Ipc, u16 vp_Len);
 // Key test 60002: the key and digit (IPC bytes 12, 13) to the MMI as a key
 // press. Not in the decoder chain.
 u8 Tipc9_02KeyTestSendToModule(const u8* pp_Ipc, u16 vp_Len);
-extern u8 gv_audiopath;  // 1: the master's audio path is on the headset organ
+// 1: the master's audio path is on the headset organ (the MMI framework's
+// flag, which its default-organ confirmation reads).
+extern u8 gv_audiopath;
 // The MMS controller's message to the master: process code, status, frame
 // numbers, sizes and the data (a kernel address).
 enum : t_OperationType { MAPI_MMSCTR_MM_IPC_MSG_IND = 0x7F0B };

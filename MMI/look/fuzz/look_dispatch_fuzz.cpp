@@ -110,11 +110,11 @@ void SendMsg(u16 vp_Op, u8 vp_From, const Bytes& vp_Body) {
   Dispatch(o);
 }
 
-// The melody and screen drivers' mailboxes are emptied as messages arrive
+// The melody, screen and audio drivers' mailboxes are emptied as messages arrive
 // (the call scripts the routing starts stop melodies and draw).
 void DrainDrivers() {
   u8 vl_Prio = 230;
-  for (u8 p : {PROCESS_MEL, PROCESS_HSC}) {
+  for (u8 p : {PROCESS_MEL, PROCESS_HSC, PROCESS_HAU}) {
     const u8 t = rtktest_TaskOf(p);
     rtktest_SpawnTask(t, vl_Prio++, [t] {
       for (;;) {
@@ -224,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gs_Editor.v_Started = (f & 8) != 0;
         gv_CopyComplete = f >> 4 & 1;
         powerinputkeycheckflag = f & 32 ? 255 : 0;
+        gv_audiopath = f >> 7;  // the default organ's confirmation then moves the audio
         break;
       }
     }

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cyc.h"
+#include "hau.h"
+#include "hkbd.h"
+#include "lk4ind.h"
+#include "net.h"
 #include "din0state.h"
 #include "din3gd.h"
 #include "din5reg.h"
@@ -115,6 +120,12 @@ bool pap1_1GetCspTable(u8 vp_Group, u8 vp_Bit) {
   return std::find(g_CspRefused.begin(), g_CspRefused.end(), std::pair<u8, u8>{vp_Group, vp_Bit}) == g_CspRefused.end();
 }
 u8 cal4_12SetCallPresentCondition() { return g_CallSituation; }
+// The power module's reply entry: the replies handed to it (type, slot,
+// request).
+std::vector<std::vector<unsigned>> g_PapReplies;
+void pap0_2rp(u32, u8 vp_Type, const t_mcc* pp_Mcc) {
+  g_PapReplies.push_back({vp_Type, pp_Mcc->v_attrib1, pp_Mcc->v_attrib2});
+}
 
 namespace {
 
@@ -145,7 +156,8 @@ class Rout : public rtkmsgtest::KernelTest {
     s_ProcessImplementationTable[PROCESS_MEL] = s_ProcessImplementationTable[PROCESS_MMI];
     std::vector<u8> vl_Tasks;
     for (const u8 t : {u8{LK_MMI_TASK}, rtktest_TaskOf(PROCESS_SPN), rtktest_TaskOf(PROCESS_CYC),
-                       rtktest_TaskOf(PROCESS_ENV), rtktest_TaskOf(PROCESS_ACC), rtktest_TaskOf(PROCESS_MMS)})
+                       rtktest_TaskOf(PROCESS_ENV), rtktest_TaskOf(PROCESS_ACC), rtktest_TaskOf(PROCESS_MMS),
+                       rtktest_TaskOf(PROCESS_HAU)})
       if (std::find(vl_Tasks.begin(), vl_Tasks.end(), t) == vl_Tasks.end()) vl_Tasks.push_back(t);
     u8 vl_Prio = 200;
     for (const u8 vl_Task : vl_Tasks) {
@@ -837,6 +849,139 @@ TEST_F(Rout, ToolkitCommandsWithTheKeypadLockedRunTheLockedVariantAndKeepTheScri
   g_Started.clear();
   EXPECT_EQ(Routed(Msg(0x3653, PROCESS_STK)), 2);
   EXPECT_TRUE(g_Started.empty());
+}
+
+// The profile read's reply goes to the power module, which keeps the table
+// the menus are pruned by; a parked script that awaits it gets it instead.
+TEST_F(Rout, TheServiceProfileReplyReachesThePowerModuleUnlessAScriptAwaitsIt) {
+  g_PapReplies.clear();
+  const Bytes vl_Csp = {0, 0, 0, 0, 2, 0, 0, 0, 0x80, 0x08};  // two groups: offering, restriction
+  EXPECT_EQ(Routed(Msg(0x2919, PROCESS_SPP, vl_Csp)), 1);
+  EXPECT_EQ(g_PapReplies, (std::vector<std::vector<unsigned>>{{LK_MSG_CNF, SG_PAP, 2}}));
+  EXPECT_EQ(Routed(Msg(0x291A, PROCESS_SPP, {0, 0, 0, 0, 16, 1})), 1);  // the error keeps the table
+  EXPECT_EQ(g_PapReplies.size(), 1u);
+  EXPECT_TRUE(g_Started.empty());
+  // A script waiting for the read: both answers are its own.
+  static const t_mcc ka_Read[] = {I(MCC_BSRP, SG_PAP, 2), I(MCC_EXIT), MCC_AREA_END};
+  gs_look.s_me.p_mcc = ka_Read;
+  gs_look.s_me.v_State = MCC_BSRP_S;
+  for (u16 op : {0x2919, 0x291A}) EXPECT_EQ(Routed(Msg(op, PROCESS_SPP, vl_Csp)), 2) << std::hex << op;
+  EXPECT_EQ(g_PapReplies.size(), 1u);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_BSRP_S);
+  gs_look.s_me = {};
+}
+
+// GPRS availability is kept by the network module and shown by the
+// indicator; a report too short to carry it changes neither.
+TEST_F(Rout, GprsAvailabilityUpdatesTheIndicator) {
+  lk_InitIndicator();
+  gv_GprsAvailability = 0;
+  const struct {
+    Bytes v_Body;
+    u8 v_Availability, v_State;
+  } ka_Cases[] = {
+      {{0, 0, 0, 0, 1}, 1, LK_IND_STATE_ON},  {{0, 0, 0, 0, 0}, 0, LK_IND_STATE_OFF},
+      {{0, 0, 0, 0, 2}, 2, LK_IND_STATE_ON},  {{0, 0, 0, 0}, 2, LK_IND_STATE_ON},
+  };
+  for (const auto& c : ka_Cases) {
+    EXPECT_EQ(Routed(Msg(0x2C63, PROCESS_SPN, c.v_Body)), 1);
+    EXPECT_EQ(gv_GprsAvailability, c.v_Availability) << c.v_Body.size();
+    EXPECT_EQ(lk_GetIndicatorState(LK_IND_GPRS), c.v_State) << c.v_Body.size();
+  }
+  EXPECT_TRUE(g_Started.empty());
+  gv_GprsAvailability = 0;
+  lk_InitIndicator();
+}
+
+// The main light's report is kept; the default organ's confirmation moves
+// the audio to the master's headset path only when the link chose it, with
+// the request's whole record (the audio driver reads the organ from it).
+TEST_F(Rout, TheMainLightAndTheDefaultOrganAreKeptTrackOf) {
+  const struct {
+    Bytes v_Body;
+    u8 v_Status;
+  } ka_Light[] = {{{0}, 0}, {{1}, 1}, {{}, 1}, {{0}, 0}, {{7}, 1}};
+  for (const auto& c : ka_Light) {
+    EXPECT_EQ(Routed(Msg(MOBI_CYC_MAINLIGHT_STATUS_IND, PROCESS_CYC, c.v_Body)), 1);
+    EXPECT_EQ(gv_MainlightStatus, c.v_Status) << c.v_Body.size();
+  }
+  for (u8 vl_Path : {0, 1}) {
+    gv_audiopath = vl_Path;
+    g_Sent.clear();
+    EXPECT_EQ(Routed(Msg(MOBI_HAU_SET_DEFAULT_ORGAN_CNF, PROCESS_HAU, {2})), 1);
+    std::vector<Bytes> vl_ToHau;
+    for (const Bytes& m : g_Sent)
+      if (reinterpret_cast<const t_MsgHeader*>(m.data())->v_OperationType == MOBI_HAU_CHANGE_ORGAN_REQ)
+        vl_ToHau.push_back(m);
+    ASSERT_EQ(vl_ToHau.size(), vl_Path) << int(vl_Path);
+    if (vl_Path == 0) continue;
+    const auto* r = reinterpret_cast<const t_MOBI_HAU_CHANGE_ORGAN_REQ*>(vl_ToHau[0].data());
+    EXPECT_EQ(r->s_Header.v_Length, sizeof(t_MOBI_HAU_CHANGE_ORGAN_REQ));
+    EXPECT_EQ(rtk_IdentityProcess(r->s_Header.s_Receiver), PROCESS_HAU);
+    EXPECT_EQ(r->v_AudioType, 0);
+    EXPECT_EQ(r->v_Organ, 0);
+  }
+  gv_audiopath = 0;
+  gv_MainlightStatus = 1;
+  EXPECT_TRUE(g_Started.empty());
+}
+
+// A key swallowed while the light was off: on an alarm start with the clock
+// set, the alarm screen's minute without input starts again.
+TEST_F(Rout, ASwallowedKeyOnAnAlarmStartIsUserActivity) {
+  const u8 vl_Task = p_Rtk_PtrCurrentTask->v_Id;
+  p_Rtk_PtrCurrentTask->v_Id = LK_MMI_TASK;  // the clock is read from the framework's task
+  const struct {
+    u8 v_Cause, v_Month;
+    bool v_Running;
+    u32 v_Ticks;
+  } ka_Cases[] = {{65, 3, true, lk_MsTicks(LK_ALARM_NOINPUT_MS)}, {193, 3, true, lk_MsTicks(LK_ALARM_NOINPUT_MS)},
+                  {65, 0, true, 100}, {0, 3, true, 100}, {65, 3, false, 0}};
+  for (const auto& c : ka_Cases) {
+    gv_StartupCause = c.v_Cause;
+    g_Clock = {5, c.v_Month, 3, 4, 12, 0, 0};
+    RtkStopTimer(lk_TimerId(TIMER_ALARM_OUT_NOINPUT));
+    if (c.v_Running)
+      RtkStartTimer(lk_TimerId(TIMER_ALARM_OUT_NOINPUT), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+    EXPECT_EQ(Routed(Msg(MOBI_HKBD_NO_MEANING_KEY_IND, PROCESS_EDP)), 1);
+    EXPECT_EQ(Ticks(TIMER_ALARM_OUT_NOINPUT), c.v_Ticks) << int(c.v_Cause) << "/" << int(c.v_Month);
+  }
+  RtkStopTimer(lk_TimerId(TIMER_ALARM_OUT_NOINPUT));
+  gv_StartupCause = 0;
+  p_Rtk_PtrCurrentTask->v_Id = vl_Task;
+  EXPECT_TRUE(g_Started.empty());
+}
+
+// A due alarm: nothing during a data call; otherwise the screen of a
+// previous one stops (its melody only outside a call) and the state's row
+// starts the alarm screen.
+TEST_F(Rout, ADueAlarmStopsThePreviousOneUnlessInADataCall) {
+  const struct {
+    u32 v_Flag;
+    u8 v_Result;
+    bool v_Stopped;
+    size_t v_ToMelody;
+  } ka_Cases[] = {{0, 2, true, 1}, {FL_INCALL, 2, true, 0}, {LK_FLAG_DATA_CALL, 1, false, 0}};
+  for (const auto& c : ka_Cases) {
+    gs_look.v_flag = c.v_Flag;
+    for (u8 t : {TIMER_ALARM_OUT, TIMER_ALARM_OUT_NOINPUT, TIMER_USER_DELAY})
+      RtkStartTimer(lk_TimerId(t), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
+    g_Sent.clear();
+    EXPECT_EQ(Routed(Msg(0x213B, PROCESS_CLK)), c.v_Result) << std::hex << c.v_Flag;
+    for (u8 t : {TIMER_ALARM_OUT, TIMER_ALARM_OUT_NOINPUT})
+      EXPECT_EQ(Running(t), !c.v_Stopped) << std::hex << c.v_Flag << " " << int(t);
+    EXPECT_TRUE(Running(TIMER_USER_DELAY)) << "a list's preview delay is not the alarm's";
+    size_t vl_ToMelody = 0;
+    for (const Bytes& b : g_Sent)
+      vl_ToMelody += rtk_IdentityProcess(reinterpret_cast<const t_MsgHeader*>(b.data())->s_Receiver) == PROCESS_MEL;
+    EXPECT_EQ(vl_ToMelody, c.v_ToMelody) << std::hex << c.v_Flag;
+  }
+  gs_look.v_flag = 0;
+  for (u8 t : {TIMER_ALARM_OUT, TIMER_ALARM_OUT_NOINPUT, TIMER_USER_DELAY}) RtkStopTimer(lk_TimerId(t));
+  // Through the root: the operational row's alarm script.
+  Dispatch(Msg(0x213B, PROCESS_CLK));
+  ASSERT_FALSE(g_Started.empty());
+  EXPECT_EQ(g_Started.front(), mcc_org_alarm_event_ind);
 }
 
 TEST_F(Rout, MessagesOfTheMmsProcessesGoToTheModuleByPrimitive) {
