@@ -26,6 +26,7 @@ enum : u8 { NONE = 8, SLOTS = 8, BLOCKS = 4, TX_QUEUE = 1, SNR_MIN = 2, TA_NONE 
             TRACE_TA = 0x9F, ACT_COUNT = 5, NO_TS = 255, ERR_FCH = 7, ERR_BCCH = 13,
             ERR_PBCCH = 32 };
 enum : s16 { T3180_BLOCKS = 250, T3180_STOPPED = -1 };
+enum : u8 { RX_DUMMY = 3 };  // s_l1s_Update.BitField_Rx[1]: a dummy block, nothing received
 enum : u16 { CONTROL = 0x8000, DUMMY = 0xFF00, QB_FRAME = 5000,
              FCH_OFFSET = 3750, NONE_PLANNED = 32767, FOI_RE_MIN = 130 };
 
@@ -48,7 +49,10 @@ s16 Agc(s16 vp_Power, s16 vp_Agc) { return l1s55_0AdjustAgc(vp_Power, vp_Agc, 8)
 
 // The receptions the DSP dropped because it transmitted, counted for the
 // block's burst and transfer results; without a grant the block's
-// transmit result will not come.
+// transmit result will not come. The dummy mark of a block with no
+// reception (RX_DUMMY) orders none and so drops none: counted, its skip
+// stayed for the next blocks and, once the uplink TBF ended, took the
+// expectations of the downlink's receptions.
 void DroppedByTransmission(const t_dsp_ReadAllocation& R, bool vp_Granted) {
   t_tran_local& t = T();
   t_dyn_alloc_var& d = t.dyn_alloc_var;
@@ -56,7 +60,7 @@ void DroppedByTransmission(const t_dsp_ReadAllocation& R, bool vp_Granted) {
   const t_dsp_UpdateAllocation& u = s_l1s_Update;
   d.rx_to_skip = 0;
   for (u8 i = 0; i < BLOCKS; ++i)
-    if (u.BitField_Rx[i] && !R.RetRxBitField[i]) ++d.rx_to_skip;
+    if (u.BitField_Rx[i] && u.BitField_Rx[i] != RX_DUMMY && !R.RetRxBitField[i]) ++d.rx_to_skip;
   d.dma_to_skip[t.ts_attribute.widx & 1] = d.rx_to_skip;
   if (!vp_Granted && g.tx_dma_proc_id) {
     const u8 q = g.QueueType;

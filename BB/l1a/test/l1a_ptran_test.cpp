@@ -5,7 +5,8 @@
 // PDTCH blocks reach RLD, RLU's data blocks go up in the blocks the USF
 // grants, the PTCCH/D timing advance reaches layer 1; with several
 // downlink timeslots the DSP gives up a reception for a granted burst;
-// without a grant T3180 expires.
+// without a grant T3180 expires; RR's BCCH reads while TBFs start and
+// stop keep layer 1's results in step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -398,6 +399,60 @@ TEST_F(L1PacketTransfer, WithoutAGrantT3180ExpiresOnceAfter250Blocks) {
   const double vl_After = static_cast<double>(t3180[0].at - vl_Start) / kSecond;
   EXPECT_NEAR(vl_After, 251.0 / 12 * 52 * 60 / 13 / 1000, 0.05);
   for (const t_air_Heard& h : hostair_NetUplink()) EXPECT_FALSE(h.v_Sub == AIR_SUB_PDCH || h.v_Sub == AIR_SUB_PACCH) << h.v_Fn;
+}
+
+// RR's BCCH reads in transfer (SI13 alone or the whole set, every 50 steps)
+// while MAC's TBFs come and go at pseudo-random times beside the downlink
+// or uplink TBF (each request after the last one's confirmation, as MAC
+// sends them): 1,200 transfer requests confirmed, the SI blocks reach RR,
+// and layer 1 meets every DSP result where it expects one. A block where
+// the BCCH read leaves no reception carries the dummy mark in its allocation,
+// which was counted as a reception the DSP dropped; the skip stayed for
+// the next blocks and, once the uplink TBF ended, took the downlink's
+// expectations until the queue ran empty (0x133C0101, the handset off).
+TEST_F(L1PacketTransfer, BcchReadsWhileTbfsStartAndStopKeepTheResultsInStep) {
+  t_air_Cell c = PdchCell();
+  c.a_UsfCycle = kUsfCycle;
+  l1aptran::Tbf tbf = Started(c, {7, kTfi, kUsf, 1, 0, 7, false}, 0, 255);
+  if (HasFailure()) return;
+  tbf.v_DlTfi = kDlTfi;
+  const size_t ccch_from = l1ahandset::g_ToRr.size(), cnf_from = l1aptran::g_Got.size();
+  constexpr int kSteps = 1200;
+  u32 x = 7;
+  for (int i = 0; i < kSteps; ++i) {
+    x = x * 1103515245u + 12345u;
+    const u32 r = x >> 16;
+    if (i % 50 == 0) {
+      const u16 si = r % 2 ? 0x023F : 0x0200;  // SI 1-4 and SI13, or SI13
+      Send(PH_PACK_SI_DECODE_REQ, t_l1a_Ph_PackSiDecodeReq{{si, 1, 0}});
+    }
+    handset->RunFor((r % 40 + 1) * 1'000'000ull);
+    t_l1a_Macph_PackTransferReq q = l1aptran::TransferReq(tbf);
+    const u8 kActions[4][2] = {{PH_TBF_NONE_1, PH_TBF_KEEP},
+                               {PH_TBF_FROM_MSG, PH_TBF_KEEP},
+                               {PH_TBF_KEEP, PH_TBF_NONE_1},
+                               {PH_TBF_KEEP, PH_TBF_FROM_MSG}};  // uplink, downlink
+    q.TBF_Mode.UL_Action = kActions[r / 7 % 4][0];
+    q.TBF_Mode.DL_Action = kActions[r / 7 % 4][1];
+    const size_t from = l1aptran::g_Got.size();
+    SendMac(MACPH_PACK_TRANSFER_REQ, q);  // as MAC, the next only after the confirmation
+    handset->RunUntil([&] {
+      for (size_t k = from; k < l1aptran::g_Got.size(); ++k)
+        if (l1aptran::g_Got[k].op == MACPH_PACK_TRANSFER_CNF) return true;
+      return false;
+    }, kSecond);
+    handset->RunFor((r % 23 + 1) * 1'000'000ull);
+    if (r % 5 == 0) QueueData(l1aptran::UplinkData(tbf, static_cast<u8>(i & 127), {0x11}));
+    std::vector<u32> gds = NewGdsButDuplicateReads();
+    std::erase(gds, 0xD2060100u);  // RLD's blocks outside a TBF it knows
+    std::erase(gds, 0x05005B02u);  // SIM access without a card
+    ASSERT_EQ(gds, std::vector<u32>{}) << "step " << i;
+  }
+  EXPECT_EQ(DspResets(), 0u);
+  EXPECT_EQ(GotOf(MACPH_PACK_TRANSFER_CNF, cnf_from).size(), static_cast<size_t>(kSteps));
+  size_t si = 0;
+  for (size_t k = ccch_from; k < l1ahandset::g_ToRr.size(); ++k) si += l1ahandset::g_ToRr[k].op == PH_CCCH_IND;
+  EXPECT_GT(si, 20u);
 }
 
 }  // namespace

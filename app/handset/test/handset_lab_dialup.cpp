@@ -68,6 +68,13 @@ int TransferOctets() {
   return n > 0 ? n : 32768;
 }
 
+// Seconds allowed for the session after the dial: 600, or for a long
+// transfer (DIALUP_OCTETS=1048576 for the 1 MB check) both directions at
+// 8 kbit/s, well under half the rate a cell's one CS-1 timeslot carries.
+int SessionSeconds(int octets) {
+  return std::max(600, 300 + 2 * octets / 1000);
+}
+
 // Receive buffer of the transfer's sockets (both ends): DIALUP_WINDOW in
 // octets (0: the system's own), else 16 KiB, which stalled the upload
 // before its flow fix. With the system's own windows the download runs
@@ -379,11 +386,12 @@ class HandsetLabDialup : public handsetlab::LabHandset {
 // route to the GGSN, the address, DNS, 100 pings and the transfers; then
 // pppd is ended (its hang-up) and waited for.
 std::string Script(int octets, int window, bool transfer = true) {
+  const std::string session = std::to_string(SessionSeconds(octets));
   return "pppd /dev/ttyS0 115200 nocrtscts local noauth usepeerdns noipdefault defaultroute nodetach debug "
          "logfile /tmp/rig/pppd.log connect \"chat -v -s '' AT OK 'AT+CGDCONT=1,\\\"IP\\\",\\\"internet\\\"' OK "
          "'ATD*99***1#' CONNECT\" > chat.log 2>&1 &\n"
          "pid=$!\n"
-         "(sleep 1500; kill $pid) 2>/dev/null &\n"
+         "(sleep " + std::to_string(SessionSeconds(octets) + 900) + "; kill $pid) 2>/dev/null &\n"
          "up=0\n"
          "while [ -d /proc/$pid ]; do\n"
          "  if ip route get 10.45.0.1 2>/dev/null | grep -q 'dev ppp0'; then up=1; break; fi\n"
@@ -393,9 +401,9 @@ std::string Script(int octets, int window, bool transfer = true) {
          "  ip -4 addr show ppp0 > addr.txt\n"
          "  cat /etc/ppp/resolv.conf > dns.txt 2>&1\n"
          "  ping -n -c 100 -i 0.2 -W 10 10.45.0.1 > ping.txt 2>&1\n" +
-         (transfer ? "  timeout 600 python3 /tmp/rig/tcppeer.py fetch --host 10.45.0.1 --port 5001 --size " +
+         (transfer ? "  timeout " + session + " python3 /tmp/rig/tcppeer.py fetch --host 10.45.0.1 --port 5001 --size " +
                          std::to_string(octets) + " --window " + std::to_string(window) +
-                         " --lifetime 300 > tcp.txt 2>&1\n"
+                         " --lifetime " + session + " > tcp.txt 2>&1\n"
                    : std::string()) +
          "  kill $pid\n"
          "fi\n"
@@ -461,7 +469,7 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   // The PC dials: pppd up over GPRS, then the checks in the guest.
   peer_pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/tcppeer.py serve --port 5001 --size " +
                          std::to_string(octets) + " --window " + std::to_string(TransferWindow()) +
-                         " --lifetime 1500 > " + pc->Dir() +
+                         " --lifetime " + std::to_string(SessionSeconds(octets) + 900) + " > " + pc->Dir() +
                          "/peer.txt 2>&1 & echo $!");
   while (!peer_pid.empty() && (peer_pid.back() == '\n' || peer_pid.back() == ' ')) peer_pid.pop_back();
   pc->Write("tcppeer.py", ReadFile(FW_SOURCE_DIR "/tools/netlab/tcppeer.py"));
@@ -476,7 +484,7 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   const std::string dial = line.substr(dial_from);
   EXPECT_NE(dial.find("\r\nCONNECT"), std::string::npos) << dial.substr(0, 200);
   const u64 served_from = hs().Now();
-  ASSERT_TRUE(Serve(1500 * kSecond, [&] { return pc->Finished(); }))
+  ASSERT_TRUE(Serve((SessionSeconds(octets) + 900) * kSecond, [&] { return pc->Finished(); }))
       << pc->Read("guest.log") << Flow() << Machine(served_from)
       << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << RadioTail();
   if (const char* t = std::getenv("DIALUP_TRAIL")) {
