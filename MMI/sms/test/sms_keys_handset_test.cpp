@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "bnx.h"
+#include "bnxedit.h"
 #include "bnxview.h"
 #include "din0state.h"
 #include "fixture.h"
@@ -39,14 +41,23 @@ using handsetcell::kSecond;
 
 std::string Golden(const char* name) { return std::string(SMS_GOLDEN_DIR) + "/" + name + ".png"; }
 
-// The engine's text as the messaging editor builds it: a new letter (1),
-// the open letter changed (11), the letter before the cursor deleted (3).
+// The messaging engine as the editor's input parser drives it: its text
+// kept (the cursor at its end, letters outside ASCII as "?").
 std::string g_Text;
-void FollowInput(u16 vp_Type, int, u8, u16 vp_Char) {
-  const char c = vp_Char < 128 ? static_cast<char>(vp_Char) : '?';
-  if (vp_Type == 1) g_Text += c;
-  else if (vp_Type == 11 && !g_Text.empty()) g_Text.back() = c;
-  else if (vp_Type == 3 && !g_Text.empty()) g_Text.pop_back();
+s8 KeepText(u16 vp_Event, u32 vp_Param, void* pp_Data) {
+  switch (vp_Event) {
+    case MU_InsertText:
+      for (const u16* p = static_cast<const u16*>(pp_Data); *p != 0; ++p) g_Text += *p < 128 ? static_cast<char>(*p) : '?';
+      return 0;
+    case MU_Backspace: g_Text.resize(g_Text.size() - std::min<size_t>(vp_Param, g_Text.size())); return 0;
+    case MU_ClientActive: *static_cast<u32*>(pp_Data) = gv_SmsEditMode == 2 ? 2 : 0; return 0;
+    case MU_PackedSize: {
+      const u8 size[3] = {1, static_cast<u8>(1 + std::min<size_t>(g_Text.size(), 150)), 0};
+      std::memcpy(pp_Data, size, 3);
+      return 0;
+    }
+    default: return 0;
+  }
 }
 
 // Septets packed into octets, the first in the low bits.
@@ -93,7 +104,7 @@ class SmsKeys : public handsetcell::OnCell {
   void TearDown() override {
     if (handset) {
       handset->Inject([] {
-        g_bnx_Stand.p_OnInput = nullptr;
+        gp_bnx_ClientProcessMessage = nullptr;
         gp_sms_Engine = nullptr;
         bnxview::Remove();
       });
@@ -147,7 +158,7 @@ class SmsKeys : public handsetcell::OnCell {
     EXPECT_STREQ(ga_ServiceCentreNumber, "+447785016005");
     handset->Inject([] {
       g_Text.clear();
-      g_bnx_Stand.p_OnInput = FollowInput;
+      gp_bnx_ClientProcessMessage = KeepText;
       gp_sms_Engine = &k_Engine;
       const u8 multitap = 3;  // the input menu's English multi-tap
       set1_1write_eeprom(18, &multitap);

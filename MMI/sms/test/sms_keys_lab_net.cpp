@@ -7,10 +7,12 @@
 // messaging editor handed it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "bnx.h"
+#include "bnxedit.h"
 #include "din0state.h"
 #include "handsetlab.h"
 #include "harness.h"
@@ -28,12 +30,23 @@ namespace {
 using handsetlab::Bytes;
 using handsetlab::kSecond;
 
+// The messaging engine as the editor's input parser drives it: its text
+// kept (the cursor at its end, letters outside ASCII as "?").
 std::string g_Text;
-void FollowInput(u16 vp_Type, int, u8, u16 vp_Char) {
-  const char c = vp_Char < 128 ? static_cast<char>(vp_Char) : '?';
-  if (vp_Type == 1) g_Text += c;
-  else if (vp_Type == 11 && !g_Text.empty()) g_Text.back() = c;
-  else if (vp_Type == 3 && !g_Text.empty()) g_Text.pop_back();
+s8 KeepText(u16 vp_Event, u32 vp_Param, void* pp_Data) {
+  switch (vp_Event) {
+    case MU_InsertText:
+      for (const u16* p = static_cast<const u16*>(pp_Data); *p != 0; ++p) g_Text += *p < 128 ? static_cast<char>(*p) : '?';
+      return 0;
+    case MU_Backspace: g_Text.resize(g_Text.size() - std::min<size_t>(vp_Param, g_Text.size())); return 0;
+    case MU_ClientActive: *static_cast<u32*>(pp_Data) = gv_SmsEditMode == 2 ? 2 : 0; return 0;
+    case MU_PackedSize: {
+      const u8 size[3] = {1, static_cast<u8>(1 + std::min<size_t>(g_Text.size(), 150)), 0};
+      std::memcpy(pp_Data, size, 3);
+      return 0;
+    }
+    default: return 0;
+  }
 }
 
 SMS_PACKET_LIST g_Part;
@@ -56,7 +69,7 @@ class SmsKeysLab : public handsetlab::LabHandset {
   void TearDown() override {
     if (handset) {
       hs().Inject([] {
-        g_bnx_Stand.p_OnInput = nullptr;
+        gp_bnx_ClientProcessMessage = nullptr;
         gp_sms_Engine = nullptr;
       });
     }
@@ -101,7 +114,7 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
                             60 * kSecond));
   hs().Inject([] {
     g_Text.clear();
-    g_bnx_Stand.p_OnInput = FollowInput;
+    gp_bnx_ClientProcessMessage = KeepText;
     gp_sms_Engine = &k_Engine;
     const u8 multitap = 3;  // the input menu's English multi-tap
     set1_1write_eeprom(18, &multitap);
