@@ -170,10 +170,11 @@ class SmsKeys : public handsetcell::OnCell {
     Keys({"SEND", "SEND"});  // Short messages, Create
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
     EXPECT_EQ(gs_Editor.v_Editor, ED_BNX);
-    Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "-",
-          "+1", "+0", "+0", "+2"});
+    Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "#", "9", "-", "6", "6", "6", "-",
+          "7", "7", "7", "-", "5", "5", "5", "-", "3", "-", "1", "#", "8", "-", "4", "4", "-", "4", "4", "4", "7", "7", "7", "7",
+          "#", "4", "4", "4", "7", "7", "7", "7", "-"});
     EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << "every key stayed in the editor";
-    EXPECT_EQ(g_Text, "HELLO1002");
+    EXPECT_EQ(g_Text, "Hello world. This is") << "a capital after \". \", the letters closed by time-out or key";
     Press("SEND");  // send: the recipient's number editor
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
     EXPECT_NE(gs_Editor.v_Editor, ED_BNX);
@@ -272,7 +273,7 @@ TEST_F(SmsKeys, TextTypedAndSentByKeysAlone) {
   EXPECT_EQ(tpdu[0] & 0x03, 0x01) << "SUBMIT";
   EXPECT_EQ(Bytes(tpdu.begin() + 2, tpdu.begin() + 6), Bytes({0x04, 0x81, 0x01, 0x20})) << "to 1002";
   const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;  // the length after a relative validity period
-  EXPECT_EQ(Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]), "HELLO1002");
+  EXPECT_EQ(Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]), "Hello world. This is");
 }
 
 // END on the sending screen: the idle screen stays; the send goes on, and

@@ -122,9 +122,10 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   });
   Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "-",
-        "+1", "+0", "+0", "+2"});
-  ASSERT_EQ(g_Text, "HELLO1002");
+  Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "#", "9", "-", "6", "6", "6", "-",
+          "7", "7", "7", "-", "5", "5", "5", "-", "3", "-", "1", "#", "8", "-", "4", "4", "-", "4", "4", "4", "7", "7", "7", "7",
+          "#", "4", "4", "4", "7", "7", "7", "7", "-"});
+  ASSERT_EQ(g_Text, "Hello world. This is");
   Keys({"SEND"});
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   Keys({"1", "0", "0", "2", "LSK"});
@@ -137,7 +138,7 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
   EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.tp-da"), "1002\n");
-  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.sms_text"), "HELLO1002\n");
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.sms_text"), "Hello world. This is\n");
   // The second handset takes the DELIVER from 1001.
   std::string from;
   for (int i = 0; i < 60 && from.empty(); ++i) {
@@ -145,7 +146,7 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
     from = Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.tp-oa");
   }
   EXPECT_EQ(from, "1001\n");
-  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "HELLO1002\n");
+  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "Hello world. This is\n");
 }
 
 }  // namespace

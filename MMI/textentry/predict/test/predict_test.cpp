@@ -364,6 +364,33 @@ TEST_F(PredictTest, MessagingEditorHandsKeysToTheEngineAndShowsThePackedSize) {
 // A deletion that empties the text (result 3) or a whole clear of the
 // messaging editor (9) tells the kit the text starts again (event 16)
 // before the echo: the next letter is a capital.
+// Keys through the glue and the engine's input parser into the engine's
+// text: multi-tap letters (the open one replaced, closed by the time-out or
+// by another key, a shift for one letter), a capital after ". ", then a
+// predictive word.
+TEST_F(PredictTest, MessagingEditorKeysBuildTheEnginesText) {
+  gp_bnx_ClientProcessMessage = Engine;
+  gv_SmsEditMode = 2;
+  Init({.type = EDP_T9_BRENIX, .max = 160});
+  MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_ENGLISH);
+  // Digits, "#" the hash key, "-" the multi-tap time-out.
+  const auto Type = [](const char* keys) {
+    for (const char* k = keys; *k != 0; ++k) {
+      if (*k == '-') Tick(300);
+      else if (*k == '#') Key(EDP_KEY_HASH);
+      else Digit(static_cast<u8>(*k - '0'));
+    }
+  };
+  Type("44-33-555-555-666#9-666-777-555-3-1#");
+  EXPECT_EQ(std::string(g_EngineText.begin(), g_EngineText.end()), "Hello world. ");
+  Type("8-44-4447777#4447777#");  // "is" without a time-out between its letters
+  EXPECT_EQ(std::string(g_EngineText.begin(), g_EngineText.end()), "Hello world. This is ");
+  MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_QUICK_ENGLISH);
+  Type("4663");
+  EXPECT_EQ(std::string(g_EngineText.begin(), g_EngineText.end()), "Hello world. This is good");
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+}
+
 TEST_F(PredictTest, TextStartingAgainIsToldToTheKitBeforeTheEcho) {
   gp_bnx_ClientProcessMessage = Engine;
   gv_SmsEditMode = 2;
