@@ -3,14 +3,14 @@
 // messaging editor, its options, Send, the recipient typed, the send soft
 // key; the scripted network takes the SUBMIT and acknowledges it, and
 // "Message sent" is shown. The messaging engine is not in the tree: a test
-// engine follows what the editor hands it (the letters of the multi-tap
-// keys) and builds the one part from that text. The SIM access module's
+// engine keeps the text the editor's input parser builds from the
+// multi-tap keys and makes the one part from it. The SIM access module's
 // start-up is a test module's (screenacc.h), as the PIN screens are not
 // this test's.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -170,6 +170,7 @@ class SmsKeys : public handsetcell::OnCell {
     Keys({"SEND", "SEND"});  // Short messages, Create
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
     EXPECT_EQ(gs_Editor.v_Editor, ED_BNX);
+    // "Hello world. this is": "#" is the space, the capital T the parser's.
     Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "#", "9", "-", "6", "6", "6", "-",
           "7", "7", "7", "-", "5", "5", "5", "-", "3", "-", "1", "#", "8", "-", "4", "4", "-", "4", "4", "4", "7", "7", "7", "7",
           "#", "4", "4", "4", "7", "7", "7", "7", "-"});

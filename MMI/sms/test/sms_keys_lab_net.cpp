@@ -3,8 +3,8 @@
 // access module in its slot) types it by multi-tap and sends it to 1002; a
 // second handset process on card 1002 takes it. tshark reads the SUBMIT in
 // the first capture and the DELIVER in the second's. The messaging engine
-// is not in the tree: a test engine builds the part from what the
-// messaging editor handed it.
+// is not in the tree: a test engine keeps the text the editor's input
+// parser builds and makes the part from it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,9 +122,10 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   });
   Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  // "Hello world. this is": "-" lets a letter close, "#" is the space.
   Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "#", "9", "-", "6", "6", "6", "-",
-          "7", "7", "7", "-", "5", "5", "5", "-", "3", "-", "1", "#", "8", "-", "4", "4", "-", "4", "4", "4", "7", "7", "7", "7",
-          "#", "4", "4", "4", "7", "7", "7", "7", "-"});
+        "7", "7", "7", "-", "5", "5", "5", "-", "3", "-", "1", "#", "8", "-", "4", "4", "-", "4", "4", "4", "7", "7", "7", "7",
+        "#", "4", "4", "4", "7", "7", "7", "7", "-"});
   ASSERT_EQ(g_Text, "Hello world. This is");
   Keys({"SEND"});
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
