@@ -213,6 +213,12 @@ void AskTimeout(T9FieldInfo* f, u16 type, u16 id) {
   f->T9HandleRequest(f, &r);
 }
 
+// The open multi-tap letter closed: a shift (not caps lock) was for it alone.
+void CloseLetter(T9FieldInfo* f) {
+  if (P(f)->mtKey != 0) f->dwStateBits &= ~1u;
+  P(f)->mtKey = 0;
+}
+
 u16 MultiTapKey(T9FieldInfo* f, u16 k) {
   Priv* p = P(f);
   if (k >= 1 && k <= 12 && k != 11) {
@@ -220,16 +226,24 @@ u16 MultiTapKey(T9FieldInfo* f, u16 k) {
     if (p->mtKey == k && f->nCursor > 0) {
       if (AskSymbol(f, k, f->psTxtBuf[f->nCursor - 1], &c) != 0 || c == 0) return ST_INVALID;
       f->psTxtBuf[f->nCursor - 1] = c;
-    } else {
-      if (AskSymbol(f, k, 0, &c) != 0 || c == 0) return ST_INVALID;
+      AskTimeout(f, 1, k);
+      return ST_OK;
+    }
+    if (AskSymbol(f, k, 0, &c) == 0 && c != 0) {
+      CloseLetter(f);
       if (!Insert(f, c)) return ST_FULL;
       p->mtKey = static_cast<u8>(k);
+      AskTimeout(f, 1, k);
+      return ST_OK;
     }
-    AskTimeout(f, 1, k);
-    return ST_OK;
+    // The hash key without letters of its own is the space.
+    if (k != 12) return ST_INVALID;
+    k = T9KEY_HASH;
   }
   if (p->mtKey != 0) AskTimeout(f, 0, p->mtKey);
-  p->mtKey = 0;
+  // A deleted letter leaves the shift as it was.
+  if (k == T9KEY_DEL) p->mtKey = 0;
+  CloseLetter(f);
   switch (k) {
     case T9KEY_DEL:
       return DeleteBefore(f) ? ST_OK : ST_INVALID;
@@ -388,7 +402,7 @@ u8 LatinEvent(T9FieldInfo* f, T9Event* e) {
     case T9_EVT_CONTROL:
       return static_cast<u8>(Control(f, e));
     case T9_EVT_TIMEOUT:
-      P(f)->mtKey = 0;
+      CloseLetter(f);
       return ST_OK;
     case T9_EVT_CHARKEY: {
       const u8 k = KeyOf(static_cast<u16>(e->data.dwArg[0]));

@@ -160,16 +160,8 @@ void bnx_MsgSizeTexts(char* pp_Left, u16 vp_LeftSize, char* pp_Parts, u16 vp_Par
 u8 SmsSetSubmitMsgType(u8 vp_Index);
 u8 SmsGetSubmitMsgType(u8 vp_Pid);
 
-// Until the editor's input parser and the melody device are built, tests set
-// what they answer and read what they were given.
-struct t_bnx_Stand {
-  u8 v_Tone;  // BnxInputParser's answer
-  u32 v_Calls;
-  u16 v_LastType;
-  int v_LastEvent;
-  u8 v_LastPress;
-  u16 v_LastPreChar;
-  // Each input call, when set (a test's engine follows the text).
-  void (*p_OnInput)(u16 vp_Type, int vp_Event, u8 vp_KeyPress, u16 vp_PreChar);
-};
-extern t_bnx_Stand g_bnx_Stand;
+// The text-entry module's state for the input parser, as the predictive
+// glue gives it (set by the glue when a messaging editor starts); false or
+// null: no messaging field, the result is not replayed.
+struct t_BnxInput;
+extern bool (*gp_bnx_InputState)(t_BnxInput* pp_In);

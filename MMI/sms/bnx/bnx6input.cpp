@@ -296,3 +296,11 @@ u8 Bnx_ParseInput(const t_BnxInput& in, u16 vp_Type, int vp_Key, u8 vp_KeyPress,
   }
   return r;
 }
+
+bool (*gp_bnx_InputState)(t_BnxInput* pp_In);
+
+u8 BnxInputParser(u16 vp_Type, int vp_Event, u8 vp_KeyPress, u16 vp_PreChar) {
+  t_BnxInput in{};
+  if (gp_bnx_InputState == nullptr || !gp_bnx_InputState(&in)) return 0;
+  return Bnx_ParseInput(in, vp_Type, vp_Event, vp_KeyPress, vp_PreChar);
+}

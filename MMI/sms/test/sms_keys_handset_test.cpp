@@ -3,17 +3,19 @@
 // messaging editor, its options, Send, the recipient typed, the send soft
 // key; the scripted network takes the SUBMIT and acknowledges it, and
 // "Message sent" is shown. The messaging engine is not in the tree: a test
-// engine follows what the editor hands it (the letters of the multi-tap
-// keys) and builds the one part from that text. The SIM access module's
+// engine keeps the text the editor's input parser builds from the
+// multi-tap keys and makes the one part from it. The SIM access module's
 // start-up is a test module's (screenacc.h), as the PIN screens are not
 // this test's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "bnx.h"
+#include "bnxedit.h"
 #include "bnxview.h"
 #include "din0state.h"
 #include "fixture.h"
@@ -39,14 +41,23 @@ using handsetcell::kSecond;
 
 std::string Golden(const char* name) { return std::string(SMS_GOLDEN_DIR) + "/" + name + ".png"; }
 
-// The engine's text as the messaging editor builds it: a new letter (1),
-// the open letter changed (11), the letter before the cursor deleted (3).
+// The messaging engine as the editor's input parser drives it: its text
+// kept (the cursor at its end, letters outside ASCII as "?").
 std::string g_Text;
-void FollowInput(u16 vp_Type, int, u8, u16 vp_Char) {
-  const char c = vp_Char < 128 ? static_cast<char>(vp_Char) : '?';
-  if (vp_Type == 1) g_Text += c;
-  else if (vp_Type == 11 && !g_Text.empty()) g_Text.back() = c;
-  else if (vp_Type == 3 && !g_Text.empty()) g_Text.pop_back();
+s8 KeepText(u16 vp_Event, u32 vp_Param, void* pp_Data) {
+  switch (vp_Event) {
+    case MU_InsertText:
+      for (const u16* p = static_cast<const u16*>(pp_Data); *p != 0; ++p) g_Text += *p < 128 ? static_cast<char>(*p) : '?';
+      return 0;
+    case MU_Backspace: g_Text.resize(g_Text.size() - std::min<size_t>(vp_Param, g_Text.size())); return 0;
+    case MU_ClientActive: *static_cast<u32*>(pp_Data) = gv_SmsEditMode == 2 ? 2 : 0; return 0;
+    case MU_PackedSize: {
+      const u8 size[3] = {1, static_cast<u8>(1 + std::min<size_t>(g_Text.size(), 150)), 0};
+      std::memcpy(pp_Data, size, 3);
+      return 0;
+    }
+    default: return 0;
+  }
 }
 
 // Septets packed into octets, the first in the low bits.
@@ -93,7 +104,7 @@ class SmsKeys : public handsetcell::OnCell {
   void TearDown() override {
     if (handset) {
       handset->Inject([] {
-        g_bnx_Stand.p_OnInput = nullptr;
+        gp_bnx_ClientProcessMessage = nullptr;
         gp_sms_Engine = nullptr;
         bnxview::Remove();
       });
@@ -147,7 +158,7 @@ class SmsKeys : public handsetcell::OnCell {
     EXPECT_STREQ(ga_ServiceCentreNumber, "+447785016005");
     handset->Inject([] {
       g_Text.clear();
-      g_bnx_Stand.p_OnInput = FollowInput;
+      gp_bnx_ClientProcessMessage = KeepText;
       gp_sms_Engine = &k_Engine;
       const u8 multitap = 3;  // the input menu's English multi-tap
       set1_1write_eeprom(18, &multitap);
@@ -159,10 +170,12 @@ class SmsKeys : public handsetcell::OnCell {
     Keys({"SEND", "SEND"});  // Short messages, Create
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
     EXPECT_EQ(gs_Editor.v_Editor, ED_BNX);
-    Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "-",
-          "+1", "+0", "+0", "+2"});
+    // "Hello world. this is": "#" is the space, the capital T the parser's.
+    Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "#", "9", "-", "6", "6", "6", "-",
+          "7", "7", "7", "-", "5", "5", "5", "-", "3", "-", "1", "#", "8", "-", "4", "4", "-", "4", "4", "4", "7", "7", "7", "7",
+          "#", "4", "4", "4", "7", "7", "7", "7", "-"});
     EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << "every key stayed in the editor";
-    EXPECT_EQ(g_Text, "HELLO1002");
+    EXPECT_EQ(g_Text, "Hello world. This is") << "a capital after \". \", the letters closed by time-out or key";
     Press("SEND");  // send: the recipient's number editor
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
     EXPECT_NE(gs_Editor.v_Editor, ED_BNX);
@@ -261,7 +274,7 @@ TEST_F(SmsKeys, TextTypedAndSentByKeysAlone) {
   EXPECT_EQ(tpdu[0] & 0x03, 0x01) << "SUBMIT";
   EXPECT_EQ(Bytes(tpdu.begin() + 2, tpdu.begin() + 6), Bytes({0x04, 0x81, 0x01, 0x20})) << "to 1002";
   const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;  // the length after a relative validity period
-  EXPECT_EQ(Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]), "HELLO1002");
+  EXPECT_EQ(Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]), "Hello world. This is");
 }
 
 // END on the sending screen: the idle screen stays; the send goes on, and

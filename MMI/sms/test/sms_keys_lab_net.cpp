@@ -3,14 +3,16 @@
 // access module in its slot) types it by multi-tap and sends it to 1002; a
 // second handset process on card 1002 takes it. tshark reads the SUBMIT in
 // the first capture and the DELIVER in the second's. The messaging engine
-// is not in the tree: a test engine builds the part from what the
-// messaging editor handed it.
+// is not in the tree: a test engine keeps the text the editor's input
+// parser builds and makes the part from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "bnx.h"
+#include "bnxedit.h"
 #include "din0state.h"
 #include "handsetlab.h"
 #include "harness.h"
@@ -28,12 +30,23 @@ namespace {
 using handsetlab::Bytes;
 using handsetlab::kSecond;
 
+// The messaging engine as the editor's input parser drives it: its text
+// kept (the cursor at its end, letters outside ASCII as "?").
 std::string g_Text;
-void FollowInput(u16 vp_Type, int, u8, u16 vp_Char) {
-  const char c = vp_Char < 128 ? static_cast<char>(vp_Char) : '?';
-  if (vp_Type == 1) g_Text += c;
-  else if (vp_Type == 11 && !g_Text.empty()) g_Text.back() = c;
-  else if (vp_Type == 3 && !g_Text.empty()) g_Text.pop_back();
+s8 KeepText(u16 vp_Event, u32 vp_Param, void* pp_Data) {
+  switch (vp_Event) {
+    case MU_InsertText:
+      for (const u16* p = static_cast<const u16*>(pp_Data); *p != 0; ++p) g_Text += *p < 128 ? static_cast<char>(*p) : '?';
+      return 0;
+    case MU_Backspace: g_Text.resize(g_Text.size() - std::min<size_t>(vp_Param, g_Text.size())); return 0;
+    case MU_ClientActive: *static_cast<u32*>(pp_Data) = gv_SmsEditMode == 2 ? 2 : 0; return 0;
+    case MU_PackedSize: {
+      const u8 size[3] = {1, static_cast<u8>(1 + std::min<size_t>(g_Text.size(), 150)), 0};
+      std::memcpy(pp_Data, size, 3);
+      return 0;
+    }
+    default: return 0;
+  }
 }
 
 SMS_PACKET_LIST g_Part;
@@ -56,7 +69,7 @@ class SmsKeysLab : public handsetlab::LabHandset {
   void TearDown() override {
     if (handset) {
       hs().Inject([] {
-        g_bnx_Stand.p_OnInput = nullptr;
+        gp_bnx_ClientProcessMessage = nullptr;
         gp_sms_Engine = nullptr;
       });
     }
@@ -101,7 +114,7 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
                             60 * kSecond));
   hs().Inject([] {
     g_Text.clear();
-    g_bnx_Stand.p_OnInput = FollowInput;
+    gp_bnx_ClientProcessMessage = KeepText;
     gp_sms_Engine = &k_Engine;
     const u8 multitap = 3;  // the input menu's English multi-tap
     set1_1write_eeprom(18, &multitap);
@@ -109,9 +122,11 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   });
   Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "-",
-        "+1", "+0", "+0", "+2"});
-  ASSERT_EQ(g_Text, "HELLO1002");
+  // "Hello world. this is": "-" lets a letter close, "#" is the space.
+  Keys({"4", "4", "-", "3", "3", "-", "5", "5", "5", "-", "5", "5", "5", "-", "6", "6", "6", "#", "9", "-", "6", "6", "6", "-",
+        "7", "7", "7", "-", "5", "5", "5", "-", "3", "-", "1", "#", "8", "-", "4", "4", "-", "4", "4", "4", "7", "7", "7", "7",
+        "#", "4", "4", "4", "7", "7", "7", "7", "-"});
+  ASSERT_EQ(g_Text, "Hello world. This is");
   Keys({"SEND"});
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   Keys({"1", "0", "0", "2", "LSK"});
@@ -124,7 +139,7 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
   EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.tp-da"), "1002\n");
-  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.sms_text"), "HELLO1002\n");
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.sms_text"), "Hello world. This is\n");
   // The second handset takes the DELIVER from 1001.
   std::string from;
   for (int i = 0; i < 60 && from.empty(); ++i) {
@@ -132,7 +147,7 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
     from = Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.tp-oa");
   }
   EXPECT_EQ(from, "1001\n");
-  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "HELLO1002\n");
+  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "Hello world. This is\n");
 }
 
 }  // namespace

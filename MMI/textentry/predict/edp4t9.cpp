@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bnx.h"
+#include "bnxedit.h"
 #include "edp.h"
 #include "hfda.h"
 #include "hkbd.h"
@@ -122,6 +123,32 @@ void StopBnxTimer() { RtkStopTimer(BnxTimer()); }
 bool BnxSizeShown() {
   u8 blocked = 0, last = 0;
   return bnx_CalculateMsgSize(&blocked, &last, 1) != 0;
+}
+
+// ---------------------------------------------------------------- the engine's input parser
+// The messaging editor whose field the parser reads (the one started last).
+const t_edp_EditorDef* s_BnxEditor;
+
+bool BnxInputState(t_BnxInput* in) {
+  const t_edp_EditorDef* e = s_BnxEditor;
+  const T9FieldInfo* f = e != nullptr ? Field(e) : nullptr;
+  const GeneralPhoneState* s = e != nullptr ? State(e) : nullptr;
+  if (f == nullptr || s == nullptr || f->psTxtBuf == nullptr) return false;
+  const auto len = [](u32 n) { return static_cast<u16>(std::min<u32>(n, 0xFFFF)); };
+  in->p_Text = f->psTxtBuf;
+  in->v_Length = len(f->nBufLen);
+  in->v_Cursor = len(std::min(f->nCursor, f->nBufLen));
+  in->v_WordLen = len(std::min(f->nWordLen, f->nCursor));
+  in->v_MaxLen = len(f->nBufLenMax);
+  in->v_Module = static_cast<u8>(Module());
+  in->v_PrevModule = static_cast<u8>(s->iLastModule);
+  in->v_Language = static_cast<u8>(f->nLdbNum & 0xFF);
+  // The mask type that keeps the text's start from shifting (edp4_T9BeforeEcho).
+  in->v_NoAutoCaps = (e->v_MaskType & 0x0F) == 3;
+  in->p_BackupWord = BackupWord;
+  in->p_Reset = [] { T9BufferInit(); };
+  in->p_ShiftUpper = [] { HandleKeyEvent(T9_EVT_TEXT_RESTART); };
+  return true;
 }
 
 // ---------------------------------------------------------------- add-word mode
@@ -309,11 +336,16 @@ void edp4_InitT9(t_RtkObject*, t_edp_EditorDef* e) {
   e->t9InputState = EDP_T9_INPUT_STATE;
   e->t9State = 0;
   if (st == 0 || st == 42) ConvertT9Info(e);
-  if (e->v_EditorType == EDP_T9_BRENIX && BnxSizeShown()) StartBnxTimer();
+  if (e->v_EditorType == EDP_T9_BRENIX) {
+    s_BnxEditor = e;
+    gp_bnx_InputState = BnxInputState;
+    if (BnxSizeShown()) StartBnxTimer();
+  }
 }
 
 void T9Destroy(t_edp_EditorDef* e) {
   if (e == nullptr) return;
+  if (e == s_BnxEditor) s_BnxEditor = nullptr;
   T9FieldInfo* f = Field(e);
   GeneralPhoneState* s = State(e);
   if (f != nullptr || s != nullptr) {
@@ -520,6 +552,9 @@ u16 edp4_T9BrenixParser(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
   int res = 0;
   bool leftSymbols = false;
   bool engine = false;  // the result goes to the engine
+  // The character before the cursor as the key found it: the open multi-tap
+  // character the engine still shows inverted, which the key closes.
+  u16 pending = 0;
   if (pp_Rcv->v_TypeOfObj == RTK_OBJ_TIMER) {
     if ((pp_Rcv->u_ReceivedObj.v_TimerID & 0xFFFF) == EDP_BNX_PACKED_TIMER) {
       if (auto* m = rtk_NewMsg<t_upv_AppiMsgHeader>()) SendToMmi(nullptr, APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND, m);
@@ -533,6 +568,7 @@ u16 edp4_T9BrenixParser(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
   } else if (t_hkbd_KeyInfoInd* k = KeyOf(pp_Rcv)) {
     if (TargetToT9Key(k->v_KeyInfo, k->v_DigitValue, &key) == 0) return 0;
     press = k->v_TypeOfPress;
+    pending = prevChar();
     T9TakeKeyTone();
     res = MenuKeys(pp_Rcv, e, key, press, true);
     const u32 m = Module();
@@ -608,7 +644,8 @@ u16 edp4_T9BrenixParser(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
   u8 tone = T9TakeKeyTone();
   if (engine && res != 0) {
     if (leftSymbols) T9BufferInit();
-    const u8 t = BnxInputParser(static_cast<u16>(res), key, press, res == 8 ? firstChar() : prevChar());
+    const u8 t = BnxInputParser(static_cast<u16>(res), key, press,
+                                res == 8 ? firstChar() : KeyOf(pp_Rcv) != nullptr ? pending : prevChar());
     const bool empty = gv_Bnx_CurPackedSize[0] == 1 && gv_Bnx_CurPackedSize[1] == 1;
     if ((res == 9 || res == 3) && empty) {
       if (t_hkbd_KeyInfoInd* k = KeyOf(pp_Rcv)) {

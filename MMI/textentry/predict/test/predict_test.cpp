@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "bnx.h"
+#include "bnxedit.h"
+#include "bnxmel.h"
 #include "hfda.h"
 #include "hfdfmm.h"
 #include "rtkpool.h"
@@ -22,11 +24,17 @@ namespace {
 
 enum : u8 { K_SELECT = 15, K_SOFT = 14, K_UP = 4, K_DOWN = 5 };
 
-// The messaging engine as an editor client: events recorded, one part of
-// five bytes packed.
+// The messaging engine as an editor client: events recorded, its text kept
+// (the cursor at its end, a move left from its start at the edge), one part
+// of five bytes packed.
 std::vector<u16> g_EngineEvents;
-s8 Engine(u16 vp_Event, u32, void* pp_Data) {
+std::u16string g_EngineText;
+s8 Engine(u16 vp_Event, u32 vp_Param, void* pp_Data) {
   g_EngineEvents.push_back(vp_Event);
+  if (vp_Event == MU_InsertText)
+    for (const u16* p = static_cast<const u16*>(pp_Data); *p != 0; ++p) g_EngineText += static_cast<char16_t>(*p);
+  if (vp_Event == MU_Backspace) g_EngineText.resize(g_EngineText.size() - std::min<size_t>(vp_Param, g_EngineText.size()));
+  if (vp_Event == MU_ScrollLeft && g_EngineText.empty()) DeviceEmsKeyTone(0);  // the engine's edge
   if (vp_Event == MU_ClientActive) *static_cast<u32*>(pp_Data) = 2;
   if (vp_Event == MU_PackedSize) {
     static const u8 ka_Size[3] = {1, 5, 0};
@@ -55,8 +63,8 @@ class PredictTest : public EdpTest {
  protected:
   void SetUp() override {
     hostt9::Install();
-    g_bnx_Stand = {};
     g_EngineEvents.clear();
+    g_EngineText.clear();
     gp_bnx_ClientProcessMessage = nullptr;
     gv_SmsEditMode = 0;
     EdpTest::SetUp();
@@ -319,7 +327,6 @@ TEST_F(PredictTest, AddedWordGoesIntoTheWaitingEditorOnlyWhenItFits) {
 TEST_F(PredictTest, MessagingEditorHandsKeysToTheEngineAndShowsThePackedSize) {
   gp_bnx_ClientProcessMessage = Engine;
   gv_SmsEditMode = 2;
-  g_bnx_Stand.v_Tone = 56;
   Init({.type = EDP_T9_BRENIX, .max = 160, .text = "ignored"});
   const Msg* c = Last(APPI_EDP_INIT_EDITOR_CNF);
   EXPECT_EQ(c->str(30), "") << "the text is the engine's";
@@ -329,23 +336,19 @@ TEST_F(PredictTest, MessagingEditorHandsKeysToTheEngineAndShowsThePackedSize) {
   EXPECT_EQ(Count(APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND), 2u) << "restarted while the engine asks";
   // Multi-tap module: a left key is the engine's cursor move.
   MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_ENGLISH);
-  EXPECT_EQ(g_bnx_Stand.v_LastType, 2);
   g_Tones.clear();
   Key(EDP_KEY_LEFT);
-  EXPECT_EQ(g_bnx_Stand.v_LastType, 4);
-  EXPECT_EQ(g_bnx_Stand.v_LastEvent, PKEY_LEFT);
-  EXPECT_EQ(g_Tones, (std::vector<u8>{56}));
+  EXPECT_EQ(EngineCount(MU_ScrollLeft), 1u);
+  EXPECT_EQ(g_Tones, (std::vector<u8>{80})) << "the engine's edge refuses the key";
   const Msg* e = Last(APPI_EDP_EDITOR_ECHO_IND);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->at16(20), 0);
   EXPECT_EQ(e->str(32), "");
   // The same key again while its letter is open continues it (11).
   Digit(2);
-  EXPECT_EQ(g_bnx_Stand.v_LastType, 1);
-  EXPECT_EQ(g_bnx_Stand.v_LastPreChar, 'A');  // shift at the start
+  EXPECT_EQ(g_EngineText, u"A");  // shift at the start
   Digit(2);
-  EXPECT_EQ(g_bnx_Stand.v_LastType, 11);
-  EXPECT_EQ(g_bnx_Stand.v_LastPreChar, 'B');
+  EXPECT_EQ(g_EngineText, u"B") << "the open letter replaced";
   // Suspension and end: the engine context follows.
   Request(0x3720, {0, 0});
   EXPECT_EQ(EngineCount(EBNX_StoreContext), 1u);
@@ -361,6 +364,33 @@ TEST_F(PredictTest, MessagingEditorHandsKeysToTheEngineAndShowsThePackedSize) {
 // A deletion that empties the text (result 3) or a whole clear of the
 // messaging editor (9) tells the kit the text starts again (event 16)
 // before the echo: the next letter is a capital.
+// Keys through the glue and the engine's input parser into the engine's
+// text: multi-tap letters (the open one replaced, closed by the time-out or
+// by another key, a shift for one letter), a capital after ". ", then a
+// predictive word.
+TEST_F(PredictTest, MessagingEditorKeysBuildTheEnginesText) {
+  gp_bnx_ClientProcessMessage = Engine;
+  gv_SmsEditMode = 2;
+  Init({.type = EDP_T9_BRENIX, .max = 160});
+  MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_ENGLISH);
+  // Digits, "#" the hash key, "-" the multi-tap time-out.
+  const auto Type = [](const char* keys) {
+    for (const char* k = keys; *k != 0; ++k) {
+      if (*k == '-') Tick(300);
+      else if (*k == '#') Key(EDP_KEY_HASH);
+      else Digit(static_cast<u8>(*k - '0'));
+    }
+  };
+  Type("44-33-555-555-666#9-666-777-555-3-1#");
+  EXPECT_EQ(std::string(g_EngineText.begin(), g_EngineText.end()), "Hello world. ");
+  Type("8-44-4447777#4447777#");  // "is" without a time-out between its letters
+  EXPECT_EQ(std::string(g_EngineText.begin(), g_EngineText.end()), "Hello world. This is ");
+  MenuRsp(EDP_T9_MAINMENU_STATE, EDP_T9_MENU_QUICK_ENGLISH);
+  Type("4663");
+  EXPECT_EQ(std::string(g_EngineText.begin(), g_EngineText.end()), "Hello world. This is good");
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+}
+
 TEST_F(PredictTest, TextStartingAgainIsToldToTheKitBeforeTheEcho) {
   gp_bnx_ClientProcessMessage = Engine;
   gv_SmsEditMode = 2;
