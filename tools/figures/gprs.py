@@ -13,7 +13,7 @@ GprsFigures in it, stops it, and prints
 
     tools/figures/gprs.py [--test BIN] [--seconds 60] [--dir DIR] [--shim LIB]
                           [--schemes 1,2,3,4] [--classes 1,2,4,8] [--runs 3]
-                          [--offer 1.25] [--jobs 1]
+                          [--offer 0.95] [--jobs 1]
 
 UDP is offered at --offer times the rate. Above 1 the PCU's queue fills and
 it discards single LLC frames at their lifetime, each of which loses the
@@ -119,7 +119,7 @@ def main():
     p.add_argument("--schemes", default="1,2,3,4")
     p.add_argument("--classes", default="1,2,4,8")
     p.add_argument("--runs", type=int, default=3)
-    p.add_argument("--offer", type=float, default=1.25)
+    p.add_argument("--offer", type=float, default=0.95)
     p.add_argument("--jobs", type=int, default=1, help="networks at once (2 at most on a shared machine)")
     a = p.parse_args()
     schemes = [int(x) for x in a.schemes.split(",")]
@@ -143,7 +143,6 @@ def main():
         return SKIP
     down, up = {}, {}
     for (kind, label, klass, ts, cs), lines in done:
-        print("%s:" % label, lines[-1] if lines else "no figure", flush=True)
         if kind == "ping":
             continue
         rate = rate_of(lines, "downlink" if kind == "down" else "uplink")
