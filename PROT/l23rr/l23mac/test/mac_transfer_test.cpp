@@ -757,6 +757,46 @@ TEST_F(MacTransfer, DownlinkAddedToAnUplink) {
   EXPECT_TRUE(got.empty());
 }
 
+// The assignments osmo-pcu sent on PACCH during a one-phase uplink TBF
+// (it reserves the MS's timeslots before it knows the class): those that
+// the class cannot receive are ignored, with the uplink TBF kept; those
+// that fit are added to it.
+TEST_F(MacTransfer, DownlinkAddedToAnUplinkOnlyWhereTheClassReceives) {
+  struct Case {
+    u8 cls, up, down;
+    bool taken;
+  };
+  const Case kCases[] = {
+      {1, 0x02, 0x0F, false},  // class 1, uplink 6: downlink 4 to 7
+      {1, 0x02, 0x02, true},   // downlink on the uplink's timeslot
+      {2, 0x02, 0x03, false},  // class 2, uplink 6, downlink 6 and 7: one slot before sending, Ttb 2
+      {2, 0x01, 0x03, true},   // uplink 7
+      {4, 0x02, 0x0F, false},  // class 4 receives on 3
+      {4, 0x02, 0x07, true},   // downlink 5 to 7 around uplink 6
+      {4, 0x04, 0x0E, true},   // downlink 4 to 6 around uplink 5
+      {8, 0x02, 0x0F, true},   // class 8: all four
+  };
+  for (const Case& c : kCases) {
+    v_lint_MultiSlotClass = c.cls;
+    UplinkEstablished();
+    s_mac_UplinkTbf.v_TimeslotAllocUp = c.up;
+    for (u8 i = 0; i < 8; ++i) s_mac_UpAndDwTbf.a_Gamma[i] = (c.up & ar_mac_TimeslotAlloc[i]) != 0 ? 5 : 0xFF;
+    got.clear();
+    Pda p;
+    p.slots = c.down;
+    Inject(RAL_PEER_DW_ASSIGN_REQ, PeerDw(PdaMsg(p)), PROCESS_RLD);
+    const std::string what = "class " + std::to_string(c.cls) + " up " + std::to_string(c.up) + " down " +
+                             std::to_string(c.down);
+    if (c.taken) {
+      EXPECT_EQ(State(), s_mac_TransferRequestedForDwModifDuringUp) << what;
+      EXPECT_EQ(LastTransfer().DL_Allocation.DL_TimeslotAllocation, c.down) << what;
+    } else {
+      EXPECT_EQ(State(), s_mac_UpTbfEstablished) << what;
+      EXPECT_TRUE(Of(MACPH_PACK_TRANSFER_REQ).empty()) << what;
+    }
+  }
+}
+
 TEST_F(MacTransfer, UplinkChangesDuringTheDownlinkAreAnsweredByWhoAsked) {
   // The network's own reassignment.
   BothEstablished();
