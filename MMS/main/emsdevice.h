@@ -32,3 +32,8 @@ MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length);
 // The text shown after a received message in view mode (the application's
 // buffer); null for none.
 const UCS2* DeviceGetEndOfMessageText();
+// The logo and ring tone the user saves from a message. Answered by the
+// application: a ring tone that was not taken answers false.
+struct MBitStruct;
+void DeviceUpdateLogo(const MBitStruct* bitmap);
+MBool DeviceUpdateRingToneMelody(MELODY_FORMAT format, const MByte* data, u32 length);

@@ -32,6 +32,7 @@ enum : u8 {
   EBNX_Type_Terminate = 17,
   EBNX_Type_Activate = 18,
   EBNX_Type_Deactivate = 19,
+  EBNX_Type_Push = 23,
 };
 enum : MByte { FORCE_UPDATE_SCROLLBAR = 3 };
 
@@ -367,3 +368,87 @@ ESTATUS Progress_Initialise(Node* node, MPARAM data, MPARAM result);
 ESTATUS Progress_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 ESTATUS Progress_SubmitNextTpdu(ProgressNode* p);
 ESTATUS Progress_Draw(Node* node);
+
+// ---- Menus and mailboxes ----------------------------------------------------------
+#pragma pack(push, 4)
+struct MenuItem {
+  UCS2* text;
+  u32 glyphs[4];
+  MByte hidden;
+  u16 scroll;     // first character shown
+  Action action;  // function, parameter, then the menu's two parameters
+};
+struct MenuItemPtr {
+  MenuItem* item;
+};
+struct MenuTitle {
+  UCS2* text;
+  u32 glyphs[4];
+};
+struct MenuNode {
+  Node node;
+  MenuTitle* title;
+  u16 count, top, selected;
+  MenuItemPtr* items;
+  u32 timer;         // scroll timer handle, 0 none
+  u16 visible;       // items drawn (uNoOfItems)
+  u16 bottom;        // last item drawn (uBottomItem), 0xFFFF after a wrap
+  MByte result;      // a mailbox's confirmation answer
+};
+#pragma pack(pop)
+// A constant menu: title, glyphs, items (text id, glyphs, action, parameter).
+struct MenuItemResource {
+  u32 textId;
+  u32 glyphs[4];
+  ActionFn action;  // null: the item's action is not built (ENotSupported)
+  u32 param;
+};
+enum : MUint { MENU_COUNT = 21, MENU_MAX_ITEMS = 13 };
+struct MenuResource {
+  u32 titleId;
+  u32 glyphs[4];
+  u16 count;
+  MenuItemResource items[MENU_MAX_ITEMS];
+};
+extern const MenuResource mrMenus[MENU_COUNT];
+enum : u32 { MENU_SCROLL_MS = 1000 };
+
+ESTATUS Menu_New(Node** out);
+void Menu_Preset(MenuNode* m);
+void Menu_Set(MenuNode* m);
+void Menu_Reset(MenuNode* m);
+void Menu_Delete(Node* node);
+ESTATUS Menu_Load(Node* node, u32 id);
+ESTATUS Menu_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS Menu_Terminate(Node* node);
+ESTATUS Menu_AddItem(MenuNode* m, MenuItem* item);
+void Menu_RemoveItems(MenuNode* m);
+void Menu_RemoveItem(MenuNode* m, u16 index);
+ESTATUS Menu_SetTitleBar(MenuNode* m, MenuTitle* title);
+ESTATUS Menu_Action(Node* node);
+ESTATUS Menu_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+void Menu_MMI_Preset(MenuNode* m);
+ESTATUS Menu_MMI_Draw(Node* node);
+ESTATUS Menu_MMI_ReDraw(MenuNode* m);
+ESTATUS Menu_MMI_DrawItemList(MenuNode* m, const MRect* rect);
+void Menu_MMI_Up(MenuNode* m);
+void Menu_MMI_Down(MenuNode* m);
+void Menu_MMI_CreateScrollTimer(MenuNode* m, const DrawTextInfo* shown);
+void Menu_MMI_KillTimer(MenuNode* m);
+
+ESTATUS Mailbox_New(Node** out);
+void Mailbox_Preset(MenuNode* m);
+void Mailbox_Set(MenuNode* m);
+void Mailbox_Reset(MenuNode* m);
+void Mailbox_Delete(Node* node);
+ESTATUS Mailbox_Load(Node* node, u32 id);
+// Item action: p1 the node to open, p2 the message's file record.
+ESTATUS Mailbox_DoOpenMessage(Node* node, u32 id, u32 message, u32 unused);
+
+// Actions of the menus for a user-programmable item (p3: the item's tag).
+ESTATUS upi_SavePictureAsLogo(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_SaveAnimationAsLogo(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_SaveMelodyAsRingtone(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_DiscardPicture(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_DiscardAnimation(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_DiscardMelody(Node* node, u32 p1, u32 p2, u32 tag);

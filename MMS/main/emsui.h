@@ -44,6 +44,8 @@ enum ESTATUS : u8 {
   EInvalidMailbox = 77,
   EInvalidMediaType = 78,
   ESendSMSFail = 79,
+  EUpdateLogoFailed = 80,
+  EUpdateRingToneFailed = 81,
   EInvalidState = 82,
 };
 
@@ -155,7 +157,6 @@ void TM_ConvertTimeStamp(TIME_STAMP* out, u32 seconds);
 void DeviceGetCurrentLanguage(MByte* out);
 MBool DeviceSetTextEntryMode(u32 mode);
 MBool DeviceEnableNumericOnlyEntry();
-MBool DeviceUpdateRingToneMelody(const MByte* data, u32 length);
 MBool DeviceUpdateRingToneNotes(const MByte* data, u32 length);
 u32 DeviceGetGSMVersion();
 u32 DeviceGetNextMsgRef();
@@ -190,7 +191,6 @@ void DeviceReleaseDisplay();
 void DeviceRequestDisplay();
 void DevicePlayNote(u32 note);
 void DeviceCancelNote();
-void DeviceUpdateLogo(const MByte* data, u32 length);
 struct SoftkeyAttr;
 void DeviceDrawSoftKey(const SoftkeyAttr* attr);
 void DeviceSetSoftKeyState(const SoftkeyAttr* attr, MBool enabled);

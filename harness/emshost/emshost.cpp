@@ -364,6 +364,14 @@ MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
   g_Rec.submitted.emplace_back(buffer, buffer + length);
   return 1;
 }
+void DeviceUpdateLogo(const MBitStruct* b) {
+  g_Rec.logos.push_back({b->uSize.uHeight, b->uSize.uWidth, b->uBitsPerPixel, b->pBytes});
+}
+MBool DeviceUpdateRingToneMelody(MELODY_FORMAT format, const MByte* data, u32 length) {
+  if (g_Rec.refuseRingTone) return 0;
+  g_Rec.ringTones.emplace_back(format, std::vector<MByte>(data, data + length));
+  return 1;
+}
 [[gnu::weak]] void DeviceRefreshScreen() { g_Rec.refreshes++; }
 [[gnu::weak]] const UCS2* DeviceGetEndOfMessageText() {
   return g_Rec.endText.empty() ? nullptr : reinterpret_cast<const UCS2*>(g_Rec.endText.c_str());

@@ -14,12 +14,13 @@ EMSTagOps* ptag_info;
 Envelope MUEnvelope;
 
 // Kinds built so far; the others have no constructor yet.
-NodeNewFn Node_News[NK_KINDS] = {nullptr,    Portal_New, Proxy_New, nullptr,      Dialog_New, nullptr,
-                                 Editor_New, nullptr,    nullptr,   Progress_New};
+NodeNewFn Node_News[NK_KINDS] = {nullptr,    Portal_New, Proxy_New, Menu_New, Dialog_New, nullptr,
+                                 Editor_New, nullptr,    nullptr,   Progress_New, nullptr,  Mailbox_New};
 
 #define KEYS(a, b, c, d, e, f) {{a, b}, {c, d}, {e, f}}
 #define NONE_ROW {NK_NONE, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 0, Node_NoInitialise}
 #define MENU_ROW(sub) {NK_MENU, sub, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, nullptr}
+#define MENU_INIT_ROW(sub) {NK_MENU, sub, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, Menu_Initialise}
 #define GALLERY_ROW(sub, t, a) {NK_GALLERY, sub, KEYS(26, 1, 23, 0, t, a), Node_NoAction, 0, 1, nullptr}
 // The initialisers, the text box's and the edit mode's actions belong to
 // kinds not built yet: their rows carry none until then.
@@ -35,7 +36,8 @@ const NodeResource nrNodes[NODE_ROWS] = {
     {NK_MAILBOX, 4, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, nullptr},
     {NK_MAILBOX, 5, KEYS(26, 1, 30, 10, 31, 11), Node_NoAction, 0, 1, nullptr},
     MENU_ROW(6), MENU_ROW(7), MENU_ROW(8),
-    MENU_ROW(9), MENU_ROW(10), MENU_ROW(11), MENU_ROW(12), MENU_ROW(13), MENU_ROW(14), MENU_ROW(15),
+    MENU_INIT_ROW(9), MENU_INIT_ROW(10), MENU_INIT_ROW(11), MENU_INIT_ROW(12), MENU_INIT_ROW(13), MENU_INIT_ROW(14),
+    MENU_INIT_ROW(15),
     MENU_ROW(16), MENU_ROW(17), MENU_ROW(18), MENU_ROW(19),
     {NK_EDITOR, 1, KEYS(26, 1, 27, 2, 23, 0), Node_Push, 10, 1, nullptr},
     {NK_EDITOR, 2, KEYS(26, 1, 27, 2, 30, 10), Node_NoAction, 0, 1, nullptr},
@@ -56,6 +58,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
 #undef KEYS
 #undef NONE_ROW
 #undef MENU_ROW
+#undef MENU_INIT_ROW
 #undef GALLERY_ROW
 
 namespace {

@@ -92,7 +92,6 @@ void TM_ConvertTimeStamp(TIME_STAMP* out, u32 seconds) {
 void DeviceGetCurrentLanguage(MByte*) {}
 MBool DeviceSetTextEntryMode(u32) { return 0; }
 MBool DeviceEnableNumericOnlyEntry() { return 0; }
-MBool DeviceUpdateRingToneMelody(const MByte*, u32) { return 0; }
 MBool DeviceUpdateRingToneNotes(const MByte*, u32) { return 0; }
 u32 DeviceGetGSMVersion() { return 0; }
 u32 DeviceGetNextMsgRef() { return 0; }
@@ -122,7 +121,6 @@ void DeviceReleaseDisplay() {}
 void DeviceRequestDisplay() {}
 void DevicePlayNote(u32) {}
 void DeviceCancelNote() {}
-void DeviceUpdateLogo(const MByte*, u32) {}
 void DevicePredTextRelease() {}
 void DL_DrawOldMessageScrollBar() {}
 void DeviceDashRegion(const void*) {}
