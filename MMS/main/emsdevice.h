@@ -37,3 +37,9 @@ const UCS2* DeviceGetEndOfMessageText();
 struct MBitStruct;
 void DeviceUpdateLogo(const MBitStruct* bitmap);
 MBool DeviceUpdateRingToneMelody(MELODY_FORMAT format, const MByte* data, u32 length);
+// The phone book, one entry at a time: operation 0 reads the current entry,
+// 1 steps to the next and reads it, 2 to the previous. 0 when an entry was
+// read (the name at most ADDRESS_NAME_CHARS UCS-2 characters with the zero,
+// the number at most ADDRESS_NUMBER_BYTES bytes with the zero), else the
+// position stays and the answer is not 0.
+u32 DevicePhoneBook(u32 op, UCS2* name, MByte* number, u32 reserved);

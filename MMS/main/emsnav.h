@@ -452,3 +452,82 @@ ESTATUS upi_SaveMelodyAsRingtone(Node* node, u32 p1, u32 p2, u32 tag);
 ESTATUS upi_DiscardPicture(Node* node, u32 p1, u32 p2, u32 tag);
 ESTATUS upi_DiscardAnimation(Node* node, u32 p1, u32 p2, u32 tag);
 ESTATUS upi_DiscardMelody(Node* node, u32 p1, u32 p2, u32 tag);
+
+// ---- Text box and address book ------------------------------------------------------
+enum : u8 { EBNX_BackSpace = 50 };
+enum : MUint { ADDRESS_NAME_CHARS = 51, ADDRESS_NUMBER_BYTES = 34 };
+enum : MByte { AB_NONE = 0, AB_BACKED_OUT = 1, AB_SELECTED = 3 };
+enum : u32 { TEXTBOX_ROW = 4, ADDRESSBOOK_ROW = 39 };
+#pragma pack(push, 4)
+// One phone-book entry, owned by the text box that opened the address book.
+struct AddressBookEntry {
+  UCS2 name[ADDRESS_NAME_CHARS];
+  MByte number[ADDRESS_NUMBER_BYTES];
+  MByte status;
+};
+// Text box Initialise parameters.
+struct TextBoxParams1 {
+  u32 unused;
+  const UCS2* initial;
+  MByte framed;
+  u16 number;  // shown in the title of subtype 1
+};
+struct TextBoxParams2 {
+  u16 capacity;  // characters, the zero included
+  UCS2* buffer;
+  MByte result;  // the closing soft key's action code
+};
+struct TextBoxNode {
+  Node node;
+  MenuTitle* title;
+  UCS2* prompt;
+  u16 capacity;
+  DrawTextInfo* text;
+  MByte framed;
+  u32 keyTimer;
+  MByte* result;
+  AddressBookEntry* entry;
+  UCS2 last;  // the last character the box produced
+};
+struct AddressBookNode {
+  Node node;
+  const void* classMarker;
+  UCS2* title;
+  MByte titleOwned, suspended;
+  AddressBookEntry* entry;
+  MByte hasPrevious, hasNext;
+};
+#pragma pack(pop)
+
+ESTATUS TextBox_New(Node** out);
+ESTATUS TextBox_Load(Node* node, u32 id);
+ESTATUS TextBox_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS TextBox_Draw(Node* node);
+ESTATUS TextBox_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS TextBox_Terminate(Node* node);
+void TextBox_Delete(Node* node);
+ESTATUS TextBox_LaunchAddressBook(Node* node, u32 id, u32 p2, u32 p3);
+void TextBox_AddressBookAction(TextBoxNode* t);
+ESTATUS TextBox_HandleEmpty(TextBoxNode* t);
+ESTATUS TextBoxDrawTitle(TextBoxNode* t);
+ESTATUS TextBoxDrawTextBuffer(TextBoxNode* t, const MRect* rect);
+void TextBoxKeyPressed(TextBoxNode* t, UCS2 key);
+void TextBoxAddCharToBuffer(TextBoxNode* t, UCS2 ch, MBool replace);
+void TextBoxRemoveAllChars(TextBoxNode* t);
+void TextBoxMoveCursorLeft(TextBoxNode* t);
+void TextBoxMoveCursorRight(TextBoxNode* t);
+ESTATUS TextBoxHandleSoftKey(TextBoxNode* t, u32 key);
+ESTATUS TextBoxCloseDown(TextBoxNode* t);
+
+ESTATUS AddressBook_New(Node** out);
+ESTATUS AddressBook_Load(Node* node, u32 id);
+ESTATUS AddressBook_Initialise(Node* node, MPARAM ignored, MPARAM entry);
+ESTATUS AddressBook_Draw(Node* node);
+ESTATUS AddressBook_ReDraw(AddressBookNode* a);
+ESTATUS AddressBook_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS AddressBook_Terminate(Node* node);
+void AddressBook_Delete(Node* node);
+void AddressBook_SetupDrawTextInfo(DrawTextInfo* info, UCS2* text, const MRect* rect);
+MBool AddressBook_DoesNextEntryExist();
+void AddressBook_PrevPhoneBookEntry(AddressBookNode* a);
+void AddressBookEntry_Reset(AddressBookEntry* e);

@@ -164,7 +164,6 @@ u32 DeviceGetKeyTimerInterval();
 UCS2 DeviceGetNextChar(UCS2 key, u32 tap);
 const MByte* DeviceGetGlyph(u32 n);
 const UCS2* DeviceGetResourceString(u32 id);
-u32 DevicePhoneBook();
 u32 DevicePredTextInitialise();
 u32 DevicePredTextSetMaxCandidatesLength(u32 n);
 u32 DevicePredTextSetMaxCandidates(u32 n);

@@ -93,6 +93,9 @@ struct Record {
   std::vector<Logo> logos;
   std::vector<std::pair<int, std::vector<MByte>>> ringTones;
   bool refuseRingTone = false;
+  // The phone book (name, number) and the entry DevicePhoneBook stands on.
+  std::vector<std::pair<std::u16string, std::string>> phoneBook;
+  size_t phoneAt = 0;
 };
 // Pixel of the screen at client coordinates; a pixel set there (clipped
 // to the client area).

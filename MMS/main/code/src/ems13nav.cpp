@@ -14,8 +14,8 @@ EMSTagOps* ptag_info;
 Envelope MUEnvelope;
 
 // Kinds built so far; the others have no constructor yet.
-NodeNewFn Node_News[NK_KINDS] = {nullptr,    Portal_New, Proxy_New, Menu_New, Dialog_New, nullptr,
-                                 Editor_New, nullptr,    nullptr,   Progress_New, nullptr,  Mailbox_New};
+NodeNewFn Node_News[NK_KINDS] = {nullptr,    Portal_New, Proxy_New,       Menu_New,     Dialog_New, TextBox_New,
+                                 Editor_New, nullptr,    AddressBook_New, Progress_New, nullptr,    Mailbox_New};
 
 #define KEYS(a, b, c, d, e, f) {{a, b}, {c, d}, {e, f}}
 #define NONE_ROW {NK_NONE, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 0, Node_NoInitialise}
@@ -29,7 +29,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
     {NK_PORTAL, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
     {NK_PROXY, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
     {NK_DIALOG, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, Dialog_Initialise},
-    {NK_TEXTBOX, 1, KEYS(24, 5, 27, 2, 33, 14), Node_NoAction, 39, 1, nullptr},
+    {NK_TEXTBOX, 1, KEYS(24, 5, 27, 2, 33, 14), TextBox_LaunchAddressBook, 39, 1, TextBox_Initialise},
     MENU_ROW(1),
     MENU_ROW(2),
     {NK_MAILBOX, 3, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, nullptr},
@@ -46,7 +46,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
     GALLERY_ROW(5, 32, 13), GALLERY_ROW(6, 32, 13), GALLERY_ROW(7, 32, 13),
     GALLERY_ROW(8, 29, 3), GALLERY_ROW(9, 29, 3), GALLERY_ROW(10, 29, 3), GALLERY_ROW(11, 29, 3),
     GALLERY_ROW(12, 29, 3), GALLERY_ROW(13, 29, 3),
-    {NK_ADDRESSBOOK, 1, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, nullptr},
+    {NK_ADDRESSBOOK, 1, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, AddressBook_Initialise},
     {NK_PROGRESS, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, Progress_Initialise},
     {NK_PREVIEW, 1, KEYS(26, 1, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
     {NK_PREVIEW, 2, KEYS(26, 1, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},

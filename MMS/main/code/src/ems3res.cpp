@@ -97,7 +97,6 @@ u32 DeviceGetGSMVersion() { return 0; }
 u32 DeviceGetNextMsgRef() { return 0; }
 const MByte* DeviceGetGlyph(u32) { return nullptr; }
 const UCS2* DeviceGetResourceString(u32) { return nullptr; }
-u32 DevicePhoneBook() { return 5; }
 u32 DevicePredTextInitialise() { return 0; }
 u32 DevicePredTextSetMaxCandidatesLength(u32) { return 0; }
 u32 DevicePredTextSetMaxCandidates(u32) { return 0; }
