@@ -531,3 +531,67 @@ void AddressBook_SetupDrawTextInfo(DrawTextInfo* info, UCS2* text, const MRect* 
 MBool AddressBook_DoesNextEntryExist();
 void AddressBook_PrevPhoneBookEntry(AddressBookNode* a);
 void AddressBookEntry_Reset(AddressBookEntry* e);
+
+// ---- Gallery -----------------------------------------------------------------------
+enum : u32 {
+  GALLERY_BROWSE_ROW = 26,  // 26-28 browse the store, 29 refused
+  GALLERY_SAVE_ROW = 30,    // 30-32 save an object into the store
+  GALLERY_PICK_ROW = 33,    // 33-35 pick a stored object for the message
+  GALLERY_BUILTIN_ROW = 36, // 36-38 built-in pictures, animations, sounds
+  MEDIA_LIBRARY_ROW = 6,
+};
+#pragma pack(push, 4)
+// Given by the pusher (Initialise parameter 1); the gallery owns it then.
+struct GalleryRequest {
+  void* data;  // the object to save (ANIM or SOUND), or a 20-byte buffer
+  MByte mediaType;
+  MByte reference;
+  MByte fsType;  // FS_TYPE_PICTURE, FS_TYPE_MELODY, FS_TYPE_ANIMATION
+  const UCS2* header;  // the optional first entry
+  MByte ownsData;
+};
+struct GalleryNode {
+  Node node;
+  const UCS2* title;
+  FileInfo* list;
+  TagParams media;
+  MByte retrieved;  // media holds the current item
+  MPoint position;
+  u32 frameTimer;
+  u8 melody;
+  MByte result;
+  u16 count, index;
+  u8 frame, repeatsLeft;
+  MByte started;  // the current item's repeats counted
+  MByte onHeader;
+  GalleryRequest* request;
+};
+#pragma pack(pop)
+
+ESTATUS Gallery_New(Node** out);
+void Gallery_Reset(GalleryNode* g);
+ESTATUS Gallery_Load(Node* node, u32 id);
+ESTATUS Gallery_Initialise(Node* node, MPARAM request, MPARAM unused);
+ESTATUS Gallery_Draw(Node* node);
+ESTATUS Gallery_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Gallery_Terminate(Node* node);
+void Gallery_Delete(Node* node);
+ESTATUS Gallery_Activate(GalleryNode* g);
+ESTATUS Gallery_Softkey(GalleryNode* g, u32 key);
+ESTATUS Gallery_Up(GalleryNode* g);
+ESTATUS Gallery_Down(GalleryNode* g);
+ESTATUS Gallery_DrawTitle(GalleryNode* g);
+ESTATUS Gallery_DrawDefText(GalleryNode* g, const UCS2* text, u32 glyph);
+ESTATUS Gallery_DrawMediaItem(GalleryNode* g);
+ESTATUS Gallery_DrawFrame(GalleryNode* g);
+ESTATUS Gallery_GetMediaItem(GalleryNode* g);
+void Gallery_FreeMedia(GalleryNode* g);
+void Gallery_FreeList(GalleryNode* g);
+void Gallery_StopMelody(GalleryNode* g);
+void Gallery_StopTimer(GalleryNode* g);
+ESTATUS Gallery_AddMedia(GalleryNode* g);
+ESTATUS Gallery_SaveMedia(GalleryNode* g);
+ESTATUS ReturnMedia(GalleryNode* g, MByte type);
+Node* FindByID(u32 id, Node* node);
+ESTATUS FSType(MByte mediaType, MByte* fsType);
+ESTATUS SaveAcknowledge(MByte fsType);
