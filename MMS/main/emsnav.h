@@ -595,3 +595,46 @@ ESTATUS ReturnMedia(GalleryNode* g, MByte type);
 Node* FindByID(u32 id, Node* node);
 ESTATUS FSType(MByte mediaType, MByte* fsType);
 ESTATUS SaveAcknowledge(MByte fsType);
+
+// ---- Preview -----------------------------------------------------------------------
+enum : u32 { PREVIEW_ROW = 41 };  // 41-43
+#pragma pack(push, 4)
+// Initialise parameter 1; parameter 2 is the result byte (may be null).
+struct PreviewParams {
+  TInfo** holder;  // the previewed tag
+  const UCS2* title;
+  u32 param[2];
+};
+struct PreviewNode {
+  Node node;
+  const UCS2* title;
+  u32 frameTimer;
+  u8 melody;
+  u32 param[2];
+  MByte* result;
+  TInfo** holder;
+  MByte suspended;
+  u8 frame, repeatsLeft;  // the tag itself is left as it is
+  MPoint position;
+};
+#pragma pack(pop)
+
+ESTATUS Preview_New(Node** out);
+ESTATUS Preview_Load(Node* node, u32 id);
+ESTATUS Preview_Initialise(Node* node, MPARAM params, MPARAM result);
+ESTATUS Preview_Draw(Node* node);
+ESTATUS Preview_ReDraw(PreviewNode* p);
+ESTATUS Preview_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Preview_Terminate(Node* node);
+void Preview_Delete(Node* node);
+ESTATUS Preview_DrawTitle(PreviewNode* p);
+ESTATUS Preview_DrawMediaItem(PreviewNode* p);
+ESTATUS Preview_DrawFrame(PreviewNode* p);
+void Preview_NextFrame(PreviewNode* p);
+ESTATUS Preview_DrawMelodyGlyph(PreviewNode* p);
+void Preview_PlayMelody(PreviewNode* p);
+void Preview_StartTimer(PreviewNode* p);
+void Preview_StopTimer(PreviewNode* p);
+void Preview_StopMelody(PreviewNode* p);
+void Preview_DrawSuspend(PreviewNode* p);
+void Preview_DrawResume(PreviewNode* p);

@@ -277,3 +277,69 @@ TEST_F(EmsGallery, AChosenItemIsHandedToTheEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Preview ----------------------------------------------------------------------
+
+class EmsPreview : public EmsGallery {};
+
+TEST_F(EmsPreview, ShowsAPictureFrameByFrameOrPlaysItsMelody) {
+  auto& rec = emshost::Rec();
+  static const MByte melody[] = "BEGIN:IMELODY\r\nMELODY:c1\r\nEND:IMELODY\r\n";
+  struct Case {
+    MByte base, frames, repeat;
+    int expiries;  // until the timer stops (the last ends the second pass); -1: never
+  };
+  for (const Case c : {Case{BT_ANIMATION, 4, 2, 8}, Case{BT_ANIMATION, 4, 0, -1}, Case{BT_PICTURE, 1, 0, 0},
+                       Case{BT_USERSOUND, 0, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.base) + "/" + std::to_string(c.repeat));
+    TInfo tag{};
+    tag.BaseType = c.base;
+    if (c.base == BT_USERSOUND) {
+      tag.u.Sound.iMelodyData = melody;
+      tag.u.Sound.iMelodyLength = sizeof melody - 1;
+    } else {
+      tag.u.Anim = Picture(c.frames, c.repeat);
+    }
+    const TInfo before = tag;
+    TInfo* holder = &tag;
+    static const UCS2 kTitle[] = {'P', 0};
+    PreviewParams params{&holder, kTitle, {0, 0}};
+    MByte result = 9;
+    rec.melodies.clear();
+    ASSERT_EQ(Navigator_Push(PREVIEW_ROW, reinterpret_cast<MPARAM>(&params), reinterpret_cast<MPARAM>(&result)),
+              ENoError);
+    auto* p = reinterpret_cast<PreviewNode*>(Navigator_Foreground());
+    ASSERT_EQ(p->node.kind, NK_PREVIEW);
+    EXPECT_EQ(gEngineState, 11);
+    if (c.base == BT_USERSOUND) {
+      ASSERT_EQ(rec.melodies.size(), 2u);  // the cancel of what played, then the melody
+      EXPECT_EQ(rec.melodies.back(), EMelodyiMelody);
+    } else {
+      const int x = p->position.uX, y = p->position.uY;
+      EXPECT_EQ(emshost::Pixel(x, y), 1);  // frame 0: row 0
+      int fired = 0;
+      while (p->frameTimer != 0 && fired < 50) {
+        emshost::AdvanceMs(100);
+        fired++;
+      }
+      EXPECT_EQ(fired, c.expiries < 0 ? 50 : c.expiries);
+      if (c.expiries > 0) {
+        EXPECT_EQ(emshost::Pixel(x, y + c.frames - 1), 1);  // stays on the last frame
+        EXPECT_EQ(emshost::Pixel(x, y), 0);
+      }
+    }
+    ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 0), ENoError);  // Back (26/1)
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Navigator_Foreground(), nullptr);
+    EXPECT_EQ(rec.timerDue, 0u);
+    if (c.base == BT_USERSOUND) {
+      EXPECT_EQ(rec.melodies.back(), -1);  // cancelled when left
+    }
+    // The message's tag is only read.
+    EXPECT_EQ(std::memcmp(&tag, &before, sizeof tag), 0);
+  }
+}
+
+}  // namespace

@@ -41,7 +41,7 @@ class EmsMenu : public ::testing::Test {
   }
   void TearDown() override {
     Navigator_Pop(100);
-    Node_News[NK_PREVIEW] = nullptr;
+    Node_News[NK_PREVIEW] = Preview_New;
     EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
     emshost::SetClient(nullptr);
   }

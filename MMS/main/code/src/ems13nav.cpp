@@ -13,9 +13,9 @@ u32 g_dwRuntimeFlags;
 EMSTagOps* ptag_info;
 Envelope MUEnvelope;
 
-// Kinds built so far; the others have no constructor yet.
+// The constructors by kind.
 NodeNewFn Node_News[NK_KINDS] = {nullptr,    Portal_New, Proxy_New,       Menu_New,     Dialog_New, TextBox_New,
-                                 Editor_New, Gallery_New, AddressBook_New, Progress_New, nullptr,   Mailbox_New};
+                                 Editor_New, Gallery_New, AddressBook_New, Progress_New, Preview_New, Mailbox_New};
 
 #define KEYS(a, b, c, d, e, f) {{a, b}, {c, d}, {e, f}}
 #define NONE_ROW {NK_NONE, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 0, Node_NoInitialise}
