@@ -394,6 +394,9 @@ struct MenuNode {
   u16 visible;       // items drawn (uNoOfItems)
   u16 bottom;        // last item drawn (uBottomItem), 0xFFFF after a wrap
   MByte result;      // a mailbox's confirmation answer
+  FileInfo* files;   // a mailbox's messages, one per item
+  u16 fileCount;
+  MByte mailbox;
 };
 #pragma pack(pop)
 // A constant menu: title, glyphs, items (text id, glyphs, action, parameter).
@@ -638,3 +641,18 @@ void Preview_StopTimer(PreviewNode* p);
 void Preview_StopMelody(PreviewNode* p);
 void Preview_DrawSuspend(PreviewNode* p);
 void Preview_DrawResume(PreviewNode* p);
+
+// ---- Message boxes ----------------------------------------------------------------
+enum : MByte { MAILBOX_INBOX = 1, MAILBOX_OUTBOX = 2, MAILBOX_DRAFTS = 3 };
+enum : u32 { INBOX_ROW = 7, OUTBOX_ROW = 8, DRAFTS_ROW = 9, DRAFT_LABEL = 39 };
+ESTATUS InboxMessages_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS OutboxMessages_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS DraftMessages_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS BoxMessages_Initialise(Node* node, MByte mailbox);
+ESTATUS BoxMessages_Terminate(Node* node);
+ESTATUS BoxMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS BoxMessages_SwitchToEmptyBoxProc(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS BoxMessages_RebuildDynamicMenuItems(MenuNode* m);
+void BoxMessages_DestroyDynamicMenuItems(MenuNode* m);
+// Menu item action: pushes the box's node when it holds messages.
+ESTATUS CountMessages(Node* node, u32 id, u32 p2, u32 p3);

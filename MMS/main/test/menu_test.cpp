@@ -42,6 +42,7 @@ class EmsMenu : public ::testing::Test {
   void TearDown() override {
     Navigator_Pop(100);
     Node_News[NK_PREVIEW] = Preview_New;
+    Node_News[NK_EDITOR] = Editor_New;
     EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
     emshost::SetClient(nullptr);
   }
@@ -213,14 +214,13 @@ ESTATUS OpenedNew(Node** out) {
   if (g_RefuseOpen) return EOutOfMemory;
   auto* o = static_cast<Opened*>(MemMgr_Allocate(sizeof(Opened)));
   std::memset(o, 0, sizeof *o);
-  Node_Setup(&o->node, NK_PREVIEW, 9, {OpenedDelete, OpenedLoad, nullptr, Node_NoDraw, Node_NoProcedure});
+  Node_Setup(&o->node, NK_EDITOR, 7, {OpenedDelete, OpenedLoad, nullptr, Node_NoDraw, Node_NoProcedure});
   *out = &o->node;
   return ENoError;
 }
 
 TEST_F(EmsMenu, AMailboxOpensItsMessageOrAsksToDeleteIt) {
-  Node_News[NK_PREVIEW] = OpenedNew;
-  enum : u32 { OPEN_ROW = 41 };
+  Node_News[NK_EDITOR] = OpenedNew;  // the viewer's place
   struct Case {
     bool refuse;
     u32 answerKey;  // on the confirmation: 0 yes, 2 no
@@ -231,27 +231,23 @@ TEST_F(EmsMenu, AMailboxOpensItsMessageOrAsksToDeleteIt) {
     SMS_PACKET_LIST seg{};
     seg.SmsPacket = Deliver({}, T("hi"));
     ASSERT_EQ(StoreMessage(&seg, 1), ENoError);
-    u16 n = 0;
-    FileInfo* list = nullptr;
-    ASSERT_EQ(FS_ListSMS(1, &n, &list), ENoError);
-    ASSERT_EQ(n, 1);
-    EXPECT_FALSE(FS_GetReadIndicator(&list[0]));
     ASSERT_EQ(Navigator_Push(ROW_MAILBOX, 0, 0), ENoError);
     MenuNode* box = Top();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->node.kind, NK_MAILBOX);
-    Add(u"message", Mailbox_DoOpenMessage, OPEN_ROW)->action.param[1] = rtk_PtrToU32(&list[0]);
+    ASSERT_EQ(box->count, 1);  // built from the inbox
+    EXPECT_FALSE(FS_GetReadIndicator(&box->files[0]));
+    UCS2 number[21] = {};
+    FS_GetPhoneNumber(&box->files[0], number, 21);
     g_RefuseOpen = c.refuse;
     g_OpenedNumber.clear();
     const ESTATUS r = ClientProcessMessage(EBNX_Softkey, 0, 2);  // Open (28/12)
     if (!c.refuse) {
       EXPECT_EQ(r, ENoError);
       ASSERT_NE(Navigator_Foreground(), &box->node);
-      EXPECT_EQ(Navigator_Foreground()->id, OPEN_ROW);
-      UCS2 number[21] = {};
-      FS_GetPhoneNumber(&list[0], number, 21);
+      EXPECT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
       EXPECT_EQ(g_OpenedNumber, reinterpret_cast<const char16_t*>(number));
-      EXPECT_TRUE(FS_GetReadIndicator(&list[0]));
+      EXPECT_TRUE(FS_GetReadIndicator(&box->files[0]));
       EXPECT_EQ(box->node.phase, 0);
     } else {
       // The error dialog, then, once it is closed, the delete confirmation.
@@ -262,26 +258,91 @@ TEST_F(EmsMenu, AMailboxOpensItsMessageOrAsksToDeleteIt) {
       EXPECT_EQ(box->node.phase, 2);
       ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
       ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, c.answerKey), ENoError);
-      EXPECT_EQ(box->node.phase, 0);
-      EXPECT_EQ(box->result, 0);
       if (c.answerKey == 0) {
-        ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);  // the acknowledgement
+        // The acknowledgement; closed, the box is empty and says so.
+        ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
         ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+        ASSERT_NE(Navigator_Foreground(), nullptr);
+        EXPECT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
+        EXPECT_EQ(Text16(reinterpret_cast<DialogNode*>(Navigator_Foreground())->text),
+                  Text16(GetResourceString(37)));
+      } else {
+        EXPECT_EQ(Navigator_Foreground(), &box->node);
+        EXPECT_EQ(box->node.phase, 0);
+        EXPECT_EQ(box->result, 0);
+        EXPECT_EQ(box->count, 1);
       }
-      EXPECT_EQ(Navigator_Foreground(), &box->node);
     }
     Navigator_Pop(100);
-    FS_FreeFileInfo(list, n, 1);
+    u16 n = 0;
+    FileInfo* list = nullptr;
     EXPECT_EQ(FS_ListSMS(1, &n, &list), ENoError);
     EXPECT_EQ(n, c.left);
+    for (u16 k = 0; k < n; k++) FS_DeleteAllSMSParts(&list[k]);
     FS_FreeFileInfo(list, n, 1);
-    if (n > 0) {
-      ASSERT_EQ(FS_ListSMS(1, &n, &list), ENoError);
-      FS_DeleteAllSMSParts(&list[0]);
-      FS_FreeFileInfo(list, n, 1);
-    }
   }
   g_RefuseOpen = false;
+}
+
+TEST_F(EmsMenu, BoxesListTheirMessagesNewestFirst) {
+  // Two received messages a minute apart, the older one read; a three-part draft.
+  SMS_PACKET_LIST seg{};
+  seg.SmsPacket = Deliver({}, T("old"));
+  ASSERT_EQ(StoreMessage(&seg, 1), ENoError);
+  emshost::AdvanceSeconds(60);
+  seg.SmsPacket = Deliver({}, T("new"));
+  ASSERT_EQ(StoreMessage(&seg, 1), ENoError);
+  SMS_PACKET_LIST parts[3];
+  for (int k = 0; k < 3; k++) {
+    parts[k].SmsPacket = Deliver({}, T("part"));
+    parts[k].next = k < 2 ? &parts[k + 1] : nullptr;
+  }
+  ASSERT_EQ(StoreMessage(parts, 3), ENoError);
+  u16 n = 0;
+  FileInfo* list = nullptr;
+  ASSERT_EQ(FS_ListSMSByAge(1, &n, &list), ENoError);
+  ASSERT_EQ(n, 2);
+  ASSERT_GT(list[0].Time, list[1].Time);
+  FS_SetReadIndicator(&list[1], 1);
+  UCS2 numbers[2][21] = {};
+  for (int k = 0; k < 2; k++) FS_GetPhoneNumber(&list[k], numbers[k], 21);
+  FS_FreeFileInfo(list, n, 1);
+  ASSERT_EQ(FS_ListSMS(3, &n, &list), ENoError);
+  ASSERT_EQ(n, 1);
+  const u16 draftRef = list[0].Reference;
+  FS_FreeFileInfo(list, n, 1);
+
+  // From the messages menu: the inbox by its count, newest first, icons 5 unread, 6 read.
+  ASSERT_EQ(Navigator_Push(ROW_MENU1, 0, 0), ENoError);
+  ASSERT_EQ(Key(EBNX_ScrollDown), ENoError);
+  ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+  MenuNode* box = Top();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->node.id, (u32)ROW_MAILBOX);
+  ASSERT_EQ(box->count, 2);
+  for (int k = 0; k < 2; k++) {
+    EXPECT_EQ(Text16(box->items[k].item->text), Text16(numbers[k]));
+    EXPECT_EQ(box->items[k].item->glyphs[0], GLYPH_PRESENT | (k == 0 ? 5u : 6u));
+    EXPECT_EQ(box->items[k].item->action.param[0], NODE_VIEWER);
+  }
+  Navigator_Pop(1);
+  // The outbox is empty: its dialog instead.
+  ASSERT_EQ(Key(EBNX_ScrollDown), ENoError);
+  ASSERT_EQ(Key(EBNX_ScrollDown), ENoError);
+  ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
+  EXPECT_EQ(Text16(reinterpret_cast<DialogNode*>(Navigator_Foreground())->text), Text16(GetResourceString(40)));
+  Navigator_Pop(100);
+  // The drafts: one item for three parts, "Draft " and the reference + 1, opened in the editor.
+  ASSERT_EQ(Navigator_Push(9, 0, 0), ENoError);
+  box = Top();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count, 1);
+  std::u16string want = u"Draft ";
+  for (char ch : std::to_string(draftRef + 1)) want += (char16_t)ch;
+  EXPECT_EQ(Text16(box->items[0].item->text), want);
+  EXPECT_EQ(box->items[0].item->action.param[0], NODE_EDITOR);
+  Navigator_Pop(100);
 }
 
 // ---- User-programmable items ------------------------------------------------------------

@@ -19,7 +19,7 @@ ESTATUS Choice(Node*, u32, u32, u32) {
 
 const MenuResource mrMenus[MENU_COUNT] = {
     {34, {}, 0, {}},
-    {35, {}, 5, {N(36), N(37), N(38), N(40), I(41, Node_Push, 6)}},
+    {35, {}, 5, {N(36), I(37, CountMessages, 7), I(38, CountMessages, 9), I(40, CountMessages, 8), I(41, Node_Push, 6)}},
     {41, {}, 3, {N(42), N(43), N(44)}},
     {37, {}, 0, {}},
     {40, {}, 0, {}},
