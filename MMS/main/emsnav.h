@@ -656,3 +656,12 @@ ESTATUS BoxMessages_RebuildDynamicMenuItems(MenuNode* m);
 void BoxMessages_DestroyDynamicMenuItems(MenuNode* m);
 // Menu item action: pushes the box's node when it holds messages.
 ESTATUS CountMessages(Node* node, u32 id, u32 p2, u32 p3);
+
+// The cut, copy and paste menu's and the selection menu's choices: the menu
+// pops, then the editor is told (EBNX_BeginCut, EBNX_BeginCopy, EBNX_Paste,
+// EBNX_EndAction, EBNX_Cancel).
+ESTATUS DoPostCutMessage(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS DoPostCopyMessage(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS DoPostPasteMessage(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS DoPostStopMessage(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS DoPostCancelMessage(Node* node, u32 p1, u32 p2, u32 p3);

@@ -343,3 +343,40 @@ TEST_F(EmsPreview, ShowsAPictureFrameByFrameOrPlaysItsMelody) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Cut, copy and paste menus ------------------------------------------------------------
+
+std::vector<u32> g_Events;
+ESTATUS RecordingProcedure(Node*, u32 id, u32, MPARAM) {
+  g_Events.push_back(id);
+  return ENoError;
+}
+
+class EmsCutCopy : public EmsGallery {};
+
+TEST_F(EmsCutCopy, EachChoicePopsTheMenuAndTellsTheEditor) {
+  struct Case {
+    u32 row;
+    int downs;
+    u32 event;
+  };
+  const Case cases[] = {{11, 4, EBNX_BeginCut}, {11, 5, EBNX_BeginCopy}, {11, 6, EBNX_Paste},
+                        {44, 0, EBNX_EndAction}, {44, 1, EBNX_Cancel}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    ASSERT_EQ(Navigator_Push(NODE_EDITOR, 0, 0), ENoError);
+    Navigator_Foreground()->Procedure = RecordingProcedure;
+    ASSERT_EQ(Navigator_Push(c.row, 0, 0), ENoError);
+    for (int k = 0; k < c.downs; k++) ASSERT_EQ(ClientProcessMessage(EBNX_ScrollDown, 0, 0), ENoError);
+    g_Events.clear();
+    ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+    EXPECT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+    ASSERT_FALSE(g_Events.empty());
+    EXPECT_EQ(g_Events.back(), c.event);  // after the editor's activation
+    Navigator_Pop(100);
+  }
+}
+
+}  // namespace

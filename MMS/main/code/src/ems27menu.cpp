@@ -484,3 +484,22 @@ ESTATUS upi_SaveMelodyAsRingtone(Node*, u32, u32, u32 tag) {
 ESTATUS upi_DiscardPicture(Node*, u32, u32, u32) { return UPIPictureDiscardedAcknowledge(); }
 ESTATUS upi_DiscardAnimation(Node*, u32, u32, u32) { return UPIAnimationDiscardedAcknowledge(); }
 ESTATUS upi_DiscardMelody(Node*, u32, u32, u32) { return UPIMelodyDiscardedAcknowledge(); }
+
+// ---- Cut, copy and paste ------------------------------------------------------------
+
+namespace {
+
+// The menu first: a post reaches the foreground node at once.
+ESTATUS PopAndPost(Node* node, u32 eventId) {
+  const ESTATUS r = Navigator_Pop(node->popCount);
+  if (r != ENoError) return r;
+  return DevicePostMessage(eventId, EBNX_Type_DeviceEvent, 0);
+}
+
+}  // namespace
+
+ESTATUS DoPostCutMessage(Node* node, u32, u32, u32) { return PopAndPost(node, EBNX_BeginCut); }
+ESTATUS DoPostCopyMessage(Node* node, u32, u32, u32) { return PopAndPost(node, EBNX_BeginCopy); }
+ESTATUS DoPostPasteMessage(Node* node, u32, u32, u32) { return PopAndPost(node, EBNX_Paste); }
+ESTATUS DoPostStopMessage(Node* node, u32, u32, u32) { return PopAndPost(node, EBNX_EndAction); }
+ESTATUS DoPostCancelMessage(Node* node, u32, u32, u32) { return PopAndPost(node, EBNX_Cancel); }

@@ -25,7 +25,8 @@ const MenuResource mrMenus[MENU_COUNT] = {
     {40, {}, 0, {}},
     {38, {}, 0, {}},
     {45, {}, 13, {N(46), N(47), N(48), N(212), N(213), N(214), N(223), N(224), N(50), N(102), N(103), N(104), N(105)}},
-    {51, {}, 9, {I(52, Node_Push, 12), N(215), N(216), N(217), N(106), N(107), N(108), N(54), N(55)}},
+    {51, {}, 9, {I(52, Node_Push, 12), N(215), N(216), N(217), I(106, DoPostCutMessage, 0), I(107, DoPostCopyMessage, 0),
+               I(108, DoPostPasteMessage, 0), N(54), N(55)}},
     {52, {}, 7, {N(57), N(61), N(65), N(68), N(71), N(74), N(75)}},
     {75, {}, 3, {T(76, TextOptions_AlignLeft), T(77, TextOptions_AlignCentre), T(78, TextOptions_AlignRight)}},
     {72, {}, 2, {T(73, TextOptions_StrikethroughOn), T(74, TextOptions_StrikethroughOff)}},
@@ -38,7 +39,7 @@ const MenuResource mrMenus[MENU_COUNT] = {
     {88, {}, 4, {I(89, Node_Push, 41), I(90, upi_SavePictureAsLogo, 0), I(91, Node_Push, 30), I(92, upi_DiscardPicture, 0)}},
     {93, {}, 4, {I(89, Node_Push, 42), I(90, upi_SaveAnimationAsLogo, 0), I(94, Node_Push, 31), I(92, upi_DiscardAnimation, 0)}},
     {95, {}, 4, {I(89, Node_Push, 43), I(96, upi_SaveMelodyAsRingtone, 0), I(97, Node_Push, 32), I(92, upi_DiscardMelody, 0)}},
-    {108, {}, 2, {N(109), N(110)}},
+    {108, {}, 2, {I(109, DoPostStopMessage, 0), I(110, DoPostCancelMessage, 0)}},
 };
 
 #undef G
