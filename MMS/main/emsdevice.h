@@ -32,3 +32,14 @@ MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length);
 // The text shown after a received message in view mode (the application's
 // buffer); null for none.
 const UCS2* DeviceGetEndOfMessageText();
+// The logo and ring tone the user saves from a message. Answered by the
+// application: a ring tone that was not taken answers false.
+struct MBitStruct;
+void DeviceUpdateLogo(const MBitStruct* bitmap);
+MBool DeviceUpdateRingToneMelody(MELODY_FORMAT format, const MByte* data, u32 length);
+// The phone book, one entry at a time: operation 0 reads the current entry,
+// 1 steps to the next and reads it, 2 to the previous. 0 when an entry was
+// read (the name at most ADDRESS_NAME_CHARS UCS-2 characters with the zero,
+// the number at most ADDRESS_NUMBER_BYTES bytes with the zero), else the
+// position stays and the answer is not 0.
+u32 DevicePhoneBook(u32 op, UCS2* name, MByte* number, u32 reserved);

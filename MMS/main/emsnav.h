@@ -32,6 +32,7 @@ enum : u8 {
   EBNX_Type_Terminate = 17,
   EBNX_Type_Activate = 18,
   EBNX_Type_Deactivate = 19,
+  EBNX_Type_Push = 23,
 };
 enum : MByte { FORCE_UPDATE_SCROLLBAR = 3 };
 
@@ -367,3 +368,300 @@ ESTATUS Progress_Initialise(Node* node, MPARAM data, MPARAM result);
 ESTATUS Progress_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 ESTATUS Progress_SubmitNextTpdu(ProgressNode* p);
 ESTATUS Progress_Draw(Node* node);
+
+// ---- Menus and mailboxes ----------------------------------------------------------
+#pragma pack(push, 4)
+struct MenuItem {
+  UCS2* text;
+  u32 glyphs[4];
+  MByte hidden;
+  u16 scroll;     // first character shown
+  Action action;  // function, parameter, then the menu's two parameters
+};
+struct MenuItemPtr {
+  MenuItem* item;
+};
+struct MenuTitle {
+  UCS2* text;
+  u32 glyphs[4];
+};
+struct MenuNode {
+  Node node;
+  MenuTitle* title;
+  u16 count, top, selected;
+  MenuItemPtr* items;
+  u32 timer;         // scroll timer handle, 0 none
+  u16 visible;       // items drawn (uNoOfItems)
+  u16 bottom;        // last item drawn (uBottomItem), 0xFFFF after a wrap
+  MByte result;      // a mailbox's confirmation answer
+  FileInfo* files;   // a mailbox's messages, one per item
+  u16 fileCount;
+  MByte mailbox;
+};
+#pragma pack(pop)
+// A constant menu: title, glyphs, items (text id, glyphs, action, parameter).
+struct MenuItemResource {
+  u32 textId;
+  u32 glyphs[4];
+  ActionFn action;  // null: the item's action is not built (ENotSupported)
+  u32 param;
+};
+enum : MUint { MENU_COUNT = 21, MENU_MAX_ITEMS = 13 };
+struct MenuResource {
+  u32 titleId;
+  u32 glyphs[4];
+  u16 count;
+  MenuItemResource items[MENU_MAX_ITEMS];
+};
+extern const MenuResource mrMenus[MENU_COUNT];
+enum : u32 { MENU_SCROLL_MS = 1000 };
+
+ESTATUS Menu_New(Node** out);
+void Menu_Preset(MenuNode* m);
+void Menu_Set(MenuNode* m);
+void Menu_Reset(MenuNode* m);
+void Menu_Delete(Node* node);
+ESTATUS Menu_Load(Node* node, u32 id);
+ESTATUS Menu_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS Menu_Terminate(Node* node);
+ESTATUS Menu_AddItem(MenuNode* m, MenuItem* item);
+void Menu_RemoveItems(MenuNode* m);
+void Menu_RemoveItem(MenuNode* m, u16 index);
+ESTATUS Menu_SetTitleBar(MenuNode* m, MenuTitle* title);
+ESTATUS Menu_Action(Node* node);
+ESTATUS Menu_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+void Menu_MMI_Preset(MenuNode* m);
+ESTATUS Menu_MMI_Draw(Node* node);
+ESTATUS Menu_MMI_ReDraw(MenuNode* m);
+ESTATUS Menu_MMI_DrawItemList(MenuNode* m, const MRect* rect);
+void Menu_MMI_Up(MenuNode* m);
+void Menu_MMI_Down(MenuNode* m);
+void Menu_MMI_CreateScrollTimer(MenuNode* m, const DrawTextInfo* shown);
+void Menu_MMI_KillTimer(MenuNode* m);
+
+ESTATUS Mailbox_New(Node** out);
+void Mailbox_Preset(MenuNode* m);
+void Mailbox_Set(MenuNode* m);
+void Mailbox_Reset(MenuNode* m);
+void Mailbox_Delete(Node* node);
+ESTATUS Mailbox_Load(Node* node, u32 id);
+// Item action: p1 the node to open, p2 the message's file record.
+ESTATUS Mailbox_DoOpenMessage(Node* node, u32 id, u32 message, u32 unused);
+
+// Actions of the menus for a user-programmable item (p3: the item's tag).
+ESTATUS upi_SavePictureAsLogo(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_SaveAnimationAsLogo(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_SaveMelodyAsRingtone(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_DiscardPicture(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_DiscardAnimation(Node* node, u32 p1, u32 p2, u32 tag);
+ESTATUS upi_DiscardMelody(Node* node, u32 p1, u32 p2, u32 tag);
+
+// ---- Text box and address book ------------------------------------------------------
+enum : u8 { EBNX_BackSpace = 50 };
+enum : MUint { ADDRESS_NAME_CHARS = 51, ADDRESS_NUMBER_BYTES = 34 };
+enum : MByte { AB_NONE = 0, AB_BACKED_OUT = 1, AB_SELECTED = 3 };
+enum : u32 { TEXTBOX_ROW = 4, ADDRESSBOOK_ROW = 39 };
+#pragma pack(push, 4)
+// One phone-book entry, owned by the text box that opened the address book.
+struct AddressBookEntry {
+  UCS2 name[ADDRESS_NAME_CHARS];
+  MByte number[ADDRESS_NUMBER_BYTES];
+  MByte status;
+};
+// Text box Initialise parameters.
+struct TextBoxParams1 {
+  u32 unused;
+  const UCS2* initial;
+  MByte framed;
+  u16 number;  // shown in the title of subtype 1
+};
+struct TextBoxParams2 {
+  u16 capacity;  // characters, the zero included
+  UCS2* buffer;
+  MByte result;  // the closing soft key's action code
+};
+struct TextBoxNode {
+  Node node;
+  MenuTitle* title;
+  UCS2* prompt;
+  u16 capacity;
+  DrawTextInfo* text;
+  MByte framed;
+  u32 keyTimer;
+  MByte* result;
+  AddressBookEntry* entry;
+  UCS2 last;  // the last character the box produced
+};
+struct AddressBookNode {
+  Node node;
+  const void* classMarker;
+  UCS2* title;
+  MByte titleOwned, suspended;
+  AddressBookEntry* entry;
+  MByte hasPrevious, hasNext;
+};
+#pragma pack(pop)
+
+ESTATUS TextBox_New(Node** out);
+ESTATUS TextBox_Load(Node* node, u32 id);
+ESTATUS TextBox_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS TextBox_Draw(Node* node);
+ESTATUS TextBox_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS TextBox_Terminate(Node* node);
+void TextBox_Delete(Node* node);
+ESTATUS TextBox_LaunchAddressBook(Node* node, u32 id, u32 p2, u32 p3);
+void TextBox_AddressBookAction(TextBoxNode* t);
+ESTATUS TextBox_HandleEmpty(TextBoxNode* t);
+ESTATUS TextBoxDrawTitle(TextBoxNode* t);
+ESTATUS TextBoxDrawTextBuffer(TextBoxNode* t, const MRect* rect);
+void TextBoxKeyPressed(TextBoxNode* t, UCS2 key);
+void TextBoxAddCharToBuffer(TextBoxNode* t, UCS2 ch, MBool replace);
+void TextBoxRemoveAllChars(TextBoxNode* t);
+void TextBoxMoveCursorLeft(TextBoxNode* t);
+void TextBoxMoveCursorRight(TextBoxNode* t);
+ESTATUS TextBoxHandleSoftKey(TextBoxNode* t, u32 key);
+ESTATUS TextBoxCloseDown(TextBoxNode* t);
+
+ESTATUS AddressBook_New(Node** out);
+ESTATUS AddressBook_Load(Node* node, u32 id);
+ESTATUS AddressBook_Initialise(Node* node, MPARAM ignored, MPARAM entry);
+ESTATUS AddressBook_Draw(Node* node);
+ESTATUS AddressBook_ReDraw(AddressBookNode* a);
+ESTATUS AddressBook_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS AddressBook_Terminate(Node* node);
+void AddressBook_Delete(Node* node);
+void AddressBook_SetupDrawTextInfo(DrawTextInfo* info, UCS2* text, const MRect* rect);
+MBool AddressBook_DoesNextEntryExist();
+void AddressBook_PrevPhoneBookEntry(AddressBookNode* a);
+void AddressBookEntry_Reset(AddressBookEntry* e);
+
+// ---- Gallery -----------------------------------------------------------------------
+enum : u32 {
+  GALLERY_BROWSE_ROW = 26,  // 26-28 browse the store, 29 refused
+  GALLERY_SAVE_ROW = 30,    // 30-32 save an object into the store
+  GALLERY_PICK_ROW = 33,    // 33-35 pick a stored object for the message
+  GALLERY_BUILTIN_ROW = 36, // 36-38 built-in pictures, animations, sounds
+  MEDIA_LIBRARY_ROW = 6,
+};
+#pragma pack(push, 4)
+// Given by the pusher (Initialise parameter 1); the gallery owns it then.
+struct GalleryRequest {
+  void* data;  // the object to save (ANIM or SOUND), or a 20-byte buffer
+  MByte mediaType;
+  MByte reference;
+  MByte fsType;  // FS_TYPE_PICTURE, FS_TYPE_MELODY, FS_TYPE_ANIMATION
+  const UCS2* header;  // the optional first entry
+  MByte ownsData;
+};
+struct GalleryNode {
+  Node node;
+  const UCS2* title;
+  FileInfo* list;
+  TagParams media;
+  MByte retrieved;  // media holds the current item
+  MPoint position;
+  u32 frameTimer;
+  u8 melody;
+  MByte result;
+  u16 count, index;
+  u8 frame, repeatsLeft;
+  MByte started;  // the current item's repeats counted
+  MByte onHeader;
+  GalleryRequest* request;
+};
+#pragma pack(pop)
+
+ESTATUS Gallery_New(Node** out);
+void Gallery_Reset(GalleryNode* g);
+ESTATUS Gallery_Load(Node* node, u32 id);
+ESTATUS Gallery_Initialise(Node* node, MPARAM request, MPARAM unused);
+ESTATUS Gallery_Draw(Node* node);
+ESTATUS Gallery_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Gallery_Terminate(Node* node);
+void Gallery_Delete(Node* node);
+ESTATUS Gallery_Activate(GalleryNode* g);
+ESTATUS Gallery_Softkey(GalleryNode* g, u32 key);
+ESTATUS Gallery_Up(GalleryNode* g);
+ESTATUS Gallery_Down(GalleryNode* g);
+ESTATUS Gallery_DrawTitle(GalleryNode* g);
+ESTATUS Gallery_DrawDefText(GalleryNode* g, const UCS2* text, u32 glyph);
+ESTATUS Gallery_DrawMediaItem(GalleryNode* g);
+ESTATUS Gallery_DrawFrame(GalleryNode* g);
+ESTATUS Gallery_GetMediaItem(GalleryNode* g);
+void Gallery_FreeMedia(GalleryNode* g);
+void Gallery_FreeList(GalleryNode* g);
+void Gallery_StopMelody(GalleryNode* g);
+void Gallery_StopTimer(GalleryNode* g);
+ESTATUS Gallery_AddMedia(GalleryNode* g);
+ESTATUS Gallery_SaveMedia(GalleryNode* g);
+ESTATUS ReturnMedia(GalleryNode* g, MByte type);
+Node* FindByID(u32 id, Node* node);
+ESTATUS FSType(MByte mediaType, MByte* fsType);
+ESTATUS SaveAcknowledge(MByte fsType);
+
+// ---- Preview -----------------------------------------------------------------------
+enum : u32 { PREVIEW_ROW = 41 };  // 41-43
+#pragma pack(push, 4)
+// Initialise parameter 1; parameter 2 is the result byte (may be null).
+struct PreviewParams {
+  TInfo** holder;  // the previewed tag
+  const UCS2* title;
+  u32 param[2];
+};
+struct PreviewNode {
+  Node node;
+  const UCS2* title;
+  u32 frameTimer;
+  u8 melody;
+  u32 param[2];
+  MByte* result;
+  TInfo** holder;
+  MByte suspended;
+  u8 frame, repeatsLeft;  // the tag itself is left as it is
+  MPoint position;
+};
+#pragma pack(pop)
+
+ESTATUS Preview_New(Node** out);
+ESTATUS Preview_Load(Node* node, u32 id);
+ESTATUS Preview_Initialise(Node* node, MPARAM params, MPARAM result);
+ESTATUS Preview_Draw(Node* node);
+ESTATUS Preview_ReDraw(PreviewNode* p);
+ESTATUS Preview_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS Preview_Terminate(Node* node);
+void Preview_Delete(Node* node);
+ESTATUS Preview_DrawTitle(PreviewNode* p);
+ESTATUS Preview_DrawMediaItem(PreviewNode* p);
+ESTATUS Preview_DrawFrame(PreviewNode* p);
+void Preview_NextFrame(PreviewNode* p);
+ESTATUS Preview_DrawMelodyGlyph(PreviewNode* p);
+void Preview_PlayMelody(PreviewNode* p);
+void Preview_StartTimer(PreviewNode* p);
+void Preview_StopTimer(PreviewNode* p);
+void Preview_StopMelody(PreviewNode* p);
+void Preview_DrawSuspend(PreviewNode* p);
+void Preview_DrawResume(PreviewNode* p);
+
+// ---- Message boxes ----------------------------------------------------------------
+enum : MByte { MAILBOX_INBOX = 1, MAILBOX_OUTBOX = 2, MAILBOX_DRAFTS = 3 };
+enum : u32 { INBOX_ROW = 7, OUTBOX_ROW = 8, DRAFTS_ROW = 9, DRAFT_LABEL = 39 };
+ESTATUS InboxMessages_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS OutboxMessages_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS DraftMessages_Initialise(Node* node, MPARAM p1, MPARAM p2);
+ESTATUS BoxMessages_Initialise(Node* node, MByte mailbox);
+ESTATUS BoxMessages_Terminate(Node* node);
+ESTATUS BoxMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS BoxMessages_SwitchToEmptyBoxProc(Node* node, u32 eventId, u32 eventType, MPARAM param);
+ESTATUS BoxMessages_RebuildDynamicMenuItems(MenuNode* m);
+void BoxMessages_DestroyDynamicMenuItems(MenuNode* m);
+// Menu item action: pushes the box's node when it holds messages.
+ESTATUS CountMessages(Node* node, u32 id, u32 p2, u32 p3);
+
+// The cut, copy and paste menu's and the selection menu's choices: the menu
+// pops, then the editor is told (EBNX_BeginCut, EBNX_BeginCopy, EBNX_Paste,
+// EBNX_EndAction, EBNX_Cancel).
+ESTATUS DoPostCutMessage(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS DoPostCopyMessage(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS DoPostPasteMessage(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS DoPostStopMessage(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS DoPostCancelMessage(Node* node, u32 p1, u32 p2, u32 p3);

@@ -44,6 +44,8 @@ enum ESTATUS : u8 {
   EInvalidMailbox = 77,
   EInvalidMediaType = 78,
   ESendSMSFail = 79,
+  EUpdateLogoFailed = 80,
+  EUpdateRingToneFailed = 81,
   EInvalidState = 82,
 };
 
@@ -155,7 +157,6 @@ void TM_ConvertTimeStamp(TIME_STAMP* out, u32 seconds);
 void DeviceGetCurrentLanguage(MByte* out);
 MBool DeviceSetTextEntryMode(u32 mode);
 MBool DeviceEnableNumericOnlyEntry();
-MBool DeviceUpdateRingToneMelody(const MByte* data, u32 length);
 MBool DeviceUpdateRingToneNotes(const MByte* data, u32 length);
 u32 DeviceGetGSMVersion();
 u32 DeviceGetNextMsgRef();
@@ -163,7 +164,6 @@ u32 DeviceGetKeyTimerInterval();
 UCS2 DeviceGetNextChar(UCS2 key, u32 tap);
 const MByte* DeviceGetGlyph(u32 n);
 const UCS2* DeviceGetResourceString(u32 id);
-u32 DevicePhoneBook();
 u32 DevicePredTextInitialise();
 u32 DevicePredTextSetMaxCandidatesLength(u32 n);
 u32 DevicePredTextSetMaxCandidates(u32 n);
@@ -190,7 +190,6 @@ void DeviceReleaseDisplay();
 void DeviceRequestDisplay();
 void DevicePlayNote(u32 note);
 void DeviceCancelNote();
-void DeviceUpdateLogo(const MByte* data, u32 length);
 struct SoftkeyAttr;
 void DeviceDrawSoftKey(const SoftkeyAttr* attr);
 void DeviceSetSoftKeyState(const SoftkeyAttr* attr, MBool enabled);

@@ -364,6 +364,33 @@ MBool DeviceSubmitSmsTpdu(const MByte* buffer, u32 length) {
   g_Rec.submitted.emplace_back(buffer, buffer + length);
   return 1;
 }
+void DeviceUpdateLogo(const MBitStruct* b) {
+  g_Rec.logos.push_back({b->uSize.uHeight, b->uSize.uWidth, b->uBitsPerPixel, b->pBytes});
+}
+MBool DeviceUpdateRingToneMelody(MELODY_FORMAT format, const MByte* data, u32 length) {
+  if (g_Rec.refuseRingTone) return 0;
+  g_Rec.ringTones.emplace_back(format, std::vector<MByte>(data, data + length));
+  return 1;
+}
+u32 DevicePhoneBook(u32 op, UCS2* name, MByte* number, u32) {
+  auto& book = g_Rec.phoneBook;
+  size_t at = g_Rec.phoneAt;
+  if (op == 1) at++;
+  if (op == 2) {
+    if (at == 0) return 5;
+    at--;
+  }
+  if (op > 2 || at >= book.size()) return 5;
+  g_Rec.phoneAt = at;
+  const auto& [n, d] = book[at];
+  const size_t nc = std::min<size_t>(n.size(), ADDRESS_NAME_CHARS - 1);
+  for (size_t k = 0; k < nc; k++) name[k] = n[k];
+  name[nc] = 0;
+  const size_t dc = std::min<size_t>(d.size(), ADDRESS_NUMBER_BYTES - 1);
+  std::memcpy(number, d.data(), dc);
+  number[dc] = 0;
+  return 0;
+}
 [[gnu::weak]] void DeviceRefreshScreen() { g_Rec.refreshes++; }
 [[gnu::weak]] const UCS2* DeviceGetEndOfMessageText() {
   return g_Rec.endText.empty() ? nullptr : reinterpret_cast<const UCS2*>(g_Rec.endText.c_str());

@@ -83,6 +83,19 @@ struct Record {
   int clipboardCopies = 0;
   std::vector<const void*> notified;  // DeviceNotify's control records
   std::u16string endText = u"***END***";
+  // Logos saved (height, width, bits per pixel, first data byte) and ring
+  // tones saved (format, bytes); refuseRingTone answers false.
+  struct Logo {
+    u16 height, width;
+    MByte bpp;
+    const MByte* data;
+  };
+  std::vector<Logo> logos;
+  std::vector<std::pair<int, std::vector<MByte>>> ringTones;
+  bool refuseRingTone = false;
+  // The phone book (name, number) and the entry DevicePhoneBook stands on.
+  std::vector<std::pair<std::u16string, std::string>> phoneBook;
+  size_t phoneAt = 0;
 };
 // Pixel of the screen at client coordinates; a pixel set there (clipped
 // to the client area).

@@ -295,7 +295,6 @@ TEST(UiResources, LocalesGlyphsAndBuiltInAnswers) {
   // Built-in icons: bitmap sizes follow the picture size rule.
   for (const ANIM* a : {&MusicNote, &InvalidMusicNote, &vCard, &vCal, &blobAnim})
     EXPECT_EQ(a->DataLength, a->frames * (a->HSizePixels * a->VSizePixels * a->bitsPerPixel + 7u) / 8);
-  EXPECT_EQ(DevicePhoneBook(), 5u);
   EXPECT_EQ(DeviceGetResourceString(3), nullptr);
   EXPECT_EQ(DeviceQueryClipboard(), 0u);
   EXPECT_EQ(DeviceCopyToClipboard(nullptr, 0), 0u);

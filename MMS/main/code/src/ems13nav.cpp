@@ -13,13 +13,14 @@ u32 g_dwRuntimeFlags;
 EMSTagOps* ptag_info;
 Envelope MUEnvelope;
 
-// Kinds built so far; the others have no constructor yet.
-NodeNewFn Node_News[NK_KINDS] = {nullptr,    Portal_New, Proxy_New, nullptr,      Dialog_New, nullptr,
-                                 Editor_New, nullptr,    nullptr,   Progress_New};
+// The constructors by kind.
+NodeNewFn Node_News[NK_KINDS] = {nullptr,    Portal_New, Proxy_New,       Menu_New,     Dialog_New, TextBox_New,
+                                 Editor_New, Gallery_New, AddressBook_New, Progress_New, Preview_New, Mailbox_New};
 
 #define KEYS(a, b, c, d, e, f) {{a, b}, {c, d}, {e, f}}
 #define NONE_ROW {NK_NONE, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 0, Node_NoInitialise}
 #define MENU_ROW(sub) {NK_MENU, sub, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, nullptr}
+#define MENU_INIT_ROW(sub) {NK_MENU, sub, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, Menu_Initialise}
 #define GALLERY_ROW(sub, t, a) {NK_GALLERY, sub, KEYS(26, 1, 23, 0, t, a), Node_NoAction, 0, 1, nullptr}
 // The initialisers, the text box's and the edit mode's actions belong to
 // kinds not built yet: their rows carry none until then.
@@ -28,14 +29,15 @@ const NodeResource nrNodes[NODE_ROWS] = {
     {NK_PORTAL, 0, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
     {NK_PROXY, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
     {NK_DIALOG, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, Dialog_Initialise},
-    {NK_TEXTBOX, 1, KEYS(24, 5, 27, 2, 33, 14), Node_NoAction, 39, 1, nullptr},
+    {NK_TEXTBOX, 1, KEYS(24, 5, 27, 2, 33, 14), TextBox_LaunchAddressBook, 39, 1, TextBox_Initialise},
     MENU_ROW(1),
     MENU_ROW(2),
-    {NK_MAILBOX, 3, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, nullptr},
-    {NK_MAILBOX, 4, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, nullptr},
-    {NK_MAILBOX, 5, KEYS(26, 1, 30, 10, 31, 11), Node_NoAction, 0, 1, nullptr},
+    {NK_MAILBOX, 3, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, InboxMessages_Initialise},
+    {NK_MAILBOX, 4, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, OutboxMessages_Initialise},
+    {NK_MAILBOX, 5, KEYS(26, 1, 30, 10, 31, 11), Node_NoAction, 0, 1, DraftMessages_Initialise},
     MENU_ROW(6), MENU_ROW(7), MENU_ROW(8),
-    MENU_ROW(9), MENU_ROW(10), MENU_ROW(11), MENU_ROW(12), MENU_ROW(13), MENU_ROW(14), MENU_ROW(15),
+    MENU_INIT_ROW(9), MENU_INIT_ROW(10), MENU_INIT_ROW(11), MENU_INIT_ROW(12), MENU_INIT_ROW(13), MENU_INIT_ROW(14),
+    MENU_INIT_ROW(15),
     MENU_ROW(16), MENU_ROW(17), MENU_ROW(18), MENU_ROW(19),
     {NK_EDITOR, 1, KEYS(26, 1, 27, 2, 23, 0), Node_Push, 10, 1, nullptr},
     {NK_EDITOR, 2, KEYS(26, 1, 27, 2, 30, 10), Node_NoAction, 0, 1, nullptr},
@@ -44,7 +46,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
     GALLERY_ROW(5, 32, 13), GALLERY_ROW(6, 32, 13), GALLERY_ROW(7, 32, 13),
     GALLERY_ROW(8, 29, 3), GALLERY_ROW(9, 29, 3), GALLERY_ROW(10, 29, 3), GALLERY_ROW(11, 29, 3),
     GALLERY_ROW(12, 29, 3), GALLERY_ROW(13, 29, 3),
-    {NK_ADDRESSBOOK, 1, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, nullptr},
+    {NK_ADDRESSBOOK, 1, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, AddressBook_Initialise},
     {NK_PROGRESS, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, Progress_Initialise},
     {NK_PREVIEW, 1, KEYS(26, 1, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
     {NK_PREVIEW, 2, KEYS(26, 1, 23, 0, 23, 0), Node_NoAction, 0, 1, nullptr},
@@ -56,6 +58,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
 #undef KEYS
 #undef NONE_ROW
 #undef MENU_ROW
+#undef MENU_INIT_ROW
 #undef GALLERY_ROW
 
 namespace {

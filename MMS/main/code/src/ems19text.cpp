@@ -46,6 +46,7 @@ const Text kTexts[] = {
     {34, u"Inbox"},
     {37, u"Outbox"},
     {38, u"Drafts"},
+    {39, u"Draft "},
     {40, u"Sent"},
     {112, u"No messages"},
     {113, u"Delete picture"},

@@ -92,13 +92,11 @@ void TM_ConvertTimeStamp(TIME_STAMP* out, u32 seconds) {
 void DeviceGetCurrentLanguage(MByte*) {}
 MBool DeviceSetTextEntryMode(u32) { return 0; }
 MBool DeviceEnableNumericOnlyEntry() { return 0; }
-MBool DeviceUpdateRingToneMelody(const MByte*, u32) { return 0; }
 MBool DeviceUpdateRingToneNotes(const MByte*, u32) { return 0; }
 u32 DeviceGetGSMVersion() { return 0; }
 u32 DeviceGetNextMsgRef() { return 0; }
 const MByte* DeviceGetGlyph(u32) { return nullptr; }
 const UCS2* DeviceGetResourceString(u32) { return nullptr; }
-u32 DevicePhoneBook() { return 5; }
 u32 DevicePredTextInitialise() { return 0; }
 u32 DevicePredTextSetMaxCandidatesLength(u32) { return 0; }
 u32 DevicePredTextSetMaxCandidates(u32) { return 0; }
@@ -122,7 +120,6 @@ void DeviceReleaseDisplay() {}
 void DeviceRequestDisplay() {}
 void DevicePlayNote(u32) {}
 void DeviceCancelNote() {}
-void DeviceUpdateLogo(const MByte*, u32) {}
 void DevicePredTextRelease() {}
 void DL_DrawOldMessageScrollBar() {}
 void DeviceDashRegion(const void*) {}

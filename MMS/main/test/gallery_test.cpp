@@ -1,0 +1,382 @@
+// Gallery node on the test host: moves over a list with and without a
+// header, animation repeats on the virtual clock, save, overwrite and delete
+// after a confirmation through the file store, and a chosen item handed to
+// the editor.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "emshost.h"
+#include "emsedit.h"
+#include "emsnav.h"
+
+namespace {
+
+const UCS2 kHeader[] = {'N', 'e', 'w', 0};
+
+// The editor's and viewer's places: a node recording what it is given.
+#pragma pack(push, 4)
+struct Place {
+  Node node;
+};
+#pragma pack(pop)
+struct Given {
+  MByte type, control;
+  MByte width, animNo;
+};
+std::vector<Given> g_Given;
+ESTATUS PlaceProcedure(Node*, u32 id, u32, MPARAM p) {
+  if (id == EBNX_InsertEmbeddedObjectData) {
+    const auto* list = reinterpret_cast<const MEDIAITEMS*>(p);
+    for (MByte k = 0; k < list->count; k++)
+      g_Given.push_back({list->items[k].type, list->items[k].control, list->items[k].params->Anim.HSizePixels,
+                         list->items[k].params->Anim.AnimNo});
+  }
+  return ENoError;
+}
+void PlaceDelete(Node* n) { MemMgr_Deallocate(n); }
+ESTATUS PlaceLoad(Node* n, u32 id) {
+  const ESTATUS r = Node_Load(n, id);
+  n->Initialise = nullptr;
+  return r;
+}
+ESTATUS PlaceNew(Node** out) {
+  auto* p = static_cast<Place*>(MemMgr_Allocate(sizeof(Place)));
+  Node_Setup(&p->node, NK_EDITOR, 7, {PlaceDelete, PlaceLoad, nullptr, Node_NoDraw, PlaceProcedure});
+  *out = &p->node;
+  return ENoError;
+}
+
+class EmsGallery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    emshost::Reset();
+    ASSERT_EQ(emshost::StartLayer(), ENoError);
+    emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
+    Node_News[NK_EDITOR] = PlaceNew;
+    g_Given.clear();
+    start_ = MemMgr_BytesInBlocks();
+  }
+  void TearDown() override {
+    Navigator_Pop(100);
+    Node_News[NK_EDITOR] = Editor_New;
+    EXPECT_EQ(MemMgr_BytesInBlocks(), start_);
+    emshost::SetClient(nullptr);
+  }
+  // A 16 x 16 1-bit picture of `frames` frames, frame k with its row k set.
+  ANIM Picture(MByte frames, MByte repeat, MByte mark = 0xFF) {
+    data_.assign((size_t)frames * 32, 0);
+    for (MByte k = 0; k < frames; k++) data_[k * 32 + k * 2] = data_[k * 32 + k * 2 + 1] = mark;
+    ANIM a{};
+    a.frames = frames;
+    a.bitsPerPixel = 1;
+    a.HSizePixels = a.VSizePixels = 16;
+    a.repeatCnt = repeat;
+    a.Duration = 100;
+    a.AnimData = data_.data();
+    a.DataLength = (u32)data_.size();
+    return a;
+  }
+  GalleryRequest* Request(MByte mediaType, MByte fsType, const UCS2* header, void* data = nullptr) {
+    auto* r = static_cast<GalleryRequest*>(MemMgr_Allocate(sizeof(GalleryRequest)));
+    *r = GalleryRequest{data, mediaType, 7, fsType, header, 0};
+    return r;
+  }
+  GalleryNode* Top() {
+    Node* n = Navigator_Foreground();
+    return n != nullptr && n->kind == NK_GALLERY ? reinterpret_cast<GalleryNode*>(n) : nullptr;
+  }
+  u16 Stored(MByte type) { return FS_HowManyFiles(type, 3); }
+  std::vector<MByte> data_;
+  u32 start_ = 0;
+};
+
+TEST_F(EmsGallery, ListsWrapThroughTheirHeader) {
+  for (int k = 0; k < 3; k++) {
+    ANIM a = Picture(1, 0);
+    ASSERT_EQ(FS_StoreNewMedia(FS_TYPE_PICTURE, 0, &a), ENoError);
+  }
+  struct Step {
+    u32 key;
+    MByte onHeader;
+    u16 index;
+  };
+  // With a header: header -> 0 -> 1 -> 2 -> header, and back.
+  const std::vector<Step> withHeader = {
+      {EBNX_ScrollDown, 0, 0}, {EBNX_ScrollDown, 0, 1}, {EBNX_ScrollDown, 0, 2}, {EBNX_ScrollDown, 1, 0},
+      {EBNX_ScrollUp, 0, 2},   {EBNX_ScrollUp, 0, 1},   {EBNX_ScrollUp, 0, 0},   {EBNX_ScrollUp, 1, 2},
+      {EBNX_ScrollUp, 0, 2}};
+  // Without: the last wraps to the first and back.
+  const std::vector<Step> without = {{EBNX_ScrollUp, 0, 2}, {EBNX_ScrollDown, 1, 0}, {EBNX_ScrollDown, 0, 1}};
+  for (const UCS2* header : {kHeader, static_cast<const UCS2*>(nullptr)}) {
+    ASSERT_EQ(Navigator_Push(GALLERY_BROWSE_ROW, reinterpret_cast<MPARAM>(Request(4, FS_TYPE_PICTURE, header)), 0),
+              ENoError);
+    GalleryNode* g = Top();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(gEngineState, 8);
+    EXPECT_EQ(g->count, 3);
+    if (header != nullptr) {
+      ASSERT_FALSE(emshost::Rec().texts.empty());
+      EXPECT_EQ(emshost::Rec().texts.back().text, u"New");  // the header drawn as the first entry
+    }
+    for (const Step& s : header != nullptr ? withHeader : without) {
+      ASSERT_EQ(ClientProcessMessage(s.key, 0, 0), ENoError);
+      EXPECT_EQ(g->onHeader && header != nullptr, s.onHeader && header != nullptr);
+      EXPECT_EQ(g->index, s.index);
+    }
+    Navigator_Pop(100);
+  }
+  // Row 29 is refused and drops its request.
+  EXPECT_EQ(Navigator_Push(29, reinterpret_cast<MPARAM>(Request(4, FS_TYPE_PICTURE, nullptr)), 0), EBadArgument);
+}
+
+TEST_F(EmsGallery, AnimationRepeatsAndLoops) {
+  auto& rec = emshost::Rec();
+  struct Case {
+    MByte repeat;
+    int expiries;  // until the timer stops; -1: never
+  };
+  for (const Case c : {Case{2, 7}, Case{1, 3}, Case{0, -1}}) {
+    SCOPED_TRACE(c.repeat);
+    ANIM a = Picture(4, c.repeat);
+    ASSERT_EQ(FS_StoreNewMedia(FS_TYPE_ANIMATION, 0, &a), ENoError);
+    ASSERT_EQ(Navigator_Push(GALLERY_BROWSE_ROW + 1, reinterpret_cast<MPARAM>(Request(5, FS_TYPE_ANIMATION, nullptr)), 0),
+              ENoError);
+    GalleryNode* g = Top();
+    ASSERT_NE(g, nullptr);
+    const int x = g->position.uX, y = g->position.uY;
+    EXPECT_EQ(emshost::Pixel(x, y), 1);  // frame 0: row 0
+    EXPECT_EQ(rec.timerPeriod, 100u);
+    int fired = 0;
+    while (g->frameTimer != 0 && fired < 50) {
+      emshost::AdvanceMs(100);
+      fired++;
+    }
+    if (c.expiries < 0) {
+      EXPECT_EQ(fired, 50);
+      EXPECT_NE(g->frameTimer, 0u);
+      Navigator_Pop(100);  // leaving stops it
+      EXPECT_EQ(rec.timerDue, 0u);
+    } else {
+      EXPECT_EQ(fired, c.expiries);
+      EXPECT_EQ(g->frame, 3);  // stays on the last frame
+      EXPECT_EQ(emshost::Pixel(x, y + 3), 1);
+      EXPECT_EQ(emshost::Pixel(x, y), 0);
+      Navigator_Pop(100);
+    }
+    ASSERT_EQ(FS_DeleteAllMedia(), ENoError);
+  }
+}
+
+TEST_F(EmsGallery, SaveOverwriteAndDeleteAfterAConfirmation) {
+  struct Case {
+    u32 row;
+    const UCS2* header;
+    u32 answerKey;  // on the confirmation: 0 yes, 2 no
+    u16 left;       // pictures stored after it
+    u32 backTo;     // the node in front at the end
+    MByte mark;     // row 0's byte of the stored picture
+  };
+  const Case cases[] = {
+      {GALLERY_SAVE_ROW, kHeader, 9, 2, NODE_VIEWER, 0xFF},              // a new file: no question
+      {GALLERY_SAVE_ROW, nullptr, 0, 1, NODE_VIEWER, 0x81},              // overwrite, yes
+      {GALLERY_SAVE_ROW, nullptr, 2, 1, GALLERY_SAVE_ROW, 0xFF},         // overwrite, no
+      {GALLERY_BROWSE_ROW, nullptr, 0, 0, MEDIA_LIBRARY_ROW, 0},         // delete, yes
+      {GALLERY_BROWSE_ROW, nullptr, 2, 1, GALLERY_BROWSE_ROW, 0xFF},     // delete, no
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.answerKey));
+    ANIM stored = Picture(1, 0);
+    ASSERT_EQ(FS_StoreNewMedia(FS_TYPE_PICTURE, 0, &stored), ENoError);
+    std::vector<MByte> keep = data_;
+    ANIM next = Picture(1, 0, 0x81);
+    ASSERT_EQ(Navigator_Push(NODE_VIEWER, 0, 0), ENoError);
+    ASSERT_EQ(Navigator_Push(MEDIA_LIBRARY_ROW, 0, 0), ENoError);
+    ASSERT_EQ(Navigator_Push(c.row, reinterpret_cast<MPARAM>(Request(4, FS_TYPE_PICTURE, c.header, &next)), 0),
+              ENoError);
+    ASSERT_NE(Top(), nullptr);
+    ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);  // Save (32/13) or Delete (30/10)
+    ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
+    if (c.answerKey != 9) {
+      ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, c.answerKey), ENoError);  // the confirmation
+      if (c.answerKey == 0) {
+        ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);  // the acknowledgement
+      }
+    }
+    if (Navigator_Foreground()->kind == NK_DIALOG) {
+      ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+    }
+    ASSERT_NE(Navigator_Foreground(), nullptr);
+    EXPECT_EQ(Navigator_Foreground()->id, c.backTo);
+    EXPECT_EQ(Stored(FS_TYPE_PICTURE), c.left);
+    if (c.left > 0) {
+      u16 n = 0;
+      FileInfo* list = nullptr;
+      ASSERT_EQ(FS_ListFiles(FS_TYPE_PICTURE, 3, &n, &list), ENoError);
+      ANIM got{};
+      ASSERT_EQ(FS_RetrieveMedia(&list[0], &got), ENoError);
+      EXPECT_EQ(got.AnimData[0], c.mark);
+      FS_FreeFileInfo(list, n, 1);
+    }
+    Navigator_Pop(100);
+    ASSERT_EQ(FS_DeleteAllMedia(), ENoError);
+  }
+}
+
+TEST_F(EmsGallery, AChosenItemIsHandedToTheEditor) {
+  ANIM a = Picture(1, 0);
+  ASSERT_EQ(FS_StoreNewMedia(FS_TYPE_PICTURE, 0, &a), ENoError);
+  struct Case {
+    u32 row;
+    MByte mediaType, fsType;
+    int downs;
+    MByte type;  // given to the editor
+    MByte width, animNo;
+  };
+  const Case cases[] = {
+      {GALLERY_PICK_ROW, 4, FS_TYPE_PICTURE, 1, NT_PICTURE, 16, 0},     // a stored picture
+      {GALLERY_BUILTIN_ROW, 3, FS_TYPE_PICTURE, 1, NT_BUILTINPIC, 32, 1},  // built-in picture 1
+      {GALLERY_BUILTIN_ROW + 1, 2, FS_TYPE_ANIMATION, 2, NT_PREDEFANIM, 16, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    g_Given.clear();
+    ASSERT_EQ(Navigator_Push(NODE_EDITOR, 0, 0), ENoError);
+    const UCS2* header = c.row == GALLERY_PICK_ROW ? kHeader : nullptr;
+    ASSERT_EQ(Navigator_Push(c.row, reinterpret_cast<MPARAM>(Request(c.mediaType, c.fsType, header)), 0), ENoError);
+    for (int k = 0; k < c.downs; k++) ASSERT_EQ(ClientProcessMessage(EBNX_ScrollDown, 0, 0), ENoError);
+    ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);  // Select (29/3)
+    ASSERT_EQ(g_Given.size(), 1u);
+    EXPECT_EQ(g_Given[0].type, c.type);
+    EXPECT_EQ(g_Given[0].control, 7);  // the request's reference byte
+    EXPECT_EQ(g_Given[0].width, c.width);
+    if (c.type != NT_PICTURE) {
+      EXPECT_EQ(g_Given[0].animNo, c.animNo);
+    }
+    EXPECT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+    Navigator_Pop(100);
+  }
+  // The header of a pick list opens the built-in set; its sounds play.
+  g_Given.clear();
+  ASSERT_EQ(Navigator_Push(NODE_EDITOR, 0, 0), ENoError);
+  ASSERT_EQ(Navigator_Push(GALLERY_PICK_ROW + 2, reinterpret_cast<MPARAM>(Request(6, FS_TYPE_MELODY, kHeader)), 0),
+            ENoError);
+  emshost::Rec().melodies.clear();
+  ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+  ASSERT_NE(Top(), nullptr);
+  EXPECT_EQ(Top()->node.id, GALLERY_BUILTIN_ROW + 2);
+  EXPECT_EQ(Top()->count, BUILTIN_SOUNDS);
+  ASSERT_FALSE(emshost::Rec().melodies.empty());
+  EXPECT_EQ(emshost::Rec().melodies.back(), EMelodyNoteFormat);
+  ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+  ASSERT_EQ(g_Given.size(), 1u);
+  EXPECT_EQ(g_Given[0].type, NT_PREDEFSOUND);
+  EXPECT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Preview ----------------------------------------------------------------------
+
+class EmsPreview : public EmsGallery {};
+
+TEST_F(EmsPreview, ShowsAPictureFrameByFrameOrPlaysItsMelody) {
+  auto& rec = emshost::Rec();
+  static const MByte melody[] = "BEGIN:IMELODY\r\nMELODY:c1\r\nEND:IMELODY\r\n";
+  struct Case {
+    MByte base, frames, repeat;
+    int expiries;  // until the timer stops (the last ends the second pass); -1: never
+  };
+  for (const Case c : {Case{BT_ANIMATION, 4, 2, 8}, Case{BT_ANIMATION, 4, 0, -1}, Case{BT_PICTURE, 1, 0, 0},
+                       Case{BT_USERSOUND, 0, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.base) + "/" + std::to_string(c.repeat));
+    TInfo tag{};
+    tag.BaseType = c.base;
+    if (c.base == BT_USERSOUND) {
+      tag.u.Sound.iMelodyData = melody;
+      tag.u.Sound.iMelodyLength = sizeof melody - 1;
+    } else {
+      tag.u.Anim = Picture(c.frames, c.repeat);
+    }
+    const TInfo before = tag;
+    TInfo* holder = &tag;
+    static const UCS2 kTitle[] = {'P', 0};
+    PreviewParams params{&holder, kTitle, {0, 0}};
+    MByte result = 9;
+    rec.melodies.clear();
+    ASSERT_EQ(Navigator_Push(PREVIEW_ROW, reinterpret_cast<MPARAM>(&params), reinterpret_cast<MPARAM>(&result)),
+              ENoError);
+    auto* p = reinterpret_cast<PreviewNode*>(Navigator_Foreground());
+    ASSERT_EQ(p->node.kind, NK_PREVIEW);
+    EXPECT_EQ(gEngineState, 11);
+    if (c.base == BT_USERSOUND) {
+      ASSERT_EQ(rec.melodies.size(), 2u);  // the cancel of what played, then the melody
+      EXPECT_EQ(rec.melodies.back(), EMelodyiMelody);
+    } else {
+      const int x = p->position.uX, y = p->position.uY;
+      EXPECT_EQ(emshost::Pixel(x, y), 1);  // frame 0: row 0
+      int fired = 0;
+      while (p->frameTimer != 0 && fired < 50) {
+        emshost::AdvanceMs(100);
+        fired++;
+      }
+      EXPECT_EQ(fired, c.expiries < 0 ? 50 : c.expiries);
+      if (c.expiries > 0) {
+        EXPECT_EQ(emshost::Pixel(x, y + c.frames - 1), 1);  // stays on the last frame
+        EXPECT_EQ(emshost::Pixel(x, y), 0);
+      }
+    }
+    ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 0), ENoError);  // Back (26/1)
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Navigator_Foreground(), nullptr);
+    EXPECT_EQ(rec.timerDue, 0u);
+    if (c.base == BT_USERSOUND) {
+      EXPECT_EQ(rec.melodies.back(), -1);  // cancelled when left
+    }
+    // The message's tag is only read.
+    EXPECT_EQ(std::memcmp(&tag, &before, sizeof tag), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Cut, copy and paste menus ------------------------------------------------------------
+
+std::vector<u32> g_Events;
+ESTATUS RecordingProcedure(Node*, u32 id, u32, MPARAM) {
+  g_Events.push_back(id);
+  return ENoError;
+}
+
+class EmsCutCopy : public EmsGallery {};
+
+TEST_F(EmsCutCopy, EachChoicePopsTheMenuAndTellsTheEditor) {
+  struct Case {
+    u32 row;
+    int downs;
+    u32 event;
+  };
+  const Case cases[] = {{11, 4, EBNX_BeginCut}, {11, 5, EBNX_BeginCopy}, {11, 6, EBNX_Paste},
+                        {44, 0, EBNX_EndAction}, {44, 1, EBNX_Cancel}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    ASSERT_EQ(Navigator_Push(NODE_EDITOR, 0, 0), ENoError);
+    Navigator_Foreground()->Procedure = RecordingProcedure;
+    ASSERT_EQ(Navigator_Push(c.row, 0, 0), ENoError);
+    for (int k = 0; k < c.downs; k++) ASSERT_EQ(ClientProcessMessage(EBNX_ScrollDown, 0, 0), ENoError);
+    g_Events.clear();
+    ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+    EXPECT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+    ASSERT_FALSE(g_Events.empty());
+    EXPECT_EQ(g_Events.back(), c.event);  // after the editor's activation
+    Navigator_Pop(100);
+  }
+}
+
+}  // namespace
