@@ -35,6 +35,23 @@ void Write(int x, int y, int w, int h, const char* s, u16 fmt) {
 void Fill(int x, int y, int w, int h, u16 c) {
   FillBoxColorInvalid(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h), c);
 }
+// The text window's height + 4: 18 a line of a text object of more than one
+// line a page, capped at the row's area; a one-line row 20.
+int RowHeight(const List_data_t& it, u16 area) {
+  const u16 lpp = it.Text.scrollinfo.lines_per_page;
+  if (it.Text.textinfo.nb_lines == 0 || lpp < 2) return 20;
+  return std::min<int>(ROW * lpp, area);
+}
+// The object's lines from its first shown one, one a row of 18.
+void WriteLines(int x, int y, int w, int h, const kdxText_t& t, u16 fmt) {
+  const kdxTextInfo_t& ti = t.textinfo;
+  if (ti.data == nullptr || ti.lines == nullptr) return;
+  for (u16 k = t.scrollinfo.dsp_line, r = 0; k < ti.nb_lines && (r + 1) * ROW <= h + 4; ++k, ++r) {
+    const kdxTextLineInfo_t& l = ti.lines[k];
+    lk4_10WriteWindow1(static_cast<s16>(x), static_cast<s16>(y + ROW * r), static_cast<s16>(w), 16, FONT,
+                       ti.data + l.offset, l.length, fmt, 0, 0, 0, 0);
+  }
+}
 bool Numbered(u8 t) { return t == KCP_LISTINDEX_NUMBER || t == KCP_LISTINDEX_MAINMENU || t == KCP_LISTINDEX_T9MENU; }
 bool Radio(u8 t) {
   return t == KCP_LISTINDEX_RADIO || t == KCP_LISTINDEX_AMPM_RADIO || t == KCP_LISTINDEX_RINGTONE ||
@@ -69,9 +86,15 @@ u16 libListDisplay(Position_t pos, const List_data_t* it, u8 Type, u16 index, u8
   } else if (Check(Type)) {
     Icon(it->state == 1 ? ICON_CHECK_ON : ICON_CHECK_OFF, x + 1, y - 1, ROP_OVER);
   }
-  const int hh = 20;
-  Write(x + 18, y + 1, w - 2, hh - 4, it->pText, isActive ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE));
-  if (isActive) g_TextWin = Position_t{static_cast<u16>(x + 18), static_cast<u16>(y + 1), static_cast<u16>(w - 2), 16};
+  const int hh = RowHeight(*it, pos.h);
+  const u16 fmt = isActive ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE);
+  if (hh > ROW + 2)
+    WriteLines(x + 18, y + 1, w - 2, hh - 4, it->Text, fmt);
+  else
+    Write(x + 18, y + 1, w - 2, hh - 4, it->pText, fmt);
+  if (isActive)
+    g_TextWin = Position_t{static_cast<u16>(x + 18), static_cast<u16>(y + 1), static_cast<u16>(w - 2),
+                           static_cast<u16>(hh - 4)};
   if (isActive) g_ValueWin = {};
   if (!isActive || it->pValue == nullptr || it->pValue[0] == 0 || ValueType == LK_VALUE_NONE) return hh;
   int vw = Width(it->pValue);
@@ -101,14 +124,18 @@ void DspFrame(Position_t p, u8 Type) {
   Fill(x + w - 2, y + 2, 1, h - 3, FRAME_LIGHT);
 }
 
-namespace {
-// The current item's text or value wider than its window slides: rendered
-// on its strip, the timer started from the start.
-void StartSliding(List_t* L) {
+void lk_ListStopSliding(List_t* L) {
   RtkStopTimer(lk_TimerId(TIMER_LIST_TEXT_SLIDING));
   RtkStopTimer(lk_TimerId(TIMER_LIST_VALUE_SLIDING));
   L->TextSlidingCount = L->TextSlidingWidth = 0, L->TempTextCount = 0;
   L->ValueSlidingCount = L->ValueSlidingWidth = 0, L->TempValueCount = 0;
+}
+
+namespace {
+// The current item's text or value wider than its window slides: rendered
+// on its strip, the timer started from the start.
+void StartSliding(List_t* L) {
+  lk_ListStopSliding(L);
   L->TextSlidingPos = g_TextWin, L->ValueSlidingPos = g_ValueWin;
   const List_data_t& it = L->pList[L->CurList];
   char s[151];

@@ -95,6 +95,9 @@ typedef struct st_List_data {
   u8 nbTextLines;
   u16 h;
   u8 ExtItem;
+  // pText and pValue as text objects laid out for the list's windows; in a
+  // NoRelease list Text shows the caller's string without a link on it.
+  kdxText_t Text, Value;
 } List_data_t;
 
 typedef struct st_List {
@@ -122,6 +125,11 @@ extern u16 CurrentList, gv_RadioOn, CurrentLongList;
 bool CreateList(List_t* CList, u8 Type, u8 nbList, u8 Release);
 enum : u8 { LK_ADD_TEXT = 2, LK_ADD_VALUE = 3, LK_ADD_ICON = 4 };
 void AddList(List_t* CList, u16 Index, u8 Type, void* Item, u8 IconIdx);
+// AddList, then the item's text or value object laid out again.
+void ChangeList(List_t* CList, u16 Index, u8 Type, void* Item, u8 IconIdx);
+// The objects of items Cur and Old laid out for one row; the sliding of the
+// current item starts again when it is drawn.
+void ChageCurList(List_t* pCom, u16 Cur, u16 Old);
 void SetListComponent(List_t* List);
 void SetCurList(u16 ListNumber);
 void SetCurListRadio(u16 v_ActiveLine, u16 v_RadioOn);
@@ -205,6 +213,8 @@ u16 lk_CutForSliding(char* s, size_t size);
 // background (ListNormalColor 0xFFFF) is black, so the text's black bit
 // (0x1000) gives way to white (0x0010); on a light skin the format is kept.
 u16 lk_ListLineFormat(u16 vp_Format);
+// The current item's sliding stopped and its counters cleared.
+void lk_ListStopSliding(List_t* L);
 // One step of a list's sliding text (vp_Value: its value) from its rendered
 // strip; the ticks until the next step (109 at either end, else 8).
 u32 lk_ListSlideStep(List_t* p_List, bool vp_Value);

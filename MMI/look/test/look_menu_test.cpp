@@ -22,6 +22,7 @@
 #include "lk8nav.h"
 #include "lk8screen.h"
 #include "rtkmsgtest.h"
+#include "rtkpool.h"
 #include "aocint.h"
 #include "lk7anim.h"
 #include "setint.h"
@@ -570,6 +571,109 @@ TEST_F(ListTest, DestroyGivesThePoolBack) {
   List_Destroy(&L);
   EXPECT_EQ(L.pList, nullptr);
   EXPECT_EQ(L.ListDepth[0], 0xFF);
+}
+
+u32 BlocksInUse() {
+  u32 n = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
+  return n;
+}
+
+// The items' text objects show their strings (the list's copies linked, a
+// NoRelease list's caller strings as they are), follow ChangeList and go
+// back with the list; the caller's strings stay the caller's.
+TEST_F(ListTest, TextObjectsFollowTheItemsAndGoBackWithTheList) {
+  char* own = static_cast<char*>(RtkGetMemory(8));
+  std::strcpy(own, "caller");
+  static char k_Fixed[] = "fixed";
+  for (u8 noRelease : {0, 1}) {
+    const u32 before = BlocksInUse();
+    SetCurListRadio(0, 0);
+    ASSERT_TRUE(CreateList(&L, KCP_LISTINDEX_RADIO, 3, noRelease));
+    AddList(&L, 0, LK_ADD_TEXT, own, 0);
+    AddList(&L, 1, LK_ADD_TEXT, k_Fixed, 0);
+    AddList(&L, 1, LK_ADD_VALUE, k_Fixed, 0);
+    L.TotalPos = Position_t{0, 21, 128, 90};
+    SetListComponent(&L);
+    for (u16 i = 0; i < 2; ++i) {
+      EXPECT_EQ(L.pList[i].Text.textinfo.data, L.pList[i].pText) << int(noRelease) << " " << i;
+      EXPECT_EQ(L.pList[i].Text.textinfo.nb_lines, 1) << int(noRelease) << " " << i;
+      EXPECT_EQ(L.pList[i].Text.scrollinfo.lines_per_page, 1) << int(noRelease) << " " << i;
+    }
+    EXPECT_EQ(L.pList[0].pText == own, noRelease == 1);
+    EXPECT_EQ(L.pList[1].Value.textinfo.data, L.pList[1].pValue);
+    EXPECT_NE(L.pList[1].pValue, k_Fixed) << "values are always copied";
+    EXPECT_EQ(L.pList[2].Text.textinfo.nb_lines, 0) << "no text, no line";
+    ChangeList(&L, 2, LK_ADD_TEXT, k_Fixed, 0);
+    ChangeList(&L, 0, LK_ADD_VALUE, own, 0);
+    EXPECT_EQ(L.pList[2].Text.textinfo.data, L.pList[2].pText);
+    EXPECT_EQ(L.pList[2].Text.textinfo.nb_lines, 1);
+    EXPECT_EQ(L.pList[0].Value.textinfo.data, L.pList[0].pValue);
+    ChangeList(&L, 0, LK_ADD_TEXT, k_Fixed, 0);  // the first text let go
+    EXPECT_EQ(L.pList[0].Text.textinfo.data, L.pList[0].pText);
+    List_Destroy(&L);
+    EXPECT_EQ(BlocksInUse(), before) << "noRelease " << int(noRelease);
+    EXPECT_STREQ(own, "caller");
+    EXPECT_STREQ(k_Fixed, "fixed");
+  }
+  RtkReleaseMemory(own);
+}
+
+// A move lays out the two items again and stops the old item's sliding; the
+// redraw starts the new one's.
+TEST_F(ListTest, AMoveStopsTheSlidingAndTheRedrawStartsTheNewItems) {
+  ListActiveColor = 0x1234;
+  Make(KCP_LISTINDEX_NUMBER, 3, 0, 0);
+  ChangeList(&L, 0, LK_ADD_TEXT, const_cast<char*>("A first entry with a name far too long for its row"), 0);
+  ChangeList(&L, 1, LK_ADD_TEXT, const_cast<char*>("Then a second one that is just as long as the first"), 0);
+  const u32 text = lk_TimerId(TIMER_LIST_TEXT_SLIDING);
+  for (u8& f : L.stObj) f = 1;
+  DisplayList(&L);
+  ASSERT_GT(L.TextSlidingWidth, 0u);
+  ASSERT_GT(RtkTimerExtractValue(text), 0u);
+  lk_ListSlideStep(&L, false), lk_ListSlideStep(&L, false);
+  ASSERT_GT(L.TextSlidingCount, 0u);
+  ListMove(&L, LK_KEY_DOWN, 0);
+  EXPECT_EQ(L.TextSlidingCount, 0u);
+  EXPECT_EQ(L.TextSlidingWidth, 0u);
+  EXPECT_EQ(RtkTimerExtractValue(text), 0u);
+  EXPECT_EQ(L.pList[1].Text.textinfo.data, L.pList[1].pText);
+  DisplayList(&L);
+  EXPECT_GT(L.TextSlidingWidth, 0u);
+  EXPECT_GT(RtkTimerExtractValue(text), 0u);
+  EXPECT_EQ(L.TextSlidingPos.y, 21 + 18 + 1);
+  ListMove(&L, LK_KEY_DOWN, 0);  // to a short item
+  DisplayList(&L);
+  EXPECT_EQ(L.TextSlidingWidth, 0u);
+  EXPECT_EQ(RtkTimerExtractValue(text), 0u);
+  lk_ListStopSliding(&L);
+}
+
+// A row's text window: 20 high (less 4) for a one-line row, 18 a line for a
+// text object of more lines a page, capped at the row's area; the lines
+// below the first are written 18 pixels apart.
+TEST_F(ListTest, MultiLineRowsTakeTheirObjectsLines) {
+  static char k_Text[] = "first linesecond line";
+  kdxTextLineInfo_t lines[2] = {{0, 10}, {10, 11}};
+  struct Case {
+    u16 nbLines, perPage, area, height;
+    bool second;
+  };
+  for (const Case& c : {Case{0, 0, 18, 20, false}, Case{1, 1, 18, 20, false}, Case{2, 2, 36, 36, true},
+                        Case{2, 3, 36, 36, true}, Case{2, 2, 18, 18, false}}) {
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0x4321);
+    List_data_t it{};
+    it.pText = k_Text;
+    it.Text.textinfo = kdxTextInfo_t{c.nbLines, lines, k_Text};
+    it.Text.scrollinfo.lines_per_page = c.perPage;
+    EXPECT_EQ(libListDisplay(Position_t{0, 21, 107, c.area}, &it, KCP_LISTINDEX_NONE, 0, 0, LK_VALUE_NONE),
+              c.height)
+        << c.nbLines << "/" << c.perPage << "/" << c.area;
+    int ink = 0;
+    for (int y = 21 + 19; y < 21 + 36; ++y)
+      for (int x = 18; x < 124; ++x) ink += vScreenMem[y * 128 + x] != 0x4321;
+    EXPECT_EQ(ink > 0, c.second) << c.nbLines << "/" << c.perPage << "/" << c.area;
+  }
 }
 
 // ---------------------------------------------------------------- pages and previews
