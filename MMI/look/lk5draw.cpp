@@ -9,7 +9,8 @@
 #include "rtke.h"
 
 namespace {
-enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81 };
+enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81, FMT_PROTECTED = 0x0001,
+             PROTECTED_GREEN = 0x07E0 };
 enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
 enum : u16 { ROW = 18, ICON_CHECK_ON = 27, ICON_CHECK_OFF = 28, FRAME_GREY = 0x8410, FRAME_LIGHT = 0xC618 };
 
@@ -182,6 +183,13 @@ u32 lk_ListSlideStep(List_t* L, bool vp_Value) {
                           DSC0_STRIP_FIRST);
 }
 
+u32 lk_LongListSlideStep(LongList_t* L, bool vp_Value) {
+  return vp_Value ? Slide(L->ValueSlidingCount, L->TempValueCount, L->ValueSlidingWidth, L->ValueSlidingPos,
+                          DSC0_STRIP_FIRST + 1)
+                  : Slide(L->TextSlidingCount, L->TempTextCount, L->TextSlidingWidth, L->TextSlidingPos,
+                          DSC0_STRIP_FIRST);
+}
+
 void DisplayList(List_t* L) {
   if (L->NumberOfList == 0 || L->pList == nullptr) return;
   g_Items = L->NumberOfList;
@@ -225,6 +233,22 @@ void DisplayList(List_t* L) {
   std::memset(L->stObj, 0, sizeof L->stObj);
 }
 
+void lk_DisplayLongListValue(LongList_t* L, u8 ValueType) {
+  const char* v = L->ValueData.textinfo.data;
+  if (ValueType == LK_VALUE_NONE || v == nullptr || v[0] == 0) return;
+  const int vw = std::min<int>(Width(v), L->ValuePos.w), bw = vw + 10;
+  const int bx = L->ListPos.x + L->ListPos.w - bw;
+  const int by = ValueType == LK_VALUE_BELOW ? L->ValuePos.y + L->ValuePos.h - 2 : L->ValuePos.y - 18;
+  Icon(ListValueLeftIcon, bx, by, ROP_OVER);
+  Icon(ListValueRightIcon, bx + bw - 10, by, ROP_OVER);
+  Fill(bx, by, bw - 8, 1, ValueLineColor);
+  Fill(bx, by + 19, bw - 8, 1, ValueLineColor);
+  Fill(bx + 2, by + 1, bw - 4, 18, ValueMainColor);
+  Write(bx + 5, by + 2, vw, 16, v, FMT_VALUE);
+  if (L->ValueSlidingWidth != 0)
+    L->ValueSlidingPos = Position_t{static_cast<u16>(bx + 5), static_cast<u16>(by + 2), static_cast<u16>(vw), 16};
+}
+
 void lk_DisplayLongList(LongList_t* L) {
   if (L->nbList == 0) return;
   const int x = L->IndexPos.x, top = L->ListPos.y, w = L->IndexPos.w + L->ListPos.w;
@@ -242,10 +266,22 @@ void lk_DisplayLongList(LongList_t* L) {
       const int iw = L->IndexPos.w;
       const u16 icon = lk_GetLongListIndexItem(L, i);
       if (icon != 0) Icon(icon, x, y, ROP_OVER);
-      char* s = lk_GetLongListStrItem(L, i);
-      Write(x + iw + 2, y + 1, w - iw - 2 + 15, ROW - 4, s, active ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE));
-      if (s != nullptr) RtkReleaseMemory(s);
+      // The current row's text is the kept object; the others are fetched.
+      char* s = active ? L->DspData.textinfo.data : lk_GetLongListStrItem(L, i);
+      const int tx = x + iw + 2, ty = y + 1, tw = w - iw - 2 + 15;
+      if (lk_LongListItemProtected(L, s))
+        lk4_10WriteWindow1(static_cast<s16>(tx), static_cast<s16>(ty), static_cast<s16>(tw), ROW - 4, FONT, s,
+                           static_cast<int>(std::strlen(s)), FMT_PROTECTED, 0, 0, PROTECTED_GREEN, 0);
+      else
+        Write(tx, ty, tw, ROW - 4, s, active ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE));
+      if (active)
+        L->TextSlidingPos = Position_t{static_cast<u16>(tx), static_cast<u16>(ty), static_cast<u16>(tw), ROW - 4};
+      if (!active && s != nullptr) RtkReleaseMemory(s);
     }
+  }
+  if (L->stObj[1] != 0) {
+    const bool past = L->ValuePos.y + L->ValuePos.h - 2 + 20 > L->ListPos.y + L->ListPos.h;
+    lk_DisplayLongListValue(L, past ? LK_VALUE_ABOVE : LK_VALUE_BELOW);
   }
   if (L->stObj[2] != 0) {
     L->Scrollbar.Cur = L->CurList, L->Scrollbar.nbDsp = L->nbDspList, L->Scrollbar.FirstDsp = L->FirstDspList;

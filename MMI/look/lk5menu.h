@@ -158,6 +158,14 @@ typedef struct st_LongList {
   u8 LongListForm;
   kdxScrollbar_t Scrollbar;
   Position_t TotalPos, ListPos, ValuePos, IndexPos, ScrollbarPos;
+  // The current row's text and value, kept as objects while the others are
+  // fetched for each drawing; their sliding as in the list component.
+  kdxText_t DspData, ValueData;
+  u16 TextSlidingCount, TextSlidingWidth;
+  s16 TempTextCount;
+  u8 ValueSlidingCount, ValueSlidingWidth;
+  s16 TempValueCount;
+  Position_t TextSlidingPos, ValueSlidingPos;
 } LongList_t;
 
 extern LongList_t DspLongList;
@@ -174,6 +182,20 @@ void lk_SetLongList(LongList_t* p_LongList);
 u16 lk_LongListMove(LongList_t* p_LongList, u16 Event);
 // A pool copy of the row's text (null for none); the caller releases it.
 char* lk_GetLongListStrItem(LongList_t* p_LongList, u16 Index);
+// The current row's value (the multimedia lists', none in the tree yet).
+char* lk_GetLongListValueItem(LongList_t* p_LongList, u16 Index);
+// The current item's text and value into DspData and ValueData; the sliding
+// started again.
+void lk_SetDspLonglistItem(LongList_t* p_LongList);
+void lk_SetActiveLongList(LongList_t* p_LongList);
+// Both objects and, for LONGLIST_NORMAL_POINTER, the data block let go.
+void lk_DestroyLongList(LongList_t* p_LongList);
+// A protected media file's name (image lists: folder 16, sound lists: 18).
+bool lk_LongListItemProtected(const LongList_t* p_LongList, const char* Name);
+// The current row's value box below it (LK_VALUE_BELOW) or above it.
+void lk_DisplayLongListValue(LongList_t* p_LongList, u8 ValueType);
+// One step of the current row's sliding: the ticks to the next, 0 for none.
+u32 lk_LongListSlideStep(LongList_t* p_LongList, bool vp_Value);
 // The row's index icon from its store (24 for kinds without one, 0 past the list).
 u16 lk_GetLongListIndexItem(LongList_t* p_LongList, u16 Index);
 void lk_GetLongListPtr(u8 LongListType, u16** p_CurList, u16** p_FirstList);

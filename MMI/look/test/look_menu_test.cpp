@@ -34,12 +34,16 @@ namespace {
 std::vector<std::string> g_Trace;
 std::set<u8> g_Refused;  // 1-based items the service profile refuses
 std::vector<std::string> g_Outbox;
+int g_NameReads;
 }  // namespace
 
 // ---- spies
 bool lk2_menu_CSPcheck(u8 item) { return g_Refused.count(item) == 0; }
 u8 get_aoc_number_of_menu() { return 0; }
-const char* sms3_86GetListName(void*, u16 i) { return i < g_Outbox.size() ? g_Outbox[i].c_str() : nullptr; }
+const char* sms3_86GetListName(void*, u16 i) {
+  ++g_NameReads;
+  return i < g_Outbox.size() ? g_Outbox[i].c_str() : nullptr;
+}
 // The message stores' row icons: 100 + list x 10 + entry; the media box's
 // names and icons by kind.
 u8 sms3_87GetListIndex(u8 list, u16 i) { return static_cast<u8>(100 + list * 10 + i); }
@@ -1120,6 +1124,92 @@ TEST_F(LookMenuTest, LongListCursorAndMoves) {
   EXPECT_EQ(l.CurList, 5);
   EXPECT_EQ(l.FirstDspList, 1);
   EXPECT_EQ(lk_LongListMove(&l, 7), 0);
+}
+
+// Only the current row is a text object: the others are read from the box
+// for each drawing; a current name wider than its row slides on strip 16
+// (7 pixels less beside a message icon) and stops when the cursor leaves it.
+TEST_F(LookMenuTest, LongListKeepsTheCurrentRowAndSlidesIt) {
+  g_Outbox.clear();
+  for (int i = 0; i < 12; ++i) g_Outbox.push_back("name" + std::to_string(i));
+  g_Outbox[3] = "A sender whose name is far too long for the row";
+  const u32 timer = lk_TimerId(TIMER_LIST_TEXT_SLIDING);
+  LongList_t l{};
+  const Position_t p{0, 21, 128, 90};
+  lk_PutLongList(&l, LONGLIST_SMS_INBOX, &g_Outbox, 12, 2, 0);
+  lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  ASSERT_NE(l.DspData.textinfo.data, nullptr);
+  EXPECT_STREQ(l.DspData.textinfo.data, "name2");
+  EXPECT_EQ(l.DspData.textinfo.nb_lines, 1);
+  EXPECT_EQ(l.TextSlidingWidth, 0u);
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  g_Outbox[2] = "renamed";  // the kept row is not read again
+  g_NameReads = 0;
+  for (u8& f : l.stObj) f = 1;
+  lk_DisplayLongList(&l);
+  EXPECT_EQ(g_NameReads, 4) << "five rows, the current one kept";
+  EXPECT_STREQ(l.DspData.textinfo.data, "name2");
+
+  ASSERT_EQ(lk_LongListMove(&l, LK_KEY_DOWN), LK_KEY_DOWN);
+  EXPECT_STREQ(l.DspData.textinfo.data, g_Outbox[3].c_str());
+  char cut[151];
+  std::snprintf(cut, sizeof cut, "%s", g_Outbox[3].c_str());
+  const u16 w = lk_CutForSliding(cut, sizeof cut);
+  ASSERT_GT(w, l.ListPos.w + 20);
+  EXPECT_EQ(l.TextSlidingWidth, w - l.ListPos.w + 2 - 7);
+  EXPECT_GT(RtkTimerExtractValue(timer), 0u);
+  lk_DisplayLongList(&l);
+  EXPECT_EQ(l.TextSlidingPos.y, 21 + 18 * 3 + 1);
+  EXPECT_EQ(l.TextSlidingPos.x, 23 + 2);
+  EXPECT_EQ(lk_LongListSlideStep(&l, false), 109u) << "turns at the start";
+  EXPECT_EQ(lk_LongListSlideStep(&l, false), 8u);
+  EXPECT_EQ(l.TextSlidingCount, 1u);
+  EXPECT_EQ(lk_LongListSlideStep(&l, true), 0u) << "no value";
+
+  ASSERT_EQ(lk_LongListMove(&l, LK_KEY_DOWN), LK_KEY_DOWN);
+  EXPECT_STREQ(l.DspData.textinfo.data, "name4");
+  EXPECT_EQ(l.TextSlidingWidth, 0u);
+  EXPECT_EQ(l.TextSlidingCount, 0u);
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  // The display's invalidations queue messages here: count the row's block.
+  const u32 held = BlocksInUse();
+  lk_PutLongList(&l, LONGLIST_SMS_INBOX, &g_Outbox, 3, 0, 0);  // the old contents let go
+  EXPECT_EQ(BlocksInUse(), held - 1);
+  lk_SetLongList(&l);
+  EXPECT_EQ(BlocksInUse(), held);
+  lk_DestroyLongList(&l);
+  EXPECT_EQ(BlocksInUse(), held - 1);
+  EXPECT_EQ(l.DspData.textinfo.data, nullptr);
+}
+
+// The current row's value box: below the row, above it when below would
+// pass the list; its right end at the list's.
+TEST_F(LookMenuTest, LongListValueBoxBelowOrAbove) {
+  ValueMainColor = 0x2222, ListNormalColor = 0x4444;
+  struct Case {
+    u16 cur;
+    int fillTop;  // first row of the box's fill
+  };
+  for (const Case& c : {Case{0, 21 + 16 + 1}, Case{2, 21 + 36 + 16 + 1}, Case{4, 21 + 72 - 18 + 1}}) {
+    LongList_t l{};
+    const Position_t p{0, 21, 128, 90};
+    lk_PutLongList(&l, LONGLIST_MBOX_VOICE, nullptr, 5, c.cur, 0);
+    lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+    lk_SetLongList(&l);
+    char* v = static_cast<char*>(RtkGetMemory(8));
+    std::strcpy(v, "12 KB");
+    l.ValueData.textinfo.data = v;
+    for (u8& f : l.stObj) f = 1;
+    lk_DisplayLongList(&l);
+    const int x = l.ListPos.x + l.ListPos.w - 5;
+    int top = -1;
+    for (int y = 21; y < 128 && top < 0; ++y)
+      if (vScreenMem[y * 128 + x] == 0x2222) top = y;
+    EXPECT_EQ(top, c.fillTop) << c.cur;
+    lk_DestroyLongList(&l);
+    EXPECT_EQ(l.ValueData.textinfo.data, nullptr);
+  }
 }
 
 TEST_F(LookMenuTest, OutboxShowsTheNewestFirst) {
