@@ -22,7 +22,10 @@
 #include "lk8nav.h"
 #include "lk8screen.h"
 #include "rtkmsgtest.h"
+#include "ffsrig.h"
+#include "gfl.h"
 #include "rtkpool.h"
+#include "tfsapp.h"
 #include "aocint.h"
 #include "lk7anim.h"
 #include "setint.h"
@@ -1210,6 +1213,55 @@ TEST_F(LookMenuTest, LongListValueBoxBelowOrAbove) {
     lk_DestroyLongList(&l);
     EXPECT_EQ(l.ValueData.textinfo.data, nullptr);
   }
+}
+
+// Names of the image and sound lists whose files the flash file system
+// marks protected are written in green.
+TEST(LongListProtected, ProtectedMediaNamesAreGreen) {
+  ASSERT_TRUE(ffsr_Boot());
+  RtkInitSem(22, 1, 1);  // the file library's
+  gfl00_01Initialisations();
+  TFFS_100TFFSInitBaseDir();
+  Rtk8_InitTimers(a_TimDescTable);
+  for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
+  rtktest_RouteProcesses();
+  const u16 sunset[] = {'s', 'u', 'n', 's', 'e', 't', '.', 'j', 'p', 'g', 0};
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSIMAGE, sunset, "img", 3), TFS_SUCCESS);
+  const u16 waltz[] = {'w', 'a', 'l', 't', 'z', 0};
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSSOUND, waltz, "snd", 3), TFS_SUCCESS);
+  LongList_t l{};
+  struct Case {
+    u8 type;
+    const char* name;
+    bool protectedName;
+  };
+  for (const Case& c : {Case{LONGLIST_MBOX_IMAGE, "sunset.jpg", false}, Case{LONGLIST_MBOX_MELODY, "waltz", false}}) {
+    l.LongListType = c.type;
+    EXPECT_EQ(lk_LongListItemProtected(&l, c.name), c.protectedName) << c.name;
+  }
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(DIR_MMS_MMSIMAGE, sunset, FM_DRM), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(DIR_MMS_MMSSOUND, waltz, FM_DRM), TFS_SUCCESS);
+  for (const Case& c : {Case{LONGLIST_MBOX_IMAGE, "sunset.jpg", true}, Case{LONGLIST_MMS_IMAGE, "sunset.jpg", true},
+                        Case{LONGLIST_MBOX_MELODY, "waltz", true}, Case{LONGLIST_DIR_MGN_MELODY, "waltz", true},
+                        Case{LONGLIST_MBOX_MELODY, "sunset.jpg", false}, Case{LONGLIST_MBOX_IMAGE, "waltz", false},
+                        Case{LONGLIST_SMS_INBOX, "sunset.jpg", false}, Case{LONGLIST_MBOX_VOICE, "waltz", false}}) {
+    l.LongListType = c.type;
+    EXPECT_EQ(lk_LongListItemProtected(&l, c.name), c.protectedName) << int(c.type) << " " << c.name;
+  }
+  // Row 0 of the media box's pictures is "sunset.jpg": green on a row not highlighted.
+  ListNormalColor = 0x4444;
+  const Position_t p{0, 21, 128, 90};
+  lk_PutLongList(&l, LONGLIST_MBOX_IMAGE, nullptr, 3, 1, 0);
+  lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  for (u8& f : l.stObj) f = 1;
+  lk_DisplayLongList(&l);
+  int green = 0;
+  for (int y = 22; y < 38; ++y)
+    for (int x = 18; x < 124; ++x) green += vScreenMem[y * 128 + x] == 0x07E0;
+  EXPECT_GT(green, 20);
+  lk_DestroyLongList(&l);
+  ffsr_Shutdown();
 }
 
 TEST_F(LookMenuTest, OutboxShowsTheNewestFirst) {
