@@ -9,7 +9,8 @@
 #include "rtke.h"
 
 namespace {
-enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81 };
+enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81, FMT_PROTECTED = 0x0001,
+             PROTECTED_GREEN = 0x07E0 };
 enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
 enum : u16 { ROW = 18, ICON_CHECK_ON = 27, ICON_CHECK_OFF = 28, FRAME_GREY = 0x8410, FRAME_LIGHT = 0xC618 };
 
@@ -34,6 +35,23 @@ void Write(int x, int y, int w, int h, const char* s, u16 fmt) {
 }
 void Fill(int x, int y, int w, int h, u16 c) {
   FillBoxColorInvalid(static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w), static_cast<s16>(h), c);
+}
+// The text window's height + 4: 18 a line of a text object of more than one
+// line a page, capped at the row's area; a one-line row 20.
+int RowHeight(const List_data_t& it, u16 area) {
+  const u16 lpp = it.Text.scrollinfo.lines_per_page;
+  if (it.Text.textinfo.nb_lines == 0 || lpp < 2) return 20;
+  return std::min<int>(ROW * lpp, area);
+}
+// The object's lines from its first shown one, one a row of 18.
+void WriteLines(int x, int y, int w, int h, const kdxText_t& t, u16 fmt) {
+  const kdxTextInfo_t& ti = t.textinfo;
+  if (ti.data == nullptr || ti.lines == nullptr) return;
+  for (u16 k = t.scrollinfo.dsp_line, r = 0; k < ti.nb_lines && (r + 1) * ROW <= h + 4; ++k, ++r) {
+    const kdxTextLineInfo_t& l = ti.lines[k];
+    lk4_10WriteWindow1(static_cast<s16>(x), static_cast<s16>(y + ROW * r), static_cast<s16>(w), 16, FONT,
+                       ti.data + l.offset, l.length, fmt, 0, 0, 0, 0);
+  }
 }
 bool Numbered(u8 t) { return t == KCP_LISTINDEX_NUMBER || t == KCP_LISTINDEX_MAINMENU || t == KCP_LISTINDEX_T9MENU; }
 bool Radio(u8 t) {
@@ -69,9 +87,15 @@ u16 libListDisplay(Position_t pos, const List_data_t* it, u8 Type, u16 index, u8
   } else if (Check(Type)) {
     Icon(it->state == 1 ? ICON_CHECK_ON : ICON_CHECK_OFF, x + 1, y - 1, ROP_OVER);
   }
-  const int hh = 20;
-  Write(x + 18, y + 1, w - 2, hh - 4, it->pText, isActive ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE));
-  if (isActive) g_TextWin = Position_t{static_cast<u16>(x + 18), static_cast<u16>(y + 1), static_cast<u16>(w - 2), 16};
+  const int hh = RowHeight(*it, pos.h);
+  const u16 fmt = isActive ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE);
+  if (hh > ROW + 2)
+    WriteLines(x + 18, y + 1, w - 2, hh - 4, it->Text, fmt);
+  else
+    Write(x + 18, y + 1, w - 2, hh - 4, it->pText, fmt);
+  if (isActive)
+    g_TextWin = Position_t{static_cast<u16>(x + 18), static_cast<u16>(y + 1), static_cast<u16>(w - 2),
+                           static_cast<u16>(hh - 4)};
   if (isActive) g_ValueWin = {};
   if (!isActive || it->pValue == nullptr || it->pValue[0] == 0 || ValueType == LK_VALUE_NONE) return hh;
   int vw = Width(it->pValue);
@@ -101,14 +125,18 @@ void DspFrame(Position_t p, u8 Type) {
   Fill(x + w - 2, y + 2, 1, h - 3, FRAME_LIGHT);
 }
 
-namespace {
-// The current item's text or value wider than its window slides: rendered
-// on its strip, the timer started from the start.
-void StartSliding(List_t* L) {
+void lk_ListStopSliding(List_t* L) {
   RtkStopTimer(lk_TimerId(TIMER_LIST_TEXT_SLIDING));
   RtkStopTimer(lk_TimerId(TIMER_LIST_VALUE_SLIDING));
   L->TextSlidingCount = L->TextSlidingWidth = 0, L->TempTextCount = 0;
   L->ValueSlidingCount = L->ValueSlidingWidth = 0, L->TempValueCount = 0;
+}
+
+namespace {
+// The current item's text or value wider than its window slides: rendered
+// on its strip, the timer started from the start.
+void StartSliding(List_t* L) {
+  lk_ListStopSliding(L);
   L->TextSlidingPos = g_TextWin, L->ValueSlidingPos = g_ValueWin;
   const List_data_t& it = L->pList[L->CurList];
   char s[151];
@@ -149,6 +177,13 @@ u32 Slide(Count& count, s16& step, u16 width, const Position_t& p, u8 strip) {
 }  // namespace
 
 u32 lk_ListSlideStep(List_t* L, bool vp_Value) {
+  return vp_Value ? Slide(L->ValueSlidingCount, L->TempValueCount, L->ValueSlidingWidth, L->ValueSlidingPos,
+                          DSC0_STRIP_FIRST + 1)
+                  : Slide(L->TextSlidingCount, L->TempTextCount, L->TextSlidingWidth, L->TextSlidingPos,
+                          DSC0_STRIP_FIRST);
+}
+
+u32 lk_LongListSlideStep(LongList_t* L, bool vp_Value) {
   return vp_Value ? Slide(L->ValueSlidingCount, L->TempValueCount, L->ValueSlidingWidth, L->ValueSlidingPos,
                           DSC0_STRIP_FIRST + 1)
                   : Slide(L->TextSlidingCount, L->TempTextCount, L->TextSlidingWidth, L->TextSlidingPos,
@@ -198,6 +233,22 @@ void DisplayList(List_t* L) {
   std::memset(L->stObj, 0, sizeof L->stObj);
 }
 
+void lk_DisplayLongListValue(LongList_t* L, u8 ValueType) {
+  const char* v = L->ValueData.textinfo.data;
+  if (ValueType == LK_VALUE_NONE || v == nullptr || v[0] == 0) return;
+  const int vw = std::min<int>(Width(v), L->ValuePos.w), bw = vw + 10;
+  const int bx = L->ListPos.x + L->ListPos.w - bw;
+  const int by = ValueType == LK_VALUE_BELOW ? L->ValuePos.y + L->ValuePos.h - 2 : L->ValuePos.y - 18;
+  Icon(ListValueLeftIcon, bx, by, ROP_OVER);
+  Icon(ListValueRightIcon, bx + bw - 10, by, ROP_OVER);
+  Fill(bx, by, bw - 8, 1, ValueLineColor);
+  Fill(bx, by + 19, bw - 8, 1, ValueLineColor);
+  Fill(bx + 2, by + 1, bw - 4, 18, ValueMainColor);
+  Write(bx + 5, by + 2, vw, 16, v, FMT_VALUE);
+  if (L->ValueSlidingWidth != 0)
+    L->ValueSlidingPos = Position_t{static_cast<u16>(bx + 5), static_cast<u16>(by + 2), static_cast<u16>(vw), 16};
+}
+
 void lk_DisplayLongList(LongList_t* L) {
   if (L->nbList == 0) return;
   const int x = L->IndexPos.x, top = L->ListPos.y, w = L->IndexPos.w + L->ListPos.w;
@@ -215,10 +266,22 @@ void lk_DisplayLongList(LongList_t* L) {
       const int iw = L->IndexPos.w;
       const u16 icon = lk_GetLongListIndexItem(L, i);
       if (icon != 0) Icon(icon, x, y, ROP_OVER);
-      char* s = lk_GetLongListStrItem(L, i);
-      Write(x + iw + 2, y + 1, w - iw - 2 + 15, ROW - 4, s, active ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE));
-      if (s != nullptr) RtkReleaseMemory(s);
+      // The current row's text is the kept object; the others are fetched.
+      char* s = active ? L->DspData.textinfo.data : lk_GetLongListStrItem(L, i);
+      const int tx = x + iw + 2, ty = y + 1, tw = w - iw - 2 + 15;
+      if (lk_LongListItemProtected(L, s))
+        lk4_10WriteWindow1(static_cast<s16>(tx), static_cast<s16>(ty), static_cast<s16>(tw), ROW - 4, FONT, s,
+                           static_cast<int>(std::strlen(s)), FMT_PROTECTED, 0, 0, PROTECTED_GREEN, 0);
+      else
+        Write(tx, ty, tw, ROW - 4, s, active ? FMT_ACTIVE : lk_ListLineFormat(FMT_LINE));
+      if (active)
+        L->TextSlidingPos = Position_t{static_cast<u16>(tx), static_cast<u16>(ty), static_cast<u16>(tw), ROW - 4};
+      if (!active && s != nullptr) RtkReleaseMemory(s);
     }
+  }
+  if (L->stObj[1] != 0) {
+    const bool past = L->ValuePos.y + L->ValuePos.h - 2 + 20 > L->ListPos.y + L->ListPos.h;
+    lk_DisplayLongListValue(L, past ? LK_VALUE_ABOVE : LK_VALUE_BELOW);
   }
   if (L->stObj[2] != 0) {
     L->Scrollbar.Cur = L->CurList, L->Scrollbar.nbDsp = L->nbDspList, L->Scrollbar.FirstDsp = L->FirstDspList;

@@ -151,18 +151,70 @@ char* Copy(const char* s) {
 }
 }  // namespace
 
+namespace {
+enum : u8 { LIST_FONT = 7 };
+
+// An item's text object lets go of what it holds; a NoRelease list's object
+// shows the caller's string, which is not the list's to release.
+void ReleaseItemText(const List_t* L, List_data_t& d) {
+  if (L->NoRelease != 0 && d.Text.textinfo.data == d.pText) d.Text.textinfo.data = nullptr;
+  ReleaseTextObj(&d.Text);
+}
+
+// The objects show the item's strings: the list's own copies linked, the
+// caller's string (NoRelease) as it is.
+void LinkItemObjects(const List_t* L, List_data_t& d) {
+  if (d.Text.textinfo.data != d.pText) {
+    ReleaseItemText(L, d);
+    if (d.pText != nullptr && L->NoRelease != 0)
+      d.Text.textinfo.data = d.pText;
+    else if (d.pText != nullptr)
+      LinkTextObj(&d.Text, d.pText);
+  }
+  if (d.Value.textinfo.data != d.pValue) {
+    ReleaseTextObj(&d.Value);
+    if (d.pValue != nullptr) LinkTextObj(&d.Value, d.pValue);
+  }
+}
+
+// Step 5 of the layout for one item: its objects for the text and value
+// windows, h the row's height.
+void MakeItemObjects(List_t* L, u16 i, u16 h) {
+  List_data_t& d = L->pList[i];
+  LinkItemObjects(L, d);
+  const Position_t& lp = L->ListPos;
+  MakeTextObj(Position_t{lp.x, lp.y, lp.w, h}, &d.Text, LIST_FONT);
+  MakeTextObj(Position_t{L->ValuePos.x, L->ValuePos.y, L->ValuePos.w, h}, &d.Value, LIST_FONT);
+}
+}  // namespace
+
 void AddList(List_t* CList, u16 Index, u8 Type, void* Item, u8 IconIdx) {
   if (CList->pList == nullptr || Index >= CList->NumberOfList) return;
   List_data_t& d = CList->pList[Index];
   if (Type == LK_ADD_TEXT) {
+    ReleaseItemText(CList, d);
     if (CList->NoRelease == 0 && d.pText != nullptr) RtkReleaseMemory(d.pText);
     d.pText = CList->NoRelease != 0 || Item == nullptr ? static_cast<char*>(Item) : Copy(static_cast<char*>(Item));
   } else if (Type == LK_ADD_VALUE) {
+    ReleaseTextObj(&d.Value);
     if (d.pValue != nullptr) RtkReleaseMemory(d.pValue);
     d.pValue = Item == nullptr ? nullptr : Copy(static_cast<char*>(Item));
   } else if (Type == LK_ADD_ICON) {
     d.ExtItem = IconIdx;
   }
+}
+
+void ChangeList(List_t* CList, u16 Index, u8 Type, void* Item, u8 IconIdx) {
+  AddList(CList, Index, Type, Item, IconIdx);
+  if (CList->pList == nullptr || Index >= CList->NumberOfList) return;
+  if (Type == LK_ADD_TEXT || Type == LK_ADD_VALUE) MakeItemObjects(CList, Index, LK_LIST_ROW);
+}
+
+void ChageCurList(List_t* L, u16 Cur, u16 Old) {
+  if (L->pList == nullptr) return;
+  for (u16 i : {Old, Cur})
+    if (i < L->NumberOfList) MakeItemObjects(L, i, LK_LIST_ROW);
+  lk_ListStopSliding(L);
 }
 
 void SetCurList(u16 ListNumber) { CurrentList = gv_RadioOn = CurrentLongList = ListNumber; }
@@ -198,7 +250,10 @@ void SetListComponent(List_t* L) {
     const bool two = L->NumberOfList == 2 && CurrentList == gv_RadioOn && radioValid;
     L->pList[two ? gv_RadioOn : L->CurList].state = 1;
   }
-  for (u16 i = 0; L->pList != nullptr && i < L->NumberOfList; ++i) L->pList[i].h = LK_LIST_ROW;
+  for (u16 i = 0; L->pList != nullptr && i < L->NumberOfList; ++i) {
+    MakeItemObjects(L, i, LK_LIST_ROW);
+    L->pList[i].h = LK_LIST_ROW;
+  }
   L->FirstDspList = GetListOffset(L->ListPos.h, L->pList, L->NumberOfList, L->CurList);
   L->Scrollbar.Type = KDX_SCROLLBAR_BAR, L->Scrollbar.Total = L->NumberOfList;
   L->Scrollbar.Cur = L->CurList, L->Scrollbar.FirstDsp = L->FirstDspList;
@@ -215,6 +270,7 @@ void Redraw(List_t* L) { L->stObj[DSPLIST_ALLMENU_OBJ] = L->stObj[DSPLIST_ACTIVE
 
 u16 ListMove(List_t* L, u16 Event, u16) {
   if (L->NumberOfList == 0 || (Event != LK_KEY_UP && Event != LK_KEY_DOWN)) return 0;
+  const u16 old = L->CurList;
   const u16 last = static_cast<u16>(L->NumberOfList - 1);
   if (Event == LK_KEY_UP) {
     if (L->CurList == 0) {
@@ -231,6 +287,7 @@ u16 ListMove(List_t* L, u16 Event, u16) {
     if (L->FirstDspList + Shown(L) - 1 <= L->CurList)
       L->FirstDspList = GetListOffset(L->ListPos.h, L->pList, L->NumberOfList, L->CurList);
   }
+  ChageCurList(L, L->CurList, old);
   Redraw(L);
   return Event;
 }
@@ -305,10 +362,12 @@ void List_ListDestroy(List_t* L) {
   for (u16 i = 0; L->pList != nullptr && i < L->NumberOfList; ++i) {
     List_data_t& d = L->pList[i];
     d.ExtItem = 0;
+    ReleaseItemText(L, d);
     if (L->NoRelease == 0 && d.pText != nullptr) RtkReleaseMemory(d.pText);
     d.pText = nullptr;
     if (d.pValue != nullptr) RtkReleaseMemory(d.pValue);
     d.pValue = nullptr;
+    ReleaseTextObj(&d.Value);
   }
   L->ListType &= 0x0F;
   if (L->pList != nullptr) RtkReleaseMemory(L->pList);

@@ -1,10 +1,14 @@
 // Long lists: rows fetched from their stores, each kind with its cursor.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "dsc0mmi.h"
 #include "lk5menu.h"
 #include "mbox.h"
 #include "rtke.h"
 #include "sms.h"
+#include "tfsapp.h"
 
 LongList_t DspLongList;
 u16 InboxCurrentList, InboxFirstDspList, OutboxCurrentList, OutboxFirstDspList, gv_ImageListIndex,
@@ -25,8 +29,16 @@ char* Copy(const char* s) {
 void Mark(LongList_t* L) { L->stObj[0] = L->stObj[1] = L->stObj[2] = 1; }
 }  // namespace
 
-void lk_PutLongList(LongList_t* L, u8 ListType, void* Data, u16 nbList, u16 CurList, u16 FirstDspList) {
+void lk_DestroyLongList(LongList_t* L) {
+  ReleaseTextObj(&L->DspData);
+  ReleaseTextObj(&L->ValueData);
   if (L->ListData != nullptr && L->LongListType == LONGLIST_NORMAL_POINTER) RtkReleaseMemory(L->ListData);
+  L->ListData = nullptr;
+}
+
+void lk_PutLongList(LongList_t* L, u8 ListType, void* Data, u16 nbList, u16 CurList, u16 FirstDspList) {
+  // The kept row goes even without a store handle (media lists put none).
+  lk_DestroyLongList(L);
   L->ListData = Data, L->LongListType = ListType, L->nbList = nbList;
   const u16 last = nbList == 0 ? 0 : static_cast<u16>(nbList - 1);
   L->CurList = CurList > last ? last : CurList;
@@ -56,8 +68,90 @@ void lk_SetLongList(LongList_t* L) {
     L->FirstDspList = L->CurList;
   else if (L->nbDspList > 0 && L->CurList > L->FirstDspList + L->nbDspList - 1)
     L->FirstDspList = static_cast<u16>(L->CurList - (L->nbDspList - 1));
+  lk_SetDspLonglistItem(L);
   L->Scrollbar.Total = L->nbList, L->Scrollbar.Cur = L->CurList;
   L->Scrollbar.FirstDsp = L->FirstDspList, L->Scrollbar.nbDsp = L->nbDspList;
+}
+
+namespace {
+enum : u8 { FONT = 7, DRM_IMAGES = 16, DRM_SOUNDS = 18, SLIDE_TEXT = 2, SLIDE_VALUE = 3, SLIDE_PROTECTED = 5 };
+enum : u32 { SLIDE_START_TICKS = 11 };
+enum : u16 { VALUE_WIDTH_MAX = 256, ICON_LOCK_READ = 128, ICON_LOCK_UNOPENED = 129 };
+enum : u8 { FORM_CHECKBOX_ALL = 2 };
+
+u16 Width(const char* s) {
+  return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s), 0, 0));
+}
+
+// The object takes the pool copy s (null: an empty object).
+void Keep(kdxText_t* t, char* s, const Position_t& pos) {
+  ReleaseTextObj(t);
+  if (s == nullptr) return;
+  t->textinfo.data = s;
+  MakeTextObj(pos, t, FONT);
+}
+}  // namespace
+
+bool lk_LongListItemProtected(const LongList_t* L, const char* Name) {
+  if (Name == nullptr || Name[0] == 0) return false;
+  u8 app;
+  switch (L->LongListType) {
+    case LONGLIST_MBOX_IMAGE: case LONGLIST_MMS_IMAGE: app = DRM_IMAGES; break;
+    case LONGLIST_MBOX_MELODY: case LONGLIST_MMS_MELODY: case LONGLIST_DIR_MELODY: case LONGLIST_DIR_MGN_MELODY:
+      app = DRM_SOUNDS;
+      break;
+    default: return false;
+  }
+  u16 wide[KDX_DECODE_MAX + 1] = {};
+  UTF8Decode(reinterpret_cast<const u8*>(Name), wide, static_cast<u16>(std::strlen(Name)));
+  return mmscommon0_53TFSDRMCheck(app, wide);
+}
+
+char* lk_GetLongListValueItem(LongList_t* L, u16 Index) {
+  if (Index >= L->nbList) return nullptr;
+  return nullptr;  // types 5, 6 and 9: the multimedia lists have no value source in the tree
+}
+
+void lk_SetDspLonglistItem(LongList_t* L) {
+  Keep(&L->DspData, lk_GetLongListStrItem(L, L->CurList), L->ListPos);
+  Keep(&L->ValueData, lk_GetLongListValueItem(L, L->CurList), L->ValuePos);
+  lk_SetActiveLongList(L);
+}
+
+void lk_SetActiveLongList(LongList_t* L) {
+  RtkStopTimer(lk_TimerId(TIMER_LIST_TEXT_SLIDING));
+  RtkStopTimer(lk_TimerId(TIMER_LIST_VALUE_SLIDING));
+  L->TextSlidingCount = L->TextSlidingWidth = 0, L->TempTextCount = 0;
+  L->ValueSlidingCount = L->ValueSlidingWidth = 0, L->TempValueCount = 0;
+  const char* text = L->DspData.textinfo.data;
+  if (text != nullptr && Width(text) > L->ListPos.w) {
+    char s[151];
+    std::snprintf(s, sizeof s, "%s", text);
+    const u16 w = lk_CutForSliding(s, sizeof s);
+    SaveCurListTextImage(s, FONT, lk_LongListItemProtected(L, text) ? SLIDE_PROTECTED : SLIDE_TEXT);
+    L->TextSlidingWidth = static_cast<u16>(w - L->ListPos.w + 2);
+    // The row's window is wider than ListPos: a text that fits it stays; a
+    // moving one beside a narrow index icon moves 7 pixels less.
+    const u16 icon = lk_GetLongListIndexItem(L, L->CurList);
+    const bool lock = icon == ICON_LOCK_READ || icon == ICON_LOCK_UNOPENED;
+    const int win = L->ListPos.w + 13;  // {x + iw + 2, ..., w - iw - 2 + 15} of the row
+    if (L->LongListForm != FORM_CHECKBOX_ALL && win > L->TextSlidingWidth + L->ListPos.w - 2) {
+      L->TextSlidingWidth = 0;
+      L->DspData.scrollinfo.FlagShift = 0;
+    } else {
+      if (L->LongListForm != FORM_CHECKBOX_ALL && !lock && L->TextSlidingWidth > 7) L->TextSlidingWidth -= 7;
+      RtkStartTimer(lk_TimerId(TIMER_LIST_TEXT_SLIDING), LK_MMI_TASK, SLIDE_START_TICKS, RTK_TIMER_ONE_SHOT, 2);
+    }
+  }
+  const char* value = L->ValueData.textinfo.data;
+  if (value != nullptr) {
+    const u16 w = std::min<u16>(Width(value), VALUE_WIDTH_MAX);
+    if (w > L->ValuePos.w) {
+      SaveCurListTextImage(value, FONT, SLIDE_VALUE);
+      L->ValueSlidingWidth = static_cast<u8>(std::min<u16>(w - L->ValuePos.w + 2, 255));
+      RtkStartTimer(lk_TimerId(TIMER_LIST_VALUE_SLIDING), LK_MMI_TASK, SLIDE_START_TICKS, RTK_TIMER_ONE_SHOT, 2);
+    }
+  }
 }
 
 char* lk_GetLongListStrItem(LongList_t* L, u16 Index) {
@@ -167,6 +261,7 @@ u16 lk_LongListMove(LongList_t* L, u16 Event) {
     return 0;
   }
   if (L->CurList == old) return 0;
+  lk_SetDspLonglistItem(L);
   u16 *cur, *first;
   lk_GetLongListPtr(L->LongListType, &cur, &first);
   if (first != &DspLongList.FirstDspList) *first = L->FirstDspList;

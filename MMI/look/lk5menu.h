@@ -95,6 +95,9 @@ typedef struct st_List_data {
   u8 nbTextLines;
   u16 h;
   u8 ExtItem;
+  // pText and pValue as text objects laid out for the list's windows; in a
+  // NoRelease list Text shows the caller's string without a link on it.
+  kdxText_t Text, Value;
 } List_data_t;
 
 typedef struct st_List {
@@ -122,6 +125,11 @@ extern u16 CurrentList, gv_RadioOn, CurrentLongList;
 bool CreateList(List_t* CList, u8 Type, u8 nbList, u8 Release);
 enum : u8 { LK_ADD_TEXT = 2, LK_ADD_VALUE = 3, LK_ADD_ICON = 4 };
 void AddList(List_t* CList, u16 Index, u8 Type, void* Item, u8 IconIdx);
+// AddList, then the item's text or value object laid out again.
+void ChangeList(List_t* CList, u16 Index, u8 Type, void* Item, u8 IconIdx);
+// The objects of items Cur and Old laid out for one row; the sliding of the
+// current item starts again when it is drawn.
+void ChageCurList(List_t* pCom, u16 Cur, u16 Old);
 void SetListComponent(List_t* List);
 void SetCurList(u16 ListNumber);
 void SetCurListRadio(u16 v_ActiveLine, u16 v_RadioOn);
@@ -150,6 +158,14 @@ typedef struct st_LongList {
   u8 LongListForm;
   kdxScrollbar_t Scrollbar;
   Position_t TotalPos, ListPos, ValuePos, IndexPos, ScrollbarPos;
+  // The current row's text and value, kept as objects while the others are
+  // fetched for each drawing; their sliding as in the list component.
+  kdxText_t DspData, ValueData;
+  u16 TextSlidingCount, TextSlidingWidth;
+  s16 TempTextCount;
+  u8 ValueSlidingCount, ValueSlidingWidth;
+  s16 TempValueCount;
+  Position_t TextSlidingPos, ValueSlidingPos;
 } LongList_t;
 
 extern LongList_t DspLongList;
@@ -166,6 +182,20 @@ void lk_SetLongList(LongList_t* p_LongList);
 u16 lk_LongListMove(LongList_t* p_LongList, u16 Event);
 // A pool copy of the row's text (null for none); the caller releases it.
 char* lk_GetLongListStrItem(LongList_t* p_LongList, u16 Index);
+// The current row's value (the multimedia lists', none in the tree yet).
+char* lk_GetLongListValueItem(LongList_t* p_LongList, u16 Index);
+// The current item's text and value into DspData and ValueData; the sliding
+// started again.
+void lk_SetDspLonglistItem(LongList_t* p_LongList);
+void lk_SetActiveLongList(LongList_t* p_LongList);
+// Both objects and, for LONGLIST_NORMAL_POINTER, the data block let go.
+void lk_DestroyLongList(LongList_t* p_LongList);
+// A protected media file's name (image lists: folder 16, sound lists: 18).
+bool lk_LongListItemProtected(const LongList_t* p_LongList, const char* Name);
+// The current row's value box below it (LK_VALUE_BELOW) or above it.
+void lk_DisplayLongListValue(LongList_t* p_LongList, u8 ValueType);
+// One step of the current row's sliding: the ticks to the next, 0 for none.
+u32 lk_LongListSlideStep(LongList_t* p_LongList, bool vp_Value);
 // The row's index icon from its store (24 for kinds without one, 0 past the list).
 u16 lk_GetLongListIndexItem(LongList_t* p_LongList, u16 Index);
 void lk_GetLongListPtr(u8 LongListType, u16** p_CurList, u16** p_FirstList);
@@ -205,6 +235,8 @@ u16 lk_CutForSliding(char* s, size_t size);
 // background (ListNormalColor 0xFFFF) is black, so the text's black bit
 // (0x1000) gives way to white (0x0010); on a light skin the format is kept.
 u16 lk_ListLineFormat(u16 vp_Format);
+// The current item's sliding stopped and its counters cleared.
+void lk_ListStopSliding(List_t* L);
 // One step of a list's sliding text (vp_Value: its value) from its rendered
 // strip; the ticks until the next step (109 at either end, else 8).
 u32 lk_ListSlideStep(List_t* p_List, bool vp_Value);

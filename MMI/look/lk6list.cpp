@@ -24,7 +24,7 @@ void DestroyList(List_t* L) {
 
 void DestroyLongList(LongList_t* L) {
   const u16 vl_Cur = L->CurList;
-  if (L->ListData != nullptr && L->LongListType == LONGLIST_NORMAL_POINTER) RtkReleaseMemory(L->ListData);
+  lk_DestroyLongList(L);
   *L = {};
   L->CurList = vl_Cur;
 }

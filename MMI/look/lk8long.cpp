@@ -284,8 +284,13 @@ u16 lk8_MccLongList(t_me* pp_Me) {
 
 u16 lk8_MccLongListS(t_me* pp_Me) {
   if (M().v_IsTimer) {
-    // Rows are drawn in one line: nothing slides.
     if (IsTimer(TIMER_USER_DELAY)) Preview();
+    for (bool value : {false, true}) {
+      const u8 t = value ? TIMER_LIST_VALUE_SLIDING : TIMER_LIST_TEXT_SLIDING;
+      if (IsTimer(t))
+        if (const u32 n = lk_LongListSlideStep(&L(), value); n != 0)
+          RtkStartTimer(lk_TimerId(t), LK_MMI_TASK, n, RTK_TIMER_ONE_SHOT, 2);
+    }
     return 1;
   }
   const bool sms = IsSms();

@@ -187,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lk6_ClearOneContext(CT_CURRENT, 0);
   lk5_3DeleteAllStoredMsg();
   for (u16& w : InboxSearchEndIndex) w = LK_NO_SEARCH;
+  lk_DestroyLongList(&DspLongList);
   DspLongList = {};
   gv_NbInboxList = gv_NbOutboxList = 0;
   InputBox_Destroy(&gs_Editor.s_InputBox);

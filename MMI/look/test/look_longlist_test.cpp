@@ -68,7 +68,10 @@ class LongList : public LookTest {
     InboxCurrentList = InboxFirstDspList = OutboxCurrentList = OutboxFirstDspList = 0;
   }
   void TearDown() override {
-    RtkStopTimer(lk_TimerId(TIMER_USER_DELAY));
+    for (u8 t : {TIMER_USER_DELAY, TIMER_LIST_TEXT_SLIDING, TIMER_LIST_VALUE_SLIDING}) RtkStopTimer(lk_TimerId(t));
+    // The list left keeps its current row until the next one replaces it.
+    lk_DestroyLongList(&DspLongList);
+    DspLongList = {};
     lk5_3DeleteAllStoredMsg();
     gv_NbInboxList = gv_NbOutboxList = 0;
     LookTest::TearDown();

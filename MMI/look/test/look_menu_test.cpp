@@ -22,6 +22,10 @@
 #include "lk8nav.h"
 #include "lk8screen.h"
 #include "rtkmsgtest.h"
+#include "ffsrig.h"
+#include "gfl.h"
+#include "rtkpool.h"
+#include "tfsapp.h"
 #include "aocint.h"
 #include "lk7anim.h"
 #include "setint.h"
@@ -33,12 +37,16 @@ namespace {
 std::vector<std::string> g_Trace;
 std::set<u8> g_Refused;  // 1-based items the service profile refuses
 std::vector<std::string> g_Outbox;
+int g_NameReads;
 }  // namespace
 
 // ---- spies
 bool lk2_menu_CSPcheck(u8 item) { return g_Refused.count(item) == 0; }
 u8 get_aoc_number_of_menu() { return 0; }
-const char* sms3_86GetListName(void*, u16 i) { return i < g_Outbox.size() ? g_Outbox[i].c_str() : nullptr; }
+const char* sms3_86GetListName(void*, u16 i) {
+  ++g_NameReads;
+  return i < g_Outbox.size() ? g_Outbox[i].c_str() : nullptr;
+}
 // The message stores' row icons: 100 + list x 10 + entry; the media box's
 // names and icons by kind.
 u8 sms3_87GetListIndex(u8 list, u16 i) { return static_cast<u8>(100 + list * 10 + i); }
@@ -572,6 +580,109 @@ TEST_F(ListTest, DestroyGivesThePoolBack) {
   EXPECT_EQ(L.ListDepth[0], 0xFF);
 }
 
+u32 BlocksInUse() {
+  u32 n = 0;
+  for (const t_RtkPoolDesc& d : a_PoolDescTable) n += d.v_NeededClusters;
+  return n;
+}
+
+// The items' text objects show their strings (the list's copies linked, a
+// NoRelease list's caller strings as they are), follow ChangeList and go
+// back with the list; the caller's strings stay the caller's.
+TEST_F(ListTest, TextObjectsFollowTheItemsAndGoBackWithTheList) {
+  char* own = static_cast<char*>(RtkGetMemory(8));
+  std::strcpy(own, "caller");
+  static char k_Fixed[] = "fixed";
+  for (u8 noRelease : {0, 1}) {
+    const u32 before = BlocksInUse();
+    SetCurListRadio(0, 0);
+    ASSERT_TRUE(CreateList(&L, KCP_LISTINDEX_RADIO, 3, noRelease));
+    AddList(&L, 0, LK_ADD_TEXT, own, 0);
+    AddList(&L, 1, LK_ADD_TEXT, k_Fixed, 0);
+    AddList(&L, 1, LK_ADD_VALUE, k_Fixed, 0);
+    L.TotalPos = Position_t{0, 21, 128, 90};
+    SetListComponent(&L);
+    for (u16 i = 0; i < 2; ++i) {
+      EXPECT_EQ(L.pList[i].Text.textinfo.data, L.pList[i].pText) << int(noRelease) << " " << i;
+      EXPECT_EQ(L.pList[i].Text.textinfo.nb_lines, 1) << int(noRelease) << " " << i;
+      EXPECT_EQ(L.pList[i].Text.scrollinfo.lines_per_page, 1) << int(noRelease) << " " << i;
+    }
+    EXPECT_EQ(L.pList[0].pText == own, noRelease == 1);
+    EXPECT_EQ(L.pList[1].Value.textinfo.data, L.pList[1].pValue);
+    EXPECT_NE(L.pList[1].pValue, k_Fixed) << "values are always copied";
+    EXPECT_EQ(L.pList[2].Text.textinfo.nb_lines, 0) << "no text, no line";
+    ChangeList(&L, 2, LK_ADD_TEXT, k_Fixed, 0);
+    ChangeList(&L, 0, LK_ADD_VALUE, own, 0);
+    EXPECT_EQ(L.pList[2].Text.textinfo.data, L.pList[2].pText);
+    EXPECT_EQ(L.pList[2].Text.textinfo.nb_lines, 1);
+    EXPECT_EQ(L.pList[0].Value.textinfo.data, L.pList[0].pValue);
+    ChangeList(&L, 0, LK_ADD_TEXT, k_Fixed, 0);  // the first text let go
+    EXPECT_EQ(L.pList[0].Text.textinfo.data, L.pList[0].pText);
+    List_Destroy(&L);
+    EXPECT_EQ(BlocksInUse(), before) << "noRelease " << int(noRelease);
+    EXPECT_STREQ(own, "caller");
+    EXPECT_STREQ(k_Fixed, "fixed");
+  }
+  RtkReleaseMemory(own);
+}
+
+// A move lays out the two items again and stops the old item's sliding; the
+// redraw starts the new one's.
+TEST_F(ListTest, AMoveStopsTheSlidingAndTheRedrawStartsTheNewItems) {
+  ListActiveColor = 0x1234;
+  Make(KCP_LISTINDEX_NUMBER, 3, 0, 0);
+  ChangeList(&L, 0, LK_ADD_TEXT, const_cast<char*>("A first entry with a name far too long for its row"), 0);
+  ChangeList(&L, 1, LK_ADD_TEXT, const_cast<char*>("Then a second one that is just as long as the first"), 0);
+  const u32 text = lk_TimerId(TIMER_LIST_TEXT_SLIDING);
+  for (u8& f : L.stObj) f = 1;
+  DisplayList(&L);
+  ASSERT_GT(L.TextSlidingWidth, 0u);
+  ASSERT_GT(RtkTimerExtractValue(text), 0u);
+  lk_ListSlideStep(&L, false), lk_ListSlideStep(&L, false);
+  ASSERT_GT(L.TextSlidingCount, 0u);
+  ListMove(&L, LK_KEY_DOWN, 0);
+  EXPECT_EQ(L.TextSlidingCount, 0u);
+  EXPECT_EQ(L.TextSlidingWidth, 0u);
+  EXPECT_EQ(RtkTimerExtractValue(text), 0u);
+  EXPECT_EQ(L.pList[1].Text.textinfo.data, L.pList[1].pText);
+  DisplayList(&L);
+  EXPECT_GT(L.TextSlidingWidth, 0u);
+  EXPECT_GT(RtkTimerExtractValue(text), 0u);
+  EXPECT_EQ(L.TextSlidingPos.y, 21 + 18 + 1);
+  ListMove(&L, LK_KEY_DOWN, 0);  // to a short item
+  DisplayList(&L);
+  EXPECT_EQ(L.TextSlidingWidth, 0u);
+  EXPECT_EQ(RtkTimerExtractValue(text), 0u);
+  lk_ListStopSliding(&L);
+}
+
+// A row's text window: 20 high (less 4) for a one-line row, 18 a line for a
+// text object of more lines a page, capped at the row's area; the lines
+// below the first are written 18 pixels apart.
+TEST_F(ListTest, MultiLineRowsTakeTheirObjectsLines) {
+  static char k_Text[] = "first linesecond line";
+  kdxTextLineInfo_t lines[2] = {{0, 10}, {10, 11}};
+  struct Case {
+    u16 nbLines, perPage, area, height;
+    bool second;
+  };
+  for (const Case& c : {Case{0, 0, 18, 20, false}, Case{1, 1, 18, 20, false}, Case{2, 2, 36, 36, true},
+                        Case{2, 3, 36, 36, true}, Case{2, 2, 18, 18, false}}) {
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0x4321);
+    List_data_t it{};
+    it.pText = k_Text;
+    it.Text.textinfo = kdxTextInfo_t{c.nbLines, lines, k_Text};
+    it.Text.scrollinfo.lines_per_page = c.perPage;
+    EXPECT_EQ(libListDisplay(Position_t{0, 21, 107, c.area}, &it, KCP_LISTINDEX_NONE, 0, 0, LK_VALUE_NONE),
+              c.height)
+        << c.nbLines << "/" << c.perPage << "/" << c.area;
+    int ink = 0;
+    for (int y = 21 + 19; y < 21 + 36; ++y)
+      for (int x = 18; x < 124; ++x) ink += vScreenMem[y * 128 + x] != 0x4321;
+    EXPECT_EQ(ink > 0, c.second) << c.nbLines << "/" << c.perPage << "/" << c.area;
+  }
+}
+
 // ---------------------------------------------------------------- pages and previews
 
 // Ticks a timer has to run (the kernel counts the tick in progress: 1 more).
@@ -1016,6 +1127,141 @@ TEST_F(LookMenuTest, LongListCursorAndMoves) {
   EXPECT_EQ(l.CurList, 5);
   EXPECT_EQ(l.FirstDspList, 1);
   EXPECT_EQ(lk_LongListMove(&l, 7), 0);
+}
+
+// Only the current row is a text object: the others are read from the box
+// for each drawing; a current name wider than its row slides on strip 16
+// (7 pixels less beside a message icon) and stops when the cursor leaves it.
+TEST_F(LookMenuTest, LongListKeepsTheCurrentRowAndSlidesIt) {
+  g_Outbox.clear();
+  for (int i = 0; i < 12; ++i) g_Outbox.push_back("name" + std::to_string(i));
+  g_Outbox[3] = "A sender whose name is far too long for the row";
+  const u32 timer = lk_TimerId(TIMER_LIST_TEXT_SLIDING);
+  LongList_t l{};
+  const Position_t p{0, 21, 128, 90};
+  lk_PutLongList(&l, LONGLIST_SMS_INBOX, &g_Outbox, 12, 2, 0);
+  lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  ASSERT_NE(l.DspData.textinfo.data, nullptr);
+  EXPECT_STREQ(l.DspData.textinfo.data, "name2");
+  EXPECT_EQ(l.DspData.textinfo.nb_lines, 1);
+  EXPECT_EQ(l.TextSlidingWidth, 0u);
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  g_Outbox[2] = "renamed";  // the kept row is not read again
+  g_NameReads = 0;
+  for (u8& f : l.stObj) f = 1;
+  lk_DisplayLongList(&l);
+  EXPECT_EQ(g_NameReads, 4) << "five rows, the current one kept";
+  EXPECT_STREQ(l.DspData.textinfo.data, "name2");
+
+  ASSERT_EQ(lk_LongListMove(&l, LK_KEY_DOWN), LK_KEY_DOWN);
+  EXPECT_STREQ(l.DspData.textinfo.data, g_Outbox[3].c_str());
+  char cut[151];
+  std::snprintf(cut, sizeof cut, "%s", g_Outbox[3].c_str());
+  const u16 w = lk_CutForSliding(cut, sizeof cut);
+  ASSERT_GT(w, l.ListPos.w + 20);
+  EXPECT_EQ(l.TextSlidingWidth, w - l.ListPos.w + 2 - 7);
+  EXPECT_GT(RtkTimerExtractValue(timer), 0u);
+  lk_DisplayLongList(&l);
+  EXPECT_EQ(l.TextSlidingPos.y, 21 + 18 * 3 + 1);
+  EXPECT_EQ(l.TextSlidingPos.x, 23 + 2);
+  EXPECT_EQ(lk_LongListSlideStep(&l, false), 109u) << "turns at the start";
+  EXPECT_EQ(lk_LongListSlideStep(&l, false), 8u);
+  EXPECT_EQ(l.TextSlidingCount, 1u);
+  EXPECT_EQ(lk_LongListSlideStep(&l, true), 0u) << "no value";
+
+  ASSERT_EQ(lk_LongListMove(&l, LK_KEY_DOWN), LK_KEY_DOWN);
+  EXPECT_STREQ(l.DspData.textinfo.data, "name4");
+  EXPECT_EQ(l.TextSlidingWidth, 0u);
+  EXPECT_EQ(l.TextSlidingCount, 0u);
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  // The display's invalidations queue messages here: count the row's block.
+  const u32 held = BlocksInUse();
+  lk_PutLongList(&l, LONGLIST_SMS_INBOX, &g_Outbox, 3, 0, 0);  // the old contents let go
+  EXPECT_EQ(BlocksInUse(), held - 1);
+  lk_SetLongList(&l);
+  EXPECT_EQ(BlocksInUse(), held);
+  lk_DestroyLongList(&l);
+  EXPECT_EQ(BlocksInUse(), held - 1);
+  EXPECT_EQ(l.DspData.textinfo.data, nullptr);
+}
+
+// The current row's value box: below the row, above it when below would
+// pass the list; its right end at the list's.
+TEST_F(LookMenuTest, LongListValueBoxBelowOrAbove) {
+  ValueMainColor = 0x2222, ListNormalColor = 0x4444;
+  struct Case {
+    u16 cur;
+    int fillTop;  // first row of the box's fill
+  };
+  for (const Case& c : {Case{0, 21 + 16 + 1}, Case{2, 21 + 36 + 16 + 1}, Case{4, 21 + 72 - 18 + 1}}) {
+    LongList_t l{};
+    const Position_t p{0, 21, 128, 90};
+    lk_PutLongList(&l, LONGLIST_MBOX_VOICE, nullptr, 5, c.cur, 0);
+    lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+    lk_SetLongList(&l);
+    char* v = static_cast<char*>(RtkGetMemory(8));
+    std::strcpy(v, "12 KB");
+    l.ValueData.textinfo.data = v;
+    for (u8& f : l.stObj) f = 1;
+    lk_DisplayLongList(&l);
+    const int x = l.ListPos.x + l.ListPos.w - 5;
+    int top = -1;
+    for (int y = 21; y < 128 && top < 0; ++y)
+      if (vScreenMem[y * 128 + x] == 0x2222) top = y;
+    EXPECT_EQ(top, c.fillTop) << c.cur;
+    lk_DestroyLongList(&l);
+    EXPECT_EQ(l.ValueData.textinfo.data, nullptr);
+  }
+}
+
+// Names of the image and sound lists whose files the flash file system
+// marks protected are written in green.
+TEST(LongListProtected, ProtectedMediaNamesAreGreen) {
+  ASSERT_TRUE(ffsr_Boot());
+  RtkInitSem(22, 1, 1);  // the file library's
+  gfl00_01Initialisations();
+  TFFS_100TFFSInitBaseDir();
+  Rtk8_InitTimers(a_TimDescTable);
+  for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
+  rtktest_RouteProcesses();
+  const u16 sunset[] = {'s', 'u', 'n', 's', 'e', 't', '.', 'j', 'p', 'g', 0};
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSIMAGE, sunset, "img", 3), TFS_SUCCESS);
+  const u16 waltz[] = {'w', 'a', 'l', 't', 'z', 0};
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSSOUND, waltz, "snd", 3), TFS_SUCCESS);
+  LongList_t l{};
+  struct Case {
+    u8 type;
+    const char* name;
+    bool protectedName;
+  };
+  for (const Case& c : {Case{LONGLIST_MBOX_IMAGE, "sunset.jpg", false}, Case{LONGLIST_MBOX_MELODY, "waltz", false}}) {
+    l.LongListType = c.type;
+    EXPECT_EQ(lk_LongListItemProtected(&l, c.name), c.protectedName) << c.name;
+  }
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(DIR_MMS_MMSIMAGE, sunset, FM_DRM), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(DIR_MMS_MMSSOUND, waltz, FM_DRM), TFS_SUCCESS);
+  for (const Case& c : {Case{LONGLIST_MBOX_IMAGE, "sunset.jpg", true}, Case{LONGLIST_MMS_IMAGE, "sunset.jpg", true},
+                        Case{LONGLIST_MBOX_MELODY, "waltz", true}, Case{LONGLIST_DIR_MGN_MELODY, "waltz", true},
+                        Case{LONGLIST_MBOX_MELODY, "sunset.jpg", false}, Case{LONGLIST_MBOX_IMAGE, "waltz", false},
+                        Case{LONGLIST_SMS_INBOX, "sunset.jpg", false}, Case{LONGLIST_MBOX_VOICE, "waltz", false}}) {
+    l.LongListType = c.type;
+    EXPECT_EQ(lk_LongListItemProtected(&l, c.name), c.protectedName) << int(c.type) << " " << c.name;
+  }
+  // Row 0 of the media box's pictures is "sunset.jpg": green on a row not highlighted.
+  ListNormalColor = 0x4444;
+  const Position_t p{0, 21, 128, 90};
+  lk_PutLongList(&l, LONGLIST_MBOX_IMAGE, nullptr, 3, 1, 0);
+  lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  for (u8& f : l.stObj) f = 1;
+  lk_DisplayLongList(&l);
+  int green = 0;
+  for (int y = 22; y < 38; ++y)
+    for (int x = 18; x < 124; ++x) green += vScreenMem[y * 128 + x] == 0x07E0;
+  EXPECT_GT(green, 20);
+  lk_DestroyLongList(&l);
+  ffsr_Shutdown();
 }
 
 TEST_F(LookMenuTest, OutboxShowsTheNewestFirst) {
