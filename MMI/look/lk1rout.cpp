@@ -34,6 +34,7 @@ u8 gv_sim_init_finished;
 u8 gv_init_finished;
 
 void (*gp_lk_BnxTimer)();
+void (*gp_lk_BnxMsgSize)(bool);
 
 namespace {
 

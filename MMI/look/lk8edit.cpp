@@ -158,6 +158,16 @@ u16 lk8_MccEdit(t_me* pp_Me) {
       lk6_1RestoreContext(1, r.v_EditorCtx);
       return 1;
     }
+    if (r.v_Started) {
+      // Stored outside a context: the editor itself is resumed.
+      lk6_look_editor_restore(&r);
+      r = t_UdbEditor{};
+      pp_Me->v_State = MCC_EDIT_S;
+      pp_Me->v_MsgToBeRestored = RESTORE_WAIT;
+      lk6_look_editor_register();
+      lk2_set_keyboard(KBD_EDIT);
+      return 1;
+    }
   }
   lk2_20_init_editor(vl_Editor, static_cast<u8>(m->v_attrib5 & 0xFF));
   SetKeyboardAndTitle(pp_Me, vl_Editor);
@@ -612,7 +622,10 @@ u16 lk8_MccEditS(t_me* pp_Me) {
       lk2_ResetScript();
       return 2;
     case lkedit::APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND:
+      if (gp_lk_BnxMsgSize != nullptr) gp_lk_BnxMsgSize(true);
       return 1;
+    case lknav::MAPI_ATP_BYTE_COUNT_IND:
+      return ReInit(pp_Me);
     case lknav::MAPI_ATP_CONNECT_IND:
     case lknav::MAPI_ATP_DISCONNECT_IND:
       lk6_0StoreContext(2, 1);
