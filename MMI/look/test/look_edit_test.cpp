@@ -22,6 +22,9 @@ void set1_1write_eepromT9(const u8* pp_Data) { g_Calls.push_back("input mode " +
 // The messaging module's memory-full refresh.
 void sms2_54UpdateLookFlag(u8 vp_Flag) { g_Calls.push_back("sms flags " + std::to_string(vp_Flag)); }
 void sms2_57CtrlMsgIcon() { g_Calls.push_back("sms icon"); }
+// A call ringing (state 4) or not.
+static bool g_Ringing;
+bool cal4_3IsCallInState(u8 vp_State) { return vp_State == 4 && g_Ringing; }
 
 namespace {
 
@@ -441,6 +444,46 @@ TEST_F(Edit, ThePackedSizeIndicationRedrawsTheMessageSize) {
   EXPECT_EQ(s_Redraws, 1);
   EXPECT_EQ(State(), MCC_EDIT_S);
   gp_lk_BnxMsgSize = nullptr;
+}
+
+// The in-call editors' own indications: the call's end stores the dial
+// editors in the idle stack, an alarm while a call rings waits behind the
+// in-call service editor; everything else stores the screen as usual.
+TEST_F(Edit, TheInCallEditorsKeepTheirScreenByTheirOwnIndicationRows) {
+  const struct {
+    u8 editor;
+    u16 op;
+    bool ringing;
+    u8 stack;  // 0: kept for replay, nothing stored
+  } cases[] = {
+      {13, lkop::APPI_CALL_ASYNC_DISCONNECT_IND, false, 1}, {32, lkop::APPI_CALL_ASYNC_DISCONNECT_IND, false, 1},
+      {33, lkop::APPI_CALL_ASYNC_DISCONNECT_IND, false, 1}, {21, lkop::APPI_CALL_ASYNC_DISCONNECT_IND, false, 2},
+      {ED_SS_INCALL, lkop::MOBI_CLK_ALARM_EVENT_IND, true, 0}, {ED_SS_INCALL, lkop::MOBI_CLK_ALARM_EVENT_IND, false, 2},
+      {21, lkop::MOBI_CLK_ALARM_EVENT_IND, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.editor});
+    SCOPED_TRACE(c.op);
+    const t_mcc k_Open[] = {I(MCC_EDIT, 0, c.editor, k_Filter, 0), AFTER};
+    Open(k_Open, "12");
+    g_Stores.clear();
+    g_Ringing = c.ringing;
+    if (c.ringing) gs_look.v_flag |= FL_INCALL;
+    Dispatch(Msg(c.op, PROCESS_MMI, Bytes(8, 0)));
+    g_Ringing = false;
+    gs_look.v_flag &= ~FL_INCALL;
+    if (c.stack == 0) {
+      EXPECT_TRUE(g_Stores.empty());
+      EXPECT_EQ(State(), MCC_EDIT_S) << "the editor stays";
+    } else {
+      ASSERT_EQ(g_Stores.size(), 1u);
+      EXPECT_EQ(g_Stores[0].first, c.stack);
+      EXPECT_EQ(g_Stores[0].second, 1);
+      EXPECT_NE(State(), MCC_EDIT_S);
+    }
+    lk5_3DeleteAllStoredMsg();
+    lk2_11init_menu_edit_fsm();
+  }
 }
 
 // A service code typed: an editor of type 7 steps on past the editing
