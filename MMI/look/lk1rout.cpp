@@ -40,6 +40,7 @@ u8 gv_MainlightStatus = 1;
 u8 gv_audiopath;
 
 void (*gp_lk_BnxTimer)();
+void (*gp_lk_BnxMsgSize)(bool);
 
 namespace {
 

@@ -136,6 +136,9 @@ typedef struct st_UdbEditor {
   u8 v_InputMode, v_EditorCtx;
 } t_UdbEditor;
 void lk6_look_editor_register();
+// Brings a stored editor record back as the running editor and asks the
+// editor process to resume it; a stored-input record is cleared.
+void lk6_look_editor_restore(const t_UdbEditor* pp_Record);
 // Stored-input records of the messaging (3) and memo (4) editors.
 enum : u8 { ED_NEWMEMO = 44, ED_BNX = 55, LK_INPUT_BNX = 3, LK_INPUT_MEMO = 4 };
 extern t_UdbEditor gs_StoreInputBuf[5];

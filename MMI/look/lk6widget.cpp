@@ -187,6 +187,12 @@ void lk6_look_timeout_register(u8 vp_Timer, u32 vp_Ms) {
   RtkStartTimer(t.v_TimerId, LK_MMI_TASK, lk_MsTicks(vp_Ms), RTK_TIMER_ONE_SHOT, vl_Precision);
 }
 
+void lk6_look_editor_restore(const t_UdbEditor* pp_Record) {
+  // A copy: restoring clears the stored-input record it may come from.
+  t_UdbEditor vl_Record = *pp_Record;
+  EditorRestore(&vl_Record);
+}
+
 void lk6_look_editor_register() {
   lk6_RegisterRestoreProc(RESTORE_EDIT, nullptr, EditorStore, EditorRestore, EditorDestroy);
 }

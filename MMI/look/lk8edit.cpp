@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "call.h"
 #include "lk6ctx.h"
 #include "lk5popup.h"
 #include "lk8input.h"
@@ -45,6 +46,7 @@ enum : u16 { MODE_TYPE = 12, MODE_MODE = 16, MODE_SHIFT = 17, MODE_TONE = 18, MO
              MODE_END = 24 };
 enum : u8 { MODE_CHANGE = 0, MODE_SYMBOL_MOVE = 2, SAVED_SCREEN = 2 };
 enum : u8 { ED_STK_ALPHANUM = 39, ED_STK_ALPHANUM2 = 40, ED_SET_GREETMSG = 64 };
+enum : u8 { ED_SMS_PHONE_NUMBER2 = 32, ED_VM_PHONE_NUMBER = 33, CALL_MT_ALERT = 4 };
 enum : u16 { TXT_SYMBOLS = 566 };
 enum : u32 { STK_NO_RESP_TICKS = 13002 };
 
@@ -156,6 +158,16 @@ u16 lk8_MccEdit(t_me* pp_Me) {
     t_UdbEditor& r = gs_StoreInputBuf[vl_Editor == ED_BNX ? LK_INPUT_BNX : LK_INPUT_MEMO];
     if (r.v_Started && r.v_InCtx != 0) {
       lk6_1RestoreContext(1, r.v_EditorCtx);
+      return 1;
+    }
+    if (r.v_Started) {
+      // Stored outside a context: the editor itself is resumed.
+      lk6_look_editor_restore(&r);
+      r = t_UdbEditor{};
+      pp_Me->v_State = MCC_EDIT_S;
+      pp_Me->v_MsgToBeRestored = RESTORE_WAIT;
+      lk6_look_editor_register();
+      lk2_set_keyboard(KBD_EDIT);
       return 1;
     }
   }
@@ -555,7 +567,20 @@ u16 Indication(t_me* pp_Me) {
     lk2_20_t9menu_rsp(0, 0);
     lk_SetInputState(0);
   }
-  lk6_0StoreContext(2, 1);
+  if ((e == ED_SCRATCHPAD_1 || e == ED_SMS_PHONE_NUMBER2 || e == ED_VM_PHONE_NUMBER) &&
+      op == lkop::APPI_CALL_ASYNC_DISCONNECT_IND) {
+    // The call's end goes back to this editor: an idle screen stored
+    // waiting in an editor gives way to it.
+    if (const u8 l = lk6_IsStateStored(1, MCC_EDIT_S); l != 0) lk6_ClearOneContext(1, l);
+    lk6_0StoreContext(1, 1);
+  } else if (e == ED_SS_INCALL && op == lkop::MOBI_CLK_ALARM_EVENT_IND && cal4_3IsCallInState(CALL_MT_ALERT) &&
+             (gs_look.v_flag & FL_INCALL) != 0) {
+    // Held until the call screen: the store replays no alarm to this
+    // editor in a call (outside one it would come back at once, forever).
+    return Keep();
+  } else {
+    lk6_0StoreContext(2, 1);
+  }
   if (e == ED_PBSEARCH) return ReInit(pp_Me);
   lk2_ResetScript();
   return 2;
@@ -612,7 +637,10 @@ u16 lk8_MccEditS(t_me* pp_Me) {
       lk2_ResetScript();
       return 2;
     case lkedit::APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND:
+      if (gp_lk_BnxMsgSize != nullptr) gp_lk_BnxMsgSize(true);
       return 1;
+    case lknav::MAPI_ATP_BYTE_COUNT_IND:
+      return ReInit(pp_Me);
     case lknav::MAPI_ATP_CONNECT_IND:
     case lknav::MAPI_ATP_DISCONNECT_IND:
       lk6_0StoreContext(2, 1);

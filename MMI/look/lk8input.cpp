@@ -412,11 +412,15 @@ void lk_DisplayEditor(const t_mes* p_message) {
   if (!p_message->v_IsTimer && p_message->v_OperationType == ECHO_APPI && p_message->v_Inparam != 0) {
     const auto* m = static_cast<const t_MsgHeader*>(rtk_U32ToPtr(p_message->v_Inparam));
     if (!lk_TakeEditorEcho(reinterpret_cast<const u8*>(m), m->v_Length)) return;
+    // The Chinese modes' text lies above the candidate strip, as laid out.
+    const bool zh = Chinese(&b);
+    if (zh) ShrinkChinese(&b, LK_CHINESE_STRIP);
     kcp_MakeInputBoxTextObj(&b, &gs_Editor);
     kdxGetDisplayStartLine(&b.DspData, static_cast<u16>(b.cursor.index + b.cursor.complength));
     kcp_SetScrollbarWithText(&b.DspData, &b.Scrollbar);
     b.cursor.state = KDX_CURSORSTATE_HIDE;
     kdxGetTextCursorPos(b.TextPos, &b.TextStyle, &b.DspData, &b.cursor);
+    if (zh) ShrinkChinese(&b, -LK_CHINESE_STRIP);
     for (u8& f : b.stObj) f = 1;
     if (gs_Editor.v_Editor == ED_DIAL_PREP || gs_Editor.v_Editor == ED_SCRATCHPAD_1)
       DrawFillBox(Position_t{0, 21, 128, 90}, LK_SKIN_BACKGROUND, 0);

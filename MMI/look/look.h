@@ -220,6 +220,9 @@ constexpr u32 lk_TimerId(u8 vp_Index) { return 0x333300u + vp_Index; }
 // The messaging engine's device timer (TIMER_BRENIX) expired; set by its
 // device layer when it starts the timer.
 extern void (*gp_lk_BnxTimer)();
+// Redraws the messaging editor's size line (true: and invalidates it); set
+// by the messaging write screen when it draws.
+extern void (*gp_lk_BnxMsgSize)(bool);
 // Milliseconds as kernel ticks: (ms x 1000 / 4615) / 2 + 1.
 u32 lk_MsTicks(u32 vp_Ms);
 

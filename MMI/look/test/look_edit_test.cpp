@@ -22,6 +22,9 @@ void set1_1write_eepromT9(const u8* pp_Data) { g_Calls.push_back("input mode " +
 // The messaging module's memory-full refresh.
 void sms2_54UpdateLookFlag(u8 vp_Flag) { g_Calls.push_back("sms flags " + std::to_string(vp_Flag)); }
 void sms2_57CtrlMsgIcon() { g_Calls.push_back("sms icon"); }
+// A call ringing (state 4) or not.
+static bool g_Ringing;
+bool cal4_3IsCallInState(u8 vp_State) { return vp_State == 4 && g_Ringing; }
 
 namespace {
 
@@ -359,6 +362,128 @@ TEST_F(Edit, TheMessageTooLongMenuAndIndicationsYield) {
   EXPECT_EQ(gs_Editor.v_EditorState, 2);
   EXPECT_TRUE(Saw("store ctx"));
   EXPECT_NE(State(), MCC_EDIT_S);
+}
+
+// A messaging or memo input stored outside a context: the opening
+// resumes that editor instead of starting one, and waits in the editing
+// wait for the editor process's state confirmation.
+TEST_F(Edit, AStoredInputWithoutAContextResumesItsEditor) {
+  const struct {
+    u8 editor, record;
+  } cases[] = {{ED_BNX, LK_INPUT_BNX}, {ED_NEWMEMO, LK_INPUT_MEMO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.editor});
+    const t_mcc k_Open[] = {I(MCC_EDIT, 0, c.editor, k_Filter, 0), AFTER};
+    t_UdbEditor& r = gs_StoreInputBuf[c.record];
+    r = t_UdbEditor{};
+    r.v_Editor = c.editor, r.v_EditorId = 5, r.v_Started = true, r.v_MaxSize = 300, r.v_InputLength = 7;
+    r.a_Softkey[0] = 0x42;
+    InputBox_Destroy(&gs_Editor.s_InputBox);
+    gs_Editor = t_editor{};
+    g_Sent.clear();
+    gv_KbdConfig = 0;
+    Start(k_Open);
+    EXPECT_EQ(State(), MCC_EDIT_S);
+    EXPECT_EQ(Me().v_MsgToBeRestored, 4);
+    EXPECT_EQ(gv_KbdConfig, 6);
+    EXPECT_FALSE(Sent(APPI_EDP_INIT_EDITOR_REQ)) << "no new editor";
+    EXPECT_TRUE(Sent(APPI_EDP_CHANGE_EDITOR_STATE_REQ)) << "the stored one resumed";
+    EXPECT_FALSE(Saw("restore ctx"));
+    EXPECT_EQ(gs_Editor.v_Editor, c.editor);
+    EXPECT_EQ(gs_Editor.v_EditorId, 5);
+    EXPECT_EQ(gs_Editor.v_MaxSize, 300);
+    EXPECT_EQ(gs_Editor.v_InputLength, 7);
+    EXPECT_EQ(reinterpret_cast<const u8*>(&gs_Editor.s_Softkey)[0], 0x42);
+    EXPECT_FALSE(gs_Editor.v_Started) << "until the editor process confirms";
+    EXPECT_FALSE(gs_StoreInputBuf[c.record].v_Started) << "the slot cleared";
+    FromEdp(lkedit::APPI_EDP_CHANGE_EDITOR_STATE_CNF, StateCnf("resumed", 5));
+    EXPECT_TRUE(gs_Editor.v_Started);
+    EXPECT_EQ(State(), MCC_EDIT_S);
+    lk2_11init_menu_edit_fsm();
+  }
+  // Held in a context, the context is restored instead.
+  t_UdbEditor& r = gs_StoreInputBuf[LK_INPUT_BNX];
+  r = t_UdbEditor{};
+  r.v_Editor = ED_BNX, r.v_Started = true, r.v_InCtx = 1, r.v_EditorCtx = 1;
+  g_Sent.clear();
+  const t_mcc k_Bnx[] = {I(MCC_EDIT, 0, ED_BNX, k_Filter, 0), AFTER};
+  Start(k_Bnx);
+  EXPECT_TRUE(Saw("restore ctx"));
+  EXPECT_FALSE(Sent(APPI_EDP_CHANGE_EDITOR_STATE_REQ));
+  r = t_UdbEditor{};
+}
+
+// The data connection's indications leave the editing wait: a connection
+// or disconnection stores the screen first, a byte count does not.
+TEST_F(Edit, DataConnectionIndicationsLeaveTheEditingWait) {
+  const struct {
+    u16 op;
+    bool stored;
+  } cases[] = {{lknav::MAPI_ATP_CONNECT_IND, true}, {lknav::MAPI_ATP_DISCONNECT_IND, true},
+               {lknav::MAPI_ATP_BYTE_COUNT_IND, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    Open(k_Name, "x");
+    Dispatch(Msg(c.op, PROCESS_ATPCTM, Bytes(8, 0)));
+    EXPECT_EQ(Saw("store ctx"), c.stored);
+    EXPECT_NE(State(), MCC_EDIT_S);
+  }
+}
+
+// The messaging editor's size line is redrawn by its indication, once the
+// write screen has drawn it.
+TEST_F(Edit, ThePackedSizeIndicationRedrawsTheMessageSize) {
+  static int s_Redraws;
+  s_Redraws = 0;
+  gp_lk_BnxMsgSize = nullptr;
+  Open(k_Name, "x");
+  FromEdp(lkedit::APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND, Bytes(4, 0));
+  EXPECT_EQ(State(), MCC_EDIT_S) << "without a write screen nothing to redraw";
+  gp_lk_BnxMsgSize = [](bool vp_Refresh) { s_Redraws += vp_Refresh ? 1 : 100; };
+  FromEdp(lkedit::APPI_EDP_BNX_DISPLAY_PACKEDSIZE_IND, Bytes(4, 0));
+  EXPECT_EQ(s_Redraws, 1);
+  EXPECT_EQ(State(), MCC_EDIT_S);
+  gp_lk_BnxMsgSize = nullptr;
+}
+
+// The in-call editors' own indications: the call's end stores the dial
+// editors in the idle stack, an alarm while a call rings waits behind the
+// in-call service editor; everything else stores the screen as usual.
+TEST_F(Edit, TheInCallEditorsKeepTheirScreenByTheirOwnIndicationRows) {
+  const struct {
+    u8 editor;
+    u16 op;
+    bool ringing;
+    u8 stack;  // 0: kept for replay, nothing stored
+  } cases[] = {
+      {13, lkop::APPI_CALL_ASYNC_DISCONNECT_IND, false, 1}, {32, lkop::APPI_CALL_ASYNC_DISCONNECT_IND, false, 1},
+      {33, lkop::APPI_CALL_ASYNC_DISCONNECT_IND, false, 1}, {21, lkop::APPI_CALL_ASYNC_DISCONNECT_IND, false, 2},
+      {ED_SS_INCALL, lkop::MOBI_CLK_ALARM_EVENT_IND, true, 0}, {ED_SS_INCALL, lkop::MOBI_CLK_ALARM_EVENT_IND, false, 2},
+      {21, lkop::MOBI_CLK_ALARM_EVENT_IND, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.editor});
+    SCOPED_TRACE(c.op);
+    const t_mcc k_Open[] = {I(MCC_EDIT, 0, c.editor, k_Filter, 0), AFTER};
+    Open(k_Open, "12");
+    g_Stores.clear();
+    g_Ringing = c.ringing;
+    if (c.ringing) gs_look.v_flag |= FL_INCALL;
+    Dispatch(Msg(c.op, PROCESS_MMI, Bytes(8, 0)));
+    g_Ringing = false;
+    gs_look.v_flag &= ~FL_INCALL;
+    if (c.stack == 0) {
+      EXPECT_TRUE(g_Stores.empty());
+      EXPECT_EQ(State(), MCC_EDIT_S) << "the editor stays";
+    } else {
+      ASSERT_EQ(g_Stores.size(), 1u);
+      EXPECT_EQ(g_Stores[0].first, c.stack);
+      EXPECT_EQ(g_Stores[0].second, 1);
+      EXPECT_NE(State(), MCC_EDIT_S);
+    }
+    lk5_3DeleteAllStoredMsg();
+    lk2_11init_menu_edit_fsm();
+  }
 }
 
 // A service code typed: an editor of type 7 steps on past the editing

@@ -203,6 +203,37 @@ TEST_F(List, EmsUserMelodiesPlayTheirIMelodyAndStepItsLevel) {
   EXPECT_FALSE(Saw("imelody 2")) << "no restart while nothing plays";
 }
 
+// The current entry set before a list is built is the one it shows
+// highlighted; the transfer goes to its link only from that entry, from any
+// other it ends the screen and steps on.
+TEST_F(List, TheCurrentEntrySetBeforeTheListIsHighlightedAndChoosesTheTransfer) {
+  constexpr t_mcc k_Set[] = {I(MCC_SET_CURLIST, 2), I(MCC_SET_LIST, 0, 20, 128, 90),
+                             I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, 3, 0), I(MCC_ADD_LIST, 0, LK_ADD_TEXT, 0, 100),
+                             I(MCC_ADD_LIST, 1, LK_ADD_TEXT, 0, 101), I(MCC_ADD_LIST, 2, LK_ADD_TEXT, 0, 102),
+                             I(MCC_DISP_LIST), AFTER};
+  Start(k_Set);
+  ASSERT_EQ(State(), MCC_NAVIG_LIST_RADIO);
+  EXPECT_EQ(DspList.CurList, 2);
+  EXPECT_EQ(gv_RadioOn, 2);
+  EXPECT_EQ(CurrentLongList, 2);
+  static constexpr t_mcc k_Linked[] = {I(MCC_TASK, 0, 7), I(MCC_EXIT)};
+  constexpr t_mcc k_Transf[] = {I(MCC_TRANSF_CURLIST, 2, 0, 0, 0, k_Linked), AFTER};
+  const struct {
+    u16 cur;
+    bool linked;
+  } cases[] = {{2, true}, {1, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cur);
+    DspList.CurList = c.cur;
+    g_Calls.clear();
+    Start(k_Transf);
+    EXPECT_EQ(Saw("task 0/7"), c.linked);
+    EXPECT_EQ(Saw("task 0/99"), !c.linked) << "the next instruction";
+  }
+  constexpr t_mcc k_Release[] = {I(MCC_RELEASE_LIST), AFTER};
+  Start(k_Release);
+}
+
 TEST_F(List, AnIndicationLeavesTheListAndTheReleaseEndsIt) {
   Start(k_Radio);
   Dispatch(Msg(lkop::APPI_CALL_USER_ALERT_IND, 45, {0, 0, 0, 0}));

@@ -744,6 +744,38 @@ TEST_F(LookPopupTest, EditorEchoRedrawsTheBox) {
   EXPECT_FALSE(lk_TakeEditorEcho(over.data(), static_cast<u16>(over.size())));
 }
 
+// An echo rebuilds the text as the layout made it: in the Chinese modes the
+// lines end above the candidate strip, and the heights come back whole.
+TEST_F(LookPopupTest, AnEchoInAChineseModeKeepsTheTextAboveTheStrip) {
+  const u16 fh = kreGetFontHeight(KRE_FONTSIZE_16);
+  const std::string text(120, 'w');  // more lines than either box shows
+  for (u8 mode : {u8{0}, u8{6}}) {
+    SCOPED_TRACE(int{mode});
+    Editor("", 0, Position_t{0, 21, 128, 90}, 0, 0, KDX_CURSORSTYLE_BAR, 0);
+    InputBox_t& b = gs_Editor.s_InputBox;
+    b.T9Mode = mode;
+    lk_InitInputBox(&b, &gs_Editor);
+    std::vector<u8> m = Echo(text, static_cast<u16>(text.size()));
+    auto* blk = static_cast<u8*>(RtkGetMemory(static_cast<u16>(m.size())));
+    std::memcpy(blk, m.data(), m.size());
+    t_mes mes{};
+    mes.v_OperationType = 0x370B, mes.v_Inparam = rtk_PtrToU32(blk);
+    lk_DisplayEditor(&mes);
+    RtkReleaseMemory(blk);
+    const u16 room = mode == 6 ? 90 - LK_CHINESE_STRIP : 90;
+    EXPECT_EQ(b.DspData.scrollinfo.lines_per_page, room / fh);
+    EXPECT_LE(b.cursor.area.y + b.cursor.area.h, 21 + room) << "the cursor on the last shown line";
+    EXPECT_EQ(b.TextPos.h, 90);
+    EXPECT_EQ(b.ClearPos.h, 90);
+    if (mode == 6) {
+      // The strip's rows are white, no text drawn into them.
+      for (int y = 66; y < 70; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(vScreenMem[y * 128 + x], 0xFFFF) << x << "," << y;
+    }
+    InputBox_Destroy(&b);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -286,6 +286,7 @@ void bnx_DisplayMsgSize(bool p_Refresh) {
 }
 
 void Bnx_Draw_SmsWrite() {
+  gp_lk_BnxMsgSize = bnx_DisplayMsgSize;
   bnx_DisplayMsgSize(false);
   DrawSoftkey(lk_get_sofk(SK_SMS_OPTIONS), 0, lk_get_sofk(SK_SMS_BACK), 0, nullptr, 0, 0);
   const s16 h = IsT9EditStateChinese(true) ? 91 - 46 : 91;

@@ -228,6 +228,14 @@ TEST_F(BnxTest, SizeCounterAndSendingScreensDrawTheirAreas) {
   EXPECT_EQ(Count(0, 20, 128, 108, 0x1234), 128 * 108) << "the title bar only";
   bnx_DisplayMsgSize(true);
   EXPECT_EQ(g_Invalid, (V{{0, 0, 128, 20}}));
+  // The write screen hands the counter to the editor's size indication.
+  gp_lk_BnxMsgSize = nullptr;
+  Bnx_Draw_SmsWrite();
+  ASSERT_EQ(gp_lk_BnxMsgSize, &bnx_DisplayMsgSize);
+  g_Invalid.clear();
+  gp_lk_BnxMsgSize(true);
+  EXPECT_EQ(g_Invalid, (V{{0, 0, 128, 20}}));
+  gp_lk_BnxMsgSize = nullptr;
   g_Invalid.clear();
   Fill(0x1234);
   Bnx_DisplaySendingNum(2, 3);
