@@ -148,14 +148,17 @@ class SmsKeys : public handsetcell::OnCell {
         found = &m;
     return found;
   }
-  // The right soft key in the messaging editor: the input-method menu
-  // (its first item current), DOWN to the item, the left soft key picks it
-  // and the editor comes back with its text.
-  void SwitchInput(int vp_Item, const char* vp_Golden) {
+  // The right soft key in the messaging editor: the input-method menu on
+  // the active method's item (Pinyin, Stroke, Quick English, English,
+  // Numbers, Symbols, Add Word), one key to the next item, the left soft
+  // key picks it and the editor comes back with its text.
+  void SwitchInput(int vp_From, const char* vp_Move, const char* vp_Golden) {
     Press("RSK");
-    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    ASSERT_TRUE(AwaitWait(MCC_NAVIGSD_S)) << gs_look.s_me.v_State;
     EXPECT_EQ(MaxItemMenu, 7);
-    for (int i = 0; i < vp_Item; ++i) Press("DOWN");
+    const u8 set = lk_MenuSet();
+    EXPECT_EQ(MenuId[set][1] + ScrollDspIndex[set][1], vp_From) << "the menu starts on the method in use";
+    Press(vp_Move);
     if (vp_Golden != nullptr) ExpectScreen(vp_Golden);
     Press("LSK");
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
@@ -193,12 +196,12 @@ class SmsKeys : public handsetcell::OnCell {
     EXPECT_EQ(g_Text, "Hello world. This is") << "a capital after \". \", the letters closed by time-out or key";
     if (vp_Predictive) {
       Keys({"#"});  // the space still by multi-tap
-      SwitchInput(2, "sms-keys-input-menu");  // Quick English
+      SwitchInput(3, "UP", "sms-keys-input-menu");  // English to Quick English
       if (HasFatalFailure()) return;
       EXPECT_EQ(GetCurModule(), 6) << "predictive";
       Keys({"4", "6", "6", "3"});
       EXPECT_EQ(g_Text, "Hello world. This is good") << "the word the keys 4663 spell";
-      SwitchInput(3, nullptr);  // English: multi-tap again
+      SwitchInput(2, "DOWN", nullptr);  // English: multi-tap again
       if (HasFatalFailure()) return;
       EXPECT_EQ(GetCurModule(), 4) << "multi-tap";
       EXPECT_EQ(g_Text, "Hello world. This is good") << "the word kept when the method changed";
