@@ -36,9 +36,9 @@ const t_mcc mcc_ed_IndParser[] = {
     I(MCC_IF, SG_ED, ED_IF_INPUT_ADDWORD, 0, 0, mcc_ed_input_addword),
     GOTO(mcc_ed_input_mainmenu_init),
 };
-// The main menu with the active input module's item current.
+// The main menu: task 116's list, which starts on the active input
+// module's item.
 const t_mcc mcc_ed_input_mainmenu_init[] = {I(MCC_TASK, SG_ED, 117, 0), GOTO(mcc_ed_input_mainmenu)};
-// Its list starts on the active module's item.
 const t_mcc mcc_ed_input_mainmenu[] = {
     I(MCC_TASK, SG_ED, 117, 1),
     I(MCC_TASK, SG_ED, 116),
