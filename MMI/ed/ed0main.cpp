@@ -197,10 +197,21 @@ u8 InputItem() {
   }
 }
 
+// The menu's list: its texts are the menu's own strings, its selected item
+// the one the menu starts on.
+t_LookListItem ga_InputItems[INPUT_ITEMS];
+t_LookList gs_InputList;
+
 void InputMenu() {
   static constexpr u16 k_FirstText = 561;
-  for (u16 i = 0; i < INPUT_ITEMS; ++i) CopyMenuTextList(lk_get_text(static_cast<u16>(k_FirstText + i)), 1, i);
+  for (u16 i = 0; i < INPUT_ITEMS; ++i) {
+    const char* t = lk_get_text(static_cast<u16>(k_FirstText + i));
+    CopyMenuTextList(t, 1, i);
+    ga_InputItems[i] = {0, t};
+  }
   gv_InputItem = InputItem();
+  gs_InputList = {INPUT_ITEMS, gv_InputItem, ga_InputItems};
+  lk3_9WritePointer(&gs_InputList);
 }
 
 void InputSelect() {

@@ -36,19 +36,15 @@ const t_mcc mcc_ed_IndParser[] = {
     I(MCC_IF, SG_ED, ED_IF_INPUT_ADDWORD, 0, 0, mcc_ed_input_addword),
     GOTO(mcc_ed_input_mainmenu_init),
 };
-// The main menu with the active input module's item current.
+// The main menu: task 116's list, which starts on the active input
+// module's item.
 const t_mcc mcc_ed_input_mainmenu_init[] = {I(MCC_TASK, SG_ED, 117, 0), GOTO(mcc_ed_input_mainmenu)};
 const t_mcc mcc_ed_input_mainmenu[] = {
     I(MCC_TASK, SG_ED, 117, 1),
     I(MCC_TASK, SG_ED, 116),
-    I(MCC_MENU, 0, 0, 7, 1 | MENU_TEXTS),
-    Item(MCC_NAVIGSA, mcc_ed_input_select_menu),
-    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
-    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
-    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
-    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
-    Item(MCC_NAVIGA, mcc_ed_input_select_menu),
-    Item(MCC_NAVIGEA, mcc_ed_input_select_menu),
+    I(MCC_DYNMENU, 0, 0, 0, 1 | MENU_OWN_STRINGS2),
+    I(MCC_DYNMENU_INDICATOR),
+    I(MCC_NAVIGSD, 0, 0, 0, 0, mcc_ed_input_select_menu),
     GOTO(mcc_ed_input_leave),
 };
 // The selection answered; item 6 goes on to the new word.

@@ -104,6 +104,14 @@ TEXTS = {
     387: ("Location", "位置"),
     528: ("On", "开"),
     529: ("Off", "关"),
+    # The input-method menu (the editor module's task 116), in the order of
+    # its answers: the active input module's item is the current one.
+    561: ("Pinyin", "拼音"),
+    562: ("CHN S Stroke", "简体笔画"),
+    563: ("Quick English", "快速英文"),
+    564: ("English", "英文"),
+    565: ("Numbers", "数字"),
+    566: ("Symbols", "符号"),
     567: ("Add Word", "添加单词"),
     575: ("SYM", "符号"),
     675: ("Unknown Error", "未知错误"),

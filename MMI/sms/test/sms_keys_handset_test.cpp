@@ -24,6 +24,7 @@
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk7anim.h"
+#include "predict.h"
 #include "look.h"
 #include "screenacc.h"
 #include "settings.h"
@@ -147,9 +148,26 @@ class SmsKeys : public handsetcell::OnCell {
         found = &m;
     return found;
   }
+  // The right soft key in the messaging editor: the input-method menu on
+  // the active method's item (Pinyin, Stroke, Quick English, English,
+  // Numbers, Symbols, Add Word), one key to the next item, the left soft
+  // key picks it and the editor comes back with its text.
+  void SwitchInput(int vp_From, const char* vp_Move, const char* vp_Golden) {
+    Press("RSK");
+    ASSERT_TRUE(AwaitWait(MCC_NAVIGSD_S)) << gs_look.s_me.v_State;
+    EXPECT_EQ(MaxItemMenu, 7);
+    const u8 set = lk_MenuSet();
+    EXPECT_EQ(MenuId[set][1] + ScrollDspIndex[set][1], vp_From) << "the menu starts on the method in use";
+    Press(vp_Move);
+    if (vp_Golden != nullptr) ExpectScreen(vp_Golden);
+    Press("LSK");
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    EXPECT_EQ(gs_Editor.v_Editor, ED_BNX) << "back in the messaging editor";
+    handset->RunFor(kSecond / 2);
+  }
   // Power-on on the default card, then by keys: Messages, Create, the text
   // by multi-tap, send, 1002, select, the send soft key.
-  void TypeAndSend() {
+  void TypeAndSend(bool vp_Predictive = false) {
     Start(hostsim::DefaultProfile());
     ASSERT_TRUE(Register());
     ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
@@ -176,6 +194,18 @@ class SmsKeys : public handsetcell::OnCell {
           "#", "4", "4", "4", "7", "7", "7", "7", "-"});
     EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << "every key stayed in the editor";
     EXPECT_EQ(g_Text, "Hello world. This is") << "a capital after \". \", the letters closed by time-out or key";
+    if (vp_Predictive) {
+      Keys({"#"});  // the space still by multi-tap
+      SwitchInput(3, "UP", "sms-keys-input-menu");  // English to Quick English
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(GetCurModule(), 6) << "predictive";
+      Keys({"4", "6", "6", "3"});
+      EXPECT_EQ(g_Text, "Hello world. This is good") << "the word the keys 4663 spell";
+      SwitchInput(2, "DOWN", nullptr);  // English: multi-tap again
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(GetCurModule(), 4) << "multi-tap";
+      EXPECT_EQ(g_Text, "Hello world. This is good") << "the word kept when the method changed";
+    }
     Press("SEND");  // send: the recipient's number editor
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
     EXPECT_NE(gs_Editor.v_Editor, ED_BNX);
@@ -395,6 +425,25 @@ TEST_F(SmsKeys, AnEmsPictureIsShownBitForBit) {
     }
   EXPECT_EQ(wrong, 0) << "pixels unlike the picture's bits";
   ExpectScreen("sms-keys-read-ems");
+}
+
+// The same message with a word by predictive keys: multi-tap, the right
+// soft key's input-method menu, Quick English, "good" by 4663, English
+// again; the SUBMIT carries the engine's whole text.
+TEST_F(SmsKeys, InputMethodSwitchedByKeysInTheMiddleOfTheMessage) {
+  TypeAndSend(true);
+  if (HasFatalFailure()) return;
+  const Bytes cp = AcknowledgeOnTheNetwork();
+  ASSERT_GE(cp.size(), 3u);
+  ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF));
+  const Bytes rp(cp.begin() + 3, cp.end());
+  ASSERT_GE(rp.size(), 5u);
+  const size_t sc = rp[3];
+  ASSERT_GE(rp.size(), 5 + sc);
+  const Bytes tpdu(rp.begin() + 5 + sc, rp.end());
+  ASSERT_GE(tpdu.size(), 10u);
+  const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;
+  EXPECT_EQ(Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]), "Hello world. This is good");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A text typed and sent by keys alone on the test network's cell (virtual
 // Um, real time): the booted handset (the lab subscriber 1001, the test SIM
-// access module in its slot) types it by multi-tap and sends it to 1002; a
+// access module in its slot) types it by multi-tap, a word by predictive
+// keys after switching the input method, and sends it to 1002; a
 // second handset process on card 1002 takes it. tshark reads the SUBMIT in
 // the first capture and the DELIVER in the second's. The messaging engine
 // is not in the tree: a test engine keeps the text the editor's input
@@ -127,6 +128,17 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
         "7", "7", "7", "-", "5", "5", "5", "-", "3", "-", "1", "#", "8", "-", "4", "4", "-", "4", "4", "4", "7", "7", "7", "7",
         "#", "4", "4", "4", "7", "7", "7", "7", "-"});
   ASSERT_EQ(g_Text, "Hello world. This is");
+  // The space, then the right soft key's input-method menu (on English):
+  // UP to Quick English, "good" by 4663, and English again by DOWN.
+  Keys({"#", "RSK"});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIGSD_S));
+  Keys({"UP", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"4", "6", "6", "3", "RSK"});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIGSD_S));
+  Keys({"DOWN", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  ASSERT_EQ(g_Text, "Hello world. This is good");
   Keys({"SEND"});
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   Keys({"1", "0", "0", "2", "LSK"});
@@ -139,7 +151,7 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
   EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.tp-da"), "1002\n");
-  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.sms_text"), "Hello world. This is\n");
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.sms_text"), "Hello world. This is good\n");
   // The second handset takes the DELIVER from 1001.
   std::string from;
   for (int i = 0; i < 60 && from.empty(); ++i) {
@@ -147,7 +159,7 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
     from = Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.tp-oa");
   }
   EXPECT_EQ(from, "1001\n");
-  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "Hello world. This is\n");
+  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "Hello world. This is good\n");
 }
 
 }  // namespace
