@@ -14,6 +14,7 @@
 
 #include "guf.h"
 #include "handsetlab.h"
+#include "rtkpool.h"
 #include "smsint.h"
 #include "smslab.h"
 #include "smssend.h"
@@ -52,11 +53,22 @@ const t_sms_Engine k_Engine = {
     },
     [] {}, [] {}, [](u8, u8) {}, nullptr};
 
-// The second handset on 1002.
+// The second handset on 1002, its PC port on TCP.
 class SecondHandset : public smslab::SecondHandset {
  public:
-  explicit SecondHandset(const std::string& dir) : smslab::SecondHandset(FW_HANDSET_BIN, dir, "sms") {}
+  explicit SecondHandset(const std::string& dir) : smslab::SecondHandset(FW_HANDSET_BIN, dir, "sms", 47104) {}
 };
+
+// The texts of the messages an AT+CMGL answer in text mode lists, in order.
+std::vector<std::string> ListedTexts(const std::string& vp_Answer) {
+  std::vector<std::string> v;
+  for (size_t at = vp_Answer.find("+CMGL: "); at != std::string::npos; at = vp_Answer.find("+CMGL: ", at + 1)) {
+    const size_t text = vp_Answer.find("\r\n", at);
+    if (text == std::string::npos) break;
+    v.push_back(vp_Answer.substr(text + 2, vp_Answer.find("\r\n", text + 2) - text - 2));
+  }
+  return v;
+}
 
 class SmsLab : public handsetlab::LabHandset {
  protected:
@@ -105,9 +117,13 @@ class SmsLab : public handsetlab::LabHandset {
       h->v_OperationType = a.op;
       std::memcpy(h + 1, a.body.data(), h->v_Length - sizeof(t_MsgHeader));
       const u8 kind = a.op == APPI_SMS_SEND_MSG_CNF ? SMS_RP_CNF : SMS_RP_ERR;
-      hs().Inject([kind] {
+      // In a kernel block as the supervisor's own: a kept error links it.
+      hs().Inject([kind, h] {
+        auto* b = static_cast<t_MsgHeader*>(RtkGetMemory(h->v_Length));
+        std::memcpy(static_cast<void*>(b), s_Reply, h->v_Length);
         const t_mcc m = {MCC_BSRP, SG_SMS, BSRP_SMS_SEND_MSG, 0, 0, nullptr, 0};
-        sms0_2rp(rtk_PtrToU32(s_Reply), kind, &m);
+        sms0_2rp(rtk_PtrToU32(b), kind, &m);
+        RtkReleaseMemory(b);
       });
       hs().RunFor(kSecond / 100);
       if (kind == SMS_RP_ERR || k >= g_BuiltTotal()) break;
@@ -190,6 +206,15 @@ TEST_F(SmsLab, ThreePartsToASecondHandsetWithReportsAndValidity) {
                         " -E separator=, 2>/dev/null | paste -sd, -");
   }
   EXPECT_EQ(parts, "1,2,3\n");
+  // It holds the three parts of reference 77, unread, on its card: its own
+  // answer on its PC port (text mode shows a text with a header in hex).
+  ASSERT_NE(other.At("AT+CMGF=1").find("OK"), std::string::npos);
+  const std::string listed = other.At("AT+CMGL=\"REC UNREAD\"");
+  std::vector<std::string> mine;
+  for (const std::string& t : ListedTexts(listed))
+    if (t.size() > 12 && t.compare(0, 10, "0500034D03") == 0) mine.push_back(t.substr(10, 2));
+  std::sort(mine.begin(), mine.end());
+  EXPECT_EQ(mine, (std::vector<std::string>{"01", "02", "03"})) << listed;
 }
 
 // Fourteen parts leave as twelve, each announcing twelve.
@@ -207,25 +232,32 @@ TEST_F(SmsLab, FourteenPartsLeaveAsTwelve) {
   EXPECT_EQ(Submits("gsm_sms.udh.mm.msg_part").back(), "12");
 }
 
-// A text to a number the network does not know ends in the error reply,
-// its cause kept with its text.
+// A text to a number the network does not serve ends in the error reply:
+// the network's RP-ERROR cause (38: its route for unknown destinations is
+// down, on the network of this test) kept with its text after the
+// supervisor's last attempt.
 TEST_F(SmsLab, ATextToAnUnknownNumberEndsInTheErrorReply) {
   Ready("sms_lab_unknown.pcap");
   if (HasFatalFailure()) return;
   MakeParts(1);
   Settings("99999");
   const auto answers = SendParts();
-  ASSERT_EQ(answers.size(), 1u) << Trail();
-  if (answers[0] == APPI_SMS_SEND_MSG_CNF) {
-    RunUntilIdle(30 * kSecond);
-    GTEST_SKIP() << "the network's centre took the text for an unknown number";
-  }
-  ASSERT_EQ(answers[0], APPI_SMS_SEND_MSG_ERR) << Trail();
-  EXPECT_NE(gs_SmsSendMsgErrCause.v_Cause, 0);
-  EXPECT_NE(gs_SmsSendMsgErrCause.a_Text[0], 0);
+  ASSERT_EQ(answers, (std::vector<t_OperationType>{APPI_SMS_SEND_MSG_ERR})) << Trail();
+  const t_sms_cause kept = gs_SmsSendMsgErrCause;
+  EXPECT_EQ(kept.v_CauseSelect, 69);
+  EXPECT_EQ(kept.v_Cause, 38);
+  EXPECT_STREQ(kept.a_Text, "Network out of order");
   EXPECT_NE(gs_SendMsgErr, nullptr);
+  EXPECT_FALSE(gv_RequestedBySgSMS);
   hs().Inject([] { sms1_ReleaseSendErr(); });
-  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  hs().RunFor(kSecond);
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  const std::vector<int> causes = smslab::NetworkRpCauses(CaptureFile());
+  ASSERT_FALSE(causes.empty());
+  for (int c : causes) EXPECT_EQ(c, kept.v_Cause);
+  EXPECT_EQ(Submits("gsm_sms.tp-da"), (std::vector<std::string>(causes.size(), "99999")));
+  EXPECT_TRUE(RunUntilIdle(60 * kSecond)) << Trail();
 }
 
 // A text from the network's centre: listed as one unread inbox entry from

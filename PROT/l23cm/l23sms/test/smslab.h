@@ -3,9 +3,15 @@
 // the capture's SMS messages as tshark reads them. Test support only.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cstdlib>
 #include <fstream>
@@ -129,23 +135,27 @@ inline std::string Lines(const std::vector<std::string>& v) {
 // The runner binary as a second handset on the lab's card of 1002 (IMSI
 // 001010000000002, its Ki), on the same cell, with its own GSMTAP capture
 // (`pcap`); stopped by its process id. `vp_Tag` names its files in `vp_Dir`.
+// With `vp_PcPort` its PC port listens on that TCP port for At().
 class SecondHandset {
  public:
-  SecondHandset(const char* pp_Binary, const std::string& vp_Dir, const std::string& vp_Tag) {
+  SecondHandset(const char* pp_Binary, const std::string& vp_Dir, const std::string& vp_Tag, u16 vp_PcPort = 0)
+      : port_(vp_PcPort) {
     std::string card(hostsim::DefaultProfileText());
     Replace(card, "ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f");
     Replace(card, "data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20");
     const std::string vl_Card = vp_Dir + "/card1002.sim", vl_Image = vp_Dir + "/" + vp_Tag + "1002.img";
     std::ofstream(vl_Card) << card;
     pcap = vp_Dir + "/" + vp_Tag + "_lab_1002.pcap";
+    const std::string vl_Pc = port_ != 0 ? "tcp:" + std::to_string(port_) : "none";
     pid_ = fork();
     if (pid_ == 0) {
-      execl(pp_Binary, pp_Binary, "--virtual-um", "239.193.23.1:4729", "--sim", vl_Card.c_str(), "--uart0", "none",
+      execl(pp_Binary, pp_Binary, "--virtual-um", "239.193.23.1:4729", "--sim", vl_Card.c_str(), "--uart0", vl_Pc.c_str(),
             "--screen", "none", "--image", vl_Image.c_str(), "--gsmtap-pcap", pcap.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
   ~SecondHandset() {
+    if (fd_ >= 0) close(fd_);
     if (pid_ > 0) {
       kill(pid_, SIGINT);
       waitpid(pid_, nullptr, 0);
@@ -156,11 +166,46 @@ class SecondHandset {
   bool Started() const { return pid_ > 0; }
   std::string pcap;
 
+  // One command line on the PC port: what came back up to its final OK or
+  // ERROR line, or what came within `vp_Seconds` (the port connected on the
+  // first call).
+  std::string At(const std::string& vp_Line, int vp_Seconds = 30) {
+    for (int i = 0; fd_ < 0 && port_ != 0 && i < 100; ++i) {
+      fd_ = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(port_);
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd_);
+        fd_ = -1;
+        usleep(100000);
+      }
+    }
+    if (fd_ < 0) return "";
+    const std::string out = vp_Line + "\r";
+    if (write(fd_, out.data(), out.size()) != static_cast<ssize_t>(out.size())) return "";
+    std::string got;
+    const time_t end = time(nullptr) + vp_Seconds;
+    while (time(nullptr) < end && got.find("\r\nOK\r\n") == std::string::npos &&
+           got.find("ERROR") == std::string::npos) {
+      pollfd p = {fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char b[1024];
+      const ssize_t n = read(fd_, b, sizeof b);
+      if (n <= 0) break;
+      got.append(b, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
  private:
   static void Replace(std::string& s, const std::string& from, const std::string& to) {
     const size_t at = s.find(from);
     if (at != std::string::npos) s.replace(at, from.size(), to);
   }
+  u16 port_;
+  int fd_ = -1;
   pid_t pid_ = -1;
 };
 
