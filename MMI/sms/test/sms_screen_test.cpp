@@ -2477,3 +2477,90 @@ TEST_F(SmsStoreOptions, AClassZeroMessageIsSavedIntoPhoneMemory) {
   EXPECT_EQ(f.v_Udl, 5) << "five 7-bit characters";
   ga_sms_PhoneRecordImage[e.v_AbsPos] = {};
 }
+
+// ---------------------------------------------------------------- text style
+
+extern const t_mcc mcc_sms_text_style_check_last_tpdu[], mcc_sms_text_style[];
+// The style menu, each list with the current value marked; the chosen line
+// is the setting and reaches the engine as its formatting at once; back
+// from a list is the menu, back from the menu the editor.
+TEST_F(SmsScreens, TextStyleListsSetTheEditorsStyle) {
+  static std::vector<u32> formats;
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32 p, void*) -> s8 {
+    if (e == MU_InsertFormatting) formats.push_back(p);
+    return 0;
+  };
+  struct Case {
+    u8 item, line;
+    const char* marked;  // the line marked when the list opens
+    u8* setting;
+    u8 value;
+    u32 font;
+  };
+  for (const Case& c : {Case{1, 3, "* Normal", &gv_BnxWriteStyleSize, 2, 0x04 | 3},
+                        Case{1, 1, "* Normal", &gv_BnxWriteStyleSize, 0, 0x08 | 3},
+                        Case{2, 3, "* Normal", &gv_BnxWriteStyleMode, 2, 0x80 | 3},
+                        Case{2, 4, "* Normal", &gv_BnxWriteStyleMode, 3, 0x100 | 3},
+                        Case{3, 2, "* Off", &gv_BnxWriteStyleBold, 1, 0x10 | 3},
+                        Case{4, 2, "* Off", &gv_BnxWriteStyleItalic, 1, 0x20 | 3},
+                        Case{5, 2, "* Left", &gv_BnxWriteStyleAlignment, 1, 1},
+                        Case{5, 3, "* Left", &gv_BnxWriteStyleAlignment, 2, 2}}) {
+    SCOPED_TRACE(std::to_string(c.item) + " " + std::to_string(c.line));
+    InitBnxWriteVar();
+    gv_BnxInputMode = gv_BnxInputModule = 0;
+    formats.clear();
+    Start(mcc_sms_text_style_check_last_tpdu);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    ASSERT_EQ(MaxItemMenu, 5);
+    EXPECT_EQ(std::string(MenuString[0]), "Size");
+    EXPECT_EQ(std::string(MenuString[4]), "Alignment");
+    Press(LK_K_DIGIT, c.item);
+    EXPECT_EQ(std::string(MenuString[c.item == 1 ? 1 : 0]), c.marked);
+    Press(LK_K_DIGIT, c.line);
+    EXPECT_EQ(*c.setting, c.value);
+    EXPECT_EQ(formats, std::vector<u32>{c.font});
+    EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+    lk2_11init_menu_edit_fsm();
+  }
+  // Set values are marked next time; back goes up a level at a time.
+  InitBnxWriteVar();
+  gv_BnxWriteStyleMode = 1;
+  Start(mcc_sms_text_style_check_last_tpdu);
+  Press(LK_K_DIGIT, 2);
+  EXPECT_EQ(std::string(MenuString[1]), "* Underline");
+  EXPECT_EQ(std::string(MenuString[3]), "  Reverse");
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[0]), "Size");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_BnxWriteStyleMode, 1) << "nothing chosen, nothing changed";
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// Chinese text: mode and alignment only. A message filling its last part:
+// "Not allowed", the editor again, the style untouched.
+TEST_F(SmsScreens, TextStyleForChineseTextAndAtTheLastPart) {
+  InitBnxWriteVar();
+  gv_BnxInputMode = 7;
+  Start(mcc_sms_text_style_check_last_tpdu);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  ASSERT_EQ(MaxItemMenu, 2);
+  EXPECT_EQ(std::string(MenuString[0]), "Mode");
+  EXPECT_EQ(std::string(MenuString[1]), "Alignment");
+  Press(LK_K_DIGIT, 2);
+  Press(LK_K_DIGIT, 3);
+  EXPECT_EQ(gv_BnxWriteStyleAlignment, 2);
+  lk2_11init_menu_edit_fsm();
+  gv_BnxInputMode = 0;
+
+  InitBnxWriteVar();
+  gv_isLastTpdu = 1;
+  Start(mcc_sms_text_style_check_last_tpdu);
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_BnxWriteStyleSize, 1);
+  InitBnxWriteVar();
+}
