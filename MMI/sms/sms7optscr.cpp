@@ -306,6 +306,79 @@ SMS_SCRIPT(mcc_sms_delete_all_not_keep_lock) = {
 };
 SMS_SCRIPT(mcc_sms_not_deleted_all_locked_report) = {Report(TX_SMS_PROTECTED_NOT_DELETED, REPORT_WARNING), RetMenu(0)};
 
+// ---------------------------------------------------------------- delete all of the shown list
+
+// "Delete all" of the inbox or outbox list: "Delete all?", then the list's
+// SIM records one request each and its phone-memory messages; protected
+// ones stay and are reported, the list shown again; nothing left: "No
+// message".
+extern const t_mcc mcc_sms_present_ebuf1[], mcc_sms_disp_no_sms[], mcc_sms_report_error_retmenu[],
+    mcc_sms_delete_all_sim_inbox[], mcc_sms_delete_all_sim_outbox[], mcc_sms_delete_all_me_inbox[],
+    mcc_sms_delete_all_me_outbox[];
+extern const t_mcc mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_inbox_in_list[],
+    mcc_sms_delete_all_outbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list[], mcc_sms_delete_all_me[],
+    mcc_sms_disp_all_deleted_in_list[], mcc_sms_all_deleted_in_list_empty[];
+SMS_SCRIPT(mcc_sms_delete_all_inbox_in_list_cnf) = {
+    Task(TASK_SMS_REDUCE_DEL_ALL_FLAG),
+    Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE_ALL),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_SELECT, mcc_sms_delete_all_inbox_in_list),
+    OnUserKey(K_INT, mcc_sms_delete_all_inbox_in_list),
+    OnUserKey(K_SEND, mcc_sms_delete_all_inbox_in_list),
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_BACK, mcc_sms_present_ebuf1),
+    OnUserKey(K_BACK_SOFT, mcc_sms_present_ebuf1),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_outbox_in_list_cnf) = {
+    Task(TASK_SMS_REDUCE_DEL_ALL_FLAG),
+    Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE_ALL),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_SELECT, mcc_sms_delete_all_outbox_in_list),
+    OnUserKey(K_INT, mcc_sms_delete_all_outbox_in_list),
+    OnUserKey(K_SEND, mcc_sms_delete_all_outbox_in_list),
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_BACK, mcc_sms_present_ebuf1),
+    OnUserKey(K_BACK_SOFT, mcc_sms_present_ebuf1),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_inbox_in_list) = {
+    I(MCC_CLEAR_DISPLAY, 0, 26),
+    I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
+    I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
+    Task(TASK_SMS_GET_SIM_DELETE_ALL_IN_LIST_DESTINATION),
+    IfCall(IF_SMS_LOC_SIM_IN_LIST, 0, mcc_sms_delete_all_sim_inbox),
+    IfCall(IF_SMS_LOC_ME_IN_LIST, 0, mcc_sms_delete_all_me),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
+    Transf(mcc_sms_disp_all_deleted_in_list),
+};
+SMS_SCRIPT(mcc_sms_delete_all_outbox_in_list) = {
+    I(MCC_CLEAR_DISPLAY, 0, 26),
+    I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
+    I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
+    Task(TASK_SMS_GET_SIM_DELETE_ALL_IN_LIST_DESTINATION),
+    IfCall(IF_SMS_LOC_SIM_IN_LIST, 0, mcc_sms_delete_all_sim_outbox),
+    IfCall(IF_SMS_LOC_ME_IN_LIST, 0, mcc_sms_delete_all_me),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
+    Transf(mcc_sms_disp_all_deleted_in_list),
+};
+// The shown list's phone-memory messages (called; protected ones kept).
+SMS_SCRIPT(mcc_sms_delete_all_me) = {
+    If(IF_SMS_MSG_LIST, SMS_LIST_OUTBOX, mcc_sms_delete_all_me_outbox),
+    Transf(mcc_sms_delete_all_me_inbox),
+};
+SMS_SCRIPT(mcc_sms_disp_all_deleted_in_list) = {
+    If(IF_SMS_DELETE_FAILED, 1, mcc_sms_report_error_retmenu),
+    If(IF_SMS_COUNT, 0, mcc_sms_all_deleted_in_list_empty),
+    Report(TX_SMS_PROTECTED_NOT_DELETED, REPORT_WARNING),
+    Transf(mcc_sms_present_ebuf1),
+};
+SMS_SCRIPT(mcc_sms_all_deleted_in_list_empty) = {Report(TX_SMS_DELETED), Transf(mcc_sms_disp_no_sms)};
+
 // ---------------------------------------------------------------- preset messages
 
 // The ten preset texts; select inserts the chosen one at the cursor and

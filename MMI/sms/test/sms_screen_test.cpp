@@ -2564,3 +2564,68 @@ TEST_F(SmsScreens, TextStyleForChineseTextAndAtTheLastPart) {
   EXPECT_EQ(gv_BnxWriteStyleSize, 1);
   InitBnxWriteVar();
 }
+
+// ---------------------------------------------------------------- delete all of a list
+
+extern const t_mcc mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list_cnf[];
+// "Delete all" of the shown list: its SIM records one request each, its
+// phone-memory messages but the protected ones, which are reported with the
+// list shown again; the other list is not touched. Emptied: "Deleted", "No
+// message". Back on "Delete all?" deletes nothing.
+TEST_F(SmsStoreOptions, DeleteAllOfAListKeepsTheOtherListAndProtectedMessages) {
+  for (bool outbox : {false, true}) {
+    SCOPED_TRACE(outbox);
+    sms3_67InitMenuTable(true);
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    for (u16 s : {3, 4, 5, 6}) {  // the slots emptied in the file
+      const u16 slots[] = {s, SMS_NO_POS};
+      u8 b[SMS_RECORD_SIZE];
+      std::memset(b, 0xFF, sizeof b);
+      ASSERT_TRUE(sms2_52WriteMeFlash(slots, b));
+    }
+    const u8 st = outbox ? SPM_SENT : SPM_READ, other = outbox ? SPM_READ : SPM_SENT;
+    SimText(1, st, "1001", "on the SIM");
+    MeStored(3, st | SMS_STATUS_LOCK, outbox ? 1 : 0);
+    MeStored(4, st, outbox ? 1 : 0);
+    MeStored(5, other, outbox ? 0 : 1);
+    const u8 list = outbox ? SMS_LIST_OUTBOX : SMS_LIST_INBOX;
+    ASSERT_EQ(outbox ? gv_NbOutboxList : gv_NbInboxList, 3);
+    ASSERT_EQ(outbox ? gv_NbInboxList : gv_NbOutboxList, 1);
+    gv_SmsListType = list;
+    const t_mcc* cnf = outbox ? mcc_sms_delete_all_outbox_in_list_cnf : mcc_sms_delete_all_inbox_in_list_cnf;
+    got.clear();
+    Start(cnf);
+    EXPECT_EQ(std::string(gv_SmsScreenText), "Delete all?");
+    Press(LK_K_RSOFT);
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 0u);
+    Start(cnf);
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+    EXPECT_EQ(Last(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ)->bytes[sizeof(t_upv_AppiMsgHeader)], 1);
+    FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Shown(), "Protected message not deleted");
+    ReportTimesOut();
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    EXPECT_EQ(FileStatus(3), st | SMS_STATUS_LOCK);
+    EXPECT_EQ(FileStatus(4), 0);
+    EXPECT_EQ(FileStatus(5), other) << "the other list's";
+    EXPECT_EQ(outbox ? gv_NbOutboxList : gv_NbInboxList, 1);
+    EXPECT_EQ(outbox ? gv_NbInboxList : gv_NbOutboxList, 1);
+
+    // Unprotected, the list empties.
+    ga_sms_PhoneRecordImage[3].v_Status = st;
+    MeStored(6, st, outbox ? 1 : 0);
+    Start(cnf);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u) << "nothing on the SIM";
+    EXPECT_EQ(FileStatus(6), 0);
+    EXPECT_EQ(Shown(), "Deleted");
+    ReportTimesOut();
+    EXPECT_EQ(Shown(), "No message");
+    ReportTimesOut();
+    lk2_11init_menu_edit_fsm();
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+  }
+}
