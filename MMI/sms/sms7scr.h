@@ -298,6 +298,8 @@ enum : u16 {
   TX_SMS_CHSTYLE_MODE, TX_SMS_CHSTYLE_ALIGNMENT, TX_SMS_SIZE_SMALL, TX_SMS_SIZE_NORMAL, TX_SMS_SIZE_LARGE,
   TX_SMS_MODE_NORMAL, TX_SMS_MODE_UNDERLINE, TX_SMS_MODE_STRIKE, TX_SMS_MODE_REVERSE, TX_SMS_ALIGN_LEFT,
   TX_SMS_ALIGN_CENTRE, TX_SMS_ALIGN_RIGHT,
+  // A preset message's options.
+  TX_SMS_PRESETOPT_EDIT = 1502, TX_SMS_PRESETOPT_SEND, TX_SMS_PRESETOPT_DELETE,
 };
 // Soft-key labels.
 enum : u16 { SK_SMS_SAVE = 12, SK_SMS_BACK = 14, SK_SMS_OK = 17, SK_SMS_YES = 24, SK_SMS_NO = 25, SK_SMS_RETRY = 87, SK_SMS_OPTIONS = 5,
@@ -394,7 +396,7 @@ constexpr t_mcc Watchdog() { return {MCC_WATCHDOG, 0, 0, 0, 0, nullptr, 0}; }
 enum : u16 { K_BACK_HELD = 1, K_BACK = 2, K_UP = 4, K_DOWN = 5, K_LEFT = 6, K_RIGHT = 7, K_SEND = 8, K_END = 9,
              K_SELECT = 14, K_BACK_SOFT = 15, K_PAGE_UP = 16, K_INT = 18, K_PAGE_DOWN = 19 };
 // Editors: the messaging engine's, and the number editor.
-enum : u16 { ED_BNX = 55, ED_SMS_NUMBER = 31 };
+enum : u16 { ED_BNX = 55, ED_SMS_NUMBER = 31, ED_PRESET_MSG = 66 };
 // Keys that end the editors and confirmations: OK/SEND, END, CLEAR
 // held, both soft keys.
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;

@@ -389,6 +389,10 @@ TEXTS = {
     1499: ("Left", "左对齐"),
     1500: ("Centre", "居中"),
     1501: ("Right", "右对齐"),
+    # A preset message's options.
+    1502: ("Edit", "编辑"),
+    1503: ("Send message", "发送信息"),
+    1504: ("Delete", "删除"),
     # The voice-mail menu of "Messages".
     1370: ("Connect to voice mail", "连接语音信箱"),
     1371: ("Voice server number", "语音信箱号码"),

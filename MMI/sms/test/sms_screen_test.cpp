@@ -2629,3 +2629,110 @@ TEST_F(SmsStoreOptions, DeleteAllOfAListKeepsTheOtherListAndProtectedMessages) {
     for (auto& r : ga_sms_PhoneRecordImage) r = {};
   }
 }
+
+// ---------------------------------------------------------------- preset messages from "Messages"
+
+extern const t_mcc mcc_sms_preset_msg_list_for_edit[], mcc_sms_preset_msg_delete_sure[], mcc_sms_preset_msg_edit[],
+    mcc_sms_preset_msg_keys[];
+// The list of the ten texts; select opens a text's options: "Edit" (the
+// text in the editor, OK saves it: "Saved"), "Send message" (a new message
+// holding it), "Delete" ("Delete?", "Deleted"); a blank one sent or
+// deleted says "Empty"; back from the list leaves it.
+TEST_F(SmsScreens, PresetMessagesAreEditedSentAndDeleted) {
+  static std::vector<std::u16string> inserted;
+  inserted.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_InsertText) inserted.emplace_back(static_cast<const char16_t*>(d));
+    return 0;
+  };
+  for (u8 i = 0; i < SMS_PRESET_COUNT; ++i) {
+    gv_PresetMsgIndex = i;
+    sms7_Preset(SMS_PRESET_DELETE);
+  }
+  gv_PresetMsgIndex = 0;
+  ASSERT_TRUE(sms7_SavePreset("Call me"));
+  auto Open = [](u8 vp_Index) {
+    gv_PresetMsgIndex = vp_Index;
+    Start(mcc_sms_preset_msg_list_for_edit);
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_EQ(std::string(MenuString[0]), "Edit");
+    EXPECT_EQ(std::string(MenuString[2]), "Delete");
+  };
+  Start(mcc_sms_preset_msg_list_for_edit);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Call me\n Empty\n", 0), 0u) << gv_SmsScreenText;
+  // The editor process starts the editor on the text the user then typed
+  // (its start confirmation, laid out as that process sends it).
+  auto Typed = [](const std::string& vp_Text) {
+    std::vector<u8> b(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
+    u8* p = b.data() + sizeof(t_MsgHeader);
+    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
+    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(b.size())));
+    std::memcpy(static_cast<void*>(m), b.data(), b.size());
+    m->v_Length = static_cast<u16>(b.size());
+    m->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+  };
+
+  // Edit: the stored text offered, the typed one saved.
+  Open(0);
+  Press(LK_K_DIGIT, 1);
+  ASSERT_TRUE(WaitsIn(mcc_sms_preset_msg_edit));
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "Call me");
+  Typed("Call me at 6");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Call me at 6\n", 0), 0u) << gv_SmsScreenText;
+  // Back from the editor keeps the text.
+  Open(0);
+  Press(LK_K_DIGIT, 1);
+  Typed("gone");
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  gv_PresetMsgIndex = 0;
+  EXPECT_TRUE(sms7_PresetHoldsText());
+  Start(mcc_sms_preset_msg_list_for_edit);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Call me at 6\n", 0), 0u) << gv_SmsScreenText;
+
+  // Send message: a new message holding the text.
+  Open(0);
+  Press(LK_K_DIGIT, 2);
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(inserted[0], u"Call me at 6");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  lk2_11init_menu_edit_fsm();
+
+  // A blank one: "Empty" for send and delete, nothing inserted.
+  for (u8 item : {2, 3}) {
+    Open(1);
+    Press(LK_K_DIGIT, item);
+    EXPECT_EQ(Shown(), "Empty");
+    ReportTimesOut();
+  }
+  EXPECT_EQ(inserted.size(), 1u);
+
+  // Delete: back on "Delete?" keeps it, yes deletes it.
+  Open(0);
+  Press(LK_K_DIGIT, 3);
+  ASSERT_TRUE(WaitsIn(mcc_sms_preset_msg_delete_sure));
+  EXPECT_EQ(std::string(gv_SmsScreenText), "Delete?");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(sms7_PresetHoldsText());
+  Open(0);
+  Press(LK_K_DIGIT, 3);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  ReportTimesOut();
+  gv_PresetMsgIndex = 0;
+  EXPECT_FALSE(sms7_PresetHoldsText());
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Empty\n", 0), 0u) << gv_SmsScreenText;
+  Press(LK_K_RSOFT);
+  EXPECT_FALSE(WaitsIn(mcc_sms_preset_msg_keys)) << "back leaves the list";
+  gp_bnx_ClientProcessMessage = was;
+}
