@@ -1,7 +1,8 @@
 // Scripts of the reading screen's options: the options menus by list and
 // store, transfer between the SIM and phone memory, protection, the
-// cut-address list; "Delete all" with protected messages; preset texts
-// and emoticons inserted into the message being written.
+// cut-address list; "Delete all" with protected messages and of the
+// shown list; preset texts inserted, edited, sent and deleted; emoticons
+// inserted into the message being written.
 #include "sms7scr.h"
 
 using namespace smsscr;
