@@ -198,6 +198,7 @@ bool sms7_MoreIf(u16 vp_Code, u16 v, bool* pp_Answer) {
     case IF_SMS_TEXT_ITALIC:
     case IF_SMS_TEXT_ALIGNMENT: r = v == TextStyle(vp_Code); return true;
     case IF_SMS_WRITE_SIZE_OVER: r = v == gv_BnxSizeOver; return true;
+    case IF_SMS_LAST_TPDU: r = v == gv_isLastTpdu; return true;
     case IF_SMS_CLASS0_SIM_AVAILABLE:
       r = (sms2_45GetNumOfSimFreeSlot() != 0) == (v != 0) && gv_SelectedMenu == 1;
       return true;
@@ -262,7 +263,11 @@ bool sms7_MoreTask(u16 vp_Code, u16 v, u16 v2) {
       return true;
     }
     case TASK_SMS_SET_TEXT_STYLE_FLAG:
-      if (v <= BNX_STYLE_ALIGN) SetWriteTextStyle(static_cast<u8>(v), gv_SelectedMenu);
+      // The engine takes the style at once (its formatting at the cursor).
+      if (v <= BNX_STYLE_ALIGN) {
+        SetWriteTextStyle(static_cast<u8>(v), gv_SelectedMenu);
+        ChangeWriteTextStyle();
+      }
       return true;
     case TASK_SMS_DELETE_ALL: sms3_49DeleteAll(); return true;
     case TASK_SMS_GET_MEMORY_STATUS: MemoryStatusToEditBuffer(); return true;

@@ -1,7 +1,8 @@
 // Scripts of the reading screen's options: the options menus by list and
 // store, transfer between the SIM and phone memory, protection, the
-// cut-address list; "Delete all" with protected messages; preset texts
-// and emoticons inserted into the message being written.
+// cut-address list; "Delete all" with protected messages and of the
+// shown list; preset texts inserted, edited, sent and deleted; emoticons
+// inserted into the message being written.
 #include "sms7scr.h"
 
 using namespace smsscr;
@@ -306,12 +307,86 @@ SMS_SCRIPT(mcc_sms_delete_all_not_keep_lock) = {
 };
 SMS_SCRIPT(mcc_sms_not_deleted_all_locked_report) = {Report(TX_SMS_PROTECTED_NOT_DELETED, REPORT_WARNING), RetMenu(0)};
 
+// ---------------------------------------------------------------- delete all of the shown list
+
+// "Delete all" of the inbox or outbox list: "Delete all?", then the list's
+// SIM records one request each and its phone-memory messages; protected
+// ones stay and are reported, the list shown again; nothing left: "No
+// message".
+extern const t_mcc mcc_sms_present_ebuf1[], mcc_sms_disp_no_sms[], mcc_sms_report_error_retmenu[],
+    mcc_sms_delete_all_sim_inbox[], mcc_sms_delete_all_sim_outbox[], mcc_sms_delete_all_me_inbox[],
+    mcc_sms_delete_all_me_outbox[];
+extern const t_mcc mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_inbox_in_list[],
+    mcc_sms_delete_all_outbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list[], mcc_sms_delete_all_me[],
+    mcc_sms_disp_all_deleted_in_list[], mcc_sms_all_deleted_in_list_empty[];
+SMS_SCRIPT(mcc_sms_delete_all_inbox_in_list_cnf) = {
+    Task(TASK_SMS_REDUCE_DEL_ALL_FLAG),
+    Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE_ALL),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_SELECT, mcc_sms_delete_all_inbox_in_list),
+    OnUserKey(K_INT, mcc_sms_delete_all_inbox_in_list),
+    OnUserKey(K_SEND, mcc_sms_delete_all_inbox_in_list),
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_BACK, mcc_sms_present_ebuf1),
+    OnUserKey(K_BACK_SOFT, mcc_sms_present_ebuf1),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_outbox_in_list_cnf) = {
+    Task(TASK_SMS_REDUCE_DEL_ALL_FLAG),
+    Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE_ALL),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_SELECT, mcc_sms_delete_all_outbox_in_list),
+    OnUserKey(K_INT, mcc_sms_delete_all_outbox_in_list),
+    OnUserKey(K_SEND, mcc_sms_delete_all_outbox_in_list),
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_BACK, mcc_sms_present_ebuf1),
+    OnUserKey(K_BACK_SOFT, mcc_sms_present_ebuf1),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_delete_all_inbox_in_list) = {
+    I(MCC_CLEAR_DISPLAY, 0, 26),
+    I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
+    I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
+    Task(TASK_SMS_GET_SIM_DELETE_ALL_IN_LIST_DESTINATION),
+    IfCall(IF_SMS_LOC_SIM_IN_LIST, 0, mcc_sms_delete_all_sim_inbox),
+    IfCall(IF_SMS_LOC_ME_IN_LIST, 0, mcc_sms_delete_all_me),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
+    Transf(mcc_sms_disp_all_deleted_in_list),
+};
+SMS_SCRIPT(mcc_sms_delete_all_outbox_in_list) = {
+    I(MCC_CLEAR_DISPLAY, 0, 26),
+    I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
+    I(MCC_SCREEN_DISPLAY, 0, 0, 0, 128, nullptr, 128),
+    Task(TASK_SMS_GET_SIM_DELETE_ALL_IN_LIST_DESTINATION),
+    IfCall(IF_SMS_LOC_SIM_IN_LIST, 0, mcc_sms_delete_all_sim_outbox),
+    IfCall(IF_SMS_LOC_ME_IN_LIST, 0, mcc_sms_delete_all_me),
+    Task(TASK_SMS_UPDATE_LOOK_FLAG, 0),
+    Transf(mcc_sms_disp_all_deleted_in_list),
+};
+// The shown list's phone-memory messages (called; protected ones kept).
+SMS_SCRIPT(mcc_sms_delete_all_me) = {
+    If(IF_SMS_MSG_LIST, SMS_LIST_OUTBOX, mcc_sms_delete_all_me_outbox),
+    Transf(mcc_sms_delete_all_me_inbox),
+};
+SMS_SCRIPT(mcc_sms_disp_all_deleted_in_list) = {
+    If(IF_SMS_DELETE_FAILED, 1, mcc_sms_report_error_retmenu),
+    If(IF_SMS_COUNT, 0, mcc_sms_all_deleted_in_list_empty),
+    Report(TX_SMS_PROTECTED_NOT_DELETED, REPORT_WARNING),
+    Transf(mcc_sms_present_ebuf1),
+};
+SMS_SCRIPT(mcc_sms_all_deleted_in_list_empty) = {Report(TX_SMS_DELETED), Transf(mcc_sms_disp_no_sms)};
+
 // ---------------------------------------------------------------- preset messages
 
 // The ten preset texts; select inserts the chosen one at the cursor and
 // goes back to the editor ("Empty" for a blank one).
 extern const t_mcc mcc_sms_preset_msg_keys[], mcc_sms_preset_up[], mcc_sms_preset_down[],
-    mcc_sms_check_preset_msg_empty[], mcc_sms_insert_preset_msg[], mcc_sms_preset_msg_back[];
+    mcc_sms_check_preset_msg_empty[], mcc_sms_insert_preset_msg[], mcc_sms_preset_msg_back[],
+    mcc_sms_preset_msg_select[], mcc_sms_preset_msg_menu[];
 SMS_SCRIPT(mcc_sms_preset_msg_list_for_insert) = {
     Task(TASK_SMS_SET_FLAG, SMS_FLAG_PRESET_INSERT, 1),
     Task(TASK_SMS_CREATE_MENU, SMS_MENU_PRESET),
@@ -323,9 +398,9 @@ SMS_SCRIPT(mcc_sms_preset_msg_keys) = {
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_UP, mcc_sms_preset_up),
     OnUserKey(K_DOWN, mcc_sms_preset_down),
-    OnUserKey(K_SELECT, mcc_sms_check_preset_msg_empty),
-    OnUserKey(K_INT, mcc_sms_check_preset_msg_empty),
-    OnUserKey(K_SEND, mcc_sms_check_preset_msg_empty),
+    OnUserKey(K_SELECT, mcc_sms_preset_msg_select),
+    OnUserKey(K_INT, mcc_sms_preset_msg_select),
+    OnUserKey(K_SEND, mcc_sms_preset_msg_select),
     OnUserKey(K_BACK, mcc_sms_preset_msg_back),
     OnUserKey(K_BACK_SOFT, mcc_sms_preset_msg_back),
     Wait(0),
@@ -343,9 +418,84 @@ SMS_SCRIPT(mcc_sms_insert_preset_msg) = {
     Task(TASK_SMS_PRESET, SMS_PRESET_INSERT),
     Transf(mcc_sms_preset_msg_back),
 };
+// Select: inserted from the editor, the text's options from "Messages".
+SMS_SCRIPT(mcc_sms_preset_msg_select) = {
+    If(IF_SMS_PRESET_MSG_INSERT, 0, mcc_sms_preset_msg_menu),
+    Transf(mcc_sms_check_preset_msg_empty),
+};
+extern const t_mcc mcc_sms_retmenu1[];
 SMS_SCRIPT(mcc_sms_preset_msg_back) = {
+    If(IF_SMS_PRESET_MSG_INSERT, 0, mcc_sms_retmenu1),
     Task(TASK_SMS_SET_FLAG, SMS_FLAG_PRESET_INSERT, 0),
     Transf(mcc_sms_text_editor),
+};
+
+// The preset texts from "Messages": each one edited, sent as a new message
+// or deleted ("Empty" for a blank one sent or deleted).
+extern const t_mcc mcc_sms_preset_msg_list_for_edit[], mcc_sms_preset_msg_edit[], mcc_sms_preset_msg_send_sms[],
+    mcc_sms_preset_msg_delete[], mcc_sms_preset_msg_delete_yes[], mcc_sms_preset_msg_send[],
+    mcc_sms_preset_msg_empty[], mcc_sms_preset_msg_delete_sure[], mcc_sms_access_text_editor[],
+    mcc_sms_not_init_error[];
+SMS_SCRIPT(mcc_sms_preset_msg_list_for_edit) = {
+    Task(TASK_SMS_SET_FLAG, SMS_FLAG_PRESET_INSERT, 0),
+    Task(TASK_SMS_CREATE_MENU, SMS_MENU_PRESET),
+    Transf(mcc_sms_preset_msg_keys),
+};
+SMS_SCRIPT(mcc_sms_preset_msg_menu) = {
+    Menu(2, 3, TX_SMS_PRESETOPT_EDIT),
+    Item(MCC_NAVIGSA, TX_SMS_PRESETOPT_EDIT, mcc_sms_preset_msg_edit),
+    Item(MCC_NAVIGA, TX_SMS_PRESETOPT_SEND, mcc_sms_preset_msg_send_sms),
+    Item(MCC_NAVIGEA, TX_SMS_PRESETOPT_DELETE, mcc_sms_preset_msg_delete),
+    Transf(mcc_sms_preset_msg_list_for_edit),
+};
+// The text in the editor; OK saves it, back keeps the old one.
+SMS_SCRIPT(mcc_sms_preset_msg_edit) = {
+    Task(TASK_SMS_PRESET, SMS_PRESET_EDIT),
+    Edit(ED_PRESET_MSG, EDIT_KEYS, TX_SMS_PRESETOPT_EDIT),
+    TakeKey(),
+    OnKey(K_END, mcc_sms_exit),
+    OnKey(K_BACK, mcc_sms_preset_msg_menu),
+    OnKey(K_BACK_SOFT, mcc_sms_preset_msg_menu),
+    Task(TASK_SMS_SAVE_PRESET_MSG),
+    Report(TX_SMS_SAVED),
+    Transf(mcc_sms_preset_msg_list_for_edit),
+};
+SMS_SCRIPT(mcc_sms_preset_msg_empty) = {Report(TX_SMS_EMPTY, REPORT_WARNING), Transf(mcc_sms_preset_msg_list_for_edit)};
+SMS_SCRIPT(mcc_sms_preset_msg_send_sms) = {
+    If(IF_SMS_CHECK_PRESET_EMPTY, 1, mcc_sms_preset_msg_send),
+    Transf(mcc_sms_preset_msg_empty),
+};
+// A new message holding the text.
+SMS_SCRIPT(mcc_sms_preset_msg_send) = {
+    Task(TASK_SMS_REPLY_AND_DELETE, 0),
+    If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_not_init_error),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
+    Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_CREATE),
+    Task(TASK_SMS_SET_EDIT_FOR_BACK, 0),
+    Task(TASK_SMS_PRESET, SMS_PRESET_INSERT),
+    Transf(mcc_sms_access_text_editor),
+};
+SMS_SCRIPT(mcc_sms_preset_msg_delete) = {
+    If(IF_SMS_CHECK_PRESET_EMPTY, 1, mcc_sms_preset_msg_delete_sure),
+    Transf(mcc_sms_preset_msg_empty),
+};
+SMS_SCRIPT(mcc_sms_preset_msg_delete_sure) = {
+    Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_DELETE),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_SELECT, mcc_sms_preset_msg_delete_yes),
+    OnUserKey(K_INT, mcc_sms_preset_msg_delete_yes),
+    OnUserKey(K_SEND, mcc_sms_preset_msg_delete_yes),
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_BACK, mcc_sms_preset_msg_list_for_edit),
+    OnUserKey(K_BACK_SOFT, mcc_sms_preset_msg_list_for_edit),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_preset_msg_delete_yes) = {
+    Task(TASK_SMS_PRESET, SMS_PRESET_DELETE),
+    Report(TX_SMS_DELETED),
+    Transf(mcc_sms_preset_msg_list_for_edit),
 };
 
 // ---------------------------------------------------------------- emoticons

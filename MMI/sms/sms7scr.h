@@ -46,6 +46,8 @@ enum t_SmsIf : u16 {
   // The module's own: the copy into phone memory was not written; the
   // store refused a delete (a message's records or a folder of "Delete all").
   IF_SMS_TRANSFER_FAILED = 240, IF_SMS_DELETE_FAILED = 241,
+  // The module's own: the message being written fills its last part (12).
+  IF_SMS_LAST_TPDU = 242,
   // Group delete, editor state and style, class-0 room, the rest of the list.
   IF_SMS_CUT_URL_COUNT_VOICECALL = 35, IF_SMS_DELETE_ALL_MSG_NOT_EXIST_FIRST = 43, IF_SMS_CLIENT_EDITOR_ACTIVE = 50,
   IF_SMS_BRENIX_CLIENT_NOT_ACTIVE = 51, IF_SMS_PRESET_MELODY = 52, IF_SMS_TEXT_SIZE = 55, IF_SMS_TEXT_MODE = 56,
@@ -290,6 +292,14 @@ enum : u16 {
   TX_SMS_VM_CONNECT = 1370, TX_SMS_VM_NUMBER,
   TX_SMS_EMO_FEELING = 1430, TX_SMS_EMO_ACTION, TX_SMS_EMO_ETC, TX_SMS_EMO_MINE, TX_SMS_EMO_DESCRIPTIONS = 1442,
   TX_SMS_CUT_TITLE = 1420, TX_SMS_CUT_SEND_MESSAGE, TX_SMS_CUT_CALL, TX_SMS_CANT_TRANSFER,
+  // The editor's text style: its menus, then the lines of the size, mode
+  // and alignment lists.
+  TX_SMS_STYLE_SIZE = 1485, TX_SMS_STYLE_MODE, TX_SMS_STYLE_BOLD, TX_SMS_STYLE_ITALIC, TX_SMS_STYLE_ALIGNMENT,
+  TX_SMS_CHSTYLE_MODE, TX_SMS_CHSTYLE_ALIGNMENT, TX_SMS_SIZE_SMALL, TX_SMS_SIZE_NORMAL, TX_SMS_SIZE_LARGE,
+  TX_SMS_MODE_NORMAL, TX_SMS_MODE_UNDERLINE, TX_SMS_MODE_STRIKE, TX_SMS_MODE_REVERSE, TX_SMS_ALIGN_LEFT,
+  TX_SMS_ALIGN_CENTRE, TX_SMS_ALIGN_RIGHT,
+  // A preset message's options.
+  TX_SMS_PRESETOPT_EDIT = 1502, TX_SMS_PRESETOPT_SEND, TX_SMS_PRESETOPT_DELETE,
 };
 // Soft-key labels.
 enum : u16 { SK_SMS_SAVE = 12, SK_SMS_BACK = 14, SK_SMS_OK = 17, SK_SMS_YES = 24, SK_SMS_NO = 25, SK_SMS_RETRY = 87, SK_SMS_OPTIONS = 5,
@@ -386,7 +396,7 @@ constexpr t_mcc Watchdog() { return {MCC_WATCHDOG, 0, 0, 0, 0, nullptr, 0}; }
 enum : u16 { K_BACK_HELD = 1, K_BACK = 2, K_UP = 4, K_DOWN = 5, K_LEFT = 6, K_RIGHT = 7, K_SEND = 8, K_END = 9,
              K_SELECT = 14, K_BACK_SOFT = 15, K_PAGE_UP = 16, K_INT = 18, K_PAGE_DOWN = 19 };
 // Editors: the messaging engine's, and the number editor.
-enum : u16 { ED_BNX = 55, ED_SMS_NUMBER = 31 };
+enum : u16 { ED_BNX = 55, ED_SMS_NUMBER = 31, ED_PRESET_MSG = 66 };
 // Keys that end the editors and confirmations: OK/SEND, END, CLEAR
 // held, both soft keys.
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;

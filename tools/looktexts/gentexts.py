@@ -377,6 +377,30 @@ TEXTS = {
     1481: ("Cyclops", None),
     1482: ("Wearing glasses", None),
     1484: ("Voice Mail", "语音信箱"),
+    # The editor's text style: its menu, the menu of Chinese text, and the
+    # lines of the size, mode and alignment lists (a plain menu reads its
+    # items' texts as one block).
+    1485: ("Size", "字号"),
+    1486: ("Mode", "模式"),
+    1487: ("Bold", "粗体"),
+    1488: ("Italic", "斜体"),
+    1489: ("Alignment", "对齐"),
+    1490: ("Mode", "模式"),
+    1491: ("Alignment", "对齐"),
+    1492: ("Small", "小"),
+    1493: ("Normal", "中"),
+    1494: ("Large", "大"),
+    1495: ("Normal", "正常"),
+    1496: ("Underline", "下划线"),
+    1497: ("Strike-through", "删除线"),
+    1498: ("Reverse", "反显"),
+    1499: ("Left", "左对齐"),
+    1500: ("Centre", "居中"),
+    1501: ("Right", "右对齐"),
+    # A preset message's options.
+    1502: ("Edit", "编辑"),
+    1503: ("Send message", "发送信息"),
+    1504: ("Delete", "删除"),
     # The voice-mail menu of "Messages".
     1370: ("Connect to voice mail", "连接语音信箱"),
     1371: ("Voice server number", "语音信箱号码"),

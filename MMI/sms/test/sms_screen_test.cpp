@@ -2477,3 +2477,262 @@ TEST_F(SmsStoreOptions, AClassZeroMessageIsSavedIntoPhoneMemory) {
   EXPECT_EQ(f.v_Udl, 5) << "five 7-bit characters";
   ga_sms_PhoneRecordImage[e.v_AbsPos] = {};
 }
+
+// ---------------------------------------------------------------- text style
+
+extern const t_mcc mcc_sms_text_style_check_last_tpdu[], mcc_sms_text_style[];
+// The style menu, each list with the current value marked; the chosen line
+// is the setting and reaches the engine as its formatting at once; back
+// from a list is the menu, back from the menu the editor.
+TEST_F(SmsScreens, TextStyleListsSetTheEditorsStyle) {
+  static std::vector<u32> formats;
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32 p, void*) -> s8 {
+    if (e == MU_InsertFormatting) formats.push_back(p);
+    return 0;
+  };
+  struct Case {
+    u8 item, line;
+    const char* marked;  // the line marked when the list opens
+    u8* setting;
+    u8 value;
+    u32 font;
+  };
+  for (const Case& c : {Case{1, 3, "* Normal", &gv_BnxWriteStyleSize, 2, 0x04 | 3},
+                        Case{1, 1, "* Normal", &gv_BnxWriteStyleSize, 0, 0x08 | 3},
+                        Case{2, 3, "* Normal", &gv_BnxWriteStyleMode, 2, 0x80 | 3},
+                        Case{2, 4, "* Normal", &gv_BnxWriteStyleMode, 3, 0x100 | 3},
+                        Case{3, 2, "* Off", &gv_BnxWriteStyleBold, 1, 0x10 | 3},
+                        Case{4, 2, "* Off", &gv_BnxWriteStyleItalic, 1, 0x20 | 3},
+                        Case{5, 2, "* Left", &gv_BnxWriteStyleAlignment, 1, 1},
+                        Case{5, 3, "* Left", &gv_BnxWriteStyleAlignment, 2, 2}}) {
+    SCOPED_TRACE(std::to_string(c.item) + " " + std::to_string(c.line));
+    InitBnxWriteVar();
+    gv_BnxInputMode = gv_BnxInputModule = 0;
+    formats.clear();
+    Start(mcc_sms_text_style_check_last_tpdu);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    ASSERT_EQ(MaxItemMenu, 5);
+    EXPECT_EQ(std::string(MenuString[0]), "Size");
+    EXPECT_EQ(std::string(MenuString[4]), "Alignment");
+    Press(LK_K_DIGIT, c.item);
+    EXPECT_EQ(std::string(MenuString[c.item == 1 ? 1 : 0]), c.marked);
+    Press(LK_K_DIGIT, c.line);
+    EXPECT_EQ(*c.setting, c.value);
+    EXPECT_EQ(formats, std::vector<u32>{c.font});
+    EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+    lk2_11init_menu_edit_fsm();
+  }
+  // Set values are marked next time; back goes up a level at a time.
+  InitBnxWriteVar();
+  gv_BnxWriteStyleMode = 1;
+  Start(mcc_sms_text_style_check_last_tpdu);
+  Press(LK_K_DIGIT, 2);
+  EXPECT_EQ(std::string(MenuString[1]), "* Underline");
+  EXPECT_EQ(std::string(MenuString[3]), "  Reverse");
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[0]), "Size");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_BnxWriteStyleMode, 1) << "nothing chosen, nothing changed";
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// Chinese text: mode and alignment only. A message filling its last part:
+// "Not allowed", the editor again, the style untouched.
+TEST_F(SmsScreens, TextStyleForChineseTextAndAtTheLastPart) {
+  InitBnxWriteVar();
+  gv_BnxInputMode = 7;
+  Start(mcc_sms_text_style_check_last_tpdu);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  ASSERT_EQ(MaxItemMenu, 2);
+  EXPECT_EQ(std::string(MenuString[0]), "Mode");
+  EXPECT_EQ(std::string(MenuString[1]), "Alignment");
+  Press(LK_K_DIGIT, 2);
+  Press(LK_K_DIGIT, 3);
+  EXPECT_EQ(gv_BnxWriteStyleAlignment, 2);
+  lk2_11init_menu_edit_fsm();
+  gv_BnxInputMode = 0;
+
+  InitBnxWriteVar();
+  gv_isLastTpdu = 1;
+  Start(mcc_sms_text_style_check_last_tpdu);
+  EXPECT_EQ(Shown(), "Not allowed");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_BnxWriteStyleSize, 1);
+  InitBnxWriteVar();
+}
+
+// ---------------------------------------------------------------- delete all of a list
+
+extern const t_mcc mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list_cnf[];
+// "Delete all" of the shown list: its SIM records one request each, its
+// phone-memory messages but the protected ones, which are reported with the
+// list shown again; the other list is not touched. Emptied: "Deleted", "No
+// message". Back on "Delete all?" deletes nothing.
+TEST_F(SmsStoreOptions, DeleteAllOfAListKeepsTheOtherListAndProtectedMessages) {
+  for (bool outbox : {false, true}) {
+    SCOPED_TRACE(outbox);
+    sms3_67InitMenuTable(true);
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    for (u16 s : {3, 4, 5, 6}) {  // the slots emptied in the file
+      const u16 slots[] = {s, SMS_NO_POS};
+      u8 b[SMS_RECORD_SIZE];
+      std::memset(b, 0xFF, sizeof b);
+      ASSERT_TRUE(sms2_52WriteMeFlash(slots, b));
+    }
+    const u8 st = outbox ? SPM_SENT : SPM_READ, other = outbox ? SPM_READ : SPM_SENT;
+    SimText(1, st, "1001", "on the SIM");
+    MeStored(3, st | SMS_STATUS_LOCK, outbox ? 1 : 0);
+    MeStored(4, st, outbox ? 1 : 0);
+    MeStored(5, other, outbox ? 0 : 1);
+    const u8 list = outbox ? SMS_LIST_OUTBOX : SMS_LIST_INBOX;
+    ASSERT_EQ(outbox ? gv_NbOutboxList : gv_NbInboxList, 3);
+    ASSERT_EQ(outbox ? gv_NbInboxList : gv_NbOutboxList, 1);
+    gv_SmsListType = list;
+    const t_mcc* cnf = outbox ? mcc_sms_delete_all_outbox_in_list_cnf : mcc_sms_delete_all_inbox_in_list_cnf;
+    got.clear();
+    Start(cnf);
+    EXPECT_EQ(std::string(gv_SmsScreenText), "Delete all?");
+    Press(LK_K_RSOFT);
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 0u);
+    Start(cnf);
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+    EXPECT_EQ(Last(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ)->bytes[sizeof(t_upv_AppiMsgHeader)], 1);
+    FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    EXPECT_EQ(Shown(), "Protected message not deleted");
+    ReportTimesOut();
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    EXPECT_EQ(FileStatus(3), st | SMS_STATUS_LOCK);
+    EXPECT_EQ(FileStatus(4), 0);
+    EXPECT_EQ(FileStatus(5), other) << "the other list's";
+    EXPECT_EQ(outbox ? gv_NbOutboxList : gv_NbInboxList, 1);
+    EXPECT_EQ(outbox ? gv_NbInboxList : gv_NbOutboxList, 1);
+
+    // Unprotected, the list empties.
+    ga_sms_PhoneRecordImage[3].v_Status = st;
+    MeStored(6, st, outbox ? 1 : 0);
+    Start(cnf);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u) << "nothing on the SIM";
+    EXPECT_EQ(FileStatus(6), 0);
+    EXPECT_EQ(Shown(), "Deleted");
+    ReportTimesOut();
+    EXPECT_EQ(Shown(), "No message");
+    ReportTimesOut();
+    lk2_11init_menu_edit_fsm();
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+  }
+}
+
+// ---------------------------------------------------------------- preset messages from "Messages"
+
+extern const t_mcc mcc_sms_preset_msg_list_for_edit[], mcc_sms_preset_msg_delete_sure[], mcc_sms_preset_msg_edit[],
+    mcc_sms_preset_msg_keys[];
+// The list of the ten texts; select opens a text's options: "Edit" (the
+// text in the editor, OK saves it: "Saved"), "Send message" (a new message
+// holding it), "Delete" ("Delete?", "Deleted"); a blank one sent or
+// deleted says "Empty"; back from the list leaves it.
+TEST_F(SmsScreens, PresetMessagesAreEditedSentAndDeleted) {
+  static std::vector<std::u16string> inserted;
+  inserted.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_InsertText) inserted.emplace_back(static_cast<const char16_t*>(d));
+    return 0;
+  };
+  for (u8 i = 0; i < SMS_PRESET_COUNT; ++i) {
+    gv_PresetMsgIndex = i;
+    sms7_Preset(SMS_PRESET_DELETE);
+  }
+  gv_PresetMsgIndex = 0;
+  ASSERT_TRUE(sms7_SavePreset("Call me"));
+  auto Open = [](u8 vp_Index) {
+    gv_PresetMsgIndex = vp_Index;
+    Start(mcc_sms_preset_msg_list_for_edit);
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_EQ(std::string(MenuString[0]), "Edit");
+    EXPECT_EQ(std::string(MenuString[2]), "Delete");
+  };
+  Start(mcc_sms_preset_msg_list_for_edit);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Call me\n Empty\n", 0), 0u) << gv_SmsScreenText;
+  // The editor process starts the editor on the text the user then typed
+  // (its start confirmation, laid out as that process sends it).
+  auto Typed = [](const std::string& vp_Text) {
+    std::vector<u8> b(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
+    u8* p = b.data() + sizeof(t_MsgHeader);
+    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
+    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(b.size())));
+    std::memcpy(static_cast<void*>(m), b.data(), b.size());
+    m->v_Length = static_cast<u16>(b.size());
+    m->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+  };
+
+  // Edit: the stored text offered, the typed one saved.
+  Open(0);
+  Press(LK_K_DIGIT, 1);
+  ASSERT_TRUE(WaitsIn(mcc_sms_preset_msg_edit));
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "Call me");
+  Typed("Call me at 6");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Call me at 6\n", 0), 0u) << gv_SmsScreenText;
+  // Back from the editor keeps the text.
+  Open(0);
+  Press(LK_K_DIGIT, 1);
+  Typed("gone");
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  gv_PresetMsgIndex = 0;
+  EXPECT_TRUE(sms7_PresetHoldsText());
+  Start(mcc_sms_preset_msg_list_for_edit);
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Call me at 6\n", 0), 0u) << gv_SmsScreenText;
+
+  // Send message: a new message holding the text.
+  Open(0);
+  Press(LK_K_DIGIT, 2);
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(inserted[0], u"Call me at 6");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  lk2_11init_menu_edit_fsm();
+
+  // A blank one: "Empty" for send and delete, nothing inserted.
+  for (u8 item : {2, 3}) {
+    Open(1);
+    Press(LK_K_DIGIT, item);
+    EXPECT_EQ(Shown(), "Empty");
+    ReportTimesOut();
+  }
+  EXPECT_EQ(inserted.size(), 1u);
+
+  // Delete: back on "Delete?" keeps it, yes deletes it.
+  Open(0);
+  Press(LK_K_DIGIT, 3);
+  ASSERT_TRUE(WaitsIn(mcc_sms_preset_msg_delete_sure));
+  EXPECT_EQ(std::string(gv_SmsScreenText), "Delete?");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(sms7_PresetHoldsText());
+  Open(0);
+  Press(LK_K_DIGIT, 3);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Deleted");
+  ReportTimesOut();
+  gv_PresetMsgIndex = 0;
+  EXPECT_FALSE(sms7_PresetHoldsText());
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Empty\n", 0), 0u) << gv_SmsScreenText;
+  Press(LK_K_RSOFT);
+  EXPECT_FALSE(WaitsIn(mcc_sms_preset_msg_keys)) << "back leaves the list";
+  gp_bnx_ClientProcessMessage = was;
+}
