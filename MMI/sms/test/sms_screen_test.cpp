@@ -2523,6 +2523,14 @@ TEST_F(SmsScreens, TextStyleListsSetTheEditorsStyle) {
     EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
     lk2_11init_menu_edit_fsm();
   }
+  // The editor's options reach the style menu by their "Text" item.
+  InitBnxWriteVar();
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 2);  // Text
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  ASSERT_EQ(MaxItemMenu, 5);
+  EXPECT_EQ(std::string(MenuString[0]), "Size");
+  lk2_11init_menu_edit_fsm();
   // Set values are marked next time; back goes up a level at a time.
   InitBnxWriteVar();
   gv_BnxWriteStyleMode = 1;
