@@ -621,6 +621,8 @@ u8 Message() {
       if ((gs_look.v_flag & LK_FLAG_DATA_CALL) == 0) {
         gs_look.v_UpdateIdleScreenStore = true;
         gv_idle_inout = 1;
+        // Screens over the idle one read the strings too.
+        lk_BuildIdleDateTime();
       }
       if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "MOBI_CLK_EVENT_IND(AnimationTimerId:%d)", gv_AnimationTimerId);
       return 1;

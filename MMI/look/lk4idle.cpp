@@ -283,14 +283,18 @@ u16 UnreadMms() {
 }
 }  // namespace
 
+void lk_BuildIdleDateTime() {
+  lk_GetTimeString(ga_TimeString, nullptr, 2, AP_TYPE_XM);
+  if (lk_IsChineseText()) lk_GetDateString(ga_DateString, nullptr, 1, D_TYPE_MDW_IDLE);
+  else lk_GetDateString(ga_DateString, nullptr, 2, D_TYPE_MDW);
+}
+
 void IdleDisplay() {
   u16 sms = 0, vm = 0;
   if ((Flag() & (LK_FL_MISSED_CALL | LK_FL_NEW_SMS)) != 0) sms = get_sms_total_toread();
   if ((Flag2() & LK_FL2_VOICEMAIL) != 0) vm = gv_SmsNbMsgWaiting;
   const u16 mms = UnreadMms();
-  lk_GetTimeString(ga_TimeString, nullptr, 2, AP_TYPE_XM);
-  if (lk_IsChineseText()) lk_GetDateString(ga_DateString, nullptr, 1, D_TYPE_MDW_IDLE);
-  else lk_GetDateString(ga_DateString, nullptr, 2, D_TYPE_MDW);
+  lk_BuildIdleDateTime();
 
   const u32 f = Flag() & k_NoticeFlags, f2 = Flag2() & k_NoticeFlags2;
   const bool same = s_Last.valid && s_Last.sms == sms && s_Last.vm == vm && s_Last.mms == mms &&

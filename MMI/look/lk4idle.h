@@ -38,6 +38,8 @@ extern u8 MustUpdate_Idle;
 
 void lk1_4idle_screen();
 void IdleDisplay();
+// The idle screen's date and time strings from the clock.
+void lk_BuildIdleDateTime();
 // The idle texts in the calendar layout: the network line, the cell-broadcast
 // or cost line and the first two notices in an information box.
 void IdleDisplayCalendar();

@@ -299,6 +299,30 @@ TEST_F(Rout, ARoutingReactionRunsInAClearedContextAndTheParkedScriptComesBackWit
   EXPECT_EQ(Routed(Msg(0x2D93, PROCESS_CC)), 2);
 }
 
+// The clock's minute marks the idle redraw and rebuilds the idle date and
+// time strings at once, which screens over the idle one read; the waiting
+// script stays. Not during a data call.
+TEST_F(Rout, TheMinuteRebuildsTheIdleTimeUnderAWaitingScriptButNotInADataCall) {
+  const u8 vl_Task = p_Rtk_PtrCurrentTask->v_Id;
+  p_Rtk_PtrCurrentTask->v_Id = LK_MMI_TASK;  // the clock is read from the framework's task
+  Run(ka_Waiting, "parked");
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+  for (bool data : {false, true}) {
+    std::strcpy(ga_TimeString, "--");
+    gs_look.v_UpdateIdleScreenStore = false;
+    if (data) gs_look.v_flag |= LK_FLAG_DATA_CALL;
+    g_Clock = {5, 3, 3, 4, 12, 34, 0};
+    EXPECT_EQ(Routed(Msg(MOBI_CLK_EVENT_IND, PROCESS_CLK)), 1);
+    EXPECT_STREQ(ga_TimeString, data ? "--" : "12:34");
+    EXPECT_EQ(gs_look.v_UpdateIdleScreenStore, !data);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_PAUSE_S);
+    gs_look.v_flag &= ~LK_FLAG_DATA_CALL;
+  }
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "parked");
+  g_Clock = {};
+  p_Rtk_PtrCurrentTask->v_Id = vl_Task;
+}
+
 // The end of a call leaves automatic redial and goes on: the release's
 // confirmation is what a waiting script waits for, the root shows the rest
 // (the end of the communication stays routing's). While switching off the

@@ -5,6 +5,10 @@
 // lists the subscriber; no blocking report.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
 #include "din0state.h"
 #include "handsetlab.h"
 #include "harness.h"
@@ -16,10 +20,31 @@
 #include "look.h"
 #include "net.h"
 #include "screenacc.h"
+#include "trace.h"
 
 namespace {
 
 using handsetlab::kSecond;
+
+// One routing of a network registration indication as its traces show it:
+// the context parked at its start, the script runs the interpreter ended
+// meanwhile, its result and the context it left.
+struct Routing {
+  u16 op = 0;
+  bool in_rout = false;
+  u16 parked = 0, running = 0;
+  u32 scripts = 0;
+  int result = -1;
+  u16 after = 0;
+  const t_mcc* after_mcc = nullptr;
+  std::string buffer;
+  u32 variable = 0;
+};
+std::vector<Routing> g_Routings;
+bool g_Record;
+bool g_Routing;
+
+bool Registration(u16 op) { return op == APPI_NET_REGISTRATION_IND || op == APPI_NET_NO_REGISTRATION_IND; }
 
 class ScreenLab : public handsetlab::LabHandset {};
 
@@ -80,4 +105,104 @@ TEST_F(ScreenLab, TheIdleScreenShowsTheNetworksNameTheDateAndTime) {
   });
 }
 
+// A menu waits while the network registers and then loses its cell
+// (netlab_cs_nobts): each registration indication runs its script in the
+// routing's cleared context, is consumed, and the menu comes back with its
+// edit buffer and variable every time.
+TEST_F(ScreenLab, RegistrationIndicationsAreRoutedOverAWaitingMenuAndItComesBack) {
+  g_Routings.clear();
+  Start("look_screen_nobts_lab.pcap", {PROCESS_MMI});
+  if (HasFatalFailure()) return;
+  // The menu opens as soon as the idle screen is up, the registration's
+  // indication may come while it waits.
+  ASSERT_TRUE(hs().RunUntil(
+      [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && AnimationTimerId == IDLE_ANIMATION; },
+      120 * kSecond))
+      << Trail();
+  hs().Inject([] { v_din_LcdState = 1; });
+  ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  const t_mcc* const menu = gs_look.s_me.p_mcc;
+  hs().Inject([] {
+    lk3_2WriteEditBuffer("menu");
+    lk3_7WriteVariable(74);
+    g_Record = true;
+  });
+  const size_t mark = seen.size();
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  hs().RunFor(5 * kSecond);
+  EXPECT_EQ(gv_RegState, 2) << "the registration's script ran";
+  ASSERT_TRUE(StopNow("bts"));
+  ASSERT_TRUE(hs().RunUntil([&] { return !Of(APPI_NET_NO_REGISTRATION_IND, mark).empty(); }, 120 * kSecond))
+      << Trail();
+  hs().RunFor(10 * kSecond);
+  hs().Inject([] { g_Record = false; });
+  hs().RunFor(kSecond / 100);
+  EXPECT_NE(gv_RegState, 2) << "the no-registration's script ran";
+
+  std::string order;
+  for (const Routing& r : g_Routings) order += r.op == APPI_NET_REGISTRATION_IND ? " reg" : " noreg";
+  std::printf("routed over the menu:%s\n", order.c_str());
+  size_t reg = 0, noreg = 0;
+  for (const Routing& r : g_Routings) {
+    SCOPED_TRACE(std::to_string(r.op));
+    (r.op == APPI_NET_REGISTRATION_IND ? reg : noreg)++;
+    EXPECT_TRUE(r.in_rout);
+    EXPECT_EQ(r.parked, MCC_NAVIG_S) << "the menu parked";
+    EXPECT_EQ(r.running, MCC_ZERO_S) << "a cleared context";
+    EXPECT_GE(r.scripts, 1u) << "its script ran";
+    EXPECT_EQ(r.result, 1) << "consumed";
+    EXPECT_EQ(r.after, MCC_NAVIG_S);
+    EXPECT_EQ(r.after_mcc, menu);
+    EXPECT_EQ(r.buffer, "menu");
+    EXPECT_EQ(r.variable, 74u);
+  }
+  // Each one sent to the framework was routed.
+  size_t sent_reg = 0, sent_noreg = 0;
+  for (size_t i = mark; i < seen.size(); ++i) {
+    if (seen[i].to != PROCESS_MMI) continue;
+    if (seen[i].op == APPI_NET_REGISTRATION_IND) ++sent_reg;
+    if (seen[i].op == APPI_NET_NO_REGISTRATION_IND) ++sent_noreg;
+  }
+  EXPECT_EQ(reg, sent_reg);
+  EXPECT_EQ(noreg, sent_noreg);
+  EXPECT_GE(reg, 1u) << "registered before the menu opened";
+  EXPECT_GE(noreg, 1u);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the menu still waits";
+  EXPECT_EQ(gs_look.s_me.p_mcc, menu);
+  EXPECT_EQ(UnexpectedGd(), "");
+}
+
 }  // namespace
+
+// The routing's traces, taken while the test records (the firmware's trace
+// setting otherwise).
+u8 IsTraceEnable() { return g_Record ? 1 : kidTraceEnable; }
+void tra1_3trace(u8, const char* pp_Format, ...) {
+  if (!g_Record) return;
+  if (std::strncmp(pp_Format, "Y_Rout() : Start", 16) == 0) {
+    g_Routing = Registration(s_mes.v_OperationType) && !s_mes.v_IsTimer;
+    if (g_Routing) {
+      Routing r;
+      r.op = s_mes.v_OperationType;
+      r.in_rout = gs_look.v_InRout;
+      r.parked = Vstate_of_SavedContext;
+      r.running = gs_look.s_me.v_State;
+      g_Routings.push_back(r);
+    }
+  } else if (g_Routing && std::strncmp(pp_Format, "Y_End of v_Status", 17) == 0) {
+    // The interpreter ended a run of the reaction's script.
+    ++g_Routings.back().scripts;
+  } else if (g_Routing && std::strncmp(pp_Format, "Y_Rout() : End", 14) == 0) {
+    va_list a;
+    va_start(a, pp_Format);
+    Routing& r = g_Routings.back();
+    r.result = va_arg(a, int);
+    va_end(a);
+    r.after = gs_look.s_me.v_State;
+    r.after_mcc = gs_look.s_me.p_mcc;
+    r.buffer = lk3_3ReadEditBuffer();
+    r.variable = lk3_6ReadVariable();
+    g_Routing = false;
+  }
+}
