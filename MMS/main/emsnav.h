@@ -665,3 +665,21 @@ ESTATUS DoPostCopyMessage(Node* node, u32 p1, u32 p2, u32 p3);
 ESTATUS DoPostPasteMessage(Node* node, u32 p1, u32 p2, u32 p3);
 ESTATUS DoPostStopMessage(Node* node, u32 p1, u32 p2, u32 p3);
 ESTATUS DoPostCancelMessage(Node* node, u32 p1, u32 p2, u32 p3);
+
+// ---- Creating, storing and sending from the editor's menu -------------------------
+// Row 11 is the editor's menu; its items 0 (text options), 7 (store) and 8
+// (send) take the envelope's status pointer, message and the envelope.
+enum : u32 { EDITOR_MENU_ROW = 11, EDITOR_MENU_ITEMS = 9, EDITOR_MENU_STORE = 7, EDITOR_MENU_SEND = 8 };
+enum : u16 { SEND_NUMBER_CHARS = 32, SEND_INITIAL_CHARS = 20 };
+enum : MByte { SEND_IDLE = 0, SEND_NUMBER = 1, SEND_TRANSMIT = 2 };
+ESTATUS EditorMenu_Initialise(Node* node, MPARAM envelope, MPARAM p2);
+ESTATUS EditorMenu_Terminate(Node* node);
+// Packs the message into the drafts (mailbox 3), pops the menu and
+// acknowledges with the segment count, or shows the failure.
+ESTATUS EditorMenu_StoreMessage(Node* node, u32 p1, u32 p2, u32 message);
+// Three steps: pack and ask the number; send with the progress node; on
+// its return acknowledge and keep the message in the outbox (mailbox 2).
+ESTATUS EditorMenu_SendMessage(Node* node, u32 p1, u32 p2, u32 envelope);
+MByte EditorMenu_SendStep();
+// The first node at or below `node` that is the viewer (24) or editor (25).
+Node* FindEditorNode(Node* node);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -818,4 +819,187 @@ TEST_F(EmsMessages, DetailLinesAreReadInsideTheObject) {
     }
     MemMgr_Deallocate(line);
   }
+}
+
+// ---- The editor's menu: store and send ----------------------------------------------
+
+namespace {
+
+std::string Narrow16(const UCS2* s) {
+  std::string out;
+  for (; s != nullptr && *s != 0; s++) out += (char)*s;
+  return out;
+}
+
+class EmsCreate : public EmsEditor {
+ protected:
+  void SetUp() override { Start(); }
+  // The entry started with the host's file store.
+  void Start() {
+    emshost::Reset();
+    ASSERT_EQ(ClientInitApplication(0, 0, 0, 0, emshost::HEAP_SIZE, emshost::HeapArea()), ENoError);
+    ASSERT_EQ(emshost::StartLayer(), ENoError);
+    emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
+    heapStart_ = MemMgr_BytesInBlocks();
+  }
+  // The editor's middle key opens its menu; `item` is chosen there.
+  ESTATUS Choose(u16 item) {
+    EXPECT_EQ(Send(EBNX_Softkey, 1), ENoError);
+    Node* m = Navigator_Foreground();
+    EXPECT_EQ(m->id, EDITOR_MENU_ROW);
+    reinterpret_cast<MenuNode*>(m)->selected = item;
+    return Send(EBNX_Softkey, 2);
+  }
+  DialogNode* Top() { return reinterpret_cast<DialogNode*>(Navigator_Foreground()); }
+  // The messages of a mailbox: {kind, total} each.
+  std::vector<std::pair<int, int>> Box(MByte box) {
+    u16 n = 0;
+    FileInfo* list = nullptr;
+    EXPECT_EQ(FS_ListSMS(box, &n, &list), ENoError);
+    std::vector<std::pair<int, int>> out;
+    for (u16 k = 0; k < n; k++) out.push_back({list[k].Kind, list[k].Total});
+    FS_FreeFileInfo(list, n, 1);
+    return out;
+  }
+  // Number keys, each let run out on the key timer.
+  void Keys(const char* digits) {
+    for (const char* k = digits; *k; k++) {
+      ASSERT_EQ(Send(EBNX_KeyPressed, (MPARAM)*k), ENoError);
+      emshost::AdvanceMs(1500);
+    }
+  }
+  std::string Long(int n) { return std::string((size_t)n, 'x'); }
+};
+
+}  // namespace
+
+// Stored as a draft: three segments under one reference, kind 4 and
+// sequence 1-3, listed once; one segment kind 3. The editor keeps the
+// message as it was. (An empty message packs to one empty segment.)
+TEST_F(EmsCreate, StoreKeepsTheDraftByItsSegments) {
+  struct Case {
+    int chars;
+    ESTATUS result;
+    const char *title, *text;
+    std::vector<std::pair<int, int>> drafts;
+  } cases[] = {
+      {320, ENoError, "Drafts(3)", "Message saved", {{FS_KIND_SEGMENT, 3}}},
+      {2, ENoError, "Drafts(1)", "Message saved", {{FS_KIND_SINGLE, 1}}},
+  };
+  for (const Case& c : cases) {
+    Start();
+    Create();
+    const std::string text = Long(c.chars);
+    Type(text.c_str());
+    EXPECT_EQ(Choose(EDITOR_MENU_STORE), c.result) << c.chars;
+    ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+    EXPECT_EQ(Narrow16(Top()->text), c.title);
+    if (c.text != nullptr) {
+      EXPECT_EQ(Narrow16(Top()->lines[0].line->text), c.text);
+    }
+    EXPECT_EQ(Top()->node.previous->id, NODE_EDITOR);  // the menu has gone
+    EXPECT_EQ(Box(MAILBOX_DRAFTS), c.drafts);
+    ASSERT_EQ(Navigator_Pop(1), ENoError);
+    EXPECT_EQ(Extract(), text);
+    if (c.chars == 320) {
+      u16 n = 0;
+      FileInfo* list = nullptr;
+      ASSERT_EQ(FS_ListSMS(MAILBOX_DRAFTS, &n, &list), ENoError);
+      for (MByte seq = 1; seq <= 4; seq++) {
+        FileInfo key = list[0];
+        key.Match = 3;
+        key.Sequence = seq;
+        u16 slot = 0;
+        EXPECT_EQ(FS_FindFile(&key, &slot) == ENoError, seq <= 3) << (int)seq;
+      }
+      FS_FreeFileInfo(list, n, 1);
+    }
+    Navigator_Pop(100);
+    EXPECT_EQ(MemMgr_BytesInBlocks(), heapStart_) << c.chars;
+  }
+}
+
+// Send: packed, the number asked, the progress node sends each segment;
+// all confirmed is acknowledged with the count and kept in the outbox, a
+// failure acknowledged as such and kept nowhere; a cancelled number sends
+// nothing; a menu left while the progress runs takes the send with it.
+TEST_F(EmsCreate, SendAsksTheNumberThenSendsAndKeepsTheMessage) {
+  Create();
+  Type(Long(320).c_str());
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_TEXTBOX);
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_NUMBER);
+  Keys("13579");
+  auto& sub = emshost::Rec().submitted;
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // confirmed (33/14)
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_TRANSMIT);
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_PROGRESS);
+  ASSERT_EQ(sub.size(), 1u);
+  for (int k = 0; k < 3; k++) ASSERT_EQ(ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0), ENoError);
+  ASSERT_EQ(sub.size(), 3u);
+  EXPECT_EQ(sub[2][2], 5);    // five digits
+  EXPECT_EQ(sub[2][3], 129);  // no "+"
+  EXPECT_EQ(sub[2][4], 0x31);
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->text), "Send(3)");
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "Message sent");
+  EXPECT_EQ(Top()->node.previous->id, NODE_EDITOR);
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_IDLE);
+  EXPECT_EQ(Box(MAILBOX_OUTBOX), (std::vector<std::pair<int, int>>{{FS_KIND_SEGMENT, 3}}));
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+
+  // A segment refused.
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  Keys("13");
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  ASSERT_EQ(ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0), ENoError);
+  (void)ClientProcessMessage(EBNX_OpCompleteFail, 0, 0);
+  EXPECT_EQ(sub.size(), 5u);
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->text), "Send");
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), Narrow16(GetResourceString(162)));
+  EXPECT_EQ(Box(MAILBOX_OUTBOX).size(), 1u);
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+
+  // The number cancelled, then closed while the progress runs.
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  Keys("1");
+  ASSERT_EQ(Send(EBNX_Softkey, 0), ENoError);  // clear and close (24/5)
+  EXPECT_EQ(Navigator_Foreground()->id, EDITOR_MENU_ROW);
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_IDLE);
+  EXPECT_EQ(sub.size(), 5u);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  Keys("1");
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  EXPECT_EQ(sub.size(), 6u);
+  ASSERT_EQ(Navigator_Pop(2), ENoError);  // progress and menu: the send goes with them
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_IDLE);
+  EXPECT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+}
+
+// A number the envelope brings (a reply's) is offered in the text box.
+TEST_F(EmsCreate, TheEnvelopesNumberIsOffered) {
+  Envelope* env = Envelope_New();
+  ASSERT_NE(env, nullptr);
+  EMSTagOps* q = nullptr;
+  ASSERT_EQ(TagQueue_Create(&q), ENoError);
+  env->word[1] = reinterpret_cast<uintptr_t>(q);
+  const char16_t number[] = u"+4915";
+  std::memcpy(Envelope_Number(env), number, sizeof number);
+  ASSERT_EQ(Navigator_Push(NODE_EDITOR, reinterpret_cast<MPARAM>(env), 0), ENoError);
+  Type("Hi");
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  auto* box = reinterpret_cast<TextBoxNode*>(Navigator_Foreground());
+  ASSERT_EQ(box->node.kind, NK_TEXTBOX);
+  EXPECT_EQ(Narrow16(box->text->text), "+4915");
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  auto& sub = emshost::Rec().submitted;
+  ASSERT_EQ(sub.size(), 1u);
+  EXPECT_EQ(sub[0][2], 4);
+  EXPECT_EQ(sub[0][3], 145);
+  ASSERT_EQ(ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0), ENoError);
+  EXPECT_EQ(Narrow16(Top()->text), "Send(1)");
+  EXPECT_EQ(Box(MAILBOX_OUTBOX), (std::vector<std::pair<int, int>>{{FS_KIND_SINGLE, 1}}));
+  Navigator_Pop(100);
+  Envelope_Delete(env);
 }

@@ -1,0 +1,200 @@
+// The editor's menu: storing a message as a draft and sending it, the
+// number asked in a text box and the segments sent by the progress node.
+#include "ems0int.h"
+#include "emsedit.h"
+#include "emsnav.h"
+#include "rtkgener.h"
+
+namespace {
+
+enum : MByte { TEXTBOX_CONFIRMED = 14 };
+enum : u32 { ENV_MESSAGE = 1, ENV_STATUS = 2 };
+
+// The send routine's state: one send at a time.
+struct SendState {
+  MByte step;
+  Node* menu;  // the menu whose item runs the send
+  u16 segments;
+  SMS_PACKET_LIST* chain;
+  ProgressDataIn* progress;
+  MByte result;  // the progress node's: 1 all sent
+  TextBoxParams1 box1;
+  TextBoxParams2 box2;
+  UCS2 number[SEND_NUMBER_CHARS];
+  UCS2 initial[SEND_INITIAL_CHARS + 1];
+};
+SendState gSend;
+
+void SendRelease() {
+  ProgressDataIn_Delete(gSend.progress);
+  FreeSMS_PACKET_LIST(gSend.chain);
+  gSend.progress = nullptr;
+  gSend.chain = nullptr;
+  gSend.segments = 0;
+  gSend.step = SEND_IDLE;
+  if (gSend.menu != nullptr) gSend.menu->phase = 0;
+  gSend.menu = nullptr;
+}
+
+// The message packed. Through the editor node when it holds the message,
+// so that its form and cursor come back as they were.
+ESTATUS Pack(EMSTagOps* msg, SMS_PACKET_LIST** out) {
+  *out = nullptr;
+  if (msg == nullptr) return EBadArgument;
+  Node* n = FindEditorNode(Navigator_Foreground());
+  ESTATUS r;
+  if (n != nullptr && n->kind == NK_EDITOR && reinterpret_cast<EditorNode*>(n)->ed.ops == msg) {
+    BUILDMSG b{nullptr, 0, 1};
+    r = n->Procedure(n, MU_BuildMessage, EBNX_Type_DeviceEvent, reinterpret_cast<MPARAM>(&b));
+    *out = b.pTpdu;
+  } else {
+    r = EMS_Packer(msg, out, 0);
+  }
+  if (r != ENoError) {
+    FreeSMS_PACKET_LIST(*out);
+    *out = nullptr;
+  }
+  return r;
+}
+
+// Step 0: pack and ask the number.
+ESTATUS SendAskNumber(Node* node, const Envelope* request) {
+  SendRelease();
+  SMS_PACKET_LIST* chain = nullptr;
+  const ESTATUS r = Pack(reinterpret_cast<EMSTagOps*>(request->word[ENV_MESSAGE]), &chain);
+  if (r == EOutOfMemory) return SendMessageOutOfMemory();
+  if (r != ENoError) return r;
+  if (chain == nullptr) return Navigator_Pop(1);
+  gSend.chain = chain;
+  gSend.segments = NumSMS(chain);
+  // A number the envelope brings (a reply's) is offered, at most 20 characters.
+  const UCS2* given = reinterpret_cast<const UCS2*>(request->word[ENV_NUMBER]);
+  MUint n = 0;
+  if (given != nullptr)
+    for (; n < SEND_INITIAL_CHARS && given[n] != 0; n++) gSend.initial[n] = given[n];
+  gSend.initial[n] = 0;
+  gSend.box1 = TextBoxParams1{0, gSend.initial, 1, 0};
+  gSend.box2 = TextBoxParams2{SEND_NUMBER_CHARS, gSend.number, 0};
+  const ESTATUS p = Navigator_Push(TEXTBOX_ROW, reinterpret_cast<MPARAM>(&gSend.box1),
+                                   reinterpret_cast<MPARAM>(&gSend.box2));
+  if (p != ENoError) {
+    SendRelease();
+    return p;
+  }
+  gSend.step = SEND_NUMBER;
+  gSend.menu = node;
+  node->phase = 1;
+  return ENoError;
+}
+
+// Step 1: the number entered; the progress node sends the segments.
+ESTATUS SendTransmit() {
+  if (gSend.box2.result != TEXTBOX_CONFIRMED || gSend.number[0] == 0) {
+    SendRelease();
+    return ENoError;
+  }
+  MUint n = 0;
+  while (n < SEND_NUMBER_CHARS && gSend.number[n] != 0) n++;
+  auto* digits = static_cast<MByte*>(MemMgr_Allocate((u32)n + 1));
+  if (digits == nullptr) {
+    SendRelease();
+    return ErrorHandler(EOutOfMemory);
+  }
+  // A character beyond 8 bits becomes one the number check refuses.
+  for (MUint k = 0; k < n; k++) digits[k] = gSend.number[k] < 0x100 ? (MByte)gSend.number[k] : (MByte)'?';
+  digits[n] = 0;
+  gSend.progress = ProgressDataIn_New(gSend.chain, digits, 0, 0, 1);
+  if (gSend.progress == nullptr) {
+    MemMgr_Deallocate(digits);
+    SendRelease();
+    return ErrorHandler(EOutOfMemory);
+  }
+  gSend.result = 0;
+  gSend.step = SEND_TRANSMIT;
+  const ESTATUS r = Navigator_Push(PROGRESS_ROW, reinterpret_cast<MPARAM>(gSend.progress),
+                                   reinterpret_cast<MPARAM>(&gSend.result));
+  if (r != ENoError) {
+    SendRelease();
+    return ErrorHandler(r);
+  }
+  return ENoError;
+}
+
+// Step 2: the progress node has returned.
+ESTATUS SendDone() {
+  SMS_PACKET_LIST* chain = gSend.chain;
+  const MByte sent = gSend.result;
+  const u16 segments = gSend.segments;
+  gSend.chain = nullptr;
+  SendRelease();
+  (void)Navigator_Pop(1);
+  ESTATUS r = ENoError;
+  if (sent == 1) {
+    r = StoreMessage(chain, MAILBOX_OUTBOX);
+    (void)SendMessageAcknowledge(segments);
+  } else {
+    (void)SendMessageAcknowledgeFailure();
+  }
+  FreeSMS_PACKET_LIST(chain);
+  return r;
+}
+
+}  // namespace
+
+Node* FindEditorNode(Node* node) {
+  for (; node != nullptr; node = node->previous)
+    if (node->id == NODE_VIEWER || node->id == NODE_EDITOR) return node;
+  return nullptr;
+}
+
+ESTATUS EditorMenu_Initialise(Node* node, MPARAM envelope, MPARAM p2) {
+  MenuNode* m = reinterpret_cast<MenuNode*>(node);
+  if (m->count > EDITOR_MENU_ITEMS) return ECriticalError;
+  const ESTATUS r = Menu_Initialise(node, envelope, p2);
+  if (r != ENoError) return r;
+  node->Terminate = EditorMenu_Terminate;
+  const auto* e = reinterpret_cast<const Envelope*>(envelope);
+  if (e == nullptr) return ENoError;
+  MenuItemPtr* items = m->items;
+  if (m->count > 0) items[0].item->action.param[1] = (u32)e->word[ENV_STATUS];
+  if (m->count > EDITOR_MENU_STORE) items[EDITOR_MENU_STORE].item->action.param[2] = (u32)e->word[ENV_MESSAGE];
+  if (m->count > EDITOR_MENU_SEND) items[EDITOR_MENU_SEND].item->action.param[2] = rtk_PtrToU32(e);
+  return ENoError;
+}
+
+ESTATUS EditorMenu_Terminate(Node* node) {
+  // A menu left while its send is open takes the send with it.
+  if (gSend.menu == node) SendRelease();
+  return Menu_Terminate(node);
+}
+
+ESTATUS EditorMenu_StoreMessage(Node*, u32, u32, u32 message) {
+  SMS_PACKET_LIST* chain = nullptr;
+  ESTATUS r = Pack(rtk_U32ToPtr<EMSTagOps>(message), &chain);
+  if (r == EOutOfMemory) return SendMessageOutOfMemory();
+  const u16 segments = NumSMS(chain);
+  if (r == ENoError) r = StoreMessage(chain, MAILBOX_DRAFTS);
+  FreeSMS_PACKET_LIST(chain);
+  (void)Navigator_Pop(1);
+  if (r == ENoError) return StoreDraftAcknowledge(segments);
+  (void)StoreDraftAcknowledgeFailure();
+  return r;
+}
+
+ESTATUS EditorMenu_SendMessage(Node* node, u32, u32, u32 envelope) {
+  const Envelope* request = rtk_U32ToPtr<const Envelope>(envelope);
+  switch (gSend.step) {
+    case SEND_IDLE:
+      if (request == nullptr) return ENullsForbidden;
+      return SendAskNumber(node, request);
+    case SEND_NUMBER:
+      return SendTransmit();
+    case SEND_TRANSMIT:
+      return SendDone();
+    default:
+      SendRelease();
+      return ECriticalError;
+  }
+}
+
+MByte EditorMenu_SendStep() { return gSend.step; }
