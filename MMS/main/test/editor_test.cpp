@@ -1003,3 +1003,39 @@ TEST_F(EmsCreate, TheEnvelopesNumberIsOffered) {
   Navigator_Pop(100);
   Envelope_Delete(env);
 }
+
+// Packing out of memory shows the out-of-memory dialog over the menu and
+// stores nothing; with the memory back the store goes through.
+TEST_F(EmsCreate, PackingOutOfMemoryShowsTheDialog) {
+  Create();
+  Type(Long(320).c_str());
+  ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);
+  auto* menu = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  ASSERT_EQ(menu->node.id, EDITOR_MENU_ROW);
+  menu->selected = EDITOR_MENU_STORE;
+  std::vector<void*> hold;
+  while (void* p = MemMgr_Allocate(8)) hold.push_back(p);
+  bool shown = false;
+  while (!hold.empty() && !shown) {
+    (void)Send(EBNX_Softkey, 2);
+    if (Navigator_Foreground() != &menu->node) {
+      shown = true;
+      break;
+    }
+    for (int k = 0; k < 4 && !hold.empty(); k++) {
+      MemMgr_Deallocate(hold.back());
+      hold.pop_back();
+    }
+  }
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "Not enough memory");
+  EXPECT_EQ(Top()->node.previous, &menu->node);
+  EXPECT_TRUE(Box(MAILBOX_DRAFTS).empty());
+  for (void* p : hold) MemMgr_Deallocate(p);
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  EXPECT_EQ(Box(MAILBOX_DRAFTS).size(), 1u);
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  EXPECT_EQ(Extract(), Long(320));
+}
