@@ -397,6 +397,7 @@ struct MenuNode {
   FileInfo* files;   // a mailbox's messages, one per item
   u16 fileCount;
   MByte mailbox;
+  MByte deleting;    // the drafts' delete question is open
 };
 #pragma pack(pop)
 // A constant menu: title, glyphs, items (text id, glyphs, action, parameter).
@@ -653,6 +654,9 @@ ESTATUS BoxMessages_Terminate(Node* node);
 ESTATUS BoxMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 ESTATUS BoxMessages_SwitchToEmptyBoxProc(Node* node, u32 eventId, u32 eventType, MPARAM param);
 ESTATUS BoxMessages_RebuildDynamicMenuItems(MenuNode* m);
+// The drafts: the Options key (action 10) asks to delete the selected draft;
+// after "yes" all its parts go and the deletion is acknowledged.
+ESTATUS DraftMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 void BoxMessages_DestroyDynamicMenuItems(MenuNode* m);
 // Menu item action: pushes the box's node when it holds messages.
 ESTATUS CountMessages(Node* node, u32 id, u32 p2, u32 p3);

@@ -1030,7 +1030,8 @@ TEST_F(EmsCreate, PackingOutOfMemoryShowsTheDialog) {
   ASSERT_TRUE(shown);
   ASSERT_EQ(Top()->node.kind, NK_DIALOG);
   EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "Not enough memory");
-  EXPECT_EQ(Top()->node.previous, &menu->node);
+  const Node* below = Top()->node.previous;
+  EXPECT_EQ(below, &menu->node);
   EXPECT_TRUE(Box(MAILBOX_DRAFTS).empty());
   for (void* p : hold) MemMgr_Deallocate(p);
   ASSERT_EQ(Navigator_Pop(1), ENoError);

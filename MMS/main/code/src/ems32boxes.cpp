@@ -10,6 +10,7 @@ namespace {
 enum : u32 { RT_NEW_MESSAGE = 1u << 6 };
 enum : u32 { GLYPH_UNREAD = 5, GLYPH_READ = 6 };
 enum : u16 { NUMBER_CHARS = 21 };
+enum : MByte { DELETE_KEY = 10 };
 
 // The label of one message.
 UCS2* Label(MenuNode* m, FileInfo* info) {
@@ -89,9 +90,32 @@ ESTATUS BoxMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM par
     const ESTATUS r = BoxMessages_RebuildDynamicMenuItems(m);
     if (r != ENoError) return r;
     // An empty box goes at once.
-    if (node->Procedure != BoxMessages_Procedure) return node->Procedure(node, eventId, eventType, param);
+    if (node->Procedure == BoxMessages_SwitchToEmptyBoxProc) return node->Procedure(node, eventId, eventType, param);
   }
   return Menu_Procedure(node, eventId, eventType, param);
+}
+
+ESTATUS DraftMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) {
+  MenuNode* m = reinterpret_cast<MenuNode*>(node);
+  if (eventId == EBNX_Softkey && param == 1 && node->softkeys[1].enabled && node->softkeys[1].action == DELETE_KEY) {
+    if (m->count == 0 || m->selected >= m->fileCount) return ENoError;
+    m->result = 0;
+    const ESTATUS r = DeleteMessageConfirm(&m->result, (u16)(m->files[m->selected].Reference + 1));
+    if (r == ENoError) m->deleting = 1;
+    return r;
+  }
+  if (eventId == EBNX_ClientEvent && eventType == EBNX_Type_Activate && m->deleting) {
+    // Back from the question: its answer acts on the draft still listed.
+    m->deleting = 0;
+    const MByte answer = m->result;
+    m->result = 0;
+    if (answer == DLG_YES && m->selected < m->fileCount) {
+      const ESTATUS r = FS_DeleteAllSMSParts(&m->files[m->selected]);
+      if (r != ENoError) return ErrorHandler(r);
+      return DeleteMessageAcknowledge();
+    }
+  }
+  return BoxMessages_Procedure(node, eventId, eventType, param);
 }
 
 ESTATUS BoxMessages_Terminate(Node* node) {
@@ -103,7 +127,7 @@ ESTATUS BoxMessages_Initialise(Node* node, MByte mailbox) {
   if (mailbox < MAILBOX_INBOX || mailbox > MAILBOX_DRAFTS) return EInvalidArgument;
   MenuNode* m = reinterpret_cast<MenuNode*>(node);
   m->mailbox = mailbox;
-  node->Procedure = BoxMessages_Procedure;
+  node->Procedure = mailbox == MAILBOX_DRAFTS ? DraftMessages_Procedure : BoxMessages_Procedure;
   node->Terminate = BoxMessages_Terminate;
   return ENoError;
 }
