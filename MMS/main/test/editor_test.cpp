@@ -1040,3 +1040,46 @@ TEST_F(EmsCreate, PackingOutOfMemoryShowsTheDialog) {
   ASSERT_EQ(Navigator_Pop(1), ENoError);
   EXPECT_EQ(Extract(), Long(320));
 }
+
+// The text-options menu from the editor's menu: labels by the format at the
+// cursor; bold chosen through its sub-menu makes the next character bold;
+// back from a sub-menu the labels follow the editor again.
+TEST_F(EmsCreate, TextOptionsLabelsFollowTheEditor) {
+  Create();
+  Type("a");
+  auto labels = [] {
+    auto* m = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+    std::vector<std::string> out;
+    for (u16 k = 0; k < m->count; k++) out.push_back(Narrow16(m->items[k].item->text));
+    return out;
+  };
+  auto select = [](u16 item) {
+    reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = item;
+    return Send(EBNX_Softkey, 2);
+  };
+  ASSERT_EQ(Choose(0), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, 12u);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Predictive off", "Medium", "Bold off", "Italic off", "Underline off",
+                                                "Strikethrough off", "Align left"}));
+  ASSERT_EQ(select(2), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, 17u);
+  ASSERT_EQ(select(0), ENoError);  // Bold on
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  Type("b");
+  EXPECT_EQ(Editor(Ops()), "[03]a[13]b");
+  ASSERT_EQ(Choose(0), ENoError);
+  EXPECT_EQ(labels()[2], "Bold on");
+  ASSERT_EQ(select(6), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, 13u);
+  // Changed while the sub-menu is open, then Back.
+  Node* ed = FindEditorNode(Navigator_Foreground());
+  ASSERT_NE(ed, nullptr);
+  static const FORMATREQ kRight{3, 2}, kPlain{0x10, 0};
+  ASSERT_EQ(ed->Procedure(ed, EBNX_ClientEvent, EBNX_Type_Format, rtk_PtrToU32(&kRight)), ENoError);
+  ASSERT_EQ(ed->Procedure(ed, EBNX_ClientEvent, EBNX_Type_Format, rtk_PtrToU32(&kPlain)), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 0), ENoError);  // Back (26/1)
+  ASSERT_EQ(Navigator_Foreground()->id, 12u);
+  EXPECT_EQ(Navigator_Foreground()->phase, 0);
+  EXPECT_EQ(labels()[2], "Bold off");
+  EXPECT_EQ(labels()[6], "Align right");
+}

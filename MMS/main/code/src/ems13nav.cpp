@@ -37,7 +37,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
     {NK_MAILBOX, 5, KEYS(26, 1, 30, 10, 31, 11), Node_NoAction, 0, 1, DraftMessages_Initialise},
     MENU_ROW(6),
     {NK_MENU, 7, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, EditorMenu_Initialise},
-    MENU_ROW(8),
+    {NK_MENU, 8, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, TextOptions_Initialise},
     MENU_INIT_ROW(9), MENU_INIT_ROW(10), MENU_INIT_ROW(11), MENU_INIT_ROW(12), MENU_INIT_ROW(13), MENU_INIT_ROW(14),
     MENU_INIT_ROW(15),
     MENU_ROW(16), MENU_ROW(17), MENU_ROW(18), MENU_ROW(19),
