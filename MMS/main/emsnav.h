@@ -211,6 +211,8 @@ ESTATUS HandleEngineError(u32 eventId, u32 eventType);
 
 // Tag queues.
 ESTATUS TagQueue_Create(EMSTagOps** out);
+// Received segments parsed into a new tag queue (the caller's).
+ESTATUS Client_ParseMessage(const PLAYMSG* msg, EMSTagOps** out);
 void TagQueue_Destroy(EMSTagOps* ops);
 
 // ---- Portal and proxy ------------------------------------------------------------
@@ -398,6 +400,7 @@ struct MenuNode {
   u16 fileCount;
   MByte mailbox;
   MByte deleting;    // the drafts' delete question is open
+  Envelope* opened;  // the envelope of the message opened from the list
 };
 #pragma pack(pop)
 // A constant menu: title, glyphs, items (text id, glyphs, action, parameter).
@@ -658,6 +661,9 @@ ESTATUS BoxMessages_RebuildDynamicMenuItems(MenuNode* m);
 // after "yes" all its parts go and the deletion is acknowledged.
 ESTATUS DraftMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 void BoxMessages_DestroyDynamicMenuItems(MenuNode* m);
+// A stored message (every part found under its reference, in sequence)
+// parsed into a new tag queue; a part whose size is not a packet's EBadPDU.
+ESTATUS BoxMessages_LoadMessage(const FileInfo* info, EMSTagOps** out);
 // Menu item action: pushes the box's node when it holds messages.
 ESTATUS CountMessages(Node* node, u32 id, u32 p2, u32 p3);
 

@@ -1083,3 +1083,25 @@ TEST_F(EmsCreate, TextOptionsLabelsFollowTheEditor) {
   EXPECT_EQ(labels()[2], "Bold off");
   EXPECT_EQ(labels()[6], "Align right");
 }
+
+// A message opened from the inbox is read from the store into the viewer;
+// back in the list, its envelope goes.
+TEST_F(EmsCreate, AMessageOpenedFromTheInboxIsShown) {
+  SMS_PACKET_LIST parts[2];
+  for (int k = 0; k < 2; k++) {
+    parts[k].SmsPacket = Deliver(Concat8(9, 2, (MByte)(k + 1)), T(k == 0 ? "Hello " : "world"));
+    parts[k].next = k == 0 ? &parts[1] : nullptr;
+  }
+  ASSERT_EQ(StoreMessage(parts, MAILBOX_INBOX), ENoError);
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open (28/12)
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
+  EXPECT_EQ(E()->mode, Editor_Mode_View);
+  EXPECT_EQ(Extract().substr(0, 11), "Hello world");
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  auto* box = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  ASSERT_EQ(box->node.kind, NK_MAILBOX);
+  const Envelope* opened = box->opened;
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_EQ(box->count, 1);
+}

@@ -195,14 +195,17 @@ struct Opened {
 #pragma pack(pop)
 bool g_RefuseOpen;
 std::u16string g_OpenedNumber;
+bool g_OpenedMessage;
+// As the viewer: the message is the node's, the envelope the list's.
 void OpenedDelete(Node* n) {
-  Envelope_Delete(reinterpret_cast<Opened*>(n)->envelope);
+  TagQueue_Destroy(reinterpret_cast<EMSTagOps*>(reinterpret_cast<Opened*>(n)->envelope->word[1]));
   MemMgr_Deallocate(n);
 }
 ESTATUS OpenedInit(Node* n, MPARAM p1, MPARAM) {
   auto* e = reinterpret_cast<Envelope*>(p1);
   reinterpret_cast<Opened*>(n)->envelope = e;
   g_OpenedNumber = reinterpret_cast<const char16_t*>(Envelope_Number(e));
+  g_OpenedMessage = e->word[1] != 0;
   return ENoError;
 }
 ESTATUS OpenedLoad(Node* n, u32 id) {
@@ -247,6 +250,7 @@ TEST_F(EmsMenu, AMailboxOpensItsMessageOrAsksToDeleteIt) {
       ASSERT_NE(Navigator_Foreground(), &box->node);
       EXPECT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
       EXPECT_EQ(g_OpenedNumber, reinterpret_cast<const char16_t*>(number));
+      EXPECT_TRUE(g_OpenedMessage);  // read from the store
       EXPECT_TRUE(FS_GetReadIndicator(&box->files[0]));
       EXPECT_EQ(box->node.phase, 0);
     } else {

@@ -116,6 +116,16 @@ ESTATUS Parse(const PLAYMSG* msg) {
 }
 
 // The message into the editor node of `id`, as the entry's envelope.
+}  // namespace
+
+ESTATUS Client_ParseMessage(const PLAYMSG* msg, EMSTagOps** out) {
+  *out = nullptr;
+  const ESTATUS r = Parse(msg);
+  return r != ENoError ? r : TakeParse(out);
+}
+
+namespace {
+
 ESTATUS PushEditor(u32 id, EMSTagOps* queue) {
   ptag_info = queue;
   MUEnvelope = Envelope{};

@@ -31,7 +31,53 @@ UCS2* Label(MenuNode* m, FileInfo* info) {
 
 }  // namespace
 
+ESTATUS BoxMessages_LoadMessage(const FileInfo* info, EMSTagOps** out) {
+  *out = nullptr;
+  if (info == nullptr) return ENullsForbidden;
+  const MUint total = info->Kind == FS_KIND_SINGLE || info->Total == 0 ? 1 : info->Total;
+  auto* packets = static_cast<SMS_PACKET*>(MemMgr_Allocate((u32)(total * sizeof(SMS_PACKET))));
+  // The heap's blocks are 4-byte aligned; the pointer array is aligned within its block.
+  void* raw = MemMgr_Allocate((u32)(total * sizeof(SMS_PACKET*) + alignof(SMS_PACKET*)));
+  SMS_PACKET** ptrs = nullptr;
+  if (raw != nullptr) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(raw);
+    ptrs = reinterpret_cast<SMS_PACKET**>((a + alignof(SMS_PACKET*) - 1) & ~(uintptr_t)(alignof(SMS_PACKET*) - 1));
+  }
+  ESTATUS r = packets != nullptr && ptrs != nullptr ? ENoError : EOutOfMemory;
+  MUint found = 0;
+  for (MUint seq = 1; r == ENoError && seq <= total; seq++) {
+    FileInfo key = *info;
+    key.Type = FS_TYPE_SMS;
+    key.Sequence = (MByte)seq;
+    key.pData = nullptr;
+    const ESTATUS f = FS_RetrieveFile(&key);
+    if (f == EFileNotFound) continue;  // a part not received
+    if (f != ENoError) {
+      r = f;
+      break;
+    }
+    if (key.Size == SMS_PACKET_SIZE) {
+      SMS_PACKET_Decode(static_cast<const MByte*>(key.pData), &packets[found]);
+      ptrs[found] = &packets[found];
+      found++;
+    } else {
+      r = EBadPDU;
+    }
+    MemMgr_Deallocate(key.pData);
+  }
+  if (r == ENoError && found == 0) r = EFileNotFound;
+  if (r == ENoError) {
+    const PLAYMSG msg{ptrs, (MUint)found};
+    r = Client_ParseMessage(&msg, out);
+  }
+  MemMgr_Deallocate(raw);
+  MemMgr_Deallocate(packets);
+  return r;
+}
+
 void BoxMessages_DestroyDynamicMenuItems(MenuNode* m) {
+  Envelope_Delete(m->opened);
+  m->opened = nullptr;
   Menu_RemoveItems(m);
   if (m->files != nullptr) FS_FreeFileInfo(m->files, m->fileCount, 1);
   m->files = nullptr;
