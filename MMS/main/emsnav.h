@@ -693,3 +693,10 @@ ESTATUS EditorMenu_SendMessage(Node* node, u32 p1, u32 p2, u32 envelope);
 MByte EditorMenu_SendStep();
 // The first node at or below `node` that is the viewer (24) or editor (25).
 Node* FindEditorNode(Node* node);
+// The message options (row 10): the viewer's envelope to every item (the
+// items' states by the focused objects are not built).
+ESTATUS MessageOptions_Initialise(Node* node, MPARAM record, MPARAM p2);
+ESTATUS MessageOptions_Terminate(Node* node);
+// A new message in the editor (25) to the envelope's number (none:
+// EInvalidState); on the return the reply's envelope goes.
+ESTATUS ReplyMessage(Node* node, u32 p1, u32 record, u32 p3);

@@ -1105,3 +1105,51 @@ TEST_F(EmsCreate, AMessageOpenedFromTheInboxIsShown) {
   EXPECT_EQ(opened, nullptr);
   EXPECT_EQ(box->count, 1);
 }
+
+// Reply from the viewer's options: the editor opens empty with the
+// sender's number, which the send offers; back in the options, the reply's
+// envelope goes.
+TEST_F(EmsCreate, ReplyTakesTheMessagesNumber) {
+  SMS_PACKET_LIST seg{};
+  seg.SmsPacket = Deliver({}, T("Hi"));
+  // From 1002 (semi-octets, unknown type).
+  seg.SmsPacket.TPDUData.iOrigAddrLen = 4;
+  seg.SmsPacket.TPDUData.iOrigAddrType = 129;
+  seg.SmsPacket.TPDUData.iOrigAddr[0] = 0x01;
+  seg.SmsPacket.TPDUData.iOrigAddr[1] = 0x20;
+  ASSERT_EQ(StoreMessage(&seg, MAILBOX_INBOX), ENoError);
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  auto* box = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  UCS2 number[21] = {};
+  FS_GetPhoneNumber(&box->files[0], number, 21);
+  ASSERT_EQ(Narrow16(number), "1002");
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
+  ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);  // Menu (27/2): the options
+  auto* options = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  ASSERT_EQ(options->node.id, 10u);
+  EXPECT_EQ(Narrow16(options->items[0].item->text), "Reply");
+  options->selected = 0;
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  EXPECT_EQ(E()->mode, Editor_Mode_Edit);
+  EXPECT_EQ(Extract(), "");
+  EXPECT_EQ(Narrow16(Envelope_Number(E()->envelope)), Narrow16(number));
+  Type("Ok");
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  auto* tb = reinterpret_cast<TextBoxNode*>(Navigator_Foreground());
+  ASSERT_EQ(tb->node.kind, NK_TEXTBOX);
+  EXPECT_EQ(Narrow16(tb->text->text), Narrow16(number));
+  ASSERT_EQ(Navigator_Pop(3), ENoError);  // box, menu, editor
+  EXPECT_EQ(Navigator_Foreground(), &options->node);
+  EXPECT_EQ(options->node.phase, 0);
+  Navigator_Pop(100);
+  // A message without a number: reply does nothing.
+  Envelope* none = Envelope_New();
+  ASSERT_EQ(Navigator_Push(10, reinterpret_cast<MPARAM>(none), 0), ENoError);
+  reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = 0;
+  EXPECT_EQ(Send(EBNX_Softkey, 2), EInvalidState);
+  EXPECT_EQ(Navigator_Foreground()->id, 10u);
+  Navigator_Pop(1);
+  Envelope_Delete(none);
+}

@@ -35,7 +35,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
     {NK_MAILBOX, 3, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, InboxMessages_Initialise},
     {NK_MAILBOX, 4, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, OutboxMessages_Initialise},
     {NK_MAILBOX, 5, KEYS(26, 1, 30, 10, 31, 11), Node_NoAction, 0, 1, DraftMessages_Initialise},
-    MENU_ROW(6),
+    {NK_MENU, 6, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, MessageOptions_Initialise},
     {NK_MENU, 7, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, EditorMenu_Initialise},
     {NK_MENU, 8, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, TextOptions_Initialise},
     MENU_INIT_ROW(9), MENU_INIT_ROW(10), MENU_INIT_ROW(11), MENU_INIT_ROW(12), MENU_INIT_ROW(13), MENU_INIT_ROW(14),

@@ -198,3 +198,59 @@ ESTATUS EditorMenu_SendMessage(Node* node, u32, u32, u32 envelope) {
 }
 
 MByte EditorMenu_SendStep() { return gSend.step; }
+
+// ---- The message options: reply ------------------------------------------------------
+
+namespace {
+
+Envelope* gReply;  // the reply's envelope while its editor is open
+
+void ReplyRelease() {
+  Envelope_Delete(gReply);
+  gReply = nullptr;
+}
+
+}  // namespace
+
+ESTATUS MessageOptions_Initialise(Node* node, MPARAM record, MPARAM p2) {
+  const ESTATUS r = Menu_Initialise(node, record, p2);
+  if (r != ENoError) return r;
+  node->Terminate = MessageOptions_Terminate;
+  return ENoError;
+}
+
+ESTATUS MessageOptions_Terminate(Node* node) {
+  ReplyRelease();
+  return Menu_Terminate(node);
+}
+
+ESTATUS ReplyMessage(Node* node, u32, u32 record, u32) {
+  if (node->phase != 0) {
+    // Back from the reply's editor.
+    node->phase = 0;
+    ReplyRelease();
+    return ENoError;
+  }
+  const Envelope* from = rtk_U32ToPtr<const Envelope>(record);
+  // Without a number the reply does nothing (the item stays in the list).
+  if (from == nullptr || Envelope_Number(from) == nullptr || Envelope_Number(from)[0] == 0) return EInvalidState;
+  ReplyRelease();
+  Envelope* e = Envelope_New();
+  EMSTagOps* q = nullptr;
+  if (e == nullptr || TagQueue_Create(&q) != ENoError) {
+    Envelope_Delete(e);
+    return ErrorHandler(EOutOfMemory);
+  }
+  MEM_CPY(Envelope_Number(e), Envelope_Number(from), ENVELOPE_NUMBER_BYTES);
+  Envelope_Number(e)[ENVELOPE_NUMBER_BYTES / 2 - 1] = 0;
+  e->word[ENV_MESSAGE] = reinterpret_cast<uintptr_t>(q);
+  const ESTATUS r = Navigator_Push(NODE_EDITOR, reinterpret_cast<MPARAM>(e), 0);
+  if (r != ENoError) {
+    TagQueue_Destroy(q);
+    Envelope_Delete(e);
+    return ErrorHandler(r);
+  }
+  gReply = e;
+  node->phase = 1;
+  return ENoError;
+}
