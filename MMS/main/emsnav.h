@@ -700,3 +700,6 @@ ESTATUS MessageOptions_Terminate(Node* node);
 // A new message in the editor (25) to the envelope's number (none:
 // EInvalidState); on the return the reply's envelope goes.
 ESTATUS ReplyMessage(Node* node, u32 p1, u32 record, u32 p3);
+// The message in a new editor (25) without its protected objects, asked
+// first when it has any (only "yes" goes on); on the return its envelope goes.
+ESTATUS ForwardMessage(Node* node, u32 p1, u32 record, u32 p3);

@@ -1153,3 +1153,59 @@ TEST_F(EmsCreate, ReplyTakesTheMessagesNumber) {
   Navigator_Pop(1);
   Envelope_Delete(none);
 }
+
+// Forward from the viewer's options: the message in a new editor, its own
+// copy; a protected picture is asked about first, "no" stays in the options,
+// "yes" forwards without it, and the viewer keeps its message whole.
+TEST_F(EmsCreate, ForwardAsksAboutAProtectedPictureAndLeavesItOut) {
+  Bytes picture = {0x11, 33, 0};
+  for (int k = 0; k < 32; k++) picture.push_back(0xA5);
+  SMS_PACKET_LIST seg{};
+  seg.SmsPacket = Deliver(picture, T("Look"));
+  ASSERT_EQ(StoreMessage(&seg, MAILBOX_INBOX), ENoError);
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
+  EditorNode* viewer = E();
+  auto pictures = [](const EMSTagOps* ops) {
+    int n = 0;
+    for (const TInfo* t = ops->EMSInfoList; t != nullptr; t = t->next) n += t->BaseType == 4;
+    return n;
+  };
+  ASSERT_EQ(pictures(viewer->ed.ops), 1);
+  auto forward = [&] {
+    ASSERT_EQ(Navigator_Foreground(), &viewer->node);
+    ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);  // the options
+    ASSERT_EQ(Navigator_Foreground()->id, 10u);
+    reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = 2;
+    ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  };
+  // Not protected: straight to the editor, the picture in the copy.
+  forward();
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  const EMSTagOps* copy = E()->ed.ops;
+  const EMSTagOps* shown = viewer->ed.ops;
+  EXPECT_NE(copy, shown);
+  EXPECT_EQ(pictures(E()->ed.ops), 1);
+  EXPECT_EQ(Extract(), "Look");
+  ASSERT_EQ(Navigator_Pop(2), ENoError);  // editor and options
+  // Protected.
+  for (TInfo* t = viewer->ed.ops->EMSInfoList; t != nullptr; t = t->next)
+    if (t->BaseType == 4) t->ControlData |= 1;
+  forward();
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // no
+  EXPECT_EQ(Navigator_Foreground()->id, 10u);
+  EXPECT_EQ(Navigator_Foreground()->phase, 0);
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  forward();
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
+  ASSERT_EQ(Send(EBNX_Softkey, 0), ENoError);  // yes
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  EXPECT_EQ(pictures(E()->ed.ops), 0);
+  EXPECT_EQ(Extract(), "Look");
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  EXPECT_EQ(Navigator_Foreground()->id, 10u);
+  EXPECT_EQ(Navigator_Foreground()->phase, 0);
+  EXPECT_EQ(pictures(viewer->ed.ops), 1);
+}

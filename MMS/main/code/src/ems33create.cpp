@@ -203,11 +203,71 @@ MByte EditorMenu_SendStep() { return gSend.step; }
 
 namespace {
 
-Envelope* gReply;  // the reply's envelope while its editor is open
+Envelope* gReply;    // the reply's envelope while its editor is open
+Envelope* gForward;  // the forwarded message's envelope while its editor is open
+MByte gForwardAnswer;
+enum : MByte { FORWARD_OPEN = 1, FORWARD_ASKING = 2 };
 
 void ReplyRelease() {
   Envelope_Delete(gReply);
   gReply = nullptr;
+}
+
+void ForwardRelease() {
+  Envelope_Delete(gForward);
+  gForward = nullptr;
+}
+
+bool HasProtectedObject(const EMSTagOps* ops) {
+  for (const TInfo* t = ops != nullptr ? ops->EMSInfoList : nullptr; t != nullptr; t = t->next)
+    if ((t->ControlData & 1) || (t->ExtraControl & 1)) return true;
+  return false;
+}
+
+// The message packed without its protected objects and read back as a new
+// message: the forward's own, so the viewer keeps its message.
+ESTATUS CopyForForwarding(EMSTagOps* msg, EMSTagOps** out) {
+  *out = nullptr;
+  SMS_PACKET_LIST* chain = nullptr;
+  ESTATUS r = Pack(msg, &chain);
+  if (r != ENoError) return r;
+  const u16 n = NumSMS(chain);
+  void* raw = MemMgr_Allocate((u32)(n * sizeof(SMS_PACKET*) + alignof(SMS_PACKET*)));
+  if (raw == nullptr) {
+    FreeSMS_PACKET_LIST(chain);
+    return EOutOfMemory;
+  }
+  // The heap's blocks are 4-byte aligned; the pointer array is aligned within its block.
+  const uintptr_t a = reinterpret_cast<uintptr_t>(raw);
+  auto** ptrs = reinterpret_cast<SMS_PACKET**>((a + alignof(SMS_PACKET*) - 1) & ~(uintptr_t)(alignof(SMS_PACKET*) - 1));
+  u16 k = 0;
+  for (SMS_PACKET_LIST* p = chain; p != nullptr; p = p->next) ptrs[k++] = &p->SmsPacket;
+  const PLAYMSG play{ptrs, (MUint)n};
+  r = Client_ParseMessage(&play, out);
+  MemMgr_Deallocate(raw);
+  FreeSMS_PACKET_LIST(chain);
+  return r;
+}
+
+ESTATUS ForwardOpen(Node* node, const Envelope* from) {
+  EMSTagOps* q = nullptr;
+  ESTATUS r = CopyForForwarding(reinterpret_cast<EMSTagOps*>(from->word[ENV_MESSAGE]), &q);
+  if (r != ENoError) return ErrorHandler(r);
+  Envelope* e = Envelope_Copy(from);
+  if (e == nullptr) {
+    TagQueue_Destroy(q);
+    return ErrorHandler(EOutOfMemory);
+  }
+  e->word[ENV_MESSAGE] = reinterpret_cast<uintptr_t>(q);
+  r = Navigator_Push(NODE_EDITOR, reinterpret_cast<MPARAM>(e), 0);
+  if (r != ENoError) {
+    TagQueue_Destroy(q);
+    Envelope_Delete(e);
+    return ErrorHandler(r);
+  }
+  gForward = e;
+  node->phase = FORWARD_OPEN;
+  return ENoError;
 }
 
 }  // namespace
@@ -221,6 +281,7 @@ ESTATUS MessageOptions_Initialise(Node* node, MPARAM record, MPARAM p2) {
 
 ESTATUS MessageOptions_Terminate(Node* node) {
   ReplyRelease();
+  ForwardRelease();
   return Menu_Terminate(node);
 }
 
@@ -253,4 +314,29 @@ ESTATUS ReplyMessage(Node* node, u32, u32 record, u32) {
   gReply = e;
   node->phase = 1;
   return ENoError;
+}
+
+ESTATUS ForwardMessage(Node* node, u32, u32 record, u32) {
+  const Envelope* from = rtk_U32ToPtr<const Envelope>(record);
+  switch (node->phase) {
+    case 0:
+      if (from == nullptr || from->word[ENV_MESSAGE] == 0) return EInvalidState;
+      ForwardRelease();
+      if (!HasProtectedObject(reinterpret_cast<const EMSTagOps*>(from->word[ENV_MESSAGE]))) return ForwardOpen(node, from);
+      gForwardAnswer = 0;
+      {
+        const ESTATUS r = DiscardODIMediaConfirm(&gForwardAnswer);
+        if (r == ENoError) node->phase = FORWARD_ASKING;
+        return r;
+      }
+    case FORWARD_ASKING:
+      node->phase = 0;
+      if (gForwardAnswer != DLG_YES || from == nullptr) return ENoError;
+      return ForwardOpen(node, from);
+    default:
+      // Back from the forward's editor.
+      node->phase = 0;
+      ForwardRelease();
+      return ENoError;
+  }
 }
