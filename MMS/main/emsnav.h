@@ -305,6 +305,8 @@ ESTATUS BnxConfirm(u32 titleId, u32 textId, MByte* result, MBool withNumber);
 ESTATUS BnxAcknowledge(u32 titleId, u32 textId, MBool withNumber, u16 number);
 ESTATUS BnxDialogContainingInfo(u32 titleId, u32 textId, MByte* result, MByte type, const UCS2* number);
 ESTATUS ErrorHandler(u32 code);
+// A dialog titled `titleId` with one line per non-null text.
+ESTATUS ShowMessage(u32 titleId, const UCS2* const* texts, MUint n);
 
 ESTATUS DeletePictureConfirm(MByte* result);
 ESTATUS DeleteAnimationConfirm(MByte* result);
@@ -703,3 +705,8 @@ ESTATUS ReplyMessage(Node* node, u32 p1, u32 record, u32 p3);
 // The message in a new editor (25) without its protected objects, asked
 // first when it has any (only "yes" goes on); on the return its envelope goes.
 ESTATUS ForwardMessage(Node* node, u32 p1, u32 record, u32 p3);
+// Four lines on the message of the envelope's file record: the number
+// ("from" 122 in the inbox, "to" 123 in the outbox), the time as day,
+// month abbreviation and hour:minute (124 received, 125 sent, 112 other),
+// the segment count with 126, 127 with the service centre's number.
+ESTATUS MessageDetails(Node* node, u32 p1, u32 record, u32 p3);

@@ -1209,3 +1209,31 @@ TEST_F(EmsCreate, ForwardAsksAboutAProtectedPictureAndLeavesItOut) {
   EXPECT_EQ(Navigator_Foreground()->phase, 0);
   EXPECT_EQ(pictures(viewer->ed.ops), 1);
 }
+
+// Details from the viewer's options: four lines on the stored message.
+TEST_F(EmsCreate, DetailsShowNumberTimePartsAndCentre) {
+  emshost::AdvanceSeconds(3 * 3600 + 25 * 60);  // 15 December 03:25
+  SMS_PACKET_LIST parts[2];
+  for (int k = 0; k < 2; k++) {
+    parts[k].SmsPacket = Deliver(Concat8(4, 2, (MByte)(k + 1)), T("two"));
+    parts[k].SmsPacket.TPDUData.iOrigAddrLen = 4;
+    parts[k].SmsPacket.TPDUData.iOrigAddrType = 129;
+    parts[k].SmsPacket.TPDUData.iOrigAddr[0] = 0x01;
+    parts[k].SmsPacket.TPDUData.iOrigAddr[1] = 0x20;
+    parts[k].next = k == 0 ? &parts[1] : nullptr;
+  }
+  ASSERT_EQ(StoreMessage(parts, MAILBOX_INBOX), ENoError);
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open
+  ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);  // the options
+  ASSERT_EQ(Navigator_Foreground()->id, 10u);
+  reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = 8;
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->text), "Details");
+  ASSERT_EQ(Top()->lineCount, 4);
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "From: 1002");
+  EXPECT_EQ(Narrow16(Top()->lines[1].line->text), "Received: 15 Dec 03:25");
+  EXPECT_EQ(Narrow16(Top()->lines[2].line->text), "2 part(s)");
+  EXPECT_EQ(Narrow16(Top()->lines[3].line->text).substr(0, 8), "Centre: ");
+}

@@ -24,7 +24,7 @@ const MenuResource mrMenus[MENU_COUNT] = {
     {37, {}, 0, {}},
     {40, {}, 0, {}},
     {38, {}, 0, {}},
-    {45, {}, 13, {I(46, ReplyMessage, 0), N(47), I(48, ForwardMessage, 0), N(212), N(213), N(214), N(223), N(224), N(50), N(102), N(103), N(104), N(105)}},
+    {45, {}, 13, {I(46, ReplyMessage, 0), N(47), I(48, ForwardMessage, 0), N(212), N(213), N(214), N(223), N(224), I(50, MessageDetails, 0), N(102), N(103), N(104), N(105)}},
     {51, {}, 9, {I(52, Node_Push, 12), N(215), N(216), N(217), I(106, DoPostCutMessage, 0), I(107, DoPostCopyMessage, 0),
                I(108, DoPostPasteMessage, 0), I(54, EditorMenu_StoreMessage, 0),
                I(55, EditorMenu_SendMessage, 0)}},

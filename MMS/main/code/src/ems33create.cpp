@@ -340,3 +340,67 @@ ESTATUS ForwardMessage(Node* node, u32, u32 record, u32) {
       return ENoError;
   }
 }
+
+// ---- The message options: details ---------------------------------------------------
+
+namespace {
+
+enum : MUint { DETAIL_CHARS = 64 };
+
+// A line built in place, cut at its buffer's end.
+struct DetailLine {
+  UCS2 text[DETAIL_CHARS + 1];
+  MUint n;
+  void Add(const UCS2* s) {
+    for (; s != nullptr && *s != 0 && n < DETAIL_CHARS; s++) text[n++] = *s;
+    text[n] = 0;
+  }
+  void Add(const char* s) {
+    for (; s != nullptr && *s != 0 && n < DETAIL_CHARS; s++) text[n++] = (UCS2)(MByte)*s;
+    text[n] = 0;
+  }
+  void Add2(MUint v) {
+    const char d[3] = {(char)('0' + v / 10 % 10), (char)('0' + v % 10), 0};
+    Add(d);
+  }
+  void AddNumber(MUint v) {
+    char d[12];
+    int k = 11;
+    d[k] = 0;
+    do d[--k] = (char)('0' + v % 10); while ((v /= 10) != 0 && k > 0);
+    Add(d + k);
+  }
+};
+
+}  // namespace
+
+ESTATUS MessageDetails(Node*, u32, u32 record, u32) {
+  const Envelope* e = rtk_U32ToPtr<const Envelope>(record);
+  FileInfo* info = e != nullptr ? reinterpret_cast<FileInfo*>(e->word[0]) : nullptr;
+  if (info == nullptr) return EInvalidState;
+  static DetailLine lines[4];
+  for (DetailLine& l : lines) l.n = 0, l.text[0] = 0;
+  const MByte box = info->Mailbox;
+  UCS2 number[22] = {};
+  (void)FS_GetPhoneNumber(info, number, 21);
+  if (box == MAILBOX_INBOX || box == MAILBOX_OUTBOX) lines[0].Add(GetResourceString(box == MAILBOX_INBOX ? 122 : 123));
+  lines[0].Add(number);
+  TIME_STAMP t{};
+  TM_ConvertTimeStamp(&t, info->Time);
+  lines[1].Add(GetResourceString(box == MAILBOX_INBOX ? 124 : box == MAILBOX_OUTBOX ? 125 : 112));
+  lines[1].AddNumber(t.day);
+  lines[1].Add(" ");
+  lines[1].Add(t.month >= 1 && t.month <= 12 ? MonthMnemonicsArray[t.month - 1] : "");
+  lines[1].Add(" ");
+  lines[1].Add2(t.hour);
+  lines[1].Add(":");
+  lines[1].Add2(t.minute);
+  lines[2].AddNumber(info->Kind == FS_KIND_SINGLE || info->Total == 0 ? 1u : (MUint)info->Total);
+  lines[2].Add(GetResourceString(126));
+  UCS2 centre[22] = {};
+  (void)FS_GetSMSCNumber(info, centre, 21);
+  lines[3].Add(GetResourceString(127));
+  lines[3].Add(centre);
+  const UCS2* texts[4] = {lines[0].text, lines[1].text, lines[2].text, lines[3].text};
+  return ShowMessage(121, texts, 4);
+}
