@@ -238,6 +238,13 @@ ESTATUS TextOptions_StrikethroughOn();
 ESTATUS TextOptions_StrikethroughOff();
 ESTATUS TextOptions_PredictiveOn();
 ESTATUS TextOptions_PredictiveOff();
+// The text-options menu (row 12): items of kinds 13-19 (their sub-menu rows)
+// labelled by the editor's format at the cursor (alignment 99/100/101,
+// strike-through 73/74, underline 70/71, italic 67/68, bold 64/65, size
+// 60/61/62, predictive 57/58); an item pushes its sub-menu, and on its
+// return the labels are made again.
+ESTATUS TextOptions_Initialise(Node* node, MPARAM state, MPARAM x);
+ESTATUS TextOptions_Action(Node* node, u32 row, u32 p1, u32 p2);
 
 MByte EO_LookupMediaType(MByte base, MByte sub);
 // One item as a new tag (*tag null on failure).

@@ -211,6 +211,8 @@ ESTATUS HandleEngineError(u32 eventId, u32 eventType);
 
 // Tag queues.
 ESTATUS TagQueue_Create(EMSTagOps** out);
+// Received segments parsed into a new tag queue (the caller's).
+ESTATUS Client_ParseMessage(const PLAYMSG* msg, EMSTagOps** out);
 void TagQueue_Destroy(EMSTagOps* ops);
 
 // ---- Portal and proxy ------------------------------------------------------------
@@ -303,6 +305,8 @@ ESTATUS BnxConfirm(u32 titleId, u32 textId, MByte* result, MBool withNumber);
 ESTATUS BnxAcknowledge(u32 titleId, u32 textId, MBool withNumber, u16 number);
 ESTATUS BnxDialogContainingInfo(u32 titleId, u32 textId, MByte* result, MByte type, const UCS2* number);
 ESTATUS ErrorHandler(u32 code);
+// A dialog titled `titleId` with one line per non-null text.
+ESTATUS ShowMessage(u32 titleId, const UCS2* const* texts, MUint n);
 
 ESTATUS DeletePictureConfirm(MByte* result);
 ESTATUS DeleteAnimationConfirm(MByte* result);
@@ -397,6 +401,8 @@ struct MenuNode {
   FileInfo* files;   // a mailbox's messages, one per item
   u16 fileCount;
   MByte mailbox;
+  MByte deleting;    // the drafts' delete question is open
+  Envelope* opened;  // the envelope of the message opened from the list
 };
 #pragma pack(pop)
 // A constant menu: title, glyphs, items (text id, glyphs, action, parameter).
@@ -653,7 +659,13 @@ ESTATUS BoxMessages_Terminate(Node* node);
 ESTATUS BoxMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 ESTATUS BoxMessages_SwitchToEmptyBoxProc(Node* node, u32 eventId, u32 eventType, MPARAM param);
 ESTATUS BoxMessages_RebuildDynamicMenuItems(MenuNode* m);
+// The drafts: the Options key (action 10) asks to delete the selected draft;
+// after "yes" all its parts go and the deletion is acknowledged.
+ESTATUS DraftMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 void BoxMessages_DestroyDynamicMenuItems(MenuNode* m);
+// A stored message (every part found under its reference, in sequence)
+// parsed into a new tag queue; a part whose size is not a packet's EBadPDU.
+ESTATUS BoxMessages_LoadMessage(const FileInfo* info, EMSTagOps** out);
 // Menu item action: pushes the box's node when it holds messages.
 ESTATUS CountMessages(Node* node, u32 id, u32 p2, u32 p3);
 
@@ -665,3 +677,36 @@ ESTATUS DoPostCopyMessage(Node* node, u32 p1, u32 p2, u32 p3);
 ESTATUS DoPostPasteMessage(Node* node, u32 p1, u32 p2, u32 p3);
 ESTATUS DoPostStopMessage(Node* node, u32 p1, u32 p2, u32 p3);
 ESTATUS DoPostCancelMessage(Node* node, u32 p1, u32 p2, u32 p3);
+
+// ---- Creating, storing and sending from the editor's menu -------------------------
+// Row 11 is the editor's menu; its items 0 (text options), 7 (store) and 8
+// (send) take the envelope's status pointer, message and the envelope.
+enum : u32 { EDITOR_MENU_ROW = 11, EDITOR_MENU_ITEMS = 9, EDITOR_MENU_STORE = 7, EDITOR_MENU_SEND = 8 };
+enum : u16 { SEND_NUMBER_CHARS = 32, SEND_INITIAL_CHARS = 20 };
+enum : MByte { SEND_IDLE = 0, SEND_NUMBER = 1, SEND_TRANSMIT = 2 };
+ESTATUS EditorMenu_Initialise(Node* node, MPARAM envelope, MPARAM p2);
+ESTATUS EditorMenu_Terminate(Node* node);
+// Packs the message into the drafts (mailbox 3), pops the menu and
+// acknowledges with the segment count, or shows the failure.
+ESTATUS EditorMenu_StoreMessage(Node* node, u32 p1, u32 p2, u32 message);
+// Three steps: pack and ask the number; send with the progress node; on
+// its return acknowledge and keep the message in the outbox (mailbox 2).
+ESTATUS EditorMenu_SendMessage(Node* node, u32 p1, u32 p2, u32 envelope);
+MByte EditorMenu_SendStep();
+// The first node at or below `node` that is the viewer (24) or editor (25).
+Node* FindEditorNode(Node* node);
+// The message options (row 10): the viewer's envelope to every item (the
+// items' states by the focused objects are not built).
+ESTATUS MessageOptions_Initialise(Node* node, MPARAM record, MPARAM p2);
+ESTATUS MessageOptions_Terminate(Node* node);
+// A new message in the editor (25) to the envelope's number (none:
+// EInvalidState); on the return the reply's envelope goes.
+ESTATUS ReplyMessage(Node* node, u32 p1, u32 record, u32 p3);
+// The message in a new editor (25) without its protected objects, asked
+// first when it has any (only "yes" goes on); on the return its envelope goes.
+ESTATUS ForwardMessage(Node* node, u32 p1, u32 record, u32 p3);
+// Four lines on the message of the envelope's file record: the number
+// ("from" 122 in the inbox, "to" 123 in the outbox), the time as day,
+// month abbreviation and hour:minute (124 received, 125 sent, 112 other),
+// the segment count with 126, 127 with the service centre's number.
+ESTATUS MessageDetails(Node* node, u32 p1, u32 record, u32 p3);

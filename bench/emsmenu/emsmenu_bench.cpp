@@ -15,32 +15,42 @@ void Open() {
   emshost::Reset();
   emshost::StartLayer();
   emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
-  Navigator_Push(7, 0, 0);  // the inbox's mailbox, built at run time
-  auto* box = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  // 20 received messages from 21-character numbers ("+" and 20 digits),
+  // every third unread; the inbox builds its list from the store.
   for (int k = 0; k < 20; k++) {
-    const std::u16string number = u"+4479" + std::u16string(16, (char16_t)(u'0' + k % 10));
-    auto* item = static_cast<MenuItem*>(MemMgr_Allocate(sizeof(MenuItem)));
-    std::memset(item, 0, sizeof *item);
-    item->text = static_cast<UCS2*>(MemMgr_Allocate((u32)(number.size() + 1) * 2));
-    std::memcpy(item->text, number.c_str(), (number.size() + 1) * 2);
-    item->glyphs[0] = GLYPH_PRESENT | (k % 3 == 0 ? 5u : 6u);
-    Action_Set(&item->action, Mailbox_DoOpenMessage, 24, 0, 0);
-    Menu_AddItem(box, item);
+    SMS_PACKET_LIST seg{};
+    InitialiseSMS_PACKET(&seg.SmsPacket);
+    TPDU& t = seg.SmsPacket.TPDUData;
+    t.iOrigAddrLen = 20;
+    t.iOrigAddrType = 145;
+    const MByte d = (MByte)(k % 10);
+    t.iOrigAddr[0] = 0x44;
+    t.iOrigAddr[1] = 0x97;
+    for (int b = 2; b < 10; b++) t.iOrigAddr[b] = (MByte)(d << 4 | d);
+    t.iUserDataLength = 0;
+    StoreMessage(&seg, MAILBOX_INBOX);
   }
-  Node_Draw(&box->node);
+  u16 n = 0;
+  FileInfo* list = nullptr;
+  if (FS_ListSMS(MAILBOX_INBOX, &n, &list) == ENoError) {
+    for (u16 k = 0; k < n; k++)
+      if (k % 3 != 0) FS_SetReadIndicator(&list[k], 1);
+    FS_FreeFileInfo(list, n, 1);
+  }
+  Navigator_Push(INBOX_ROW, 0, 0);
 }
 
 void BM_MailboxKeyToRedrawnList(benchmark::State& state) {
   Open();
   auto* box = reinterpret_cast<MenuNode*>(Navigator_Foreground());
-  if (box == nullptr || box->count != 20) state.SkipWithError("no mailbox of 20");
+  if (box == nullptr || box->node.kind != NK_MAILBOX || box->count != 20) state.SkipWithError("no mailbox of 20");
   for (auto _ : state) {
     ClientProcessMessage(EBNX_ScrollDown, 0, 0);
     state.PauseTiming();
     emshost::Rec().texts.clear();
     state.ResumeTiming();
   }
-  state.counters["visible"] = box != nullptr ? box->visible : 0;
+  state.counters["visible"] = box != nullptr && box->node.kind == NK_MAILBOX ? box->visible : 0;
   Navigator_Pop(10);
 }
 BENCHMARK(BM_MailboxKeyToRedrawnList)->Unit(benchmark::kMicrosecond);

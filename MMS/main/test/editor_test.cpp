@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -818,4 +819,421 @@ TEST_F(EmsMessages, DetailLinesAreReadInsideTheObject) {
     }
     MemMgr_Deallocate(line);
   }
+}
+
+// ---- The editor's menu: store and send ----------------------------------------------
+
+namespace {
+
+std::string Narrow16(const UCS2* s) {
+  std::string out;
+  for (; s != nullptr && *s != 0; s++) out += (char)*s;
+  return out;
+}
+
+class EmsCreate : public EmsEditor {
+ protected:
+  void SetUp() override { Start(); }
+  // The entry started with the host's file store.
+  void Start() {
+    emshost::Reset();
+    ASSERT_EQ(ClientInitApplication(0, 0, 0, 0, emshost::HEAP_SIZE, emshost::HeapArea()), ENoError);
+    ASSERT_EQ(emshost::StartLayer(), ENoError);
+    emshost::SetClient([](u32 id, u32 type, u32 param) { return ClientProcessMessage(id, type, param); });
+    heapStart_ = MemMgr_BytesInBlocks();
+  }
+  // The editor's middle key opens its menu; `item` is chosen there.
+  ESTATUS Choose(u16 item) {
+    EXPECT_EQ(Send(EBNX_Softkey, 1), ENoError);
+    Node* m = Navigator_Foreground();
+    EXPECT_EQ(m->id, EDITOR_MENU_ROW);
+    reinterpret_cast<MenuNode*>(m)->selected = item;
+    return Send(EBNX_Softkey, 2);
+  }
+  DialogNode* Top() { return reinterpret_cast<DialogNode*>(Navigator_Foreground()); }
+  // The messages of a mailbox: {kind, total} each.
+  std::vector<std::pair<int, int>> Box(MByte box) {
+    u16 n = 0;
+    FileInfo* list = nullptr;
+    EXPECT_EQ(FS_ListSMS(box, &n, &list), ENoError);
+    std::vector<std::pair<int, int>> out;
+    for (u16 k = 0; k < n; k++) out.push_back({list[k].Kind, list[k].Total});
+    FS_FreeFileInfo(list, n, 1);
+    return out;
+  }
+  // Number keys, each let run out on the key timer.
+  void Keys(const char* digits) {
+    for (const char* k = digits; *k; k++) {
+      ASSERT_EQ(Send(EBNX_KeyPressed, (MPARAM)*k), ENoError);
+      emshost::AdvanceMs(1500);
+    }
+  }
+  std::string Long(int n) { return std::string((size_t)n, 'x'); }
+};
+
+}  // namespace
+
+// Stored as a draft: three segments under one reference, kind 4 and
+// sequence 1-3, listed once; one segment kind 3. The editor keeps the
+// message as it was. (An empty message packs to one empty segment.)
+TEST_F(EmsCreate, StoreKeepsTheDraftByItsSegments) {
+  struct Case {
+    int chars;
+    ESTATUS result;
+    const char *title, *text;
+    std::vector<std::pair<int, int>> drafts;
+  } cases[] = {
+      {320, ENoError, "Drafts(3)", "Message saved", {{FS_KIND_SEGMENT, 3}}},
+      {2, ENoError, "Drafts(1)", "Message saved", {{FS_KIND_SINGLE, 1}}},
+  };
+  for (const Case& c : cases) {
+    Start();
+    Create();
+    const std::string text = Long(c.chars);
+    Type(text.c_str());
+    EXPECT_EQ(Choose(EDITOR_MENU_STORE), c.result) << c.chars;
+    ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+    EXPECT_EQ(Narrow16(Top()->text), c.title);
+    if (c.text != nullptr) {
+      EXPECT_EQ(Narrow16(Top()->lines[0].line->text), c.text);
+    }
+    EXPECT_EQ(Top()->node.previous->id, NODE_EDITOR);  // the menu has gone
+    EXPECT_EQ(Box(MAILBOX_DRAFTS), c.drafts);
+    ASSERT_EQ(Navigator_Pop(1), ENoError);
+    EXPECT_EQ(Extract(), text);
+    if (c.chars == 320) {
+      u16 n = 0;
+      FileInfo* list = nullptr;
+      ASSERT_EQ(FS_ListSMS(MAILBOX_DRAFTS, &n, &list), ENoError);
+      for (MByte seq = 1; seq <= 4; seq++) {
+        FileInfo key = list[0];
+        key.Match = 3;
+        key.Sequence = seq;
+        u16 slot = 0;
+        EXPECT_EQ(FS_FindFile(&key, &slot) == ENoError, seq <= 3) << (int)seq;
+      }
+      FS_FreeFileInfo(list, n, 1);
+    }
+    Navigator_Pop(100);
+    EXPECT_EQ(MemMgr_BytesInBlocks(), heapStart_) << c.chars;
+  }
+}
+
+// Send: packed, the number asked, the progress node sends each segment;
+// all confirmed is acknowledged with the count and kept in the outbox, a
+// failure acknowledged as such and kept nowhere; a cancelled number sends
+// nothing; a menu left while the progress runs takes the send with it.
+TEST_F(EmsCreate, SendAsksTheNumberThenSendsAndKeepsTheMessage) {
+  Create();
+  Type(Long(320).c_str());
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_TEXTBOX);
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_NUMBER);
+  Keys("13579");
+  auto& sub = emshost::Rec().submitted;
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // confirmed (33/14)
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_TRANSMIT);
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_PROGRESS);
+  ASSERT_EQ(sub.size(), 1u);
+  for (int k = 0; k < 3; k++) ASSERT_EQ(ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0), ENoError);
+  ASSERT_EQ(sub.size(), 3u);
+  EXPECT_EQ(sub[2][2], 5);    // five digits
+  EXPECT_EQ(sub[2][3], 129);  // no "+"
+  EXPECT_EQ(sub[2][4], 0x31);
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->text), "Send(3)");
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "Message sent");
+  EXPECT_EQ(Top()->node.previous->id, NODE_EDITOR);
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_IDLE);
+  EXPECT_EQ(Box(MAILBOX_OUTBOX), (std::vector<std::pair<int, int>>{{FS_KIND_SEGMENT, 3}}));
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+
+  // A segment refused.
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  Keys("13");
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  ASSERT_EQ(ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0), ENoError);
+  (void)ClientProcessMessage(EBNX_OpCompleteFail, 0, 0);
+  EXPECT_EQ(sub.size(), 5u);
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->text), "Send");
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), Narrow16(GetResourceString(162)));
+  EXPECT_EQ(Box(MAILBOX_OUTBOX).size(), 1u);
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+
+  // The number cancelled, then closed while the progress runs.
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  Keys("1");
+  ASSERT_EQ(Send(EBNX_Softkey, 0), ENoError);  // clear and close (24/5)
+  EXPECT_EQ(Navigator_Foreground()->id, EDITOR_MENU_ROW);
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_IDLE);
+  EXPECT_EQ(sub.size(), 5u);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  Keys("1");
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  EXPECT_EQ(sub.size(), 6u);
+  ASSERT_EQ(Navigator_Pop(2), ENoError);  // progress and menu: the send goes with them
+  EXPECT_EQ(EditorMenu_SendStep(), SEND_IDLE);
+  EXPECT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+}
+
+// A number the envelope brings (a reply's) is offered in the text box.
+TEST_F(EmsCreate, TheEnvelopesNumberIsOffered) {
+  Envelope* env = Envelope_New();
+  ASSERT_NE(env, nullptr);
+  EMSTagOps* q = nullptr;
+  ASSERT_EQ(TagQueue_Create(&q), ENoError);
+  env->word[1] = reinterpret_cast<uintptr_t>(q);
+  const char16_t number[] = u"+4915";
+  std::memcpy(Envelope_Number(env), number, sizeof number);
+  ASSERT_EQ(Navigator_Push(NODE_EDITOR, reinterpret_cast<MPARAM>(env), 0), ENoError);
+  Type("Hi");
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  auto* box = reinterpret_cast<TextBoxNode*>(Navigator_Foreground());
+  ASSERT_EQ(box->node.kind, NK_TEXTBOX);
+  EXPECT_EQ(Narrow16(box->text->text), "+4915");
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  auto& sub = emshost::Rec().submitted;
+  ASSERT_EQ(sub.size(), 1u);
+  EXPECT_EQ(sub[0][2], 4);
+  EXPECT_EQ(sub[0][3], 145);
+  ASSERT_EQ(ClientProcessMessage(EBNX_OpCompleteSuccess, 0, 0), ENoError);
+  EXPECT_EQ(Narrow16(Top()->text), "Send(1)");
+  EXPECT_EQ(Box(MAILBOX_OUTBOX), (std::vector<std::pair<int, int>>{{FS_KIND_SINGLE, 1}}));
+  Navigator_Pop(100);
+  Envelope_Delete(env);
+}
+
+// Packing out of memory shows the out-of-memory dialog over the menu and
+// stores nothing; with the memory back the store goes through.
+TEST_F(EmsCreate, PackingOutOfMemoryShowsTheDialog) {
+  Create();
+  Type(Long(320).c_str());
+  ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);
+  auto* menu = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  ASSERT_EQ(menu->node.id, EDITOR_MENU_ROW);
+  menu->selected = EDITOR_MENU_STORE;
+  std::vector<void*> hold;
+  while (void* p = MemMgr_Allocate(8)) hold.push_back(p);
+  bool shown = false;
+  while (!hold.empty() && !shown) {
+    (void)Send(EBNX_Softkey, 2);
+    if (Navigator_Foreground() != &menu->node) {
+      shown = true;
+      break;
+    }
+    for (int k = 0; k < 4 && !hold.empty(); k++) {
+      MemMgr_Deallocate(hold.back());
+      hold.pop_back();
+    }
+  }
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "Not enough memory");
+  const Node* below = Top()->node.previous;
+  EXPECT_EQ(below, &menu->node);
+  EXPECT_TRUE(Box(MAILBOX_DRAFTS).empty());
+  for (void* p : hold) MemMgr_Deallocate(p);
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  EXPECT_EQ(Box(MAILBOX_DRAFTS).size(), 1u);
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  EXPECT_EQ(Extract(), Long(320));
+}
+
+// The text-options menu from the editor's menu: labels by the format at the
+// cursor; bold chosen through its sub-menu makes the next character bold;
+// back from a sub-menu the labels follow the editor again.
+TEST_F(EmsCreate, TextOptionsLabelsFollowTheEditor) {
+  Create();
+  Type("a");
+  auto labels = [] {
+    auto* m = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+    std::vector<std::string> out;
+    for (u16 k = 0; k < m->count; k++) out.push_back(Narrow16(m->items[k].item->text));
+    return out;
+  };
+  auto select = [](u16 item) {
+    reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = item;
+    return Send(EBNX_Softkey, 2);
+  };
+  ASSERT_EQ(Choose(0), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, 12u);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Predictive off", "Medium", "Bold off", "Italic off", "Underline off",
+                                                "Strikethrough off", "Align left"}));
+  ASSERT_EQ(select(2), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, 17u);
+  ASSERT_EQ(select(0), ENoError);  // Bold on
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  Type("b");
+  EXPECT_EQ(Editor(Ops()), "[03]a[13]b");
+  ASSERT_EQ(Choose(0), ENoError);
+  EXPECT_EQ(labels()[2], "Bold on");
+  ASSERT_EQ(select(6), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, 13u);
+  // Changed while the sub-menu is open, then Back.
+  Node* ed = FindEditorNode(Navigator_Foreground());
+  ASSERT_NE(ed, nullptr);
+  static const FORMATREQ kRight{3, 2}, kPlain{0x10, 0};
+  ASSERT_EQ(ed->Procedure(ed, EBNX_ClientEvent, EBNX_Type_Format, rtk_PtrToU32(&kRight)), ENoError);
+  ASSERT_EQ(ed->Procedure(ed, EBNX_ClientEvent, EBNX_Type_Format, rtk_PtrToU32(&kPlain)), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 0), ENoError);  // Back (26/1)
+  ASSERT_EQ(Navigator_Foreground()->id, 12u);
+  EXPECT_EQ(Navigator_Foreground()->phase, 0);
+  EXPECT_EQ(labels()[2], "Bold off");
+  EXPECT_EQ(labels()[6], "Align right");
+}
+
+// A message opened from the inbox is read from the store into the viewer;
+// back in the list, its envelope goes.
+TEST_F(EmsCreate, AMessageOpenedFromTheInboxIsShown) {
+  SMS_PACKET_LIST parts[2];
+  for (int k = 0; k < 2; k++) {
+    parts[k].SmsPacket = Deliver(Concat8(9, 2, (MByte)(k + 1)), T(k == 0 ? "Hello " : "world"));
+    parts[k].next = k == 0 ? &parts[1] : nullptr;
+  }
+  ASSERT_EQ(StoreMessage(parts, MAILBOX_INBOX), ENoError);
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open (28/12)
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
+  EXPECT_EQ(E()->mode, Editor_Mode_View);
+  EXPECT_EQ(Extract().substr(0, 11), "Hello world");
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  auto* box = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  ASSERT_EQ(box->node.kind, NK_MAILBOX);
+  const Envelope* opened = box->opened;
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_EQ(box->count, 1);
+}
+
+// Reply from the viewer's options: the editor opens empty with the
+// sender's number, which the send offers; back in the options, the reply's
+// envelope goes.
+TEST_F(EmsCreate, ReplyTakesTheMessagesNumber) {
+  SMS_PACKET_LIST seg{};
+  seg.SmsPacket = Deliver({}, T("Hi"));
+  // From 1002 (semi-octets, unknown type).
+  seg.SmsPacket.TPDUData.iOrigAddrLen = 4;
+  seg.SmsPacket.TPDUData.iOrigAddrType = 129;
+  seg.SmsPacket.TPDUData.iOrigAddr[0] = 0x01;
+  seg.SmsPacket.TPDUData.iOrigAddr[1] = 0x20;
+  ASSERT_EQ(StoreMessage(&seg, MAILBOX_INBOX), ENoError);
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  auto* box = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  UCS2 number[21] = {};
+  FS_GetPhoneNumber(&box->files[0], number, 21);
+  ASSERT_EQ(Narrow16(number), "1002");
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
+  ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);  // Menu (27/2): the options
+  auto* options = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  ASSERT_EQ(options->node.id, 10u);
+  EXPECT_EQ(Narrow16(options->items[0].item->text), "Reply");
+  options->selected = 0;
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  EXPECT_EQ(E()->mode, Editor_Mode_Edit);
+  EXPECT_EQ(Extract(), "");
+  EXPECT_EQ(Narrow16(Envelope_Number(E()->envelope)), Narrow16(number));
+  Type("Ok");
+  ASSERT_EQ(Choose(EDITOR_MENU_SEND), ENoError);
+  auto* tb = reinterpret_cast<TextBoxNode*>(Navigator_Foreground());
+  ASSERT_EQ(tb->node.kind, NK_TEXTBOX);
+  EXPECT_EQ(Narrow16(tb->text->text), Narrow16(number));
+  ASSERT_EQ(Navigator_Pop(3), ENoError);  // box, menu, editor
+  EXPECT_EQ(Navigator_Foreground(), &options->node);
+  EXPECT_EQ(options->node.phase, 0);
+  Navigator_Pop(100);
+  // A message without a number: reply does nothing.
+  Envelope* none = Envelope_New();
+  ASSERT_EQ(Navigator_Push(10, reinterpret_cast<MPARAM>(none), 0), ENoError);
+  reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = 0;
+  EXPECT_EQ(Send(EBNX_Softkey, 2), EInvalidState);
+  EXPECT_EQ(Navigator_Foreground()->id, 10u);
+  Navigator_Pop(1);
+  Envelope_Delete(none);
+}
+
+// Forward from the viewer's options: the message in a new editor, its own
+// copy; a protected picture is asked about first, "no" stays in the options,
+// "yes" forwards without it, and the viewer keeps its message whole.
+TEST_F(EmsCreate, ForwardAsksAboutAProtectedPictureAndLeavesItOut) {
+  Bytes picture = {0x11, 33, 0};
+  for (int k = 0; k < 32; k++) picture.push_back(0xA5);
+  SMS_PACKET_LIST seg{};
+  seg.SmsPacket = Deliver(picture, T("Look"));
+  ASSERT_EQ(StoreMessage(&seg, MAILBOX_INBOX), ENoError);
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
+  EditorNode* viewer = E();
+  auto pictures = [](const EMSTagOps* ops) {
+    int n = 0;
+    for (const TInfo* t = ops->EMSInfoList; t != nullptr; t = t->next) n += t->BaseType == 4;
+    return n;
+  };
+  ASSERT_EQ(pictures(viewer->ed.ops), 1);
+  auto forward = [&] {
+    ASSERT_EQ(Navigator_Foreground(), &viewer->node);
+    ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);  // the options
+    ASSERT_EQ(Navigator_Foreground()->id, 10u);
+    reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = 2;
+    ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  };
+  // Not protected: straight to the editor, the picture in the copy.
+  forward();
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  const EMSTagOps* copy = E()->ed.ops;
+  const EMSTagOps* shown = viewer->ed.ops;
+  EXPECT_NE(copy, shown);
+  EXPECT_EQ(pictures(E()->ed.ops), 1);
+  EXPECT_EQ(Extract(), "Look");
+  ASSERT_EQ(Navigator_Pop(2), ENoError);  // editor and options
+  // Protected.
+  for (TInfo* t = viewer->ed.ops->EMSInfoList; t != nullptr; t = t->next)
+    if (t->BaseType == 4) t->ControlData |= 1;
+  forward();
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // no
+  EXPECT_EQ(Navigator_Foreground()->id, 10u);
+  EXPECT_EQ(Navigator_Foreground()->phase, 0);
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  forward();
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
+  ASSERT_EQ(Send(EBNX_Softkey, 0), ENoError);  // yes
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  EXPECT_EQ(pictures(E()->ed.ops), 0);
+  EXPECT_EQ(Extract(), "Look");
+  ASSERT_EQ(Navigator_Pop(1), ENoError);
+  EXPECT_EQ(Navigator_Foreground()->id, 10u);
+  EXPECT_EQ(Navigator_Foreground()->phase, 0);
+  EXPECT_EQ(pictures(viewer->ed.ops), 1);
+}
+
+// Details from the viewer's options: four lines on the stored message.
+TEST_F(EmsCreate, DetailsShowNumberTimePartsAndCentre) {
+  emshost::AdvanceSeconds(3 * 3600 + 25 * 60);  // 15 December 03:25
+  SMS_PACKET_LIST parts[2];
+  for (int k = 0; k < 2; k++) {
+    parts[k].SmsPacket = Deliver(Concat8(4, 2, (MByte)(k + 1)), T("two"));
+    parts[k].SmsPacket.TPDUData.iOrigAddrLen = 4;
+    parts[k].SmsPacket.TPDUData.iOrigAddrType = 129;
+    parts[k].SmsPacket.TPDUData.iOrigAddr[0] = 0x01;
+    parts[k].SmsPacket.TPDUData.iOrigAddr[1] = 0x20;
+    parts[k].next = k == 0 ? &parts[1] : nullptr;
+  }
+  ASSERT_EQ(StoreMessage(parts, MAILBOX_INBOX), ENoError);
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open
+  ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);  // the options
+  ASSERT_EQ(Navigator_Foreground()->id, 10u);
+  reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = 8;
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->text), "Details");
+  ASSERT_EQ(Top()->lineCount, 4);
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "From: 1002");
+  EXPECT_EQ(Narrow16(Top()->lines[1].line->text), "Received: 15 Dec 03:25");
+  EXPECT_EQ(Narrow16(Top()->lines[2].line->text), "2 part(s)");
+  EXPECT_EQ(Narrow16(Top()->lines[3].line->text).substr(0, 8), "Centre: ");
 }

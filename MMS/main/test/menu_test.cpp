@@ -195,14 +195,17 @@ struct Opened {
 #pragma pack(pop)
 bool g_RefuseOpen;
 std::u16string g_OpenedNumber;
+bool g_OpenedMessage;
+// As the viewer: the message is the node's, the envelope the list's.
 void OpenedDelete(Node* n) {
-  Envelope_Delete(reinterpret_cast<Opened*>(n)->envelope);
+  TagQueue_Destroy(reinterpret_cast<EMSTagOps*>(reinterpret_cast<Opened*>(n)->envelope->word[1]));
   MemMgr_Deallocate(n);
 }
 ESTATUS OpenedInit(Node* n, MPARAM p1, MPARAM) {
   auto* e = reinterpret_cast<Envelope*>(p1);
   reinterpret_cast<Opened*>(n)->envelope = e;
   g_OpenedNumber = reinterpret_cast<const char16_t*>(Envelope_Number(e));
+  g_OpenedMessage = e->word[1] != 0;
   return ENoError;
 }
 ESTATUS OpenedLoad(Node* n, u32 id) {
@@ -247,6 +250,7 @@ TEST_F(EmsMenu, AMailboxOpensItsMessageOrAsksToDeleteIt) {
       ASSERT_NE(Navigator_Foreground(), &box->node);
       EXPECT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
       EXPECT_EQ(g_OpenedNumber, reinterpret_cast<const char16_t*>(number));
+      EXPECT_TRUE(g_OpenedMessage);  // read from the store
       EXPECT_TRUE(FS_GetReadIndicator(&box->files[0]));
       EXPECT_EQ(box->node.phase, 0);
     } else {
@@ -342,6 +346,31 @@ TEST_F(EmsMenu, BoxesListTheirMessagesNewestFirst) {
   for (char ch : std::to_string(draftRef + 1)) want += (char16_t)ch;
   EXPECT_EQ(Text16(box->items[0].item->text), want);
   EXPECT_EQ(box->items[0].item->action.param[0], NODE_EDITOR);
+  // Options (30/10) asks to delete it: "no" keeps it, "yes" deletes its three parts.
+  for (u32 answerKey : {2u, 0u}) {
+    ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 1), ENoError);
+    auto* d = reinterpret_cast<DialogNode*>(Navigator_Foreground());
+    ASSERT_EQ(d->node.kind, NK_DIALOG);
+    EXPECT_EQ(Text16(d->text), u"Delete message(" + want.substr(6) + u")");
+    ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, answerKey), ENoError);
+    ASSERT_EQ(FS_ListSMS(3, &n, &list), ENoError);
+    FS_FreeFileInfo(list, n, 1);
+    EXPECT_EQ(n, answerKey == 0 ? 0 : 1);
+    if (answerKey == 2) {
+      EXPECT_EQ(Top(), box);
+    }
+  }
+  // The acknowledgement, then the empty box goes with its dialog.
+  auto* ack = reinterpret_cast<DialogNode*>(Navigator_Foreground());
+  ASSERT_EQ(ack->node.kind, NK_DIALOG);
+  EXPECT_EQ(Text16(ack->text), Text16(GetResourceString(148)));
+  const Node* below = ack->node.previous;
+  EXPECT_EQ(below, &box->node);
+  ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->kind, NK_DIALOG);
+  EXPECT_EQ(Text16(reinterpret_cast<DialogNode*>(Navigator_Foreground())->text), Text16(GetResourceString(38)));
+  const Node* under = Navigator_Foreground()->previous;
+  EXPECT_EQ(under, nullptr);
   Navigator_Pop(100);
 }
 

@@ -14,6 +14,7 @@ enum : MByte { MEMMGR_AT_HEAD = 0, MEMMGR_BY_ADDRESS = 1, MEMMGR_BY_SIZE = 2 };
 
 // Month tables.
 extern const MByte kDaysInMonth[12];
+extern const char MonthMnemonicsArray[12][4];
 extern const u16 kCumulativeDays[13];
 extern const u16 kCumulativeDaysLeap[13];
 

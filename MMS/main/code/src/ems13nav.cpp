@@ -35,12 +35,14 @@ const NodeResource nrNodes[NODE_ROWS] = {
     {NK_MAILBOX, 3, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, InboxMessages_Initialise},
     {NK_MAILBOX, 4, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, OutboxMessages_Initialise},
     {NK_MAILBOX, 5, KEYS(26, 1, 30, 10, 31, 11), Node_NoAction, 0, 1, DraftMessages_Initialise},
-    MENU_ROW(6), MENU_ROW(7), MENU_ROW(8),
+    {NK_MENU, 6, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, MessageOptions_Initialise},
+    {NK_MENU, 7, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, EditorMenu_Initialise},
+    {NK_MENU, 8, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, TextOptions_Initialise},
     MENU_INIT_ROW(9), MENU_INIT_ROW(10), MENU_INIT_ROW(11), MENU_INIT_ROW(12), MENU_INIT_ROW(13), MENU_INIT_ROW(14),
     MENU_INIT_ROW(15),
     MENU_ROW(16), MENU_ROW(17), MENU_ROW(18), MENU_ROW(19),
     {NK_EDITOR, 1, KEYS(26, 1, 27, 2, 23, 0), Node_Push, 10, 1, nullptr},
-    {NK_EDITOR, 2, KEYS(26, 1, 27, 2, 30, 10), Node_NoAction, 0, 1, nullptr},
+    {NK_EDITOR, 2, KEYS(26, 1, 27, 2, 30, 10), Node_Push, EDITOR_MENU_ROW, 1, nullptr},
     GALLERY_ROW(1, 30, 10), GALLERY_ROW(2, 30, 10), GALLERY_ROW(3, 30, 10),
     GALLERY_ROW(4, 29, 3),
     GALLERY_ROW(5, 32, 13), GALLERY_ROW(6, 32, 13), GALLERY_ROW(7, 32, 13),
@@ -114,6 +116,16 @@ ESTATUS Parse(const PLAYMSG* msg) {
 }
 
 // The message into the editor node of `id`, as the entry's envelope.
+}  // namespace
+
+ESTATUS Client_ParseMessage(const PLAYMSG* msg, EMSTagOps** out) {
+  *out = nullptr;
+  const ESTATUS r = Parse(msg);
+  return r != ENoError ? r : TakeParse(out);
+}
+
+namespace {
+
 ESTATUS PushEditor(u32 id, EMSTagOps* queue) {
   ptag_info = queue;
   MUEnvelope = Envelope{};

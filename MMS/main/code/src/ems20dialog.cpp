@@ -264,6 +264,30 @@ ESTATUS BnxDialogContainingInfo(u32 titleId, u32 textId, MByte* result, MByte ty
   return Push(type, title, owned, lines, 2, result);
 }
 
+ESTATUS ShowMessage(u32 titleId, const UCS2* const* texts, MUint n) {
+  UCS2* title = nullptr;
+  MByte owned = 0;
+  ESTATUS r = Title(titleId, 0, 0, &title, &owned);
+  if (r != ENoError) return r;
+  auto* lines = static_cast<DialogLinePtr*>(MemMgr_Allocate((u32)((n != 0 ? n : 1) * sizeof(DialogLinePtr))));
+  u16 count = 0;
+  for (MUint k = 0; lines != nullptr && k < n; k++) {
+    if (texts[k] == nullptr) continue;
+    DialogLineBlock* l = DialogLineBlock_New(0, texts[k]);
+    if (l == nullptr) {
+      FreeLines(lines, count);
+      lines = nullptr;
+      break;
+    }
+    lines[count++].line = l;
+  }
+  if (lines == nullptr) {
+    if (owned) MemMgr_Deallocate(title);
+    return EOutOfMemory;
+  }
+  return Push(DLG_ACKNOWLEDGE, title, owned, lines, count, &gStaticResult);
+}
+
 ESTATUS ErrorHandler(u32 code) {
   DialogLineBlock& l = staticDialogLineBlocks[0];
   l.word = 0;

@@ -3,6 +3,7 @@
 // requests, and the packed size or message asked of the packer.
 #include "ems0int.h"
 #include "emsedit.h"
+#include "rtkgener.h"
 
 const MByte erEditors[3] = {Editor_Mode_None, Editor_Mode_View, Editor_Mode_Edit};
 
@@ -864,6 +865,8 @@ ESTATUS Editor_Initialise(Node* node, MPARAM p1, MPARAM) {
   e->clientWord = env->word[0];
   e->ed.ops = reinterpret_cast<EMSTagOps*>(env->word[1]);
   env->word[2] = reinterpret_cast<uintptr_t>(&e->status);
+  // The menu key's node (the editor's menu, the viewer's options) gets the envelope.
+  node->action.param[1] = rtk_PtrToU32(env);
   node->Terminate = Editor_Terminate;
   return ENoError;
 }

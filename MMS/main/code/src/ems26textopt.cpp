@@ -38,3 +38,66 @@ ESTATUS TextOptions_StrikethroughOn() { return Choose(&kStyle[3][1]); }
 ESTATUS TextOptions_StrikethroughOff() { return Choose(&kStyle[3][0]); }
 ESTATUS TextOptions_PredictiveOn() { return Navigator_PopTo(NODE_EDITOR); }
 ESTATUS TextOptions_PredictiveOff() { return Navigator_PopTo(NODE_EDITOR); }
+
+// ---- The text-options menu: labels by the editor's state, the sub-menus --------------
+
+namespace {
+
+enum : u32 { KIND_ALIGN = 13, KIND_STRIKE, KIND_UNDERLINE, KIND_ITALIC, KIND_BOLD, KIND_SIZE, KIND_PREDICTIVE };
+
+// The label of an item of kind 13-19 for a format byte; 0 for other kinds.
+u32 TextOptions_Label(u32 kind, MByte format, MBool predictive) {
+  switch (kind) {
+    case KIND_ALIGN: return (format & FMT_ALIGN_MASK) == 1 ? 100 : (format & FMT_ALIGN_MASK) == 2 ? 101 : 99;
+    case KIND_STRIKE: return format & 0x80 ? 73 : 74;
+    case KIND_UNDERLINE: return format & 0x40 ? 70 : 71;
+    case KIND_ITALIC: return format & 0x20 ? 67 : 68;
+    case KIND_BOLD: return format & 0x10 ? 64 : 65;
+    case KIND_SIZE: return (format & 0x0C) == 4 ? 62 : (format & 0x0C) == 8 ? 60 : 61;
+    case KIND_PREDICTIVE: return predictive ? 57 : 58;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+ESTATUS TextOptions_Initialise(Node* node, MPARAM state, MPARAM x) {
+  ESTATUS r = Menu_Initialise(node, state, x);
+  if (r != ENoError) return r;
+  // The editor's format at the cursor; predictive text is the host's and off here.
+  MByte format = 0;
+  if (Node* ed = FindEditorNode(Navigator_Foreground()))
+    (void)ed->Procedure(ed, MU_GetFormatting, EBNX_Type_DeviceEvent, reinterpret_cast<MPARAM>(&format));
+  static const UCS2 kEmpty[1] = {0};
+  MenuNode* m = reinterpret_cast<MenuNode*>(node);
+  for (u16 k = 0; k < m->count; k++) {
+    MenuItem* item = m->items[k].item;
+    const u32 id = TextOptions_Label(item->action.param[0], format, 0);
+    if (id == 0) continue;
+    const UCS2* text = GetResourceString(id);
+    UCS2* label = AppendString(text != nullptr ? text : kEmpty, kEmpty);
+    if (label == nullptr) return EOutOfMemory;
+    MemMgr_Deallocate(item->text);
+    item->text = label;
+  }
+  return ENoError;
+}
+
+ESTATUS TextOptions_Action(Node* node, u32 row, u32 p1, u32 p2) {
+  switch (node->phase) {
+    case 0: {
+      node->phase = 1;
+      const ESTATUS r = Navigator_Push(row, 0, 0);
+      if (r != ENoError) node->phase = 0;
+      return r;
+    }
+    case 1:
+      // Back from the sub-menu: the labels again from the editor's state.
+      node->phase = 0;
+      if (node->Terminate != nullptr) (void)node->Terminate(node);
+      return node->Initialise != nullptr ? node->Initialise(node, p1, p2) : ENoError;
+    default:
+      node->phase = 0;
+      return ECriticalError;
+  }
+}

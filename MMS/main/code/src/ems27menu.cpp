@@ -416,9 +416,19 @@ ESTATUS Mailbox_DoOpenMessage(Node* node, u32 id, u32 message, u32) {
       if (e != nullptr) {
         e->word[0] = reinterpret_cast<uintptr_t>(info);
         if (info != nullptr) (void)FS_GetPhoneNumber(info, Envelope_Number(e), ENVELOPE_NUMBER_BYTES / 2);
-        r = Navigator_Push(id, reinterpret_cast<MPARAM>(e), 0);
+        // The message itself, read from the store for the viewer or editor.
+        EMSTagOps* q = nullptr;
+        r = BoxMessages_LoadMessage(info, &q);
+        if (r == ENoError) {
+          e->word[1] = reinterpret_cast<uintptr_t>(q);
+          r = Navigator_Push(id, reinterpret_cast<MPARAM>(e), 0);
+          if (r != ENoError) TagQueue_Destroy(q);
+        }
         if (r == ENoError) {
           if (info != nullptr) (void)FS_SetReadIndicator(info, 1);
+          // Kept until the list is built again or left.
+          Envelope_Delete(m->opened);
+          m->opened = e;
           return ENoError;
         }
         Envelope_Delete(e);

@@ -10,6 +10,7 @@ namespace {
 enum : u32 { RT_NEW_MESSAGE = 1u << 6 };
 enum : u32 { GLYPH_UNREAD = 5, GLYPH_READ = 6 };
 enum : u16 { NUMBER_CHARS = 21 };
+enum : MByte { DELETE_KEY = 10 };
 
 // The label of one message.
 UCS2* Label(MenuNode* m, FileInfo* info) {
@@ -30,7 +31,53 @@ UCS2* Label(MenuNode* m, FileInfo* info) {
 
 }  // namespace
 
+ESTATUS BoxMessages_LoadMessage(const FileInfo* info, EMSTagOps** out) {
+  *out = nullptr;
+  if (info == nullptr) return ENullsForbidden;
+  const MUint total = info->Kind == FS_KIND_SINGLE || info->Total == 0 ? 1 : info->Total;
+  auto* packets = static_cast<SMS_PACKET*>(MemMgr_Allocate((u32)(total * sizeof(SMS_PACKET))));
+  // The heap's blocks are 4-byte aligned; the pointer array is aligned within its block.
+  void* raw = MemMgr_Allocate((u32)(total * sizeof(SMS_PACKET*) + alignof(SMS_PACKET*)));
+  SMS_PACKET** ptrs = nullptr;
+  if (raw != nullptr) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(raw);
+    ptrs = reinterpret_cast<SMS_PACKET**>((a + alignof(SMS_PACKET*) - 1) & ~(uintptr_t)(alignof(SMS_PACKET*) - 1));
+  }
+  ESTATUS r = packets != nullptr && ptrs != nullptr ? ENoError : EOutOfMemory;
+  MUint found = 0;
+  for (MUint seq = 1; r == ENoError && seq <= total; seq++) {
+    FileInfo key = *info;
+    key.Type = FS_TYPE_SMS;
+    key.Sequence = (MByte)seq;
+    key.pData = nullptr;
+    const ESTATUS f = FS_RetrieveFile(&key);
+    if (f == EFileNotFound) continue;  // a part not received
+    if (f != ENoError) {
+      r = f;
+      break;
+    }
+    if (key.Size == SMS_PACKET_SIZE) {
+      SMS_PACKET_Decode(static_cast<const MByte*>(key.pData), &packets[found]);
+      ptrs[found] = &packets[found];
+      found++;
+    } else {
+      r = EBadPDU;
+    }
+    MemMgr_Deallocate(key.pData);
+  }
+  if (r == ENoError && found == 0) r = EFileNotFound;
+  if (r == ENoError) {
+    const PLAYMSG msg{ptrs, (MUint)found};
+    r = Client_ParseMessage(&msg, out);
+  }
+  MemMgr_Deallocate(raw);
+  MemMgr_Deallocate(packets);
+  return r;
+}
+
 void BoxMessages_DestroyDynamicMenuItems(MenuNode* m) {
+  Envelope_Delete(m->opened);
+  m->opened = nullptr;
   Menu_RemoveItems(m);
   if (m->files != nullptr) FS_FreeFileInfo(m->files, m->fileCount, 1);
   m->files = nullptr;
@@ -89,9 +136,32 @@ ESTATUS BoxMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM par
     const ESTATUS r = BoxMessages_RebuildDynamicMenuItems(m);
     if (r != ENoError) return r;
     // An empty box goes at once.
-    if (node->Procedure != BoxMessages_Procedure) return node->Procedure(node, eventId, eventType, param);
+    if (node->Procedure == BoxMessages_SwitchToEmptyBoxProc) return node->Procedure(node, eventId, eventType, param);
   }
   return Menu_Procedure(node, eventId, eventType, param);
+}
+
+ESTATUS DraftMessages_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) {
+  MenuNode* m = reinterpret_cast<MenuNode*>(node);
+  if (eventId == EBNX_Softkey && param == 1 && node->softkeys[1].enabled && node->softkeys[1].action == DELETE_KEY) {
+    if (m->count == 0 || m->selected >= m->fileCount) return ENoError;
+    m->result = 0;
+    const ESTATUS r = DeleteMessageConfirm(&m->result, (u16)(m->files[m->selected].Reference + 1));
+    if (r == ENoError) m->deleting = 1;
+    return r;
+  }
+  if (eventId == EBNX_ClientEvent && eventType == EBNX_Type_Activate && m->deleting) {
+    // Back from the question: its answer acts on the draft still listed.
+    m->deleting = 0;
+    const MByte answer = m->result;
+    m->result = 0;
+    if (answer == DLG_YES && m->selected < m->fileCount) {
+      const ESTATUS r = FS_DeleteAllSMSParts(&m->files[m->selected]);
+      if (r != ENoError) return ErrorHandler(r);
+      return DeleteMessageAcknowledge();
+    }
+  }
+  return BoxMessages_Procedure(node, eventId, eventType, param);
 }
 
 ESTATUS BoxMessages_Terminate(Node* node) {
@@ -103,7 +173,7 @@ ESTATUS BoxMessages_Initialise(Node* node, MByte mailbox) {
   if (mailbox < MAILBOX_INBOX || mailbox > MAILBOX_DRAFTS) return EInvalidArgument;
   MenuNode* m = reinterpret_cast<MenuNode*>(node);
   m->mailbox = mailbox;
-  node->Procedure = BoxMessages_Procedure;
+  node->Procedure = mailbox == MAILBOX_DRAFTS ? DraftMessages_Procedure : BoxMessages_Procedure;
   node->Terminate = BoxMessages_Terminate;
   return ENoError;
 }

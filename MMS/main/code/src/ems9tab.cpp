@@ -61,6 +61,8 @@ const ANIM blobAnim = {255, 1, 1, 16, 16, 1, 500, PIC_DATA_BLOB, 32, 0};
 const LocaleEntry fLocales[LOCALE_COUNT] = {{250, {'F', 'R', 0, 0}}, {826, {'E', 'N', 0, 0}}};
 
 const MByte kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+const char MonthMnemonicsArray[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const u16 kCumulativeDays[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 const u16 kCumulativeDaysLeap[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
