@@ -16,6 +16,7 @@
 
 #include "bnx.h"
 #include "bnxedit.h"
+#include "smskeeptext.h"
 #include "bnxview.h"
 #include "din0state.h"
 #include "fixture.h"
@@ -42,24 +43,8 @@ using handsetcell::kSecond;
 
 std::string Golden(const char* name) { return std::string(SMS_GOLDEN_DIR) + "/" + name + ".png"; }
 
-// The messaging engine as the editor's input parser drives it: its text
-// kept (the cursor at its end, letters outside ASCII as "?").
-std::string g_Text;
-s8 KeepText(u16 vp_Event, u32 vp_Param, void* pp_Data) {
-  switch (vp_Event) {
-    case MU_InsertText:
-      for (const u16* p = static_cast<const u16*>(pp_Data); *p != 0; ++p) g_Text += *p < 128 ? static_cast<char>(*p) : '?';
-      return 0;
-    case MU_Backspace: g_Text.resize(g_Text.size() - std::min<size_t>(vp_Param, g_Text.size())); return 0;
-    case MU_ClientActive: *static_cast<u32*>(pp_Data) = gv_SmsEditMode == 2 ? 2 : 0; return 0;
-    case MU_PackedSize: {
-      const u8 size[3] = {1, static_cast<u8>(1 + std::min<size_t>(g_Text.size(), 150)), 0};
-      std::memcpy(pp_Data, size, 3);
-      return 0;
-    }
-    default: return 0;
-  }
-}
+using smskeeptext::g_Text;
+using smskeeptext::KeepText;
 
 // Septets packed into octets, the first in the low bits.
 Bytes Pack7(const std::string& text) {

@@ -13,23 +13,6 @@ namespace {
 enum : u16 { NO_ITEM = 0xFFFF };
 enum : u32 { SCROLL_STYLE = 9 };
 
-UCS2* CopyText(const UCS2* s) {
-  static const UCS2 kEmpty[1] = {0};
-  if (s == nullptr) s = kEmpty;
-  MUint n = 0;
-  while (s[n] != 0) n++;
-  UCS2* c = static_cast<UCS2*>(MemMgr_Allocate((u32)(n + 1) * sizeof(UCS2)));
-  if (c == nullptr) return nullptr;
-  MEM_CPY(c, s, (n + 1) * sizeof(UCS2));
-  return c;
-}
-
-MUint Length(const UCS2* s) {
-  MUint n = 0;
-  while (s != nullptr && s[n] != 0) n++;
-  return n;
-}
-
 MenuItem* Item(const MenuNode* m, u16 k) { return m->items[k].item; }
 
 u16 ItemHeight() {
@@ -178,7 +161,7 @@ ESTATUS Menu_Load(Node* node, u32 id) {
   const MenuResource& res = mrMenus[node->subtype];
   auto* title = static_cast<MenuTitle*>(MemMgr_Allocate(sizeof(MenuTitle)));
   if (title == nullptr) return EOutOfMemory;
-  title->text = CopyText(GetResourceString(res.titleId));
+  title->text = CreateCopyString(GetResourceString(res.titleId));
   if (title->text == nullptr) {
     MemMgr_Deallocate(title);
     return EOutOfMemory;
@@ -190,7 +173,7 @@ ESTATUS Menu_Load(Node* node, u32 id) {
     auto* item = static_cast<MenuItem*>(MemMgr_Allocate(sizeof(MenuItem)));
     if (item == nullptr) return EOutOfMemory;  // the node's delete frees what was added
     MEM_SET(item, 0, sizeof *item);
-    item->text = CopyText(GetResourceString(ir.textId));
+    item->text = CreateCopyString(GetResourceString(ir.textId));
     if (item->text == nullptr || Menu_AddItem(m, item) != ENoError) {
       FreeItem(item);
       return EOutOfMemory;
@@ -275,7 +258,7 @@ void Menu_MMI_KillTimer(MenuNode* m) {
 
 void Menu_MMI_CreateScrollTimer(MenuNode* m, const DrawTextInfo* shown) {
   MenuItem* item = Item(m, m->selected);
-  const MUint n = Length(item->text);
+  const MUint n = GetStringChars(item->text);
   const MUint first = shown->firstChar, drawn = shown->charsDrawn;
   if (first == 0 && first + drawn >= n) return;  // it fits
   Menu_MMI_KillTimer(m);

@@ -17,23 +17,6 @@ const TextBoxResource tbrTextBoxs[2] = {{173, 173, {}}, {174, 175, {}}};
 const u32 abrAddressBooks[2] = {112, 170};
 enum : u32 { ACTION_LAUNCH = 2, ACTION_CANCEL = 4, ACTION_CLEAR = 5, ACTION_CONFIRM = 14 };
 
-UCS2* CopyText(const UCS2* s) {
-  static const UCS2 kEmpty[1] = {0};
-  if (s == nullptr) s = kEmpty;
-  MUint n = 0;
-  while (s[n] != 0) n++;
-  UCS2* c = static_cast<UCS2*>(MemMgr_Allocate((u32)(n + 1) * sizeof(UCS2)));
-  if (c == nullptr) return nullptr;
-  MEM_CPY(c, s, (n + 1) * sizeof(UCS2));
-  return c;
-}
-
-MUint Length(const UCS2* s) {
-  MUint n = 0;
-  while (s != nullptr && s[n] != 0) n++;
-  return n;
-}
-
 UCS2* Buffer(TextBoxNode* t) { return t->text->text; }
 
 void FreeTitle(TextBoxNode* t) {
@@ -92,8 +75,8 @@ ESTATUS TextBox_Load(Node* node, u32 id) {
   node->Terminate = TextBox_Terminate;
   if (node->subtype >= 2) return EBadArgument;
   const TextBoxResource& res = tbrTextBoxs[node->subtype];
-  t->title->text = CopyText(GetResourceString(res.titleId));
-  t->prompt = CopyText(GetResourceString(res.promptId));
+  t->title->text = CreateCopyString(GetResourceString(res.titleId));
+  t->prompt = CreateCopyString(GetResourceString(res.promptId));
   if (t->title->text == nullptr || t->prompt == nullptr) {
     MemMgr_Deallocate(t->title->text);
     MemMgr_Deallocate(t->prompt);
@@ -149,7 +132,7 @@ void TextBox_Delete(Node* node) {
 void TextBoxAddCharToBuffer(TextBoxNode* t, UCS2 ch, MBool replace) {
   if (t->capacity < 2) return;  // no room beside the zero
   UCS2* buf = Buffer(t);
-  const MUint len = Length(buf);
+  const MUint len = GetStringChars(buf);
   u16& cursor = t->text->cursor;
   if (!replace && len < (MUint)t->capacity - 1) {
     for (MUint k = len; k > cursor; k--) buf[k] = buf[k - 1];
@@ -185,7 +168,7 @@ void TextBoxMoveCursorLeft(TextBoxNode* t) {
 }
 
 void TextBoxMoveCursorRight(TextBoxNode* t) {
-  if (t->text->cursor < Length(Buffer(t))) t->text->cursor++;
+  if (t->text->cursor < GetStringChars(Buffer(t))) t->text->cursor++;
 }
 
 ESTATUS TextBoxCloseDown(TextBoxNode* t) {
@@ -243,7 +226,7 @@ void TextBox_AddressBookAction(TextBoxNode* t) {
 ESTATUS TextBox_HandleEmpty(TextBoxNode* t) {
   Softkey* k = FindKey(&t->node, ACTION_CONFIRM);
   if (k == nullptr) return ENoError;
-  if (Length(Buffer(t)) > 0)
+  if (GetStringChars(Buffer(t)) > 0)
     Softkey_Enable(k);
   else
     Softkey_Disable(k);
@@ -282,7 +265,7 @@ ESTATUS TextBoxDrawTextBuffer(TextBoxNode* t, const MRect* rect) {
     d->rect = *rect;
     if ((r = DL_EditText(d)) != ENoError) return r;
   }
-  const MUint total = Length(d->text);
+  const MUint total = GetStringChars(d->text);
   const bool below = d->firstChar + d->charsDrawn < total, above = d->firstChar > 0;
   DL_DrawScrollBar((below ? 8u : 0u) | (above ? 1u : 0u));
   DL_RefreshDisplay();
