@@ -358,6 +358,18 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     }
     return n;
   }
+  // Polls of the PCU's downlink TBFs that got no Packet Downlink Ack/Nack
+  // so far ("poll timeout" of a DIR=DL TBF in its log).
+  long long PcuDownlinkPollTimeouts() const {
+    const std::string log = ReadFile(net.dir + "/log/pcu.log");
+    long long n = 0;
+    for (size_t at = 0; (at = log.find(" poll timeout for FN=", at)) != std::string::npos; ++at) {
+      const size_t line = log.rfind('\n', at);
+      const size_t from = line == std::string::npos ? 0 : line;
+      if (log.find("DIR=DL", from) < at) ++n;
+    }
+    return n;
+  }
   static long long FileSize(const std::string& path) {
     std::ifstream f(path, std::ios::binary | std::ios::ate);
     return f ? static_cast<long long>(f.tellg()) : -1;
@@ -484,15 +496,20 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   const std::string dial = line.substr(dial_from);
   EXPECT_NE(dial.find("\r\nCONNECT"), std::string::npos) << dial.substr(0, 200);
   const u64 served_from = hs().Now();
+  const long long polls_missed0 = PcuDownlinkPollTimeouts();
   ASSERT_TRUE(Serve((SessionSeconds(octets) + 900) * kSecond, [&] { return pc->Finished(); }))
       << pc->Read("guest.log") << Flow() << Machine(served_from)
       << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << RadioTail();
-  if (const char* t = std::getenv("DIALUP_TRAIL")) {
-    std::ofstream(t) << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << "\n";
-  }
   // The hang-up: NO CARRIER after pppd's end.
   Serve(10 * kSecond, [&] { return line.find("NO CARRIER", dial_from) != std::string::npos; });
   guest = false;
+  std::printf("[ figures ] downlink polls the PCU saw unanswered in the session: %lld\n",
+              PcuDownlinkPollTimeouts() - polls_missed0);
+  // Written once the session's figures are taken: the handset is not served
+  // meanwhile.
+  if (const char* t = std::getenv("DIALUP_TRAIL")) {
+    std::ofstream(t) << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << "\n";
+  }
 
   const std::string log = pc->Read("pppd.log");
   const std::string addr = pc->Read("addr.txt");
