@@ -638,7 +638,7 @@ u8 Message() {
     case 0x2919: case 0x291A: return CspReply();  // APPI_PAP_READ_CSP_CNF / _ERR
     case 0x2C63: GprsAvailability(); return 1;    // APPI_NET_GPRS_AVAILABILITY_IND
     case 0x213B: return AlarmEvent();              // MOBI_CLK_ALARM_EVENT_IND
-    case MOBI_HKBD_NO_MEANING_KEY_IND: NoMeaningKey(); return 1;
+    case MOBI_HKBD_NO_MEANING_KEY_IND: NoMeaningKey(); return 2;  // and on to the filter, as before
     case MOBI_CYC_MAINLIGHT_STATUS_IND: MainlightStatus(); return 1;
     case MOBI_HAU_SET_DEFAULT_ORGAN_CNF: DefaultOrganCnf(); return 1;
     case 0x2913: Run(mcc_pap_device_in); return 1;  // APPI_PAP_CONNECTION_STATUS_IND

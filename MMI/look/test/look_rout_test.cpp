@@ -967,7 +967,7 @@ TEST_F(Rout, ASwallowedKeyOnAnAlarmStartIsUserActivity) {
     RtkStopTimer(lk_TimerId(TIMER_ALARM_OUT_NOINPUT));
     if (c.v_Running)
       RtkStartTimer(lk_TimerId(TIMER_ALARM_OUT_NOINPUT), LK_MMI_TASK, 100, RTK_TIMER_ONE_SHOT, 0);
-    EXPECT_EQ(Routed(Msg(MOBI_HKBD_NO_MEANING_KEY_IND, PROCESS_EDP)), 1);
+    EXPECT_EQ(Routed(Msg(MOBI_HKBD_NO_MEANING_KEY_IND, PROCESS_EDP)), 2) << "passed on: key waits see it";
     EXPECT_EQ(Ticks(TIMER_ALARM_OUT_NOINPUT), c.v_Ticks) << int(c.v_Cause) << "/" << int(c.v_Month);
   }
   RtkStopTimer(lk_TimerId(TIMER_ALARM_OUT_NOINPUT));
