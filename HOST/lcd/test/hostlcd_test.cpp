@@ -8,11 +8,25 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "hostcpu.h"
 
 namespace {
+
+// The PNG at path decoded to 8-bit RGB rows; false when libpng refuses it.
+bool ReadRgb(const std::string& path, std::vector<u8>* px, png_uint_32* width, png_uint_32* height) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+  img.format = PNG_FORMAT_RGB;
+  px->assign(PNG_IMAGE_SIZE(img), 0);
+  if (!png_image_finish_read(&img, nullptr, px->data(), 0, nullptr)) return false;
+  *width = img.width;
+  *height = img.height;
+  return true;
+}
 
 class HostLcdTest : public ::testing::Test {
  protected:
@@ -86,15 +100,12 @@ TEST_F(HostLcdTest, PngHoldsTheVisibleFrame) {
                             ("hostlcd_" + std::to_string(::getpid()) + ".png")).string();
   ASSERT_TRUE(hostlcd_WritePng(path));
 
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
-  img.format = PNG_FORMAT_RGB;
-  std::vector<u8> px(PNG_IMAGE_SIZE(img));
-  ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+  std::vector<u8> px;
+  png_uint_32 width = 0, height = 0;
+  ASSERT_TRUE(ReadRgb(path, &px, &width, &height));
   std::remove(path.c_str());
-  ASSERT_EQ(img.width, 128u);
-  ASSERT_EQ(img.height, 128u);
+  ASSERT_EQ(width, 128u);
+  ASSERT_EQ(height, 128u);
   EXPECT_EQ(px[0], 255);
   EXPECT_EQ(px[1], 0);
   EXPECT_EQ(px[2], 0);
@@ -145,12 +156,10 @@ TEST_F(HostLcdTest, PngDecodesToEveryPixelOfTheFrame) {
       const u8 iend[8] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
       EXPECT_EQ(std::memcmp(tail, iend, 8), 0);
     }
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
-    img.format = PNG_FORMAT_RGB;
-    std::vector<u8> px(PNG_IMAGE_SIZE(img));
-    ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+    std::vector<u8> px;
+    png_uint_32 width = 0, height = 0;
+    ASSERT_TRUE(ReadRgb(path, &px, &width, &height));
+    ASSERT_EQ(px.size(), 128u * 128u * 3u);
     int wrong = 0;
     for (int y = 0; y < 128; ++y) {
       for (int x = 0; x < 128; ++x) {
