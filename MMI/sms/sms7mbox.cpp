@@ -274,6 +274,58 @@ void Screen(u16 vp_Which, u16 vp_Text) {
   }
 }
 
+// ---------------------------------------------------------------- the user's EMS objects
+
+// One step over the user's n EMS objects of a kind: 0 the first, 1 the
+// next, 2 the previous, wrapping; false when there are none.
+bool EmsStep(u16 vp_Way, u16 vp_Count) {
+  if (vp_Count == 0) return false;
+  u16& i = gv_MboxEmsIndex;
+  if (vp_Way == 0 || i >= vp_Count) i = 0;
+  else if (vp_Way == 1) i = static_cast<u16>((i + 1) % vp_Count);
+  else if (vp_Way == 2) i = static_cast<u16>((i + vp_Count - 1) % vp_Count);
+  return true;
+}
+
+// The user's picture or animation at the EMS position: its name with
+// arrows, the picture, the position between the soft keys.
+void ShowMyObject(u16 vp_Way, bool vp_Animation) {
+  if (!EmsStep(vp_Way, vp_Animation ? NbEmsAnimation : NbEmsPicture)) return;
+  lk_DestroyConfirmText();
+  Mbox_DisplayImage(gv_MboxEmsIndex, vp_Animation ? MBOX_VIEW_EMS_ANIMATION : MBOX_VIEW_EMS_PICTURE, 0, &gs_MboxView);
+  DrawTitle(gs_MboxView.a_Title, TITLE_FILLBOX_ARROW, 0);
+  Reg_Draw_Softkey(lk_get_sofk(SK_SMS_OK), 0, lk_get_sofk(SK_SMS_BACK), 0, gs_MboxView.a_Counter, 0, 0);
+}
+
+const char* MyMelodyName(u16 i) {
+  if (i >= NbEmsMelody || EmsMelodyList[i] >= MBOX_MELODY_SLOTS) return nullptr;
+  const char* n = UserMelodyList[EmsMelodyList[i]].name;
+  return n[0] == 0 ? k_NoName : n;
+}
+
+// The user's EMS melodies listed by name, the one at the EMS position
+// played at the ring volume.
+void MyMelodies(u16 vp_Way) {
+  if (!EmsStep(vp_Way, NbEmsMelody)) return;
+  ListScreen(TX_MBOX_MY_MELODIES, MyMelodyName, NbEmsMelody, gv_MboxEmsIndex);
+  hmel1_21SendStopMessage(0, 0);
+  hmel1_20SendStartMessage(static_cast<u8>(EmsMelodyList[gv_MboxEmsIndex] + RING_FIRST_SLOT),
+                           static_cast<u8>((RingWord() >> 17) & 7), 5, 0, 0, 0);
+}
+
+// The box's items of the extracted object's kind (the slot to overwrite
+// is chosen in it), names copied into the list's pool blocks.
+void CreateDynList(u8 vp_Style) {
+  const bool vl_Melody = ObjectType == SMS_MEDIA_MELODY;
+  const u8 n = std::min<u8>(vl_Melody ? gv_NbMelody : gv_NbImage, MBOX_IMAGE_SLOTS);
+  if (n == 0 || !CreateList(&DspList, vp_Style, n, 0)) return;
+  for (u8 i = 0; i < n; ++i) {
+    const u16 s = vl_Melody ? gv_DspMelodyList[i] : gv_DspImageList[i];
+    const char* name = s >= MBOX_IMAGE_SLOTS ? "" : vl_Melody ? UserMelodyList[s].name : UserImageList[s].name;
+    AddList(&DspList, i, LK_ADD_TEXT, const_cast<char*>(name[0] == 0 ? k_NoName : name), 0);
+  }
+}
+
 // A line up or down, wrapping.
 void Move(u16& rp_Index, u16 vp_Count, bool vp_Down) {
   if (vp_Count == 0) return;
@@ -580,6 +632,10 @@ bool sms7_MboxTask(u16 vp_Code, u16 v, u16 v2) {
     case TASK_MBOX_MMSSOUND_USED_AS_RINGTONE: SaveRingtoneFile(gv_MMSSoundFileName); break;
     case TASK_MBOX_SCREEN: Screen(v, v2); break;
     case TASK_MBOX_MELODY_AS_RINGTONE: SaveRingtoneMelody(); break;
+    case TASK_SMS_DISP_MY_PICTURE: ShowMyObject(v, false); break;
+    case TASK_SMS_DISP_MY_ANIMATION: ShowMyObject(v, true); break;
+    case TASK_SMS_PLAY_MY_MELODY: MyMelodies(v); break;
+    case TASK_SMS_CRETE_LIST: CreateDynList(static_cast<u8>(v)); break;
     case TASK_MBOX_LIST_MOVE:
       if (v <= MBOX_MOVE_IMAGE_DOWN)
         Move(gv_ImageListIndex, static_cast<u16>(gv_NbImage + gv_NbMMSImage), v == MBOX_MOVE_IMAGE_DOWN);

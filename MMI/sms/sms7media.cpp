@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "hfda.h"
+#include "lk5popup.h"
+#include "look.h"
 #include "sms7media.h"
 #include "tfsapp.h"
 
@@ -83,6 +85,34 @@ void SaveMedia(bool vp_IMelody) {
   if (!vl_Melody && gv_NbImage >= MBOX_IMAGE_SLOTS && ga_MboxDynSelectedIndex < MBOX_IMAGE_SLOTS)
     s = static_cast<u8>(gv_DspImageList[ga_MboxDynSelectedIndex]);
   gv_AvailFile = (vl_Melody ? Mbox_SaveMelody(al_Name, vp_IMelody, &s) : Mbox_SaveImage(al_Name, &s)) ? 0 : 1;
+}
+
+// The extracted objects that can be shown or saved: all but those of
+// kind 0 and the passed-over ones.
+u16 Extractable() {
+  u16 n = 0;
+  for (u8 i = 0; i < gv_ExtractAllMedia.v_Count && i < SMS_MEDIA_MAX; ++i)
+    if (KindAt(i) != SMS_MEDIA_NONE && !Skipped(KindAt(i))) ++n;
+  return n;
+}
+
+// The current extracted picture or animation: its first frame titled
+// "Select content" with arrows, the position between the soft keys; one
+// that cannot be shown reports so.
+void ShowExtracted() {
+  lk_DestroyConfirmText();
+  const bool vl_Image = ObjectType == SMS_MEDIA_PICTURE || ObjectType == SMS_MEDIA_ANIMATION;
+  if (!vl_Image || !Mbox_DisplayExtractImage(0, gv_ExtractedObjectRealIndex, Extractable(), &gs_MboxView)) {
+    sms7_DrawText(TX_SMS_CONFIRM, lk_get_text(TX_MBOX_NOT_SUPPORTED), SK_SMS_OK, SK_SMS_BACK);
+    return;
+  }
+  DrawTitle(gs_MboxView.a_Title, TITLE_FILLBOX_ARROW, 0);
+  Reg_Draw_Softkey(lk_get_sofk(SK_SMS_SAVE), 0, lk_get_sofk(SK_SMS_BACK), 0, gs_MboxView.a_Counter, 0, 0);
+}
+
+// The current extracted melody when it is an iMelody, at the level chosen.
+void PlayExtracted() {
+  if (ObjectType == SMS_MEDIA_MELODY) Mbox_PlayExtractMelody(true);
 }
 
 }  // namespace
@@ -164,11 +194,18 @@ bool sms7_MediaTask(u16 vp_Code, u16 v, u16 v2) {
       gv_ExtractedMelodyLevel = std::clamp<u8>(l, 1, SMS_MEDIA_LEVEL_MAX);
       break;
     }
-    case TASK_SMS_EXTRACT_MEDIA_VOL:
+    case TASK_SMS_EXTRACT_MEDIA_VOL: {
       if (ObjectType != SMS_MEDIA_MELODY) break;
+      const u8 vl_Was = gv_ExtractedMelodyLevel;
       if (v == SMS_MEDIA_VOL_UP && gv_ExtractedMelodyLevel < SMS_MEDIA_LEVEL_MAX) ++gv_ExtractedMelodyLevel;
       if (v == SMS_MEDIA_VOL_DOWN && gv_ExtractedMelodyLevel > 1) --gv_ExtractedMelodyLevel;
+      // The player takes a level only at its start: the melody starts again at the new one.
+      if (gv_ExtractedMelodyLevel != vl_Was) PlayExtracted();
       break;
+    }
+    case TASK_SMS_EXTRACT_PLAY_MELODY: PlayExtracted(); break;
+    case TASK_MBOX_PLAY_MELODY: Mbox_PlayExtractMelody(false); break;
+    case TASK_MBOX_DISP_IMAGE: ShowExtracted(); break;
     case TASK_SMS_MEDIA_SAVED_MODE: SaveMedia(false); break;
     case TASK_SMS_MEDIA_SAVED_MODE_FOR_I_MELODY: SaveMedia(true); break;
     case TASK_MBOX_DELETE_SOUND_MEMORY_CHECK: Flag_DeleteAll = 2; break;

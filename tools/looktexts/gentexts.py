@@ -642,6 +642,9 @@ TEXTS = {
     2740: ("Set as\nwallpaper?", "设为\n墙纸?"),
     2741: ("Set as\nring tone?", "设为\n铃声?"),
     2742: ("Not supported content", "不支持的内容"),
+    # The objects taken out of a message, the user's EMS melodies
+    2991: ("Select content", "选择内容"),
+    2992: ("My melodies", "我的铃声"),
     # Received and outbox message options
     2743: ("Reply", "回复"),
     2744: ("Reply and delete", "回复并删除"),

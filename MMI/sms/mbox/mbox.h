@@ -147,6 +147,19 @@ struct t_MboxView {
 enum : u8 { MBOX_VIEW_LIST = 0, MBOX_VIEW_EMS_PICTURE = 1, MBOX_VIEW_EMS_ANIMATION = 2 };
 bool Mbox_DisplayImage(u16 vp_Position, u8 vp_Module, u8 vp_Frame, t_MboxView* pp_View);
 bool MBox_DisplayMMSImage(u16 vp_Index, t_MboxView* pp_View);
+// The position among the user's EMS pictures, animations or melodies last
+// shown or listed (where an insertion takes its object).
+extern u16 gv_MboxEmsIndex;
+// The object the device layer took out of the message read, on the
+// screen: the area from row 20 cleared, a picture centred at (64 - w/2,
+// 63 - h/2), frame n of an animation at its own place, the title "Select
+// content" and the counter "position + 1/total". False (nothing drawn but
+// the cleared area): no picture or animation there, or one whose frames
+// disagree with the record.
+bool Mbox_DisplayExtractImage(u16 vp_Frame, u16 vp_Position, u16 vp_Total, t_MboxView* pp_View);
+// The extracted melody played when it is an iMelody: at the ring level, or
+// at the level chosen for extracted melodies; false: nothing played.
+bool Mbox_PlayExtractMelody(bool vp_ChosenLevel);
 // Frame nframe of image-list position index for the animation player.
 u8* Mbox_GetAnimFrame(u16 vp_Index, u32 vp_Size, u16 vp_Frame);
 void Mbox_ReleaseFolderImage();

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bnxmel.h"
 #include "lk7anim.h"
 #include "look.h"
+#include "melody.h"
 #include "mboxint.h"
 #include "rtkpool.h"
 #include "tfsapp.h"
@@ -176,4 +178,43 @@ bool MBox_DisplayMMSImage(u16 vp_Index, t_MboxView* v) {
   if (px != nullptr) lk4_8GraphicWindow(0, ax_pos, ay_pos, awidth, aheight, asize, abit_size, aversion, px, 0, 0);
   lk4_9LcdInvalidate(0, 20, 128, 91, 0, 0);
   return px != nullptr;
+}
+
+// ---------------------------------------------------------------- the extracted object
+
+u16 gv_MboxEmsIndex;
+
+bool mbox_DrawExtract(const t_MboxNewImage& e, u16 vp_Frame, u16 vp_Position, u16 vp_Total, t_MboxView* v) {
+  std::snprintf(v->a_Title, sizeof v->a_Title, "%s", lk_get_text(TX_MBOX_SELECT_CONTENT));
+  std::snprintf(v->a_Counter, sizeof v->a_Counter, "%d/%d", vp_Position + 1, vp_Total);
+  lk4_20DrawFillBox({0, 20, 128, 91}, 0xFFFF, 0, 0);
+  const bool vl_Anim = e.duration != MBOX_STILL && e.duration != 0;
+  const u32 vl_Frames = e.frames == 0 ? 1 : e.frames;
+  // The frames must lie within the record's data.
+  const bool ok = e.p_Data != nullptr && e.width != 0 && e.height != 0 && e.width <= 128 && e.height <= 91 &&
+                  e.frame_size != 0 && u64{e.frame_size} * vl_Frames <= e.v_DataLen && (vl_Anim || e.frames <= 1);
+  if (ok) {
+    v->x = static_cast<s16>(vl_Anim ? e.x : 64 - e.width / 2);
+    v->y = static_cast<s16>(vl_Anim ? e.y : 63 - e.height / 2);
+    lk4_8GraphicWindow(0, v->x, v->y, static_cast<s16>(e.width), static_cast<s16>(e.height), e.frame_size, e.coding,
+                       e.version, e.p_Data + u64{vp_Frame % vl_Frames} * e.frame_size, 0, 0);
+  }
+  lk4_9LcdInvalidate(0, 20, 128, 91, 0, 0);
+  return ok;
+}
+
+bool Mbox_DisplayExtractImage(u16 vp_Frame, u16 vp_Position, u16 vp_Total, t_MboxView* pp_View) {
+  t_MboxNewImage e{};
+  mbox_ExtractedImage(&e);
+  return mbox_DrawExtract(e, vp_Frame, vp_Position, vp_Total, pp_View);
+}
+
+bool Mbox_PlayExtractMelody(bool vp_ChosenLevel) {
+  t_MboxNewMelody m{};
+  mbox_ExtractedMelody(&m);
+  if (m.mode != KRE_MELODY_IMELODY || m.p_Data == nullptr || m.size == 0) return false;
+  hmel1_21SendStopMessage(0, 1);
+  if (vp_ChosenLevel) return BnxMel_conv_kreMel_Vol(m.p_Data, m.size);
+  PlayEmsMelody(m.p_Data, m.size, BNX_MEL_FORMAT_IMELODY);
+  return true;
 }

@@ -19,3 +19,6 @@ struct t_MboxNewMelody {
 };
 bool mbox_SaveNewImage(const t_MboxNewImage& rp_Image, const char* pp_Name, u8* pp_Slot);
 bool mbox_SaveNewMelody(const t_MboxNewMelody& rp_Melody, const char* pp_Name, bool vp_IMelody, u8* pp_Slot);
+// The device layer's extraction records as they stand.
+void mbox_ExtractedImage(t_MboxNewImage* pp_Out);
+void mbox_ExtractedMelody(t_MboxNewMelody* pp_Out);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "mbox.h"
+#include "mboxems.h"
 #include "sms7media.h"  // the counts and selection the SMS module's codes share
 
 enum : u16 {
@@ -38,3 +39,6 @@ bool mbox_RingtoneName(u8 vp_Line, char* pp_Name);  // pp_Name: 45 bytes
 u8 mbox_SelectedLine();                               // 1 or 2
 void mbox_SaveWallpaperKind(u8 vp_Kind);
 void mbox_Trace(const char* pp_Format, ...) __attribute__((format(printf, 1, 2)));
+// An extracted picture or animation on the screen (Mbox_DisplayExtractImage).
+bool mbox_DrawExtract(const t_MboxNewImage& rp_Image, u16 vp_Frame, u16 vp_Position, u16 vp_Total,
+                      t_MboxView* pp_View);

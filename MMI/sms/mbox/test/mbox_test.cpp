@@ -17,6 +17,7 @@
 #include "look.h"
 #include "mbox.h"
 #include "mboxems.h"
+#include "mboxextract.h"
 #include "mmsglobals.h"
 #include "pictools.h"
 #include "sms7media.h"
@@ -42,6 +43,20 @@ u8* hfd2_31SaveBlockNameInRamImage(u16 b, const u8* p) {
   return const_cast<u8*>(p);
 }
 extern u16 gv_MboxFolderW, gv_MboxFolderH, gv_MboxFolderFrames;
+// Titles, the text between the soft keys, reports and melodies started.
+struct Shown {
+  std::string title, counter, report;
+} g_Shown;
+void DrawTitle(const char* t, u8, u8) { g_Shown.title = t; }
+void Reg_Draw_Softkey(const char*, u8, const char*, u8, const char* c, u16, u8) { g_Shown.counter = c ? c : ""; }
+void sms7_DrawText(u16, const char* b, u16, u16) { g_Shown.report = b; }
+struct Started {
+  u8 id, level;
+};
+std::vector<Started> g_Melodies;
+void hmel1_20SendStartMessage(u8 id, u8 level, u8, u8, u32, u8) { g_Melodies.push_back({id, level}); }
+void hmel1_20SendStartMessageExt(u8 id, u8 level, u8, u32, u8, u8, u8*) { g_Melodies.push_back({id, level}); }
+void hmel1_21SendStopMessage(u8, u8) {}
 
 namespace {
 
@@ -942,6 +957,131 @@ TEST_F(Mbox, SoundCodesFollowTheRingTone) {
   Task(TASK_MBOX_DELETE_ALL_SOUND);
   EXPECT_EQ(gv_NbMMSMelody, 1);
   EXPECT_EQ(gv_MelodyDeleteAllFlag, 1);
+}
+
+// The objects taken out of the message read: stepping passes over kinds
+// 8 and 9, a picture is shown centred with "Select content" and its place
+// among the extractable objects, a melody refuses to be shown and plays
+// (again at each level change, not past the bounds), an animation gives
+// each frame and a record whose frames exceed its data shows nothing.
+TEST_F(Mbox, ExtractedObjectsAreShownAndTheirMelodyPlayed) {
+  static const u8 k_Kinds[] = {SMS_MEDIA_PICTURE, SMS_MEDIA_SKIP_1, SMS_MEDIA_MELODY, SMS_MEDIA_NONE};
+  gv_ExtractAllMedia.v_Count = 4;
+  for (u8 i = 0; i < 4; ++i) gv_ExtractAllMedia.a_Object[i] = {&k_Kinds[i], 1};
+  gv_ExtractedObjectCurrentIndex = 3;
+  Task(TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX);
+  ASSERT_EQ(ObjectType, SMS_MEDIA_PICTURE);
+  u8 pic[32] = {0x80};
+  ASSERT_TRUE(TestExtractPicture(16, 16, pic, sizeof pic));
+  g_Drawn = {}, g_Shown = {};
+  Task(TASK_MBOX_DISP_IMAGE);
+  EXPECT_EQ(g_Drawn.x, 64 - 8);
+  EXPECT_EQ(g_Drawn.y, 63 - 8);
+  EXPECT_EQ(g_Drawn.graphic, TestExtractedData());
+  EXPECT_EQ(g_Drawn.graphic[0], 0x01) << "the display's one-bit form";
+  EXPECT_EQ(g_Shown.title, "Select content");
+  EXPECT_EQ(g_Shown.counter, "1/2") << "kinds 0, 8 and 9 are not counted";
+  EXPECT_EQ(g_Shown.report, "");
+
+  Task(TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX);
+  ASSERT_EQ(ObjectType, SMS_MEDIA_MELODY);
+  EXPECT_EQ(gv_ExtractedObjectRealIndex, 1);
+  Task(TASK_MBOX_DISP_IMAGE);
+  EXPECT_EQ(g_Shown.report, "Not supported content");
+  static const u8 k_Tune[] = "BEGIN:IMELODY\r\nBEAT:120\r\nMELODY:c2d2e2\r\nEND:IMELODY\r\n";
+  ASSERT_TRUE(TestExtractMelody(2, k_Tune, sizeof k_Tune - 1));
+  gv_ExtractedMelodyLevel = 4;
+  g_Melodies.clear();
+  Task(TASK_SMS_EXTRACT_PLAY_MELODY);
+  Task(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_UP);
+  Task(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_UP);  // at 5 already: no new start
+  Task(TASK_SMS_EXTRACT_MEDIA_VOL, SMS_MEDIA_VOL_DOWN);
+  ASSERT_EQ(g_Melodies.size(), 3u);
+  const u8 k_Levels[] = {4, 5, 4};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(g_Melodies[i].id, 106);
+    EXPECT_EQ(g_Melodies[i].level, k_Levels[i]) << i;
+  }
+  Task(TASK_MBOX_PLAY_MELODY);
+  EXPECT_EQ(g_Melodies.size(), 4u) << "the extracted melody at the ring level";
+  // A predefined sound's reference is not an iMelody: nothing played.
+  static const u8 k_Ref[] = {3, 0};
+  ASSERT_TRUE(TestExtractMelody(3, k_Ref, sizeof k_Ref));
+  Task(TASK_SMS_EXTRACT_PLAY_MELODY);
+  Task(TASK_MBOX_PLAY_MELODY);
+  EXPECT_EQ(g_Melodies.size(), 4u);
+
+  u8 ani[4 * 32];
+  for (u8 f = 0; f < 4; ++f) std::memset(ani + 32 * f, 0x11 * (f + 1), 32);
+  ASSERT_TRUE(TestExtractAnimation(16, 16, 4, 300, ani, sizeof ani));
+  t_MboxView v{};
+  ASSERT_TRUE(Mbox_DisplayExtractImage(6, 0, 1, &v));
+  EXPECT_EQ(v.x, 64 - 8);
+  EXPECT_EQ(v.y, 65 - 8) << "an animation at its own place";
+  EXPECT_EQ(g_Drawn.graphic, TestExtractedData() + 2 * 32) << "frame 6 of 4 is frame 2";
+  TestSetExtractedFrames(200);
+  g_Drawn = {};
+  EXPECT_FALSE(Mbox_DisplayExtractImage(0, 0, 1, &v));
+  EXPECT_EQ(g_Drawn.graphic, nullptr);
+  EXPECT_EQ(g_Drawn.fills, 1) << "the area is cleared all the same";
+}
+
+// The user's EMS pictures and animations stepped through the box's viewer,
+// the melodies listed and the current one played at the ring volume, and
+// the list of the box's items to overwrite with their names.
+TEST_F(Mbox, TheUsersEmsObjectsAreShownListedAndOffered) {
+  SaveStill("sun");
+  SaveStill("");
+  static u8 anim[4 * 8];
+  const t_MboxNewImage a{60, 61, 8, 8, 8, 4, 1, 1, 200, anim, sizeof anim};
+  u8 s = MBOX_SLOT_EMPTY;
+  ASSERT_TRUE(mbox_SaveNewImage(a, "run", &s));
+  const u8 m1 = SaveMelody("bell");
+  const u8 m2 = SaveMelody("");
+  SaveMelody("long", 1000);  // too long for a message
+  Mbox_SortEmsPicture(), Mbox_SortEmsAnimation(), Mbox_SortEmsMelody();
+  ASSERT_EQ(NbEmsPicture, 2);
+  ASSERT_EQ(NbEmsAnimation, 1);
+  ASSERT_EQ(NbEmsMelody, 2);
+  struct Step {
+    u16 code, way;
+    const char *title, *counter;
+  };
+  const Step k_Steps[] = {{TASK_SMS_DISP_MY_PICTURE, 0, "sun.bmp", "1/2"},
+                          {TASK_SMS_DISP_MY_PICTURE, 2, "No name", "2/2"},
+                          {TASK_SMS_DISP_MY_PICTURE, 1, "sun.bmp", "1/2"},
+                          {TASK_SMS_DISP_MY_ANIMATION, 1, "run.bmp", "1/1"}};
+  for (const Step& k : k_Steps) {
+    g_Shown = {};
+    Task(k.code, k.way);
+    EXPECT_EQ(g_Shown.title, k.title) << k.code << " " << k.way;
+    EXPECT_EQ(g_Shown.counter, k.counter) << k.code << " " << k.way;
+  }
+  SetRingtone(0, 0);
+  u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01);
+  p[1] = static_cast<u8>(3 << 1);  // ring volume 3 (bits 17-19)
+  g_Melodies.clear();
+  Task(TASK_SMS_PLAY_MY_MELODY, 0);
+  EXPECT_STREQ(gv_MboxScreenText, ">bell\n No name\n");
+  Task(TASK_SMS_PLAY_MY_MELODY, 2);
+  EXPECT_STREQ(gv_MboxScreenText, " bell\n>No name\n");
+  ASSERT_EQ(g_Melodies.size(), 2u);
+  EXPECT_EQ(g_Melodies[0].id, m1 + 6);
+  EXPECT_EQ(g_Melodies[1].id, m2 + 6);
+  EXPECT_EQ(g_Melodies[1].level, 3);
+
+  ObjectType = SMS_MEDIA_MELODY;
+  Task(TASK_SMS_CRETE_LIST, KCP_LISTINDEX_NUMBER);
+  ASSERT_EQ(DspList.NumberOfList, 3);
+  EXPECT_STREQ(DspList.pList[1].pText, "No name");
+  EXPECT_STREQ(DspList.pList[2].pText, "long");
+  List_Destroy(&DspList);
+  ObjectType = SMS_MEDIA_PICTURE;
+  Task(TASK_SMS_CRETE_LIST, KCP_LISTINDEX_NUMBER);
+  ASSERT_EQ(DspList.NumberOfList, 3);
+  EXPECT_STREQ(DspList.pList[0].pText, "sun");
+  EXPECT_STREQ(DspList.pList[2].pText, "run");
+  List_Destroy(&DspList);
 }
 
 }  // namespace
