@@ -190,9 +190,12 @@ bool mbox_DrawExtract(const t_MboxNewImage& e, u16 vp_Frame, u16 vp_Position, u1
   lk4_20DrawFillBox({0, 20, 128, 91}, 0xFFFF, 0, 0);
   const bool vl_Anim = e.duration != MBOX_STILL && e.duration != 0;
   const u32 vl_Frames = e.frames == 0 ? 1 : e.frames;
-  // The frames must lie within the record's data.
-  const bool ok = e.p_Data != nullptr && e.width != 0 && e.height != 0 && e.width <= 128 && e.height <= 91 &&
-                  e.frame_size != 0 && u64{e.frame_size} * vl_Frames <= e.v_DataLen && (vl_Anim || e.frames <= 1);
+  // One-bit frames in the display's form, each holding its picture, all
+  // within the record's data.
+  const u32 vl_Need = u32{e.width} * ((e.height + 7u) / 8u);
+  const bool ok = e.p_Data != nullptr && e.coding == 1 && e.width != 0 && e.height != 0 && e.width <= 128 &&
+                  e.height <= 91 && e.frame_size >= vl_Need && u64{e.frame_size} * vl_Frames <= e.v_DataLen &&
+                  (vl_Anim || e.frames <= 1);
   if (ok) {
     v->x = static_cast<s16>(vl_Anim ? e.x : 64 - e.width / 2);
     v->y = static_cast<s16>(vl_Anim ? e.y : 63 - e.height / 2);

@@ -3,8 +3,9 @@
 // slot files (each a big-endian length, then the bytes; a slot byte before
 // a slot file), then an object to save (geometry, frame size and count,
 // coding, duration, then its data). The lists are loaded, every row, record
-// and frame read, one item renamed and deleted, the object saved, and the
-// lists read back.
+// and frame read, one item renamed and deleted, the object saved, the
+// lists read back, the object drawn as an extracted one and the user's EMS
+// objects stepped through the viewer.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,9 +18,13 @@
 #include "look.h"
 #include "mbox.h"
 #include "mboxems.h"
+#include "mboxint.h"
 #include "rtkcore.h"
 #include "sms7media.h"
 #include "tfsapp.h"
+
+// The screen's invalidations go to the display process, which does not run here.
+void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
 
 namespace {
 
@@ -130,5 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mbox0_0init();
   CheckLists();
   Walk();
+  // The object shown as one taken out of a message, and the user's EMS
+  // pictures and animations stepped through the viewer.
+  t_MboxView v{};
+  mbox_DrawExtract(n, n.x, 0, 1, &v);
+  Mbox_SortEmsPicture(), Mbox_SortEmsAnimation();
+  for (u16 way : {0, 1, 2, 2}) {
+    sms7_MediaTask(TASK_SMS_DISP_MY_PICTURE, way, 0);
+    FUZZ_CHECK(NbEmsPicture == 0 || gv_MboxEmsIndex < NbEmsPicture, "an EMS position past the pictures");
+    sms7_MediaTask(TASK_SMS_DISP_MY_ANIMATION, way, 0);
+    FUZZ_CHECK(NbEmsAnimation == 0 || gv_MboxEmsIndex < NbEmsAnimation, "an EMS position past the animations");
+  }
   return 0;
 }
