@@ -293,8 +293,13 @@ void ShowMyObject(u16 vp_Way, bool vp_Animation) {
   if (!EmsStep(vp_Way, vp_Animation ? NbEmsAnimation : NbEmsPicture)) return;
   lk_DestroyConfirmText();
   Mbox_DisplayImage(gv_MboxEmsIndex, vp_Animation ? MBOX_VIEW_EMS_ANIMATION : MBOX_VIEW_EMS_PICTURE, 0, &gs_MboxView);
-  DrawTitle(gs_MboxView.a_Title, TITLE_FILLBOX_ARROW, 0);
-  Reg_Draw_Softkey(lk_get_sofk(SK_SMS_OK), 0, lk_get_sofk(SK_SMS_BACK), 0, gs_MboxView.a_Counter, 0, 0);
+  sms7_ViewBars(SK_SMS_OK);
+}
+
+void TitleArrow(u8 vp_Icon) {
+  lk_GetIconInfo(vp_Icon);
+  if (IGraphic != nullptr)
+    lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, Irop, 0);
 }
 
 const char* MyMelodyName(u16 i) {
@@ -334,6 +339,18 @@ void Move(u16& rp_Index, u16 vp_Count, bool vp_Down) {
 }
 
 }  // namespace
+
+void sms7_ViewBars(u16 vp_Left) {
+  // Nothing of the screen before shows through the bars.
+  lk4_20DrawFillBox({0, 0, 128, 20}, WHITE, 0, 0);
+  lk4_20DrawFillBox({0, 111, 128, 17}, WHITE, 0, 0);
+  DrawTitleBG();
+  TitleArrow(SmsInboxLeftArrowIcon);
+  TitleArrow(SmsInboxRightArrowIcon);
+  DrawTitle(gs_MboxView.a_Title, TITLE_FILLBOX_ARROW, 0);
+  Reg_Draw_Softkey(lk_get_sofk(vp_Left), 0, lk_get_sofk(SK_SMS_BACK), 0, gs_MboxView.a_Counter, 0, 0);
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
 
 bool sms7_MboxIf(u16 vp_Code, u16 v, bool* pp_Answer) {
   bool r = false;

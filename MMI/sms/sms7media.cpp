@@ -106,8 +106,7 @@ void ShowExtracted() {
     sms7_DrawText(TX_SMS_CONFIRM, lk_get_text(TX_MBOX_NOT_SUPPORTED), SK_SMS_OK, SK_SMS_BACK);
     return;
   }
-  DrawTitle(gs_MboxView.a_Title, TITLE_FILLBOX_ARROW, 0);
-  Reg_Draw_Softkey(lk_get_sofk(SK_SMS_SAVE), 0, lk_get_sofk(SK_SMS_BACK), 0, gs_MboxView.a_Counter, 0, 0);
+  sms7_ViewBars(SK_SMS_SAVE);
 }
 
 // The current extracted melody when it is an iMelody, at the level chosen.

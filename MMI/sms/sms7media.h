@@ -93,6 +93,9 @@ extern u8 gv_MelodyDeleteAllIndex, gv_MelodyIndex, gv_MelodyIndex2, gv_flagNotIn
 extern char gv_MMSSoundFileExt[8], ga_MboxReenterName[33];
 // The ring-tone file names of line 1 and line 2 as the sound list found them.
 extern char ga_MboxRingName[2][45];
+// The bars of a viewer over the picture drawn into gs_MboxView: its title
+// between the arrows, the left soft key, "Back" and the counter between.
+void sms7_ViewBars(u16 vp_Left);
 // The property screen's texts (code 160).
 extern t_MboxPropertyScreen gs_MboxProperty;
 

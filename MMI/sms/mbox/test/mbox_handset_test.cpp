@@ -24,6 +24,7 @@
 #include "mbox.h"
 #include "mboxpics.h"
 #include "mboxems.h"
+#include "mboxextract.h"
 #include "sms7media.h"
 #include "tfsapp.h"
 
@@ -75,6 +76,75 @@ TEST(MboxHandset, APictureOfTheBoxIsTheIdleWallpaper) {
   hostsim_InsertCard(nullptr);
 }
 
+// One module action run by the MMI, as a script's TASK instruction runs it.
+void RunTask(u16 vp_Code, u16 vp_Param) {
+  t_mcc m{};
+  m.v_attrib2 = vp_Code, m.v_attrib3 = vp_Param;
+  sms0_5task(&m);
+}
+
+// The pixel at (x, y) of the panel.
+u16 Pixel(const harness::Handset& h, int x, int y) { return h.Screen()[static_cast<size_t>(y) * 128 + x]; }
+
+// On the booted handset's panel: the user's second EMS picture reached by
+// stepping back from the first (its frame and cross at 48, 49; its name
+// with arrows; "2/2"), then a picture taken out of a message the way the
+// device layer takes it ("Select content", "1/1"; golden pictures).
+TEST(MboxHandset, TheUsersAndAnExtractedPictureAreDrawn) {
+  auto card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
+  harness::Options o;
+  o.sim_card = card.get();
+  auto handset = std::make_unique<harness::Handset>(o);
+  ASSERT_TRUE(handset->PowerOn());
+  ASSERT_TRUE(acctest_EnterChv1(*handset));
+  ASSERT_TRUE(handset->RunUntil(
+      [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; }, 20 * kSecond));
+  ASSERT_TRUE(handset->RunUntil(BoxFoldersExist, 20 * kSecond));
+  handset->Inject([] {
+    PutPicture(0, "frame");
+    PutPicture(1, "cross", true);
+    mbox0_0init();
+    Mbox_SortEmsPicture();
+    RunTask(TASK_SMS_DISP_MY_PICTURE, 0);
+    RunTask(TASK_SMS_DISP_MY_PICTURE, 2);
+  });
+  handset->RunFor(kSecond / 20);
+  EXPECT_EQ(gv_MboxEmsIndex, 1);
+  EXPECT_STREQ(gs_MboxView.a_Title, "cross.bmp");
+  EXPECT_STREQ(gs_MboxView.a_Counter, "2/2");
+  // The cross's two diagonals meet the frame's corners; inside it is blank.
+  const u16 ink = Pixel(*handset, 48, 49), paper = Pixel(*handset, 50, 60);
+  EXPECT_NE(ink, paper);
+  EXPECT_EQ(Pixel(*handset, 48 + 31, 49), ink);
+  EXPECT_EQ(Pixel(*handset, 48 + 10, 49 + 21), ink) << "on the rising diagonal";
+  EXPECT_EQ(Pixel(*handset, 48 + 10, 49 + 10), ink) << "on the falling diagonal";
+  EXPECT_EQ(handset->ExpectScreen(Golden("mbox-my-picture")), "");
+
+  handset->Inject([] {
+    static u8 bits[32 * 4];
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        if (x == y || y == 16) bits[y * 4 + x / 8] |= static_cast<u8>(0x80 >> (x % 8));
+    ASSERT_TRUE(TestExtractPicture(32, 32, bits, sizeof bits));
+    static const u8 k_Picture = SMS_MEDIA_PICTURE;
+    gv_ExtractAllMedia.v_Count = 1;
+    gv_ExtractAllMedia.a_Object[0] = {&k_Picture, 1};
+    gv_ExtractedObjectCurrentIndex = 0;
+    RunTask(TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX, 0);
+    RunTask(TASK_MBOX_DISP_IMAGE, 0);
+  });
+  handset->RunFor(kSecond / 20);  // before the idle screen's next redraw
+  EXPECT_STREQ(gs_MboxView.a_Title, "Select content");
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/1");
+  EXPECT_EQ(gs_MboxView.x, 48);
+  EXPECT_EQ(gs_MboxView.y, 47);
+  EXPECT_EQ(Pixel(*handset, 48 + 5, 47 + 16), ink) << "the row of the message's picture";
+  EXPECT_EQ(Pixel(*handset, 48 + 5, 47 + 5), ink) << "its diagonal";
+  EXPECT_EQ(Pixel(*handset, 48 + 5, 47 + 20), paper);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mbox-extracted")), "");
+  handset.reset();
+  hostsim_InsertCard(nullptr);
+}
 
 // A melody in the box and a file among the downloaded sounds.
 int g_Saved;

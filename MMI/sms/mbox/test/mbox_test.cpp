@@ -32,8 +32,17 @@ struct Drawn {
   const u8* graphic = nullptr;
 } g_Drawn;
 void lk4_20DrawFillBox(Position_t, u16, u16, u8) { ++g_Drawn.fills; }
+// Every graphic drawn since the list was cleared (icons of the bars too).
+std::vector<Drawn> g_Graphics;
 void lk4_8GraphicWindow(u8, s16 x, s16 y, s16 w, s16 h, u32, u8, u8, const u8* g, u8, u8) {
   g_Drawn.x = x, g_Drawn.y = y, g_Drawn.w = w, g_Drawn.h = h, g_Drawn.graphic = g;
+  g_Graphics.push_back(g_Drawn);
+}
+// The graphic drawn from that data, or an empty record.
+Drawn DrawnFrom(const u8* pp_Data, u32 vp_Len) {
+  for (const Drawn& d : g_Graphics)
+    if (d.graphic >= pp_Data && d.graphic < pp_Data + vp_Len) return d;
+  return {};
 }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
 // Parameter blocks saved (the RAM image is changed in place; no flash process here).
@@ -973,12 +982,13 @@ TEST_F(Mbox, ExtractedObjectsAreShownAndTheirMelodyPlayed) {
   ASSERT_EQ(ObjectType, SMS_MEDIA_PICTURE);
   u8 pic[32] = {0x80};
   ASSERT_TRUE(TestExtractPicture(16, 16, pic, sizeof pic));
-  g_Drawn = {}, g_Shown = {};
+  g_Graphics.clear(), g_Shown = {};
   Task(TASK_MBOX_DISP_IMAGE);
-  EXPECT_EQ(g_Drawn.x, 64 - 8);
-  EXPECT_EQ(g_Drawn.y, 63 - 8);
-  EXPECT_EQ(g_Drawn.graphic, TestExtractedData());
-  EXPECT_EQ(g_Drawn.graphic[0], 0x01) << "the display's one-bit form";
+  const Drawn d = DrawnFrom(TestExtractedData(), 4 * 32 * 32);
+  EXPECT_EQ(d.x, 64 - 8);
+  EXPECT_EQ(d.y, 63 - 8);
+  ASSERT_EQ(d.graphic, TestExtractedData());
+  EXPECT_EQ(d.graphic[0], 0x01) << "the display's one-bit form";
   EXPECT_EQ(g_Shown.title, "Select content");
   EXPECT_EQ(g_Shown.counter, "1/2") << "kinds 0, 8 and 9 are not counted";
   EXPECT_EQ(g_Shown.report, "");
@@ -1020,9 +1030,9 @@ TEST_F(Mbox, ExtractedObjectsAreShownAndTheirMelodyPlayed) {
   EXPECT_EQ(v.y, 65 - 8) << "an animation at its own place";
   EXPECT_EQ(g_Drawn.graphic, TestExtractedData() + 2 * 32) << "frame 6 of 4 is frame 2";
   TestSetExtractedFrames(200);
-  g_Drawn = {};
+  g_Drawn = {}, g_Graphics.clear();
   EXPECT_FALSE(Mbox_DisplayExtractImage(0, 0, 1, &v));
-  EXPECT_EQ(g_Drawn.graphic, nullptr);
+  EXPECT_EQ(DrawnFrom(TestExtractedData(), 4 * 32 * 32).graphic, nullptr);
   EXPECT_EQ(g_Drawn.fills, 1) << "the area is cleared all the same";
 }
 
