@@ -26,9 +26,19 @@
 #include "mboxems.h"
 #include "mboxextract.h"
 #include "sms7media.h"
+#include "sms7scr.h"
 #include "tfsapp.h"
 
 extern const t_mcc mcc_mbox_image_rename_check[];
+extern const t_mcc mcc_mbox_image_list[];
+
+// The save of an extracted object as its road runs it in the MMI's task:
+// a key, the save under the edit buffer's name, the box's image list.
+using namespace smsscr;
+extern const t_mcc ka_SaveExtracted[];
+const t_mcc ka_SaveWait[] = {WaitStart(), OnUserKey(K_SELECT, ka_SaveExtracted), Wait(0), Exit()};
+const t_mcc ka_SaveExtracted[] = {Task(TASK_SMS_MEDIA_SAVED_MODE), Task(TASK_MBOX_INIT_MMS_IMAGE),
+                                  Transf(mcc_mbox_image_list)};
 
 namespace {
 
@@ -89,8 +99,9 @@ u16 Pixel(const harness::Handset& h, int x, int y) { return h.Screen()[static_ca
 // On the booted handset's panel: the user's second EMS picture reached by
 // stepping back from the first (its frame and cross at 48, 49; its name
 // with arrows; "2/2"), then a picture taken out of a message the way the
-// device layer takes it ("Select content", "1/1"; golden pictures).
-TEST(MboxHandset, TheUsersAndAnExtractedPictureAreDrawn) {
+// device layer takes it ("Select content", "1/1"), saved under a typed
+// name, listed and shown by keys (golden pictures).
+TEST(MboxHandset, TheUsersAndAnExtractedPictureAreDrawnAndTheExtractedOneSaved) {
   auto card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
   harness::Options o;
   o.sim_card = card.get();
@@ -142,6 +153,36 @@ TEST(MboxHandset, TheUsersAndAnExtractedPictureAreDrawn) {
   EXPECT_EQ(Pixel(*handset, 48 + 5, 47 + 5), ink) << "its diagonal";
   EXPECT_EQ(Pixel(*handset, 48 + 5, 47 + 20), paper);
   EXPECT_EQ(handset->ExpectScreen(Golden("mbox-extracted")), "");
+
+  // Saved under the name typed (the save action in the MMI's task, as a
+  // script runs it), then by keys: listed after the box's two pictures and
+  // shown by the box's viewer, every pixel as the message's bits.
+  auto press = [&](const char* k) {
+    handset->Inject([] { v_din_LcdState = 1; });
+    harness::Key key;
+    ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
+    ASSERT_TRUE(handset->PressKey(key));
+    handset->RunFor(kSecond);
+  };
+  // Into the box's images by keys first (off the idle screen, which redraws itself).
+  for (const char* k : {"LSK", "5", "UP", "SEND", "SEND"}) press(k);
+  EXPECT_STREQ(gv_MboxScreenText, ">frame\n cross\n");
+  handset->Inject([] { lk2_12start_menu_edit_fsm(ka_SaveWait, "line"); });
+  handset->RunFor(kSecond / 10);
+  press("LSK");
+  EXPECT_EQ(cmp_nameresult, 0);
+  EXPECT_EQ(gv_AvailFile, 0);
+  ASSERT_EQ(gv_NbImage, 3);
+  EXPECT_STREQ(gv_MboxScreenText, ">frame\n cross\n line\n");
+  press("DOWN");
+  press("DOWN");
+  press("LSK");
+  EXPECT_STREQ(gs_MboxView.a_Counter, "3/3");
+  int wrong = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) wrong += (x == y || y == 16) != (Pixel(*handset, 48 + x, 49 + y) == ink);
+  EXPECT_EQ(wrong, 0) << "pixels unlike the message's picture";
+  EXPECT_EQ(handset->ExpectScreen(Golden("mbox-saved-view")), "");
   handset.reset();
   hostsim_InsertCard(nullptr);
 }
