@@ -31,7 +31,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
     {NK_DIALOG, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, Dialog_Initialise},
     {NK_TEXTBOX, 1, KEYS(24, 5, 27, 2, 33, 14), TextBox_LaunchAddressBook, 39, 1, TextBox_Initialise},
     MENU_ROW(1),
-    MENU_ROW(2),
+    {NK_MENU, 2, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, MediaLibrary_Initialise},
     {NK_MAILBOX, 3, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, InboxMessages_Initialise},
     {NK_MAILBOX, 4, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, OutboxMessages_Initialise},
     {NK_MAILBOX, 5, KEYS(26, 1, 30, 10, 31, 11), Node_NoAction, 0, 1, DraftMessages_Initialise},

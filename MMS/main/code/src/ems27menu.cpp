@@ -119,6 +119,9 @@ void Menu_Reset(MenuNode* m) {
   Menu_MMI_KillTimer(m);
   Menu_MMI_Preset(m);
   Menu_RemoveItems(m);
+  // An envelope the menu opened a message with (the editor above has gone).
+  Envelope_Delete(m->opened);
+  m->opened = nullptr;
   if (m->title != nullptr) {
     MemMgr_Deallocate(m->title->text);
     MemMgr_Deallocate(m->title);
