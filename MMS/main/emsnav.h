@@ -169,6 +169,10 @@ ESTATUS Node_Exit(Node* node, u32 param);
 ESTATUS Node_StoreContext(Node* node);
 ESTATUS Node_RestoreContext();
 ESTATUS Node_Draw(Node* node);
+// What every node kind does unless it says otherwise: context store and
+// restore, exit, a received SMS stored in the inbox, the new-message
+// indication on EBNX_Type_CompleteMessage; anything else nothing.
+ESTATUS Node_DefaultProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 void Node_Preset(Node* node);
 // A node's handlers other than Initialise.
 struct NodeHandlers {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,56 @@ TEST_F(EmsGallery, TheMessageOptionsShowWhatTheFocusedObjectServes) {
   g_Focus = NATIVEOBJECT{1, NT_URL, 0, &text};
   EXPECT_EQ(LaunchURL(Navigator_Foreground(), 0, 0, 0), EUnknownError);
   EXPECT_EQ(SendEmailTo(Navigator_Foreground(), 0, 0, 0), EInvalidState);
+}
+
+// What every node kind shares: a received SMS stored in the inbox (a cut
+// one refused), the context given to the host and taken back.
+TEST_F(EmsGallery, EveryNodeKindStoresAReceivedMessageAndGivesUpTheDisplay) {
+  const std::vector<MByte> sca = {7, 0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50};
+  std::vector<MByte> tpdu = {0x04, 12, 0x91, 0x44, 0x21, 0x43, 0x65, 0x87, 0x09, 0x00, 0x04,
+                             0x62, 0x21, 0x51, 0x32, 0x54, 0x00, 0x00, 2, 'h', 'i'};
+  static const UCS2 kTitle[] = {'P', 0};
+  ANIM still = Picture(1, 0);
+  TInfo tag{};
+  tag.BaseType = BT_PICTURE;
+  tag.u.Anim = still;
+  TInfo* holder = &tag;
+  PreviewParams preview{&holder, kTitle, {0, 0}};
+  UCS2 buffer[8] = {};
+  TextBoxParams1 box1{0, nullptr, 1, 0};
+  TextBoxParams2 box2{8, buffer, 0};
+  AddressBookEntry entry{};
+  struct Case {
+    const char* kind;
+    std::function<ESTATUS()> push;
+  };
+  const Case cases[] = {
+      {"menu", [] { return Navigator_Push(5, 0, 0); }},
+      {"dialog", [] { return DeleteMessageAcknowledge(); }},
+      {"text box", [&] { return Navigator_Push(TEXTBOX_ROW, reinterpret_cast<MPARAM>(&box1), reinterpret_cast<MPARAM>(&box2)); }},
+      {"address book", [&] { return Navigator_Push(ADDRESSBOOK_ROW, 0, reinterpret_cast<MPARAM>(&entry)); }},
+      {"gallery", [&] { return Navigator_Push(GALLERY_BUILTIN_ROW, reinterpret_cast<MPARAM>(Request(3, FS_TYPE_PICTURE, nullptr)), 0); }},
+      {"preview", [&] { return Navigator_Push(PREVIEW_ROW, reinterpret_cast<MPARAM>(&preview), 0); }},
+  };
+  u16 stored = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_EQ(c.push(), ENoError);
+    Node* front = Navigator_Foreground();
+    SMSReceived m{{sca.data(), tpdu.data()}, {(u32)sca.size(), (u32)tpdu.size()}};
+    ASSERT_EQ(ClientProcessMessage(EBNX_SMSReceived, 0, reinterpret_cast<MPARAM>(&m)), ENoError);
+    EXPECT_EQ(FS_HowManyFiles(FS_TYPE_SMS, 3), ++stored);
+    m.rawLen[1] = 12;  // cut short
+    EXPECT_EQ(ClientProcessMessage(EBNX_SMSReceived, 0, reinterpret_cast<MPARAM>(&m)), EBadPDU);
+    EXPECT_EQ(ClientProcessMessage(EBNX_SMSReceived, 0, 0), ENullsForbidden);
+    EXPECT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_CompleteMessage, 0), ENoError);
+    ASSERT_EQ(ClientProcessMessage(EBNX_StoreContext, 0, 0), ENoError);
+    EXPECT_EQ(Navigator_GetController(), 1);  // the host's
+    ASSERT_EQ(ClientProcessMessage(EBNX_RestoreContext, 0, 0), ENoError);
+    EXPECT_EQ(Navigator_GetController(), 2);
+    EXPECT_EQ(Navigator_Foreground(), front);
+    Navigator_Pop(100);
+  }
 }
 
 // A gallery whose list cannot be read refuses the push and leaves the

@@ -311,6 +311,26 @@ ESTATUS Node_RestoreContext() {
   return Post(EBNX_ClientEvent, EBNX_Type_Activate, 0);
 }
 
+ESTATUS Node_DefaultProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param) {
+  switch (eventId) {
+    case EBNX_StoreContext:
+      return Node_StoreContext(node);
+    case EBNX_RestoreContext:
+      return Node_RestoreContext();
+    case EBNX_ExitApplication:
+      return Node_Exit(node, (u32)param);
+    case EBNX_SMSReceived: {
+      const SMSReceived* s = reinterpret_cast<const SMSReceived*>(param);
+      return s == nullptr ? ENullsForbidden : PDU_ASM_StoreSMSPacket(s->raw, s->rawLen, 1);
+    }
+    case EBNX_ClientEvent:
+      if (eventType == EBNX_Type_CompleteMessage) DeviceSetNewMessageIndication(1);
+      return ENoError;
+    default:
+      return ENoError;
+  }
+}
+
 ESTATUS Node_Draw(Node* node) {
   if (node->Draw != nullptr) {
     const ESTATUS r = node->Draw(node);

@@ -566,26 +566,11 @@ ESTATUS Gallery_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) 
       return Gallery_Softkey(g, (u32)param);
     case EBNX_CancelLong:
       return Navigator_Pop(1);
-    case EBNX_StoreContext:
-      return Node_StoreContext(node);
-    case EBNX_RestoreContext:
-      return Node_RestoreContext();
-    case EBNX_ExitApplication:
-      return Node_Exit(node, (u32)param);
-    case EBNX_SMSReceived: {
-      const SMSReceived* s = reinterpret_cast<const SMSReceived*>(param);
-      if (s == nullptr) return ENullsForbidden;
-      return PDU_ASM_StoreSMSPacket(s->raw, s->rawLen, 1);
-    }
     case EBNX_ClientEvent:
-      if (eventType == EBNX_Type_CompleteMessage) {
-        DeviceSetNewMessageIndication(1);
-        return ENoError;
-      }
       if (eventType == EBNX_Type_Activate) return Gallery_Activate(g);
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     default:
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
   }
 }
 
