@@ -240,21 +240,28 @@ TEST_F(EmsLab, AThreeSegmentEmsSentToItselfIsDeliveredAndReadsBackTheSame) {
 // EBNX_OpCompleteFail).
 class EmsScreensLab : public EmsLab {
  protected:
-  static void RunFn(void* f) { (*static_cast<std::function<void()>*>(f))(); }
-  // fn run in the MMS task; false when it did not run within the limit.
-  bool InTask(const std::function<void()>& fn, u64 max_ns = 5 * kSecond) {
+  // fn run in the MMS task; false when it did not run within the limit
+  // (the request is then left to the task: it outlives the call).
+  struct Request {
+    std::function<void()> fn;
     bool done = false;
-    std::function<void()> f = [&] {
-      fn();
-      done = true;
-    };
-    hs().Inject([&f] {
+  };
+  static void RunRequest(void* p) {
+    auto* r = static_cast<Request*>(p);
+    r->fn();
+    r->done = true;
+  }
+  bool InTask(std::function<void()> fn, u64 max_ns = 5 * kSecond) {
+    auto* q = new Request{std::move(fn)};
+    hs().Inject([q] {
       t_mmsctr_FreeFuncReq r{};
-      r.omh.freeFunc = RunFn;
-      r.p_Object = &f;
+      r.omh.freeFunc = RunRequest;
+      r.p_Object = q;
       rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_FREE_FUNC_REQ, r);
     });
-    return hs().RunUntil([&] { return done; }, max_ns);
+    const bool ran = hs().RunUntil([q] { return q->done; }, max_ns);
+    if (ran) delete q;
+    return ran;
   }
   static std::string Narrow(const UCS2* t) {
     std::string out;
