@@ -246,6 +246,10 @@ ESTATUS TextOptions_PredictiveOff();
 ESTATUS TextOptions_Initialise(Node* node, MPARAM state, MPARAM x);
 ESTATUS TextOptions_Action(Node* node, u32 row, u32 p1, u32 p2);
 
+// A message-options item hidden unless `focus` is of native type `type`;
+// its index (parameter 1) the object's.
+void SetMenuItemState(MenuItem* item, MByte type, const NATIVEOBJECT* focus);
+
 MByte EO_LookupMediaType(MByte base, MByte sub);
 // One item as a new tag (*tag null on failure).
 ESTATUS CopyMediaItem(const MEDIAITEM* item, TInfo** tag);

@@ -169,6 +169,10 @@ ESTATUS Node_Exit(Node* node, u32 param);
 ESTATUS Node_StoreContext(Node* node);
 ESTATUS Node_RestoreContext();
 ESTATUS Node_Draw(Node* node);
+// What every node kind does unless it says otherwise: context store and
+// restore, exit, a received SMS stored in the inbox, the new-message
+// indication on EBNX_Type_CompleteMessage; anything else nothing.
+ESTATUS Node_DefaultProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param);
 void Node_Preset(Node* node);
 // A node's handlers other than Initialise.
 struct NodeHandlers {
@@ -695,8 +699,10 @@ ESTATUS EditorMenu_SendMessage(Node* node, u32 p1, u32 p2, u32 envelope);
 MByte EditorMenu_SendStep();
 // The first node at or below `node` that is the viewer (24) or editor (25).
 Node* FindEditorNode(Node* node);
-// The message options (row 10): the viewer's envelope to every item (the
-// items' states by the focused objects are not built).
+// The message options (row 10): the viewer's envelope to every item; the
+// items that use an object (3-7 saves, 9-12 call, save number, e-mail, URL)
+// hidden unless the viewer's focused object is of their type.
+enum : MUint { MESSAGE_OPTIONS_ITEMS = 13 };
 ESTATUS MessageOptions_Initialise(Node* node, MPARAM record, MPARAM p2);
 ESTATUS MessageOptions_Terminate(Node* node);
 // A new message in the editor (25) to the envelope's number (none:
@@ -710,3 +716,42 @@ ESTATUS ForwardMessage(Node* node, u32 p1, u32 record, u32 p3);
 // month abbreviation and hour:minute (124 received, 125 sent, 112 other),
 // the segment count with 126, 127 with the service centre's number.
 ESTATUS MessageDetails(Node* node, u32 p1, u32 record, u32 p3);
+// After its question, every part of the envelope's stored message deleted
+// and the list shown again (built from the store), then acknowledged.
+ESTATUS DeleteMessage(Node* node, u32 p1, u32 record, u32 p3);
+// The focused text item (phone number 7, e-mail 8, URL 9) shown in a dialog
+// titled 102, 103, 104 or 105; another focus EInvalidState, no text
+// EUnknownError.
+ESTATUS ExtractTextAndDisplayResult(Node* node, u32 title, MByte type);
+ESTATUS CallPhoneNumber(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS SavePhoneNumber(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS SendEmailTo(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS LaunchURL(Node* node, u32 p1, u32 p2, u32 p3);
+// The focused vCard's "PREF;" line or vCalendar's "SUMMARY;" line shown
+// (titles 223, 224); another focus EInvalidState, no such line EUnknownError.
+ESTATUS SaveObject(Node* node, u32 index, MByte type, u32 title, UCS2* (*details)(const MByte*, u32));
+ESTATUS SaveVCard(Node* node, u32 index, u32 p2, u32 p3);
+ESTATUS SaveVCal(Node* node, u32 index, u32 p2, u32 p3);
+// A new empty message in node `id` (the editor, 25); the menu keeps its
+// envelope until the editor returns (the next call) or the menu goes.
+ESTATUS DoCreateMessage(Node* node, u32 id, u32 p2, u32 p3);
+
+// ---- Media library (row 6) and the gallery's menu actions -------------------------
+enum : MUint { MEDIA_LIBRARY_ITEMS = 3 };
+// Items 0-2: pictures, animations, melodies of the file store.
+ESTATUS MediaLibrary_Initialise(Node* node, MPARAM p1, MPARAM p2);
+// The gallery of stored files of `fsType` (rows 26-28), or a dialog
+// (titles 42-44, text 131) when there is none.
+ESTATUS CountMedia(Node* node, u32 fsType, u32 p2, u32 p3);
+// The viewer's focused picture, animation or melody offered for the store
+// (rows 30-32, header 221); no room EOutOfMemory; no such object ENullsForbidden.
+ESTATUS SaveMediaFromFocussedObject(Node* node, u32 parameter, u32 index);
+ESTATUS SavePicture(Node* node, u32 index, u32 p2, u32 p3);
+ESTATUS SaveAnimation(Node* node, u32 index, u32 p2, u32 p3);
+ESTATUS SaveMelody(Node* node, u32 index, u32 p2, u32 p3);
+// A stored or built-in object of media type 4, 5 or 6 picked for the editor
+// (rows 33-35, header 222); another type EInvalidMediaType.
+ESTATUS AddMedia(MByte mediaType);
+ESTATUS AddPicture(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS AddAnimation(Node* node, u32 p1, u32 p2, u32 p3);
+ESTATUS AddMelody(Node* node, u32 p1, u32 p2, u32 p3);

@@ -1237,3 +1237,171 @@ TEST_F(EmsCreate, DetailsShowNumberTimePartsAndCentre) {
   EXPECT_EQ(Narrow16(Top()->lines[2].line->text), "2 part(s)");
   EXPECT_EQ(Narrow16(Top()->lines[3].line->text).substr(0, 8), "Centre: ");
 }
+
+namespace {
+
+// A new message from the messages menu: an empty editor; the menu keeps its
+// envelope until the editor returns, and frees it when it goes first.
+TEST_F(EmsCreate, ANewMessageIsWrittenFromTheMessagesMenu) {
+  ASSERT_EQ(Navigator_Push(5, 0, 0), ENoError);  // menu 1
+  auto* menu = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  EXPECT_EQ(Narrow16(menu->items[0].item->text), "New message");
+  menu->selected = 0;
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  EXPECT_EQ(E()->mode, Editor_Mode_Edit);
+  EXPECT_EQ(Extract(), "");
+  EXPECT_EQ(Narrow16(Envelope_Number(E()->envelope)), "");
+  const Envelope* opened = menu->opened;  // packed records' members
+  const Envelope* given = E()->envelope;
+  EXPECT_EQ(given, opened);
+  Type("Hi");
+  ASSERT_EQ(Choose(EDITOR_MENU_STORE), ENoError);
+  ASSERT_EQ(Navigator_Pop(1), ENoError);  // the acknowledgement
+  EXPECT_EQ(Box(MAILBOX_DRAFTS), (std::vector<std::pair<int, int>>{{FS_KIND_SINGLE, 1}}));
+  ASSERT_EQ(Navigator_Pop(1), ENoError);  // the editor
+  EXPECT_EQ(Navigator_Foreground(), &menu->node);
+  EXPECT_EQ(menu->node.phase, 0);
+  EXPECT_TRUE(menu->opened == nullptr);
+  // Again, and the whole stack taken down with the editor open.
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  ASSERT_EQ(Navigator_Foreground()->id, NODE_EDITOR);
+  EXPECT_TRUE(menu->opened != nullptr);
+  Navigator_Pop(100);
+  EXPECT_EQ(MemMgr_BytesInBlocks(), heapStart_);
+}
+
+// The viewer's options by its focused object: only the items that object
+// serves are shown, and each shows or keeps what it is about.
+TEST_F(EmsCreate, TheOptionsFollowTheViewersFocusedObject) {
+  Bytes picture = {IEI_SMALLPIC, 33, 0};
+  for (int k = 0; k < 32; k++) picture.push_back(0xA5);
+  const std::string card = "BEGIN:VCARD\r\nN:Doe\r\nTEL;PREF;CELL:+4412345\r\nEND:VCARD\r\n";
+  const Bytes cardBytes(card.begin(), card.end());
+  Bytes vcard = {IEI_EXTOBJ, (MByte)(7 + cardBytes.size()), 0, 0, (MByte)cardBytes.size(), 0, EO_VCARD, 0, 0};
+  vcard = vcard + cardBytes;
+  struct Case {
+    const char* name;
+    Bytes header;
+    const char* text;
+    std::vector<int> shown;  // the object items listed (3-7, 9-12)
+    int choose;              // the item chosen, -1 none
+    const char *title, *line;
+  };
+  const Case cases[] = {
+      {"picture", picture, "Look", {3}, 3, nullptr, nullptr},
+      {"vcard", vcard, "Card", {6}, 6, "Contact", "+4412345"},
+      {"plain", {}, "Plain words", {}, -1, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emshost::AdvanceSeconds(60);  // the newest message first in the list
+    SMS_PACKET_LIST seg{};
+    seg.SmsPacket = Deliver(c.header, T(c.text));
+    ASSERT_EQ(StoreMessage(&seg, MAILBOX_INBOX), ENoError);
+    ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+    ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open
+    ASSERT_EQ(Navigator_Foreground()->id, NODE_VIEWER);
+    EditorNode* viewer = E();
+    ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);  // the options
+    auto* options = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+    ASSERT_EQ(options->node.id, 10u);
+    std::vector<int> shown;
+    for (int k = 3; k < 13; k++)
+      if (k != 8 && !options->items[k].item->hidden) shown.push_back(k);
+    EXPECT_EQ(shown, c.shown);
+    for (int k : {0, 1, 2, 8}) EXPECT_FALSE(options->items[k].item->hidden) << k;
+    if (c.choose == 3) {
+      // Saved into the store through its gallery, then back in the viewer.
+      options->selected = 3;
+      ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+      ASSERT_EQ(Navigator_Foreground()->id, GALLERY_SAVE_ROW);
+      ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Save
+      ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+      EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "Picture saved");
+      ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+      EXPECT_EQ(Navigator_Foreground(), &viewer->node);
+      u16 n = 0;
+      FileInfo* list = nullptr;
+      ASSERT_EQ(FS_ListFiles(FS_TYPE_PICTURE, 3, &n, &list), ENoError);
+      ASSERT_EQ(n, 1);
+      ANIM got{};
+      ASSERT_EQ(FS_RetrieveMedia(&list[0], &got), ENoError);
+      EXPECT_EQ(got.HSizePixels, 16);
+      EXPECT_EQ(Bytes(got.AnimData, got.AnimData + 32), Bytes(picture.begin() + 3, picture.end()));
+      FS_FreeFileInfo(list, n, 1);
+    } else if (c.choose >= 0) {
+      options->selected = (u16)c.choose;
+      ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+      ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+      EXPECT_EQ(Narrow16(Top()->text), c.title);
+      ASSERT_EQ(Top()->lineCount, 1);
+      EXPECT_EQ(Narrow16(Top()->lines[0].line->text), c.line);
+    }
+    Navigator_Pop(100);
+  }
+  // Without the focus they need, the text and detail items refuse.
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // the plain message
+  ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);
+  Node* options = Navigator_Foreground();
+  EXPECT_EQ(CallPhoneNumber(options, 0, 0, 0), EInvalidState);
+  EXPECT_EQ(SaveVCard(options, 0, 0, 0), EInvalidState);
+  EXPECT_EQ(SavePicture(options, 0, 0, 0), ENullsForbidden);
+  EXPECT_EQ(Navigator_Foreground(), options);
+}
+
+// Delete from the viewer's options: asked first; "no" keeps the message,
+// "yes" deletes its parts and shows the list again without it.
+TEST_F(EmsCreate, DeleteFromTheOptionsAsksThenRemovesTheMessage) {
+  for (const char* text : {"older", "newer"}) {
+    emshost::AdvanceSeconds(60);
+    SMS_PACKET_LIST seg{};
+    seg.SmsPacket = Deliver({}, T(text));
+    ASSERT_EQ(StoreMessage(&seg, MAILBOX_INBOX), ENoError);
+  }
+  ASSERT_EQ(Navigator_Push(5, 0, 0), ENoError);  // the messages menu
+  ASSERT_EQ(Navigator_Push(INBOX_ROW, 0, 0), ENoError);
+  auto remove = [&](u32 answerKey) {
+    ASSERT_EQ(Navigator_Foreground()->id, INBOX_ROW);
+    reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = 0;
+    ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);  // Open
+    ASSERT_EQ(Send(EBNX_Softkey, 1), ENoError);  // the options
+    reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = 1;
+    ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+    ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+    EXPECT_EQ(Narrow16(Top()->text).substr(0, 14), "Delete message");
+    ASSERT_EQ(Send(EBNX_Softkey, answerKey), ENoError);
+  };
+  remove(2);  // no
+  EXPECT_EQ(Navigator_Foreground()->id, 10u);
+  EXPECT_EQ(Navigator_Foreground()->phase, 0);
+  EXPECT_EQ(Box(MAILBOX_INBOX).size(), 2u);
+  ASSERT_EQ(Navigator_Pop(2), ENoError);  // options and viewer
+  remove(0);  // yes
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "Message deleted");
+  EXPECT_EQ(Top()->node.previous->id, INBOX_ROW);
+  EXPECT_EQ(Box(MAILBOX_INBOX).size(), 1u);
+  ASSERT_EQ(Send(EBNX_Softkey, 2), ENoError);
+  auto* box = reinterpret_cast<MenuNode*>(Navigator_Foreground());
+  ASSERT_EQ(box->node.id, INBOX_ROW);
+  ASSERT_EQ(box->count, 1);
+  // The last one: the emptied box goes with its own dialog.
+  remove(0);
+  EXPECT_EQ(Box(MAILBOX_INBOX).size(), 0u);
+  ASSERT_EQ(Top()->node.kind, NK_DIALOG);
+  EXPECT_EQ(Narrow16(Top()->lines[0].line->text), "Inbox is empty");
+  EXPECT_EQ(Top()->node.previous->id, 5u);
+  EXPECT_EQ(FindByID(INBOX_ROW, Navigator_Foreground()), nullptr);
+  // A message that is not stored cannot be deleted.
+  Navigator_Pop(100);
+  Envelope* none = Envelope_New();
+  ASSERT_EQ(Navigator_Push(10, reinterpret_cast<MPARAM>(none), 0), ENoError);
+  reinterpret_cast<MenuNode*>(Navigator_Foreground())->selected = 1;
+  EXPECT_EQ(Send(EBNX_Softkey, 2), EInvalidState);
+  Navigator_Pop(1);
+  Envelope_Delete(none);
+}
+
+}  // namespace

@@ -105,6 +105,9 @@ TEST_F(EmsMenu, AListLongerThanTheScreenKeepsTheSelectionInView) {
   MenuNode* m = Top();
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->count, 13);
+  // No message below: the object items are hidden; shown again for the moves.
+  for (u16 k = 0; k < m->count; k++) m->items[k].item->hidden = 0;
+  ASSERT_EQ(ClientProcessMessage(EBNX_ClientEvent, EBNX_Type_Activate, 0), ENoError);
   EXPECT_EQ(m->visible, 5);
   ASSERT_EQ(Key(EBNX_ScrollUp), ENoError);  // first -> last, the last five filling the screen
   EXPECT_EQ(m->selected, 12);
@@ -180,7 +183,9 @@ TEST_F(EmsMenu, ActivationWithThePhaseSetActsFirstAndSoftKeys) {
   ASSERT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 0), ENoError);
   EXPECT_EQ(Navigator_Foreground(), nullptr);
   // An item whose action is not built says so.
-  ASSERT_EQ(Navigator_Push(ROW_MENU1, 0, 0), ENoError);  // "Create message": its action is not built
+  ASSERT_EQ(Navigator_Push(ROW_MENU1, 0, 0), ENoError);
+  Empty();
+  Add(u"none");
   EXPECT_EQ(ClientProcessMessage(EBNX_Softkey, 0, 2), ENotSupported);
 }
 

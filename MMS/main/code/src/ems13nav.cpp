@@ -31,7 +31,7 @@ const NodeResource nrNodes[NODE_ROWS] = {
     {NK_DIALOG, 1, KEYS(23, 0, 23, 0, 23, 0), Node_NoAction, 0, 1, Dialog_Initialise},
     {NK_TEXTBOX, 1, KEYS(24, 5, 27, 2, 33, 14), TextBox_LaunchAddressBook, 39, 1, TextBox_Initialise},
     MENU_ROW(1),
-    MENU_ROW(2),
+    {NK_MENU, 2, KEYS(26, 1, 23, 0, 29, 3), Node_NoAction, 0, 1, MediaLibrary_Initialise},
     {NK_MAILBOX, 3, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, InboxMessages_Initialise},
     {NK_MAILBOX, 4, KEYS(26, 1, 23, 0, 28, 12), Node_NoAction, 0, 1, OutboxMessages_Initialise},
     {NK_MAILBOX, 5, KEYS(26, 1, 30, 10, 31, 11), Node_NoAction, 0, 1, DraftMessages_Initialise},
@@ -309,6 +309,26 @@ ESTATUS Node_RestoreContext() {
   DeviceRequestDisplay();
   DL_ClearDisplay();
   return Post(EBNX_ClientEvent, EBNX_Type_Activate, 0);
+}
+
+ESTATUS Node_DefaultProcedure(Node* node, u32 eventId, u32 eventType, MPARAM param) {
+  switch (eventId) {
+    case EBNX_StoreContext:
+      return Node_StoreContext(node);
+    case EBNX_RestoreContext:
+      return Node_RestoreContext();
+    case EBNX_ExitApplication:
+      return Node_Exit(node, (u32)param);
+    case EBNX_SMSReceived: {
+      const SMSReceived* s = reinterpret_cast<const SMSReceived*>(param);
+      return s == nullptr ? ENullsForbidden : PDU_ASM_StoreSMSPacket(s->raw, s->rawLen, 1);
+    }
+    case EBNX_ClientEvent:
+      if (eventType == EBNX_Type_CompleteMessage) DeviceSetNewMessageIndication(1);
+      return ENoError;
+    default:
+      return ENoError;
+  }
 }
 
 ESTATUS Node_Draw(Node* node) {

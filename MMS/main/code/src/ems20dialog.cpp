@@ -199,22 +199,11 @@ ESTATUS Dialog_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) {
     }
     case EBNX_CancelLong:
       return Navigator_Pop(1);
-    case EBNX_StoreContext:
-      return Node_StoreContext(node);
-    case EBNX_RestoreContext:
-      return Node_RestoreContext();
-    case EBNX_ExitApplication:
-      return Node_Exit(node, (u32)param);
-    case EBNX_SMSReceived: {
-      const SMSReceived* m = reinterpret_cast<const SMSReceived*>(param);
-      return m == nullptr ? ENullsForbidden : PDU_ASM_StoreSMSPacket(m->raw, m->rawLen, 1);
-    }
     case EBNX_ClientEvent:
       if (eventType == EBNX_Type_Activate) return Node_Draw(node);
-      if (eventType == EBNX_Type_CompleteMessage) DeviceSetNewMessageIndication(1);
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     default:
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
   }
 }
 

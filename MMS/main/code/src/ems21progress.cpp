@@ -156,10 +156,7 @@ ESTATUS Progress_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param)
         StopTimer(p);
         return ENoError;
       }
-      if (eventType == EBNX_Type_CompleteMessage) {
-        DeviceSetNewMessageIndication(1);
-        return ENoError;
-      }
+      if (eventType == EBNX_Type_CompleteMessage) return Node_DefaultProcedure(node, eventId, eventType, param);
       return EBadCommand;
     case EBNX_OpCompleteSuccess:
       StopTimer(p);
@@ -175,16 +172,13 @@ ESTATUS Progress_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param)
     case EBNX_StoreContext:
       p->suspended = 1;
       StopTimer(p);
-      return Node_StoreContext(node);
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     case EBNX_RestoreContext:
       p->suspended = 0;
-      return Node_RestoreContext();
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     case EBNX_ExitApplication:
-      return Node_Exit(node, (u32)param);
-    case EBNX_SMSReceived: {
-      const SMSReceived* m = reinterpret_cast<const SMSReceived*>(param);
-      return m == nullptr ? ENullsForbidden : PDU_ASM_StoreSMSPacket(m->raw, m->rawLen, 1);
-    }
+    case EBNX_SMSReceived:
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     case EBNX_CancelLong:
       return Finish(p, 0);
     default:

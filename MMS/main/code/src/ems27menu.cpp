@@ -119,6 +119,9 @@ void Menu_Reset(MenuNode* m) {
   Menu_MMI_KillTimer(m);
   Menu_MMI_Preset(m);
   Menu_RemoveItems(m);
+  // An envelope the menu opened a message with (the editor above has gone).
+  Envelope_Delete(m->opened);
+  m->opened = nullptr;
   if (m->title != nullptr) {
     MemMgr_Deallocate(m->title->text);
     MemMgr_Deallocate(m->title);
@@ -306,16 +309,7 @@ ESTATUS Menu_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) {
       return Redraw(m);
     case EBNX_StoreContext:
       Menu_MMI_KillTimer(m);
-      return Node_StoreContext(node);
-    case EBNX_RestoreContext:
-      return Node_RestoreContext();
-    case EBNX_ExitApplication:
-      return Node_Exit(node, (u32)param);
-    case EBNX_SMSReceived: {
-      const SMSReceived* s = reinterpret_cast<const SMSReceived*>(param);
-      if (s == nullptr) return ENullsForbidden;
-      return PDU_ASM_StoreSMSPacket(s->raw, s->rawLen, 1);
-    }
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     case EBNX_Softkey: {
       if (param > 2) return ENullsForbidden;
       const Softkey& key = node->softkeys[param];
@@ -343,9 +337,6 @@ ESTATUS Menu_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) {
       return ENoError;
     case EBNX_ClientEvent:
       switch (eventType) {
-        case EBNX_Type_CompleteMessage:
-          DeviceSetNewMessageIndication(1);
-          return ENoError;
         case EBNX_Type_Activate: {
           ESTATUS r = ENoError;
           if (node->phase) r = Menu_Action(node);
@@ -360,10 +351,10 @@ ESTATUS Menu_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) {
         case EBNX_Type_Push:
           return Menu_Action(node);
         default:
-          return ENoError;
+          return Node_DefaultProcedure(node, eventId, eventType, param);
       }
     default:
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
   }
 }
 

@@ -1,5 +1,5 @@
 // The constant menus of the message screens (menu number = the node's
-// subtype). An item whose action is not built yet has none.
+// subtype).
 #include "emsedit.h"
 #include "emsnav.h"
 
@@ -14,18 +14,20 @@ ESTATUS Choice(Node*, u32, u32, u32) {
 
 #define G {0x00010000, 0, 0, 0}
 #define I(text, fn, param) {text, G, fn, param}
-#define N(text) {text, G, nullptr, 0}
 #define T(text, fn) {text, G, Choice<fn>, 0}
 
 const MenuResource mrMenus[MENU_COUNT] = {
     {34, {}, 0, {}},
-    {35, {}, 5, {N(36), I(37, CountMessages, 7), I(38, CountMessages, 9), I(40, CountMessages, 8), I(41, Node_Push, 6)}},
-    {41, {}, 3, {N(42), N(43), N(44)}},
+    {35, {}, 5, {I(36, DoCreateMessage, 25), I(37, CountMessages, 7), I(38, CountMessages, 9), I(40, CountMessages, 8), I(41, Node_Push, 6)}},
+    {41, {}, 3, {I(42, CountMedia, 0), I(43, CountMedia, 0), I(44, CountMedia, 0)}},
     {37, {}, 0, {}},
     {40, {}, 0, {}},
     {38, {}, 0, {}},
-    {45, {}, 13, {I(46, ReplyMessage, 0), N(47), I(48, ForwardMessage, 0), N(212), N(213), N(214), N(223), N(224), I(50, MessageDetails, 0), N(102), N(103), N(104), N(105)}},
-    {51, {}, 9, {I(52, Node_Push, 12), N(215), N(216), N(217), I(106, DoPostCutMessage, 0), I(107, DoPostCopyMessage, 0),
+    {45, {}, 13, {I(46, ReplyMessage, 0), I(47, DeleteMessage, 0), I(48, ForwardMessage, 0), I(212, SavePicture, 0),
+               I(213, SaveAnimation, 0), I(214, SaveMelody, 0), I(223, SaveVCard, 0), I(224, SaveVCal, 0),
+               I(50, MessageDetails, 0), I(102, CallPhoneNumber, 0), I(103, SavePhoneNumber, 0), I(104, SendEmailTo, 0),
+               I(105, LaunchURL, 0)}},
+    {51, {}, 9, {I(52, Node_Push, 12), I(215, AddPicture, 0), I(216, AddAnimation, 0), I(217, AddMelody, 0), I(106, DoPostCutMessage, 0), I(107, DoPostCopyMessage, 0),
                I(108, DoPostPasteMessage, 0), I(54, EditorMenu_StoreMessage, 0),
                I(55, EditorMenu_SendMessage, 0)}},
     {52, {}, 7, {I(57, TextOptions_Action, 19), I(61, TextOptions_Action, 18), I(65, TextOptions_Action, 17),
@@ -47,5 +49,4 @@ const MenuResource mrMenus[MENU_COUNT] = {
 
 #undef G
 #undef I
-#undef N
 #undef T

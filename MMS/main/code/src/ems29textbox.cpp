@@ -320,28 +320,15 @@ ESTATUS TextBox_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) 
       return TextBoxCloseDown(t);
     case EBNX_Softkey:
       return TextBoxHandleSoftKey(t, (u32)param);
-    case EBNX_StoreContext:
-      return Node_StoreContext(node);
-    case EBNX_RestoreContext:
-      return Node_RestoreContext();
-    case EBNX_ExitApplication:
-      return Node_Exit(node, (u32)param);
-    case EBNX_SMSReceived: {
-      const SMSReceived* s = reinterpret_cast<const SMSReceived*>(param);
-      if (s == nullptr) return ENullsForbidden;
-      return PDU_ASM_StoreSMSPacket(s->raw, s->rawLen, 1);
-    }
     case EBNX_ClientEvent:
-      if (eventType == EBNX_Type_CompleteMessage) {
-        DeviceSetNewMessageIndication(1);
-      } else if (eventType == EBNX_Type_Activate) {
+      if (eventType == EBNX_Type_Activate) {
         TextBox_AddressBookAction(t);
         (void)DeviceSetTextEntryMode(node->subtype == 1 ? 3 : 1);
         return Node_Draw(node);
       }
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     default:
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
   }
 }
 
@@ -480,27 +467,16 @@ ESTATUS AddressBook_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM par
     }
     case EBNX_StoreContext:
       a->suspended = 1;
-      return Node_StoreContext(node);
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     case EBNX_RestoreContext:
       a->suspended = 0;
-      return Node_RestoreContext();
-    case EBNX_ExitApplication:
-      return Node_Exit(node, (u32)param);
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     case EBNX_CancelLong:
       return Navigator_Pop(1);
-    case EBNX_SMSReceived: {
-      const SMSReceived* s = reinterpret_cast<const SMSReceived*>(param);
-      if (s == nullptr) return ENullsForbidden;
-      return PDU_ASM_StoreSMSPacket(s->raw, s->rawLen, 1);
-    }
     case EBNX_ClientEvent:
-      if (eventType == EBNX_Type_CompleteMessage) {
-        DeviceSetNewMessageIndication(1);
-      } else if (eventType == EBNX_Type_Activate && !node->phase) {
-        return Node_Draw(node);
-      }
-      return ENoError;
+      if (eventType == EBNX_Type_Activate && !node->phase) return Node_Draw(node);
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     default:
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
   }
 }

@@ -51,6 +51,17 @@ GalleryRequest* NewRequest(MByte mediaType, MByte fsType, const UCS2* header) {
   return r;
 }
 
+// A gallery pushed with `request`; a refused push leaves the request with
+// its pusher, which frees it here.
+ESTATUS PushRequest(u32 row, GalleryRequest* request) {
+  const ESTATUS r = Navigator_Push(row, reinterpret_cast<MPARAM>(request), 0);
+  if (r != ENoError) {
+    if (request->ownsData) MemMgr_Deallocate(request->data);
+    MemMgr_Deallocate(request);
+  }
+  return r;
+}
+
 ESTATUS DeleteConfirm(MByte fsType, MByte* result) {
   switch (fsType) {
     case FS_TYPE_PICTURE:
@@ -198,14 +209,15 @@ ESTATUS Gallery_Initialise(Node* node, MPARAM request, MPARAM) {
     g->count = count;
     g->list = list;
     if (r != ENoError) {
-      DropRequest(g);
+      // A refused push leaves the request with its pusher.
+      g->request = nullptr;
       return r;
     }
   } else if (BuiltIn(g)) {
     static const u16 kCounts[3] = {BUILTIN_PICS, BUILTIN_ANIMS, BUILTIN_SOUNDS};
     g->count = kCounts[row - GALLERY_BUILTIN_ROW];
   } else {
-    DropRequest(g);
+    g->request = nullptr;
     return EBadArgument;
   }
   g->index = 0;
@@ -442,13 +454,7 @@ ESTATUS Gallery_AddMedia(GalleryNode* g) {
     if (g->request == nullptr || g->request->fsType != s.fsType) continue;
     GalleryRequest* r = NewRequest(s.mediaType, s.fsType, nullptr);
     if (r == nullptr) return EOutOfMemory;
-    const ESTATUS e = Navigator_Push(s.row, reinterpret_cast<MPARAM>(r), 0);
-    if (e != ENoError) {
-      // A refused push leaves the request with the caller.
-      MemMgr_Deallocate(r->data);
-      MemMgr_Deallocate(r);
-    }
-    return e;
+    return PushRequest(s.row, r);
   }
   return EInvalidMediaType;
 }
@@ -560,25 +566,60 @@ ESTATUS Gallery_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) 
       return Gallery_Softkey(g, (u32)param);
     case EBNX_CancelLong:
       return Navigator_Pop(1);
-    case EBNX_StoreContext:
-      return Node_StoreContext(node);
-    case EBNX_RestoreContext:
-      return Node_RestoreContext();
-    case EBNX_ExitApplication:
-      return Node_Exit(node, (u32)param);
-    case EBNX_SMSReceived: {
-      const SMSReceived* s = reinterpret_cast<const SMSReceived*>(param);
-      if (s == nullptr) return ENullsForbidden;
-      return PDU_ASM_StoreSMSPacket(s->raw, s->rawLen, 1);
-    }
     case EBNX_ClientEvent:
-      if (eventType == EBNX_Type_CompleteMessage) {
-        DeviceSetNewMessageIndication(1);
-        return ENoError;
-      }
       if (eventType == EBNX_Type_Activate) return Gallery_Activate(g);
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     default:
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
   }
 }
+
+// ---- Menu actions: an object of the message saved, or one added to it -------------------
+
+namespace {
+
+// Object type to media type.
+const MByte baseTypeLookup[13] = {0, 1, 2, 3, 4, 5, 6, 7, 7, 7, 8, 9, 10};
+enum : u32 { SAVE_HEADER = 221, ADD_HEADER = 222 };
+
+}  // namespace
+
+ESTATUS SaveMediaFromFocussedObject(Node* node, u32, u32 index) {
+  Node* viewer = FindByID(NODE_VIEWER, node);
+  NATIVEOBJECT focus{};
+  if (viewer == nullptr || Editor_GetFocusObject(viewer, &focus) != ENoError || !focus.valid) return ENullsForbidden;
+  // The viewer reports its one focused object.
+  if (index != 0 || focus.params == nullptr || focus.type > 12) return ENullsForbidden;
+  const MByte media = baseTypeLookup[focus.type];
+  MByte fsType = 0;
+  const ESTATUS r = FSType(media, &fsType);
+  if (r != ENoError) return r;
+  const u32 row = media == 4 ? GALLERY_SAVE_ROW : media == 5 ? GALLERY_SAVE_ROW + 1 : GALLERY_SAVE_ROW + 2;
+  if (!FS_HasSpaceForMedia(fsType, focus.params)) return EOutOfMemory;
+  auto* q = static_cast<GalleryRequest*>(MemMgr_Allocate(sizeof(GalleryRequest)));
+  if (q == nullptr) return EOutOfMemory;
+  MEM_SET(q, 0, sizeof *q);
+  q->data = const_cast<TagParams*>(focus.params);
+  q->mediaType = media;
+  q->reference = (MByte)index;
+  q->fsType = fsType;
+  q->header = GetResourceString(SAVE_HEADER);
+  q->ownsData = 0;
+  return PushRequest(row, q);
+}
+
+ESTATUS SavePicture(Node* node, u32 index, u32 p2, u32) { return SaveMediaFromFocussedObject(node, p2, index); }
+ESTATUS SaveAnimation(Node* node, u32 index, u32 p2, u32) { return SaveMediaFromFocussedObject(node, p2, index); }
+ESTATUS SaveMelody(Node* node, u32 index, u32 p2, u32) { return SaveMediaFromFocussedObject(node, p2, index); }
+
+ESTATUS AddMedia(MByte mediaType) {
+  MByte fsType = 0;
+  if (mediaType < 4 || mediaType > 6 || FSType(mediaType, &fsType) != ENoError) return EInvalidMediaType;
+  GalleryRequest* q = NewRequest(mediaType, fsType, GetResourceString(ADD_HEADER));
+  if (q == nullptr) return EOutOfMemory;
+  return PushRequest(GALLERY_PICK_ROW + (u32)(mediaType - 4), q);
+}
+
+ESTATUS AddPicture(Node*, u32, u32, u32) { return AddMedia(4); }
+ESTATUS AddAnimation(Node*, u32, u32, u32) { return AddMedia(5); }
+ESTATUS AddMelody(Node*, u32, u32, u32) { return AddMedia(6); }

@@ -182,19 +182,12 @@ ESTATUS Preview_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) 
       Preview_DrawSuspend(p);
       Preview_StopTimer(p);
       Preview_StopMelody(p);
-      return Node_StoreContext(node);
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     case EBNX_RestoreContext:
       Preview_DrawResume(p);
-      return Node_RestoreContext();
-    case EBNX_ExitApplication:
-      return Node_Exit(node, (u32)param);
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     case EBNX_CancelLong:
       return Navigator_Pop(1);
-    case EBNX_SMSReceived: {
-      const SMSReceived* s = reinterpret_cast<const SMSReceived*>(param);
-      if (s == nullptr) return ENullsForbidden;
-      return PDU_ASM_StoreSMSPacket(s->raw, s->rawLen, 1);
-    }
     case EBNX_Softkey: {
       if (param > 2) return ENullsForbidden;
       const Softkey& k = node->softkeys[param];
@@ -203,13 +196,9 @@ ESTATUS Preview_Procedure(Node* node, u32 eventId, u32 eventType, MPARAM param) 
       return Navigator_Pop(node->popCount);
     }
     case EBNX_ClientEvent:
-      if (eventType == EBNX_Type_CompleteMessage) {
-        DeviceSetNewMessageIndication(1);
-      } else if (eventType == EBNX_Type_Activate && !node->phase) {
-        return Node_Draw(node);
-      }
-      return ENoError;
+      if (eventType == EBNX_Type_Activate && !node->phase) return Node_Draw(node);
+      return Node_DefaultProcedure(node, eventId, eventType, param);
     default:
-      return ENoError;
+      return Node_DefaultProcedure(node, eventId, eventType, param);
   }
 }

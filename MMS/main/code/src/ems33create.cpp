@@ -272,10 +272,31 @@ ESTATUS ForwardOpen(Node* node, const Envelope* from) {
 
 }  // namespace
 
+namespace {
+
+// The native type each option item asks of the focused object (0: always shown).
+const MByte kOptionTypes[MESSAGE_OPTIONS_ITEMS] = {0, 0, 0, NT_PICTURE, NT_ANIMATION, NT_MELODY, NT_VCARD, NT_VCALENDAR,
+                                                   0, NT_PHONENUMBER, NT_PHONENUMBER, NT_EMAIL, NT_URL};
+
+}  // namespace
+
+void SetMenuItemState(MenuItem* item, MByte type, const NATIVEOBJECT* focus) {
+  // The editor reports one focused object: index 0.
+  const bool present = focus != nullptr && focus->valid && focus->type == type;
+  item->hidden = present ? 0 : 1;
+  item->action.param[0] = 0;
+}
+
 ESTATUS MessageOptions_Initialise(Node* node, MPARAM record, MPARAM p2) {
+  MenuNode* m = reinterpret_cast<MenuNode*>(node);
   const ESTATUS r = Menu_Initialise(node, record, p2);
   if (r != ENoError) return r;
   node->Terminate = MessageOptions_Terminate;
+  NATIVEOBJECT focus{};
+  Node* viewer = FindEditorNode(Navigator_Foreground());
+  if (viewer != nullptr && Editor_GetFocusObject(viewer, &focus) != ENoError) MEM_SET(&focus, 0, sizeof focus);
+  for (u16 k = 0; k < m->count && k < MESSAGE_OPTIONS_ITEMS; k++)
+    if (kOptionTypes[k] != 0) SetMenuItemState(m->items[k].item, kOptionTypes[k], &focus);
   return ENoError;
 }
 
@@ -403,4 +424,128 @@ ESTATUS MessageDetails(Node*, u32, u32 record, u32) {
   lines[3].Add(centre);
   const UCS2* texts[4] = {lines[0].text, lines[1].text, lines[2].text, lines[3].text};
   return ShowMessage(121, texts, 4);
+}
+
+// ---- The message options: delete --------------------------------------------------
+
+namespace {
+
+MByte gDeleteAnswer;
+enum : MByte { DELETE_ASKING = 1 };
+
+}  // namespace
+
+ESTATUS DeleteMessage(Node* node, u32, u32 record, u32) {
+  const Envelope* e = rtk_U32ToPtr<const Envelope>(record);
+  FileInfo* info = e != nullptr ? reinterpret_cast<FileInfo*>(e->word[0]) : nullptr;
+  if (node->phase == 0) {
+    // Only a stored message can be deleted.
+    if (info == nullptr) return EInvalidState;
+    gDeleteAnswer = 0;
+    const ESTATUS r = DeleteMessageConfirm(&gDeleteAnswer, (u16)(info->Reference + 1));
+    if (r == ENoError) node->phase = DELETE_ASKING;
+    return r;
+  }
+  node->phase = 0;
+  const MByte answer = gDeleteAnswer;
+  gDeleteAnswer = 0;
+  if (answer != DLG_YES || info == nullptr) return ENoError;
+  // The parts go; back to the list, built again from the store (an empty
+  // one goes at once with its dialog).
+  const u32 box = info->Mailbox == MAILBOX_OUTBOX ? OUTBOX_ROW : INBOX_ROW;
+  ESTATUS r = FS_DeleteAllSMSParts(info);
+  if (r != ENoError) return ErrorHandler(r);
+  if (FindByID(box, Navigator_Foreground()) != nullptr)
+    (void)Navigator_PopTo(box);
+  else
+    (void)Navigator_Pop(2);  // the options and the viewer
+  // An emptied list has gone with its own dialog, which says enough.
+  const Node* top = Navigator_Foreground();
+  if (top != nullptr && top->kind == NK_DIALOG) return ENoError;
+  return DeleteMessageAcknowledge();
+}
+
+// ---- The message options: the focused object's text and details ---------------------
+
+namespace {
+
+// The focused object of the viewer or editor below `node`, when it is of `type`.
+const TagParams* FocusedOfType(Node* node, MByte type, u32 index) {
+  Node* viewer = FindEditorNode(node);
+  NATIVEOBJECT focus{};
+  if (viewer == nullptr || index != 0 || Editor_GetFocusObject(viewer, &focus) != ENoError) return nullptr;
+  if (!focus.valid || focus.type != type || focus.params == nullptr) return nullptr;
+  return focus.params;
+}
+
+// A new zero-terminated copy of `n` characters.
+UCS2* CopyChars(const UCS2* text, u32 n) {
+  auto* s = static_cast<UCS2*>(MemMgr_Allocate((n + 1) * sizeof(UCS2)));
+  if (s == nullptr) return nullptr;
+  if (n != 0) MEM_CPY(s, text, n * sizeof(UCS2));
+  s[n] = 0;
+  return s;
+}
+
+ESTATUS ShowOne(u32 title, UCS2* text) {
+  const UCS2* texts[1] = {text};
+  const ESTATUS r = ShowMessage(title, texts, 1);
+  MemMgr_Deallocate(text);
+  return r;
+}
+
+}  // namespace
+
+ESTATUS ExtractTextAndDisplayResult(Node* node, u32 title, MByte type) {
+  const TagParams* p = FocusedOfType(node, type, 0);
+  if (p == nullptr) return EInvalidState;
+  if (p->FText.pData == nullptr || p->FText.Length == 0 || GetResourceString(title) == nullptr) return EUnknownError;
+  UCS2* text = CopyChars(p->FText.pData, p->FText.Length);
+  if (text == nullptr) return EOutOfMemory;
+  return ShowOne(title, text);
+}
+
+ESTATUS CallPhoneNumber(Node* node, u32, u32, u32) { return ExtractTextAndDisplayResult(node, 102, NT_PHONENUMBER); }
+ESTATUS SavePhoneNumber(Node* node, u32, u32, u32) { return ExtractTextAndDisplayResult(node, 103, NT_PHONENUMBER); }
+ESTATUS SendEmailTo(Node* node, u32, u32, u32) { return ExtractTextAndDisplayResult(node, 104, NT_EMAIL); }
+ESTATUS LaunchURL(Node* node, u32, u32, u32) { return ExtractTextAndDisplayResult(node, 105, NT_URL); }
+
+ESTATUS SaveObject(Node* node, u32 index, MByte type, u32 title, UCS2* (*details)(const MByte*, u32)) {
+  const TagParams* p = FocusedOfType(node, type, index);
+  if (p == nullptr) return EInvalidState;
+  UCS2* text = details(p->Bin.BlobData, p->Bin.BlobLength);
+  if (text == nullptr) return EUnknownError;
+  return ShowOne(title, text);
+}
+
+ESTATUS SaveVCard(Node* node, u32 index, u32, u32) { return SaveObject(node, index, NT_VCARD, 223, GetVCardDetails); }
+ESTATUS SaveVCal(Node* node, u32 index, u32, u32) { return SaveObject(node, index, NT_VCALENDAR, 224, GetVCalDetails); }
+
+// ---- Creating a message -------------------------------------------------------------
+
+ESTATUS DoCreateMessage(Node* node, u32 id, u32, u32) {
+  MenuNode* m = reinterpret_cast<MenuNode*>(node);
+  // The menu keeps the new message's envelope until the editor returns.
+  Envelope_Delete(m->opened);
+  m->opened = nullptr;
+  if (node->phase != 0) {
+    node->phase = 0;
+    return ENoError;
+  }
+  Envelope* e = Envelope_New();
+  EMSTagOps* q = nullptr;
+  if (e == nullptr || TagQueue_Create(&q) != ENoError) {
+    Envelope_Delete(e);
+    return ErrorHandler(EOutOfMemory);
+  }
+  e->word[ENV_MESSAGE] = reinterpret_cast<uintptr_t>(q);
+  const ESTATUS r = Navigator_Push(id, reinterpret_cast<MPARAM>(e), 0);
+  if (r != ENoError) {
+    TagQueue_Destroy(q);
+    Envelope_Delete(e);
+    return ErrorHandler(r);
+  }
+  m->opened = e;
+  node->phase = 1;
+  return ENoError;
 }
