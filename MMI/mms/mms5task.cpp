@@ -7,14 +7,17 @@
 #include "lk5menu.h"
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
+#include "mmsalert.h"
 #include "mmsbox.h"
+#include "mmssm.h"
+#include "mmstext.h"
 #include "mmstask.h"
 #include "rtke.h"
 #include "settings.h"    // gv_MMSSoundFileName
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3340, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3577, "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -26,6 +29,7 @@ u32 gv_MmsPictureMaxData;
 u8 gv_MmsSendType;
 char ga_MmsInfoTitle[40], ga_MmsInfoBody[200];
 char ga_MmsGeneralInfoString[64];
+char ga_MmsRecipientName[MMS_ADDRESS_LEN];
 bool gv_MmsPopupOnScreen;
 
 const t_MmsTestMelody ka_MmsTestMelodies[MMS_NB_TEST_MELODIES] = {
@@ -329,7 +333,6 @@ void PageEffect(u16 a4) {
 
 // ---------------------------------------------------------------- recipients
 
-char ga_RecipientName[MMS_ADDRESS_LEN];
 
 void Recipients(u16 a3) {
   const u8 i = Current();
@@ -338,10 +341,10 @@ void Recipients(u16 a3) {
     case 0:
       if (r.v_IsStored[i]) {
         CopyCut(r.s_RecipientsAddressBuffer, r.s_RecipientsAddress[i], MMS_ADDRESS_LEN - 1);
-        CopyCut(ga_RecipientName, r.s_RecipientsName[i], MMS_ADDRESS_LEN - 1);
+        CopyCut(ga_MmsRecipientName, r.s_RecipientsName[i], MMS_ADDRESS_LEN - 1);
       } else {
         r.s_RecipientsAddressBuffer[0] = 0;
-        ga_RecipientName[0] = 0;
+        ga_MmsRecipientName[0] = 0;
       }
       return;
     case 1:
@@ -582,6 +585,8 @@ void Narrow(const UCS2* pp_Text, char* pp_Out, size_t vp_Room, bool vp_Address) 
   pp_Out[k] = 0;
 }
 
+bool gv_BoxListFresh;
+
 // One row a message: unread marked "*", then the sender (the first
 // recipient outside the inbox) and the subject.
 void BoxRows() {
@@ -600,6 +605,13 @@ void BoxRows() {
                   al_Subject[0] != 0 ? " " : "", al_Subject);
     Add(i, al_Row);
   }
+  // Back in the list (not at its start): on the message selected.
+  if (gv_BoxListFresh) {
+    gv_BoxListFresh = false;
+    return;
+  }
+  for (u16 i = 0; i < n; ++i)
+    if (HeaderAt(i) != nullptr && HeaderAt(i) == gs_MmsContext.p_MM_SelectedMessageHeader) SetCurList(i);
 }
 
 // The message under the cursor opened: view mode, its id to the play
@@ -615,7 +627,61 @@ void BoxOpen() {
     h->read = 1;
     if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
   }
-  NotBuilt(TASK_MMS_ICON_LIST_MENU);  // the play request: the engine has no viewer yet
+  gs_MmsPlayMsgMMIEventHandle.v_InMessageId = h->id;
+  gv_MmsMsgStatus = static_cast<u8>(gv_MmsMsgStatus & ~0x10);
+  mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
+}
+
+// The viewer left: the play ends and the scheduler may run the sessions
+// it held back.
+void ViewerLeave() {
+  gv_MmsEditorMode = MMS_EDITOR_NONE;
+  Post(V3_EBNX_Exit);
+  gv_MmsMsgStatus = static_cast<u8>(gv_MmsMsgStatus & ~0x2);
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM), MAPI_MMSSM_RUN_SCHEDULER_REQ);
+}
+
+// The notification's lines: sender, subject, size and expiry. The
+// notification screen draws them; until its drawing is joined they are a
+// text list of their own (NotificationLinesDraw).
+enum : u8 { MMS_NOTI_LINES = 4, MMS_NOTI_LINE = 48 };
+char ga_NotificationLines[MMS_NOTI_LINES][MMS_NOTI_LINE];
+u8 gv_NotificationLineCount;
+
+void NotificationOpen() {
+  MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  gv_NotificationLineCount = 0;
+  if (h == nullptr) return;
+  if (h->read == 0) {
+    h->read = 1;
+    if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
+  }
+  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  char al_Text[MMS_NOTI_LINE];
+  Narrow(m.pFrom, ga_NotificationLines[0], MMS_NOTI_LINE, true);
+  Narrow(m.pSubject, al_Text, sizeof al_Text, false);
+  CopyCut(ga_NotificationLines[1], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
+  mms1_3_1SizeText(m.size, ga_NotificationLines[2], MMS_NOTI_LINE);
+  // The expiry; a relative one counted from the notification's date.
+  std::memset(ga_NotificationLines[3], 0, MMS_NOTI_LINE);
+  mms1_20ComputeDateAndTimeToString(ga_NotificationLines[3], &m.expiryTime, &m.currentDate);
+  gv_NotificationLineCount = MMS_NOTI_LINES;
+}
+
+// The lines on screen: the place of the notification screen's drawing.
+void NotificationLinesDraw() {
+  if (gv_NotificationLineCount == 0 || !CreateList(&DspList, KCP_LISTINDEX_NUMBER, gv_NotificationLineCount, 0))
+    return;
+  for (u16 i = 0; i < gv_NotificationLineCount; ++i) Add(i, ga_NotificationLines[i]);
+}
+
+// The message under the cursor deleted: its id into the delete handle.
+void MessageDelete(u16 a3) {
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  const u32 vl_Id = h != nullptr ? h->id : gs_MmsContextEvent.v_MessageId;
+  gv_MmsEditorMode = static_cast<u8>(a3);
+  gs_MmsDeleteMsgMMIEventHandle.v_MessageId = vl_Id;
+  mms2_24MapiMmsctrMMDeleteMessageReq(&gs_MmsDeleteMsgMMIEventHandle);
 }
 
 void IconListMenu(u16 a3, u16 a4) {
@@ -628,9 +694,15 @@ void IconListMenu(u16 a3, u16 a4) {
     return;
   }
   switch (a4) {
-    case 0: SetCurList(0); return;
+    case 0:
+      SetCurList(0);
+      gv_BoxListFresh = true;
+      return;
     case 5: BoxRows(); return;
     case 6: BoxOpen(); return;
+    case 7: ViewerLeave(); return;
+    case 10: NotificationOpen(); return;
+    case 11: NotificationLinesDraw(); return;
     default: NotBuilt(TASK_MMS_ICON_LIST_MENU); return;
   }
 }
@@ -912,6 +984,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
       Post(V3_EBNX_Suspend);
       Post(V3_EBNX_Edit);
       gv_MmsMsgStatus = static_cast<u8>(gv_MmsMsgStatus & ~0x4);
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM), MAPI_MMSSM_RUN_SCHEDULER_REQ);
       return;
     case TASK_MMS_EDIT_DISP_SCREEN_UP: MoveItem(-1); return;
     case TASK_MMS_EDIT_DISP_SCREEN_DOWN: MoveItem(1); return;
@@ -944,7 +1017,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_CHANGE_RECIPIENT: ChangeRecipient(a3); return;
     case TASK_MMS_COPY_RECIPIENT_NAME_FROM_PHBUFFER: {
       const char* n = gs_MmsPhonebook.a_MmsPhonebookName[0] != 0 ? gs_MmsPhonebook.a_MmsPhonebookName
-                                                                : ga_RecipientName;
+                                                                : ga_MmsRecipientName;
       CopyCut(gs_Recipients.s_RecipientsName[Current()], n, MMS_ADDRESS_LEN - 1);
       return;
     }
@@ -973,6 +1046,8 @@ void mms0_5task(const t_mcc* pp_Mcc) {
       if (MM_S_MESSAGE_HEADER* h = HeaderAt(DspList.CurList)) gs_MmsContext.p_MM_SelectedMessageHeader = h;
       return;
     case TASK_MMS_ICON_LIST_MENU: IconListMenu(a3, a4); return;
+    case TASK_MMS_MSGBOX_MESSAGE_RETRIEVED: gv_MmsContextMessageStatus = mms3_107CheckMessageStatusInMailBox(); return;
+    case TASK_MMS_MSGBOX_MESSAGE_DELETE: MessageDelete(a3); return;
     case TASK_MMS_MSGBOX_MESSAGE_NUMBER:
       for (u8 b : {MMS_MSGBOX_INBOX, MMS_MSGBOX_OUTBOX, MMS_MSGBOX_DRAFT, MMS_MSGBOX_MYFOLDER1})
         mms3_11ProcessMessageHeaderList(MMS_PROCESS_MESSAGE_NUMBER, b);
@@ -999,6 +1074,12 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_GENERAL_INFORMATION: GeneralInformation(a3); return;
     case TASK_MMS_POPUP: Popup(a3, a4); return;
     case TASK_MMS_CONTROL_ICON: mms3_95ControlIcon(); return;
+    case TASK_MMS_MSG_NOTIFICATION_BEEP:
+      mms3_92ResetAlertParam();
+      mms3_93ControlAlert(0);
+      return;
+    case TASK_MMS_CONTROL_LOOK_FLAG: mms3_96ControlLookFlag(); return;
+    case TASK_MMS_CONTROL_MEMORY_FULL_ICON: mms3_116ControlMemoryFullIcon(); return;
     case TASK_MMS_POWER_OFF: gv_MmsIsPowerOff = 1; return;
     case TASK_MMS_STORE_DELIVERY_REPORT: StoreDeliveryReport(); return;
     case TASK_MMS_MSG_RETRIEVING_CANCEL: {

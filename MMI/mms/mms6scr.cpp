@@ -72,7 +72,8 @@ enum : u16 {
   IF_MEMORY_FULL = 77, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104, IF_EMAIL_ADDRESS_IS_VALID = 105,
   IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_CHECK_RETRIEVING = 63, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
   IF_GENERAL_INFORMATION = 65, IF_CHECK_POPUP = 67, IF_IDLE_POPUP_FALSE = 108, IF_DELIVERY_REPORT_WAITING = 111,
-  IF_CHECK_RECEPTION = 114,
+  IF_CHECK_RECEPTION = 114, IF_MESSAGE_STATUS = 64, IF_PLAY_ERROR_INCOMPLETE = 66, IF_SESSIONS_FULL = 57,
+  IF_RECIPIENTS_VALID = 112, IF_RECIPIENT_DUPLICATED = 121,
 };
 // The pending information the pop-ups ignore; any other is an error.
 enum : u16 { MMS_INFO_IGNORED_1 = 61, MMS_INFO_IGNORED_2 = 62 };
@@ -624,17 +625,32 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress) =
 };
 MMS_SCRIPT(mcc_mms_report_invalid_email) = {Report(TX_MMS_INVALID_EMAIL),
                                             Transf(mcc_mms_menu_write_send_recipients_init)};
-MMS_SCRIPT(mcc_mms_menu_write_send_recipients_set_data) = {Task(TASK_MMS_RECIPIENTS, 3),
-                                                           Transf(mcc_mms_menu_write_send_recipients_init)};
+// A duplicate of another recipient is undone with "Duplicated address".
+extern const t_mcc mcc_mms_menu_write_send_recipients_duplicated_return[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_set_data) = {
+    Task(TASK_MMS_RECIPIENTS, 3),
+    If(IF_RECIPIENT_DUPLICATED, 1, mcc_mms_menu_write_send_recipients_duplicated_return),
+    Transf(mcc_mms_menu_write_send_recipients_init)};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_duplicated_return) = {
+    Report(TX_MMS_DUPLICATED), Transf(mcc_mms_menu_write_send_recipients_init)};
 // Send: "Empty" without a recipient (staying on the recipients), else
 // the request and back as after a save.
-extern const t_mcc mcc_mms_menu_write_send_recipients_send[];
+// An address that fails the validation gives "Invalid address" (back to
+// the recipients).
+extern const t_mcc mcc_mms_menu_write_send_recipients_send_validate_address[], mcc_mms_report_invalid_address[],
+    mcc_mms_menu_write_send_recipients_send[];
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_empty_check) = {
     k_DropList,
-    If(IF_RECIPIENTS_EMPTY, 0, mcc_mms_menu_write_send_recipients_send),
+    If(IF_RECIPIENTS_EMPTY, 0, mcc_mms_menu_write_send_recipients_send_validate_address),
     Report(TX_MMS_EMPTY),
     Transf(mcc_mms_menu_write_send_recipients_init),
 };
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_validate_address) = {
+    If(IF_RECIPIENTS_VALID, 0, mcc_mms_report_invalid_address),
+    Transf(mcc_mms_menu_write_send_recipients_send),
+};
+MMS_SCRIPT(mcc_mms_report_invalid_address) = {Report(TX_MMS_INVALID_ADDRESS),
+                                              Transf(mcc_mms_menu_write_send_recipients_init)};
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send) = {
     Notice(TX_MMS_SEND_NOTICE),
     Bs(BSRP_MMS_EDIT_SEND),
@@ -691,12 +707,244 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_list_return) = {k_DropList, Task(TASK_MMS_MSGBOX_
 // itself is not built, so the list comes back with the cursor kept.
 extern const t_mcc mcc_mms_menu_msgbox_inbox_retrieving[], mcc_mms_menu_msgbox_inbox_retrieving_cancel[],
     mcc_mms_menu_msgbox_sending_retrieving_cancel_already_done[];
+extern const t_mcc mcc_mms_menu_msgbox_preview_init_jump_inbox[], mcc_mms_menu_msgbox_preview_set_data_init[],
+    mcc_mms_menu_msgbox_broken_message[], mcc_mms_menu_msgbox_inbox_notification_init[];
+// Opening by the message's state: in the inbox a retrieved message is
+// played, a notification opens its view, a broken one may be deleted; in
+// the other boxes every message is played.
 MMS_SCRIPT(mcc_mms_menu_msgbox_preview_init) = {
     k_DropList,
     If(IF_CHECK_RETRIEVING, 1, mcc_mms_menu_msgbox_inbox_retrieving),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_INBOX, mcc_mms_menu_msgbox_preview_init_jump_inbox),
+    Transf(mcc_mms_menu_msgbox_preview_set_data_init),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_init_jump_inbox) = {
+    Task(TASK_MMS_MSGBOX_MESSAGE_RETRIEVED),
+    If(IF_MESSAGE_STATUS, MMS_MESSAGE_DOWNLOADED, mcc_mms_menu_msgbox_preview_set_data_init),
+    If(IF_MESSAGE_STATUS, MMS_MESSAGE_STATUS_BROKEN, mcc_mms_menu_msgbox_broken_message),
+    Transf(mcc_mms_menu_msgbox_inbox_notification_init),
+};
+
+// ---------------------------------------------------------------- the viewer
+
+// "Loading..." while the viewer opens the message (the play request, then
+// the wait for the viewer's readiness); the viewer draws the slides.
+extern const t_mcc mcc_mms_menu_msgbox_preview_start[], mcc_mms_menu_msgbox_preview_start_error[],
+    mcc_mms_menu_msgbox_preview_up[], mcc_mms_menu_msgbox_preview_down[], mcc_mms_menu_msgbox_preview_left[],
+    mcc_mms_menu_msgbox_preview_right[], mcc_mms_menu_msgbox_preview_clear[], mcc_mms_menu_msgbox_preview_end[],
+    mcc_mms_menu_msgbox_option_init[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_set_data_init) = {
+    Notice(TX_MMS_LOADING),
     Task(TASK_MMS_ICON_LIST_MENU, 7, 6),
+    I(MCC_BSRP, SG_MMS, BSRP_MMS_CHECK_PLAY_VIEWER, 0, 0, mcc_mms_menu_msgbox_preview_start_error),
+    Transf(mcc_mms_menu_msgbox_preview_start),
+};
+// Left and right step the slides, up and down scroll, select or SEND the
+// options, CLEAR or the right soft key back to the box, END leaves.
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_start) = {
+    WaitStart(),
+    MMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_mms_menu_msgbox_preview_end),
+    OnUserKey(K_CLEAR, mcc_mms_menu_msgbox_preview_clear),
+    OnUserKey(K_CLEAR_HELD, mcc_mms_menu_msgbox_preview_clear),
+    OnUserKey(K_RSOFT, mcc_mms_menu_msgbox_preview_clear),
+    OnUserKey(K_LSOFT, mcc_mms_menu_msgbox_option_init),
+    OnUserKey(K_INT, mcc_mms_menu_msgbox_option_init),
+    OnUserKey(K_SEND, mcc_mms_menu_msgbox_option_init),
+    OnUserKey(K_UP, mcc_mms_menu_msgbox_preview_up),
+    OnUserKey(K_DOWN, mcc_mms_menu_msgbox_preview_down),
+    OnUserKey(K_LEFT, mcc_mms_menu_msgbox_preview_left),
+    OnUserKey(K_RIGHT, mcc_mms_menu_msgbox_preview_right),
+    Wait(),
+    k_Exit,
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_up) = {Task(TASK_MMS_PREVIEW_DISP_SCREEN_UP),
+                                              Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_down) = {Task(TASK_MMS_PREVIEW_DISP_SCREEN_DOWN),
+                                                Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_left) = {Task(TASK_MMS_PREVIEW_DISP_SCREEN_LEFT),
+                                                Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_right) = {Task(TASK_MMS_PREVIEW_DISP_SCREEN_RIGHT),
+                                                 Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_clear) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+                                                 Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_end) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 7), k_Exit};
+// The viewer refused: an incomplete message may be deleted, any other
+// error "Unable to process".
+extern const t_mcc mcc_mms_menu_msgbox_preview_start_error_incomplete[], mcc_mms_menu_msgbox_option_deleted[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_start_error) = {
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+    If(IF_PLAY_ERROR_INCOMPLETE, 0, mcc_mms_menu_msgbox_preview_start_error_incomplete),
+    Report(TX_MMS_UNABLE_TO_PROCESS),
     Transf(mcc_mms_menu_msgbox_list),
 };
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_start_error_incomplete) = {
+    Report(TX_MMS_INCOMPLETE),
+    Confirm(TX_MMS_DELETE_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_list),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_list),
+    Transf(mcc_mms_menu_msgbox_option_deleted),
+};
+// A message the store cannot read: "No name", "Delete" or "Exit".
+MMS_SCRIPT(mcc_mms_menu_msgbox_broken_message) = {
+    I(MCC_CONFIRM, SG_MMS, SK_DELETE, SK_MMS_EXIT, TX_MMS_NO_NAME, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_list),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_list),
+    Transf(mcc_mms_menu_msgbox_option_deleted),
+};
+
+// ---------------------------------------------------------------- box options
+
+// The options of the message played (list 6 by box); back returns to the
+// viewer, END leaves it.
+extern const t_mcc mcc_mms_menu_inbox_option_index[], mcc_mms_menu_outbox_option_index[],
+    mcc_mms_menu_draft_option_index[], mcc_mms_menu_myfolder1_option_index[], mcc_mms_menu_msgbox_option[],
+    mcc_mms_menu_msgbox_release_list_n_return_preview[], mcc_mms_menu_msgbox_release_n_exit[],
+    mcc_mms_menu_msgbox_option_delete[], mcc_mms_menu_msgbox_option_replay[],
+    mcc_mms_menu_msgbox_option_return_to_option[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_init) = {Transf(mcc_mms_menu_msgbox_option)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option) = {
+    k_NewScreen,
+    Title(TX_MMS_OPTIONS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_MSGBOX_OPTIONS),
+    PutBack(MMS_LIST_MSGBOX_OPTIONS),
+    k_ShowList,
+    Remember(MMS_LIST_MSGBOX_OPTIONS),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_msgbox_release_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_release_list_n_return_preview),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_release_list_n_return_preview),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_OUTBOX, mcc_mms_menu_outbox_option_index),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_DRAFT, mcc_mms_menu_draft_option_index),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_MYFOLDER1, mcc_mms_menu_myfolder1_option_index),
+    Transf(mcc_mms_menu_inbox_option_index),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_release_list_n_return_preview) = {k_DropList,
+                                                                 Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_release_n_exit) = {k_DropList, Task(TASK_MMS_ICON_LIST_MENU, 7, 7), k_Exit};
+// An option whose flow is not built yet: back to the options.
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_return_to_option) = {k_DropList, Transf(mcc_mms_menu_msgbox_option)};
+// Inbox: Delete, Replay, Reply, Reply all, Forward, Call back, Save media,
+// Cut address, Properties, Move to My folder.
+MMS_SCRIPT(mcc_mms_menu_inbox_option_index) = {
+    OnItem(0, mcc_mms_menu_msgbox_option_delete),
+    OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// Outbox: Delete, Replay, Send, Properties, Move to My folder.
+MMS_SCRIPT(mcc_mms_menu_outbox_option_index) = {
+    OnItem(0, mcc_mms_menu_msgbox_option_delete),
+    OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// Draft: Send, Replay, Delete, Properties.
+MMS_SCRIPT(mcc_mms_menu_draft_option_index) = {
+    OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(2, mcc_mms_menu_msgbox_option_delete),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// My folder: Delete, Replay, Send, Save media, Cut address, Properties.
+MMS_SCRIPT(mcc_mms_menu_myfolder1_option_index) = {
+    OnItem(0, mcc_mms_menu_msgbox_option_delete),
+    OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// Replay: the viewer closed and the message played again.
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_replay) = {k_DropList, Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+                                                 Transf(mcc_mms_menu_msgbox_preview_set_data_init)};
+// Delete: "Delete?", then the delete request, "Deleted" and the box listed
+// again (its list request follows the delete in the controller's queue).
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_delete) = {
+    k_DropList,
+    Confirm(TX_MMS_DELETE_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_msgbox_preview_end),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_option),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_option),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+    Transf(mcc_mms_menu_msgbox_option_deleted),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_deleted) = {
+    Notice(TX_MMS_DELETING),
+    Task(TASK_MMS_MSGBOX_MESSAGE_DELETE, MMS_EDITOR_NONE),
+    Report(TX_MMS_DELETED, REPORT_INFO),
+    Transf(mcc_mms_menu_msgbox_init),
+};
+
+// ---------------------------------------------------------------- notification view
+
+// A notification: its lines under "Msg. Notification"; options Retrieve
+// and Delete.
+extern const t_mcc mcc_mms_menu_msgbox_inbox_notification[], mcc_mms_menu_msgbox_inbox_notification_option[],
+    mcc_mms_menu_msgbox_inbox_notification_back[],
+    mcc_mms_menu_msgbox_inbox_notification_option_retrieve_memory_check[],
+    mcc_mms_menu_msgbox_inbox_notification_option_delete[],
+    mcc_mms_menu_msgbox_inbox_notification_option_retrieve_gprs_background_max_entry[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_init) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 10),
+                                                           Transf(mcc_mms_menu_msgbox_inbox_notification)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification) = {
+    k_NewScreen,
+    Title(TX_MMS_MSG_NOTIFICATION),
+    Soft(SK_OPTIONS, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 11),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_inbox_notification_back),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_inbox_notification_back),
+    Transf(mcc_mms_menu_msgbox_inbox_notification_option),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_back) = {k_DropList, Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_OPTIONS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(2),
+    Add(0, TX_MMS_RETRIEVE_ITEM),
+    Add(1, TX_MMS_DELETE),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_inbox_notification_back),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_inbox_notification_back),
+    OnItem(1, mcc_mms_menu_msgbox_inbox_notification_option_delete),
+    Transf(mcc_mms_menu_msgbox_inbox_notification_option_retrieve_memory_check),
+};
+// Retrieve: the memory and the sessions checked, then the retrieval
+// queued in the background.
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option_retrieve_memory_check) = {
+    k_DropList,
+    If(IF_MEMORY_FULL, 1, mcc_mms_memory_full),
+    If(IF_SESSIONS_FULL, 0, mcc_mms_menu_msgbox_inbox_notification_option_retrieve_gprs_background_max_entry),
+    Notice(TX_MMS_RETRIEVE_ITEM),
+    Bs(BSRP_MMS_GET_MESSAGE),
+    Transf(mcc_mms_menu_msgbox_list),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option_retrieve_gprs_background_max_entry) = {
+    Report(TX_MMS_TRY_AGAIN), Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option_delete) = {
+    k_DropList,
+    Confirm(TX_MMS_DELETE_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_inbox_notification_init),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_inbox_notification_init),
+    Transf(mcc_mms_menu_msgbox_option_deleted),
+};
+
+// An unplayable sound of the message played.
+MMS_SCRIPT(mcc_mms_notsupport_soundfile_display) = {Report(TX_MMS_NOT_SUPPORTED_SOUND), k_Exit};
 // A retrieval running: "MMS retrieving...", then the offer to cancel it.
 MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_retrieving) = {
     Report(TX_MMS_RETRIEVING, REPORT_INFO),

@@ -1137,6 +1137,14 @@ TEXTS = {
     3337: ('1 week', None),
     3338: ('1 month', None),
     3339: ('If you tick this option your operator may not send messages', None),
+    # The MMS viewer, the notification view and the send checks.
+    3570: ('Msg. Notification', None),
+    3571: ('Retrieve', None),
+    3572: ('Unable to process', None),
+    3573: ('Incomplete message', None),
+    3574: ('Invalid address', None),
+    3575: ('No name', None),
+    3576: ('Please try again', None),
     # The dialling-code directory's titles.
     3915: ("City code", "城市区号"),
     3916: ("Country code", "国家代码"),
