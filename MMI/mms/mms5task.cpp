@@ -17,7 +17,7 @@
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3577, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3589, "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -328,6 +328,47 @@ void PageEffect(u16 a4) {
       return;
     }
     default: return;
+  }
+}
+
+// Text effects of the page: colour (list position = code; 0 black, or
+// white on the dark skin) and the underline style; each change goes to the
+// engine as the slide's colours and text format (TextEffectsPost).
+void TextEffectsPost(const t_MmsEditPage& rp_Page) {
+  static constexpr u32 ka_Colour[5] = {0x0000, 0x001F, 0x07E0, 0xF800, 0xFFE0};
+  const auto& t = rp_Page.s_TextEffect;
+  Post(V3_EBNX_SetTextForegroundColour, 0, ka_Colour[t.v_Color < 5 ? t.v_Color : 0]);
+  Post(V3_EBNX_SetTextBackgroundColour, 0, 0xFFFF);
+  u32 vl_Format = t.v_Style;
+  if (t.v_Size == 0) vl_Format |= 0x08;
+  if (t.v_Size == 2) vl_Format |= 0x04;
+  if (t.v_Align == 0) vl_Format |= 0x01;
+  if (t.v_Align == 2) vl_Format |= 0x02;
+  Post(V3_EBNX_SetTextFormat, 0, vl_Format);
+}
+
+void TextEffect(u16 a3, u16 a4) {
+  t_MmsEditPage* p = Page();
+  if (p == nullptr) return;
+  auto& t = p->s_TextEffect;
+  if (a3 == MMS_EFFECT_COLOR) {
+    if (a4 == 1 && DspList.CurList < 5) {
+      t.v_Color = static_cast<u8>(DspList.CurList);
+      TextEffectsPost(*p);
+    } else if (a4 == 2) {
+      SetCurList(t.v_Color < 5 ? t.v_Color : 0);
+    }
+  } else if (a3 == MMS_EFFECT_STYLE) {
+    // The check box: select turns it over, the list shows it.
+    if (a4 == 1) {
+      t.v_Style = static_cast<u8>(t.v_Style ^ MMS_STYLE_UNDERLINE);
+      TextEffectsPost(*p);
+    } else if (a4 == 2) {
+      AddList(&DspList, 0, LK_ADD_ICON, nullptr,
+              (t.v_Style & MMS_STYLE_UNDERLINE) != 0 ? u8{IMAGE_CHECKED} : u8{IMAGE_UNCHECKED});
+    }
+  } else {
+    NotBuilt(TASK_MMS_TEXT_EFFECT);
   }
 }
 
@@ -668,6 +709,46 @@ void NotificationOpen() {
   gv_NotificationLineCount = MMS_NOTI_LINES;
 }
 
+// The properties of the selected message: sender (or first recipient),
+// subject, date and size, each under its label. The detail screen draws
+// them; until its drawing is joined they are a text list of their own.
+enum : u8 { MMS_DETAIL_LINES = 8 };
+char ga_DetailLines[MMS_DETAIL_LINES][MMS_NOTI_LINE];
+u8 gv_DetailLineCount;
+
+void DetailLinesFill() {
+  gv_DetailLineCount = 0;
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  if (h == nullptr) return;
+  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  const bool vl_Inbox = gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX;
+  CopyCut(ga_DetailLines[0], T(vl_Inbox ? u16{TX_MMS_FROM} : u16{TX_MMS_TO}), MMS_NOTI_LINE - 1);
+  Narrow(vl_Inbox ? m.pFrom : m.pToList, ga_DetailLines[1], MMS_NOTI_LINE, true);
+  CopyCut(ga_DetailLines[2], T(TX_MMS_SUBJECT), MMS_NOTI_LINE - 1);
+  char al_Text[MMS_NOTI_LINE];
+  Narrow(m.pSubject, al_Text, sizeof al_Text, false);
+  CopyCut(ga_DetailLines[3], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
+  CopyCut(ga_DetailLines[4], T(TX_MMS_DATE), MMS_NOTI_LINE - 1);
+  std::memset(ga_DetailLines[5], 0, MMS_NOTI_LINE);
+  mms1_20ComputeDateAndTimeToString(ga_DetailLines[5], &h->timestamp, &h->timestamp);
+  CopyCut(ga_DetailLines[6], T(TX_MMS_SIZE), MMS_NOTI_LINE - 1);
+  mms1_3_1SizeText(m.size, ga_DetailLines[7], MMS_NOTI_LINE);
+  gv_DetailLineCount = MMS_DETAIL_LINES;
+}
+
+void DetailLinesDraw() {
+  if (gv_DetailLineCount == 0 || !CreateList(&DspList, KCP_LISTINDEX_NUMBER, gv_DetailLineCount, 0)) return;
+  for (u16 i = 0; i < gv_DetailLineCount; ++i) Add(i, ga_DetailLines[i]);
+}
+
+void ShowDetail(u16 a3) {
+  switch (a3) {
+    case 0: DetailLinesFill(); return;
+    case 5: DetailLinesDraw(); return;
+    default: return;  // 8, 9: the list scrolls by itself
+  }
+}
+
 // The lines on screen: the place of the notification screen's drawing.
 void NotificationLinesDraw() {
   if (gv_NotificationLineCount == 0 || !CreateList(&DspList, KCP_LISTINDEX_NUMBER, gv_NotificationLineCount, 0))
@@ -1001,6 +1082,8 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_PAGE_ADD: PageAdd(); return;
     case TASK_MMS_PAGE_DELETE: PageDelete(a4); return;
     case TASK_MMS_PAGE_EFFECT: PageEffect(a4); return;
+    case TASK_MMS_TEXT_EFFECT: TextEffect(a3, a4); return;
+    case TASK_MMS_SHOWDETAIL: ShowDetail(a3); return;
     case TASK_MMS_EDIT_MODE:
       gv_MmsEditorMode = static_cast<u8>(a3);
       gv_MmsSendType = static_cast<u8>(a3);

@@ -53,7 +53,8 @@ constexpr t_mcc Confirm(u16 text) { return I(MCC_CONFIRM, SG_MMS, SK_YES, SK_NO,
 // both soft keys), title.
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 constexpr t_mcc Edit(u16 editor, u16 title) { return I(MCC_EDIT, SG_MMS, editor, EDIT_KEYS, title); }
-enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_URL = 62 };
+enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_TIMING = 61,
+             ED_MMS_URL = 62 };
 // User waits: keys with their scripts, then the wait.
 constexpr t_mcc WaitStart() { return I(MCC_USER_EVENT_START); }
 constexpr t_mcc OnUserKey(u8 key, const t_mcc* link) { return I(MCC_USER_KEY, 6, key, 0, 0, link); }
@@ -73,7 +74,7 @@ enum : u16 {
   IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_CHECK_RETRIEVING = 63, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
   IF_GENERAL_INFORMATION = 65, IF_CHECK_POPUP = 67, IF_IDLE_POPUP_FALSE = 108, IF_DELIVERY_REPORT_WAITING = 111,
   IF_CHECK_RECEPTION = 114, IF_MESSAGE_STATUS = 64, IF_PLAY_ERROR_INCOMPLETE = 66, IF_SESSIONS_FULL = 57,
-  IF_RECIPIENTS_VALID = 112, IF_RECIPIENT_DUPLICATED = 121,
+  IF_RECIPIENTS_VALID = 112, IF_RECIPIENT_DUPLICATED = 121, IF_SKIN_IS_BLACK = 117,
 };
 // The pending information the pop-ups ignore; any other is an error.
 enum : u16 { MMS_INFO_IGNORED_1 = 61, MMS_INFO_IGNORED_2 = 62 };
@@ -402,6 +403,7 @@ MMS_SCRIPT(mcc_mms_menu_write_set_message_data_for_end_key) = {Task(TASK_MMS_ITE
 
 // ---------------------------------------------------------------- editor options
 
+extern const t_mcc mcc_mms_menu_write_page_effect[], mcc_mms_menu_write_text_effect[];
 extern const t_mcc mcc_mms_menu_write_send[], mcc_mms_menu_write_page_add[], mcc_mms_menu_write_item_clear[],
     mcc_mms_menu_write_page_delete_existence_check[], mcc_mms_menu_write_save[],
     mcc_mms_menu_write_preview_memory_check[];
@@ -421,11 +423,11 @@ MMS_SCRIPT(mcc_mms_menu_write_option) = {
     OnItem(0, mcc_mms_menu_write_preview_memory_check),
     OnItem(1, mcc_mms_menu_write_send),
     OnItem(2, mcc_mms_menu_write_page_add),
+    OnItem(3, mcc_mms_menu_write_page_effect),
+    OnItem(4, mcc_mms_menu_write_text_effect),
     OnItem(5, mcc_mms_menu_write_item_clear),
     OnItem(6, mcc_mms_menu_write_page_delete_existence_check),
-    OnItem(7, mcc_mms_menu_write_save),
-    // Page timing and text effect are not built: back to the options.
-    Transf(mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_write_save),
 };
 // The preview needs the engine's viewer: "Try Later" until it is built.
 MMS_SCRIPT(mcc_mms_menu_write_preview_memory_check) = {k_DropList, Report(TX_MMS_TRY_LATER),
@@ -474,6 +476,91 @@ MMS_SCRIPT(mcc_mms_menu_write_page_delete) = {
 MMS_SCRIPT(mcc_mms_menu_write_page_delete_yes) = {Task(TASK_MMS_PAGE_DELETE), Report(TX_MMS_DELETED, REPORT_INFO),
                                                   Transf(mcc_mms_menu_write)};
 MMS_SCRIPT(mcc_mms_menu_write_save) = {k_DropList, Transf(mcc_mms_menu_write_return_save_to)};
+
+// Page timing: the seconds typed (two digits, empty for none) are the
+// page's timing.
+extern const t_mcc mcc_mms_menu_write_page_effect_timing_edit_select[], mcc_mms_menu_write_page_effect_timing_edit_return[];
+MMS_SCRIPT(mcc_mms_menu_write_page_effect) = {
+    k_DropList,
+    Task(TASK_MMS_PAGE_EFFECT, 0, 5),
+    Soft(SK_SAVE, SK_MMS_EXIT),
+    Edit(ED_MMS_TIMING, TX_MMS_PAGE_TIMING),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_end_key),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_write_page_effect_timing_edit_return),
+    OnKey(K_RSOFT, mcc_mms_menu_write_page_effect_timing_edit_return),
+    Transf(mcc_mms_menu_write_page_effect_timing_edit_select),
+};
+MMS_SCRIPT(mcc_mms_menu_write_page_effect_timing_edit_select) = {Task(TASK_MMS_PAGE_EFFECT, 0, 4),
+                                                                 Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_page_effect_timing_edit_return) = {Transf(mcc_mms_menu_write_option)};
+
+// Text effect: "Color" (a radio list, its first colour black, or white on
+// the dark skin) and "Style" ("Underline", a check box select turns over).
+extern const t_mcc mcc_mms_menu_write_text_effect_color[], mcc_mms_menu_write_text_effect_style[],
+    mcc_mms_menu_write_text_effect_return[], mcc_mms_menu_write_text_effect_color_when_skin_is_black[],
+    mcc_mms_menu_write_text_effect_color_when_skin_is_white[], mcc_mms_menu_write_text_effect_color_select[],
+    mcc_mms_menu_write_text_effect_color_return[], mcc_mms_menu_write_text_effect_style_select[];
+MMS_SCRIPT(mcc_mms_menu_write_text_effect) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_TEXT_EFFECT),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(2),
+    Add(0, TX_MMS_COLOR),
+    Add(1, TX_MMS_STYLE),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_text_effect_return),
+    OnKey(K_RSOFT, mcc_mms_menu_write_text_effect_return),
+    OnItem(1, mcc_mms_menu_write_text_effect_style),
+    Transf(mcc_mms_menu_write_text_effect_color),
+};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_return) = {k_DropList, Transf(mcc_mms_menu_write_option)};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color) = {
+    k_DropList,
+    If(IF_SKIN_IS_BLACK, 0, mcc_mms_menu_write_text_effect_color_when_skin_is_black),
+    Transf(mcc_mms_menu_write_text_effect_color_when_skin_is_white),
+};
+#define MMS_COLOR_LIST(first)                                                                           \
+  {k_NewScreen,   Title(TX_MMS_COLOR),      Soft(SK_SELECT, SK_MMS_EXIT), ListPlace(),                   \
+   I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, 5, 1), Add(0, first), Add(1, TX_MMS_BLUE), Add(2, TX_MMS_GREEN), \
+   Add(3, TX_MMS_RED), Add(4, TX_MMS_YELLOW), Transf(mcc_mms_menu_write_text_effect_color_select)}
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color_when_skin_is_black) = MMS_COLOR_LIST(TX_MMS_WHITE);
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color_when_skin_is_white) = MMS_COLOR_LIST(TX_MMS_BLACK);
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color_select) = {
+    Task(TASK_MMS_TEXT_EFFECT, MMS_EFFECT_COLOR, 2),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_text_effect),
+    OnKey(K_RSOFT, mcc_mms_menu_write_text_effect),
+    Transf(mcc_mms_menu_write_text_effect_color_return),
+};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color_return) = {Task(TASK_MMS_TEXT_EFFECT, MMS_EFFECT_COLOR, 1),
+                                                           Transf(mcc_mms_menu_write_release_list_n_return_to_mms_write)};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_style) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_STYLE),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(1),
+    Add(0, TX_MMS_UNDERLINE),
+    Task(TASK_MMS_TEXT_EFFECT, MMS_EFFECT_STYLE, 2),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_text_effect),
+    OnKey(K_RSOFT, mcc_mms_menu_write_text_effect),
+    Transf(mcc_mms_menu_write_text_effect_style_select),
+};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_style_select) = {Task(TASK_MMS_TEXT_EFFECT, MMS_EFFECT_STYLE, 1),
+                                                           Transf(mcc_mms_menu_write_text_effect_style)};
 
 // ---------------------------------------------------------------- recipients and send
 
@@ -805,7 +892,8 @@ extern const t_mcc mcc_mms_menu_inbox_option_index[], mcc_mms_menu_outbox_option
     mcc_mms_menu_draft_option_index[], mcc_mms_menu_myfolder1_option_index[], mcc_mms_menu_msgbox_option[],
     mcc_mms_menu_msgbox_release_list_n_return_preview[], mcc_mms_menu_msgbox_release_n_exit[],
     mcc_mms_menu_msgbox_option_delete[], mcc_mms_menu_msgbox_option_replay[],
-    mcc_mms_menu_msgbox_option_return_to_option[];
+    mcc_mms_menu_msgbox_option_return_to_option[], mcc_mms_menu_msgbox_option_showdetail_init[],
+    mcc_mms_menu_msgbox_option_showdetail[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_init) = {Transf(mcc_mms_menu_msgbox_option)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_option) = {
     k_NewScreen,
@@ -835,24 +923,43 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_option_return_to_option) = {k_DropList, Transf(mc
 MMS_SCRIPT(mcc_mms_menu_inbox_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(8, mcc_mms_menu_msgbox_option_showdetail_init),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
 // Outbox: Delete, Replay, Send, Properties, Move to My folder.
 MMS_SCRIPT(mcc_mms_menu_outbox_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(3, mcc_mms_menu_msgbox_option_showdetail_init),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
 // Draft: Send, Replay, Delete, Properties.
 MMS_SCRIPT(mcc_mms_menu_draft_option_index) = {
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
     OnItem(2, mcc_mms_menu_msgbox_option_delete),
+    OnItem(3, mcc_mms_menu_msgbox_option_showdetail_init),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
 // My folder: Delete, Replay, Send, Save media, Cut address, Properties.
 MMS_SCRIPT(mcc_mms_menu_myfolder1_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(5, mcc_mms_menu_msgbox_option_showdetail_init),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// Properties: the message's detail lines under "Properties", "Exit" only.
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_showdetail_init) = {k_DropList, Task(TASK_MMS_SHOWDETAIL, 0),
+                                                          Transf(mcc_mms_menu_msgbox_option_showdetail)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_showdetail) = {
+    k_NewScreen,
+    Title(TX_MMS_PROPERTIES),
+    Soft(0, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_SHOWDETAIL, 5),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_msgbox_release_n_exit),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
 // Replay: the viewer closed and the message played again.

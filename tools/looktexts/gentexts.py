@@ -1137,7 +1137,8 @@ TEXTS = {
     3337: ('1 week', None),
     3338: ('1 month', None),
     3339: ('If you tick this option your operator may not send messages', None),
-    # The MMS viewer, the notification view and the send checks.
+    # The MMS viewer, the notification view, the send checks, the text
+    # effects and the properties.
     3570: ('Msg. Notification', None),
     3571: ('Retrieve', None),
     3572: ('Unable to process', None),
@@ -1145,6 +1146,18 @@ TEXTS = {
     3574: ('Invalid address', None),
     3575: ('No name', None),
     3576: ('Please try again', None),
+    3577: ('Color', None),
+    3578: ('Style', None),
+    3579: ('White', None),
+    3580: ('Black', None),
+    3581: ('Blue', None),
+    3582: ('Green', None),
+    3583: ('Red', None),
+    3584: ('Yellow', None),
+    3585: ('Underline', None),
+    3586: ('From', None),
+    3587: ('Date', None),
+    3588: ('Size', None),
     # The dialling-code directory's titles.
     3915: ("City code", "城市区号"),
     3916: ("Country code", "国家代码"),

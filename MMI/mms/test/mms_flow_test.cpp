@@ -41,7 +41,9 @@ extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_w
     mcc_mms_menu_setting[], mcc_mms_menu_write_send_recipients_empty_options[], mcc_mms_menu_msgbox_list[],
     mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress[], mcc_mms_menu_msgbox_preview_start[],
     mcc_mms_menu_msgbox_option[], mcc_mms_menu_msgbox_inbox_notification[],
-    mcc_mms_menu_msgbox_inbox_notification_option[];
+    mcc_mms_menu_msgbox_inbox_notification_option[], mcc_mms_menu_msgbox_option_showdetail[],
+    mcc_mms_menu_write_page_effect[], mcc_mms_menu_write_page_effect_timing_edit_select[],
+    mcc_mms_menu_write_text_effect[], mcc_mms_menu_write_text_effect_color[], mcc_mms_menu_write_text_effect_style[];
 
 namespace {
 
@@ -143,6 +145,19 @@ class Flows : public spvtest::SpvTest {
     lk3_2WriteEditBuffer(pp_Text);
     t_mcc m{MCC_TASK, SG_MMS, TASK_MMS_ITEM_SET_DATA, MMS_ITEM_SUBJECT, 0, nullptr, 0};
     mms0_5task(&m);
+  }
+  // The engine events the MMI posted since the last call (with their
+  // second parameter when asked).
+  std::vector<u16> Posts(std::vector<u32>* pp_Params = nullptr) {
+    std::vector<u16> v;
+    for (const spvtest::Received& r : got)
+      if (r.op == MAPI_MMSCTR_DAL_POST_MSG) {
+        const auto* m = reinterpret_cast<const t_mmsctr_DalPostMsg*>(r.bytes.data());
+        v.push_back(m->v_EventId);
+        if (pp_Params != nullptr) pp_Params->push_back(m->v_MessageParam);
+      }
+    got.clear();
+    return v;
   }
   static void OpenEditor() {
     Start(mcc_mms_main_menu);
@@ -273,6 +288,82 @@ TEST_F(Flows, EditorOptions) {
     EXPECT_FALSE(Running());
     EXPECT_EQ(gp_MmsEditPage, nullptr);
   }
+}
+
+// Page timing: the seconds typed become the page's timing, shown in the
+// options. Text effect: the colour list (its first colour by the skin, the
+// cursor on the stored one) and the underline check box; each change goes
+// to the engine as the slide's colours and format.
+TEST_F(Flows, PageTimingAndTextEffects) {
+  OpenEditor();
+  Keys({LK_K_RSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_page_effect));
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SAVE, SK_EXIT}));
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "0");
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("5");
+  Start(mcc_mms_menu_write_page_effect_timing_edit_select);
+  EXPECT_EQ(gp_MmsEditPage->p_Page->s_PageEffect.v_Timing, 5);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
+  Press(LK_K_RSOFT);
+  EXPECT_STREQ(DspList.pList[3].pValue, "5 Sec");
+  Press(LK_K_CLEAR);
+
+  struct Case {
+    u8 pattern;   // LcdPattern
+    u8 downs;     // rows down in the colour list
+    const char* first;
+    u8 color;
+    u32 rgb;
+  };
+  for (const Case& c : {Case{0, 2, "White", 2, 0x07E0}, Case{1, 4, "Black", 4, 0xFFE0}, Case{1, 0, "Black", 0, 0}}) {
+    SCOPED_TRACE(int(c.downs));
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    LcdPattern = c.pattern;
+    Keys({LK_K_RSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_text_effect));
+    EXPECT_EQ(Title(), "Text effect");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Color", "Style"}));
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Title(), "Color");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{c.first, "Blue", "Green", "Red", "Yellow"}));
+    EXPECT_EQ(DspList.CurList, gp_MmsEditPage->p_Page->s_TextEffect.v_Color) << "on the stored colour";
+    const u16 at = DspList.CurList;
+    Keys(c.downs >= at ? std::vector<u8>(c.downs - at, LK_K_DOWN) : std::vector<u8>(at - c.downs, LK_K_UP));
+    got.clear();
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(gp_MmsEditPage->p_Page->s_TextEffect.v_Color, c.color);
+    std::vector<u32> params;
+    EXPECT_EQ(Posts(&params), (std::vector<u16>{V3_EBNX_SetTextForegroundColour, V3_EBNX_SetTextBackgroundColour,
+                                                V3_EBNX_SetTextFormat}));
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_EQ(params[0], c.rgb);
+    EXPECT_EQ(params[1], 0xFFFFu);
+    EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+  }
+
+  // The underline check box, turned on and off.
+  std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+  Keys({LK_K_RSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Title(), "Style");
+  EXPECT_EQ(Rows(), std::vector<std::string>{"Underline"});
+  EXPECT_EQ(DspList.pList[0].ExtItem, 28u) << "unchecked";
+  for (u8 style : {0x40, 0x00}) {
+    got.clear();
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(gp_MmsEditPage->p_Page->s_TextEffect.v_Style, style);
+    std::vector<u32> params;
+    Posts(&params);
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_EQ(params[2] & 0x40u, style);
+    EXPECT_EQ(DspList.pList[0].ExtItem, style != 0 ? 27u : 28u);
+  }
+  Press(LK_K_CLEAR);
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_text_effect));
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+  LcdPattern = 0;
 }
 
 TEST_F(Flows, LeavingTheEditorAsksToSaveOnlyWhatHoldsContent) {
@@ -486,7 +577,7 @@ TEST_F(Flows, PictureAndSoundFoldersOfTheEditor) {
 // The controller's answer to a box listing: two inbox messages, the newer
 // unread and retrieved, the older a notification still to retrieve.
 struct Box {
-  std::vector<UCS2> from1, from2, subject;
+  std::vector<UCS2> from1, from2, subject, to;
   MM_S_MESSAGE_HEADER h[2]{};
   MM_S_MESSAGE_HEADER* p[2]{&h[0], &h[1]};
   MM_S_MESSAGE_HEADER_LIST list{};
@@ -497,7 +588,9 @@ struct Box {
     v.push_back(0);
     return v;
   }
-  Box() : from1(U("1001/TYPE=PLMN")), from2(U("1003/TYPE=PLMN")), subject(U("Holiday")) { Reset(); }
+  Box() : from1(U("1001/TYPE=PLMN")), from2(U("1003/TYPE=PLMN")), subject(U("Holiday")), to(U("1002/TYPE=PLMN")) {
+    Reset();
+  }
   // As at first, in place (the list points into the object).
   void Reset() {
     h[0] = {};
@@ -512,6 +605,9 @@ struct Box {
     h[1].messageTypeHeader.mms.pFrom = from1.data();
     h[1].messageTypeHeader.mms.pSubject = subject.data();
     h[1].messageTypeHeader.mms.retrieved = 1;
+    h[1].timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 3, 2, 10, 5, 0};
+    h[1].messageTypeHeader.mms.pToList = to.data();
+    h[1].messageTypeHeader.mms.size = 2600;
     list.size = 2;
     list.ppList = p;
   }
@@ -561,15 +657,6 @@ class Boxes : public Flows {
   static std::string Confirming() {
     if (gs_look.s_me.v_State != MCC_CONFIRM_S || gs_look.s_me.p_mcc == nullptr) return "";
     return lk_get_text(gs_look.s_me.p_mcc->v_attrib4);
-  }
-  // The engine events the MMI posted since the last call.
-  std::vector<u16> Posts() {
-    std::vector<u16> v;
-    for (const spvtest::Received& r : got)
-      if (r.op == MAPI_MMSCTR_DAL_POST_MSG)
-        v.push_back(reinterpret_cast<const t_mmsctr_DalPostMsg*>(r.bytes.data())->v_EventId);
-    got.clear();
-    return v;
   }
   Box box;
 };
@@ -730,7 +817,8 @@ TEST_F(Boxes, BoxOptionsByBox) {
   const std::vector<std::string> myfolder = {"Delete", "Replay", "Send", "Save media", "Cut address", "Properties"};
   const Case cases[] = {
       {MMS_MSGBOX_INBOX, 1, inbox, 0, "delete"},     {MMS_MSGBOX_INBOX, 1, inbox, 1, "replay"},
-      {MMS_MSGBOX_INBOX, 1, inbox, 8, "back"},       {MMS_MSGBOX_OUTBOX, 2, outbox, 0, "delete"},
+      {MMS_MSGBOX_INBOX, 1, inbox, 8, "properties"}, {MMS_MSGBOX_INBOX, 1, inbox, 4, "back"},
+      {MMS_MSGBOX_OUTBOX, 2, outbox, 3, "properties"}, {MMS_MSGBOX_OUTBOX, 2, outbox, 0, "delete"},
       {MMS_MSGBOX_OUTBOX, 2, outbox, 1, "replay"},   {MMS_MSGBOX_DRAFT, 3, draft, 2, "delete"},
       {MMS_MSGBOX_DRAFT, 3, draft, 0, "back"},       {MMS_MSGBOX_MYFOLDER1, 4, myfolder, 0, "delete"},
       {MMS_MSGBOX_MYFOLDER1, 4, myfolder, 1, "replay"},
@@ -760,6 +848,23 @@ TEST_F(Boxes, BoxOptionsByBox) {
       EXPECT_EQ(Report(), "Deleted");
       EXPECT_EQ(box.list.size, 1u);
       EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    } else if (what == "properties") {
+      ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_showdetail));
+      EXPECT_EQ(Title(), "Properties");
+      EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{0, SK_EXIT}));
+      const bool inbox_box = c.box == MMS_MSGBOX_INBOX;
+      const std::vector<std::string> rows = Rows();
+      ASSERT_EQ(rows.size(), 8u);
+      EXPECT_EQ(rows[0], inbox_box ? "From" : "To");
+      EXPECT_EQ(rows[1], inbox_box ? "1001" : "1002");
+      EXPECT_EQ(rows[2], "Subject");
+      EXPECT_EQ(rows[3], "Holiday");
+      EXPECT_EQ(rows[4], "Date");
+      EXPECT_EQ(rows[5], "02.03.2026 10:05");
+      EXPECT_EQ(rows[6], "Size");
+      EXPECT_EQ(rows[7], "3 KB");
+      Press(LK_K_CLEAR);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
     } else if (what == "replay") {
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 1u) << "played again";
       EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
@@ -773,6 +878,48 @@ TEST_F(Boxes, BoxOptionsByBox) {
     EXPECT_FALSE(Running());
     EXPECT_EQ(DspList.pList, nullptr);
     mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  }
+}
+
+// END, CLEAR and the right soft key in each list screen of the boxes
+// release its list once (a list shown after CLEAR is the next screen's).
+TEST_F(Boxes, EndClearAndExitInEveryBoxScreenReleaseItsList) {
+  struct Screen {
+    const char* name;
+    u8 row;                  // the message opened
+    std::vector<u8> keys;    // from the opened message to the screen
+    const t_mcc* script;
+  };
+  const Screen screens[] = {
+      {"options", 0, {LK_K_LSOFT}, mcc_mms_menu_msgbox_option},
+      {"properties", 0, {LK_K_LSOFT, LK_K_UP, LK_K_UP, LK_K_LSOFT}, mcc_mms_menu_msgbox_option_showdetail},
+      {"notification", 1, {}, mcc_mms_menu_msgbox_inbox_notification},
+      {"notification options", 1, {LK_K_LSOFT}, mcc_mms_menu_msgbox_inbox_notification_option},
+  };
+  for (const Screen& sc : screens) {
+    for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
+      SCOPED_TRACE(testing::Message() << sc.name << " key " << int(key));
+      std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+      const int held = Held();
+      OpenBox(1);
+      if (sc.row != 0) Press(LK_K_DOWN);
+      Press(LK_K_LSOFT);
+      if (sc.row == 0) Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+      Keys(sc.keys);
+      ASSERT_TRUE(WaitsIn(sc.script));
+      ASSERT_NE(DspList.pList, nullptr);
+      Press(key);
+      if (key == LK_K_END) {
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(DspList.pList, nullptr);
+      }
+      Press(LK_K_END);
+      EXPECT_FALSE(Running());
+      EXPECT_EQ(DspList.pList, nullptr);
+      mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+      box.Reset();
+      EXPECT_EQ(Held(), held);
+    }
   }
 }
 
@@ -934,6 +1081,9 @@ TEST_F(Flows, EndClearAndExitInEveryListScreenReleaseItsList) {
       {"picture folders", mcc_mms_menu_write_picture_folder_select, true},
       {"sound folders", mcc_mms_menu_write_sound_folder_select, true},
       {"filled row", mcc_mms_menu_write_send_recipients_stored_options, true},
+      {"text effect", mcc_mms_menu_write_text_effect, true},
+      {"colour", mcc_mms_menu_write_text_effect_color, true},
+      {"style", mcc_mms_menu_write_text_effect_style, true},
   };
   for (const Screen& s : screens) {
     for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
