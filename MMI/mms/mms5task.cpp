@@ -11,13 +11,14 @@
 #include "mmsbox.h"
 #include "mmssm.h"
 #include "mmstext.h"
+#include "mmsvalid.h"
 #include "mmstask.h"
 #include "rtke.h"
 #include "settings.h"    // gv_MMSSoundFileName
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3589, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3591, "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -756,6 +757,29 @@ void NotificationLinesDraw() {
   for (u16 i = 0; i < gv_NotificationLineCount; ++i) Add(i, ga_NotificationLines[i]);
 }
 
+// The selected message moved to the outbox (a3 2), draft (4) or my
+// folder (8): its store location rewritten through the header-field
+// request, the view's header with it.
+void MessageMove(u16 a3) {
+  MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  u8 vl_Location = 0;
+  switch (a3) {
+    case MMS_MSGBOX_OUTBOX: vl_Location = EMlOutbox; break;
+    case MMS_MSGBOX_DRAFT: vl_Location = EMlDraft; break;
+    case MMS_MSGBOX_MYFOLDER1: vl_Location = EMlMyFolder1; break;
+    default: break;
+  }
+  if (h == nullptr || vl_Location == 0) return;
+  t_HeaderField& f = gs_MmsHeaderField;
+  const u8 vl_Field = f.v_HeaderField, vl_Was = f.v_MessageLocation;
+  f.v_HeaderField = MMS_HEADER_FOLDER;
+  f.v_MessageLocation = vl_Location;
+  mms2_28MapiMmsctrMMUtilSetHeaderFieldReq(h->id, nullptr);
+  f.v_HeaderField = vl_Field;
+  f.v_MessageLocation = vl_Was;
+  h->location = static_cast<MM_E_MESSAGE_LOCATION>(vl_Location);
+}
+
 // The message under the cursor deleted: its id into the delete handle.
 void MessageDelete(u16 a3) {
   const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
@@ -1131,6 +1155,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_ICON_LIST_MENU: IconListMenu(a3, a4); return;
     case TASK_MMS_MSGBOX_MESSAGE_RETRIEVED: gv_MmsContextMessageStatus = mms3_107CheckMessageStatusInMailBox(); return;
     case TASK_MMS_MSGBOX_MESSAGE_DELETE: MessageDelete(a3); return;
+    case TASK_MMS_MSGBOX_MESSAGE_MOVE: MessageMove(a3); return;
     case TASK_MMS_MSGBOX_MESSAGE_NUMBER:
       for (u8 b : {MMS_MSGBOX_INBOX, MMS_MSGBOX_OUTBOX, MMS_MSGBOX_DRAFT, MMS_MSGBOX_MYFOLDER1})
         mms3_11ProcessMessageHeaderList(MMS_PROCESS_MESSAGE_NUMBER, b);

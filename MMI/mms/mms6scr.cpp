@@ -893,7 +893,7 @@ extern const t_mcc mcc_mms_menu_inbox_option_index[], mcc_mms_menu_outbox_option
     mcc_mms_menu_msgbox_release_list_n_return_preview[], mcc_mms_menu_msgbox_release_n_exit[],
     mcc_mms_menu_msgbox_option_delete[], mcc_mms_menu_msgbox_option_replay[],
     mcc_mms_menu_msgbox_option_return_to_option[], mcc_mms_menu_msgbox_option_showdetail_init[],
-    mcc_mms_menu_msgbox_option_showdetail[];
+    mcc_mms_menu_msgbox_option_showdetail[], mcc_mms_menu_msgbox_option_movemsg_media_myfolder1[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_init) = {Transf(mcc_mms_menu_msgbox_option)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_option) = {
     k_NewScreen,
@@ -924,6 +924,7 @@ MMS_SCRIPT(mcc_mms_menu_inbox_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
     OnItem(8, mcc_mms_menu_msgbox_option_showdetail_init),
+    OnItem(9, mcc_mms_menu_msgbox_option_movemsg_media_myfolder1),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
 // Outbox: Delete, Replay, Send, Properties, Move to My folder.
@@ -931,6 +932,7 @@ MMS_SCRIPT(mcc_mms_menu_outbox_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
     OnItem(3, mcc_mms_menu_msgbox_option_showdetail_init),
+    OnItem(4, mcc_mms_menu_msgbox_option_movemsg_media_myfolder1),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
 // Draft: Send, Replay, Delete, Properties.
@@ -946,6 +948,16 @@ MMS_SCRIPT(mcc_mms_menu_myfolder1_option_index) = {
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
     OnItem(5, mcc_mms_menu_msgbox_option_showdetail_init),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// Move to My folder: "Moving", the location rewritten, "Moved", the box
+// listed again.
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_movemsg_media_myfolder1) = {
+    k_DropList,
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+    Notice(TX_MMS_MOVING),
+    Task(TASK_MMS_MSGBOX_MESSAGE_MOVE, MMS_MSGBOX_MYFOLDER1),
+    Report(TX_MMS_MOVED, REPORT_INFO),
+    Transf(mcc_mms_menu_msgbox_init),
 };
 // Properties: the message's detail lines under "Properties", "Exit" only.
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_showdetail_init) = {k_DropList, Task(TASK_MMS_SHOWDETAIL, 0),

@@ -1158,6 +1158,8 @@ TEXTS = {
     3586: ('From', None),
     3587: ('Date', None),
     3588: ('Size', None),
+    3589: ('Moving', None),
+    3590: ('Moved', None),
     # The dialling-code directory's titles.
     3915: ("City code", "城市区号"),
     3916: ("Country code", "国家代码"),

@@ -819,6 +819,7 @@ TEST_F(Boxes, BoxOptionsByBox) {
       {MMS_MSGBOX_INBOX, 1, inbox, 0, "delete"},     {MMS_MSGBOX_INBOX, 1, inbox, 1, "replay"},
       {MMS_MSGBOX_INBOX, 1, inbox, 8, "properties"}, {MMS_MSGBOX_INBOX, 1, inbox, 4, "back"},
       {MMS_MSGBOX_OUTBOX, 2, outbox, 3, "properties"}, {MMS_MSGBOX_OUTBOX, 2, outbox, 0, "delete"},
+      {MMS_MSGBOX_INBOX, 1, inbox, 9, "move"},         {MMS_MSGBOX_OUTBOX, 2, outbox, 4, "move"},
       {MMS_MSGBOX_OUTBOX, 2, outbox, 1, "replay"},   {MMS_MSGBOX_DRAFT, 3, draft, 2, "delete"},
       {MMS_MSGBOX_DRAFT, 3, draft, 0, "back"},       {MMS_MSGBOX_MYFOLDER1, 4, myfolder, 0, "delete"},
       {MMS_MSGBOX_MYFOLDER1, 4, myfolder, 1, "replay"},
@@ -847,6 +848,18 @@ TEST_F(Boxes, BoxOptionsByBox) {
       EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
       EXPECT_EQ(Report(), "Deleted");
       EXPECT_EQ(box.list.size, 1u);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    } else if (what == "move") {
+      EXPECT_EQ(Report(), "Moved");
+      const spvtest::Received* r = Last(PROCESS_MMS, MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ);
+      ASSERT_NE(r, nullptr);
+      t_mmsctr_SetHeaderFieldReq m{};
+      std::memcpy(static_cast<void*>(&m), r->bytes.data(), std::min(r->bytes.size(), sizeof m));
+      EXPECT_EQ(m.v_HeaderField, MMS_HEADER_FOLDER);
+      EXPECT_EQ(m.v_MessageId, 12u);
+      EXPECT_EQ(m.v_MessageLocation, EMlMyFolder1);
+      EXPECT_EQ(box.h[1].location, EMlMyFolder1);
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
       EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
     } else if (what == "properties") {
       ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_showdetail));
