@@ -74,7 +74,8 @@ enum : u16 {
   IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_CHECK_RETRIEVING = 63, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
   IF_GENERAL_INFORMATION = 65, IF_CHECK_POPUP = 67, IF_IDLE_POPUP_FALSE = 108, IF_DELIVERY_REPORT_WAITING = 111,
   IF_CHECK_RECEPTION = 114, IF_MESSAGE_STATUS = 64, IF_PLAY_ERROR_INCOMPLETE = 66, IF_SESSIONS_FULL = 57,
-  IF_RECIPIENTS_VALID = 112, IF_RECIPIENT_DUPLICATED = 121, IF_SKIN_IS_BLACK = 117,
+  IF_RECIPIENTS_VALID = 112, IF_RECIPIENT_DUPLICATED = 121, IF_SKIN_IS_BLACK = 117, IF_HEAP_FOR_PLAY = 29,
+  IF_HEAP_FOR_TRANSFER = 30,
 };
 // The pending information the pop-ups ignore; any other is an error.
 enum : u16 { MMS_INFO_IGNORED_1 = 61, MMS_INFO_IGNORED_2 = 62 };
@@ -732,10 +733,20 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_empty_check) = {
     Report(TX_MMS_EMPTY),
     Transf(mcc_mms_menu_write_send_recipients_init),
 };
+// Then the engine heap and the sessions: "Out of resource", "Please try
+// again".
+extern const t_mcc mcc_mms_menu_write_out_of_memory[],
+    mcc_mms_menu_write_send_recipients_send_gprs_background_max_entry[];
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_validate_address) = {
     If(IF_RECIPIENTS_VALID, 0, mcc_mms_report_invalid_address),
+    If(IF_HEAP_FOR_TRANSFER, 1, mcc_mms_menu_write_out_of_memory),
+    If(IF_SESSIONS_FULL, 0, mcc_mms_menu_write_send_recipients_send_gprs_background_max_entry),
     Transf(mcc_mms_menu_write_send_recipients_send),
 };
+MMS_SCRIPT(mcc_mms_menu_write_out_of_memory) = {Report(TX_MMS_OUT_OF_RESOURCE),
+                                                Transf(mcc_mms_menu_write_send_recipients_init)};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_gprs_background_max_entry) = {
+    Report(TX_MMS_TRY_AGAIN), Transf(mcc_mms_menu_write_send_recipients_init)};
 MMS_SCRIPT(mcc_mms_report_invalid_address) = {Report(TX_MMS_INVALID_ADDRESS),
                                               Transf(mcc_mms_menu_write_send_recipients_init)};
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send) = {
@@ -820,12 +831,16 @@ extern const t_mcc mcc_mms_menu_msgbox_preview_start[], mcc_mms_menu_msgbox_prev
     mcc_mms_menu_msgbox_preview_up[], mcc_mms_menu_msgbox_preview_down[], mcc_mms_menu_msgbox_preview_left[],
     mcc_mms_menu_msgbox_preview_right[], mcc_mms_menu_msgbox_preview_clear[], mcc_mms_menu_msgbox_preview_end[],
     mcc_mms_menu_msgbox_option_init[];
+extern const t_mcc mcc_mms_menu_msgbox_preview_set_data_out_of_memory[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_preview_set_data_init) = {
+    If(IF_HEAP_FOR_PLAY, 1, mcc_mms_menu_msgbox_preview_set_data_out_of_memory),
     Notice(TX_MMS_LOADING),
     Task(TASK_MMS_ICON_LIST_MENU, 7, 6),
     I(MCC_BSRP, SG_MMS, BSRP_MMS_CHECK_PLAY_VIEWER, 0, 0, mcc_mms_menu_msgbox_preview_start_error),
     Transf(mcc_mms_menu_msgbox_preview_start),
 };
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_set_data_out_of_memory) = {Report(TX_MMS_OUT_OF_RESOURCE),
+                                                                  Transf(mcc_mms_menu_msgbox_list)};
 // Left and right step the slides, up and down scroll, select or SEND the
 // options, CLEAR or the right soft key back to the box, END leaves.
 MMS_SCRIPT(mcc_mms_menu_msgbox_preview_start) = {
@@ -1044,6 +1059,7 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option) = {
 // queued in the background.
 MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option_retrieve_memory_check) = {
     k_DropList,
+    If(IF_HEAP_FOR_TRANSFER, 1, mcc_mms_menu_msgbox_preview_set_data_out_of_memory),
     If(IF_MEMORY_FULL, 1, mcc_mms_memory_full),
     If(IF_SESSIONS_FULL, 0, mcc_mms_menu_msgbox_inbox_notification_option_retrieve_gprs_background_max_entry),
     Notice(TX_MMS_RETRIEVE_ITEM),

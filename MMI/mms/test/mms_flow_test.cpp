@@ -52,9 +52,10 @@ const t_hostbus_Device k_Watchdog = {"watchdog", nullptr, nullptr, nullptr, Igno
 
 bool g_Idle = true;
 u16 g_Stored = 0;
+u32 g_Heap = 1u << 20;  // the engine's free memory
 const t_mms_ControllerLink k_Controller = {
     [] {}, [](u8 f) { return f; }, [] { return g_Stored; }, [] { return g_Idle; },
-    [](u32* l, u32* t) { *l = *t = 1u << 20; },
+    [](u32* l, u32* t) { *l = *t = g_Heap; },
 };
 
 class Flows : public spvtest::SpvTest {
@@ -73,6 +74,7 @@ class Flows : public spvtest::SpvTest {
     std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
     g_Idle = true;
     g_Stored = 0;
+    g_Heap = 1u << 20;
     gp_mms_Controller = &k_Controller;
     g_Traces.clear();
   }
@@ -934,6 +936,38 @@ TEST_F(Boxes, EndClearAndExitInEveryBoxScreenReleaseItsList) {
       EXPECT_EQ(Held(), held);
     }
   }
+}
+
+// With too little engine heap a send, a play and a retrieval are refused
+// with "Out of resource"; nothing goes to the controller.
+TEST_F(Boxes, TooLittleEngineHeapRefusesSendPlayAndRetrieve) {
+  g_Heap = 20000;  // a play of the 2,600-byte message needs 26,980
+  OpenBox(1);
+  got.clear();
+  Press(LK_K_LSOFT);  // the retrieved message: play
+  EXPECT_EQ(Report(), "Out of resource");
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 0u);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  Keys({LK_K_DOWN, LK_K_LSOFT, LK_K_LSOFT, LK_K_LSOFT});  // the notification: Retrieve
+  EXPECT_EQ(Report(), "Out of resource");
+  EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_RETRIEVE_SESSION_REQ), 0u);
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  Press(LK_K_END);
+
+  OpenEditor();
+  gs_Recipients = {};
+  std::strcpy(gs_Recipients.s_RecipientsAddress[0], "1002");
+  gs_Recipients.v_IsStored[0] = true;
+  Start(mcc_mms_menu_write_send_recipients_init);
+  got.clear();
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Report(), "Out of resource");
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 0u);
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+  Press(LK_K_END);
+  if (Running()) Press(LK_K_RSOFT);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
 }
 
 // A notification in the inbox: its view and options; Retrieve queues a
