@@ -18,7 +18,7 @@
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3591, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597, "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -525,6 +525,21 @@ void MsgboxOptions(u8 vp_Style) {
   for (u16 i = 0; i < n; ++i) Add(i, T(t[i]));
 }
 
+// The five server profiles by name: profile item 39 when set and shorter
+// than 32 characters, else "Profile n".
+char ga_ProfileRows[5][40];
+const char* ProfileName(u8 vp_Index, char* pp_Out, size_t vp_Room) {
+  const u8* n = wap1_0ReadEeprom(WAP_ID_PROFILE_NAME, static_cast<u8>(MMS_FIRST_PROFILE + vp_Index % 5));
+  const char* s = reinterpret_cast<const char*>(n);
+  if (s != nullptr && s[0] != 0 && strnlen(s, 32) < 32) CopyCut(pp_Out, s, vp_Room - 1);
+  else std::snprintf(pp_Out, vp_Room, "%s%d", T(TX_MMS_PROFILE), vp_Index % 5 + 1);
+  return pp_Out;
+}
+void ProfileList(u8 vp_Style) {
+  if (!CreateList(&DspList, vp_Style, 5, 1)) return;
+  for (u8 i = 0; i < 5; ++i) Add(i, ProfileName(i, ga_ProfileRows[i], sizeof ga_ProfileRows[i]));
+}
+
 // A folder's files by name (copies the list releases).
 void FileList(u8 vp_Style, u16 vp_Folder, u32 vp_Count) {
   const u32 n = vp_Count < 255 ? vp_Count : 255;
@@ -828,6 +843,8 @@ void CreateAndAdd(u16 a3, u16 a4) {
     case MMS_LIST_IMAGES: FileList(vl_Style, gv_ApplicationIdImage, gv_MmsPictureMaxData); return;
     case MMS_LIST_SOUNDS: FileList(vl_Style, gv_ApplicationIdSound, gv_NbMMSMelody); return;
     case MMS_LIST_MSGBOX_OPTIONS: MsgboxOptions(vl_Style); return;
+    case MMS_LIST_SERVER_PROFILES:
+    case MMS_LIST_PROFILE_NAMES: ProfileList(vl_Style); return;
     default: {
       char al_Text[64];
       std::snprintf(al_Text, sizeof al_Text, "TASK_MMS_MCC_CREATE_N_ADD_LIST %d : not built", a3);
@@ -1178,6 +1195,11 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     // ---- settings
     case TASK_MMS_SETTING_LOCATION: gv_MmsSettingLocation = static_cast<u8>(a3); return;
     case TASK_MMS_SETTINGS_PROPERTY: SettingsProperty(a3, a4); return;
+    case TASK_MMS_PROXY_NAME: {
+      char al_Title[40];
+      Reg_Draw_Title(ProfileName(gs_MMSServerProfile_Index, al_Title, sizeof al_Title), 0, 1);
+      return;
+    }
     // ---- information and indicators
     case TASK_MMS_GENERAL_INFORMATION: GeneralInformation(a3); return;
     case TASK_MMS_POPUP: Popup(a3, a4); return;

@@ -54,7 +54,7 @@ constexpr t_mcc Confirm(u16 text) { return I(MCC_CONFIRM, SG_MMS, SK_YES, SK_NO,
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 constexpr t_mcc Edit(u16 editor, u16 title) { return I(MCC_EDIT, SG_MMS, editor, EDIT_KEYS, title); }
 enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_TIMING = 61,
-             ED_MMS_URL = 62 };
+             ED_MMS_URL = 62, ED_MMS_PROFILE_NAME = 64 };
 // User waits: keys with their scripts, then the wait.
 constexpr t_mcc WaitStart() { return I(MCC_USER_EVENT_START); }
 constexpr t_mcc OnUserKey(u8 key, const t_mcc* link) { return I(MCC_USER_KEY, 6, key, 0, 0, link); }
@@ -1181,7 +1181,7 @@ MMS_SCRIPT(mcc_mms_menu_delete_all_msg_deleted) = {Task(TASK_MMS_MSGBOX_MESSAGE_
 // ---------------------------------------------------------------- settings
 
 extern const t_mcc mcc_mms_menu_setting_network_server_settings_change_url[], mcc_mms_menu_setting_send[],
-    mcc_mms_menu_setting_recceive[];
+    mcc_mms_menu_setting_recceive[], mcc_mms_menu_setting_network[];
 MMS_SCRIPT(mcc_mms_menu_setting) = {
     k_NewScreen,
     Title(TX_MMS_SETTINGS),
@@ -1190,7 +1190,7 @@ MMS_SCRIPT(mcc_mms_menu_setting) = {
     NewList(3),
     Add(0, TX_MMS_SEND_SETTINGS),
     Add(1, TX_MMS_RECEIVE_SETTINGS),
-    Add(2, TX_MMS_SERVER_URL),
+    Add(2, TX_MMS_PROFILES),
     k_FirstRow,
     k_ShowList,
     TakeKey(),
@@ -1199,7 +1199,7 @@ MMS_SCRIPT(mcc_mms_menu_setting) = {
     OnKey(K_RSOFT, mcc_mms_release_list_n_retmenu1),
     OnItem(0, mcc_mms_menu_setting_send),
     OnItem(1, mcc_mms_menu_setting_recceive),
-    Transf(mcc_mms_menu_setting_network_server_settings_change_url),
+    Transf(mcc_mms_menu_setting_network),
 };
 MMS_SCRIPT(mcc_mms_menu_setting_back) = {k_DropList, Transf(mcc_mms_menu_setting)};
 
@@ -1321,8 +1321,112 @@ MMS_SCRIPT(mcc_mms_menu_setting_recceive_report_allowed) =
     MMS_SETTING_LIST(15, TX_MMS_REPORT_ALLOWED, 2, mcc_mms_menu_setting_recceive_back,
                      mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
 
-// The server URL of the profile shown.
-extern const t_mcc mcc_mms_menu_setting_network_server_settings_change_url_set_data[];
+// Profiles: "Current profile" (a radio list of the five, the choice
+// stored, "Current profile changed") and "Profile setting" (a profile
+// chosen, then its name and server URL).
+extern const t_mcc mcc_mms_menu_setting_network_server_current[], mcc_mms_menu_setting_network_proxy_dynmenu[],
+    mcc_mms_menu_setting_network_back[], mcc_mms_menu_setting_network_server_current_set[],
+    mcc_mms_menu_setting_network_proxy_selected[], mcc_mms_menu_setting_network_server_settings_change[],
+    mcc_mms_menu_setting_network_server_settings_change_name[],
+    mcc_mms_menu_setting_network_server_settings_change_name_set_data[],
+    mcc_mms_menu_setting_network_server_settings_back[],
+    mcc_mms_menu_setting_network_server_settings_change_url_set_data[];
+MMS_SCRIPT(mcc_mms_menu_setting_network) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_PROFILES),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(2),
+    Add(0, TX_MMS_CURRENT_PROFILE),
+    Add(1, TX_MMS_PROFILE_SETTING),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_back),
+    OnItem(1, mcc_mms_menu_setting_network_proxy_dynmenu),
+    Transf(mcc_mms_menu_setting_network_server_current),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_back) = {k_DropList, Transf(mcc_mms_menu_setting_network)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_current) = {
+    k_DropList,
+    Task(TASK_MMS_SETTING_LOCATION, 17),
+    k_NewScreen,
+    Title(TX_MMS_CURRENT_PROFILE),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_SERVER_PROFILES),
+    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 2),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_network_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_back),
+    Transf(mcc_mms_menu_setting_network_server_current_set),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_current_set) = {
+    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1), Report(TX_MMS_CURRENT_PROFILE_CHANGED, REPORT_INFO),
+    Transf(mcc_mms_menu_setting_network_back)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_proxy_dynmenu) = {
+    k_DropList,
+    Task(TASK_MMS_SETTING_LOCATION, 16),
+    k_NewScreen,
+    Title(TX_MMS_PROFILE_SETTING),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_PROFILE_NAMES),
+    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 2),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_network_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_back),
+    Transf(mcc_mms_menu_setting_network_proxy_selected),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_proxy_selected) = {Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1),
+                                                          Transf(mcc_mms_menu_setting_network_server_settings_change)};
+// One profile, under its name: "Profile name", "Server URL"; "GPRS
+// setting" and "Bearer" are not built (back to this menu).
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change) = {
+    k_DropList,
+    k_NewScreen,
+    Task(TASK_MMS_PROXY_NAME),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(4),
+    Add(0, TX_MMS_PROFILE_NAME),
+    Add(1, TX_MMS_SERVER_URL),
+    Add(2, TX_MMS_GPRS_SETTING),
+    Add(3, TX_MMS_BEARER),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_network_server_settings_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_back),
+    OnItem(0, mcc_mms_menu_setting_network_server_settings_change_name),
+    OnItem(1, mcc_mms_menu_setting_network_server_settings_change_url),
+    Transf(mcc_mms_menu_setting_network_server_settings_change),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_back) = {k_DropList,
+                                                                Transf(mcc_mms_menu_setting_network_proxy_dynmenu)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_name) = {
+    k_DropList,
+    Task(TASK_MMS_SETTINGS_PROPERTY, 18, 2),
+    Soft(SK_SAVE, SK_MMS_EXIT),
+    Edit(ED_MMS_PROFILE_NAME, TX_MMS_PROFILE_NAME),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_setting_network_server_settings_change),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_change),
+    Transf(mcc_mms_menu_setting_network_server_settings_change_name_set_data),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_name_set_data) = {
+    Task(TASK_MMS_SETTINGS_PROPERTY, 18, 1), Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_menu_setting_network_server_settings_change)};
+// The server URL of the profile chosen.
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url) = {
     k_DropList,
     Task(TASK_MMS_SETTINGS_PROPERTY, 19, 2),
@@ -1330,12 +1434,13 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url) = {
     Edit(ED_MMS_URL, TX_MMS_SERVER_URL),
     TakeKey(),
     OnKey(K_END, mcc_mms_exit),
-    OnKey(K_CLEAR_HELD, mcc_mms_menu_setting),
-    OnKey(K_RSOFT, mcc_mms_menu_setting),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_setting_network_server_settings_change),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_change),
     Transf(mcc_mms_menu_setting_network_server_settings_change_url_set_data),
 };
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url_set_data) = {
-    Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1), Report(TX_MMS_SAVED, REPORT_INFO), Transf(mcc_mms_menu_setting)};
+    Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1), Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_menu_setting_network_server_settings_change)};
 
 // ---------------------------------------------------------------- indications
 

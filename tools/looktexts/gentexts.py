@@ -1160,6 +1160,12 @@ TEXTS = {
     3588: ('Size', None),
     3589: ('Moving', None),
     3590: ('Moved', None),
+    3591: ('Current profile', None),
+    3592: ('Profile setting', None),
+    3593: ('Current profile changed', None),
+    3594: ('Profile name', None),
+    3595: ('GPRS setting', None),
+    3596: ('Bearer', None),
     # The dialling-code directory's titles.
     3915: ("City code", "城市区号"),
     3916: ("Country code", "国家代码"),

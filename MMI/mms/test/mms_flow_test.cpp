@@ -19,6 +19,7 @@
 #include "lk8screen.h"
 #include "lkflow.h"
 #include "mmsbox.h"
+#include "mmscommon.h"
 #include "mmsreply.h"
 #include "mmssm.h"
 #include "mmstask.h"
@@ -43,7 +44,9 @@ extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_w
     mcc_mms_menu_msgbox_option[], mcc_mms_menu_msgbox_inbox_notification[],
     mcc_mms_menu_msgbox_inbox_notification_option[], mcc_mms_menu_msgbox_option_showdetail[],
     mcc_mms_menu_write_page_effect[], mcc_mms_menu_write_page_effect_timing_edit_select[],
-    mcc_mms_menu_write_text_effect[], mcc_mms_menu_write_text_effect_color[], mcc_mms_menu_write_text_effect_style[];
+    mcc_mms_menu_write_text_effect[], mcc_mms_menu_write_text_effect_color[], mcc_mms_menu_write_text_effect_style[],
+    mcc_mms_menu_setting_network[], mcc_mms_menu_setting_network_server_settings_change[],
+    mcc_mms_menu_setting_network_server_settings_change_name_set_data[];
 
 namespace {
 
@@ -1038,10 +1041,59 @@ TEST_F(Flows, DeleteAllTakesABusyOutboxOutOfTheChoice) {
 
 // ---------------------------------------------------------------- settings
 
+// Profiles: the current one chosen from the five, "Current profile
+// changed"; a profile's name typed, shown as its menu's title and in the
+// lists.
+TEST_F(Flows, ProfilesChosenAndNamed) {
+  Start(mcc_mms_menu_setting);
+  Keys({LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network));
+  EXPECT_EQ(Title(), "Multimedia message Profiles");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Current profile", "Profile setting"}));
+  const u8 vl_Current = mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Current profile");
+  ASSERT_EQ(Rows().size(), 5u);
+  EXPECT_EQ(DspList.CurList, vl_Current % 5) << "on the current profile";
+  Keys(std::vector<u8>((vl_Current % 5 == 4) ? 0 : 1, LK_K_DOWN));
+  const u16 vl_Chosen = DspList.CurList;
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Current profile changed");
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER), vl_Chosen);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network));
+
+  // The third profile named "Work".
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Title(), "Profile setting");
+  Keys(std::vector<u8>(2 > DspList.CurList ? 2 - DspList.CurList : 0, LK_K_DOWN));
+  Keys(std::vector<u8>(DspList.CurList > 2 ? DspList.CurList - 2 : 0, LK_K_UP));
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Profile name", "Server URL", "GPRS setting", "Bearer"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SAVE, SK_EXIT}));
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("Work");
+  Start(mcc_mms_menu_setting_network_server_settings_change_name_set_data);
+  EXPECT_EQ(Report(), "Saved");
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  EXPECT_EQ(Title(), "Work");
+  EXPECT_STREQ(reinterpret_cast<const char*>(wap1_0ReadEeprom(WAP_ID_PROFILE_NAME, MMS_FIRST_PROFILE + 2)), "Work");
+  Press(LK_K_CLEAR);
+  EXPECT_EQ(Title(), "Profile setting");
+  EXPECT_EQ(Rows()[2], "Work");
+  // GPRS setting, not built: the profile's menu again.
+  Keys({LK_K_LSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
 TEST_F(Flows, SettingsRadioListsStoreTheChoice) {
   Start(mcc_mms_menu_setting);
   EXPECT_EQ(Title(), "Multimedia message settings");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Send settings", "Receive settings", "Server URL"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Send settings", "Receive settings", "Multimedia message Profiles"}));
   Press(LK_K_LSOFT);
   EXPECT_EQ(Title(), "Send settings");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Priority", "Validity period", "Delivery after", "Address hiding",
@@ -1131,6 +1183,8 @@ TEST_F(Flows, EndClearAndExitInEveryListScreenReleaseItsList) {
       {"text effect", mcc_mms_menu_write_text_effect, true},
       {"colour", mcc_mms_menu_write_text_effect_color, true},
       {"style", mcc_mms_menu_write_text_effect_style, true},
+      {"profiles", mcc_mms_menu_setting_network, false},
+      {"profile", mcc_mms_menu_setting_network_server_settings_change, false},
   };
   for (const Screen& s : screens) {
     for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
