@@ -46,7 +46,7 @@ extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_w
     mcc_mms_menu_write_page_effect[], mcc_mms_menu_write_page_effect_timing_edit_select[],
     mcc_mms_menu_write_text_effect[], mcc_mms_menu_write_text_effect_color[], mcc_mms_menu_write_text_effect_style[],
     mcc_mms_menu_setting_network[], mcc_mms_menu_setting_network_server_settings_change[],
-    mcc_mms_menu_setting_network_server_settings_change_name_set_data[];
+    mcc_mms_menu_setting_network_server_settings_change_name_set_data[], mcc_mms_menu_delete_all_msg_init[];
 
 namespace {
 
@@ -939,6 +939,27 @@ TEST_F(Boxes, EndClearAndExitInEveryBoxScreenReleaseItsList) {
       EXPECT_EQ(Held(), held);
     }
   }
+}
+
+// Delete all, with "All" ticked: "Delete all?", then the messages deleted
+// one a step through the controller, "Deleted", the main menu.
+TEST_F(Boxes, DeleteAllDeletesEveryMessageOfTheBoxesTicked) {
+  Start(mcc_mms_menu_delete_all_msg_init);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_delete_all_msg));
+  Press(LK_K_LSOFT);  // All
+  EXPECT_EQ(gv_MessageDeleteAll, 63u);
+  got.clear();
+  Press(LK_K_RSOFT);  // Delete
+  EXPECT_EQ(Confirming(), "Delete all?");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Deleted");
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ), 2u);
+  EXPECT_EQ(box.list.size, 0u);
+  EXPECT_EQ(gv_MessageDeleteAll, 0u);
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
 }
 
 // With too little engine heap a send, a play and a retrieval are refused
