@@ -685,7 +685,6 @@ void BoxOpen() {
     if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
   }
   gs_MmsPlayMsgMMIEventHandle.v_InMessageId = h->id;
-  gv_MmsMsgStatus = static_cast<u8>(gv_MmsMsgStatus & ~0x10);
   mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
 }
 
