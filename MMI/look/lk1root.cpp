@@ -46,6 +46,18 @@ bool NoScript() { return gs_look.s_me.v_State == MCC_ZERO_S; }
 
 void Start(const t_mcc* pp_Mcc) { lk2_12start_menu_edit_fsm(pp_Mcc, ""); }
 
+// The MMS controller's indications by primitive (bits 3 to 7): 12 the
+// result of a retrieval, a send or a memory check, 28 a sound the player
+// cannot play.
+constexpr u8 k_ProcMmsCtrl = 77;
+void MmsPopUp(u16 vp_Op) {
+  switch ((vp_Op >> 3) & 0x1F) {
+    case 12: Start(mcc_mms_general_information); break;
+    case 28: Start(mcc_mms_notsupport_soundfile_display); break;
+    default: break;
+  }
+}
+
 void StartRow(const t_ind* pp_Table, u16 vp_Op) {
   const t_ind* pl_Row = lk_FindInd(pp_Table, vp_Op);
   if (pl_Row != nullptr && pl_Row->p_MccSequence != nullptr) Start(pl_Row->p_MccSequence);
@@ -306,6 +318,7 @@ void lk1_3root_fsm() {
         }
         if (pl_Row != nullptr && pl_Row->p_MccSequence != nullptr) Start(pl_Row->p_MccSequence);
         if (vl_Op == k_SmsWaitingInd) gs_look.v_UpdateIdleScreenStore = true;
+        if (rtk_IdentityProcess(s_mes.s_Transmitter) == k_ProcMmsCtrl) MmsPopUp(vl_Op);
       }
       if (FolderCloseId == 0) {
         if (InCall()) {

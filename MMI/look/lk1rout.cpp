@@ -455,7 +455,8 @@ u8 MmsMessage(u16 vp_Op) {
   switch ((vp_Op >> 3) & 0x1F) {
     case 14: Run(mcc_mms_notification); break;
     case 19: if (lk_MmsIndicatorOn()) Run(mcc_mms_notification_on); break;
-    case 24: case 28: return 2;
+    // The result pop-ups and the pop-up indications are the root's to start.
+    case 12: case 24: case 28: return 2;
     default: break;
   }
   return 1;

@@ -86,7 +86,8 @@ enum : u8 { MMS_NB_CNF_ERR = 13 };
 extern t_ce ga_mms_cnf_err_tab[MMS_NB_CNF_ERR];
 // The module's scripts the framework starts.
 extern const t_mcc mcc_mms_icon[], mcc_mms_look_flag[], mcc_mms_notification[], mcc_mms_notification_on[],
-    mcc_mms_notification_view[], mcc_mms_general_information[], mcc_mms_terminate[];
+    mcc_mms_notification_view[], mcc_mms_general_information[], mcc_mms_terminate[],
+    mcc_mms_notsupport_soundfile_display[];
 // The box list's reload is not built yet: it ends at once.
 extern const t_mcc ga_mms_mcc[2];
 inline constexpr const t_mcc* mcc_mms_menu_msgbox_list_reload = &ga_mms_mcc[0];

@@ -10,6 +10,8 @@
 #include "mmscut.h"
 #include "mmshook.h"
 #include "mmstask.h"
+#include "mmsvalid.h"
+#include "sms.h"  // sms3_76CmpPhoneNumber
 #include "mmssm.h"
 #include "settings.h"  // gv_MMSSoundFileName
 #include "sms7media.h"  // gv_NbImage, gv_NbMMSMelody
@@ -195,6 +197,33 @@ bool IsCompressedSound(const char* pp_Name) {
          std::strcmp(al_Ext, "3gp") == 0;
 }
 
+// Every stored recipient is a valid MMS address.
+bool RecipientsValid() {
+  for (u8 i = 0; i < MMS_MAX_RECIPIENTS; ++i)
+    if (gs_Recipients.v_IsStored[i] && !mms3_302ValidateMMSAddress(gs_Recipients.s_RecipientsAddress[i])) return false;
+  return true;
+}
+
+// Another stored recipient has the current one's address: the current row
+// goes back to what it held before the edit (its address buffer), so that
+// an edited row keeps its earlier address.
+bool RecipientDuplicated() {
+  t_Recipients& r = gs_Recipients;
+  const u8 c = static_cast<u8>(r.v_RecipientsIndex % MMS_MAX_RECIPIENTS);
+  if (!r.v_IsStored[c]) return false;
+  bool vl_Dup = false;
+  for (u8 i = 0; i < MMS_MAX_RECIPIENTS && !vl_Dup; ++i)
+    vl_Dup = i != c && r.v_IsStored[i] &&
+             (std::strcmp(r.s_RecipientsAddress[i], r.s_RecipientsAddress[c]) == 0 ||
+              (!IsEmailLike(r.s_RecipientsAddress[c]) && sms3_76CmpPhoneNumber(r.s_RecipientsAddress[i], r.s_RecipientsAddress[c])));
+  if (!vl_Dup) return false;
+  ga_MmsRecipientName[0] = 0;
+  std::memcpy(r.s_RecipientsAddress[c], r.s_RecipientsAddressBuffer, MMS_ADDRESS_LEN);
+  r.s_RecipientsAddress[c][MMS_ADDRESS_LEN - 1] = 0;
+  r.v_IsStored[c] = r.s_RecipientsAddress[c][0] != 0;
+  return true;
+}
+
 u8 StoredRecipients() {
   u8 n = 0;
   for (bool b : gs_Recipients.v_IsStored) n = static_cast<u8>(n + (b ? 1 : 0));
@@ -313,6 +342,8 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
       gs_Recipients.v_RecipientsIndex = 0;
       return false;
     }
+    case 112: return Eq(RecipientsValid() ? 1 : 0, a3);
+    case 121: return Eq(RecipientDuplicated() ? 1 : 0, a3);
     case 124: return gs_Recipients.s_RecipientsAddress[gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS][0] != 0;
     // ---- lists, folders and media
     case 13: return Eq(gv_MmsMsgBoxLocation, a3);

@@ -7,14 +7,18 @@
 #include "lk5menu.h"
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
+#include "mmsalert.h"
 #include "mmsbox.h"
+#include "mmssm.h"
+#include "mmstext.h"
+#include "mmsvalid.h"
 #include "mmstask.h"
 #include "rtke.h"
 #include "settings.h"    // gv_MMSSoundFileName
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3340, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597, "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -26,6 +30,7 @@ u32 gv_MmsPictureMaxData;
 u8 gv_MmsSendType;
 char ga_MmsInfoTitle[40], ga_MmsInfoBody[200];
 char ga_MmsGeneralInfoString[64];
+char ga_MmsRecipientName[MMS_ADDRESS_LEN];
 bool gv_MmsPopupOnScreen;
 
 const t_MmsTestMelody ka_MmsTestMelodies[MMS_NB_TEST_MELODIES] = {
@@ -327,9 +332,49 @@ void PageEffect(u16 a4) {
   }
 }
 
+// Text effects of the page: colour (list position = code; 0 black, or
+// white on the dark skin) and the underline style; each change goes to the
+// engine as the slide's colours and text format (TextEffectsPost).
+void TextEffectsPost(const t_MmsEditPage& rp_Page) {
+  static constexpr u32 ka_Colour[5] = {0x0000, 0x001F, 0x07E0, 0xF800, 0xFFE0};
+  const auto& t = rp_Page.s_TextEffect;
+  Post(V3_EBNX_SetTextForegroundColour, 0, ka_Colour[t.v_Color < 5 ? t.v_Color : 0]);
+  Post(V3_EBNX_SetTextBackgroundColour, 0, 0xFFFF);
+  u32 vl_Format = t.v_Style;
+  if (t.v_Size == 0) vl_Format |= 0x08;
+  if (t.v_Size == 2) vl_Format |= 0x04;
+  if (t.v_Align == 0) vl_Format |= 0x01;
+  if (t.v_Align == 2) vl_Format |= 0x02;
+  Post(V3_EBNX_SetTextFormat, 0, vl_Format);
+}
+
+void TextEffect(u16 a3, u16 a4) {
+  t_MmsEditPage* p = Page();
+  if (p == nullptr) return;
+  auto& t = p->s_TextEffect;
+  if (a3 == MMS_EFFECT_COLOR) {
+    if (a4 == 1 && DspList.CurList < 5) {
+      t.v_Color = static_cast<u8>(DspList.CurList);
+      TextEffectsPost(*p);
+    } else if (a4 == 2) {
+      SetCurList(t.v_Color < 5 ? t.v_Color : 0);
+    }
+  } else if (a3 == MMS_EFFECT_STYLE) {
+    // The check box: select turns it over, the list shows it.
+    if (a4 == 1) {
+      t.v_Style = static_cast<u8>(t.v_Style ^ MMS_STYLE_UNDERLINE);
+      TextEffectsPost(*p);
+    } else if (a4 == 2) {
+      AddList(&DspList, 0, LK_ADD_ICON, nullptr,
+              (t.v_Style & MMS_STYLE_UNDERLINE) != 0 ? u8{IMAGE_CHECKED} : u8{IMAGE_UNCHECKED});
+    }
+  } else {
+    NotBuilt(TASK_MMS_TEXT_EFFECT);
+  }
+}
+
 // ---------------------------------------------------------------- recipients
 
-char ga_RecipientName[MMS_ADDRESS_LEN];
 
 void Recipients(u16 a3) {
   const u8 i = Current();
@@ -338,10 +383,10 @@ void Recipients(u16 a3) {
     case 0:
       if (r.v_IsStored[i]) {
         CopyCut(r.s_RecipientsAddressBuffer, r.s_RecipientsAddress[i], MMS_ADDRESS_LEN - 1);
-        CopyCut(ga_RecipientName, r.s_RecipientsName[i], MMS_ADDRESS_LEN - 1);
+        CopyCut(ga_MmsRecipientName, r.s_RecipientsName[i], MMS_ADDRESS_LEN - 1);
       } else {
         r.s_RecipientsAddressBuffer[0] = 0;
-        ga_RecipientName[0] = 0;
+        ga_MmsRecipientName[0] = 0;
       }
       return;
     case 1:
@@ -480,6 +525,21 @@ void MsgboxOptions(u8 vp_Style) {
   for (u16 i = 0; i < n; ++i) Add(i, T(t[i]));
 }
 
+// The five server profiles by name: profile item 39 when set and shorter
+// than 32 characters, else "Profile n".
+char ga_ProfileRows[5][40];
+const char* ProfileName(u8 vp_Index, char* pp_Out, size_t vp_Room) {
+  const u8* n = wap1_0ReadEeprom(WAP_ID_PROFILE_NAME, static_cast<u8>(MMS_FIRST_PROFILE + vp_Index % 5));
+  const char* s = reinterpret_cast<const char*>(n);
+  if (s != nullptr && s[0] != 0 && strnlen(s, 32) < 32) CopyCut(pp_Out, s, vp_Room - 1);
+  else std::snprintf(pp_Out, vp_Room, "%s%d", T(TX_MMS_PROFILE), vp_Index % 5 + 1);
+  return pp_Out;
+}
+void ProfileList(u8 vp_Style) {
+  if (!CreateList(&DspList, vp_Style, 5, 1)) return;
+  for (u8 i = 0; i < 5; ++i) Add(i, ProfileName(i, ga_ProfileRows[i], sizeof ga_ProfileRows[i]));
+}
+
 // A folder's files by name (copies the list releases).
 void FileList(u8 vp_Style, u16 vp_Folder, u32 vp_Count) {
   const u32 n = vp_Count < 255 ? vp_Count : 255;
@@ -582,6 +642,8 @@ void Narrow(const UCS2* pp_Text, char* pp_Out, size_t vp_Room, bool vp_Address) 
   pp_Out[k] = 0;
 }
 
+bool gv_BoxListFresh;
+
 // One row a message: unread marked "*", then the sender (the first
 // recipient outside the inbox) and the subject.
 void BoxRows() {
@@ -600,6 +662,13 @@ void BoxRows() {
                   al_Subject[0] != 0 ? " " : "", al_Subject);
     Add(i, al_Row);
   }
+  // Back in the list (not at its start): on the message selected.
+  if (gv_BoxListFresh) {
+    gv_BoxListFresh = false;
+    return;
+  }
+  for (u16 i = 0; i < n; ++i)
+    if (HeaderAt(i) != nullptr && HeaderAt(i) == gs_MmsContext.p_MM_SelectedMessageHeader) SetCurList(i);
 }
 
 // The message under the cursor opened: view mode, its id to the play
@@ -615,7 +684,123 @@ void BoxOpen() {
     h->read = 1;
     if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
   }
-  NotBuilt(TASK_MMS_ICON_LIST_MENU);  // the play request: the engine has no viewer yet
+  gs_MmsPlayMsgMMIEventHandle.v_InMessageId = h->id;
+  mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
+}
+
+// The viewer left: the play ends and the scheduler may run the sessions
+// it held back.
+void ViewerLeave() {
+  gv_MmsEditorMode = MMS_EDITOR_NONE;
+  Post(V3_EBNX_Exit);
+  gv_MmsMsgStatus = static_cast<u8>(gv_MmsMsgStatus & ~0x2);
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM), MAPI_MMSSM_RUN_SCHEDULER_REQ);
+}
+
+// The notification's lines: sender, subject, size and expiry. The
+// notification screen draws them; until its drawing is joined they are a
+// text list of their own (NotificationLinesDraw).
+enum : u8 { MMS_NOTI_LINES = 4, MMS_NOTI_LINE = 48 };
+char ga_NotificationLines[MMS_NOTI_LINES][MMS_NOTI_LINE];
+u8 gv_NotificationLineCount;
+
+void NotificationOpen() {
+  MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  gv_NotificationLineCount = 0;
+  if (h == nullptr) return;
+  if (h->read == 0) {
+    h->read = 1;
+    if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
+  }
+  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  char al_Text[MMS_NOTI_LINE];
+  Narrow(m.pFrom, ga_NotificationLines[0], MMS_NOTI_LINE, true);
+  Narrow(m.pSubject, al_Text, sizeof al_Text, false);
+  CopyCut(ga_NotificationLines[1], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
+  mms1_3_1SizeText(m.size, ga_NotificationLines[2], MMS_NOTI_LINE);
+  // The expiry; a relative one counted from the notification's date.
+  std::memset(ga_NotificationLines[3], 0, MMS_NOTI_LINE);
+  mms1_20ComputeDateAndTimeToString(ga_NotificationLines[3], &m.expiryTime, &m.currentDate);
+  gv_NotificationLineCount = MMS_NOTI_LINES;
+}
+
+// The properties of the selected message: sender (or first recipient),
+// subject, date and size, each under its label. The detail screen draws
+// them; until its drawing is joined they are a text list of their own.
+enum : u8 { MMS_DETAIL_LINES = 8 };
+char ga_DetailLines[MMS_DETAIL_LINES][MMS_NOTI_LINE];
+u8 gv_DetailLineCount;
+
+void DetailLinesFill() {
+  gv_DetailLineCount = 0;
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  if (h == nullptr) return;
+  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  const bool vl_Inbox = gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX;
+  CopyCut(ga_DetailLines[0], T(vl_Inbox ? u16{TX_MMS_FROM} : u16{TX_MMS_TO}), MMS_NOTI_LINE - 1);
+  Narrow(vl_Inbox ? m.pFrom : m.pToList, ga_DetailLines[1], MMS_NOTI_LINE, true);
+  CopyCut(ga_DetailLines[2], T(TX_MMS_SUBJECT), MMS_NOTI_LINE - 1);
+  char al_Text[MMS_NOTI_LINE];
+  Narrow(m.pSubject, al_Text, sizeof al_Text, false);
+  CopyCut(ga_DetailLines[3], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
+  CopyCut(ga_DetailLines[4], T(TX_MMS_DATE), MMS_NOTI_LINE - 1);
+  std::memset(ga_DetailLines[5], 0, MMS_NOTI_LINE);
+  mms1_20ComputeDateAndTimeToString(ga_DetailLines[5], &h->timestamp, &h->timestamp);
+  CopyCut(ga_DetailLines[6], T(TX_MMS_SIZE), MMS_NOTI_LINE - 1);
+  mms1_3_1SizeText(m.size, ga_DetailLines[7], MMS_NOTI_LINE);
+  gv_DetailLineCount = MMS_DETAIL_LINES;
+}
+
+void DetailLinesDraw() {
+  if (gv_DetailLineCount == 0 || !CreateList(&DspList, KCP_LISTINDEX_NUMBER, gv_DetailLineCount, 0)) return;
+  for (u16 i = 0; i < gv_DetailLineCount; ++i) Add(i, ga_DetailLines[i]);
+}
+
+void ShowDetail(u16 a3) {
+  switch (a3) {
+    case 0: DetailLinesFill(); return;
+    case 5: DetailLinesDraw(); return;
+    default: return;  // 8, 9: the list scrolls by itself
+  }
+}
+
+// The lines on screen: the place of the notification screen's drawing.
+void NotificationLinesDraw() {
+  if (gv_NotificationLineCount == 0 || !CreateList(&DspList, KCP_LISTINDEX_NUMBER, gv_NotificationLineCount, 0))
+    return;
+  for (u16 i = 0; i < gv_NotificationLineCount; ++i) Add(i, ga_NotificationLines[i]);
+}
+
+// The selected message moved to the outbox (a3 2), draft (4) or my
+// folder (8): its store location rewritten through the header-field
+// request, the view's header with it.
+void MessageMove(u16 a3) {
+  MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  u8 vl_Location = 0;
+  switch (a3) {
+    case MMS_MSGBOX_OUTBOX: vl_Location = EMlOutbox; break;
+    case MMS_MSGBOX_DRAFT: vl_Location = EMlDraft; break;
+    case MMS_MSGBOX_MYFOLDER1: vl_Location = EMlMyFolder1; break;
+    default: break;
+  }
+  if (h == nullptr || vl_Location == 0) return;
+  t_HeaderField& f = gs_MmsHeaderField;
+  const u8 vl_Field = f.v_HeaderField, vl_Was = f.v_MessageLocation;
+  f.v_HeaderField = MMS_HEADER_FOLDER;
+  f.v_MessageLocation = vl_Location;
+  mms2_28MapiMmsctrMMUtilSetHeaderFieldReq(h->id, nullptr);
+  f.v_HeaderField = vl_Field;
+  f.v_MessageLocation = vl_Was;
+  h->location = static_cast<MM_E_MESSAGE_LOCATION>(vl_Location);
+}
+
+// The message under the cursor deleted: its id into the delete handle.
+void MessageDelete(u16 a3) {
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  const u32 vl_Id = h != nullptr ? h->id : gs_MmsContextEvent.v_MessageId;
+  gv_MmsEditorMode = static_cast<u8>(a3);
+  gs_MmsDeleteMsgMMIEventHandle.v_MessageId = vl_Id;
+  mms2_24MapiMmsctrMMDeleteMessageReq(&gs_MmsDeleteMsgMMIEventHandle);
 }
 
 void IconListMenu(u16 a3, u16 a4) {
@@ -628,9 +813,15 @@ void IconListMenu(u16 a3, u16 a4) {
     return;
   }
   switch (a4) {
-    case 0: SetCurList(0); return;
+    case 0:
+      SetCurList(0);
+      gv_BoxListFresh = true;
+      return;
     case 5: BoxRows(); return;
     case 6: BoxOpen(); return;
+    case 7: ViewerLeave(); return;
+    case 10: NotificationOpen(); return;
+    case 11: NotificationLinesDraw(); return;
     default: NotBuilt(TASK_MMS_ICON_LIST_MENU); return;
   }
 }
@@ -651,6 +842,8 @@ void CreateAndAdd(u16 a3, u16 a4) {
     case MMS_LIST_IMAGES: FileList(vl_Style, gv_ApplicationIdImage, gv_MmsPictureMaxData); return;
     case MMS_LIST_SOUNDS: FileList(vl_Style, gv_ApplicationIdSound, gv_NbMMSMelody); return;
     case MMS_LIST_MSGBOX_OPTIONS: MsgboxOptions(vl_Style); return;
+    case MMS_LIST_SERVER_PROFILES:
+    case MMS_LIST_PROFILE_NAMES: ProfileList(vl_Style); return;
     default: {
       char al_Text[64];
       std::snprintf(al_Text, sizeof al_Text, "TASK_MMS_MCC_CREATE_N_ADD_LIST %d : not built", a3);
@@ -912,6 +1105,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
       Post(V3_EBNX_Suspend);
       Post(V3_EBNX_Edit);
       gv_MmsMsgStatus = static_cast<u8>(gv_MmsMsgStatus & ~0x4);
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM), MAPI_MMSSM_RUN_SCHEDULER_REQ);
       return;
     case TASK_MMS_EDIT_DISP_SCREEN_UP: MoveItem(-1); return;
     case TASK_MMS_EDIT_DISP_SCREEN_DOWN: MoveItem(1); return;
@@ -928,6 +1122,8 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_PAGE_ADD: PageAdd(); return;
     case TASK_MMS_PAGE_DELETE: PageDelete(a4); return;
     case TASK_MMS_PAGE_EFFECT: PageEffect(a4); return;
+    case TASK_MMS_TEXT_EFFECT: TextEffect(a3, a4); return;
+    case TASK_MMS_SHOWDETAIL: ShowDetail(a3); return;
     case TASK_MMS_EDIT_MODE:
       gv_MmsEditorMode = static_cast<u8>(a3);
       gv_MmsSendType = static_cast<u8>(a3);
@@ -944,7 +1140,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_CHANGE_RECIPIENT: ChangeRecipient(a3); return;
     case TASK_MMS_COPY_RECIPIENT_NAME_FROM_PHBUFFER: {
       const char* n = gs_MmsPhonebook.a_MmsPhonebookName[0] != 0 ? gs_MmsPhonebook.a_MmsPhonebookName
-                                                                : ga_RecipientName;
+                                                                : ga_MmsRecipientName;
       CopyCut(gs_Recipients.s_RecipientsName[Current()], n, MMS_ADDRESS_LEN - 1);
       return;
     }
@@ -973,6 +1169,9 @@ void mms0_5task(const t_mcc* pp_Mcc) {
       if (MM_S_MESSAGE_HEADER* h = HeaderAt(DspList.CurList)) gs_MmsContext.p_MM_SelectedMessageHeader = h;
       return;
     case TASK_MMS_ICON_LIST_MENU: IconListMenu(a3, a4); return;
+    case TASK_MMS_MSGBOX_MESSAGE_RETRIEVED: gv_MmsContextMessageStatus = mms3_107CheckMessageStatusInMailBox(); return;
+    case TASK_MMS_MSGBOX_MESSAGE_DELETE: MessageDelete(a3); return;
+    case TASK_MMS_MSGBOX_MESSAGE_MOVE: MessageMove(a3); return;
     case TASK_MMS_MSGBOX_MESSAGE_NUMBER:
       for (u8 b : {MMS_MSGBOX_INBOX, MMS_MSGBOX_OUTBOX, MMS_MSGBOX_DRAFT, MMS_MSGBOX_MYFOLDER1})
         mms3_11ProcessMessageHeaderList(MMS_PROCESS_MESSAGE_NUMBER, b);
@@ -995,10 +1194,21 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     // ---- settings
     case TASK_MMS_SETTING_LOCATION: gv_MmsSettingLocation = static_cast<u8>(a3); return;
     case TASK_MMS_SETTINGS_PROPERTY: SettingsProperty(a3, a4); return;
+    case TASK_MMS_PROXY_NAME: {
+      char al_Title[40];
+      Reg_Draw_Title(ProfileName(gs_MMSServerProfile_Index, al_Title, sizeof al_Title), 0, 1);
+      return;
+    }
     // ---- information and indicators
     case TASK_MMS_GENERAL_INFORMATION: GeneralInformation(a3); return;
     case TASK_MMS_POPUP: Popup(a3, a4); return;
     case TASK_MMS_CONTROL_ICON: mms3_95ControlIcon(); return;
+    case TASK_MMS_MSG_NOTIFICATION_BEEP:
+      mms3_92ResetAlertParam();
+      mms3_93ControlAlert(0);
+      return;
+    case TASK_MMS_CONTROL_LOOK_FLAG: mms3_96ControlLookFlag(); return;
+    case TASK_MMS_CONTROL_MEMORY_FULL_ICON: mms3_116ControlMemoryFullIcon(); return;
     case TASK_MMS_POWER_OFF: gv_MmsIsPowerOff = 1; return;
     case TASK_MMS_STORE_DELIVERY_REPORT: StoreDeliveryReport(); return;
     case TASK_MMS_MSG_RETRIEVING_CANCEL: {

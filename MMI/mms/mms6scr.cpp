@@ -53,7 +53,8 @@ constexpr t_mcc Confirm(u16 text) { return I(MCC_CONFIRM, SG_MMS, SK_YES, SK_NO,
 // both soft keys), title.
 constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 constexpr t_mcc Edit(u16 editor, u16 title) { return I(MCC_EDIT, SG_MMS, editor, EDIT_KEYS, title); }
-enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_URL = 62 };
+enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_TIMING = 61,
+             ED_MMS_URL = 62, ED_MMS_PROFILE_NAME = 64 };
 // User waits: keys with their scripts, then the wait.
 constexpr t_mcc WaitStart() { return I(MCC_USER_EVENT_START); }
 constexpr t_mcc OnUserKey(u8 key, const t_mcc* link) { return I(MCC_USER_KEY, 6, key, 0, 0, link); }
@@ -72,7 +73,9 @@ enum : u16 {
   IF_MEMORY_FULL = 77, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104, IF_EMAIL_ADDRESS_IS_VALID = 105,
   IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_CHECK_RETRIEVING = 63, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
   IF_GENERAL_INFORMATION = 65, IF_CHECK_POPUP = 67, IF_IDLE_POPUP_FALSE = 108, IF_DELIVERY_REPORT_WAITING = 111,
-  IF_CHECK_RECEPTION = 114,
+  IF_CHECK_RECEPTION = 114, IF_MESSAGE_STATUS = 64, IF_PLAY_ERROR_INCOMPLETE = 66, IF_SESSIONS_FULL = 57,
+  IF_RECIPIENTS_VALID = 112, IF_RECIPIENT_DUPLICATED = 121, IF_SKIN_IS_BLACK = 117, IF_HEAP_FOR_PLAY = 29,
+  IF_HEAP_FOR_TRANSFER = 30,
 };
 // The pending information the pop-ups ignore; any other is an error.
 enum : u16 { MMS_INFO_IGNORED_1 = 61, MMS_INFO_IGNORED_2 = 62 };
@@ -401,6 +404,7 @@ MMS_SCRIPT(mcc_mms_menu_write_set_message_data_for_end_key) = {Task(TASK_MMS_ITE
 
 // ---------------------------------------------------------------- editor options
 
+extern const t_mcc mcc_mms_menu_write_page_effect[], mcc_mms_menu_write_text_effect[];
 extern const t_mcc mcc_mms_menu_write_send[], mcc_mms_menu_write_page_add[], mcc_mms_menu_write_item_clear[],
     mcc_mms_menu_write_page_delete_existence_check[], mcc_mms_menu_write_save[],
     mcc_mms_menu_write_preview_memory_check[];
@@ -420,11 +424,11 @@ MMS_SCRIPT(mcc_mms_menu_write_option) = {
     OnItem(0, mcc_mms_menu_write_preview_memory_check),
     OnItem(1, mcc_mms_menu_write_send),
     OnItem(2, mcc_mms_menu_write_page_add),
+    OnItem(3, mcc_mms_menu_write_page_effect),
+    OnItem(4, mcc_mms_menu_write_text_effect),
     OnItem(5, mcc_mms_menu_write_item_clear),
     OnItem(6, mcc_mms_menu_write_page_delete_existence_check),
-    OnItem(7, mcc_mms_menu_write_save),
-    // Page timing and text effect are not built: back to the options.
-    Transf(mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_write_save),
 };
 // The preview needs the engine's viewer: "Try Later" until it is built.
 MMS_SCRIPT(mcc_mms_menu_write_preview_memory_check) = {k_DropList, Report(TX_MMS_TRY_LATER),
@@ -473,6 +477,91 @@ MMS_SCRIPT(mcc_mms_menu_write_page_delete) = {
 MMS_SCRIPT(mcc_mms_menu_write_page_delete_yes) = {Task(TASK_MMS_PAGE_DELETE), Report(TX_MMS_DELETED, REPORT_INFO),
                                                   Transf(mcc_mms_menu_write)};
 MMS_SCRIPT(mcc_mms_menu_write_save) = {k_DropList, Transf(mcc_mms_menu_write_return_save_to)};
+
+// Page timing: the seconds typed (two digits, empty for none) are the
+// page's timing.
+extern const t_mcc mcc_mms_menu_write_page_effect_timing_edit_select[], mcc_mms_menu_write_page_effect_timing_edit_return[];
+MMS_SCRIPT(mcc_mms_menu_write_page_effect) = {
+    k_DropList,
+    Task(TASK_MMS_PAGE_EFFECT, 0, 5),
+    Soft(SK_SAVE, SK_MMS_EXIT),
+    Edit(ED_MMS_TIMING, TX_MMS_PAGE_TIMING),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_end_key),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_write_page_effect_timing_edit_return),
+    OnKey(K_RSOFT, mcc_mms_menu_write_page_effect_timing_edit_return),
+    Transf(mcc_mms_menu_write_page_effect_timing_edit_select),
+};
+MMS_SCRIPT(mcc_mms_menu_write_page_effect_timing_edit_select) = {Task(TASK_MMS_PAGE_EFFECT, 0, 4),
+                                                                 Transf(mcc_mms_menu_write)};
+MMS_SCRIPT(mcc_mms_menu_write_page_effect_timing_edit_return) = {Transf(mcc_mms_menu_write_option)};
+
+// Text effect: "Color" (a radio list, its first colour black, or white on
+// the dark skin) and "Style" ("Underline", a check box select turns over).
+extern const t_mcc mcc_mms_menu_write_text_effect_color[], mcc_mms_menu_write_text_effect_style[],
+    mcc_mms_menu_write_text_effect_return[], mcc_mms_menu_write_text_effect_color_when_skin_is_black[],
+    mcc_mms_menu_write_text_effect_color_when_skin_is_white[], mcc_mms_menu_write_text_effect_color_select[],
+    mcc_mms_menu_write_text_effect_color_return[], mcc_mms_menu_write_text_effect_style_select[];
+MMS_SCRIPT(mcc_mms_menu_write_text_effect) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_TEXT_EFFECT),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(2),
+    Add(0, TX_MMS_COLOR),
+    Add(1, TX_MMS_STYLE),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_text_effect_return),
+    OnKey(K_RSOFT, mcc_mms_menu_write_text_effect_return),
+    OnItem(1, mcc_mms_menu_write_text_effect_style),
+    Transf(mcc_mms_menu_write_text_effect_color),
+};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_return) = {k_DropList, Transf(mcc_mms_menu_write_option)};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color) = {
+    k_DropList,
+    If(IF_SKIN_IS_BLACK, 0, mcc_mms_menu_write_text_effect_color_when_skin_is_black),
+    Transf(mcc_mms_menu_write_text_effect_color_when_skin_is_white),
+};
+#define MMS_COLOR_LIST(first)                                                                           \
+  {k_NewScreen,   Title(TX_MMS_COLOR),      Soft(SK_SELECT, SK_MMS_EXIT), ListPlace(),                   \
+   I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, 5, 1), Add(0, first), Add(1, TX_MMS_BLUE), Add(2, TX_MMS_GREEN), \
+   Add(3, TX_MMS_RED), Add(4, TX_MMS_YELLOW), Transf(mcc_mms_menu_write_text_effect_color_select)}
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color_when_skin_is_black) = MMS_COLOR_LIST(TX_MMS_WHITE);
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color_when_skin_is_white) = MMS_COLOR_LIST(TX_MMS_BLACK);
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color_select) = {
+    Task(TASK_MMS_TEXT_EFFECT, MMS_EFFECT_COLOR, 2),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_text_effect),
+    OnKey(K_RSOFT, mcc_mms_menu_write_text_effect),
+    Transf(mcc_mms_menu_write_text_effect_color_return),
+};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_color_return) = {Task(TASK_MMS_TEXT_EFFECT, MMS_EFFECT_COLOR, 1),
+                                                           Transf(mcc_mms_menu_write_release_list_n_return_to_mms_write)};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_style) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_STYLE),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(1),
+    Add(0, TX_MMS_UNDERLINE),
+    Task(TASK_MMS_TEXT_EFFECT, MMS_EFFECT_STYLE, 2),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_text_effect),
+    OnKey(K_RSOFT, mcc_mms_menu_write_text_effect),
+    Transf(mcc_mms_menu_write_text_effect_style_select),
+};
+MMS_SCRIPT(mcc_mms_menu_write_text_effect_style_select) = {Task(TASK_MMS_TEXT_EFFECT, MMS_EFFECT_STYLE, 1),
+                                                           Transf(mcc_mms_menu_write_text_effect_style)};
 
 // ---------------------------------------------------------------- recipients and send
 
@@ -624,17 +713,42 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress) =
 };
 MMS_SCRIPT(mcc_mms_report_invalid_email) = {Report(TX_MMS_INVALID_EMAIL),
                                             Transf(mcc_mms_menu_write_send_recipients_init)};
-MMS_SCRIPT(mcc_mms_menu_write_send_recipients_set_data) = {Task(TASK_MMS_RECIPIENTS, 3),
-                                                           Transf(mcc_mms_menu_write_send_recipients_init)};
+// A duplicate of another recipient is undone with "Duplicated address".
+extern const t_mcc mcc_mms_menu_write_send_recipients_duplicated_return[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_set_data) = {
+    Task(TASK_MMS_RECIPIENTS, 3),
+    If(IF_RECIPIENT_DUPLICATED, 1, mcc_mms_menu_write_send_recipients_duplicated_return),
+    Transf(mcc_mms_menu_write_send_recipients_init)};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_duplicated_return) = {
+    Report(TX_MMS_DUPLICATED), Transf(mcc_mms_menu_write_send_recipients_init)};
 // Send: "Empty" without a recipient (staying on the recipients), else
 // the request and back as after a save.
-extern const t_mcc mcc_mms_menu_write_send_recipients_send[];
+// An address that fails the validation gives "Invalid address" (back to
+// the recipients).
+extern const t_mcc mcc_mms_menu_write_send_recipients_send_validate_address[], mcc_mms_report_invalid_address[],
+    mcc_mms_menu_write_send_recipients_send[];
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_empty_check) = {
     k_DropList,
-    If(IF_RECIPIENTS_EMPTY, 0, mcc_mms_menu_write_send_recipients_send),
+    If(IF_RECIPIENTS_EMPTY, 0, mcc_mms_menu_write_send_recipients_send_validate_address),
     Report(TX_MMS_EMPTY),
     Transf(mcc_mms_menu_write_send_recipients_init),
 };
+// Then the engine heap and the sessions: "Out of resource", "Please try
+// again".
+extern const t_mcc mcc_mms_menu_write_out_of_memory[],
+    mcc_mms_menu_write_send_recipients_send_gprs_background_max_entry[];
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_validate_address) = {
+    If(IF_RECIPIENTS_VALID, 0, mcc_mms_report_invalid_address),
+    If(IF_HEAP_FOR_TRANSFER, 1, mcc_mms_menu_write_out_of_memory),
+    If(IF_SESSIONS_FULL, 0, mcc_mms_menu_write_send_recipients_send_gprs_background_max_entry),
+    Transf(mcc_mms_menu_write_send_recipients_send),
+};
+MMS_SCRIPT(mcc_mms_menu_write_out_of_memory) = {Report(TX_MMS_OUT_OF_RESOURCE),
+                                                Transf(mcc_mms_menu_write_send_recipients_init)};
+MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_gprs_background_max_entry) = {
+    Report(TX_MMS_TRY_AGAIN), Transf(mcc_mms_menu_write_send_recipients_init)};
+MMS_SCRIPT(mcc_mms_report_invalid_address) = {Report(TX_MMS_INVALID_ADDRESS),
+                                              Transf(mcc_mms_menu_write_send_recipients_init)};
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send) = {
     Notice(TX_MMS_SEND_NOTICE),
     Bs(BSRP_MMS_EDIT_SEND),
@@ -691,12 +805,281 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_list_return) = {k_DropList, Task(TASK_MMS_MSGBOX_
 // itself is not built, so the list comes back with the cursor kept.
 extern const t_mcc mcc_mms_menu_msgbox_inbox_retrieving[], mcc_mms_menu_msgbox_inbox_retrieving_cancel[],
     mcc_mms_menu_msgbox_sending_retrieving_cancel_already_done[];
+extern const t_mcc mcc_mms_menu_msgbox_preview_init_jump_inbox[], mcc_mms_menu_msgbox_preview_set_data_init[],
+    mcc_mms_menu_msgbox_broken_message[], mcc_mms_menu_msgbox_inbox_notification_init[];
+// Opening by the message's state: in the inbox a retrieved message is
+// played, a notification opens its view, a broken one may be deleted; in
+// the other boxes every message is played.
 MMS_SCRIPT(mcc_mms_menu_msgbox_preview_init) = {
     k_DropList,
     If(IF_CHECK_RETRIEVING, 1, mcc_mms_menu_msgbox_inbox_retrieving),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_INBOX, mcc_mms_menu_msgbox_preview_init_jump_inbox),
+    Transf(mcc_mms_menu_msgbox_preview_set_data_init),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_init_jump_inbox) = {
+    Task(TASK_MMS_MSGBOX_MESSAGE_RETRIEVED),
+    If(IF_MESSAGE_STATUS, MMS_MESSAGE_DOWNLOADED, mcc_mms_menu_msgbox_preview_set_data_init),
+    If(IF_MESSAGE_STATUS, MMS_MESSAGE_STATUS_BROKEN, mcc_mms_menu_msgbox_broken_message),
+    Transf(mcc_mms_menu_msgbox_inbox_notification_init),
+};
+
+// ---------------------------------------------------------------- the viewer
+
+// "Loading..." while the viewer opens the message (the play request, then
+// the wait for the viewer's readiness); the viewer draws the slides.
+extern const t_mcc mcc_mms_menu_msgbox_preview_start[], mcc_mms_menu_msgbox_preview_start_error[],
+    mcc_mms_menu_msgbox_preview_up[], mcc_mms_menu_msgbox_preview_down[], mcc_mms_menu_msgbox_preview_left[],
+    mcc_mms_menu_msgbox_preview_right[], mcc_mms_menu_msgbox_preview_clear[], mcc_mms_menu_msgbox_preview_end[],
+    mcc_mms_menu_msgbox_option_init[];
+extern const t_mcc mcc_mms_menu_msgbox_preview_set_data_out_of_memory[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_set_data_init) = {
+    If(IF_HEAP_FOR_PLAY, 1, mcc_mms_menu_msgbox_preview_set_data_out_of_memory),
+    Notice(TX_MMS_LOADING),
     Task(TASK_MMS_ICON_LIST_MENU, 7, 6),
+    I(MCC_BSRP, SG_MMS, BSRP_MMS_CHECK_PLAY_VIEWER, 0, 0, mcc_mms_menu_msgbox_preview_start_error),
+    Transf(mcc_mms_menu_msgbox_preview_start),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_set_data_out_of_memory) = {Report(TX_MMS_OUT_OF_RESOURCE),
+                                                                  Transf(mcc_mms_menu_msgbox_list)};
+// Left and right step the slides, up and down scroll, select or SEND the
+// options, CLEAR or the right soft key back to the box, END leaves.
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_start) = {
+    WaitStart(),
+    MMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_mms_menu_msgbox_preview_end),
+    OnUserKey(K_CLEAR, mcc_mms_menu_msgbox_preview_clear),
+    OnUserKey(K_CLEAR_HELD, mcc_mms_menu_msgbox_preview_clear),
+    OnUserKey(K_RSOFT, mcc_mms_menu_msgbox_preview_clear),
+    OnUserKey(K_LSOFT, mcc_mms_menu_msgbox_option_init),
+    OnUserKey(K_INT, mcc_mms_menu_msgbox_option_init),
+    OnUserKey(K_SEND, mcc_mms_menu_msgbox_option_init),
+    OnUserKey(K_UP, mcc_mms_menu_msgbox_preview_up),
+    OnUserKey(K_DOWN, mcc_mms_menu_msgbox_preview_down),
+    OnUserKey(K_LEFT, mcc_mms_menu_msgbox_preview_left),
+    OnUserKey(K_RIGHT, mcc_mms_menu_msgbox_preview_right),
+    Wait(),
+    k_Exit,
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_up) = {Task(TASK_MMS_PREVIEW_DISP_SCREEN_UP),
+                                              Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_down) = {Task(TASK_MMS_PREVIEW_DISP_SCREEN_DOWN),
+                                                Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_left) = {Task(TASK_MMS_PREVIEW_DISP_SCREEN_LEFT),
+                                                Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_right) = {Task(TASK_MMS_PREVIEW_DISP_SCREEN_RIGHT),
+                                                 Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_clear) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+                                                 Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_end) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 7), k_Exit};
+// The viewer refused: an incomplete message may be deleted, any other
+// error "Unable to process".
+extern const t_mcc mcc_mms_menu_msgbox_preview_start_error_incomplete[], mcc_mms_menu_msgbox_option_deleted[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_start_error) = {
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+    If(IF_PLAY_ERROR_INCOMPLETE, 0, mcc_mms_menu_msgbox_preview_start_error_incomplete),
+    Report(TX_MMS_UNABLE_TO_PROCESS),
     Transf(mcc_mms_menu_msgbox_list),
 };
+MMS_SCRIPT(mcc_mms_menu_msgbox_preview_start_error_incomplete) = {
+    Report(TX_MMS_INCOMPLETE),
+    Confirm(TX_MMS_DELETE_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_list),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_list),
+    Transf(mcc_mms_menu_msgbox_option_deleted),
+};
+// A message the store cannot read: "No name", "Delete" or "Exit".
+MMS_SCRIPT(mcc_mms_menu_msgbox_broken_message) = {
+    I(MCC_CONFIRM, SG_MMS, SK_DELETE, SK_MMS_EXIT, TX_MMS_NO_NAME, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_list),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_list),
+    Transf(mcc_mms_menu_msgbox_option_deleted),
+};
+
+// ---------------------------------------------------------------- box options
+
+// The options of the message played (list 6 by box); back returns to the
+// viewer, END leaves it.
+extern const t_mcc mcc_mms_menu_inbox_option_index[], mcc_mms_menu_outbox_option_index[],
+    mcc_mms_menu_draft_option_index[], mcc_mms_menu_myfolder1_option_index[], mcc_mms_menu_msgbox_option[],
+    mcc_mms_menu_msgbox_release_list_n_return_preview[], mcc_mms_menu_msgbox_release_n_exit[],
+    mcc_mms_menu_msgbox_option_delete[], mcc_mms_menu_msgbox_option_replay[],
+    mcc_mms_menu_msgbox_option_return_to_option[], mcc_mms_menu_msgbox_option_showdetail_init[],
+    mcc_mms_menu_msgbox_option_showdetail[], mcc_mms_menu_msgbox_option_movemsg_media_myfolder1[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_init) = {Transf(mcc_mms_menu_msgbox_option)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option) = {
+    k_NewScreen,
+    Title(TX_MMS_OPTIONS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_MSGBOX_OPTIONS),
+    PutBack(MMS_LIST_MSGBOX_OPTIONS),
+    k_ShowList,
+    Remember(MMS_LIST_MSGBOX_OPTIONS),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_msgbox_release_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_release_list_n_return_preview),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_release_list_n_return_preview),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_OUTBOX, mcc_mms_menu_outbox_option_index),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_DRAFT, mcc_mms_menu_draft_option_index),
+    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_MYFOLDER1, mcc_mms_menu_myfolder1_option_index),
+    Transf(mcc_mms_menu_inbox_option_index),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_release_list_n_return_preview) = {k_DropList,
+                                                                 Transf(mcc_mms_menu_msgbox_preview_start)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_release_n_exit) = {k_DropList, Task(TASK_MMS_ICON_LIST_MENU, 7, 7), k_Exit};
+// An option whose flow is not built yet: back to the options.
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_return_to_option) = {k_DropList, Transf(mcc_mms_menu_msgbox_option)};
+// Inbox: Delete, Replay, Reply, Reply all, Forward, Call back, Save media,
+// Cut address, Properties, Move to My folder.
+MMS_SCRIPT(mcc_mms_menu_inbox_option_index) = {
+    OnItem(0, mcc_mms_menu_msgbox_option_delete),
+    OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(8, mcc_mms_menu_msgbox_option_showdetail_init),
+    OnItem(9, mcc_mms_menu_msgbox_option_movemsg_media_myfolder1),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// Outbox: Delete, Replay, Send, Properties, Move to My folder.
+MMS_SCRIPT(mcc_mms_menu_outbox_option_index) = {
+    OnItem(0, mcc_mms_menu_msgbox_option_delete),
+    OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(3, mcc_mms_menu_msgbox_option_showdetail_init),
+    OnItem(4, mcc_mms_menu_msgbox_option_movemsg_media_myfolder1),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// Draft: Send, Replay, Delete, Properties.
+MMS_SCRIPT(mcc_mms_menu_draft_option_index) = {
+    OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(2, mcc_mms_menu_msgbox_option_delete),
+    OnItem(3, mcc_mms_menu_msgbox_option_showdetail_init),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// My folder: Delete, Replay, Send, Save media, Cut address, Properties.
+MMS_SCRIPT(mcc_mms_menu_myfolder1_option_index) = {
+    OnItem(0, mcc_mms_menu_msgbox_option_delete),
+    OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(5, mcc_mms_menu_msgbox_option_showdetail_init),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// Move to My folder: "Moving", the location rewritten, "Moved", the box
+// listed again.
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_movemsg_media_myfolder1) = {
+    k_DropList,
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+    Notice(TX_MMS_MOVING),
+    Task(TASK_MMS_MSGBOX_MESSAGE_MOVE, MMS_MSGBOX_MYFOLDER1),
+    Report(TX_MMS_MOVED, REPORT_INFO),
+    Transf(mcc_mms_menu_msgbox_init),
+};
+// Properties: the message's detail lines under "Properties", "Exit" only.
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_showdetail_init) = {k_DropList, Task(TASK_MMS_SHOWDETAIL, 0),
+                                                          Transf(mcc_mms_menu_msgbox_option_showdetail)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_showdetail) = {
+    k_NewScreen,
+    Title(TX_MMS_PROPERTIES),
+    Soft(0, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_SHOWDETAIL, 5),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_msgbox_release_n_exit),
+    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+};
+// Replay: the viewer closed and the message played again.
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_replay) = {k_DropList, Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+                                                 Transf(mcc_mms_menu_msgbox_preview_set_data_init)};
+// Delete: "Delete?", then the delete request, "Deleted" and the box listed
+// again (its list request follows the delete in the controller's queue).
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_delete) = {
+    k_DropList,
+    Confirm(TX_MMS_DELETE_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_msgbox_preview_end),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_option),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_option),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+    Transf(mcc_mms_menu_msgbox_option_deleted),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_deleted) = {
+    Notice(TX_MMS_DELETING),
+    Task(TASK_MMS_MSGBOX_MESSAGE_DELETE, MMS_EDITOR_NONE),
+    Report(TX_MMS_DELETED, REPORT_INFO),
+    Transf(mcc_mms_menu_msgbox_init),
+};
+
+// ---------------------------------------------------------------- notification view
+
+// A notification: its lines under "Msg. Notification"; options Retrieve
+// and Delete.
+extern const t_mcc mcc_mms_menu_msgbox_inbox_notification[], mcc_mms_menu_msgbox_inbox_notification_option[],
+    mcc_mms_menu_msgbox_inbox_notification_back[],
+    mcc_mms_menu_msgbox_inbox_notification_option_retrieve_memory_check[],
+    mcc_mms_menu_msgbox_inbox_notification_option_delete[],
+    mcc_mms_menu_msgbox_inbox_notification_option_retrieve_gprs_background_max_entry[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_init) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 10),
+                                                           Transf(mcc_mms_menu_msgbox_inbox_notification)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification) = {
+    k_NewScreen,
+    Title(TX_MMS_MSG_NOTIFICATION),
+    Soft(SK_OPTIONS, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 11),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_inbox_notification_back),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_inbox_notification_back),
+    Transf(mcc_mms_menu_msgbox_inbox_notification_option),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_back) = {k_DropList, Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_OPTIONS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(2),
+    Add(0, TX_MMS_RETRIEVE_ITEM),
+    Add(1, TX_MMS_DELETE),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_inbox_notification_back),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_inbox_notification_back),
+    OnItem(1, mcc_mms_menu_msgbox_inbox_notification_option_delete),
+    Transf(mcc_mms_menu_msgbox_inbox_notification_option_retrieve_memory_check),
+};
+// Retrieve: the memory and the sessions checked, then the retrieval
+// queued in the background.
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option_retrieve_memory_check) = {
+    k_DropList,
+    If(IF_HEAP_FOR_TRANSFER, 1, mcc_mms_menu_msgbox_preview_set_data_out_of_memory),
+    If(IF_MEMORY_FULL, 1, mcc_mms_memory_full),
+    If(IF_SESSIONS_FULL, 0, mcc_mms_menu_msgbox_inbox_notification_option_retrieve_gprs_background_max_entry),
+    Notice(TX_MMS_RETRIEVE_ITEM),
+    Bs(BSRP_MMS_GET_MESSAGE),
+    Transf(mcc_mms_menu_msgbox_list),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option_retrieve_gprs_background_max_entry) = {
+    Report(TX_MMS_TRY_AGAIN), Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option_delete) = {
+    k_DropList,
+    Confirm(TX_MMS_DELETE_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_msgbox_inbox_notification_init),
+    OnKey(K_RSOFT, mcc_mms_menu_msgbox_inbox_notification_init),
+    Transf(mcc_mms_menu_msgbox_option_deleted),
+};
+
+// An unplayable sound of the message played.
+MMS_SCRIPT(mcc_mms_notsupport_soundfile_display) = {Report(TX_MMS_NOT_SUPPORTED_SOUND), k_Exit};
 // A retrieval running: "MMS retrieving...", then the offer to cancel it.
 MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_retrieving) = {
     Report(TX_MMS_RETRIEVING, REPORT_INFO),
@@ -798,7 +1181,7 @@ MMS_SCRIPT(mcc_mms_menu_delete_all_msg_deleted) = {Task(TASK_MMS_MSGBOX_MESSAGE_
 // ---------------------------------------------------------------- settings
 
 extern const t_mcc mcc_mms_menu_setting_network_server_settings_change_url[], mcc_mms_menu_setting_send[],
-    mcc_mms_menu_setting_recceive[];
+    mcc_mms_menu_setting_recceive[], mcc_mms_menu_setting_network[];
 MMS_SCRIPT(mcc_mms_menu_setting) = {
     k_NewScreen,
     Title(TX_MMS_SETTINGS),
@@ -807,7 +1190,7 @@ MMS_SCRIPT(mcc_mms_menu_setting) = {
     NewList(3),
     Add(0, TX_MMS_SEND_SETTINGS),
     Add(1, TX_MMS_RECEIVE_SETTINGS),
-    Add(2, TX_MMS_SERVER_URL),
+    Add(2, TX_MMS_PROFILES),
     k_FirstRow,
     k_ShowList,
     TakeKey(),
@@ -816,7 +1199,7 @@ MMS_SCRIPT(mcc_mms_menu_setting) = {
     OnKey(K_RSOFT, mcc_mms_release_list_n_retmenu1),
     OnItem(0, mcc_mms_menu_setting_send),
     OnItem(1, mcc_mms_menu_setting_recceive),
-    Transf(mcc_mms_menu_setting_network_server_settings_change_url),
+    Transf(mcc_mms_menu_setting_network),
 };
 MMS_SCRIPT(mcc_mms_menu_setting_back) = {k_DropList, Transf(mcc_mms_menu_setting)};
 
@@ -938,8 +1321,112 @@ MMS_SCRIPT(mcc_mms_menu_setting_recceive_report_allowed) =
     MMS_SETTING_LIST(15, TX_MMS_REPORT_ALLOWED, 2, mcc_mms_menu_setting_recceive_back,
                      mcc_mms_menu_setting_recceive_set, Add(0, TX_MMS_OFF), Add(1, TX_MMS_ON));
 
-// The server URL of the profile shown.
-extern const t_mcc mcc_mms_menu_setting_network_server_settings_change_url_set_data[];
+// Profiles: "Current profile" (a radio list of the five, the choice
+// stored, "Current profile changed") and "Profile setting" (a profile
+// chosen, then its name and server URL).
+extern const t_mcc mcc_mms_menu_setting_network_server_current[], mcc_mms_menu_setting_network_proxy_dynmenu[],
+    mcc_mms_menu_setting_network_back[], mcc_mms_menu_setting_network_server_current_set[],
+    mcc_mms_menu_setting_network_proxy_selected[], mcc_mms_menu_setting_network_server_settings_change[],
+    mcc_mms_menu_setting_network_server_settings_change_name[],
+    mcc_mms_menu_setting_network_server_settings_change_name_set_data[],
+    mcc_mms_menu_setting_network_server_settings_back[],
+    mcc_mms_menu_setting_network_server_settings_change_url_set_data[];
+MMS_SCRIPT(mcc_mms_menu_setting_network) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_PROFILES),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(2),
+    Add(0, TX_MMS_CURRENT_PROFILE),
+    Add(1, TX_MMS_PROFILE_SETTING),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_back),
+    OnItem(1, mcc_mms_menu_setting_network_proxy_dynmenu),
+    Transf(mcc_mms_menu_setting_network_server_current),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_back) = {k_DropList, Transf(mcc_mms_menu_setting_network)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_current) = {
+    k_DropList,
+    Task(TASK_MMS_SETTING_LOCATION, 17),
+    k_NewScreen,
+    Title(TX_MMS_CURRENT_PROFILE),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_SERVER_PROFILES),
+    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 2),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_network_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_back),
+    Transf(mcc_mms_menu_setting_network_server_current_set),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_current_set) = {
+    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1), Report(TX_MMS_CURRENT_PROFILE_CHANGED, REPORT_INFO),
+    Transf(mcc_mms_menu_setting_network_back)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_proxy_dynmenu) = {
+    k_DropList,
+    Task(TASK_MMS_SETTING_LOCATION, 16),
+    k_NewScreen,
+    Title(TX_MMS_PROFILE_SETTING),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_PROFILE_NAMES),
+    Task(TASK_MMS_SETTINGS_PROPERTY, 0, 2),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_network_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_back),
+    Transf(mcc_mms_menu_setting_network_proxy_selected),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_proxy_selected) = {Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1),
+                                                          Transf(mcc_mms_menu_setting_network_server_settings_change)};
+// One profile, under its name: "Profile name", "Server URL"; "GPRS
+// setting" and "Bearer" are not built (back to this menu).
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change) = {
+    k_DropList,
+    k_NewScreen,
+    Task(TASK_MMS_PROXY_NAME),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(4),
+    Add(0, TX_MMS_PROFILE_NAME),
+    Add(1, TX_MMS_SERVER_URL),
+    Add(2, TX_MMS_GPRS_SETTING),
+    Add(3, TX_MMS_BEARER),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_network_server_settings_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_back),
+    OnItem(0, mcc_mms_menu_setting_network_server_settings_change_name),
+    OnItem(1, mcc_mms_menu_setting_network_server_settings_change_url),
+    Transf(mcc_mms_menu_setting_network_server_settings_change),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_back) = {k_DropList,
+                                                                Transf(mcc_mms_menu_setting_network_proxy_dynmenu)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_name) = {
+    k_DropList,
+    Task(TASK_MMS_SETTINGS_PROPERTY, 18, 2),
+    Soft(SK_SAVE, SK_MMS_EXIT),
+    Edit(ED_MMS_PROFILE_NAME, TX_MMS_PROFILE_NAME),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_exit),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_setting_network_server_settings_change),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_change),
+    Transf(mcc_mms_menu_setting_network_server_settings_change_name_set_data),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_name_set_data) = {
+    Task(TASK_MMS_SETTINGS_PROPERTY, 18, 1), Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_menu_setting_network_server_settings_change)};
+// The server URL of the profile chosen.
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url) = {
     k_DropList,
     Task(TASK_MMS_SETTINGS_PROPERTY, 19, 2),
@@ -947,12 +1434,13 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url) = {
     Edit(ED_MMS_URL, TX_MMS_SERVER_URL),
     TakeKey(),
     OnKey(K_END, mcc_mms_exit),
-    OnKey(K_CLEAR_HELD, mcc_mms_menu_setting),
-    OnKey(K_RSOFT, mcc_mms_menu_setting),
+    OnKey(K_CLEAR_HELD, mcc_mms_menu_setting_network_server_settings_change),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_change),
     Transf(mcc_mms_menu_setting_network_server_settings_change_url_set_data),
 };
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url_set_data) = {
-    Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1), Report(TX_MMS_SAVED, REPORT_INFO), Transf(mcc_mms_menu_setting)};
+    Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1), Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_menu_setting_network_server_settings_change)};
 
 // ---------------------------------------------------------------- indications
 

@@ -78,6 +78,8 @@ extern u32 gv_MmsDefaultPictureSize[MMS_PICTURE_SLOTS];
 extern bool gv_MmsDefaultPictureDRM[MMS_PICTURE_SLOTS];
 // The page text kept while the text options are open.
 extern char ga_MmsMessageBackup[MMS_TEXT_MAX + 1];
+// The name of the recipient being edited (the shared recipient-name buffer).
+extern char ga_MmsRecipientName[MMS_ADDRESS_LEN];
 // Files of the picture folder at the last read of its table.
 extern u32 gv_MmsPictureMaxData;
 // The editor's mode and send type (TASK_MMS_EDIT_MODE).
@@ -138,3 +140,15 @@ enum : u16 {
   TX_MMS_AFTER_12_HOURS, TX_MMS_AFTER_1_DAY, TX_MMS_AFTER_3_DAYS, TX_MMS_AFTER_1_WEEK, TX_MMS_AFTER_1_MONTH,
   TX_MMS_HIDING_WARNING, TX_MMS_END,
 };
+// Texts of the viewer, the notification view and the send checks.
+enum : u16 {
+  TX_MMS_MSG_NOTIFICATION = 3570, TX_MMS_RETRIEVE_ITEM, TX_MMS_UNABLE_TO_PROCESS, TX_MMS_INCOMPLETE,
+  TX_MMS_INVALID_ADDRESS, TX_MMS_NO_NAME, TX_MMS_TRY_AGAIN, TX_MMS_COLOR, TX_MMS_STYLE, TX_MMS_WHITE,
+  TX_MMS_BLACK, TX_MMS_BLUE, TX_MMS_GREEN, TX_MMS_RED, TX_MMS_YELLOW, TX_MMS_UNDERLINE, TX_MMS_FROM, TX_MMS_DATE,
+  TX_MMS_SIZE, TX_MMS_MOVING, TX_MMS_MOVED, TX_MMS_CURRENT_PROFILE, TX_MMS_PROFILE_SETTING,
+  TX_MMS_CURRENT_PROFILE_CHANGED, TX_MMS_PROFILE_NAME, TX_MMS_GPRS_SETTING, TX_MMS_BEARER, TX_MMS_END2,
+};
+// Text effect selectors (TASK_MMS_TEXT_EFFECT a3) and the style's
+// underline bit.
+enum : u8 { MMS_EFFECT_COLOR = 1, MMS_EFFECT_SIZE = 2, MMS_EFFECT_STYLE = 3, MMS_EFFECT_ALIGN = 4 };
+enum : u8 { MMS_STYLE_UNDERLINE = 0x40 };

@@ -23,10 +23,14 @@ enum : t_OperationType {
   MAPI_MMSCTR_DELETE_TEMPLATES_REQ = 0x7E40,
   MAPI_MMSCTR_TERMINATE_REQ = 0x7E48,
   MAPI_MMSCTR_DAL_POST_MSG = 0x7E53,
+  MAPI_MMSCTR_EV_INITIALISE_REQ = 0x7E58,
+  MAPI_MMSCTR_EV_UNINITIALISE_REQ = 0x7E60,
+  MAPI_MMSCTR_EV_CREATE_DOC_REQ = 0x7E68,
   MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ = 0x7E70,
   MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ = 0x7E78,
   MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ = 0x7E80,
   MAPI_MMSCTR_EV_OPEN_DOC_REQ = 0x7E88,
+  MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ = 0x7E90,
   MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ = 0x7E98,
   MAPI_MMSCTR_MM_RETRIEVE_MESSAGE_HEADER_REQ = 0x7EA0,
   MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ = 0x7EA8,
@@ -149,6 +153,14 @@ struct t_mmsctr_GetExtractableListReq {
   t_MsgHeader s_MsgHeader;
   u32 v_ExtractRange;  // EV_E_EXTRACT_RANGE
   EV_S_EXTRACTABLE_IN_MESSAGE* p_ExtractableInMessage;
+};
+struct EV_S_SLIDE_INFO;
+// The current slide's timing and effects, and the objects it holds (the
+// MMI keeps both records until the answer).
+struct t_mmsctr_SlideInfoReq {
+  t_MsgHeader s_MsgHeader;
+  EV_S_SLIDE_INFO* p_SlideInfo;
+  MDword* p_ObjectStatus;
 };
 struct t_mmsctr_InsertObjectReq {
   t_MsgHeader s_MsgHeader;

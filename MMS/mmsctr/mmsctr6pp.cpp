@@ -100,6 +100,67 @@ const t_OperationDescriptor* mmsctr1_3SemEVPlayMessage(t_RtkObject* pp_Object) {
   return nullptr;
 }
 
+// ---- Editor and viewer documents -----------------------------------------------------------
+
+namespace {
+// The object manager stays open for the document until the editor's end.
+void OpenObjectManager() {
+  if (gv_MmsctrOmOpened) return;
+  const V3_ESTATUS r = OM_Initialise();
+  gv_MmsctrOmOpened = r == V3_ENoError || r == V3_EInvalidState;
+}
+}  // namespace
+
+const t_OperationDescriptor* mmsctr2_0SemEVCreateDoc(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_HandleReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  t_MMIEventStruct* e = mmsctr_Handle(m->p_MMIEventHandle, mmsctr8_50MMIEventHandler);
+  if (e == nullptr) {
+    Answer(MAPI_MMSCTR_EV_CREATE_DOC_REQ, V3_EBadArgument);
+    return nullptr;
+  }
+  OpenObjectManager();
+  Answer(MAPI_MMSCTR_EV_CREATE_DOC_REQ,
+         EV_CreateDocument(&e->s_EventHandle, static_cast<MESSAGE_TYPE>(e->v_MessageType), e->v_MessageId));
+  return nullptr;
+}
+
+// The document of a message to forward; its end comes through the MMI
+// handler. A call refused at once is answered at once, as a play is: the
+// MMI waits for the answer.
+const t_OperationDescriptor* mmsctr1_4SemEVOpenDoc(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_HandleReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  t_MMIEventStruct* e = mmsctr_Handle(m->p_MMIEventHandle, mmsctr8_50MMIEventHandler);
+  if (e == nullptr) return nullptr;
+  OpenObjectManager();
+  const V3_ESTATUS r = EV_OpenDocument(&e->s_EventHandle, e->v_InMessageId, e->v_OutMessageId);
+  if (r != V3_ENoError)
+    mmsctr_EventReply(mmsctr_Cnf(MAPI_MMSCTR_EV_OPEN_DOC_REQ), V3_EBNX_OpError, 0, r, &e->s_EventHandle, r);
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr2_5SemEVInitialise(t_RtkObject* pp_Object) {
+  if (mmsctr_Body<t_MsgHeader>(pp_Object) == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_EV_INITIALISE_REQ, EV_Initialize());
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr2_6SemEVUnInitialise(t_RtkObject* pp_Object) {
+  if (mmsctr_Body<t_MsgHeader>(pp_Object) == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_EV_UNINITIALISE_REQ, EV_Uninitialize());
+  return nullptr;
+}
+
+const t_OperationDescriptor* mmsctr1_7SemEVGetCurrentSlideInfo(t_RtkObject* pp_Object) {
+  const auto* m = mmsctr_Body<t_mmsctr_SlideInfoReq>(pp_Object);
+  if (m == nullptr) return nullptr;
+  Answer(MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ, m->p_SlideInfo != nullptr && m->p_ObjectStatus != nullptr
+                                                        ? EV_GetCurrentSlideInfo(m->p_SlideInfo, m->p_ObjectStatus)
+                                                        : V3_EBadArgument);
+  return nullptr;
+}
+
 const t_OperationDescriptor* mmsctr2_1SemEVReadExtractableItem(t_RtkObject* pp_Object) {
   const auto* m = mmsctr_Body<t_mmsctr_ReadExtractableItemReq>(pp_Object);
   if (m == nullptr) return nullptr;

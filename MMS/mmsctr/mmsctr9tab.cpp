@@ -1,7 +1,5 @@
 // State tables of the MMS controller and of PROCESS_MMSPCI. Default rows
-// have no handler: an operation not listed is dropped. Of the editor and
-// viewer requests only play, open, insert and the extractable items are
-// served.
+// have no handler: an operation not listed is dropped.
 #include "mmsctr0int.h"
 #include "spvmsgi.h"
 
@@ -28,9 +26,14 @@ const t_OperationDescriptor a_mmsctr_Idle[] = {
     ROW(MAPI_MMSCTR_GET_MESSAGE_REQ, mmsctr1_7SemGetMessage),
     ROW(MMSDAL_POST_RTOS_MSG, mmsdal1_3PostRTOSMsg),
     ROW(MAPI_MMSCTR_DAL_POST_MSG, mmsctr1_10SemDalPostMsg),
+    ROW(MAPI_MMSCTR_EV_CREATE_DOC_REQ, mmsctr2_0SemEVCreateDoc),
     ROW(MAPI_MMSCTR_EV_READ_EXTRACTABLE_ITEM_REQ, mmsctr2_1SemEVReadExtractableItem),
     ROW(MAPI_MMSCTR_EV_GET_EXTRACTABLE_LIST_REQ, mmsctr2_2SemEVGetExtractableList),
     ROW(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, mmsctr1_3SemEVPlayMessage),
+    ROW(MAPI_MMSCTR_EV_OPEN_DOC_REQ, mmsctr1_4SemEVOpenDoc),
+    ROW(MAPI_MMSCTR_EV_INITIALISE_REQ, mmsctr2_5SemEVInitialise),
+    ROW(MAPI_MMSCTR_EV_UNINITIALISE_REQ, mmsctr2_6SemEVUnInitialise),
+    ROW(MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ, mmsctr1_7SemEVGetCurrentSlideInfo),
     ROW(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ, mmsctr1_8SemEVInsertObjectByName),
     ROW(MAPI_MMSCTR_MM_RETRIEVE_MESSAGE_HEADER_REQ, mmsctr3_0SemMMRetrieveMessageHeader),
     ROW(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, mmsctr3_1SemMMCreateMessageEntry),

@@ -1,12 +1,14 @@
 // A key on the MMS screens, from the key message to the redrawn screen and
 // the panel transfer: DOWN in the editor (the item moves, title and soft
-// keys drawn again) and DOWN in the main menu's list.
+// keys drawn again), DOWN in the main menu's list and in a box list of 20
+// messages.
 #include <benchmark/benchmark.h>
 
 #include "hostlcd.h"
 #include "hsc.h"
 #include "lk5menu.h"
 #include "lk8nav.h"
+#include "mmsbox.h"
 #include "mmstask.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -16,7 +18,7 @@ void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 u8 IsTraceEnable() { return 0; }
 void mms18_208S2M_Trace(u16, const char*) {}
 
-extern const t_mcc mcc_mms_menu_write[], mcc_mms_main_menu[];
+extern const t_mcc mcc_mms_menu_write[], mcc_mms_main_menu[], mcc_mms_menu_msgbox_list[];
 
 namespace {
 
@@ -63,6 +65,28 @@ BENCHMARK(BM_MmsEditorDown);
 
 void BM_MmsMainMenuDown(benchmark::State& state) { KeyOn(state, mcc_mms_main_menu, LK_K_DOWN); }
 BENCHMARK(BM_MmsMainMenuDown);
+
+// The inbox's view of 20 messages, each with a sender and a subject.
+void BM_MmsBoxListDown(benchmark::State& state) {
+  static UCS2 from[] = {'1', '0', '0', '2', '/', 'T', 0}, subject[] = {'H', 'o', 'l', 'i', 'd', 'a', 'y', 0};
+  static MM_S_MESSAGE_HEADER headers[20];
+  static t_MmsSortingMessageHeaderList view[20];
+  for (u32 i = 0; i < 20; ++i) {
+    headers[i] = {};
+    headers[i].id = i + 1;
+    headers[i].messageTypeHeader.mms.pFrom = from;
+    headers[i].messageTypeHeader.mms.pSubject = subject;
+    view[i].p_Header = &headers[i];
+  }
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+  gp_SortingMessageHeaderList = view;
+  gv_SortingMessageHeaderNumber = 20;
+  KeyOn(state, mcc_mms_menu_msgbox_list, LK_K_DOWN);
+  gp_SortingMessageHeaderList = nullptr;
+  gv_SortingMessageHeaderNumber = 0;
+  gs_MmsContext = {};
+}
+BENCHMARK(BM_MmsBoxListDown);
 
 }  // namespace
 BENCHMARK_MAIN();

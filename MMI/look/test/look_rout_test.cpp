@@ -1008,13 +1008,26 @@ TEST_F(Rout, ADueAlarmStopsThePreviousOneUnlessInADataCall) {
   EXPECT_EQ(g_Started.front(), mcc_org_alarm_event_ind);
 }
 
+// The MMS processes' messages go to the module, then by primitive: 14 runs
+// the notification; 12 (a result), 24 and 28 (pop-ups) pass on, and the
+// root starts the controller's result pop-ups (12) and the unplayable
+// sound's report (28).
 TEST_F(Rout, MessagesOfTheMmsProcessesGoToTheModuleByPrimitive) {
   EXPECT_EQ(Routed(Msg(14 << 3 | 3, 77)), 1);
   EXPECT_EQ(g_Started, Scripts{mcc_mms_notification});
   EXPECT_EQ(Routed(Msg(24 << 3 | 3, 80)), 2);
   EXPECT_EQ(Routed(Msg(28 << 3 | 3, 77)), 2);
-  EXPECT_EQ(Routed(Msg(12 << 3 | 3, 77)), 1);
+  EXPECT_EQ(Routed(Msg(12 << 3 | 3, 77)), 2);
   EXPECT_EQ(g_Started.size(), 1u);
+  g_Started.clear();
+  Dispatch(Msg(12 << 3 | 3, 77));
+  EXPECT_EQ(g_Started, Scripts{mcc_mms_general_information});
+  g_Started.clear();
+  Dispatch(Msg(28 << 3 | 3, 77));
+  EXPECT_EQ(g_Started, Scripts{mcc_mms_notsupport_soundfile_display});
+  g_Started.clear();
+  Dispatch(Msg(24 << 3 | 3, 80));  // the scheduler's: no pop-up of the root
+  EXPECT_TRUE(g_Started.empty());
 }
 
 // ---------------------------------------------------------------- root

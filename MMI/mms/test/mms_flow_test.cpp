@@ -19,6 +19,9 @@
 #include "lk8screen.h"
 #include "lkflow.h"
 #include "mmsbox.h"
+#include "mmscommon.h"
+#include "mmsreply.h"
+#include "mmssm.h"
 #include "mmstask.h"
 #include "spvtest.h"
 
@@ -37,7 +40,13 @@ extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_w
     mcc_mms_menu_write_send_recipients_set_data[], mcc_mms_menu_write_set_message_data[],
     mcc_mms_menu_write_set_subject_data[], mcc_mms_menu_write_return_save_to[], mcc_mms_menu_delete_all_msg[],
     mcc_mms_menu_setting[], mcc_mms_menu_write_send_recipients_empty_options[], mcc_mms_menu_msgbox_list[],
-    mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress[];
+    mcc_mms_menu_write_send_recipients_check_validity_of_email_eddress[], mcc_mms_menu_msgbox_preview_start[],
+    mcc_mms_menu_msgbox_option[], mcc_mms_menu_msgbox_inbox_notification[],
+    mcc_mms_menu_msgbox_inbox_notification_option[], mcc_mms_menu_msgbox_option_showdetail[],
+    mcc_mms_menu_write_page_effect[], mcc_mms_menu_write_page_effect_timing_edit_select[],
+    mcc_mms_menu_write_text_effect[], mcc_mms_menu_write_text_effect_color[], mcc_mms_menu_write_text_effect_style[],
+    mcc_mms_menu_setting_network[], mcc_mms_menu_setting_network_server_settings_change[],
+    mcc_mms_menu_setting_network_server_settings_change_name_set_data[], mcc_mms_menu_delete_all_msg_init[];
 
 namespace {
 
@@ -46,16 +55,17 @@ const t_hostbus_Device k_Watchdog = {"watchdog", nullptr, nullptr, nullptr, Igno
 
 bool g_Idle = true;
 u16 g_Stored = 0;
+u32 g_Heap = 1u << 20;  // the engine's free memory
 const t_mms_ControllerLink k_Controller = {
     [] {}, [](u8 f) { return f; }, [] { return g_Stored; }, [] { return g_Idle; },
-    [](u32* l, u32* t) { *l = *t = 1u << 20; },
+    [](u32* l, u32* t) { *l = *t = g_Heap; },
 };
 
 class Flows : public spvtest::SpvTest {
  protected:
   void SetUp() override {
     SpvTest::SetUp();
-    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP, PROCESS_MMS})
+    for (u8 p : {PROCESS_HSC, PROCESS_MEL, PROCESS_EDP, PROCESS_MMS, PROCESS_MMSSM})
       s_ProcessImplementationTable[p] = s_ProcessImplementationTable[PROCESS_HAU];
     hostbus_Attach(&k_Watchdog, DIN_REG_WATCHDOG, DIN_REG_WATCHDOG + 1);
     RtkInitSem(64, 1, 1);
@@ -67,6 +77,7 @@ class Flows : public spvtest::SpvTest {
     std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
     g_Idle = true;
     g_Stored = 0;
+    g_Heap = 1u << 20;
     gp_mms_Controller = &k_Controller;
     g_Traces.clear();
   }
@@ -139,6 +150,19 @@ class Flows : public spvtest::SpvTest {
     lk3_2WriteEditBuffer(pp_Text);
     t_mcc m{MCC_TASK, SG_MMS, TASK_MMS_ITEM_SET_DATA, MMS_ITEM_SUBJECT, 0, nullptr, 0};
     mms0_5task(&m);
+  }
+  // The engine events the MMI posted since the last call (with their
+  // second parameter when asked).
+  std::vector<u16> Posts(std::vector<u32>* pp_Params = nullptr) {
+    std::vector<u16> v;
+    for (const spvtest::Received& r : got)
+      if (r.op == MAPI_MMSCTR_DAL_POST_MSG) {
+        const auto* m = reinterpret_cast<const t_mmsctr_DalPostMsg*>(r.bytes.data());
+        v.push_back(m->v_EventId);
+        if (pp_Params != nullptr) pp_Params->push_back(m->v_MessageParam);
+      }
+    got.clear();
+    return v;
   }
   static void OpenEditor() {
     Start(mcc_mms_main_menu);
@@ -271,6 +295,82 @@ TEST_F(Flows, EditorOptions) {
   }
 }
 
+// Page timing: the seconds typed become the page's timing, shown in the
+// options. Text effect: the colour list (its first colour by the skin, the
+// cursor on the stored one) and the underline check box; each change goes
+// to the engine as the slide's colours and format.
+TEST_F(Flows, PageTimingAndTextEffects) {
+  OpenEditor();
+  Keys({LK_K_RSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_page_effect));
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SAVE, SK_EXIT}));
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "0");
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("5");
+  Start(mcc_mms_menu_write_page_effect_timing_edit_select);
+  EXPECT_EQ(gp_MmsEditPage->p_Page->s_PageEffect.v_Timing, 5);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
+  Press(LK_K_RSOFT);
+  EXPECT_STREQ(DspList.pList[3].pValue, "5 Sec");
+  Press(LK_K_CLEAR);
+
+  struct Case {
+    u8 pattern;   // LcdPattern
+    u8 downs;     // rows down in the colour list
+    const char* first;
+    u8 color;
+    u32 rgb;
+  };
+  for (const Case& c : {Case{0, 2, "White", 2, 0x07E0}, Case{1, 4, "Black", 4, 0xFFE0}, Case{1, 0, "Black", 0, 0}}) {
+    SCOPED_TRACE(int(c.downs));
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    LcdPattern = c.pattern;
+    Keys({LK_K_RSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_text_effect));
+    EXPECT_EQ(Title(), "Text effect");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Color", "Style"}));
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Title(), "Color");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{c.first, "Blue", "Green", "Red", "Yellow"}));
+    EXPECT_EQ(DspList.CurList, gp_MmsEditPage->p_Page->s_TextEffect.v_Color) << "on the stored colour";
+    const u16 at = DspList.CurList;
+    Keys(c.downs >= at ? std::vector<u8>(c.downs - at, LK_K_DOWN) : std::vector<u8>(at - c.downs, LK_K_UP));
+    got.clear();
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(gp_MmsEditPage->p_Page->s_TextEffect.v_Color, c.color);
+    std::vector<u32> params;
+    EXPECT_EQ(Posts(&params), (std::vector<u16>{V3_EBNX_SetTextForegroundColour, V3_EBNX_SetTextBackgroundColour,
+                                                V3_EBNX_SetTextFormat}));
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_EQ(params[0], c.rgb);
+    EXPECT_EQ(params[1], 0xFFFFu);
+    EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+  }
+
+  // The underline check box, turned on and off.
+  std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+  Keys({LK_K_RSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Title(), "Style");
+  EXPECT_EQ(Rows(), std::vector<std::string>{"Underline"});
+  EXPECT_EQ(DspList.pList[0].ExtItem, 28u) << "unchecked";
+  for (u8 style : {0x40, 0x00}) {
+    got.clear();
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(gp_MmsEditPage->p_Page->s_TextEffect.v_Style, style);
+    std::vector<u32> params;
+    Posts(&params);
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_EQ(params[2] & 0x40u, style);
+    EXPECT_EQ(DspList.pList[0].ExtItem, style != 0 ? 27u : 28u);
+  }
+  Press(LK_K_CLEAR);
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_text_effect));
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+  LcdPattern = 0;
+}
+
 TEST_F(Flows, LeavingTheEditorAsksToSaveOnlyWhatHoldsContent) {
   // Empty: END leaves at once, CLEAR goes back to the main menu.
   OpenEditor();
@@ -384,6 +484,73 @@ TEST_F(Flows, SendNeedsARecipientAndThenSends) {
   EXPECT_EQ(gp_MmsEditPage, nullptr);
 }
 
+// A recipient another row already holds is undone with "Duplicated
+// address" (an edited row keeps what it held); an address that fails the
+// validation stops the send with "Invalid address".
+TEST_F(Flows, DuplicatedAndInvalidRecipientsAreRefused) {
+  struct Case {
+    const char* row0;    // stored in row 0 ("" none)
+    const char* before;  // row 1 before the edit ("" a free row)
+    const char* typed;   // typed into row 1
+    const char* report;  // "" none
+    const char* after;   // row 1's address after it ("" not stored)
+  };
+  const Case cases[] = {
+      {"1002", "", "1002", "Duplicated address", ""},
+      {"1002", "1003", "1002", "Duplicated address", "1003"},
+      {"+491002", "", "+491002", "Duplicated address", ""},
+      {"bob@example.com", "", "bob@example.com", "Duplicated address", ""},
+      {"1002", "", "1004", "", "1004"},
+  };
+  OpenEditor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row0 << " " << c.before << " " << c.typed);
+    gs_Recipients = {};
+    std::strcpy(gs_Recipients.s_RecipientsAddress[0], c.row0);
+    gs_Recipients.v_IsStored[0] = true;
+    std::strcpy(gs_Recipients.s_RecipientsAddress[1], c.before);
+    gs_Recipients.v_IsStored[1] = c.before[0] != 0;
+    gs_Recipients.v_RecipientsIndex = 1;
+    t_mcc m{MCC_TASK, SG_MMS, TASK_MMS_RECIPIENTS, 0, 0, nullptr, 0};
+    mms0_5task(&m);  // the row into the address buffer, as the edit does
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(c.typed);
+    Start(mcc_mms_menu_write_send_recipients_set_data);
+    if (*c.report != 0) {
+      EXPECT_EQ(Report(), c.report);
+    }
+    EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+    EXPECT_EQ(gs_Recipients.v_IsStored[1], c.after[0] != 0);
+    EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[1], c.after);
+    EXPECT_TRUE(gs_Recipients.v_IsStored[0]);
+    Press(LK_K_CLEAR);
+  }
+
+  // Send with a recipient the validation refuses.
+  for (const auto& c : {std::pair<const char*, bool>{"10 02", false}, {"bob@@example.com", false},
+                        {"1002", true}}) {
+    SCOPED_TRACE(c.first);
+    if (gp_MmsEditPage == nullptr) OpenEditor();
+    gs_Recipients = {};
+    std::strcpy(gs_Recipients.s_RecipientsAddress[0], c.first);
+    gs_Recipients.v_IsStored[0] = true;
+    Start(mcc_mms_menu_write_send_recipients_init);
+    got.clear();
+    Press(LK_K_RSOFT);
+    if (!c.second) {
+      EXPECT_EQ(Report(), "Invalid address");
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 0u) << "nothing sent";
+      Press(LK_K_CLEAR);
+    } else {
+      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 1u) << "the send's save";
+      EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+    }
+  }
+  Press(LK_K_END);
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
 // The picture and sound items open their folder lists; an empty (here:
 // unmounted) folder reports so and the editor comes back.
 TEST_F(Flows, PictureAndSoundFoldersOfTheEditor) {
@@ -413,38 +580,94 @@ TEST_F(Flows, PictureAndSoundFoldersOfTheEditor) {
 // ---------------------------------------------------------------- message boxes
 
 // The controller's answer to a box listing: two inbox messages, the newer
-// unread.
+// unread and retrieved, the older a notification still to retrieve.
 struct Box {
-  std::vector<UCS2> from1, from2, subject;
+  std::vector<UCS2> from1, from2, subject, to;
   MM_S_MESSAGE_HEADER h[2]{};
   MM_S_MESSAGE_HEADER* p[2]{&h[0], &h[1]};
   MM_S_MESSAGE_HEADER_LIST list{};
+  u8 location = MMS_MSGBOX_INBOX;
   static std::vector<UCS2> U(const char* s) {
     std::vector<UCS2> v;
     while (*s) v.push_back(static_cast<u8>(*s++));
     v.push_back(0);
     return v;
   }
-  Box() : from1(U("1001/TYPE=PLMN")), from2(U("1003/TYPE=PLMN")), subject(U("Holiday")) {
+  Box() : from1(U("1001/TYPE=PLMN")), from2(U("1003/TYPE=PLMN")), subject(U("Holiday")), to(U("1002/TYPE=PLMN")) {
+    Reset();
+  }
+  // As at first, in place (the list points into the object).
+  void Reset() {
+    h[0] = {};
+    h[1] = {};
+    p[0] = &h[0], p[1] = &h[1];
+    location = MMS_MSGBOX_INBOX;
     h[0].id = 11, h[0].read = 1, h[0].timestamp.year = 2026, h[0].timestamp.day = 1;
     h[0].messageTypeHeader.mms.pFrom = from2.data();
+    h[0].messageTypeHeader.mms.retrievalType = static_cast<Q7_E_MMS_RETRIEVAL_CONDITION>(2);
+    h[0].messageTypeHeader.mms.size = 2100;
     h[1].id = 12, h[1].read = 0, h[1].timestamp.year = 2026, h[1].timestamp.day = 2;
     h[1].messageTypeHeader.mms.pFrom = from1.data();
     h[1].messageTypeHeader.mms.pSubject = subject.data();
+    h[1].messageTypeHeader.mms.retrieved = 1;
+    h[1].timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 3, 2, 10, 5, 0};
+    h[1].messageTypeHeader.mms.pToList = to.data();
+    h[1].messageTypeHeader.mms.size = 2600;
     list.size = 2;
     list.ppList = p;
   }
+  // The store after a delete: the message leaves the list.
+  void Remove(u32 vp_Id) {
+    u32 n = 0;
+    for (u32 i = 0; i < list.size; ++i)
+      if (list.ppList[i]->id != vp_Id) list.ppList[n++] = list.ppList[i];
+    list.size = n;
+  }
 };
 
-TEST_F(Flows, InboxListsItsMessagesAndOpeningMarksRead) {
+class Boxes : public Flows {
+ protected:
+  void SetUp() override {
+    Flows::SetUp();
+    on_receive = [this](t_MsgHeader* m) {
+      if (m->v_OperationType == MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ) {
+        const auto* r = reinterpret_cast<const t_mmsctr_ListMessagesReq*>(m);
+        if (r->v_ListParam == box.location) *r->pp_MessageHeaderList = &box.list;
+      } else if (m->v_OperationType == MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ) {
+        const auto* r = reinterpret_cast<const t_mmsctr_HandleReq*>(m);
+        box.Remove(r->p_MMIEventHandle->v_MessageId);
+      }
+    };
+  }
+  void TearDown() override {
+    on_receive = nullptr;
+    mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+    Flows::TearDown();
+  }
+  // The box chosen in the main menu (1 inbox ... 4 my folder).
+  void OpenBox(u8 vp_Downs) {
+    Start(mcc_mms_main_menu);
+    for (u8 i = 0; i < vp_Downs; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+  }
+  // A reply of the controller with no body.
+  static void Reply(t_OperationType vp_Op) {
+    t_MsgHeader* m = NewMsg(sizeof(t_MsgHeader));
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_MMS);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  }
+  // The question of the confirmation on screen ("" none).
+  static std::string Confirming() {
+    if (gs_look.s_me.v_State != MCC_CONFIRM_S || gs_look.s_me.p_mcc == nullptr) return "";
+    return lk_get_text(gs_look.s_me.p_mcc->v_attrib4);
+  }
   Box box;
-  on_receive = [&box](t_MsgHeader* m) {
-    if (m->v_OperationType != MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ) return;
-    const auto* r = reinterpret_cast<const t_mmsctr_ListMessagesReq*>(m);
-    if (r->v_ListParam == MMS_MSGBOX_INBOX) *r->pp_MessageHeaderList = &box.list;
-  };
-  Start(mcc_mms_main_menu);
-  Keys({LK_K_DOWN, LK_K_LSOFT});
+};
+
+TEST_F(Boxes, InboxListsItsMessagesAndOpeningMarksRead) {
+  OpenBox(1);
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
   EXPECT_EQ(Title(), "Inbox");
   EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
@@ -452,20 +675,26 @@ TEST_F(Flows, InboxListsItsMessagesAndOpeningMarksRead) {
   Calls();
   const u16 vl_Unread = gv_UnreadMessageNumber;
   ASSERT_GT(vl_Unread, 0u);
+  got.clear();
   Press(LK_K_LSOFT);
   EXPECT_TRUE(Called(Calls(), "TASK_MMS_ICON_LIST_MENU"));
-  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_MessageId, 12u);
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_InMessageId, 12u);
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 1u) << "the message goes to the viewer";
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_VIEW);
   EXPECT_EQ(gv_UnreadMessageNumber, vl_Unread - 1);
   EXPECT_EQ(box.h[1].read, 1u);
+  // The viewer ready: the play resumes; CLEAR leaves it and lists the box.
+  Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+  EXPECT_EQ(Posts(), (std::vector<u16>{V3_EBNX_Resume, V3_EBNX_PlayMode}));
+  Press(LK_K_CLEAR);
+  EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
   EXPECT_EQ(Rows()[0], "1001 Holiday");
-  Keys({LK_K_DOWN, LK_K_LSOFT});
-  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_MessageId, 11u);
-  EXPECT_EQ(DspList.CurList, 1u) << "the cursor stays on the message opened";
+  EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_NONE);
 
   // A retrieval running: the offer to cancel it; cancelled while it runs,
   // or already done when it finished meanwhile.
+  Press(LK_K_DOWN);
   for (bool finished : {false, true}) {
     SCOPED_TRACE(finished);
     mms3_12SetRetrievingList(11, 2);
@@ -480,13 +709,329 @@ TEST_F(Flows, InboxListsItsMessagesAndOpeningMarksRead) {
     EXPECT_FALSE(mms3_130CheckRetrievingListWithMessageId(11));
     EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
   }
-
   Press(LK_K_CLEAR);
   EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
   Press(LK_K_END);
   EXPECT_EQ(DspList.pList, nullptr);
-  on_receive = nullptr;
-  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+}
+
+// The viewer's keys: each posts its engine event and the viewer waits on;
+// select and SEND open the options over it, CLEAR and the right soft key
+// leave it for the box, END leaves the MMS screens.
+TEST_F(Boxes, TheViewersKeys) {
+  struct Case {
+    u8 key;
+    std::vector<u16> posts;
+    const t_mcc* waits;  // null: ended
+  };
+  const Case cases[] = {
+      {LK_K_LEFT, {V3_EBNX_PreviousSlide}, mcc_mms_menu_msgbox_preview_start},
+      {LK_K_RIGHT, {V3_EBNX_NextSlide}, mcc_mms_menu_msgbox_preview_start},
+      {LK_K_UP, {V3_EBNX_ScrollUp}, mcc_mms_menu_msgbox_preview_start},
+      {LK_K_DOWN, {V3_EBNX_ScrollDown}, mcc_mms_menu_msgbox_preview_start},
+      {LK_K_LSOFT, {}, mcc_mms_menu_msgbox_option},
+      {LK_K_SEND, {}, mcc_mms_menu_msgbox_option},
+      {LK_K_CLEAR, {V3_EBNX_Exit}, mcc_mms_menu_msgbox_list},
+      {LK_K_RSOFT, {V3_EBNX_Exit}, mcc_mms_menu_msgbox_list},
+      {LK_K_END, {V3_EBNX_Exit}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.key));
+    OpenBox(1);
+    Press(LK_K_LSOFT);
+    Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_preview_start));
+    Posts();
+    Press(c.key);
+    EXPECT_EQ(Posts(), c.posts);
+    if (c.waits != nullptr) {
+      EXPECT_TRUE(WaitsIn(c.waits));
+    } else {
+      EXPECT_FALSE(Running());
+    }
+    if (c.waits == mcc_mms_menu_msgbox_option) {
+      EXPECT_EQ(Title(), "Options");
+      EXPECT_EQ(Rows().size(), 10u);
+      Press(LK_K_CLEAR);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_preview_start)) << "back to the viewer";
+    }
+    Press(LK_K_END);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+  }
+}
+
+// The viewer's refusals: an incomplete message may be deleted, any other
+// error is "Unable to process"; a broken message offers "No name".
+TEST_F(Boxes, AMessageTheViewerRefusesMayBeDeleted) {
+  // An incomplete message (status 701): "Incomplete message", "Delete?".
+  OpenBox(1);
+  Press(LK_K_LSOFT);
+  gv_EVPlayErrorStatus = 701;
+  Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_ERR);
+  EXPECT_EQ(Report(), "Incomplete message");
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Deleted");
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ), 1u);
+  EXPECT_EQ(gs_MmsDeleteMsgMMIEventHandle.v_MessageId, 12u);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(Rows(), std::vector<std::string>{"1003"});
+  Press(LK_K_END);
+
+  // Any other error.
+  got.clear();
+  box.h[0].messageTypeHeader.mms.retrieved = 1;
+  box.h[0].messageTypeHeader.mms.retrievalType = static_cast<Q7_E_MMS_RETRIEVAL_CONDITION>(0);
+  OpenBox(1);
+  Press(LK_K_LSOFT);
+  gv_EVPlayErrorStatus = 22;
+  Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_ERR);
+  EXPECT_EQ(Report(), "Unable to process");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ), 0u);
+  Press(LK_K_END);
+
+  // Broken (retrieved in no known way): "No name"; Exit keeps it.
+  box.h[0].messageTypeHeader.mms.retrieved = 0;
+  OpenBox(1);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Confirming(), "No name");
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(Rows().size(), 1u);
+  Press(LK_K_END);
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// The options of a played message, by box: Delete asks and deletes,
+// Replay plays again; an option whose flow is not built comes back to the
+// options.
+TEST_F(Boxes, BoxOptionsByBox) {
+  struct Case {
+    u8 box, downs;  // the main menu's entry
+    std::vector<std::string> rows;
+    u8 option;        // rows down to the option
+    const char* what;  // "delete", "replay" or "back"
+  };
+  const std::vector<std::string> inbox = {"Delete", "Replay", "Reply", "Reply all", "Forward",
+                                          "Call back", "Save media", "Cut address", "Properties", "Move to My folder"};
+  const std::vector<std::string> outbox = {"Delete", "Replay", "Send", "Properties", "Move to My folder"};
+  const std::vector<std::string> draft = {"Send", "Replay", "Delete", "Properties"};
+  const std::vector<std::string> myfolder = {"Delete", "Replay", "Send", "Save media", "Cut address", "Properties"};
+  const Case cases[] = {
+      {MMS_MSGBOX_INBOX, 1, inbox, 0, "delete"},     {MMS_MSGBOX_INBOX, 1, inbox, 1, "replay"},
+      {MMS_MSGBOX_INBOX, 1, inbox, 8, "properties"}, {MMS_MSGBOX_INBOX, 1, inbox, 4, "back"},
+      {MMS_MSGBOX_OUTBOX, 2, outbox, 3, "properties"}, {MMS_MSGBOX_OUTBOX, 2, outbox, 0, "delete"},
+      {MMS_MSGBOX_INBOX, 1, inbox, 9, "move"},         {MMS_MSGBOX_OUTBOX, 2, outbox, 4, "move"},
+      {MMS_MSGBOX_OUTBOX, 2, outbox, 1, "replay"},   {MMS_MSGBOX_DRAFT, 3, draft, 2, "delete"},
+      {MMS_MSGBOX_DRAFT, 3, draft, 0, "back"},       {MMS_MSGBOX_MYFOLDER1, 4, myfolder, 0, "delete"},
+      {MMS_MSGBOX_MYFOLDER1, 4, myfolder, 1, "replay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.box) << " " << int(c.option));
+    box.Reset();
+    box.location = c.box;
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);  // the options open on their first row
+    got.clear();
+    OpenBox(c.downs);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    Press(LK_K_LSOFT);
+    Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+    EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+    EXPECT_EQ(Rows(), c.rows);
+    for (u8 i = 0; i < c.option; ++i) Press(LK_K_DOWN);
+    Posts();
+    Press(LK_K_LSOFT);
+    const std::string what = c.what;
+    if (what == "delete") {
+      EXPECT_EQ(Confirming(), "Delete?");
+      Press(LK_K_LSOFT);
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
+      EXPECT_EQ(Report(), "Deleted");
+      EXPECT_EQ(box.list.size, 1u);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    } else if (what == "move") {
+      EXPECT_EQ(Report(), "Moved");
+      const spvtest::Received* r = Last(PROCESS_MMS, MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ);
+      ASSERT_NE(r, nullptr);
+      t_mmsctr_SetHeaderFieldReq m{};
+      std::memcpy(static_cast<void*>(&m), r->bytes.data(), std::min(r->bytes.size(), sizeof m));
+      EXPECT_EQ(m.v_HeaderField, MMS_HEADER_FOLDER);
+      EXPECT_EQ(m.v_MessageId, 12u);
+      EXPECT_EQ(m.v_MessageLocation, EMlMyFolder1);
+      EXPECT_EQ(box.h[1].location, EMlMyFolder1);
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    } else if (what == "properties") {
+      ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_showdetail));
+      EXPECT_EQ(Title(), "Properties");
+      EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{0, SK_EXIT}));
+      const bool inbox_box = c.box == MMS_MSGBOX_INBOX;
+      const std::vector<std::string> rows = Rows();
+      ASSERT_EQ(rows.size(), 8u);
+      EXPECT_EQ(rows[0], inbox_box ? "From" : "To");
+      EXPECT_EQ(rows[1], inbox_box ? "1001" : "1002");
+      EXPECT_EQ(rows[2], "Subject");
+      EXPECT_EQ(rows[3], "Holiday");
+      EXPECT_EQ(rows[4], "Date");
+      EXPECT_EQ(rows[5], "02.03.2026 10:05");
+      EXPECT_EQ(rows[6], "Size");
+      EXPECT_EQ(rows[7], "3 KB");
+      Press(LK_K_CLEAR);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+    } else if (what == "replay") {
+      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 1u) << "played again";
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
+      Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_preview_start));
+    } else {
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+      EXPECT_EQ(Rows(), c.rows);
+    }
+    Press(LK_K_END);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+    mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  }
+}
+
+// END, CLEAR and the right soft key in each list screen of the boxes
+// release its list once (a list shown after CLEAR is the next screen's).
+TEST_F(Boxes, EndClearAndExitInEveryBoxScreenReleaseItsList) {
+  struct Screen {
+    const char* name;
+    u8 row;                  // the message opened
+    std::vector<u8> keys;    // from the opened message to the screen
+    const t_mcc* script;
+  };
+  const Screen screens[] = {
+      {"options", 0, {LK_K_LSOFT}, mcc_mms_menu_msgbox_option},
+      {"properties", 0, {LK_K_LSOFT, LK_K_UP, LK_K_UP, LK_K_LSOFT}, mcc_mms_menu_msgbox_option_showdetail},
+      {"notification", 1, {}, mcc_mms_menu_msgbox_inbox_notification},
+      {"notification options", 1, {LK_K_LSOFT}, mcc_mms_menu_msgbox_inbox_notification_option},
+  };
+  for (const Screen& sc : screens) {
+    for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
+      SCOPED_TRACE(testing::Message() << sc.name << " key " << int(key));
+      std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+      const int held = Held();
+      OpenBox(1);
+      if (sc.row != 0) Press(LK_K_DOWN);
+      Press(LK_K_LSOFT);
+      if (sc.row == 0) Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+      Keys(sc.keys);
+      ASSERT_TRUE(WaitsIn(sc.script));
+      ASSERT_NE(DspList.pList, nullptr);
+      Press(key);
+      if (key == LK_K_END) {
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(DspList.pList, nullptr);
+      }
+      Press(LK_K_END);
+      EXPECT_FALSE(Running());
+      EXPECT_EQ(DspList.pList, nullptr);
+      mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+      box.Reset();
+      EXPECT_EQ(Held(), held);
+    }
+  }
+}
+
+// Delete all, with "All" ticked: "Delete all?", then the messages deleted
+// one a step through the controller, "Deleted", the main menu.
+TEST_F(Boxes, DeleteAllDeletesEveryMessageOfTheBoxesTicked) {
+  Start(mcc_mms_menu_delete_all_msg_init);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_delete_all_msg));
+  Press(LK_K_LSOFT);  // All
+  EXPECT_EQ(gv_MessageDeleteAll, 63u);
+  got.clear();
+  Press(LK_K_RSOFT);  // Delete
+  EXPECT_EQ(Confirming(), "Delete all?");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Deleted");
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ), 2u);
+  EXPECT_EQ(box.list.size, 0u);
+  EXPECT_EQ(gv_MessageDeleteAll, 0u);
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// With too little engine heap a send, a play and a retrieval are refused
+// with "Out of resource"; nothing goes to the controller.
+TEST_F(Boxes, TooLittleEngineHeapRefusesSendPlayAndRetrieve) {
+  g_Heap = 20000;  // a play of the 2,600-byte message needs 26,980
+  OpenBox(1);
+  got.clear();
+  Press(LK_K_LSOFT);  // the retrieved message: play
+  EXPECT_EQ(Report(), "Out of resource");
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 0u);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  Keys({LK_K_DOWN, LK_K_LSOFT, LK_K_LSOFT, LK_K_LSOFT});  // the notification: Retrieve
+  EXPECT_EQ(Report(), "Out of resource");
+  EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_RETRIEVE_SESSION_REQ), 0u);
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  Press(LK_K_END);
+
+  OpenEditor();
+  gs_Recipients = {};
+  std::strcpy(gs_Recipients.s_RecipientsAddress[0], "1002");
+  gs_Recipients.v_IsStored[0] = true;
+  Start(mcc_mms_menu_write_send_recipients_init);
+  got.clear();
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Report(), "Out of resource");
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 0u);
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_send_recipients_init));
+  Press(LK_K_END);
+  if (Running()) Press(LK_K_RSOFT);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// A notification in the inbox: its view and options; Retrieve queues a
+// background retrieval (or "Please try again" with every session in use),
+// Delete asks and deletes.
+TEST_F(Boxes, NotificationViewRetrievesOrDeletes) {
+  OpenBox(1);
+  Press(LK_K_DOWN);
+  Calls();
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_inbox_notification));
+  EXPECT_EQ(Title(), "Msg. Notification");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_OPTIONS, SK_EXIT}));
+  ASSERT_GE(Rows().size(), 3u);
+  EXPECT_EQ(Rows()[0], "1003");
+  EXPECT_EQ(Rows()[2], "3 KB");
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 0u) << "a notification is not played";
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_inbox_notification_option));
+  EXPECT_EQ(Title(), "Options");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Retrieve", "Delete"}));
+  // Retrieve: queued with the scheduler, back to the box.
+  got.clear();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_RETRIEVE_SESSION_REQ), 1u);
+  EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_RETRIEVING);
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  // Delete from the view's options.
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_inbox_notification));
+  Keys({LK_K_LSOFT, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Confirming(), "Delete?");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Deleted");
+  EXPECT_EQ(gs_MmsDeleteMsgMMIEventHandle.v_MessageId, 11u);
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(Rows().size(), 1u);
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
 }
 
 // ---------------------------------------------------------------- delete all
@@ -517,10 +1062,59 @@ TEST_F(Flows, DeleteAllTakesABusyOutboxOutOfTheChoice) {
 
 // ---------------------------------------------------------------- settings
 
+// Profiles: the current one chosen from the five, "Current profile
+// changed"; a profile's name typed, shown as its menu's title and in the
+// lists.
+TEST_F(Flows, ProfilesChosenAndNamed) {
+  Start(mcc_mms_menu_setting);
+  Keys({LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network));
+  EXPECT_EQ(Title(), "Multimedia message Profiles");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Current profile", "Profile setting"}));
+  const u8 vl_Current = mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER);
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Current profile");
+  ASSERT_EQ(Rows().size(), 5u);
+  EXPECT_EQ(DspList.CurList, vl_Current % 5) << "on the current profile";
+  Keys(std::vector<u8>((vl_Current % 5 == 4) ? 0 : 1, LK_K_DOWN));
+  const u16 vl_Chosen = DspList.CurList;
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "Current profile changed");
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER), vl_Chosen);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network));
+
+  // The third profile named "Work".
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Title(), "Profile setting");
+  Keys(std::vector<u8>(2 > DspList.CurList ? 2 - DspList.CurList : 0, LK_K_DOWN));
+  Keys(std::vector<u8>(DspList.CurList > 2 ? DspList.CurList - 2 : 0, LK_K_UP));
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Profile name", "Server URL", "GPRS setting", "Bearer"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SAVE, SK_EXIT}));
+  lk3_0InitEditBuffer();
+  lk3_2WriteEditBuffer("Work");
+  Start(mcc_mms_menu_setting_network_server_settings_change_name_set_data);
+  EXPECT_EQ(Report(), "Saved");
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  EXPECT_EQ(Title(), "Work");
+  EXPECT_STREQ(reinterpret_cast<const char*>(wap1_0ReadEeprom(WAP_ID_PROFILE_NAME, MMS_FIRST_PROFILE + 2)), "Work");
+  Press(LK_K_CLEAR);
+  EXPECT_EQ(Title(), "Profile setting");
+  EXPECT_EQ(Rows()[2], "Work");
+  // GPRS setting, not built: the profile's menu again.
+  Keys({LK_K_LSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
 TEST_F(Flows, SettingsRadioListsStoreTheChoice) {
   Start(mcc_mms_menu_setting);
   EXPECT_EQ(Title(), "Multimedia message settings");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Send settings", "Receive settings", "Server URL"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Send settings", "Receive settings", "Multimedia message Profiles"}));
   Press(LK_K_LSOFT);
   EXPECT_EQ(Title(), "Send settings");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Priority", "Validity period", "Delivery after", "Address hiding",
@@ -607,6 +1201,11 @@ TEST_F(Flows, EndClearAndExitInEveryListScreenReleaseItsList) {
       {"picture folders", mcc_mms_menu_write_picture_folder_select, true},
       {"sound folders", mcc_mms_menu_write_sound_folder_select, true},
       {"filled row", mcc_mms_menu_write_send_recipients_stored_options, true},
+      {"text effect", mcc_mms_menu_write_text_effect, true},
+      {"colour", mcc_mms_menu_write_text_effect_color, true},
+      {"style", mcc_mms_menu_write_text_effect_style, true},
+      {"profiles", mcc_mms_menu_setting_network, false},
+      {"profile", mcc_mms_menu_setting_network_server_settings_change, false},
   };
   for (const Screen& s : screens) {
     for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
@@ -760,6 +1359,39 @@ TEST_F(Indications, ResultPopUpsByThePendingInformation) {
   Start(mcc_mms_general_information);
   EXPECT_EQ(PopUps(), std::vector<std::string>{});
   EXPECT_EQ(gv_GeneralInformation, 0);
+}
+
+// The controller's indications reach their scripts through the framework:
+// a result (primitive 12) its pop-up, an unplayable sound (28) its report;
+// while a screen waits for a key the pop-up comes over it, the screen
+// staying where it was.
+TEST_F(Indications, TheControllersResultAndSoundIndicationsShowTheirPopUps) {
+  struct Case {
+    t_OperationType op;
+    u8 info;
+    bool in_menu;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {MAPI_MMSCTR_GENERAL_INFORMATION_IND, MMS_INFO_RETRIEVED, false, {"Retrieved"}},
+      {MAPI_MMSCTR_GENERAL_INFORMATION_IND, MMS_INFO_SENT, false, {"Multimedia msg.\nsent"}},
+      {MAPI_MMSCTR_GENERAL_INFORMATION_IND, 61, false, {}},
+      {MAPI_MMSDAL_NOTSUPPORT_SOUNDFILE_IND, 0, false, {"Not supported sound file"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.op << " " << std::dec << int(c.info));
+    auto* m = static_cast<t_mms_general_information_ind*>(RtkGetMemory(sizeof(t_mms_general_information_ind)));
+    std::memset(m, 0, sizeof *m);
+    m->s_MsgHeader.v_Length = sizeof *m;
+    m->s_MsgHeader.v_OperationType = c.op;
+    m->s_MsgHeader.s_Transmitter = rtk_MakeIdentity(0, PROCESS_MMS);
+    m->s_MsgHeader.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    m->v_GeneralInformationType = c.info;
+    Dispatch(&m->s_MsgHeader);
+    EXPECT_EQ(PopUps(), c.shown);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(gv_GeneralInformation, 0);
+  }
 }
 
 // Queued delivery reports are shown one after another, each once.

@@ -16,6 +16,10 @@
 #include "lk7anim.h"
 #include "look.h"
 #include "mms.h"
+#include "mmsctr.h"
+#include "mmsglobals.h"
+#include "mmstask.h"
+#include "mmstore.h"
 
 namespace {
 
@@ -23,6 +27,30 @@ using handsetcell::kSecond;
 using harness::Key;
 
 std::string Golden(const char* name) { return std::string(MMS_GOLDEN_DIR) + "/" + name + ".png"; }
+
+// Run in the MMS task: a notification stored in the inbox through the
+// controller as the MMI's requests do, and the store's count.
+t_MMIEventStruct g_Create;
+MDword g_Messages = 0xFFFF;
+void StoreNotification(void*) {
+  auto* h = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+  h->memHdr.freeFunc = MM_FreeMessageHeader;
+  h->type = EMtMms;
+  h->location = EMlInbox;
+  h->timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 12, 19, 10, 0, 0};
+  h->messageTypeHeader.mms.pFrom = GetUcs2String("+1001/TYPE=PLMN");
+  h->messageTypeHeader.mms.pSubject = GetUcs2String("Holiday");
+  h->messageTypeHeader.mms.size = 5000;
+  h->messageTypeHeader.mms.retrievalType = static_cast<Q7_E_MMS_RETRIEVAL_CONDITION>(2);  // deferred
+  g_Create = t_MMIEventStruct{};
+  g_Create.v_MMIEventType = MMI_MM_CREATE_MSG;
+  rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ,
+              t_mmsctr_HeaderHandleReq{{}, &g_Create, h});
+}
+void CountMessages(void*) {
+  g_Messages = 0xFFFF;
+  MM_GetNumberOfMessages(&g_Messages);
+}
 
 class MmsKeysHandset : public handsetcell::OnCell {
  protected:
@@ -78,6 +106,50 @@ TEST_F(MmsKeysHandset, MainMenuAndSettingsFromTheMessagesMenu) {
   ASSERT_NE(DspList.pList, nullptr);
   EXPECT_EQ(DspList.NumberOfList, 3);
 
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// A notification in the inbox, by keys through the real controller and
+// store: the inbox lists it, select opens "Msg. Notification" with its
+// lines, Options offers Retrieve and Delete, and Delete removes it from
+// the store; the empty inbox then reports "Empty" and the main menu comes
+// back; END leaves with no list kept.
+TEST_F(MmsKeysHandset, ANotificationIsViewedAndDeletedByKeys) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  mmstask::InMmsTask(*handset, StoreNotification, nullptr);
+  handset->RunFor(kSecond);
+  mmstask::InMmsTask(*handset, CountMessages, nullptr);
+  ASSERT_EQ(g_Messages, 1u);
+
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  Keys({"DOWN", "LSK"});
+  ASSERT_TRUE(AwaitTitle("Inbox")) << Title();
+  ASSERT_NE(DspList.pList, nullptr);
+  ASSERT_EQ(DspList.NumberOfList, 1);
+  EXPECT_STREQ(DspList.pList[0].pText, "*+1001 Holiday");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitTitle("Msg. Notification")) << Title();
+  ASSERT_NE(DspList.pList, nullptr);
+  EXPECT_STREQ(DspList.pList[0].pText, "+1001");
+  EXPECT_STREQ(DspList.pList[1].pText, "Holiday");
+  EXPECT_STREQ(DspList.pList[2].pText, "5 KB");
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitTitle("Options"));
+  ASSERT_EQ(DspList.NumberOfList, 2);
+  EXPECT_STREQ(DspList.pList[0].pText, "Retrieve");
+  Keys({"DOWN", "LSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 5 * kSecond));
+  Keys({"LSK"});  // Yes
+  ASSERT_TRUE(AwaitTitle("MMS Main menu")) << "deleted, the inbox empty";
+  mmstask::InMmsTask(*handset, CountMessages, nullptr);
+  EXPECT_EQ(g_Messages, 0u) << "the store no longer holds it";
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "evextract.h"
+#include "evmgr.h"
 #include "mms.h"
 #include "mmshook.h"
 #include "mmsvalid.h"
@@ -222,6 +223,62 @@ TEST_F(Controller, APlayRequestReachesTheViewerAndItsEndRedrawsTheTitle) {
     EXPECT_FALSE(gv_MmsMelodyIsPlaying) << end;
   }
   gv_MmsDisplayStatus = 0;
+}
+
+// The editor's and viewer's document requests reach the engine: the
+// editor is created once (a second is busy) with the object manager opened
+// until the editor's end; a document to forward that cannot be opened is
+// answered at once; the slide information needs both records; the
+// engine's start and stop answer their status.
+TEST_F(Controller, EditorAndViewerDocumentRequestsReachTheEngine) {
+  Start();
+  Send(MAPI_MMSCTR_EV_INITIALISE_REQ, t_mmsctr_DummyReq{});
+  EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_EV_INITIALISE_REQ)), V3_ENoError);
+  g_Got.clear();
+  Send(MAPI_MMSCTR_EV_UNINITIALISE_REQ, t_mmsctr_DummyReq{});
+  EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_EV_UNINITIALISE_REQ)), V3_ENoError);
+
+  static t_MMIEventStruct create{};
+  create.v_MMIEventType = MMI_EV_CREATE_MSG;
+  create.v_MessageType = EMtMmsSmil;
+  create.v_MessageId = 0xFFFFFFFF;
+  for (V3_ESTATUS want : {V3_ENoError, V3_EClientBusy}) {
+    g_Got.clear();
+    Send(MAPI_MMSCTR_EV_CREATE_DOC_REQ, t_mmsctr_HandleReq{{}, &create});
+    EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ)), want);
+  }
+  EXPECT_TRUE(gv_MmsctrOmOpened);
+  EXPECT_EQ(create.s_EventHandle.handler, mmsctr8_50MMIEventHandler);
+  // The slide information of the new document; without a record to fill, a
+  // bad argument.
+  static EV_S_SLIDE_INFO info{};
+  static MDword objects = 0xFFFF;
+  g_Got.clear();
+  Send(MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ, t_mmsctr_SlideInfoReq{{}, &info, &objects});
+  const V3_ESTATUS vl_Info = StatusOf(mmsctr_Cnf(MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ));
+  EXPECT_NE(vl_Info, V3_EEditorUninitialised) << "the editor exists";
+  g_Got.clear();
+  Send(MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ, t_mmsctr_SlideInfoReq{{}, &info, nullptr});
+  EXPECT_EQ(StatusOf(mmsctr_Cnf(MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ)), V3_EBadArgument);
+  // The editor's exit ends it and closes the object manager.
+  Send(MAPI_MMSCTR_DAL_POST_MSG, t_mmsctr_DalPostMsg{{}, V3_EBNX_Exit, 0, 0, nullptr});
+  rtktest_RunFor(50'000'000);
+  EXPECT_FALSE(gv_MmsctrOmOpened);
+
+  // A message to forward that is not in the store.
+  static t_MMIEventStruct open{};
+  open.v_MMIEventType = MMI_EV_OPEN_MSG;
+  open.v_InMessageId = 4711;
+  open.v_OutMessageId = 0xFFFFFFFF;
+  g_Got.clear();
+  Send(MAPI_MMSCTR_EV_OPEN_DOC_REQ, t_mmsctr_HandleReq{{}, &open});
+  rtktest_RunFor(50'000'000);
+  const std::vector<Msg> v = Of(mmsctr_Cnf(MAPI_MMSCTR_EV_OPEN_DOC_REQ));
+  ASSERT_EQ(v.size(), 1u);
+  const auto cnf = v[0].As<t_mmsctr_EventCnf>();
+  EXPECT_EQ(cnf.v_EventId, V3_EBNX_OpError);
+  EXPECT_EQ(cnf.p_EvtHandle, &open.s_EventHandle);
+  EXPECT_EQ(v[0].to, PROCESS_MMI);
 }
 
 TEST_F(Controller, AMessageStoredThroughTheControllerAndItsHeaderFields) {
