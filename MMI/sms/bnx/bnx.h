@@ -123,7 +123,8 @@ u8 Bnx_ConvertEach(const u8* const* pp_Sca, const u8* const* pp_Tpdu, u8 vp_Coun
 // raw chain of at most 12 parts), for the engine's start to install.
 struct st_sms_Engine;
 extern const st_sms_Engine g_bnx_SmsEngine;
-// The character-support setting of messages (1: GSM only).
+// The character-support setting of messages: 0 GSM 7-bit, 1 Unicode,
+// 2 automatic.
 extern u8 gv_SmsMmsCharacterSupportIndex;
 
 // ---------------------------------------------------------------- frames
