@@ -166,3 +166,37 @@ u8 SmsGetSubmitMsgType(u8 vp_Pid);
 // null: no messaging field, the result is not replayed.
 struct t_BnxInput;
 extern bool (*gp_bnx_InputState)(t_BnxInput* pp_In);
+
+// ---------------------------------------------------------------- object views
+
+// The picture or animation extracted for the media box: size, place,
+// frames in the display's one-bit form (frame f at f x v_FrameSize), their
+// duration (0xFFFF for a picture); gv_MboxImageType 1 picture, 2 animation.
+struct t_BnxExtractImage {
+  u16 v_Width, v_Height, v_X, v_Y;
+  u32 v_FrameSize;
+  u8 v_Frames, v_Coding, v_Version;
+  u16 v_Duration;
+  u8 a_Data[4 * 32 * 32];
+};
+extern t_BnxExtractImage ExtractImage;
+extern u8 gv_MboxImageType;
+// The preset objects' preview below the title (the kind in
+// gv_SmsObjectType: 2 pictures 0-31, 3 animations 0-24), with its name and
+// "n/m" in the soft-key bar; an animation's frame vp_Frame, the next one
+// after timer 0x3321 (55 ticks). An animation index of 25 and above shows
+// the extracted animation (ExtractImage) under "Select content", its frames
+// at their duration. Nothing for another kind or an index past the table.
+void Bnx_DisplayPresetObject(u8 vp_Index, u8 vp_Frame);
+// The extracted objects' views: a picture centred, an animation's frame at
+// its place, a melody's icon, each under "Select content" with the shown
+// object's position among the extractable ones.
+void DisplayEmsPicture(u8 vp_Index);
+void DisplayEmsAnimation(u8 vp_Frame);
+void Bnx_DisplayMelodyIcon();
+// Timer 0x3321 expired (the framework's router): the shown animation's
+// next frame.
+void Bnx_AnimTimerExpiry();
+// The preset objects' names.
+extern const char* const ka_BnxPictureNames[32];
+extern const char* const ka_BnxAnimationNames[25];

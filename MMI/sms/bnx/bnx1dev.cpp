@@ -38,6 +38,7 @@ void Frame(s16 x, s16 y, s16 w, s16 h, u16 c) {
 }
 
 enum : u32 { GD_BNX_EDIT_MODE = 0x3319 };
+enum : u8 { BNX_ROP_KEY = 39 };
 enum : u16 { BLOCK_EDITOR = 0x0F08 };
 
 // The client area as drawing sees it (the strip taken off).
@@ -213,8 +214,14 @@ void DeviceDrawRawBits(MPOINT vp_Point, const BNX_RAWBITS* pp_Bits) {
   const MByte* d = pp_Bits->data;
   if (pp_Bits->length >= 5 && d[0] == 'P' && d[1] == 'R' && d[2] == 'E') {
     if (vp_Point.y < 0 || vp_Point.x < 0 || vp_Point.y + 48 > c.h || vp_Point.x + 48 > c.w) return;
-    // The standard animations' frames are the MMI's icons; the box is theirs.
-    Paint(static_cast<s16>(c.x + vp_Point.x), static_cast<s16>(c.y + vp_Point.y), 48, 48, Bnx_Background());
+    // The tag names a standard animation's frame: its icon over the cleared
+    // box, the picture's key left out.
+    const s16 x = static_cast<s16>(c.x + vp_Point.x), y = static_cast<s16>(c.y + vp_Point.y);
+    Paint(x, y, 48, 48, Bnx_Background());
+    if (d[3] < BNX_PRE_ANIMS && d[4] < 4) {
+      const IconTable_t& f = EmsAnimationTable[d[3] * 4 + d[4]];
+      lk4_8GraphicWindow(0, x, y, f.width, f.height, f.size, f.bit_size, f.version, f.bitmap, BNX_ROP_KEY, 0);
+    }
     return;
   }
   const u16 w = pp_Bits->width, h = pp_Bits->height;

@@ -23,6 +23,7 @@ u8 gv_BnxCltActive, fBnx_Display = 1, fBnx_Sound = 1, gv_BnxInputMode, gv_SmsExt
 namespace {
 
 u8 gv_NbModifyTpdu;
+enum : u8 { ROP_KEY = 39 };
 
 // A box in exactly this colour (the framework's fills read 0xFFFF as the
 // skin's background).
@@ -188,6 +189,15 @@ void Bnx_Draw_SmsView(u8 vp_Status, u8 vp_Location, u8 vp_Incomplete) {
   char a[64];
   lk_PackedString(a, sizeof a, gp_SmsSender, 86, KRE_FONTSIZE_14, KRE_FONTSTYLE_NORMAL, "");
   Text(33, 2, 86, a, fg);
+  // Where the message is kept: the SIM, phone memory, or both.
+  const IconTable_t& sim = SmsIconTable[ICON_SMS_STORE_SIM];
+  const IconTable_t& phone = SmsIconTable[ICON_SMS_STORE_PHONE];
+  const IconTable_t& first = vp_Location == 1 ? phone : sim;
+  lk4_8GraphicWindow(0, 12, 20, first.width, first.height, first.size, first.bit_size, first.version, first.bitmap,
+                     ROP_KEY, 0);
+  if (vp_Location == 2)
+    lk4_8GraphicWindow(0, 30, 20, phone.width, phone.height, phone.size, phone.bit_size, phone.version, phone.bitmap,
+                       ROP_KEY, 0);
   const u8 st = vp_Status & 0x07;
   const char* when = st == 5 ? "Sent" : st == 7 ? "To send" : ga_SmsDateString;
   Text(vp_Location == 2 ? 49 : 32, 22, 128 - 32, when, fg);

@@ -121,22 +121,15 @@ enum : u16 {
 };
 extern MByte Bnx_PreAnimBuffer[BNX_PRE_ANIMS][4 * BNX_PRE_FRAME];
 
-// Extraction of the focused object for the media box.
-struct t_BnxExtractImage {
-  u16 v_Width, v_Height, v_X, v_Y;
-  u32 v_FrameSize;
-  u8 v_Frames, v_Coding, v_Version;
-  u16 v_Duration;
-  MByte a_Data[4 * 32 * 32];
-};
+// Extraction of the focused object for the media box (the picture record
+// ExtractImage is in bnx.h).
 struct t_BnxExtractMelody {
   u8 v_Type, v_Mode, v_Copyright;
   u32 v_Size;
   const MByte* p_Data;
 };
-extern t_BnxExtractImage ExtractImage;
 extern t_BnxExtractMelody ExtractMelody;
-extern u8 gv_MboxImageType, gv_MboxMelodyType;
+extern u8 gv_MboxMelodyType;
 // False: the object is not of that kind, or its data disagrees with its
 // size, or it does not fit the extraction record.
 bool ExtractEmsPicture(const MEDIAOBJECT* pp_Focus, u32 vp_DataLen);

@@ -285,14 +285,35 @@ TEST_F(BnxTest, RawBitsDrawOnlyWhatFits) {
   BNX_RAWBITS cut{1, 16, 16, pic.data(), 31};
   DeviceDrawRawBits(MPOINT{0, 0}, &cut);
   EXPECT_EQ(Count(0, 39, 124, 72, 0x0000), 124 * 72);
-  // A predefined-animation tag clears its 48 x 48 box.
+  // A predefined-animation tag draws its frame over its cleared 48 x 48
+  // box (the picture's key shows the background).
   Fill(0x1234);
   MEDIADATA m{};
   ASSERT_TRUE(DeviceGetPredefinedObject(OBJ_ANIM, 3, &m));
-  BNX_RAWBITS tag{1, 48, 48, m.anim.data, BNX_PRE_FRAME};
-  DeviceDrawRawBits(MPOINT{40, 10}, &tag);
-  EXPECT_EQ(Count(40, 49, 48, 48, 0x0000), 48 * 48);
+  for (int f = 0; f < 4; ++f) {
+    BNX_RAWBITS tag{1, 48, 48, m.anim.data + f * BNX_PRE_FRAME, BNX_PRE_FRAME};
+    DeviceDrawRawBits(MPOINT{40, 10}, &tag);
+    const IconTable_t& want = EmsAnimationTable[3 * 4 + f];
+    int same = 0, keyed = 0;
+    for (int r = 0; r < 48; ++r)
+      for (int c = 0; c < 48; ++c) {
+        const u8* q = want.bitmap + 2 * (r * 48 + c);
+        const u16 p = static_cast<u16>(q[0] | q[1] << 8);
+        keyed += p == 0xF81F;
+        same += Px(40 + c, 49 + r) == (p == 0xF81F ? 0x0000 : p);
+      }
+    EXPECT_EQ(same, 48 * 48) << "frame " << f;
+    EXPECT_GT(keyed, 0);
+  }
   EXPECT_EQ(Px(39, 49), 0x1234);
+  // A tag naming no standard animation or frame leaves the box cleared.
+  Bytes bad(m.anim.data, m.anim.data + BNX_PRE_FRAME);
+  for (auto [anim, frame] : {std::pair{15, 0}, std::pair{0, 4}}) {
+    bad[3] = static_cast<u8>(anim), bad[4] = static_cast<u8>(frame);
+    BNX_RAWBITS tag{1, 48, 48, bad.data(), BNX_PRE_FRAME};
+    DeviceDrawRawBits(MPOINT{40, 10}, &tag);
+    EXPECT_EQ(Count(40, 49, 48, 48, 0x0000), 48 * 48) << anim << " " << frame;
+  }
 }
 
 // ---------------------------------------------------------------- scroll bar
