@@ -200,3 +200,26 @@ void Bnx_AnimTimerExpiry();
 // The preset objects' names.
 extern const char* const ka_BnxPictureNames[32];
 extern const char* const ka_BnxAnimationNames[25];
+
+// ---------------------------------------------------------------- insertion from the media box
+
+// A media-box picture or animation slot as read for insertion: the slot
+// file's record (size, frames, duration, coding) and its data (at least
+// v_Size bytes).
+struct t_BnxSlotImage {
+  u16 v_Width, v_Height, v_Duration;
+  u32 v_Size;
+  u8 v_Frames, v_Version;
+  const u8* p_Data;
+};
+enum : u32 { BNX_SLOT_FILE_MAX = 245760, BNX_INSERT_DATA_MAX = 4 * 32 * 32 };
+// The chosen entry of the media box's EMS picture or animation list (set by
+// the lists' screens).
+extern u8 gv_BnxEmsPosition;
+// Source 1 the EMS list's entry gv_BnxEmsPosition (vp_Anim: of the
+// animation list), 2 the image list's current entry: its slot file read and
+// checked against its record. False: no such entry, no file, a record whose
+// size passes the file (at most BNX_SLOT_FILE_MAX) or BNX_INSERT_DATA_MAX.
+bool Bnx_ReadInsertSlot(u8 vp_Source, bool vp_Anim, t_BnxSlotImage* pp_Out);
+// The preset picture last shown, which a picture of source 0 inserts.
+extern u8 gv_BnxImgIndex;

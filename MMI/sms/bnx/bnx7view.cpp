@@ -119,6 +119,7 @@ void Invalidate() { lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0); }
 void Bnx_DisplayPresetObject(u8 vp_Index, u8 vp_Frame) {
   if (gv_SmsObjectType == SMS_OBJ_PICTURE) {
     if (vp_Index >= LK_NB_EMS_PICTURES) return;
+    gv_BnxImgIndex = vp_Index;  // what an insertion of a preset picture takes
     ClearArea();
     Picture(EmsPictureTable[vp_Index], 56, 50);
     Name(ka_BnxPictureNames[vp_Index]);

@@ -135,3 +135,17 @@ extern u8 gv_MboxMelodyType;
 bool ExtractEmsPicture(const MEDIAOBJECT* pp_Focus, u32 vp_DataLen);
 bool ExtractEmsAni(const MEDIAOBJECT* pp_Focus, u32 vp_DataLen);
 bool ExtractEmsMelody(const MEDIAOBJECT* pp_Focus);
+
+// Objects the editor inserts, in EMS form: a picture (type 4) of source 0
+// the preset picture gv_BnxImgIndex, 1 the media box's EMS picture, 2 the
+// image list's entry; an animation (kind 5, type 5, four frames) of source 0
+// preset animation 15 + vp_Index (0-9), 1 the media box's EMS animation, 2
+// the image list's entry. A media-box object is taken from its slot file
+// (one-bit display form; an animation's frame f at f x size / 4) only when
+// the file holds what its record says. False, the object untouched: no such
+// object, or its data disagrees with its size. The data stay the layer's
+// until the next insertion of that kind.
+enum : u8 { BNX_INSERT_ANIMATION = 5, BNX_CONV_ANIMS = 10 };
+bool Bnx_MakeInsertPictureObj(MEDIAOBJECT* pp_Object, u8 vp_Source);
+bool Bnx_MakeInsertAnimationObj(u8 vp_Kind, u8 vp_Index, MEDIAOBJECT* pp_Object, u8 vp_Source);
+extern MByte Bnx_AnimBuffer[BNX_CONV_ANIMS][128];
