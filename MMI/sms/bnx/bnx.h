@@ -223,3 +223,25 @@ extern u8 gv_BnxEmsPosition;
 bool Bnx_ReadInsertSlot(u8 vp_Source, bool vp_Anim, t_BnxSlotImage* pp_Out);
 // The preset picture last shown, which a picture of source 0 inserts.
 extern u8 gv_BnxImgIndex;
+
+// ---------------------------------------------------------------- the supervisor's records
+
+struct st_spm_DeliverMessageTPDU;
+struct st_spm_AppiReceiveMsgInd;
+// A DELIVER record of the supervisor (its user data as received: length
+// octet, then the octets with any header) as a TPDU: MTI 0 with TP-MMS,
+// TP-SRI, TP-UDHI and TP-RP of the record, MR none, originator, PID, DCS,
+// time stamp, user data. Octets written; 0 when a field does not encode,
+// the user data pass 160 septets or 140 octets or the header passes them,
+// or the output is short.
+u32 Brenix_EncodeDeliverTPDU(const st_spm_DeliverMessageTPDU* pp_Tpdu, u8* pp_Out, u32 vp_OutSize);
+// The class-0 message of the indication as packet 0 of the write buffer:
+// the centre's address (length octet first, 12 octets) and the DELIVER;
+// false (the packet cleared) when it does not encode.
+bool sms_ConvClass0MsgToBnxSmsPacket(const st_spm_AppiReceiveMsgInd* pp_Ind);
+// The originator of packet 0 of the read buffer as text into pp_Number (at
+// least 22 bytes): 42 for a number (an alphanumeric originator only when
+// all its characters are digits), else 0 with the text empty.
+u8 sms_ExtractOaFromBnxTPDU(char* pp_Number);
+// All characters (the first 22 at most) are "0" to "9"; false when empty.
+bool sms_IsDigit(const char* pp_Text);

@@ -362,3 +362,42 @@ bool BuildForModule(BUILDMSG* pp_Msg) {
 
 const t_sms_Engine g_bnx_SmsEngine = {BuildForModule, Brenix_DestroyMessage, Brenix_Client_Abort, Bnx_DisplaySendingNum,
                                       nullptr};
+
+// ---------------------------------------------------------------- the supervisor's records
+
+bool sms_ConvClass0MsgToBnxSmsPacket(const t_spm_AppiReceiveMsgInd* pp_Ind) {
+  SMS_PACKET& p = ga_SmsWriteBuf[0];
+  std::memset(&p, 0, sizeof p);
+  if (pp_Ind == nullptr) return false;
+  u8 al_Sca[SPM_ADDRESS_MAX];
+  const u8 vl_Sca = spm2_44EncodeScAddress(&pp_Ind->s_ServCentAdd, al_Sca);
+  if (vl_Sca > SMS_PACKET_SCA ||
+      Brenix_EncodeDeliverTPDU(&pp_Ind->u_MsgTPDU.s_Deliver, p.a_Tpdu, SMS_PACKET_TPDU) == 0) {
+    std::memset(&p, 0, sizeof p);
+    return false;
+  }
+  std::memset(p.a_Sca, 0xFF, SMS_PACKET_SCA);
+  std::memcpy(p.a_Sca, al_Sca, vl_Sca);
+  return true;
+}
+
+bool sms_IsDigit(const char* pp_Text) {
+  if (pp_Text == nullptr || pp_Text[0] == 0) return false;
+  for (size_t i = 0; i < 22 && pp_Text[i] != 0; ++i)
+    if (pp_Text[i] < '0' || pp_Text[i] > '9') return false;
+  return true;
+}
+
+u8 sms_ExtractOaFromBnxTPDU(char* pp_Number) {
+  pp_Number[0] = 0;
+  const u8* t = ga_SmsReadBuf[0].a_Tpdu;
+  if ((t[0] & 0x03) != 0) return 0;  // only a DELIVER has an originator
+  t_upv_ShortPhoneNumber n{};
+  if (spm2_10DecodeTPDUAddress(t + 1, SMS_PACKET_TPDU - 1, &n) == 0) return 0;
+  const size_t len = strnlen(n.a_PhoneNumber, sizeof n.a_PhoneNumber);
+  if (len == 0 || len >= sizeof n.a_PhoneNumber) return 0;
+  const bool alpha = (n.v_TonNpi & 0x70) == 0x50;
+  if (alpha && !sms_IsDigit(n.a_PhoneNumber)) return 0;
+  std::memcpy(pp_Number, n.a_PhoneNumber, len + 1);
+  return 42;
+}

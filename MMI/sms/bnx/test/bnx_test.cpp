@@ -977,4 +977,71 @@ TEST_F(BnxTest, ClassZeroTimeStrings) {
   EXPECT_STREQ(n, "3/12");
 }
 
+// The supervisor's records as user data and packets: the user data of a
+// text by alphabet (the same 7-bit octets as the packet codec), a packet's
+// user data for the send request, a stored SUBMIT for the PC companion.
+TEST_F(BnxTest, SupervisorRecordsToUserDataAndPackets) {
+  u8 ud[1 + 140], want[1 + 140];
+  EXPECT_EQ(Brenix_EncodeUserData("Hello", ud, 0), 5);
+  ASSERT_EQ(Brenix_EncodeUserData7("Hello", want, sizeof want), 6);
+  EXPECT_EQ(Bytes(ud, ud + 6), Bytes(want, want + 6));
+  EXPECT_EQ(Brenix_EncodeUserData(std::string(160, 'a').c_str(), ud, 0), 160);
+  EXPECT_EQ(Brenix_EncodeUserData(std::string(161, 'a').c_str(), ud, 0), 0) << "not cut";
+  const char eight[] = {0, 3, 'x', 'y', 'z', 0};
+  EXPECT_EQ(Brenix_EncodeUserData(eight, ud, 1), 3);
+  EXPECT_EQ(Bytes(ud, ud + 4), (Bytes{3, 'x', 'y', 'z'}));
+  const char ucs2[] = {char(0x80), 2, 0x4E, 0x2D, 0x00, 0x41, 0};
+  EXPECT_EQ(Brenix_EncodeUserData(ucs2, ud, 2), 4);
+  EXPECT_EQ(Bytes(ud, ud + 5), (Bytes{4, 0x4E, 0x2D, 0x00, 0x41}));
+  const char ucs2long[] = {char(0x80), 71, 0};
+  EXPECT_EQ(Brenix_EncodeUserData(ucs2long, ud, 2), 0);
+  const char notucs2[] = {0x41, 0x42, 0};
+  EXPECT_EQ(Brenix_EncodeUserData(notucs2, ud, 2), 0) << "no coding byte";
+
+  struct {
+    u8 dcs, udl, copied;
+  } const builds[] = {{0x00, 160, 141}, {0x11, 8, 8}, {0x04, 140, 141}, {0x08, 3, 4}, {0x00, 161, 0}, {0x04, 141, 0}};
+  for (const auto& b : builds) {
+    SMS_PACKET p{};
+    p.TPDUData.iDCS = b.dcs, p.TPDUData.iUserDataLength = b.udl;
+    for (int i = 0; i < 140; ++i) p.TPDUData.iUserData[i] = static_cast<u8>(i + 1);
+    u8 dest[161] = {};
+    EXPECT_EQ(ConvBuildMessage(&p, dest), b.copied) << std::hex << int{b.dcs} << std::dec << " " << int{b.udl};
+    if (b.copied != 0) {
+      EXPECT_EQ(dest[0], b.udl);
+      EXPECT_EQ(dest[b.copied - 1], b.copied - 1) << "the last octet";
+    }
+  }
+
+  t_spm_SubmitMessageTPDU m{};
+  m.v_MsgRef = 7;
+  m.s_DestAdd = Number("+4912345", 0x91);
+  m.s_PID = {SPM_NONE, SPM_NONE};
+  m.s_DCS = {1, 4};
+  t_spm_AbsoluteTime& t = m.u_VP.s_AbsTime;
+  std::strcpy(t.a_Year, "26"), std::strcpy(t.a_Month, "12"), std::strcpy(t.a_Day, "19");
+  std::strcpy(t.a_Hour, "21"), std::strcpy(t.a_Minute, "43"), std::strcpy(t.a_Second, "05");
+  std::strcpy(t.a_TimeZone, "04"), std::strcpy(t.a_DiffSign, "-");
+  m.a_UserData[0] = 3, m.a_UserData[1] = 'a', m.a_UserData[2] = 'b', m.a_UserData[3] = 'c';
+  SMS_PACKET p;
+  ASSERT_TRUE(Tolvo_SMS_ME_ReadEncode(&m, &p));
+  const TPDU& d = p.TPDUData;
+  EXPECT_EQ(d.iHeaderByte1, 1);
+  EXPECT_EQ(d.iMessRef, 7);
+  EXPECT_EQ(d.iOrigAddrLen, 7);
+  EXPECT_EQ(d.iOrigAddrType, 0x91);
+  EXPECT_EQ(Bytes(d.iOrigAddr, d.iOrigAddr + 4), (Bytes{0x94, 0x21, 0x43, 0xF5}));
+  EXPECT_EQ(d.iPID, 0x00);
+  EXPECT_EQ(d.iDCS, 0x04);
+  EXPECT_EQ(Bytes(d.iSCTimeStamp, d.iSCTimeStamp + 7), (Bytes{0x62, 0x21, 0x91, 0x12, 0x34, 0x50, 0x48}));
+  EXPECT_EQ(d.iUserDataLength, 3);
+  EXPECT_EQ(d.iUserData[2], 'c');
+  m.a_UserData[0] = static_cast<char>(141);
+  EXPECT_FALSE(Tolvo_SMS_ME_ReadEncode(&m, &p));
+  EXPECT_EQ(p.TPDUData.iMessRef, 0) << "cleared";
+  m.a_UserData[0] = 3;
+  m.s_DestAdd = Number("12x4", 0x81);
+  EXPECT_FALSE(Tolvo_SMS_ME_ReadEncode(&m, &p));
+}
+
 }  // namespace
