@@ -140,8 +140,13 @@ void DrawScrollbar(bool p_Keep);
 // The editor's frame: the size counter in the title, soft keys, the
 // scroll-bar frame.
 void Bnx_Draw_SmsWrite();
-// The size counter in the title bar (the title area sent when asked).
+// The size counter in the title bar and a sample of the write style (the
+// title area sent when asked).
 void bnx_DisplayMsgSize(bool p_Refresh);
+// The MMI's text style of an engine style word (size 0x0C, bold 0x10,
+// italic 0x20, underline 0x40, strike-through 0x80, reverse 0x100).
+struct KDX_TEXT_STYLE_T;
+void Bnx_StyleOf(u16 vp_Style, KDX_TEXT_STYLE_T* pp_Out);
 // A class-0 message's header: date at row 1, time at row 20.
 void sms_DrawClass0View(const char* pp_Date, const char* pp_Clock);
 // The sending screen: "Sending" and "n/m" below the recipient at (4, 79).

@@ -112,6 +112,8 @@ MByte ga_RawWork[128 * 16];
 
 }  // namespace
 
+void Bnx_StyleOf(u16 vp_Style, KDX_TEXT_STYLE_T* pp_Out) { *pp_Out = StyleOf(vp_Style); }
+
 u16 Bnx_Background() { return LcdPattern != 0 ? 0xFFFF : 0x0000; }
 u16 Bnx_TextColour() { return LcdPattern != 0 ? 0x0000 : 0xFFFF; }
 

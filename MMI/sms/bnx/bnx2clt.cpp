@@ -1,6 +1,7 @@
 // The SMS module's side of the messaging engine: the one wrapper every event
 // passes, the client's state, abort, contexts, redraw by mode, the viewer's
 // start and the frame around it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,7 @@ namespace {
 
 u8 gv_NbModifyTpdu;
 enum : u8 { ROP_KEY = 39 };
+enum : u16 { BNX_STYLE_X = 112 };
 
 // A box in exactly this colour (the framework's fills read 0xFFFF as the
 // skin's background).
@@ -292,6 +294,16 @@ void bnx_DisplayMsgSize(bool p_Refresh) {
   Icon(11);
   Icon(12);
   Text(20, 2, 100, line, fg);
+  // A sample of the style the next characters take: normal for Chinese
+  // input, right of the counter.
+  const u16 style = gv_BnxInputModule >= 7 ? u16{0} : gv_BnxCurFont;
+  kdxTextStyle_t st;
+  Bnx_StyleOf(style, &st);
+  const u16 h = std::min<u16>(kreGetFontHeight(st.fontsize), 20);
+  const s16 y = static_cast<s16>((20 - h) / 2);
+  kdxDisplayStr(kdxArea_t{BNX_STYLE_X, static_cast<u16>(y), 128 - BNX_STYLE_X, h}, &st, "A", 0, 1, fg, 0);
+  // The text drawer has no reverse mode: the sample's box is inverted.
+  if ((style & 0x100) != 0) FillBoxColorInverse(BNX_STYLE_X, y, 128 - BNX_STYLE_X, static_cast<s16>(h));
   if (p_Refresh) lk4_9LcdInvalidate(0, 0, 128, 20, 0, 0);
 }
 

@@ -228,6 +228,29 @@ TEST_F(BnxTest, SizeCounterAndSendingScreensDrawTheirAreas) {
   EXPECT_EQ(Count(0, 20, 128, 108, 0x1234), 128 * 108) << "the title bar only";
   bnx_DisplayMsgSize(true);
   EXPECT_EQ(g_Invalid, (V{{0, 0, 128, 20}}));
+  // The style sample right of the counter follows the write style, normal
+  // with a Chinese input module.
+  auto Sample = [] {
+    bnx_DisplayMsgSize(false);
+    std::vector<u16> v;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 112; x < 128; ++x) v.push_back(Px(x, y));
+    return v;
+  };
+  gv_BnxCurFont = 0;
+  const auto normal = Sample();
+  EXPECT_GT(std::count(normal.begin(), normal.end(), u16{0xFFFF}), 10);
+  std::vector<std::vector<u16>> seen{normal};
+  for (u16 style : {0x04, 0x08, 0x10, 0x40, 0x100}) {
+    gv_BnxCurFont = style;
+    const auto v = Sample();
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), v), seen.end()) << "style " << style;
+    seen.push_back(v);
+  }
+  gv_BnxInputModule = 7;
+  EXPECT_EQ(Sample(), normal);
+  gv_BnxInputModule = 0;
+  gv_BnxCurFont = 0;
   // The write screen hands the counter to the editor's size indication.
   gp_lk_BnxMsgSize = nullptr;
   Bnx_Draw_SmsWrite();
