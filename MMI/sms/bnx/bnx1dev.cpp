@@ -9,6 +9,7 @@
 #include "bnxmel.h"
 #include "din3gd.h"
 #include "hfda.h"
+#include "lk8input.h"
 #include "look.h"
 
 const t_BnxClientRect Bnx_Client_Rect[3] = {{0, 0, 128, 111}, {0, 39, 124, 72}, {0, 20, 124, 91}};
@@ -290,8 +291,9 @@ void DeviceDrawScrollbarUpdate(MByte vp_Event) {
 }
 
 void DeviceDrawGUIComponent(MByte, const void*) {
-  // The Chinese character map is the input module's; the bar is redrawn.
   if (gv_BnxInputModule != 2) DeviceDrawScrollbarUpdate(2);
+  // The strip below the text holds the Chinese input's character map.
+  if (IsT9EditStateChinese(true)) DrawChineseCharacterMap();
 }
 
 void DeviceDrawFocusLine(MPOINT vp_From, MPOINT vp_To) {

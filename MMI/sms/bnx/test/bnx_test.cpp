@@ -17,6 +17,7 @@
 #include "hostbus.h"
 #include "hostlcd.h"
 #include "hsc.h"
+#include "lk8input.h"
 #include "rtkmsgtest.h"
 #include "rtktimer.h"
 
@@ -337,6 +338,31 @@ TEST_F(BnxTest, RawBitsDrawOnlyWhatFits) {
     DeviceDrawRawBits(MPOINT{40, 10}, &tag);
     EXPECT_EQ(Count(40, 49, 48, 48, 0x0000), 48 * 48) << anim << " " << frame;
   }
+}
+
+// With the Chinese strip the GUI component is the input's character map
+// (the strip's frame line, input and candidate rows), without it only the
+// scroll bar.
+TEST_F(BnxTest, TheGuiComponentDrawsTheCharacterMapInTheStrip) {
+  static const u16 k_Candidates[] = {0x4E2D, 0x6587};
+  static const t_lk_T9Kit k_Kit = {
+      [] { return reinterpret_cast<const u8*>("94664"); }, [] { return u16{5}; }, [] { return "zhong"; },
+      [] { return u16{1}; }, [] { return u8{0}; }, [] { return u16{1}; }, [] { return k_Candidates; },
+      [] { return u16{2}; }, [] { return u8{9}; }, [] { return false; }};
+  lk_SetT9Kit(&k_Kit);
+  gv_SmsEditMode = 2;
+  gv_BnxPredictive = 1;
+  gv_BnxInputModule = 6;
+  DeviceDrawGUIComponent(0, nullptr);
+  EXPECT_EQ(Count(0, 60, 124, 51, 0x1234), 124 * 51) << "no strip: nothing but the bar";
+  gv_BnxInputModule = 9;
+  DeviceDrawGUIComponent(0, nullptr);
+  EXPECT_EQ(Count(5, 66, 118, 1, 0x0000), 118) << "the strip's line";
+  const int spelling = Count(5, 70, 118, 16, 0xFFFF);
+  EXPECT_GT(spelling, 0) << "the spelling row";
+  EXPECT_LT(spelling, 118 * 16) << "with the spelling drawn";
+  EXPECT_GT(Count(5, 88, 118, 16, 0xFFFF), 0) << "the candidate row";
+  lk_SetT9Kit(nullptr);
 }
 
 // ---------------------------------------------------------------- scroll bar
