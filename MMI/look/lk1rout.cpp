@@ -40,6 +40,7 @@ u8 gv_MainlightStatus = 1;
 u8 gv_audiopath;
 
 void (*gp_lk_BnxTimer)();
+void (*gp_lk_BnxAnimTimer)();
 void (*gp_lk_BnxMsgSize)(bool);
 
 namespace {
@@ -313,6 +314,9 @@ u8 Timer(u32 vp_Id) {
     case TIMER_MMS_VIB: mms3_93ControlAlert(1); break;
     case TIMER_BRENIX:
       if (gp_lk_BnxTimer != nullptr) gp_lk_BnxTimer();
+      break;
+    case TIMER_BRENIX_ANIM:
+      if (gp_lk_BnxAnimTimer != nullptr) gp_lk_BnxAnimTimer();
       break;
     case TIMER_TEST: lk_TestTimer(); break;
     case TIMER_INDICATOR_FLASH: lk_FlashIndicator(); break;

@@ -220,6 +220,9 @@ constexpr u32 lk_TimerId(u8 vp_Index) { return 0x333300u + vp_Index; }
 // The messaging engine's device timer (TIMER_BRENIX) expired; set by its
 // device layer when it starts the timer.
 extern void (*gp_lk_BnxTimer)();
+// The EMS objects' frame timer (TIMER_BRENIX_ANIM) expired; set by the
+// device layer when it starts the timer.
+extern void (*gp_lk_BnxAnimTimer)();
 // Redraws the messaging editor's size line (true: and invalidates it); set
 // by the messaging write screen when it draws.
 extern void (*gp_lk_BnxMsgSize)(bool);

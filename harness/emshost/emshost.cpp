@@ -205,9 +205,10 @@ const MByte kAnim[32] = {0x18, 0x3C, 0x7E, 0xFF, 0xFF, 0x7E, 0x3C, 0x18, 0x00, 0
 
 [[gnu::weak]] void DeviceReleasePredefinedObject(OBJECTTYPE, MEDIADATA*) { g_Rec.released++; }
 
-EDataCodingScheme DeviceGetDataCodingScheme() { return g_Rec.dcs; }
+// Weak: a test that links the whole handset gets its device layer's.
+[[gnu::weak]] EDataCodingScheme DeviceGetDataCodingScheme() { return g_Rec.dcs; }
 
-MBool DeviceLimitParagraphs(MUint paraCount) { return paraCount > 150; }
+[[gnu::weak]] MBool DeviceLimitParagraphs(MUint paraCount) { return paraCount > 150; }
 
 ESTATUS DevicePostMessage(u32 eventId, u32 eventType, u32 param) { return emshost::Hand(eventId, eventType, param); }
 

@@ -5,8 +5,9 @@ draws.
 
   imagegen.py tables --out FILE.cpp
       the icon table (157 records: 66 raw 16-bit, 63 compressed palette,
-      27 run-length, 1 grey band picture), the two animation tables and the
-      calculator's, indicators' and organiser's pictures
+      27 run-length, 1 grey band picture), the two animation tables, the
+      calculator's, indicators' and organiser's pictures, the EMS preset
+      pictures and animation frames and the SMS view's icons
   imagegen.py encode --format {4,6,11,12} IN.png OUT.bin
       one picture from an 8-bit RGB or RGBA PNG (alpha ignored; format 12
       takes at most 256 colours after reduction to RGB565)
@@ -137,6 +138,21 @@ def enc12(rows):
     if len(nibs) % 2:
         nibs.append(0)
     out += bytes(nibs[k] << 4 | nibs[k + 1] for k in range(0, len(nibs), 2))
+    return bytes(out)
+
+
+def enc1(bits):
+    """One-bit bands of 8 rows, a byte per column and band, the band's top
+    row in the least significant bit; bits are rows of 0/1."""
+    h, w = len(bits), len(bits[0])
+    out = bytearray()
+    for band in range(0, h, 8):
+        for x in range(w):
+            v = 0
+            for k in range(8):
+                if band + k < h and bits[band + k][x]:
+                    v |= 1 << k
+            out.append(v)
     return bytes(out)
 
 
@@ -416,6 +432,181 @@ def alarm_clock():
     return rows
 
 
+# ---------------------------------------------------------------- EMS objects
+
+def mono(n=16):
+    return [[0] * n for _ in range(n)]
+
+
+def outline(bits, kind, c, r):
+    """Outer shape of a one-bit picture: circle, square, diamond or heart."""
+    n = len(bits)
+    for y in range(n):
+        for x in range(n):
+            dx, dy = x + 0.5 - c, y + 0.5 - c
+            if kind == 0:
+                on = abs(math.hypot(dx, dy) - r) < 0.75
+            elif kind == 1:
+                on = max(abs(dx), abs(dy)) <= r and max(abs(dx), abs(dy)) > r - 1
+            elif kind == 2:
+                on = r - 1.2 < abs(dx) + abs(dy) <= r
+            else:
+                # heart: two lobes over a point
+                lobe = min(math.hypot(dx - r / 2, dy + r / 3), math.hypot(dx + r / 2, dy + r / 3))
+                inside = lobe <= r / 2 + 0.5 or (dy >= -r / 3 and abs(dx) + dy * 1.1 <= r * 0.95)
+                edge = lobe <= r / 2 - 0.6 or (dy >= -r / 3 + 1 and abs(dx) + dy * 1.1 <= r * 0.95 - 1.3)
+                on = inside and not edge
+            if on:
+                bits[y][x] = 1
+
+
+def mark(bits, kind, c, k=0):
+    """Inner mark: dot, cross, bars, ring, two dots, triangle, X (k turns it)."""
+    n = len(bits)
+    def put(x, y):
+        if 0 <= x < n and 0 <= y < n:
+            bits[y][x] = 1
+    ci = int(c)
+    if kind == 0:
+        for dy in (-1, 0):
+            for dx in (-1, 0):
+                put(ci + dx + (k % 2), ci + dy + (k // 2 % 2))
+    elif kind == 1:
+        for t in range(-3, 3):
+            put(ci + t, ci)
+            put(ci, ci + t)
+    elif kind == 2:
+        for t in range(-3, 3):
+            put(ci + t, ci - 2 + k)
+    elif kind == 3:
+        for t in range(-3, 3):
+            put(ci - 2 + k, ci + t)
+    elif kind == 4:
+        for a in range(0, 360, 20):
+            put(round(c - 0.5 + 2.5 * math.cos(math.radians(a))), round(c - 0.5 + 2.5 * math.sin(math.radians(a))))
+    elif kind == 5:
+        put(ci - 2, ci - 1 + k % 2)
+        put(ci + 1, ci - 1 + (k + 1) % 2)
+    elif kind == 6:
+        for y in range(4):
+            for x in range(-y, y + 1):
+                put(ci + x, ci - 2 + y)
+    else:
+        for t in range(-2, 3):
+            put(ci + t, ci + t if k % 2 == 0 else ci - t)
+            put(ci + t, ci - t if k % 2 == 0 else ci + t)
+
+
+def ems_pictures():
+    """The 32 preset pictures, 16 x 16 one-bit: an outer shape by i % 4 and an
+    inner mark by i // 4, so no two are alike."""
+    out = []
+    for i in range(32):
+        b = mono()
+        outline(b, i % 4, 8, 7)
+        mark(b, i // 4, 8)
+        out.append(b)
+    return out
+
+
+def ems_small_frames(a):
+    """Four 16 x 16 one-bit frames of preset animation 15 + a: its shape with
+    a dot going round it and its mark turning."""
+    frames = []
+    for f in range(4):
+        b = mono()
+        outline(b, a % 4, 8, 6)
+        mark(b, (a + 1) % 8, 8, f)
+        ang = math.radians(f * 90 + a * 9)
+        x, y = round(7.5 + 7 * math.cos(ang)), round(7.5 + 7 * math.sin(ang))
+        for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            if 0 <= x + dx < 16 and 0 <= y + dy < 16:
+                b[y + dy][x + dx] = 1
+        frames.append(b)
+    return frames
+
+
+def ems_face_frames(a):
+    """Four 48 x 48 colour frames of standard animation a: a face on the
+    magenta key whose colour, eyes and mouth are the animation's and whose
+    mouth and eyes move from frame to frame."""
+    frames = []
+    hue = a * 24
+    skin = rgb565(*(int(200 + 55 * math.cos(math.radians(hue + s))) for s in (0, 60, 200)))
+    ink, white = rgb565(30, 20, 20), rgb565(250, 250, 250)
+    for f in range(4):
+        rows = keyed(48, 48)
+        for y in range(48):
+            for x in range(48):
+                d = math.hypot(x + 0.5 - 24, y + 0.5 - 24)
+                if d <= 21:
+                    rows[y][x] = skin
+                elif d <= 23:
+                    rows[y][x] = ink
+        blink = (a + f) % 4 == 3
+        for ex in (16, 32):
+            for y in range(14, 24):
+                for x in range(ex - 4, ex + 4):
+                    dd = math.hypot((x + 0.5 - ex) / 4, (y + 0.5 - 19) / (1 if blink else 4.5))
+                    if dd <= 1:
+                        rows[y][x] = white if not blink else ink
+            if not blink:
+                px = ex - 1 + (f % 2) * (1 if a % 2 else -1)
+                for y in range(17, 21):
+                    for x in range(px, px + 2):
+                        rows[y][x] = ink
+        # mouth: a curve whose bend is the animation's mood, opening by frame
+        bend = ((a % 5) - 2) * 2.5 + (f - 1.5) * 0.8
+        open_ = 1 + (f % 2) * (a % 3)
+        for x in range(13, 35):
+            t = (x - 24) / 11
+            yc = 34 + bend * (1 - t * t) - bend / 2
+            for y in range(int(yc) - 1, int(yc) + open_ + 1):
+                if 0 <= y < 48:
+                    rows[y][x] = ink
+        frames.append(rows)
+    return frames
+
+
+def sms_icons():
+    """The view header's store icons (SIM card, phone memory) and the
+    melody icon, on the magenta key."""
+    sim = keyed(16, 16)
+    gold, body, ink = rgb565(230, 180, 40), rgb565(60, 110, 200), rgb565(20, 20, 40)
+    for y in range(1, 15):
+        for x in range(2, 14):
+            if not (y < 5 and x > 13 - (5 - y)):         # the cut corner
+                sim[y][x] = body
+    for y in range(6, 12):
+        for x in range(5, 11):
+            sim[y][x] = gold if (x - 5) % 2 == 0 or y in (6, 11) else ink
+    phone = keyed(16, 16)
+    case, screen = rgb565(70, 70, 80), rgb565(150, 220, 150)
+    for y in range(0, 16):
+        for x in range(4, 12):
+            phone[y][x] = case
+    for y in range(2, 7):
+        for x in range(5, 11):
+            phone[y][x] = screen
+    for y in (9, 11, 13):
+        for x in (5, 7, 9):
+            phone[y][x] = rgb565(230, 230, 230)
+    note = keyed(32, 32)
+    c = rgb565(40, 40, 160)
+    for y in range(4, 24):                              # stems and beam
+        for x in (13, 14, 25, 26):
+            note[y][x] = c
+    for y in range(4, 8):
+        for x in range(13, 27):
+            note[y][x] = c
+    for hx in (10, 22):                                 # heads
+        for y in range(21, 29):
+            for x in range(hx - 3, hx + 5):
+                if math.hypot((x + 0.5 - hx - 1) / 4, (y + 0.5 - 25) / 3) <= 1:
+                    note[y][x] = c
+    return [sim, phone, note]
+
+
 def organiser_pictures():
     """(x, y, format, rows) of ORGANISER in order."""
     return [(0, 21, 12, world_map()), (113, 59, 6, sun()), (4, 30, 6, bell(False)), (4, 30, 6, bell(True)),
@@ -486,7 +677,7 @@ def calculator_pictures():
 
 
 def encode(fmt, rows):
-    return {4: enc4, 6: enc6, 11: enc11, 12: enc12}[fmt](rows)
+    return {1: enc1, 4: enc4, 6: enc6, 11: enc11, 12: enc12}[fmt](rows)
 
 
 class Emitter:
@@ -502,7 +693,9 @@ class Emitter:
 
     def record(self, x, y, w, h, fmt, rows, duration=0xFFFF):
         data = encode(fmt, rows)
-        return "{%d, %d, %d, %d, %d, 3, %d, %s, 0x%04X}" % (x, y, w, h, len(data), fmt, self.blob(data), duration)
+        bits = 1 if fmt == 1 else 3
+        return "{%d, %d, %d, %d, %d, %d, %d, %s, 0x%04X}" % (x, y, w, h, len(data), bits, fmt, self.blob(data),
+                                                             duration)
 
 
 def tables(out):
@@ -551,6 +744,10 @@ def tables(out):
     indicators = [e.record(x, 0, w, 14, 6, indicator_art(i, k, w))
                   for i, (x, w, n) in enumerate(INDICATORS) for k in range(n)]
     organiser = [e.record(x, y, len(rows[0]), len(rows), fmt, rows) for x, y, fmt, rows in organiser_pictures()]
+    ems_pics = [e.record(0, 0, 16, 16, 1, b) for b in ems_pictures()]
+    ems_anims = [e.record(40, 33, 48, 48, 6, r, 500) for a in range(15) for r in ems_face_frames(a)]
+    ems_anims += [e.record(56, 60, 16, 16, 1, b, 500) for a in range(10) for b in ems_small_frames(a)]
+    sms = [e.record(0, 0, len(r[0]), len(r), 6, r) for r in sms_icons()]
     with open(out, "w") as f:
         f.write("// Generated by tools/imagegen/imagegen.py: the look's icons and animations.\n")
         f.write('#include "lkdraw.h"\n\nnamespace {\n')
@@ -574,6 +771,12 @@ def tables(out):
                 ",\n".join("    " + r for r in indicators))
         f.write("const IconTable_t OrganiserTable[LK_NB_ORG_PICTURES] = {\n%s\n};\n" %
                 "\n".join("    %s,  // %s" % (r, n) for r, n in zip(organiser, ORGANISER)))
+        f.write("const IconTable_t EmsPictureTable[LK_NB_EMS_PICTURES] = {\n%s\n};\n" %
+                ",\n".join("    " + r for r in ems_pics))
+        f.write("const IconTable_t EmsAnimationTable[LK_NB_EMS_ANIM_FRAMES] = {\n%s\n};\n" %
+                ",\n".join("    " + r for r in ems_anims))
+        f.write("const IconTable_t SmsIconTable[LK_NB_SMS_ICONS] = {\n%s\n};\n" %
+                ",\n".join("    " + r for r in sms))
 
 
 def main():

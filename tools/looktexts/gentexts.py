@@ -493,6 +493,8 @@ TEXTS = {
     2465: ("Answer failed", "接听失败"),
     2470: ("Hold refused", "保持被拒绝"),
     2475: ("Not allowed", "不允许"),
+    # The EMS objects' views of the messaging engine's device layer.
+    2476: ("Select content", "选择内容"),
     # SMS screens
     2600: ("Messages", "信息"),
     2601: ("Create", "新建"),

@@ -215,6 +215,16 @@ enum : u16 {
   LK_NB_ORG_PICTURES
 };
 extern const IconTable_t OrganiserTable[LK_NB_ORG_PICTURES];
+// The EMS preset objects: 32 pictures of 16 x 16 (format 1, one bit); 25
+// animations of four frames, animation n from frame 4n: 0-14 of 48 x 48
+// (format 6 on the magenta key, at 40, 33), 15-24 of 16 x 16 (format 1, at
+// 56, 60), 500 ms a frame. The SMS view's icons: SIM and phone memory, the
+// melody (format 6 on the magenta key).
+enum : u16 { LK_NB_EMS_PICTURES = 32, LK_NB_EMS_ANIM_FRAMES = 100 };
+extern const IconTable_t EmsPictureTable[LK_NB_EMS_PICTURES];
+extern const IconTable_t EmsAnimationTable[LK_NB_EMS_ANIM_FRAMES];
+enum : u16 { ICON_SMS_STORE_SIM = 0, ICON_SMS_STORE_PHONE, ICON_SMS_MELODY, LK_NB_SMS_ICONS };
+extern const IconTable_t SmsIconTable[LK_NB_SMS_ICONS];
 
 enum : u8 { LK_STORE_OGM = 1, LK_STORE_MBOX = 2, LK_STORE_BINARY = 3 };
 

@@ -517,6 +517,14 @@ TEST_F(Rout, TimersRunTheirStoredScriptsAndThePowerKeyEndsTheScreen) {
   EXPECT_EQ(s_BnxExpiries, 1);
   gp_lk_BnxTimer = nullptr;
   EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_BRENIX)), 1);
+  // The EMS objects' frame timer reaches the device layer's views.
+  static int s_AnimExpiries;
+  s_AnimExpiries = 0;
+  gp_lk_BnxAnimTimer = [] { ++s_AnimExpiries; };
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_BRENIX_ANIM)), 1);
+  EXPECT_EQ(s_AnimExpiries, 1);
+  gp_lk_BnxAnimTimer = nullptr;
+  EXPECT_EQ(RoutedTimer(lk_TimerId(TIMER_BRENIX_ANIM)), 1);
   // The power key: the waiting screen is not restored.
   GreetingStartId = 0;
   Run(ka_Waiting);

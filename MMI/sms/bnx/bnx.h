@@ -123,7 +123,8 @@ u8 Bnx_ConvertEach(const u8* const* pp_Sca, const u8* const* pp_Tpdu, u8 vp_Coun
 // raw chain of at most 12 parts), for the engine's start to install.
 struct st_sms_Engine;
 extern const st_sms_Engine g_bnx_SmsEngine;
-// The character-support setting of messages (1: GSM only).
+// The character-support setting of messages: 0 GSM 7-bit, 1 Unicode,
+// 2 automatic.
 extern u8 gv_SmsMmsCharacterSupportIndex;
 
 // ---------------------------------------------------------------- frames
@@ -139,8 +140,13 @@ void DrawScrollbar(bool p_Keep);
 // The editor's frame: the size counter in the title, soft keys, the
 // scroll-bar frame.
 void Bnx_Draw_SmsWrite();
-// The size counter in the title bar (the title area sent when asked).
+// The size counter in the title bar and a sample of the write style (the
+// title area sent when asked).
 void bnx_DisplayMsgSize(bool p_Refresh);
+// The MMI's text style of an engine style word (size 0x0C, bold 0x10,
+// italic 0x20, underline 0x40, strike-through 0x80, reverse 0x100).
+struct KDX_TEXT_STYLE_T;
+void Bnx_StyleOf(u16 vp_Style, KDX_TEXT_STYLE_T* pp_Out);
 // A class-0 message's header: date at row 1, time at row 20.
 void sms_DrawClass0View(const char* pp_Date, const char* pp_Clock);
 // The sending screen: "Sending" and "n/m" below the recipient at (4, 79).
@@ -165,3 +171,82 @@ u8 SmsGetSubmitMsgType(u8 vp_Pid);
 // null: no messaging field, the result is not replayed.
 struct t_BnxInput;
 extern bool (*gp_bnx_InputState)(t_BnxInput* pp_In);
+
+// ---------------------------------------------------------------- object views
+
+// The picture or animation extracted for the media box: size, place,
+// frames in the display's one-bit form (frame f at f x v_FrameSize), their
+// duration (0xFFFF for a picture); gv_MboxImageType 1 picture, 2 animation.
+struct t_BnxExtractImage {
+  u16 v_Width, v_Height, v_X, v_Y;
+  u32 v_FrameSize;
+  u8 v_Frames, v_Coding, v_Version;
+  u16 v_Duration;
+  u8 a_Data[4 * 32 * 32];
+};
+extern t_BnxExtractImage ExtractImage;
+extern u8 gv_MboxImageType;
+// The preset objects' preview below the title (the kind in
+// gv_SmsObjectType: 2 pictures 0-31, 3 animations 0-24), with its name and
+// "n/m" in the soft-key bar; an animation's frame vp_Frame, the next one
+// after timer 0x3321 (55 ticks). An animation index of 25 and above shows
+// the extracted animation (ExtractImage) under "Select content", its frames
+// at their duration. Nothing for another kind or an index past the table.
+void Bnx_DisplayPresetObject(u8 vp_Index, u8 vp_Frame);
+// The extracted objects' views: a picture centred, an animation's frame at
+// its place, a melody's icon, each under "Select content" with the shown
+// object's position among the extractable ones.
+void DisplayEmsPicture(u8 vp_Index);
+void DisplayEmsAnimation(u8 vp_Frame);
+void Bnx_DisplayMelodyIcon();
+// Timer 0x3321 expired (the framework's router): the shown animation's
+// next frame.
+void Bnx_AnimTimerExpiry();
+// The preset objects' names.
+extern const char* const ka_BnxPictureNames[32];
+extern const char* const ka_BnxAnimationNames[25];
+
+// ---------------------------------------------------------------- insertion from the media box
+
+// A media-box picture or animation slot as read for insertion: the slot
+// file's record (size, frames, duration, coding) and its data (at least
+// v_Size bytes).
+struct t_BnxSlotImage {
+  u16 v_Width, v_Height, v_Duration;
+  u32 v_Size;
+  u8 v_Frames, v_Version;
+  const u8* p_Data;
+};
+enum : u32 { BNX_SLOT_FILE_MAX = 245760, BNX_INSERT_DATA_MAX = 4 * 32 * 32 };
+// The chosen entry of the media box's EMS picture or animation list (set by
+// the lists' screens).
+extern u8 gv_BnxEmsPosition;
+// Source 1 the EMS list's entry gv_BnxEmsPosition (vp_Anim: of the
+// animation list), 2 the image list's current entry: its slot file read and
+// checked against its record. False: no such entry, no file, a record whose
+// size passes the file (at most BNX_SLOT_FILE_MAX) or BNX_INSERT_DATA_MAX.
+bool Bnx_ReadInsertSlot(u8 vp_Source, bool vp_Anim, t_BnxSlotImage* pp_Out);
+// The preset picture last shown, which a picture of source 0 inserts.
+extern u8 gv_BnxImgIndex;
+
+// ---------------------------------------------------------------- the supervisor's records
+
+struct st_spm_DeliverMessageTPDU;
+struct st_spm_AppiReceiveMsgInd;
+// A DELIVER record of the supervisor (its user data as received: length
+// octet, then the octets with any header) as a TPDU: MTI 0 with TP-MMS,
+// TP-SRI, TP-UDHI and TP-RP of the record, MR none, originator, PID, DCS,
+// time stamp, user data. Octets written; 0 when a field does not encode,
+// the user data pass 160 septets or 140 octets or the header passes them,
+// or the output is short.
+u32 Brenix_EncodeDeliverTPDU(const st_spm_DeliverMessageTPDU* pp_Tpdu, u8* pp_Out, u32 vp_OutSize);
+// The class-0 message of the indication as packet 0 of the write buffer:
+// the centre's address (length octet first, 12 octets) and the DELIVER;
+// false (the packet cleared) when it does not encode.
+bool sms_ConvClass0MsgToBnxSmsPacket(const st_spm_AppiReceiveMsgInd* pp_Ind);
+// The originator of packet 0 of the read buffer as text into pp_Number (at
+// least 22 bytes): 42 for a number (an alphanumeric originator only when
+// all its characters are digits), else 0 with the text empty.
+u8 sms_ExtractOaFromBnxTPDU(char* pp_Number);
+// All characters (the first 22 at most) are "0" to "9"; false when empty.
+bool sms_IsDigit(const char* pp_Text);

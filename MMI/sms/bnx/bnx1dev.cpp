@@ -9,6 +9,7 @@
 #include "bnxmel.h"
 #include "din3gd.h"
 #include "hfda.h"
+#include "lk8input.h"
 #include "look.h"
 
 const t_BnxClientRect Bnx_Client_Rect[3] = {{0, 0, 128, 111}, {0, 39, 124, 72}, {0, 20, 124, 91}};
@@ -38,6 +39,7 @@ void Frame(s16 x, s16 y, s16 w, s16 h, u16 c) {
 }
 
 enum : u32 { GD_BNX_EDIT_MODE = 0x3319 };
+enum : u8 { BNX_ROP_KEY = 39 };
 enum : u16 { BLOCK_EDITOR = 0x0F08 };
 
 // The client area as drawing sees it (the strip taken off).
@@ -110,6 +112,8 @@ u8 EditorLanguage() {
 MByte ga_RawWork[128 * 16];
 
 }  // namespace
+
+void Bnx_StyleOf(u16 vp_Style, KDX_TEXT_STYLE_T* pp_Out) { *pp_Out = StyleOf(vp_Style); }
 
 u16 Bnx_Background() { return LcdPattern != 0 ? 0xFFFF : 0x0000; }
 u16 Bnx_TextColour() { return LcdPattern != 0 ? 0x0000 : 0xFFFF; }
@@ -213,8 +217,14 @@ void DeviceDrawRawBits(MPOINT vp_Point, const BNX_RAWBITS* pp_Bits) {
   const MByte* d = pp_Bits->data;
   if (pp_Bits->length >= 5 && d[0] == 'P' && d[1] == 'R' && d[2] == 'E') {
     if (vp_Point.y < 0 || vp_Point.x < 0 || vp_Point.y + 48 > c.h || vp_Point.x + 48 > c.w) return;
-    // The standard animations' frames are the MMI's icons; the box is theirs.
-    Paint(static_cast<s16>(c.x + vp_Point.x), static_cast<s16>(c.y + vp_Point.y), 48, 48, Bnx_Background());
+    // The tag names a standard animation's frame: its icon over the cleared
+    // box, the picture's key left out.
+    const s16 x = static_cast<s16>(c.x + vp_Point.x), y = static_cast<s16>(c.y + vp_Point.y);
+    Paint(x, y, 48, 48, Bnx_Background());
+    if (d[3] < BNX_PRE_ANIMS && d[4] < 4) {
+      const IconTable_t& f = EmsAnimationTable[d[3] * 4 + d[4]];
+      lk4_8GraphicWindow(0, x, y, f.width, f.height, f.size, f.bit_size, f.version, f.bitmap, BNX_ROP_KEY, 0);
+    }
     return;
   }
   const u16 w = pp_Bits->width, h = pp_Bits->height;
@@ -281,8 +291,9 @@ void DeviceDrawScrollbarUpdate(MByte vp_Event) {
 }
 
 void DeviceDrawGUIComponent(MByte, const void*) {
-  // The Chinese character map is the input module's; the bar is redrawn.
   if (gv_BnxInputModule != 2) DeviceDrawScrollbarUpdate(2);
+  // The strip below the text holds the Chinese input's character map.
+  if (IsT9EditStateChinese(true)) DrawChineseCharacterMap();
 }
 
 void DeviceDrawFocusLine(MPOINT vp_From, MPOINT vp_To) {
@@ -371,6 +382,86 @@ bool kre_conv_lcd2bnw_bmp(u16 vp_W, u16 vp_H, const MByte* pp_Src, u32 vp_SrcLen
 }
 
 bool Bnx_ColourPixelSet(MByte vp_R, MByte vp_G, MByte vp_B) { return vp_R + vp_G + vp_B <= 4; }
+
+// ---------------------------------------------------------------- insertion
+
+u8 gv_BnxImgIndex;
+MByte Bnx_AnimBuffer[BNX_CONV_ANIMS][128];
+
+namespace {
+
+// One-bit display-form frames to EMS form: vp_Frames frames of vp_FrameIn
+// bytes each; false when a frame holds less than its size needs or the
+// output has no room.
+bool ToEms(const u8* pp_In, u32 vp_FrameIn, u8 vp_Frames, u16 w, u16 h, MByte* pp_Out, u32 vp_OutLen, u32* pp_FrameOut) {
+  if (w == 0 || h == 0) return false;
+  const u32 out = (static_cast<u32>(w) * h + 7) / 8;
+  if (static_cast<u64>(out) * vp_Frames > vp_OutLen) return false;
+  for (u8 f = 0; f < vp_Frames; ++f)
+    if (!kre_conv_lcd2bnw_bmp(w, h, pp_In + static_cast<u32>(f) * vp_FrameIn, vp_FrameIn, pp_Out + f * out, out))
+      return false;
+  *pp_FrameOut = out;
+  return true;
+}
+
+// The chosen media-box object, one-bit frames only.
+bool SlotImage(u8 vp_Source, bool vp_Anim, t_BnxSlotImage* pp_Slot) {
+  return Bnx_ReadInsertSlot(vp_Source, vp_Anim, pp_Slot) && pp_Slot->v_Version == 1 && pp_Slot->v_Width != 0 &&
+         pp_Slot->v_Height != 0;
+}
+
+}  // namespace
+
+bool Bnx_MakeInsertPictureObj(MEDIAOBJECT* pp_Object, u8 vp_Source) {
+  static MByte s_Data[BNX_INSERT_DATA_MAX];
+  if (pp_Object == nullptr) return false;
+  u16 w, h;
+  u32 out = 0;
+  if (vp_Source == 0) {
+    if (gv_BnxImgIndex >= LK_NB_EMS_PICTURES) return false;
+    const IconTable_t& p = EmsPictureTable[gv_BnxImgIndex];
+    w = static_cast<u16>(p.width), h = static_cast<u16>(p.height);
+    if (!ToEms(p.bitmap, p.size, 1, w, h, s_Data, sizeof s_Data, &out)) return false;
+  } else {
+    t_BnxSlotImage s;
+    if (!SlotImage(vp_Source, false, &s) || !ToEms(s.p_Data, s.v_Size, 1, s.v_Width, s.v_Height, s_Data, sizeof s_Data, &out))
+      return false;
+    w = s.v_Width, h = s.v_Height;
+  }
+  *pp_Object = {};
+  pp_Object->type = MO_PICTURE;
+  pp_Object->u.picture = {1, w, h, s_Data};
+  return true;
+}
+
+bool Bnx_MakeInsertAnimationObj(u8 vp_Kind, u8 vp_Index, MEDIAOBJECT* pp_Object, u8 vp_Source) {
+  static MByte s_Data[BNX_INSERT_DATA_MAX];
+  if (pp_Object == nullptr || vp_Kind != BNX_INSERT_ANIMATION) return false;
+  u16 w, h, d;
+  u32 out = 0;
+  const MByte* data;
+  if (vp_Source == 0) {
+    if (vp_Index >= BNX_CONV_ANIMS) return false;
+    const IconTable_t* f = &EmsAnimationTable[(BNX_PRE_ANIMS + vp_Index) * 4];
+    for (u8 k = 0; k < 4; ++k)
+      if (!ToEms(f[k].bitmap, f[k].size, 1, static_cast<u16>(f[k].width), static_cast<u16>(f[k].height),
+                 Bnx_AnimBuffer[vp_Index] + k * 32, 32, &out))
+        return false;
+    w = static_cast<u16>(f[0].width), h = static_cast<u16>(f[0].height), d = 500;
+    data = Bnx_AnimBuffer[vp_Index];
+  } else {
+    t_BnxSlotImage s;
+    if (!SlotImage(vp_Source, true, &s) || s.v_Duration == 0 || s.v_Duration == 0xFFFF ||
+        !ToEms(s.p_Data, s.v_Size / 4, 4, s.v_Width, s.v_Height, s_Data, sizeof s_Data, &out))
+      return false;
+    w = s.v_Width, h = s.v_Height, d = s.v_Duration;
+    data = s_Data;
+  }
+  *pp_Object = {};
+  pp_Object->type = MO_ANIMATION;
+  pp_Object->u.anim = {4, 1, w, h, d, data};
+  return true;
+}
 
 // ---------------------------------------------------------------- extraction
 

@@ -1,6 +1,7 @@
 // The SMS module's side of the messaging engine: the one wrapper every event
 // passes, the client's state, abort, contexts, redraw by mode, the viewer's
 // start and the frame around it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,8 @@ u8 gv_BnxCltActive, fBnx_Display = 1, fBnx_Sound = 1, gv_BnxInputMode, gv_SmsExt
 namespace {
 
 u8 gv_NbModifyTpdu;
+enum : u8 { ROP_KEY = 39 };
+enum : u16 { BNX_STYLE_X = 112 };
 
 // A box in exactly this colour (the framework's fills read 0xFFFF as the
 // skin's background).
@@ -188,6 +191,15 @@ void Bnx_Draw_SmsView(u8 vp_Status, u8 vp_Location, u8 vp_Incomplete) {
   char a[64];
   lk_PackedString(a, sizeof a, gp_SmsSender, 86, KRE_FONTSIZE_14, KRE_FONTSTYLE_NORMAL, "");
   Text(33, 2, 86, a, fg);
+  // Where the message is kept: the SIM, phone memory, or both.
+  const IconTable_t& sim = SmsIconTable[ICON_SMS_STORE_SIM];
+  const IconTable_t& phone = SmsIconTable[ICON_SMS_STORE_PHONE];
+  const IconTable_t& first = vp_Location == 1 ? phone : sim;
+  lk4_8GraphicWindow(0, 12, 20, first.width, first.height, first.size, first.bit_size, first.version, first.bitmap,
+                     ROP_KEY, 0);
+  if (vp_Location == 2)
+    lk4_8GraphicWindow(0, 30, 20, phone.width, phone.height, phone.size, phone.bit_size, phone.version, phone.bitmap,
+                       ROP_KEY, 0);
   const u8 st = vp_Status & 0x07;
   const char* when = st == 5 ? "Sent" : st == 7 ? "To send" : ga_SmsDateString;
   Text(vp_Location == 2 ? 49 : 32, 22, 128 - 32, when, fg);
@@ -282,6 +294,16 @@ void bnx_DisplayMsgSize(bool p_Refresh) {
   Icon(11);
   Icon(12);
   Text(20, 2, 100, line, fg);
+  // A sample of the style the next characters take: normal for Chinese
+  // input, right of the counter.
+  const u16 style = gv_BnxInputModule >= 7 ? u16{0} : gv_BnxCurFont;
+  kdxTextStyle_t st;
+  Bnx_StyleOf(style, &st);
+  const u16 h = std::min<u16>(kreGetFontHeight(st.fontsize), 20);
+  const s16 y = static_cast<s16>((20 - h) / 2);
+  kdxDisplayStr(kdxArea_t{BNX_STYLE_X, static_cast<u16>(y), 128 - BNX_STYLE_X, h}, &st, "A", 0, 1, fg, 0);
+  // The text drawer has no reverse mode: the sample's box is inverted.
+  if ((style & 0x100) != 0) FillBoxColorInverse(BNX_STYLE_X, y, 128 - BNX_STYLE_X, static_cast<s16>(h));
   if (p_Refresh) lk4_9LcdInvalidate(0, 0, 128, 20, 0, 0);
 }
 
@@ -352,3 +374,42 @@ bool BuildForModule(BUILDMSG* pp_Msg) {
 
 const t_sms_Engine g_bnx_SmsEngine = {BuildForModule, Brenix_DestroyMessage, Brenix_Client_Abort, Bnx_DisplaySendingNum,
                                       nullptr};
+
+// ---------------------------------------------------------------- the supervisor's records
+
+bool sms_ConvClass0MsgToBnxSmsPacket(const t_spm_AppiReceiveMsgInd* pp_Ind) {
+  SMS_PACKET& p = ga_SmsWriteBuf[0];
+  std::memset(&p, 0, sizeof p);
+  if (pp_Ind == nullptr) return false;
+  u8 al_Sca[SPM_ADDRESS_MAX];
+  const u8 vl_Sca = spm2_44EncodeScAddress(&pp_Ind->s_ServCentAdd, al_Sca);
+  if (vl_Sca > SMS_PACKET_SCA ||
+      Brenix_EncodeDeliverTPDU(&pp_Ind->u_MsgTPDU.s_Deliver, p.a_Tpdu, SMS_PACKET_TPDU) == 0) {
+    std::memset(&p, 0, sizeof p);
+    return false;
+  }
+  std::memset(p.a_Sca, 0xFF, SMS_PACKET_SCA);
+  std::memcpy(p.a_Sca, al_Sca, vl_Sca);
+  return true;
+}
+
+bool sms_IsDigit(const char* pp_Text) {
+  if (pp_Text == nullptr || pp_Text[0] == 0) return false;
+  for (size_t i = 0; i < 22 && pp_Text[i] != 0; ++i)
+    if (pp_Text[i] < '0' || pp_Text[i] > '9') return false;
+  return true;
+}
+
+u8 sms_ExtractOaFromBnxTPDU(char* pp_Number) {
+  pp_Number[0] = 0;
+  const u8* t = ga_SmsReadBuf[0].a_Tpdu;
+  if ((t[0] & 0x03) != 0) return 0;  // only a DELIVER has an originator
+  t_upv_ShortPhoneNumber n{};
+  if (spm2_10DecodeTPDUAddress(t + 1, SMS_PACKET_TPDU - 1, &n) == 0) return 0;
+  const size_t len = strnlen(n.a_PhoneNumber, sizeof n.a_PhoneNumber);
+  if (len == 0 || len >= sizeof n.a_PhoneNumber) return 0;
+  const bool alpha = (n.v_TonNpi & 0x70) == 0x50;
+  if (alpha && !sms_IsDigit(n.a_PhoneNumber)) return 0;
+  std::memcpy(pp_Number, n.a_PhoneNumber, len + 1);
+  return 42;
+}

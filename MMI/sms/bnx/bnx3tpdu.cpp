@@ -7,6 +7,7 @@
 
 #include "bnxtpdu.h"
 #include "hfda.h"
+#include "upvi.h"
 
 SMS_PACKET gs_BnxPlayPackets[12];
 u8 gv_Bnx_CurPackedSize[3] = {1, 1, 0};
@@ -274,6 +275,107 @@ u8 Brenix_EncodeUserData7(const char* pp_Text, u8* pp_Out, u32 vp_OutSize) {
   if (!Pack7(pp_Text, static_cast<u32>(n), pp_Out + 1, vp_OutSize - 1)) return 0;
   pp_Out[0] = static_cast<u8>(n);
   return static_cast<u8>(octets + 1);
+}
+
+u8 Brenix_EncodeUserData(const char* pp_Text, u8* pp_Out, u8 vp_Alphabet) {
+  if (pp_Text == nullptr || pp_Out == nullptr) return 0;
+  const u8* t = reinterpret_cast<const u8*>(pp_Text);
+  // The supervisor's encoder cuts what does not fit: such text is refused.
+  switch (vp_Alphabet) {
+    case 0: {
+      char al_Text[SPM_UD_MAX + 1] = {};
+      const size_t n = strnlen(pp_Text, SPM_UD_MAX);
+      std::memcpy(al_Text, pp_Text, n);
+      if (upv0_13PCCFormattoAllGsmFormats(reinterpret_cast<const u8*>(al_Text), nullptr, 2 * SPM_UD_MAX,
+                                          UPV_DCS_UNPACKED) > 160)
+        return 0;
+      break;
+    }
+    case 1:
+      if (t[1] > SMS_USER_DATA) return 0;
+      break;
+    case 2:
+      if (t[1] > SMS_USER_DATA / 2) return 0;
+      break;
+    default: return 0;
+  }
+  u8 al_Out[1 + SMS_USER_DATA];
+  if (!spm4_005EncodeUDHAndUDFromBasicFormat(al_Out, vp_Alphabet, nullptr, pp_Text)) return 0;
+  std::memcpy(pp_Out, al_Out, 1u + Brenix_UserDataOctets(al_Out[0], vp_Alphabet == 0));
+  return al_Out[0];
+}
+
+u8 ConvBuildMessage(const SMS_PACKET* pp_Packet, u8* pp_Dest) {
+  if (pp_Packet == nullptr || pp_Dest == nullptr) return 0;
+  const TPDU& t = pp_Packet->TPDUData;
+  t_spm_DataCodingScheme d{0, 4};
+  Brenix_DecodeDCS(t.iDCS, &d);
+  const bool seven = d.v_Alphabet == 0 || t.iDCS == 0x00 || t.iDCS == 0x11;
+  if (t.iUserDataLength > (seven ? 160u : u32{SMS_USER_DATA})) return 0;
+  const u8 n = Brenix_UserDataOctets(t.iUserDataLength, seven);
+  if (n > SMS_USER_DATA) return 0;
+  pp_Dest[0] = t.iUserDataLength;
+  std::memcpy(pp_Dest + 1, t.iUserData, n);
+  return static_cast<u8>(n + 1);
+}
+
+bool Tolvo_SMS_ME_ReadEncode(const t_spm_SubmitMessageTPDU* pp_Submit, SMS_PACKET* pp_Packet) {
+  if (pp_Submit == nullptr || pp_Packet == nullptr) return false;
+  SMS_PACKET& p = *pp_Packet;
+  std::memset(&p, 0, sizeof p);
+  TPDU& t = p.TPDUData;
+  u8 a[2 + SMS_ADDR_BYTES];
+  const u8 n = Brenix_EncodeTPDUAddress(&pp_Submit->s_DestAdd, a);
+  const u8 udl = static_cast<u8>(pp_Submit->a_UserData[0]);
+  const bool seven = pp_Submit->s_DCS.v_Alphabet == 0;
+  if (n < 2 || n > sizeof a || udl > (seven ? 160u : u32{SMS_USER_DATA})) {
+    std::memset(&p, 0, sizeof p);
+    return false;
+  }
+  t.iHeaderByte1 = 1;
+  t.iMessRef = pp_Submit->v_MsgRef;
+  t.iOrigAddrLen = a[0];
+  t.iOrigAddrType = a[1];
+  std::memcpy(t.iOrigAddr, a + 2, n - 2u);
+  t.iPID = Brenix_EncodePID(&pp_Submit->s_PID);
+  t.iDCS = Brenix_EncodeDCS(&pp_Submit->s_DCS);
+  if (!Brenix_EncodeAbsoluteTime(&pp_Submit->u_VP.s_AbsTime, t.iSCTimeStamp))
+    std::memset(t.iSCTimeStamp, 0, sizeof t.iSCTimeStamp);
+  t.iUserDataLength = udl;
+  std::memcpy(t.iUserData, pp_Submit->a_UserData + 1, SMS_USER_DATA);
+  return true;
+}
+
+u32 Brenix_EncodeDeliverTPDU(const t_spm_DeliverMessageTPDU* pp_Tpdu, u8* pp_Out, u32 vp_OutSize) {
+  if (pp_Tpdu == nullptr || pp_Out == nullptr) return 0;
+  const t_spm_DeliverMessageTPDU& d = *pp_Tpdu;
+  u8 a[2 + SMS_ADDR_BYTES];
+  u8 na = Brenix_EncodeTPDUAddress(&d.s_OriAdd, a);
+  if (na == 0) {
+    if (d.s_OriAdd.a_PhoneNumber[0] != 0) return 0;
+    a[0] = 0, a[1] = d.s_OriAdd.v_TonNpi == 255 ? u8{TONNPI_UNKNOWN} : d.s_OriAdd.v_TonNpi, na = 2;  // no originator
+  }
+  u8 ts[SMS_SCTS];
+  if (!Brenix_EncodeAbsoluteTime(&d.u_SCTS.s_AbsTime, ts)) return 0;
+  const u8 udl = static_cast<u8>(d.a_UserData[0]);
+  const bool seven = d.s_DCS.v_Alphabet == 0;
+  if (udl > (seven ? 160u : u32{SMS_USER_DATA})) return 0;
+  const u8 n = Brenix_UserDataOctets(udl, seven);
+  const u8 first = static_cast<u8>(d.v_BitFieldByte1 & 0xE4);
+  if ((first & TP_UDHI) != 0 && (n == 0 || static_cast<u8>(d.a_UserData[1]) + 1u > n)) return 0;
+  const u32 need = 1u + na + 2u + SMS_SCTS + 1u + n;
+  if (need > vp_OutSize) return 0;
+  u32 i = 0;
+  pp_Out[i++] = first;
+  std::memcpy(pp_Out + i, a, na);
+  i += na;
+  pp_Out[i++] = Brenix_EncodePID(&d.s_PID);
+  pp_Out[i++] = Brenix_EncodeDCS(&d.s_DCS);
+  std::memcpy(pp_Out + i, ts, SMS_SCTS);
+  i += SMS_SCTS;
+  pp_Out[i++] = udl;
+  std::memcpy(pp_Out + i, d.a_UserData + 1, n);
+  return i + n;
 }
 
 bool Brenix_isValidPDU(const SMS_PACKET* p) {

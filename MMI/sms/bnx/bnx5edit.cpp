@@ -6,6 +6,7 @@
 #include "bnx.h"
 #include "bnxedit.h"
 #include "bnxmel.h"
+#include "emsdevice.h"
 #include "predict.h"
 #include "unicode.h"
 
@@ -191,3 +192,16 @@ u16 DeviceConvertToGSM7(u16* pp_Text, u16 vp_Length) {
   }
   return vp_Length;
 }
+
+EDataCodingScheme DeviceGetDataCodingScheme() {
+  // Chinese text typed into the engine never goes out as 7-bit, whatever
+  // the setting (the engine's 7-bit path would turn it into spaces).
+  if (gv_BnxCltActive != 0 && IsT9EditStateChinese(true)) return EUnicode;
+  switch (gv_SmsMmsCharacterSupportIndex) {
+    case 0: return EGsm7;
+    case 1: return EUnicode;
+    default: return EAuto;
+  }
+}
+
+MBool DeviceLimitParagraphs(MUint vp_Count) { return vp_Count > BNX_MAX_PARAGRAPHS; }

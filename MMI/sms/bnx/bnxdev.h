@@ -121,24 +121,31 @@ enum : u16 {
 };
 extern MByte Bnx_PreAnimBuffer[BNX_PRE_ANIMS][4 * BNX_PRE_FRAME];
 
-// Extraction of the focused object for the media box.
-struct t_BnxExtractImage {
-  u16 v_Width, v_Height, v_X, v_Y;
-  u32 v_FrameSize;
-  u8 v_Frames, v_Coding, v_Version;
-  u16 v_Duration;
-  MByte a_Data[4 * 32 * 32];
-};
+// Extraction of the focused object for the media box (the picture record
+// ExtractImage is in bnx.h).
 struct t_BnxExtractMelody {
   u8 v_Type, v_Mode, v_Copyright;
   u32 v_Size;
   const MByte* p_Data;
 };
-extern t_BnxExtractImage ExtractImage;
 extern t_BnxExtractMelody ExtractMelody;
-extern u8 gv_MboxImageType, gv_MboxMelodyType;
+extern u8 gv_MboxMelodyType;
 // False: the object is not of that kind, or its data disagrees with its
 // size, or it does not fit the extraction record.
 bool ExtractEmsPicture(const MEDIAOBJECT* pp_Focus, u32 vp_DataLen);
 bool ExtractEmsAni(const MEDIAOBJECT* pp_Focus, u32 vp_DataLen);
 bool ExtractEmsMelody(const MEDIAOBJECT* pp_Focus);
+
+// Objects the editor inserts, in EMS form: a picture (type 4) of source 0
+// the preset picture gv_BnxImgIndex, 1 the media box's EMS picture, 2 the
+// image list's entry; an animation (kind 5, type 5, four frames) of source 0
+// preset animation 15 + vp_Index (0-9), 1 the media box's EMS animation, 2
+// the image list's entry. A media-box object is taken from its slot file
+// (one-bit display form; an animation's frame f at f x size / 4) only when
+// the file holds what its record says. False, the object untouched: no such
+// object, or its data disagrees with its size. The data stay the layer's
+// until the next insertion of that kind.
+enum : u8 { BNX_INSERT_ANIMATION = 5, BNX_CONV_ANIMS = 10 };
+bool Bnx_MakeInsertPictureObj(MEDIAOBJECT* pp_Object, u8 vp_Source);
+bool Bnx_MakeInsertAnimationObj(u8 vp_Kind, u8 vp_Index, MEDIAOBJECT* pp_Object, u8 vp_Source);
+extern MByte Bnx_AnimBuffer[BNX_CONV_ANIMS][128];

@@ -52,3 +52,18 @@ bool sms_StoreTimeString(const t_spm_AbsoluteTime* pp_Time, u8 vp_DateFormat, u8
                          u16 vp_DateSize, char* pp_Clock, u16 vp_ClockSize);
 // The play list's records.
 extern SMS_PACKET gs_BnxPlayPackets[12];
+
+// User data from the text of a supervisor's record (its basic form: 7-bit
+// text, 8-bit {0, n, octets}, UCS-2 {0x80, characters, big-endian pairs})
+// by alphabet 0, 1 or 2 into pp_Out (length octet first, room for 141):
+// TP-UDL, 0 when the text does not fit one message (nothing cut).
+u8 Brenix_EncodeUserData(const char* pp_Text, u8* pp_Out, u8 vp_Alphabet);
+// A packet's length octet and user data into pp_Dest (the send request's
+// user data, SPM_UD_MAX bytes): ceil(UDL x 7 / 8) + 1 octets for 7-bit
+// data, UDL + 1 otherwise; the octets copied, 0 for a length past its field.
+u8 ConvBuildMessage(const SMS_PACKET* pp_Packet, u8* pp_Dest);
+// A stored phone-memory SUBMIT as a packet for the PC companion: first
+// octet 1, MR, destination, PID, DCS, the validity as absolute time (zero
+// when it is not one), length and user data. False (the packet cleared):
+// the destination does not encode or the user data pass their field.
+bool Tolvo_SMS_ME_ReadEncode(const t_spm_SubmitMessageTPDU* pp_Submit, SMS_PACKET* pp_Packet);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 using namespace drawtest;
 
@@ -362,7 +363,7 @@ TEST_F(DrawerTest, EveryResourceDecodesAndDraws) {
     }
     FillFrame(0, 0x5555);
     lcd_DrawBitmap(0, 0, Bitmap_t{e.width, e.height, e.size, e.bit_size, e.version, e.bitmap},
-                   e.version == 4 ? 0 : 22, 0);
+                   e.version == 4 || e.version == 1 ? 0 : 22, 0);
     const Pixels shown = Area(0, 0, 0, std::min<int>(e.width, 128), std::min<int>(e.height, 128));
     EXPECT_GT(shown.size() - std::count(shown.begin(), shown.end(), 0x5555), shown.size() / 2)
         << what << " " << i;
@@ -383,6 +384,29 @@ TEST_F(DrawerTest, EveryResourceDecodesAndDraws) {
   EXPECT_EQ(Animation_Table_Ogm[0].p_FirstImg[0].height, 81);
   EXPECT_EQ(Animation_Table_Binary[0].p_FirstImg[0].height, 125);
   EXPECT_EQ(Animation_Table_Binary[0].p_FirstImg[0].y, 14);
+  // The EMS preset objects and the SMS view's icons: each its own picture.
+  std::set<std::vector<u8>> ems;
+  auto Bytes = [](const IconTable_t& e) { return std::vector<u8>(e.bitmap, e.bitmap + e.size); };
+  for (int i = 0; i < LK_NB_EMS_PICTURES; ++i) {
+    const IconTable_t& e = EmsPictureTable[i];
+    EXPECT_TRUE(e.width == 16 && e.height == 16 && e.version == 1 && e.size == 32) << "picture " << i;
+    ems.insert(Bytes(e));
+  }
+  EXPECT_EQ(ems.size(), size_t{LK_NB_EMS_PICTURES});
+  ems.clear();
+  for (int i = 0; i < LK_NB_EMS_ANIM_FRAMES; ++i) {
+    const IconTable_t& e = EmsAnimationTable[i];
+    const bool big = i < 60;
+    EXPECT_EQ(e.width, big ? 48 : 16) << "frame " << i;
+    EXPECT_EQ(e.version, big ? 6 : 1) << "frame " << i;
+    EXPECT_EQ(e.x, big ? 40 : 56) << "frame " << i;
+    EXPECT_EQ(e.y, big ? 33 : 60) << "frame " << i;
+    EXPECT_EQ(e.duration, 500) << "frame " << i;
+    drawable(e, "ems frame", i);
+    ems.insert(Bytes(e));
+  }
+  EXPECT_EQ(ems.size(), size_t{LK_NB_EMS_ANIM_FRAMES});
+  for (int i = 0; i < LK_NB_SMS_ICONS; ++i) drawable(SmsIconTable[i], "sms icon", i);
 }
 
 TEST_F(DrawerTest, DisplayImageObjectFromTheTables) {

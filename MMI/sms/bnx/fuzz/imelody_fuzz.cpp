@@ -1,6 +1,8 @@
 // Any bytes as iMelody text: parsed, durations, both word forms and back;
 // every count within its list. The same bytes as a media-box melody slot
-// file taken for insertion: the object stays inside what was read.
+// file taken for insertion: the object stays inside what was read; and as
+// a picture or animation slot file: an object taken has a size its data
+// holds.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t read = std::min<size_t>(size, BNX_MELODY_SLOT_MAX);
     if (read < 56 || o.u.sound.iMelodyLength > read - 56) std::abort();
     if (std::memcmp(o.u.sound.iMelodyData, data + 56, o.u.sound.iMelodyLength) != 0) std::abort();
+  }
+  for (u8 source : {1, 2}) {
+    MEDIAOBJECT p{};
+    if (Bnx_MakeInsertPictureObj(&p, source) &&
+        (p.u.picture.HSizePixels == 0 || u32{p.u.picture.HSizePixels} * p.u.picture.VSizePixels > 8 * BNX_INSERT_DATA_MAX))
+      std::abort();
+    if (Bnx_MakeInsertAnimationObj(BNX_INSERT_ANIMATION, 0, &p, source) &&
+        (p.u.anim.frames != 4 || 4ull * p.u.anim.HSizePixels * p.u.anim.VSizePixels > 8ull * BNX_INSERT_DATA_MAX))
+      std::abort();
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "bnx.h"
 #include "bnxedit.h"
 #include "bnxmel.h"
+#include "emsdevice.h"
 #include "predict.h"
 
 namespace {
@@ -196,6 +197,30 @@ TEST_F(BnxEdit, LineFeedsParagraphsAndCharacters) {
   u16 copy[4];
   EXPECT_EQ(ustrlen(ustrncpy(copy, P(U("abcdef")), 3)), 3);
   EXPECT_EQ(ustrlen(nullptr), 0);
+}
+
+// The coding the engine sends with, by the character-support setting; a
+// Chinese input module in the active editor always gives Unicode. The
+// engine's paragraph limit is the same 150.
+TEST_F(BnxEdit, CodingBySupportIndexAndTheParagraphLimit) {
+  struct {
+    u8 support, predictive, module, active;
+    EDataCodingScheme want;
+  } const cases[] = {
+      {0, 0, 0, 1, EGsm7},    {1, 0, 0, 1, EUnicode}, {2, 0, 0, 1, EAuto},     {9, 0, 0, 1, EAuto},
+      {0, 1, 7, 1, EUnicode}, {2, 1, 8, 1, EUnicode}, {0, 1, 6, 1, EGsm7},     {0, 1, 7, 0, EGsm7},
+      {2, 0, 7, 1, EAuto},  // no predictive input: the strip is not drawn
+  };
+  for (const auto& c : cases) {
+    gv_SmsMmsCharacterSupportIndex = c.support;
+    gv_BnxPredictive = c.predictive;
+    gv_BnxInputModule = c.module;
+    gv_BnxCltActive = c.active;
+    EXPECT_EQ(DeviceGetDataCodingScheme(), c.want) << int{c.support} << " " << int{c.module} << " " << int{c.active};
+  }
+  gv_SmsMmsCharacterSupportIndex = gv_BnxPredictive = gv_BnxInputModule = gv_BnxCltActive = 0;
+  EXPECT_FALSE(DeviceLimitParagraphs(150));
+  EXPECT_TRUE(DeviceLimitParagraphs(151));
 }
 
 }  // namespace

@@ -7,10 +7,15 @@
 
 #include "bnxdev.h"
 #include "bnxmel.h"
+#include "lk5menu.h"
+#include "look.h"
 
 namespace bnxinsert {
 void SetMelody(u8 vp_Index, u8 vp_Slot);
 void PutSlot(u8 vp_Slot, u8 vp_Mode, u32 vp_Size, const std::vector<u8>& rp_Data);
+void PutImage(u8 vp_Slot, u8 vp_Pos, bool vp_Anim, u16 w, u16 h, u32 vp_Size, u8 vp_Frames, u16 vp_Duration,
+              u8 vp_Version, const std::vector<u8>& rp_Data);
+void DropFile(u8 vp_Slot);
 }  // namespace bnxinsert
 
 namespace {
@@ -66,6 +71,114 @@ TEST(BnxInsert, SlotsThatDoNotHoldWhatTheirRecordSaysAreRefused) {
     EXPECT_EQ(o.index, 77) << "untouched";
   }
   EXPECT_FALSE(Bnx_MakeInsertMelodyObj(4, 0, nullptr));
+}
+
+// EMS-form data back to the display form, to compare with what was put.
+std::vector<u8> Display(const MByte* pp_Ems, u16 w, u16 h) {
+  std::vector<u8> d(static_cast<size_t>(w) * ((h + 7) / 8));
+  EXPECT_TRUE(kre_conv_bnw2lcd_bmp(w, h, pp_Ems, (w * h + 7u) / 8, d.data(), static_cast<u32>(d.size())));
+  return d;
+}
+std::vector<u8> Table(const IconTable_t& p) { return std::vector<u8>(p.bitmap, p.bitmap + p.size); }
+
+TEST(BnxInsert, PresetPicturesAndAnimationsInEmsForm) {
+  MEDIAOBJECT o{};
+  gv_BnxImgIndex = 5;
+  ASSERT_TRUE(Bnx_MakeInsertPictureObj(&o, 0));
+  EXPECT_EQ(o.type, MO_PICTURE);
+  EXPECT_EQ(o.u.picture.bitsPerPixel, 1);
+  EXPECT_EQ(o.u.picture.HSizePixels, 16);
+  EXPECT_EQ(o.u.picture.VSizePixels, 16);
+  EXPECT_EQ(Display(o.u.picture.PictureData, 16, 16), Table(EmsPictureTable[5]));
+  gv_BnxImgIndex = 32;
+  EXPECT_FALSE(Bnx_MakeInsertPictureObj(&o, 0));
+
+  ASSERT_TRUE(Bnx_MakeInsertAnimationObj(BNX_INSERT_ANIMATION, 3, &o, 0));
+  EXPECT_EQ(o.type, MO_ANIMATION);
+  EXPECT_EQ(o.u.anim.frames, 4);
+  EXPECT_EQ(o.u.anim.Duration, 500);
+  EXPECT_EQ(o.u.anim.AnimData, Bnx_AnimBuffer[3]);
+  for (int f = 0; f < 4; ++f)
+    EXPECT_EQ(Display(o.u.anim.AnimData + 32 * f, 16, 16), Table(EmsAnimationTable[(15 + 3) * 4 + f])) << f;
+  EXPECT_FALSE(Bnx_MakeInsertAnimationObj(BNX_INSERT_ANIMATION, 10, &o, 0));
+  EXPECT_FALSE(Bnx_MakeInsertAnimationObj(2, 0, &o, 0)) << "only kind 5";
+}
+
+TEST(BnxInsert, MediaBoxPicturesAndAnimationsFromTheirSlotFiles) {
+  // A 16 x 8 picture: column c holds the byte c (display form).
+  std::vector<u8> pic(16);
+  for (u8 c = 0; c < 16; ++c) pic[c] = static_cast<u8>(c * 17);
+  std::vector<u8> file = pic;
+  file.push_back(0);  // a still picture's slot keeps one byte more
+  bnxinsert::PutImage(2, 0, false, 16, 8, 17, 1, 0xFFFF, 1, file);
+  gv_BnxEmsPosition = 0;
+  MEDIAOBJECT o{};
+  ASSERT_TRUE(Bnx_MakeInsertPictureObj(&o, 1));
+  EXPECT_EQ(o.u.picture.HSizePixels, 16);
+  EXPECT_EQ(o.u.picture.VSizePixels, 8);
+  EXPECT_EQ(Display(o.u.picture.PictureData, 16, 8), pic);
+  gv_ImageListIndex = 0;
+  ASSERT_TRUE(Bnx_MakeInsertPictureObj(&o, 2)) << "the image list's entry";
+  EXPECT_EQ(Display(o.u.picture.PictureData, 16, 8), pic);
+
+  // An animation of two frames keeps room for four (a frame a quarter).
+  std::vector<u8> anim(64, 0);
+  for (int i = 0; i < 16; ++i) anim[i] = 0x01, anim[16 + i] = 0x80;
+  bnxinsert::PutImage(4, 0, true, 16, 8, 64, 2, 300, 1, anim);
+  ASSERT_TRUE(Bnx_MakeInsertAnimationObj(BNX_INSERT_ANIMATION, 0, &o, 1));
+  EXPECT_EQ(o.u.anim.frames, 4);
+  EXPECT_EQ(o.u.anim.Duration, 300);
+  EXPECT_EQ(o.u.anim.HSizePixels, 16);
+  for (int f = 0; f < 4; ++f)
+    EXPECT_EQ(Display(o.u.anim.AnimData + 16 * f, 16, 8), std::vector<u8>(anim.begin() + 16 * f, anim.begin() + 16 * f + 16))
+        << f;
+}
+
+TEST(BnxInsert, SlotFilesThatDoNotHoldTheirRecordAreRefused) {
+  struct Case {
+    const char* what;
+    bool anim;
+    u16 w, h;
+    u32 size;
+    size_t data;
+    u16 duration;
+    u8 version;
+    bool file;
+  } const cases[] = {
+      {"size past the data", false, 16, 8, 16, 15, 0xFFFF, 1, true},
+      {"size past the slot file's limit", false, 16, 8, 300000, 16, 0xFFFF, 1, true},
+      {"size past an inserted object", false, 16, 8, 5000, 5000, 0xFFFF, 1, true},
+      {"a frame smaller than its size", false, 16, 8, 8, 8, 0xFFFF, 1, true},
+      {"a colour picture", false, 16, 8, 256, 256, 0xFFFF, 6, true},
+      {"no width", false, 0, 8, 16, 16, 0xFFFF, 1, true},
+      {"no slot file", false, 16, 8, 16, 16, 0xFFFF, 1, false},
+      {"an animation's quarter short of a frame", true, 16, 8, 60, 60, 300, 1, true},
+      {"a still picture as an animation", true, 16, 8, 64, 64, 0xFFFF, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bnxinsert::PutImage(3, 0, c.anim, c.w, c.h, c.size, c.anim ? 4 : 1, c.duration, c.version,
+                        std::vector<u8>(c.data, 0x55));
+    if (!c.file) bnxinsert::DropFile(3);
+    gv_BnxEmsPosition = 0;
+    for (u8 source : {1, 2}) {
+      MEDIAOBJECT o{};
+      o.index = 77;
+      EXPECT_FALSE(c.anim ? Bnx_MakeInsertAnimationObj(BNX_INSERT_ANIMATION, 0, &o, source)
+                          : Bnx_MakeInsertPictureObj(&o, source))
+          << int{source};
+      EXPECT_EQ(o.index, 77) << "untouched";
+    }
+  }
+  // Positions past the lists, a folder picture, an unknown source.
+  bnxinsert::PutImage(3, 0, false, 16, 8, 16, 1, 0xFFFF, 1, std::vector<u8>(16, 1));
+  MEDIAOBJECT o{};
+  gv_BnxEmsPosition = 1;
+  EXPECT_FALSE(Bnx_MakeInsertPictureObj(&o, 1));
+  gv_ImageListIndex = 1;
+  EXPECT_FALSE(Bnx_MakeInsertPictureObj(&o, 2));
+  EXPECT_FALSE(Bnx_MakeInsertPictureObj(&o, 3));
+  EXPECT_FALSE(Bnx_MakeInsertPictureObj(nullptr, 0));
 }
 
 }  // namespace

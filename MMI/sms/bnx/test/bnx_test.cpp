@@ -17,6 +17,7 @@
 #include "hostbus.h"
 #include "hostlcd.h"
 #include "hsc.h"
+#include "lk8input.h"
 #include "rtkmsgtest.h"
 #include "rtktimer.h"
 
@@ -228,6 +229,29 @@ TEST_F(BnxTest, SizeCounterAndSendingScreensDrawTheirAreas) {
   EXPECT_EQ(Count(0, 20, 128, 108, 0x1234), 128 * 108) << "the title bar only";
   bnx_DisplayMsgSize(true);
   EXPECT_EQ(g_Invalid, (V{{0, 0, 128, 20}}));
+  // The style sample right of the counter follows the write style, normal
+  // with a Chinese input module.
+  auto Sample = [] {
+    bnx_DisplayMsgSize(false);
+    std::vector<u16> v;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 112; x < 128; ++x) v.push_back(Px(x, y));
+    return v;
+  };
+  gv_BnxCurFont = 0;
+  const auto normal = Sample();
+  EXPECT_GT(std::count(normal.begin(), normal.end(), u16{0xFFFF}), 10);
+  std::vector<std::vector<u16>> seen{normal};
+  for (u16 style : {0x04, 0x08, 0x10, 0x40, 0x100}) {
+    gv_BnxCurFont = style;
+    const auto v = Sample();
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), v), seen.end()) << "style " << style;
+    seen.push_back(v);
+  }
+  gv_BnxInputModule = 7;
+  EXPECT_EQ(Sample(), normal);
+  gv_BnxInputModule = 0;
+  gv_BnxCurFont = 0;
   // The write screen hands the counter to the editor's size indication.
   gp_lk_BnxMsgSize = nullptr;
   Bnx_Draw_SmsWrite();
@@ -285,14 +309,60 @@ TEST_F(BnxTest, RawBitsDrawOnlyWhatFits) {
   BNX_RAWBITS cut{1, 16, 16, pic.data(), 31};
   DeviceDrawRawBits(MPOINT{0, 0}, &cut);
   EXPECT_EQ(Count(0, 39, 124, 72, 0x0000), 124 * 72);
-  // A predefined-animation tag clears its 48 x 48 box.
+  // A predefined-animation tag draws its frame over its cleared 48 x 48
+  // box (the picture's key shows the background).
   Fill(0x1234);
   MEDIADATA m{};
   ASSERT_TRUE(DeviceGetPredefinedObject(OBJ_ANIM, 3, &m));
-  BNX_RAWBITS tag{1, 48, 48, m.anim.data, BNX_PRE_FRAME};
-  DeviceDrawRawBits(MPOINT{40, 10}, &tag);
-  EXPECT_EQ(Count(40, 49, 48, 48, 0x0000), 48 * 48);
+  for (int f = 0; f < 4; ++f) {
+    BNX_RAWBITS tag{1, 48, 48, m.anim.data + f * BNX_PRE_FRAME, BNX_PRE_FRAME};
+    DeviceDrawRawBits(MPOINT{40, 10}, &tag);
+    const IconTable_t& want = EmsAnimationTable[3 * 4 + f];
+    int same = 0, keyed = 0;
+    for (int r = 0; r < 48; ++r)
+      for (int c = 0; c < 48; ++c) {
+        const u8* q = want.bitmap + 2 * (r * 48 + c);
+        const u16 p = static_cast<u16>(q[0] | q[1] << 8);
+        keyed += p == 0xF81F;
+        same += Px(40 + c, 49 + r) == (p == 0xF81F ? 0x0000 : p);
+      }
+    EXPECT_EQ(same, 48 * 48) << "frame " << f;
+    EXPECT_GT(keyed, 0);
+  }
   EXPECT_EQ(Px(39, 49), 0x1234);
+  // A tag naming no standard animation or frame leaves the box cleared.
+  Bytes bad(m.anim.data, m.anim.data + BNX_PRE_FRAME);
+  for (auto [anim, frame] : {std::pair{15, 0}, std::pair{0, 4}}) {
+    bad[3] = static_cast<u8>(anim), bad[4] = static_cast<u8>(frame);
+    BNX_RAWBITS tag{1, 48, 48, bad.data(), BNX_PRE_FRAME};
+    DeviceDrawRawBits(MPOINT{40, 10}, &tag);
+    EXPECT_EQ(Count(40, 49, 48, 48, 0x0000), 48 * 48) << anim << " " << frame;
+  }
+}
+
+// With the Chinese strip the GUI component is the input's character map
+// (the strip's frame line, input and candidate rows), without it only the
+// scroll bar.
+TEST_F(BnxTest, TheGuiComponentDrawsTheCharacterMapInTheStrip) {
+  static const u16 k_Candidates[] = {0x4E2D, 0x6587};
+  static const t_lk_T9Kit k_Kit = {
+      [] { return reinterpret_cast<const u8*>("94664"); }, [] { return u16{5}; }, [] { return "zhong"; },
+      [] { return u16{1}; }, [] { return u8{0}; }, [] { return u16{1}; }, [] { return k_Candidates; },
+      [] { return u16{2}; }, [] { return u8{9}; }, [] { return false; }};
+  lk_SetT9Kit(&k_Kit);
+  gv_SmsEditMode = 2;
+  gv_BnxPredictive = 1;
+  gv_BnxInputModule = 6;
+  DeviceDrawGUIComponent(0, nullptr);
+  EXPECT_EQ(Count(0, 60, 124, 51, 0x1234), 124 * 51) << "no strip: nothing but the bar";
+  gv_BnxInputModule = 9;
+  DeviceDrawGUIComponent(0, nullptr);
+  EXPECT_EQ(Count(5, 66, 118, 1, 0x0000), 118) << "the strip's line";
+  const int spelling = Count(5, 70, 118, 16, 0xFFFF);
+  EXPECT_GT(spelling, 0) << "the spelling row";
+  EXPECT_LT(spelling, 118 * 16) << "with the spelling drawn";
+  EXPECT_GT(Count(5, 88, 118, 16, 0xFFFF), 0) << "the candidate row";
+  lk_SetT9Kit(nullptr);
 }
 
 // ---------------------------------------------------------------- scroll bar
@@ -954,6 +1024,73 @@ TEST_F(BnxTest, ClassZeroTimeStrings) {
   char n[8];
   sms_make_send_num(3, 12, n, sizeof n);
   EXPECT_STREQ(n, "3/12");
+}
+
+// The supervisor's records as user data and packets: the user data of a
+// text by alphabet (the same 7-bit octets as the packet codec), a packet's
+// user data for the send request, a stored SUBMIT for the PC companion.
+TEST_F(BnxTest, SupervisorRecordsToUserDataAndPackets) {
+  u8 ud[1 + 140], want[1 + 140];
+  EXPECT_EQ(Brenix_EncodeUserData("Hello", ud, 0), 5);
+  ASSERT_EQ(Brenix_EncodeUserData7("Hello", want, sizeof want), 6);
+  EXPECT_EQ(Bytes(ud, ud + 6), Bytes(want, want + 6));
+  EXPECT_EQ(Brenix_EncodeUserData(std::string(160, 'a').c_str(), ud, 0), 160);
+  EXPECT_EQ(Brenix_EncodeUserData(std::string(161, 'a').c_str(), ud, 0), 0) << "not cut";
+  const char eight[] = {0, 3, 'x', 'y', 'z', 0};
+  EXPECT_EQ(Brenix_EncodeUserData(eight, ud, 1), 3);
+  EXPECT_EQ(Bytes(ud, ud + 4), (Bytes{3, 'x', 'y', 'z'}));
+  const char ucs2[] = {char(0x80), 2, 0x4E, 0x2D, 0x00, 0x41, 0};
+  EXPECT_EQ(Brenix_EncodeUserData(ucs2, ud, 2), 4);
+  EXPECT_EQ(Bytes(ud, ud + 5), (Bytes{4, 0x4E, 0x2D, 0x00, 0x41}));
+  const char ucs2long[] = {char(0x80), 71, 0};
+  EXPECT_EQ(Brenix_EncodeUserData(ucs2long, ud, 2), 0);
+  const char notucs2[] = {0x41, 0x42, 0};
+  EXPECT_EQ(Brenix_EncodeUserData(notucs2, ud, 2), 0) << "no coding byte";
+
+  struct {
+    u8 dcs, udl, copied;
+  } const builds[] = {{0x00, 160, 141}, {0x11, 8, 8}, {0x04, 140, 141}, {0x08, 3, 4}, {0x00, 161, 0}, {0x04, 141, 0}};
+  for (const auto& b : builds) {
+    SMS_PACKET p{};
+    p.TPDUData.iDCS = b.dcs, p.TPDUData.iUserDataLength = b.udl;
+    for (int i = 0; i < 140; ++i) p.TPDUData.iUserData[i] = static_cast<u8>(i + 1);
+    u8 dest[161] = {};
+    EXPECT_EQ(ConvBuildMessage(&p, dest), b.copied) << std::hex << int{b.dcs} << std::dec << " " << int{b.udl};
+    if (b.copied != 0) {
+      EXPECT_EQ(dest[0], b.udl);
+      EXPECT_EQ(dest[b.copied - 1], b.copied - 1) << "the last octet";
+    }
+  }
+
+  t_spm_SubmitMessageTPDU m{};
+  m.v_MsgRef = 7;
+  m.s_DestAdd = Number("+4912345", 0x91);
+  m.s_PID = {SPM_NONE, SPM_NONE};
+  m.s_DCS = {1, 4};
+  t_spm_AbsoluteTime& t = m.u_VP.s_AbsTime;
+  std::strcpy(t.a_Year, "26"), std::strcpy(t.a_Month, "12"), std::strcpy(t.a_Day, "19");
+  std::strcpy(t.a_Hour, "21"), std::strcpy(t.a_Minute, "43"), std::strcpy(t.a_Second, "05");
+  std::strcpy(t.a_TimeZone, "04"), std::strcpy(t.a_DiffSign, "-");
+  m.a_UserData[0] = 3, m.a_UserData[1] = 'a', m.a_UserData[2] = 'b', m.a_UserData[3] = 'c';
+  SMS_PACKET p;
+  ASSERT_TRUE(Tolvo_SMS_ME_ReadEncode(&m, &p));
+  const TPDU& d = p.TPDUData;
+  EXPECT_EQ(d.iHeaderByte1, 1);
+  EXPECT_EQ(d.iMessRef, 7);
+  EXPECT_EQ(d.iOrigAddrLen, 7);
+  EXPECT_EQ(d.iOrigAddrType, 0x91);
+  EXPECT_EQ(Bytes(d.iOrigAddr, d.iOrigAddr + 4), (Bytes{0x94, 0x21, 0x43, 0xF5}));
+  EXPECT_EQ(d.iPID, 0x00);
+  EXPECT_EQ(d.iDCS, 0x04);
+  EXPECT_EQ(Bytes(d.iSCTimeStamp, d.iSCTimeStamp + 7), (Bytes{0x62, 0x21, 0x91, 0x12, 0x34, 0x50, 0x48}));
+  EXPECT_EQ(d.iUserDataLength, 3);
+  EXPECT_EQ(d.iUserData[2], 'c');
+  m.a_UserData[0] = static_cast<char>(141);
+  EXPECT_FALSE(Tolvo_SMS_ME_ReadEncode(&m, &p));
+  EXPECT_EQ(p.TPDUData.iMessRef, 0) << "cleared";
+  m.a_UserData[0] = 3;
+  m.s_DestAdd = Number("12x4", 0x81);
+  EXPECT_FALSE(Tolvo_SMS_ME_ReadEncode(&m, &p));
 }
 
 }  // namespace
