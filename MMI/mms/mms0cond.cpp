@@ -4,13 +4,16 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "lk5menu.h"  // DspList
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmshook.h"
+#include "mmsiconlist.h"
 #include "mmstask.h"
 #include "mmssm.h"
+#include "mmsvalid.h"
 #include "settings.h"  // gv_MMSSoundFileName
 #include "sms7media.h"  // gv_NbImage, gv_NbMMSMelody
 #include "tfsapp.h"
@@ -261,6 +264,68 @@ u8 ProfileByte(u8 vp_Item) {
   return p != nullptr ? p[0] : 0;
 }
 
+// A dialling string: digits, '+', '*' and '#' only (empty counts: the
+// empty-send options list, which would decide otherwise, has no store).
+bool IsDialString(const char* pp_Text) {
+  for (; *pp_Text != 0; ++pp_Text) {
+    const char c = *pp_Text;
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#')) return false;
+  }
+  return true;
+}
+
+const char* CurrentAddress() {
+  return gs_Recipients.s_RecipientsAddress[gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS];
+}
+
+// The DRM mark of file vp_Index of a folder; false when its name cannot be read.
+bool FileDrm(u8 vp_Folder, u32 vp_Index) {
+  char al_Name[TFS_ENTRY_NAME] = {};
+  if (mmscommon0_35TFSGetAsciiFileName(vp_Folder, vp_Index, al_Name) != TFS_SUCCESS) return false;
+  u16 al_Wide[TFS_ENTRY_NAME] = {};
+  for (u32 i = 0; i + 1 < TFS_ENTRY_NAME && al_Name[i] != 0; ++i) al_Wide[i] = static_cast<u8>(al_Name[i]);
+  return mmscommon0_53TFSDRMCheck(vp_Folder, al_Wide);
+}
+
+// The stored value of the settings item being edited (as the settings
+// action reads it): the profile index for 16, none for 9.
+u16 StoredSetting() {
+  const u8 vl_Item = gv_MmsSettingLocation;
+  if (vl_Item == 16) return gs_MMSServerProfile_Index;
+  if (vl_Item >= 1 && vl_Item <= 8) return mms4_0read_eeprom(vl_Item);
+  if (vl_Item >= 10 && vl_Item <= 15) return mms4_0read_eeprom(static_cast<u8>(vl_Item - 1));
+  if (vl_Item == 17) return mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER);
+  return 0;
+}
+
+bool RecipientsValid() {
+  for (u8 i = 0; i < MMS_MAX_RECIPIENTS; ++i)
+    if (gs_Recipients.v_IsStored[i] && !mms3_302ValidateMMSAddress(gs_Recipients.s_RecipientsAddress[i])) return false;
+  return true;
+}
+
+// The saved-media candidate in view fails the media check (other kinds pass).
+bool CutMediaInvalid() {
+  const u8 i = gs_CutMedia.v_CurrentIndex % 10;
+  if (gv_MmsMediaType == 1)
+    return !mms3_321ValidateMedia(gs_CutMedia.a_PictureObjectType[i], gs_CutMedia.p_PictureData[i],
+                                  gs_CutMedia.a_PictureSize[i]);
+  if (gv_MmsMediaType == 0)
+    return !mms3_321ValidateMedia(gs_CutMedia.a_SoundObjectType[i], gs_CutMedia.p_SoundData[i],
+                                  gs_CutMedia.a_SoundSize[i]);
+  return false;
+}
+
+// The edit buffer after leading blanks is empty or the chosen sound's name
+// without its last four characters.
+bool SoundNameUnchanged() {
+  const char* b = EditBuffer();
+  while (*b == ' ') ++b;
+  if (*b == 0) return true;
+  const size_t n = strnlen(gv_MMSSoundFileName, sizeof gv_MMSSoundFileName);
+  return n >= 4 && std::strlen(b) == n - 4 && std::strncmp(b, gv_MMSSoundFileName, n - 4) == 0;
+}
+
 bool Eq(u32 vp_Value, u16 vp_Attrib) { return vp_Value == vp_Attrib; }
 
 }  // namespace
@@ -496,13 +561,44 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
                            Pending(vl_Id);
       return Eq(vl_Busy ? 1 : 0, a3);
     }
+    // ---- recipients, lists and media checks
+    case 10: return Eq(IsDialString(gs_Recipients.s_RecipientsAddressBuffer) ? 1 : 0, a3);
+    case 119: return Eq(IsDialString(CurrentAddress()) ? 0 : 1, a3);
+    case 112: return Eq(RecipientsValid() ? 1 : 0, a3);
+    case 122: {
+      const bool vl_Reply = gv_MmsSendType == 9 || gv_MmsSendType == 3;
+      gs_Recipients.v_RecipientsIndex = 0;
+      gv_MmsSendType = 0;
+      return vl_Reply;
+    }
+    case 49: return !(gs_Address.v_Type == MMS_ADDRESS_PHONE && gs_Address.a_Data[0] != 0);
+    case 12: return Eq(DspList.CurList, a3);
+    case 97: return Eq(DspList.CurList & 0xFF, a3);
+    case 115: return StoredSetting() != pp_Mcc->v_attrib4 && DspList.CurList == 1;
+    case 14: return Eq(gp_MmsPictureList->v_MmsListItemCurrentIndex, a3);
+    case 15: return Eq(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex, a3);
+    case 17: return Eq(gp_MmsPictureList->v_IsListScreenChanged, a3);
+    case 20: return Eq(FileDrm(static_cast<u8>(gv_ApplicationIdSound), gv_MmsMelodyFileIndex) ? 1 : 0, a3);
+    case 21:
+      return Eq(FileDrm(MMS_FOLDER_IMAGE, static_cast<u32>(gv_ImageListIndex - gv_NbImage)) ? 1 : 0, a3);
+    case 23:
+      if (gv_MmsMsgBoxLocation != MMS_MSGBOX_INIT) {
+        mms2_23MapiMmsctrMMListMessagesByParamReq(MMS_GENERAL_MESSAGE_HEADER_LIST, gv_MmsMsgBoxLocation);
+        mms3_15SortingMessageHeaderList(gv_MmsMsgBoxLocation);
+      }
+      return gp_MmsMsgBoxList->v_IsDRM && gs_MmsContext.p_MM_SelectedMessageHeader != nullptr &&
+             gs_MmsContext.p_MM_SelectedMessageHeader->drmSet == 2;
+    case 92: return SoundNameUnchanged();
+    case 93: return a3 >= MMS_PICTURE_SLOTS || ga_MmsDefaultPicture[a3] == nullptr;
+    case 118: return CutMediaInvalid();
     case 131: return false;
     case 72:
     case 129: break;
     default:
       if (vl_Code < MMS_NB_IF) {
-        // Its inputs (phonebook, media lists, engine heap, call state,
-        // profiles) are not built yet.
+        // Its inputs are not built yet (the call state, the phonebook's
+        // names, the voice recorder, the editor's saved mode), or the
+        // description has no row for it (19, 22, 50).
         din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMS_GD_CONDITION_NOT_BUILT | vl_Code);
         return false;
       }

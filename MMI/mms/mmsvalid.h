@@ -17,6 +17,8 @@ struct t_MmsAddress {
   u8 v_Type;
   char a_Data[52];
 };
+// The sender of the message last opened, without its type suffix, and its kind.
+extern t_MmsAddress gs_Address;
 
 // Parses a UCS-2 address list ("a@b.c, +4412/TYPE=PLMN,0612") into the
 // free slots of gs_Recipients with the type; an address longer than its

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "hfda.h"
+#include "lk5menu.h"
 #include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmshook.h"
 #include "mmssm.h"
 #include "mmstask.h"
+#include "mmsiconlist.h"
+#include "mmsvalid.h"
 #include "rtkpool.h"
 #include "settings.h"
 #include "spvdiri.h"
@@ -350,6 +353,113 @@ TEST_F(Hooks, GeneralInformationAndRecipientWalk) {
   ga_RetrievingList[0].v_Status = true;
   EXPECT_TRUE(If(39));
   EXPECT_EQ(gv_MessageDeleteAll, 0x08u) << "both inbox choices go";
+}
+
+TEST_F(Hooks, RecipientAndListConditions) {
+  struct Address {
+    const char* text;
+    bool dial;
+  };
+  for (const Address a : {Address{"+331234", true}, Address{"*#21#", true}, Address{"", true},
+                          Address{"a@b.fr", false}, Address{"12 34", false}}) {
+    SCOPED_TRACE(a.text);
+    std::strcpy(gs_Recipients.s_RecipientsAddressBuffer, a.text);
+    std::strcpy(gs_Recipients.s_RecipientsAddress[4], a.text);
+    gs_Recipients.v_RecipientsIndex = 4;
+    EXPECT_EQ(If(10, 1), a.dial);
+    EXPECT_EQ(If(119, 1), !a.dial);
+  }
+  // Every stored recipient must be a valid address; a free slot is not looked at.
+  gs_Recipients = {};
+  std::strcpy(gs_Recipients.s_RecipientsAddress[0], "+33612345678");
+  std::strcpy(gs_Recipients.s_RecipientsAddress[1], "x..y@z.fr");
+  gs_Recipients.v_IsStored[0] = true;
+  EXPECT_TRUE(If(112, 1));
+  gs_Recipients.v_IsStored[1] = true;
+  EXPECT_TRUE(If(112, 0));
+  // The pending reply type is taken once.
+  for (u8 type : {3, 9, 1}) {
+    gv_MmsSendType = type;
+    gs_Recipients.v_RecipientsIndex = 7;
+    EXPECT_EQ(If(122), type != 1) << int{type};
+    EXPECT_EQ(gv_MmsSendType, 0);
+    EXPECT_EQ(gs_Recipients.v_RecipientsIndex, 0);
+  }
+  gs_Address = {MMS_ADDRESS_PHONE, "0612"};
+  EXPECT_FALSE(If(49));
+  gs_Address = {MMS_ADDRESS_EMAIL, "a@b.fr"};
+  EXPECT_TRUE(If(49));
+  gs_Address = {MMS_ADDRESS_PHONE, ""};
+  EXPECT_TRUE(If(49));
+
+  DspList.CurList = 0x0105;
+  EXPECT_TRUE(If(12, 0x0105));
+  EXPECT_TRUE(If(97, 5)) << "the position's low byte";
+  DspList.CurList = 1;
+  gv_MmsSettingLocation = 16;
+  gs_MMSServerProfile_Index = 2;
+  t_mcc m = Instruction(MCC_IF, 115);
+  m.v_attrib4 = 2;
+  EXPECT_FALSE(mms0_4if(0, &m)) << "the stored value is the one offered";
+  m.v_attrib4 = 0;
+  EXPECT_TRUE(mms0_4if(0, &m));
+  DspList.CurList = 0;
+  EXPECT_FALSE(mms0_4if(0, &m)) << "only at position 1";
+
+  gp_MmsPictureList->v_MmsListItemCurrentIndex = 11;
+  gp_MmsPictureList->v_IsListScreenChanged = MMS_LIST_MOVED_DOWN;
+  gp_MmsMsgBoxList->v_MmsListItemCurrentIndex = 3;
+  EXPECT_TRUE(If(14, 11));
+  EXPECT_TRUE(If(17, MMS_LIST_MOVED_DOWN));
+  EXPECT_TRUE(If(15, 3));
+  EXPECT_FALSE(If(15, 11));
+  // A picture slot without a buffer is an open error.
+  u8 vl_Pixel = 0;
+  ga_MmsDefaultPicture[2] = &vl_Pixel;
+  EXPECT_FALSE(If(93, 2));
+  ga_MmsDefaultPicture[2] = nullptr;
+  EXPECT_TRUE(If(93, 2));
+  EXPECT_TRUE(If(93, MMS_PICTURE_SLOTS));
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+}
+
+TEST_F(Hooks, MediaConditionsReadTheFilesAndTheSavedMedia) {
+  Put(DIR_MMS_MMSSOUND, "free.mid", "MThd");
+  Put(DIR_MMS_MMSSOUND, "locked.mid", "MThd");
+  const u16 ka_Locked[] = {'l', 'o', 'c', 'k', 'e', 'd', '.', 'm', 'i', 'd', 0};
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(DIR_MMS_MMSSOUND, ka_Locked, 0x1000), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSSOUND, 1), TFS_SUCCESS);
+  gv_ApplicationIdSound = DIR_MMS_MMSSOUND;
+  for (const char* name : {"free.mid", "locked.mid"}) {
+    u32 vl_Index = 0;
+    ASSERT_TRUE(mmscommon0_45TFSSearchIndex(DIR_MMS_MMSSOUND, name, &vl_Index));
+    gv_MmsMelodyFileIndex = static_cast<u16>(vl_Index);
+    const bool vl_Locked = name[0] == 'l';
+    EXPECT_EQ(If(20, 1), vl_Locked) << name;
+    EXPECT_EQ(If(20, 0), !vl_Locked) << name;
+  }
+  gv_MmsMelodyFileIndex = 40;
+  EXPECT_TRUE(If(20, 0)) << "no file there: not protected";
+
+  // The saved-media candidate: MIDI passes, SP-MIDI does not; other kinds pass.
+  gs_CutMedia = {};
+  gs_CutMedia.v_CurrentIndex = 1;
+  gv_MmsMediaType = 0;
+  gs_CutMedia.a_SoundObjectType[1] = 11;
+  EXPECT_FALSE(If(118));
+  gs_CutMedia.a_SoundObjectType[1] = 12;
+  EXPECT_TRUE(If(118));
+  gv_MmsMediaType = 2;
+  EXPECT_FALSE(If(118));
+
+  // The typed sound name against the chosen one without its extension.
+  std::strcpy(gv_MMSSoundFileName, "ring.amr");
+  for (const auto& [typed, same] : {std::pair{"ring", true}, std::pair{"  ", true}, std::pair{"rin", false},
+                                     std::pair{"ringo", false}}) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(typed);
+    EXPECT_EQ(If(92), same) << typed;
+  }
 }
 
 TEST_F(Hooks, OnlyUncompressedSoundsMayBeAdded) {
