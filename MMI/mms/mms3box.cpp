@@ -1,6 +1,8 @@
 // MMS module: the box view sorted from the general header list.
 #include "din3gd.h"
 #include "mmsbox.h"
+#include "mmsdal.h"
+#include "mmsreply.h"
 #include "rtkpool.h"
 
 t_MmsContext gs_MmsContext;
@@ -231,4 +233,69 @@ void mms3_122SetPendingAck(u32 vp_MessageId, u8 vp_Value) {
       gp_SortingMessageHeaderList[i].p_Header->messageTypeHeader.mms.pendingAck = vp_Value;
   MM_S_MESSAGE_HEADER* s = gs_MmsContext.p_MM_SelectedMessageHeader;
   if (s != nullptr && s->id == vp_MessageId) s->messageTypeHeader.mms.pendingAck = vp_Value;
+}
+
+// ---- In-place updates of the view ------------------------------------------------------------
+
+namespace {
+
+constexpr MM_E_PRIORITY k_PriorityNormal = 129;
+
+MM_S_MESSAGE_HEADER* InView(u32 vp_MessageId) {
+  for (u32 i = 0; gp_SortingMessageHeaderList != nullptr && i < gv_SortingMessageHeaderNumber; ++i)
+    if (gp_SortingMessageHeaderList[i].p_Header->id == vp_MessageId) return gp_SortingMessageHeaderList[i].p_Header;
+  return nullptr;
+}
+
+// Size and priority of the stored header (0 and normal when it cannot be
+// fetched); the message is retrieved and acknowledged. The context's
+// message is the fetched one meanwhile, vp_After afterwards.
+void Refetch(MM_S_MESSAGE_HEADER* pp_Header, u32 vp_After) {
+  gs_MmsContextEvent.v_MessageId = pp_Header->id;
+  mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(pp_Header->id);
+  gs_MmsContextEvent.v_MessageId = vp_After;
+  const MM_S_MESSAGE_HEADER* f = gs_MmsContext.p_MM_MessageHeader;
+  MM_S_MMS_MSG_HDR& m = pp_Header->messageTypeHeader.mms;
+  m.size = f != nullptr ? f->messageTypeHeader.mms.size : 0;
+  m.priority = f != nullptr ? f->messageTypeHeader.mms.priority : k_PriorityNormal;
+  m.retrieved = 1;
+  m.pendingAck = 0;
+  MM_S_MESSAGE_HEADER* s = gs_MmsContext.p_MM_SelectedMessageHeader;
+  if (s != nullptr && s != pp_Header && s->id == pp_Header->id) s->messageTypeHeader.mms.size = m.size;
+  mms3_25FreeMessageHeader();
+}
+
+}  // namespace
+
+void mms3_21UpdateFieldsOfMessageForMultiTasking(u32 vp_MessageId, u16 vp_Status, t_OperationType vp_Op) {
+  MM_S_MESSAGE_HEADER* h = InView(vp_MessageId);
+  if (h == nullptr) return;
+  MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  switch (vp_Op) {
+    case MAPI_MMSCTR_EDIT_SEND_CNF: m.sentStatus = ESsSentOk; break;
+    case MAPI_MMSCTR_EDIT_SEND_ERR: m.sentStatus = ESsSendFailed; break;
+    case MAPI_MMSDAL_END_RETRIEVAL_IND:
+      if (vp_Status == 0) Refetch(h, gs_MmsContextEvent.v_MessageId);
+      break;
+    case MAPI_MMSCTR_GET_MESSAGE_CNF: h->read = 0; break;
+    case MAPI_MMSCTR_GENERAL_INFORMATION_IND:
+      if (gv_GeneralInformation == MMI_DELIVERY_REPORT) {
+        m.delivered = 1;
+        gv_MsgboxRealTimeUpdate = 1;
+      }
+      break;
+    default: break;
+  }
+}
+
+void mms3_23UpdateFieldsOfMessage(u32 vp_MessageId, u8 vp_Unchanged) {
+  gv_MsgboxRealTimeUpdate = 0;
+  MM_S_MESSAGE_HEADER* h = InView(vp_MessageId);
+  if (h == nullptr) return;
+  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_OUTBOX) {
+    h->messageTypeHeader.mms.delivered = 1;
+  } else if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && vp_Unchanged == 0) {
+    Refetch(h, 0xFFFFFFFF);
+  }
+  gv_MsgboxRealTimeUpdate = 1;
 }
