@@ -7,6 +7,7 @@
 #include "lk5menu.h"  // DspList
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
+#include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmshook.h"
@@ -522,7 +523,9 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case 75: return Eq(gs_FromData.v_IsAvailable, a3);
     case 76: return Eq(gv_MmsWriteMMSReturn, a3);
-    case 77: return Eq(mms3_75IsMemoryFull() != 0 ? 1 : 0, a3);
+    case 77:
+      mms3_116ControlMemoryFullIcon();
+      return Eq(mms3_75IsMemoryFull() != 0 ? 1 : 0, a3);
     case 78: return Eq(gv_MmsMemoryReturn, a3);
     case 79: return Eq(gv_MmsMemoryStatusReturn, a3);
     case 84: return false;

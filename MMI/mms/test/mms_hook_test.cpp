@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "hfda.h"
+#include "lk4ind.h"
 #include "lk5menu.h"
 #include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmshook.h"
 #include "mmssm.h"
 #include "mmstask.h"
+#include "mmsalert.h"
 #include "mmsiconlist.h"
 #include "mmsvalid.h"
 #include "rtkpool.h"
@@ -460,6 +462,33 @@ TEST_F(Hooks, MediaConditionsReadTheFilesAndTheSavedMedia) {
     lk3_2WriteEditBuffer(typed);
     EXPECT_EQ(If(92), same) << typed;
   }
+}
+
+TEST_F(Hooks, TheStoreIsFullWhenTheSpaceLeftForMmsRunsOut) {
+  lk_InitIndicator();
+  gs_look.v_flag2 = 0;
+  gv_UnreadMessageNumber = 1;
+  s32 vl_Space = 0;
+  ASSERT_EQ(mmscommon0_8TFSGetFreeSize(&vl_Space), TFS_SUCCESS);
+  ASSERT_GT(vl_Space, 219136);
+  EXPECT_EQ(mms3_75IsMemoryFull(), 0);
+  EXPECT_EQ(gv_MmsAvailableSpace, vl_Space);
+  EXPECT_FALSE(If(77, 1));
+  mms3_95ControlIcon();
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), LK_IND_STATE_ON) << "unread";
+  // A file that leaves at most 219,136 bytes for MMS.
+  Put(DIR_MMS_MMSSOUND, "big.amr", std::string(static_cast<size_t>(vl_Space - 200000), 'x'));
+  EXPECT_EQ(mms3_63MmsMemoryCheck(), TFS_MEMORY_FULL);
+  EXPECT_LE(gv_MmsAvailableSpace, 219136);
+  EXPECT_TRUE(If(77, 1)) << "the indicator refreshed, then the test";
+  EXPECT_EQ(mms3_97CheckMemoryStatus() & MMS_STATUS_FULL, MMS_STATUS_FULL);
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), LK_IND_STATE_FLASH) << "full and unread: state 2";
+  EXPECT_NE(GetLookFlag2() & MMS_LOOK_FLAG_FULL, 0u);
+  const u16 ka_Big[] = {'b', 'i', 'g', '.', 'a', 'm', 'r', 0};
+  ASSERT_EQ(mmscommon0_3TFSDeleteFile(DIR_MMS_MMSSOUND, ka_Big), TFS_SUCCESS);
+  mms3_116ControlMemoryFullIcon();
+  EXPECT_EQ(GetLookFlag2() & MMS_LOOK_FLAG_FULL, 0u);
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), LK_IND_STATE_ON);
 }
 
 TEST_F(Hooks, OnlyUncompressedSoundsMayBeAdded) {

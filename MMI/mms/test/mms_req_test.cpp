@@ -14,6 +14,9 @@
 #include "mmshook.h"
 #include "rtkmsgtest.h"
 
+// No file system here: the store is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
+
 namespace {
 
 std::vector<t_OperationType> g_ToMms;
