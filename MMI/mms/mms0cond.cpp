@@ -327,6 +327,29 @@ bool SoundNameUnchanged() {
   return n >= 4 && std::strlen(b) == n - 4 && std::strncmp(b, gv_MMSSoundFileName, n - 4) == 0;
 }
 
+constexpr u16 k_TextNoNumber = 1912;  // "No number"
+
+// Row vp_Row below the box list's first visible row: its stored phonebook
+// name becomes recipient vp_Row's; true when the script must look the
+// address up (the message has one, but no stored name).
+bool SearchPhonebookName(u16 vp_Row) {
+  const u32 vl_Index = gp_MmsMsgBoxList->v_MmsListScreenStartIndex + u32{vp_Row};
+  char al_Text[64];
+  std::snprintf(al_Text, sizeof al_Text, "vl_Index : %u, gv_SortingMessageHeaderNumber : %u",
+                static_cast<unsigned>(vl_Index), static_cast<unsigned>(gv_SortingMessageHeaderNumber));
+  Trace(al_Text);
+  if (vp_Row >= MMS_MAX_RECIPIENTS || gp_SortingMessageHeaderList == nullptr ||
+      vl_Index >= gv_SortingMessageHeaderNumber)
+    return false;
+  const MM_S_MESSAGE_HEADER* h = gp_SortingMessageHeaderList[vl_Index].p_Header;
+  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  const UCS2* pl_Address = gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX ? m.pFrom : m.pToList;
+  if (pl_Address != nullptr && pl_Address[0] != 0)
+    return !mms3_227CopyPhonebookNameToRecipientNameInMsgList(h->pName, static_cast<u8>(vp_Row));
+  std::snprintf(gs_Recipients.s_RecipientsName[vp_Row], MMS_ADDRESS_LEN, "(%s)", lk_get_text(k_TextNoNumber));
+  return false;
+}
+
 bool Eq(u32 vp_Value, u16 vp_Attrib) { return vp_Value == vp_Attrib; }
 
 }  // namespace
@@ -591,6 +614,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
       }
       return gp_MmsMsgBoxList->v_IsDRM && gs_MmsContext.p_MM_SelectedMessageHeader != nullptr &&
              gs_MmsContext.p_MM_SelectedMessageHeader->drmSet == 2;
+    case 98: return SearchPhonebookName(a3);
     case 92: return SoundNameUnchanged();
     case 93: return a3 >= MMS_PICTURE_SLOTS || ga_MmsDefaultPicture[a3] == nullptr;
     case 118: return CutMediaInvalid();

@@ -491,6 +491,46 @@ TEST_F(Hooks, TheStoreIsFullWhenTheSpaceLeftForMmsRunsOut) {
   EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), LK_IND_STATE_ON);
 }
 
+TEST_F(Hooks, StoredPhonebookNamesOfTheBoxRows) {
+  const UCS2 ka_From[] = {'+', '3', '3', '1', 0};
+  const UCS2 ka_Names[] = {'A', 'n', 'n', ',', 'B', 'o', 'b', 0};
+  MM_S_MESSAGE_HEADER a{}, b{}, c{};
+  a.id = 1, b.id = 2, c.id = 3;
+  a.read = b.read = c.read = 1;
+  a.messageTypeHeader.mms.pFrom = b.messageTypeHeader.mms.pFrom = const_cast<UCS2*>(ka_From);
+  a.pName = const_cast<UCS2*>(ka_Names);
+  MM_S_MESSAGE_HEADER* al_Headers[] = {&a, &b, &c};
+  MM_S_MESSAGE_HEADER_LIST list{};
+  list.size = 3;
+  list.ppList = al_Headers;
+  gs_MmsContext.p_GeneralMessageHeaderList = &list;
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+  mms3_15SortingMessageHeaderList(MMS_MSGBOX_INBOX);
+  gp_MmsMsgBoxList->v_MmsListScreenStartIndex = 0;
+  EXPECT_FALSE(If(98, 0)) << "a stored name";
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[0], "Ann");
+  EXPECT_TRUE(If(98, 1)) << "an address without a name: look it up";
+  EXPECT_FALSE(If(98, 2));
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[2], "(No number)");
+  EXPECT_FALSE(If(98, 3)) << "past the box";
+  gp_MmsMsgBoxList->v_MmsListScreenStartIndex = 2;
+  EXPECT_FALSE(If(98, 0));
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[0], "(No number)");
+  mms3_16FreeSortingMessageHeaderList();
+  gs_MmsContext = {};
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
+
+  // A slot's name from a name list, else its address.
+  std::strcpy(gs_Recipients.s_RecipientsAddress[1], "0612");
+  std::strcpy(gs_Recipients.s_RecipientsAddress[2], "0613");
+  mms3_230CopyPhonebookNameToRecipientNameInRecptList(ka_Names, 1);
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[1], "Bob");
+  mms3_230CopyPhonebookNameToRecipientNameInRecptList(ka_Names, 2);
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[2], "0613");
+  mms3_230CopyPhonebookNameToRecipientNameInRecptList(nullptr, 1);
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[1], "0612");
+}
+
 TEST_F(Hooks, OnlyUncompressedSoundsMayBeAdded) {
   for (const char* name : {"song.MP3", "clip.3GP", "talk.amr", "tune.aac", "x.Mp4", "plain"})
     Put(DIR_MMS_MMSSOUND, name, "data");
