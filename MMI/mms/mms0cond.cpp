@@ -16,6 +16,8 @@
 #include "mmssm.h"
 #include "mmsvalid.h"
 #include "settings.h"  // gv_MMSSoundFileName
+#include "sms.h"  // sms3_76CmpPhoneNumber
+#include "smsscan.h"
 #include "sms7media.h"  // gv_NbImage, gv_NbMMSMelody
 #include "tfsapp.h"
 
@@ -327,6 +329,66 @@ bool SoundNameUnchanged() {
   return n >= 4 && std::strlen(b) == n - 4 && std::strncmp(b, gv_MMSSoundFileName, n - 4) == 0;
 }
 
+// The current recipient undone: its name cleared, its address back in the
+// address buffer, the slot not stored.
+void UndoRecipient() {
+  const u8 i = gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS;
+  ga_RecipientName[0] = 0;
+  std::memcpy(gs_Recipients.s_RecipientsAddressBuffer, gs_Recipients.s_RecipientsAddress[i], MMS_ADDRESS_LEN);
+  gs_Recipients.v_IsStored[i] = false;
+}
+
+// Another stored recipient has the current one's address.
+bool DuplicatedRecipient() {
+  const u8 i = gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS;
+  for (u8 j = 0; j < MMS_MAX_RECIPIENTS; ++j)
+    if (j != i && gs_Recipients.v_IsStored[j] &&
+        sms3_76CmpPhoneNumber(gs_Recipients.s_RecipientsAddress[j], gs_Recipients.s_RecipientsAddress[i]))
+      return true;
+  return false;
+}
+
+// One '@', not first, and a '.' after it followed by a character, the
+// last '.' followed by one too.
+bool EmailShape(const char* pp_Address) {
+  const char* pl_At = std::strchr(pp_Address, '@');
+  if (pl_At == nullptr || pl_At == pp_Address || pl_At != std::strrchr(pp_Address, '@')) return false;
+  const char* pl_Dot = std::strchr(pl_At, '.');
+  const char* pl_Last = std::strrchr(pp_Address, '.');
+  return pl_Dot != nullptr && pl_Dot[1] != 0 && pl_Last[1] != 0;
+}
+
+// The current recipient's address is one e-mail address as the SMS
+// scanner finds it, the whole address or its first word (which then
+// replaces it); else the recipient is undone.
+bool EmailAvailable() {
+  char* pl_Address = gs_Recipients.s_RecipientsAddress[gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS];
+  static char sa_List[SMS_CUT_LIST_SIZE];
+  bool vl_Usable = false;
+  if (sms5_07ExtractEmail(pl_Address, sa_List) == 1) {
+    const size_t vl_Found = std::strlen(sa_List);
+    const char* pl_Word = pl_Address;
+    while (*pl_Word == ' ') ++pl_Word;
+    size_t vl_Word = 0;
+    while (pl_Word[vl_Word] != 0 && pl_Word[vl_Word] != ' ') ++vl_Word;
+    if (vl_Found == std::strlen(pl_Address)) {
+      vl_Usable = true;
+    } else if (vl_Word == vl_Found && vl_Found < MMS_ADDRESS_LEN) {
+      std::memcpy(pl_Address, sa_List, vl_Found + 1);
+      vl_Usable = true;
+    }
+    vl_Usable = vl_Usable && EmailShape(pl_Address);
+  }
+  if (!vl_Usable) UndoRecipient();
+  return vl_Usable;
+}
+
+// The phonebook gave no name and none is kept, or the address was edited.
+bool PhonebookNameEmpty() {
+  return (gs_MmsPhonebook.a_MmsPhonebookName[0] == 0 && ga_RecipientName[0] == 0) ||
+         std::strcmp(gs_Recipients.s_RecipientsAddressBuffer, CurrentAddress()) != 0;
+}
+
 constexpr u16 k_TextNoNumber = 1912;  // "No number"
 
 // Row vp_Row below the box list's first visible row: its stored phonebook
@@ -615,6 +677,13 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
       return gp_MmsMsgBoxList->v_IsDRM && gs_MmsContext.p_MM_SelectedMessageHeader != nullptr &&
              gs_MmsContext.p_MM_SelectedMessageHeader->drmSet == 2;
     case 98: return SearchPhonebookName(a3);
+    case 100: return PhonebookNameEmpty();
+    case 120: return Eq(EmailAvailable() ? 1 : 0, a3);
+    case 121: {
+      const bool vl_Duplicated = DuplicatedRecipient();
+      if (vl_Duplicated) UndoRecipient();
+      return Eq(vl_Duplicated ? 1 : 0, a3);
+    }
     case 92: return SoundNameUnchanged();
     case 93: return a3 >= MMS_PICTURE_SLOTS || ga_MmsDefaultPicture[a3] == nullptr;
     case 118: return CutMediaInvalid();

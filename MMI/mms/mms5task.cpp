@@ -329,8 +329,6 @@ void PageEffect(u16 a4) {
 
 // ---------------------------------------------------------------- recipients
 
-char ga_RecipientName[MMS_ADDRESS_LEN];
-
 void Recipients(u16 a3) {
   const u8 i = Current();
   t_Recipients& r = gs_Recipients;

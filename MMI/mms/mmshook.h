@@ -76,6 +76,9 @@ struct t_MmsPhonebook {
   char a_MmsPhonebookPhoneNum[52];
 };
 extern t_MmsPhonebook gs_MmsPhonebook;
+// The name of the recipient being edited, shared by the recipient actions
+// and conditions.
+extern char ga_RecipientName[MMS_ADDRESS_LEN];
 struct t_MmsCutAddress {
   u8 v_NumberOfENumber;
   char a_ENumber[10][43];

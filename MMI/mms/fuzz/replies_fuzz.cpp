@@ -16,6 +16,9 @@
 #include "mmssm.h"
 #include "rtkmsgtest.h"
 
+// No file system here: the store is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
+
 namespace {
 const t_OperationType kOps[] = {
     MAPI_MMSCTR_DAL_INIT_REQ, MAPI_MMSCTR_GENERAL_INFORMATION_IND, MAPI_MMSDAL_NOTIFY_IND,

@@ -531,6 +531,52 @@ TEST_F(Hooks, StoredPhonebookNamesOfTheBoxRows) {
   EXPECT_STREQ(gs_Recipients.s_RecipientsName[1], "0612");
 }
 
+TEST_F(Hooks, RecipientChecksUndoAnUnusableOrDuplicatedAddress) {
+  struct Case {
+    const char* typed;
+    bool usable;
+    const char* kept;  // the address afterwards
+  };
+  for (const Case c : {Case{"ann@mail.fr", true, "ann@mail.fr"}, Case{"ann@mail.fr bob", true, "ann@mail.fr"},
+                       Case{"ann@", false, "ann@"}, Case{"0612345678", false, "0612345678"}}) {
+    SCOPED_TRACE(c.typed);
+    gs_Recipients = {};
+    gs_Recipients.v_RecipientsIndex = 3;
+    std::strcpy(gs_Recipients.s_RecipientsAddress[3], c.typed);
+    gs_Recipients.v_IsStored[3] = true;
+    std::strcpy(ga_RecipientName, "Ann");
+    EXPECT_EQ(If(120, 1), c.usable);
+    EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[3], c.kept);
+    EXPECT_EQ(gs_Recipients.v_IsStored[3], c.usable);
+    EXPECT_STREQ(ga_RecipientName, c.usable ? "Ann" : "");
+    if (!c.usable) {
+      EXPECT_STREQ(gs_Recipients.s_RecipientsAddressBuffer, c.typed) << "back in the address buffer";
+    }
+  }
+  // A number already among the recipients (by the SMS module's comparison).
+  gs_Recipients = {};
+  std::strcpy(gs_Recipients.s_RecipientsAddress[0], "+33612345678");
+  std::strcpy(gs_Recipients.s_RecipientsAddress[1], "0612345679");
+  gs_Recipients.v_IsStored[0] = gs_Recipients.v_IsStored[1] = true;
+  gs_Recipients.v_RecipientsIndex = 1;
+  EXPECT_TRUE(If(121, 0));
+  EXPECT_TRUE(gs_Recipients.v_IsStored[1]);
+  std::strcpy(gs_Recipients.s_RecipientsAddress[1], "+33612345678");
+  std::strcpy(ga_RecipientName, "Bob");
+  EXPECT_TRUE(If(121, 1));
+  EXPECT_FALSE(gs_Recipients.v_IsStored[1]);
+  EXPECT_STREQ(ga_RecipientName, "");
+  // The phonebook's name: none given nor kept, or the address edited.
+  gs_Recipients = {};
+  gs_MmsPhonebook = {};
+  ga_RecipientName[0] = 0;
+  EXPECT_TRUE(If(100));
+  std::strcpy(ga_RecipientName, "Bob");
+  EXPECT_FALSE(If(100));
+  std::strcpy(gs_Recipients.s_RecipientsAddressBuffer, "0613");
+  EXPECT_TRUE(If(100));
+}
+
 TEST_F(Hooks, OnlyUncompressedSoundsMayBeAdded) {
   for (const char* name : {"song.MP3", "clip.3GP", "talk.amr", "tune.aac", "x.Mp4", "plain"})
     Put(DIR_MMS_MMSSOUND, name, "data");
