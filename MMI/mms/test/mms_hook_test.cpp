@@ -137,6 +137,34 @@ TEST_F(Hooks, RequestCodesSendTheirRequest) {
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_CHANGED_PARAMETER_ASER].v_cnf, 0u);
 }
 
+TEST_F(Hooks, SendAndSaveWriteTheEditedHeader) {
+  // The fields' strings come from the engine's heap, which this rig does
+  // not run: only the update around them is seen here.
+  t_MmsEditBasePage& e = Editor(1);
+  gs_MmsContextEvent.v_MessageId = k_Busy;
+  const std::vector<t_OperationType> ka_Header = {MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ,
+                                                  MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ};
+  auto ops = [] {
+    std::vector<t_OperationType> v;
+    for (const Msg& m : g_Got) v.push_back(m.op);
+    return v;
+  };
+  g_Got.clear();
+  const t_mcc send = Instruction(MCC_BSRP, BSRP_MMS_EDIT_SEND);
+  InTask([&send] { mms0_1bs(&send); });
+  std::vector<t_OperationType> v = {MAPI_MMSCTR_DAL_POST_MSG};
+  v.insert(v.end(), ka_Header.begin(), ka_Header.end());
+  EXPECT_EQ(ops(), v) << "the save, then the header";
+  EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_SENDING);
+  EXPECT_EQ(e.v_IsSendMsg, 1);
+  EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_MM_COMMIT_UPDATE_MSG);
+  EXPECT_EQ(Of(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ)[0].As<t_mmsctr_MessageIdReq>().v_MessageId, k_Busy);
+  g_Got.clear();
+  const t_mcc save = Instruction(MCC_RSP, BSRP_MMS_EDIT_SAVE);
+  InTask([&save] { mms0_2rp(0, 1, &save); });
+  EXPECT_EQ(ops(), ka_Header);
+}
+
 // The own number of the active line: record 2 only when line 2 is active
 // (bits 10 to 12 of the first word of settings block 0x0F05).
 TEST_F(Hooks, TheOwnNumberReadAsksTheRecordOfTheActiveLine) {
