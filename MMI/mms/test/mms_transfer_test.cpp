@@ -137,6 +137,28 @@ TEST_F(Transfer, BoxConditionsCountTheStoredMessages) {
   mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
 }
 
+TEST_F(Transfer, AHeaderIsFetchedAndWrittenBackThroughTheController) {
+  const MM_MESSAGE_ID id = Outbox();
+  ASSERT_NE(id, 0xFFFFFFFFu);
+  InMmi([id] { mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(id); });
+  MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_MessageHeader;
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->id, id);
+  EXPECT_EQ(h->location, EMlOutbox);
+  h->messageTypeHeader.mms.priority = 130;
+  gs_MmsModifyMsgMMIEventHandle = {};
+  gs_MmsModifyMsgMMIEventHandle.v_MessageId = id;
+  g_Got.clear();
+  InMmi([] { mms2_22MapiMmsctrMMModifyMessageParamsReq(&gs_MmsModifyMsgMMIEventHandle); });
+  EXPECT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_MM_MODIFY_MESSAGE_PARAMS_REQ)).size(), 1u) << "the completion came back";
+  // Fetched again (the held header released first): the stored priority.
+  InMmi([id] { mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(id); });
+  ASSERT_NE(gs_MmsContext.p_MM_MessageHeader, nullptr);
+  EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader->messageTypeHeader.mms.priority, 130);
+  mms3_25FreeMessageHeader();
+  EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader, nullptr);
+}
+
 TEST_F(Transfer, HeapConditionsCountTheActiveSessionsAndTheControllerIsIdle) {
   EXPECT_TRUE(If(110, 1));
   EXPECT_TRUE(If(30, 0)) << "the engine's heap holds a transfer";
