@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calint.h"  // gv_PhoneNumber
 #include "din3gd.h"
 #include "lk5menu.h"  // DspList
 #include "lk8screen.h"  // gv_sms_extract_email
@@ -274,6 +275,13 @@ bool IsDialString(const char* pp_Text) {
     const char c = *pp_Text;
     if (!((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#')) return false;
   }
+  return true;
+}
+
+// The number handed to the phonebook: digits and '+' only (empty counts).
+bool PhonebookNumberIsNumber() {
+  for (size_t i = 0; i < sizeof gv_PhoneNumber && gv_PhoneNumber[i] != 0; ++i)
+    if (!((gv_PhoneNumber[i] >= '0' && gv_PhoneNumber[i] <= '9') || gv_PhoneNumber[i] == '+')) return false;
   return true;
 }
 
@@ -652,6 +660,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     // ---- recipients, lists and media checks
     case 10: return Eq(IsDialString(gs_Recipients.s_RecipientsAddressBuffer) ? 1 : 0, a3);
     case 119: return Eq(IsDialString(CurrentAddress()) ? 0 : 1, a3);
+    case 11: return Eq(PhonebookNumberIsNumber() ? 1 : 0, a3);
     case 112: return Eq(RecipientsValid() ? 1 : 0, a3);
     case 122: {
       const bool vl_Reply = gv_MmsSendType == 9 || gv_MmsSendType == 3;

@@ -3,6 +3,7 @@
 // flash file system, the engine's restart and the user melody's header.
 #include <cstring>
 
+#include "calint.h"  // gv_PhoneNumber
 #include "hfda.h"
 #include "lk4ind.h"
 #include "lk5menu.h"
@@ -399,6 +400,13 @@ TEST_F(Hooks, RecipientAndListConditions) {
     EXPECT_EQ(If(10, 1), a.dial);
     EXPECT_EQ(If(119, 1), !a.dial);
   }
+  // The number handed to the phonebook.
+  for (const auto& [number, isNumber] : {std::pair{"+33612", true}, std::pair{"", true}, std::pair{"*21#", false},
+                                         std::pair{"Ann", false}}) {
+    std::strcpy(gv_PhoneNumber, number);
+    EXPECT_EQ(If(11, 1), isNumber) << number;
+  }
+  gv_PhoneNumber[0] = 0;
   // Every stored recipient must be a valid address; a free slot is not looked at.
   gs_Recipients = {};
   std::strcpy(gs_Recipients.s_RecipientsAddress[0], "+33612345678");
