@@ -391,6 +391,18 @@ bool EmailAvailable() {
   return vl_Usable;
 }
 
+// The editor was opened on an address taken from a message, an SMS or the
+// call log: that address becomes the first "To" recipient.
+bool CutAddressSend() {
+  const u8 m = mms3_79CheckReadReplyMessage();
+  if (m != MMS_EDITOR_CUT_NUMBER && m != MMS_EDITOR_CUT_EMAIL && m != MMS_EDITOR_CUT_EMAIL_SMS &&
+      m != MMS_EDITOR_CALL_LOG)
+    return false;
+  gs_Recipients.v_RecipientsIndex = 0;
+  gs_Recipients.v_RecipientsAddressType[0] = MMS_RECIPIENT_TO;
+  return true;
+}
+
 // The phonebook gave no name and none is kept, or the address was edited.
 bool PhonebookNameEmpty() {
   return (gs_MmsPhonebook.a_MmsPhonebookName[0] == 0 && ga_RecipientName[0] == 0) ||
@@ -686,6 +698,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
       return gp_MmsMsgBoxList->v_IsDRM && gs_MmsContext.p_MM_SelectedMessageHeader != nullptr &&
              gs_MmsContext.p_MM_SelectedMessageHeader->drmSet == 2;
     case 98: return SearchPhonebookName(a3);
+    case 99: return CutAddressSend();
     case 100: return PhonebookNameEmpty();
     case 120: return Eq(EmailAvailable() ? 1 : 0, a3);
     case 121: {

@@ -21,6 +21,10 @@
 
 using namespace mmsdaltest;
 
+// The editor model's saved mode, which the editor's start sets.
+u8 g_SavedEditorMode;
+u8 mms3_79CheckReadReplyMessage() { return g_SavedEditorMode; }
+
 namespace {
 
 constexpr u32 k_Busy = 0x55;
@@ -415,6 +419,19 @@ TEST_F(Hooks, RecipientAndListConditions) {
   EXPECT_TRUE(If(112, 1));
   gs_Recipients.v_IsStored[1] = true;
   EXPECT_TRUE(If(112, 0));
+  // An editor opened on a cut address, an SMS's or the call log's number
+  // sends to it.
+  for (u8 mode : {MMS_EDITOR_CUT_NUMBER, MMS_EDITOR_CUT_EMAIL, MMS_EDITOR_CUT_EMAIL_SMS, MMS_EDITOR_CALL_LOG,
+                  MMS_EDITOR_CREATE, MMS_EDITOR_REPLY}) {
+    g_SavedEditorMode = mode;
+    gs_Recipients.v_RecipientsIndex = 5;
+    gs_Recipients.v_RecipientsAddressType[0] = 0;
+    const bool vl_Cut = mode != MMS_EDITOR_CREATE && mode != MMS_EDITOR_REPLY;
+    EXPECT_EQ(If(99), vl_Cut) << int{mode};
+    EXPECT_EQ(gs_Recipients.v_RecipientsIndex, vl_Cut ? 0 : 5);
+    EXPECT_EQ(gs_Recipients.v_RecipientsAddressType[0], vl_Cut ? MMS_RECIPIENT_TO : 0);
+  }
+  g_SavedEditorMode = 0;
   // The pending reply type is taken once.
   for (u8 type : {3, 9, 1}) {
     gv_MmsSendType = type;
