@@ -105,11 +105,12 @@ void Trace(const char* pp_Text) {
   mms18_208S2M_Trace(n, pp_Text);
 }
 
-// The scheduler's sessions are not consulted here: the scheduler links this
-// module. Sends and retrievals under way are in the transfer lists.
+// A message of the inbox or outbox that a session of the scheduler holds,
+// or that is being sent, received or retrieved, stays.
 bool Deletable(const MM_S_MESSAGE_HEADER* h, u8 vp_Box) {
+  if (vp_Box != MMS_MSGBOX_OUTBOX && vp_Box != MMS_MSGBOX_INBOX) return true;
+  if (gp_mms_Scheduler != nullptr && gp_mms_Scheduler->p_InSession(h->id) != 0) return false;
   if (vp_Box == MMS_MSGBOX_OUTBOX) return !mms3_128CheckSendingListWithMessageId(h->id);
-  if (vp_Box != MMS_MSGBOX_INBOX) return true;
   if (mms3_130CheckRetrievingListWithMessageId(h->id) || mms3_129CheckReceivingListWithMessageId(h->id)) return false;
   if ((gv_MessageDeleteAll & Bit(DEL_INBOX_READ)) != 0) return h->read != 0;
   return (gv_MessageDeleteAll & Bit(DEL_INBOX_UNREAD)) != 0 && h->read == 0;
