@@ -7,6 +7,7 @@
 
 #include "evmgr.h"
 #include "look.h"
+#include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmsdal.h"
 #include "mmsdual.h"
@@ -147,6 +148,7 @@ void MessageRetrieved(const t_mms_edit_send_cnf& m) {
   mms2_29MapiMmsctrMMUtilGetHeaderArgumentFieldReq(vl_Id, MMS_HEADER_READ);
   const u8 vl_Read = static_cast<u8>(gv_MmsHeaderArgument >> 24);
   gv_IdleMMSPopUp = 1;
+  mms3_96ControlLookFlag();
   if (vl_Read == 1 || vl_Read == 128) {
     mms2_25MapiMmsctrMMBeginUpdateHeaderReq(vl_Id);
     mms2_30MapiMmsctrMMUtilSetHeaderArgumentFieldReq(vl_Id, MMS_HEADER_READ, 0);
@@ -343,7 +345,7 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg) {
     case MAPI_MMSCTR_DAL_INIT_REQ:
       rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM), MAPI_MMSSM_LIST_INIT_REQ);
       mms3_11ProcessMessageHeaderList(MMS_PROCESS_UNREAD_MESSAGE_NUMBER, MMS_MSGBOX_INBOX);
-      mms3_95ControlIcon();
+      mms3_116ControlMemoryFullIcon();
       return;
     case MAPI_MMSCTR_GENERAL_INFORMATION_IND: {
       const auto* m = Body<t_mms_general_information_ind>(pp_Msg);

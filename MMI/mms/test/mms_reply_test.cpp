@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "evmgr.h"
+#include "look.h"
+#include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmsdual.h"
@@ -307,11 +309,13 @@ TEST_F(Reply, ACompletedRetrievalIsMarkedUnreadOnlyWhenItsReadFlagAsks) {
     g_ReadArgument = flag << 24;
     gv_UnreadMessageNumber = 3;
     gv_SendingRetrievingCount = 1;
+    gs_look.v_flag2 = 0;
     t_mms_edit_send_cnf m{};
     m.v_MessageId = k_Id;
     Process(MAPI_MMSCTR_GET_MESSAGE_CNF, m);
     EXPECT_EQ(gv_SendingRetrievingCount, 0u);
     EXPECT_EQ(gv_IdleMMSPopUp, 1u);
+    EXPECT_NE(GetLookFlag2() & MMS_LOOK_FLAG_UNREAD, 0u) << "the look flags refreshed";
     if (flag == 0) {
       EXPECT_EQ(gv_UnreadMessageNumber, 3u);
       EXPECT_TRUE(Ops(PROCESS_MMI).empty());
