@@ -4,6 +4,7 @@
 #include "mmsdal.h"
 #include "mmsreply.h"
 #include "rtkpool.h"
+#include "unicode.h"
 
 t_MmsContext gs_MmsContext;
 t_MmsSortingMessageHeaderList* gp_SortingMessageHeaderList;
@@ -241,6 +242,7 @@ void mms3_122SetPendingAck(u32 vp_MessageId, u8 vp_Value) {
 namespace {
 
 constexpr MM_E_PRIORITY k_PriorityNormal = 129;
+constexpr u16 k_SubjectBytes = 40;
 
 MM_S_MESSAGE_HEADER* InView(u32 vp_MessageId) {
   for (u32 i = 0; gp_SortingMessageHeaderList != nullptr && i < gv_SortingMessageHeaderNumber; ++i)
@@ -299,4 +301,63 @@ void mms3_23UpdateFieldsOfMessage(u32 vp_MessageId, u8 vp_Unchanged) {
     Refetch(h, 0xFFFFFFFF);
   }
   gv_MsgboxRealTimeUpdate = 1;
+}
+
+// ---- Queries of a listed message ---------------------------------------------------------------
+
+void mms3_82GetChangedFieldOfMessage(u8 vp_Field, u32* pp_Value, char* pp_Text) {
+  mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(gs_MmsContextEvent.v_MessageId);
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_MessageHeader;
+  if (h != nullptr) {
+    const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+    if (vp_Field == MMS_HEADER_MESSAGE_SIZE && pp_Value != nullptr) *pp_Value = m.size;
+    if (vp_Field == MMS_HEADER_PRIORITY && pp_Value != nullptr) *pp_Value = m.priority;
+    if (vp_Field == MMS_HEADER_SUBJECT && pp_Text != nullptr) {
+      const u16 n = m.pSubject != nullptr
+                        ? UCS2toUTF8byLen(m.pSubject, 0xFFFF, reinterpret_cast<utf8*>(pp_Text), k_SubjectBytes)
+                        : 0;
+      pp_Text[n] = 0;
+    }
+  }
+  mms3_25FreeMessageHeader();
+}
+
+u8 mms3_74GetRetrievingStatusById(const MM_S_MESSAGE_HEADER* pp_Header) {
+  if (pp_Header == nullptr || gv_MmsMsgBoxLocation != MMS_MSGBOX_INBOX ||
+      !mms3_129CheckReceivingListWithMessageId(pp_Header->id))
+    return 0;
+  const u8 t = mms3_100GetReceivingMmsStatus(pp_Header->id);
+  const MM_S_MMS_MSG_HDR& m = pp_Header->messageTypeHeader.mms;
+  auto report = [](const char* pp_Text, u32 vp_Code) {
+    Trace(pp_Text);
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code);
+  };
+  if (m.retrieved != 0) {
+    switch (t) {
+      case MMS_IDLE:
+        if (m.pendingAck == 0) return 0;
+        report("Invalid or Broken Message", MMS_GD_RETRIEVING_BROKEN | 1);
+        return 1;
+      case MMS_NOTI_RESP_IND_IMMEDIATE:
+      case MMS_ACK_IND:
+        if (m.pendingAck == 0) report("Invalid or Broken Message", MMS_GD_RETRIEVING_BROKEN);
+        return 1;
+      default: report("Illegal state", MMS_GD_RETRIEVING_BROKEN | 2); return 1;
+    }
+  }
+  switch (t) {
+    case MMS_NOTI_IND_RECEIVED_IMMEDIATE: case MMS_NOTI_IND_RECEIVED_DEFERRED: case MMS_NOTI_IND_RECEIVED_REJECTED:
+    case MMS_RETRIEVING_IMMEDIATE: case MMS_RETRIEVING_DEFERRED: case MMS_NOTI_RESP_IND_REJECTED: case MMS_ACK_IND:
+      return 1;
+    case MMS_NOTI_RESP_IND_IMMEDIATE:
+    case MMS_NOTI_RESP_IND_DEFERRED:
+      if (m.pendingAck == 0) report("Invalid or Broken Message", MMS_GD_RETRIEVING_BROKEN | 1);
+      return 1;
+    default: report("Illegal state", MMS_GD_RETRIEVING_BROKEN | 3); return 1;
+  }
+}
+
+bool mms3_84CheckOnTransaction() {
+  return gv_MmsEditorMode == MMS_EDITOR_SENDING || gv_MmsEditorMode == MMS_EDITOR_RETRIEVING ||
+         mms3_110GetNumRetrieveWapSessionUse() != 0 || mms3_111GetNumSendWapSessionUse() != 0;
 }

@@ -65,6 +65,16 @@ void mms2_22MapiMmsctrMMModifyMessageParamsReq(t_MMIEventStruct* pp_Handle);
 void mms2_27MapiMmsctrMMUtilGetHeaderFieldReq(u32 vp_MessageId, MSafeString* pp_String);
 // Releases the fetched header.
 void mms3_25FreeMessageHeader();
+// The context's message fetched, field 3 (size) or 21 (priority) into
+// pp_Value, 13 (the subject as UTF-8, at most 40 bytes) into pp_Text (41
+// bytes); the header released.
+void mms3_82GetChangedFieldOfMessage(u8 vp_Field, u32* pp_Value, char* pp_Text);
+// 1 when a listed inbox message is in a transfer by its receiving entry
+// (only while the inbox is shown); inconsistent entries are reported.
+enum : u32 { MMS_GD_RETRIEVING_BROKEN = 0x7E034A00 };
+u8 mms3_74GetRetrievingStatusById(const MM_S_MESSAGE_HEADER* pp_Header);
+// A send or retrieval runs: the editor's mode, or the transfer lists.
+bool mms3_84CheckOnTransaction();
 // Updates the view's header of the id in place after an operation's reply
 // (sent, send failed, retrieved, read cleared, delivered); nothing when the
 // view lacks the id.

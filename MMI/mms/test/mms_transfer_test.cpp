@@ -157,6 +157,15 @@ TEST_F(Transfer, AHeaderIsFetchedAndWrittenBackThroughTheController) {
   EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader->messageTypeHeader.mms.priority, 130);
   mms3_25FreeMessageHeader();
   EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader, nullptr);
+  // One field of the context's message, the header released after.
+  gs_MmsContextEvent.v_MessageId = id;
+  static u32 s_Value;
+  static char s_Subject[41];
+  InMmi([] { mms3_82GetChangedFieldOfMessage(MMS_HEADER_PRIORITY, &s_Value, s_Subject); });
+  EXPECT_EQ(s_Value, 130u);
+  InMmi([] { mms3_82GetChangedFieldOfMessage(MMS_HEADER_SUBJECT, &s_Value, s_Subject); });
+  EXPECT_STREQ(s_Subject, "Hello");
+  EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader, nullptr);
 }
 
 TEST_F(Transfer, HeapConditionsCountTheActiveSessionsAndTheControllerIsIdle) {
