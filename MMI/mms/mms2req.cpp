@@ -203,7 +203,7 @@ void mms2_20MapiMmsctrMMCreateMessageEntryReq(t_MMIEventStruct* pp_Handle) {
   Post(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, sl_Req);
 }
 
-void mms3_25FreeMessageHeader() {
+void mms3_18FreeMessageHeader() {
   MM_S_MESSAGE_HEADER*& rl_Header = gs_MmsContext.p_MM_MessageHeader;
   if (rl_Header != nullptr && rl_Header->memHdr.freeFunc != nullptr) rl_Header->memHdr.freeFunc(rl_Header);
   rl_Header = nullptr;
@@ -211,7 +211,7 @@ void mms3_25FreeMessageHeader() {
 
 void mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(u32 vp_MessageId) {
   // A header still held would be lost under the new one.
-  mms3_25FreeMessageHeader();
+  mms3_18FreeMessageHeader();
   t_mmsctr_RetrieveHeaderReq sl_Req{};
   sl_Req.v_MessageId = vp_MessageId;
   sl_Req.pp_MessageHeader = &gs_MmsContext.p_MM_MessageHeader;
@@ -221,7 +221,9 @@ void mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(u32 vp_MessageId) {
 void mms2_22MapiMmsctrMMModifyMessageParamsReq(t_MMIEventStruct* pp_Handle) {
   t_mmsctr_HeaderHandleReq sl_Req{};
   sl_Req.p_MMIEventHandle = Prepare(pp_Handle, MMI_MM_STORE_MSG_HDR);
+  // The engine takes the header and releases it.
   sl_Req.p_MessageHeader = gs_MmsContext.p_MM_MessageHeader;
+  gs_MmsContext.p_MM_MessageHeader = nullptr;
   Post(MAPI_MMSCTR_MM_MODIFY_MESSAGE_PARAMS_REQ, sl_Req);
 }
 

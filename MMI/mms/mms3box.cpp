@@ -1,4 +1,6 @@
 // MMS module: the box view sorted from the general header list.
+#include <type_traits>
+
 #include "din3gd.h"
 #include "mmsbox.h"
 #include "mmsdal.h"
@@ -265,7 +267,7 @@ void Refetch(MM_S_MESSAGE_HEADER* pp_Header, u32 vp_After) {
   m.pendingAck = 0;
   MM_S_MESSAGE_HEADER* s = gs_MmsContext.p_MM_SelectedMessageHeader;
   if (s != nullptr && s != pp_Header && s->id == pp_Header->id) s->messageTypeHeader.mms.size = m.size;
-  mms3_25FreeMessageHeader();
+  mms3_18FreeMessageHeader();
 }
 
 }  // namespace
@@ -319,7 +321,7 @@ void mms3_82GetChangedFieldOfMessage(u8 vp_Field, u32* pp_Value, char* pp_Text) 
       pp_Text[n] = 0;
     }
   }
-  mms3_25FreeMessageHeader();
+  mms3_18FreeMessageHeader();
 }
 
 u8 mms3_74GetRetrievingStatusById(const MM_S_MESSAGE_HEADER* pp_Header) {
@@ -360,4 +362,44 @@ u8 mms3_74GetRetrievingStatusById(const MM_S_MESSAGE_HEADER* pp_Header) {
 bool mms3_84CheckOnTransaction() {
   return gv_MmsEditorMode == MMS_EDITOR_SENDING || gv_MmsEditorMode == MMS_EDITOR_RETRIEVING ||
          mms3_110GetNumRetrieveWapSessionUse() != 0 || mms3_111GetNumSendWapSessionUse() != 0;
+}
+
+void mms3_24ChangeFieldOfMessage(u8 vp_Field, u32 vp_Value) {
+  mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(gs_MmsContextEvent.v_MessageId);
+  MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_MessageHeader;
+  if (h == nullptr) return;
+  MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  bool vl_Changed = false;
+  auto set = [&vl_Changed](auto& r, u32 v) {
+    using T = std::remove_reference_t<decltype(r)>;
+    if (r == static_cast<T>(v)) return;
+    r = static_cast<T>(v);
+    vl_Changed = true;
+  };
+  switch (vp_Field) {
+    case MMS_HEADER_READ:
+      set(h->read, vp_Value);
+      // A message made read is one unread less (one made unread is not).
+      if (vl_Changed && vp_Value != 0 && gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && gv_UnreadMessageNumber > 0)
+        --gv_UnreadMessageNumber;
+      break;
+    case MMS_HEADER_FOLDER: set(h->location, vp_Value); break;
+    case MMS_HEADER_READ_REPORT: set(m.readReport, vp_Value); break;
+    case MMS_HEADER_SENT_STATUS:
+      if (m.sentStatus != ESsSentOk) set(m.sentStatus, vp_Value);
+      break;
+    default: break;
+  }
+  if (!vl_Changed) {
+    mms3_18FreeMessageHeader();
+    return;
+  }
+  gs_MmsModifyMsgMMIEventHandle.v_MessageId = gs_MmsContextEvent.v_MessageId;
+  gs_MmsModifyMsgMMIEventHandle.v_InMessageId = gs_MmsContextEvent.v_InMessageId;
+  mms2_22MapiMmsctrMMModifyMessageParamsReq(&gs_MmsModifyMsgMMIEventHandle);
+  gs_MmsContextEvent.v_MMIEventType = gs_MmsModifyMsgMMIEventHandle.v_MMIEventType;
+}
+
+bool mms3_226IsNewNotificationInd(u32 vp_MessageId) {
+  return !(gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && InView(vp_MessageId) != nullptr);
 }

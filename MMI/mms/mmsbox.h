@@ -56,7 +56,8 @@ extern t_MMIEventStruct gs_MmsContextEvent;  // the context's event record
 // slide's information; a new message entry (the header cleared, a SMIL
 // message; the handle's event type as the caller set it); one header
 // fetched by id into p_MM_MessageHeader (a held one released first); that
-// header written back (MMI_MM_STORE_MSG_HDR); header field v_HeaderField
+// header written back (MMI_MM_STORE_MSG_HDR; the engine takes it, the
+// module's pointer is cleared); header field v_HeaderField
 // of gs_MmsHeaderField read into the caller's string.
 void mms2_13MapiMmsctrEVGetCurrentSlideInfoReq();
 void mms2_20MapiMmsctrMMCreateMessageEntryReq(t_MMIEventStruct* pp_Handle);
@@ -64,7 +65,7 @@ void mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(u32 vp_MessageId);
 void mms2_22MapiMmsctrMMModifyMessageParamsReq(t_MMIEventStruct* pp_Handle);
 void mms2_27MapiMmsctrMMUtilGetHeaderFieldReq(u32 vp_MessageId, MSafeString* pp_String);
 // Releases the fetched header.
-void mms3_25FreeMessageHeader();
+void mms3_18FreeMessageHeader();
 // The context's message fetched, field 3 (size) or 21 (priority) into
 // pp_Value, 13 (the subject as UTF-8, at most 40 bytes) into pp_Text (41
 // bytes); the header released.
@@ -75,6 +76,12 @@ enum : u32 { MMS_GD_RETRIEVING_BROKEN = 0x7E034A00 };
 u8 mms3_74GetRetrievingStatusById(const MM_S_MESSAGE_HEADER* pp_Header);
 // A send or retrieval runs: the editor's mode, or the transfer lists.
 bool mms3_84CheckOnTransaction();
+// Field read (0), folder (1), read report (8) or sent status (23) of the
+// context's message set to vp_Value in its stored header (written back
+// when it changed; a sent status already "sent" stays).
+void mms3_24ChangeFieldOfMessage(u8 vp_Field, u32 vp_Value);
+// False only when the inbox is shown and its view holds the message id.
+bool mms3_226IsNewNotificationInd(u32 vp_MessageId);
 // Updates the view's header of the id in place after an operation's reply
 // (sent, send failed, retrieved, read cleared, delivered); nothing when the
 // view lacks the id.

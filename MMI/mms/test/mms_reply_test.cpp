@@ -466,6 +466,7 @@ TEST_F(Reply, ContextRequestsPointAtTheModulesState) {
   EXPECT_EQ(modify.p_MMIEventHandle, &gs_MmsModifyMsgMMIEventHandle);
   EXPECT_EQ(modify.p_MessageHeader, &g_Stored);
   EXPECT_EQ(gs_MmsModifyMsgMMIEventHandle.v_MMIEventType, MMI_MM_STORE_MSG_HDR);
+  EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader, nullptr) << "handed to the engine";
   const auto field = sent[4].As<t_mmsctr_GetHeaderFieldReq>();
   EXPECT_EQ(sent[4].op, MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ);
   EXPECT_EQ(field.v_HeaderField, MMS_HEADER_SUBJECT);
@@ -473,7 +474,6 @@ TEST_F(Reply, ContextRequestsPointAtTheModulesState) {
   EXPECT_EQ(field.p_SafeString, &text);
   EXPECT_EQ(field.p_Argument, &gs_MmsHeaderField.v_Argument);
   EXPECT_EQ(field.p_MessageLocation, &gs_MmsHeaderField.v_MessageLocation);
-  mms3_25FreeMessageHeader();
 }
 
 TEST_F(Reply, NewEntriesBecomeDocumentsAndWrittenBackHeadersArePlayed) {
