@@ -611,6 +611,8 @@ TEST_F(Reply, TheShownBoxIsUpdatedInPlace) {
   EXPECT_EQ(a.messageTypeHeader.mms.pendingAck, 0);
   EXPECT_EQ(gs_MmsContextEvent.v_MessageId, 0x42u);
   EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader, nullptr) << "the fetched header is released";
+  EXPECT_FALSE(mms3_226IsNewNotificationInd(k_Id)) << "already in the shown inbox";
+  EXPECT_TRUE(mms3_226IsNewNotificationInd(k_Id + 7));
   // A retrieved message marked unread.
   g_ReadArgument = 1u << 24;
   m.v_MessageId = k_Id + 1;
@@ -620,6 +622,7 @@ TEST_F(Reply, TheShownBoxIsUpdatedInPlace) {
   end.v_MessageId = k_Id + 7;
   Process(MAPI_MMSDAL_END_RETRIEVAL_IND, end);
   gv_MmsMsgBoxLocation = MMS_MSGBOX_OUTBOX;
+  EXPECT_TRUE(mms3_226IsNewNotificationInd(k_Id)) << "the inbox is not shown";
   a.messageTypeHeader.mms.size = 1;
   end.v_MessageId = k_Id;
   Process(MAPI_MMSDAL_END_RETRIEVAL_IND, end);
