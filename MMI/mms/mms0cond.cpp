@@ -3,17 +3,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calint.h"  // gv_PhoneNumber
 #include "din3gd.h"
+#include "lk5menu.h"  // DspList
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
+#include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmshook.h"
+#include "mmsiconlist.h"
 #include "mmstask.h"
 #include "mmsvalid.h"
 #include "sms.h"  // sms3_76CmpPhoneNumber
 #include "mmssm.h"
+#include "mmsvalid.h"
 #include "settings.h"  // gv_MMSSoundFileName
+#include "sms.h"  // sms3_76CmpPhoneNumber
+#include "smsscan.h"
 #include "sms7media.h"  // gv_NbImage, gv_NbMMSMelody
 #include "tfsapp.h"
 
@@ -217,7 +224,7 @@ bool RecipientDuplicated() {
              (std::strcmp(r.s_RecipientsAddress[i], r.s_RecipientsAddress[c]) == 0 ||
               (!IsEmailLike(r.s_RecipientsAddress[c]) && sms3_76CmpPhoneNumber(r.s_RecipientsAddress[i], r.s_RecipientsAddress[c])));
   if (!vl_Dup) return false;
-  ga_MmsRecipientName[0] = 0;
+  ga_RecipientName[0] = 0;
   std::memcpy(r.s_RecipientsAddress[c], r.s_RecipientsAddressBuffer, MMS_ADDRESS_LEN);
   r.s_RecipientsAddress[c][MMS_ADDRESS_LEN - 1] = 0;
   r.v_IsStored[c] = r.s_RecipientsAddress[c][0] != 0;
@@ -288,6 +295,154 @@ u8 NumPending(u8 vp_Mask) { return gp_mms_Scheduler != nullptr ? gp_mms_Schedule
 u8 ProfileByte(u8 vp_Item) {
   const u8* p = wap1_0ReadEeprom(vp_Item, mms4_3GetCurrentProxy());
   return p != nullptr ? p[0] : 0;
+}
+
+// A dialling string: digits, '+', '*' and '#' only (empty counts: the
+// empty-send options list, which would decide otherwise, has no store).
+bool IsDialString(const char* pp_Text) {
+  for (; *pp_Text != 0; ++pp_Text) {
+    const char c = *pp_Text;
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#')) return false;
+  }
+  return true;
+}
+
+// The number handed to the phonebook: digits and '+' only (empty counts).
+bool PhonebookNumberIsNumber() {
+  for (size_t i = 0; i < sizeof gv_PhoneNumber && gv_PhoneNumber[i] != 0; ++i)
+    if (!((gv_PhoneNumber[i] >= '0' && gv_PhoneNumber[i] <= '9') || gv_PhoneNumber[i] == '+')) return false;
+  return true;
+}
+
+const char* CurrentAddress() {
+  return gs_Recipients.s_RecipientsAddress[gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS];
+}
+
+// The DRM mark of file vp_Index of a folder; false when its name cannot be read.
+bool FileDrm(u8 vp_Folder, u32 vp_Index) {
+  char al_Name[TFS_ENTRY_NAME] = {};
+  if (mmscommon0_35TFSGetAsciiFileName(vp_Folder, vp_Index, al_Name) != TFS_SUCCESS) return false;
+  u16 al_Wide[TFS_ENTRY_NAME] = {};
+  for (u32 i = 0; i + 1 < TFS_ENTRY_NAME && al_Name[i] != 0; ++i) al_Wide[i] = static_cast<u8>(al_Name[i]);
+  return mmscommon0_53TFSDRMCheck(vp_Folder, al_Wide);
+}
+
+// The stored value of the settings item being edited (as the settings
+// action reads it): the profile index for 16, none for 9.
+u16 StoredSetting() {
+  const u8 vl_Item = gv_MmsSettingLocation;
+  if (vl_Item == 16) return gs_MMSServerProfile_Index;
+  if (vl_Item >= 1 && vl_Item <= 8) return mms4_0read_eeprom(vl_Item);
+  if (vl_Item >= 10 && vl_Item <= 15) return mms4_0read_eeprom(static_cast<u8>(vl_Item - 1));
+  if (vl_Item == 17) return mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER);
+  return 0;
+}
+
+// The saved-media candidate in view fails the media check (other kinds pass).
+bool CutMediaInvalid() {
+  const u8 i = gs_CutMedia.v_CurrentIndex % 10;
+  if (gv_MmsMediaType == 1)
+    return !mms3_321ValidateMedia(gs_CutMedia.a_PictureObjectType[i], gs_CutMedia.p_PictureData[i],
+                                  gs_CutMedia.a_PictureSize[i]);
+  if (gv_MmsMediaType == 0)
+    return !mms3_321ValidateMedia(gs_CutMedia.a_SoundObjectType[i], gs_CutMedia.p_SoundData[i],
+                                  gs_CutMedia.a_SoundSize[i]);
+  return false;
+}
+
+// The edit buffer after leading blanks is empty or the chosen sound's name
+// without its last four characters.
+bool SoundNameUnchanged() {
+  const char* b = EditBuffer();
+  while (*b == ' ') ++b;
+  if (*b == 0) return true;
+  const size_t n = strnlen(gv_MMSSoundFileName, sizeof gv_MMSSoundFileName);
+  return n >= 4 && std::strlen(b) == n - 4 && std::strncmp(b, gv_MMSSoundFileName, n - 4) == 0;
+}
+
+// The current recipient undone: its name cleared, its address back in the
+// address buffer, the slot not stored.
+void UndoRecipient() {
+  const u8 i = gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS;
+  ga_RecipientName[0] = 0;
+  std::memcpy(gs_Recipients.s_RecipientsAddressBuffer, gs_Recipients.s_RecipientsAddress[i], MMS_ADDRESS_LEN);
+  gs_Recipients.v_IsStored[i] = false;
+}
+
+// One '@', not first, and a '.' after it followed by a character, the
+// last '.' followed by one too.
+bool EmailShape(const char* pp_Address) {
+  const char* pl_At = std::strchr(pp_Address, '@');
+  if (pl_At == nullptr || pl_At == pp_Address || pl_At != std::strrchr(pp_Address, '@')) return false;
+  const char* pl_Dot = std::strchr(pl_At, '.');
+  const char* pl_Last = std::strrchr(pp_Address, '.');
+  return pl_Dot != nullptr && pl_Dot[1] != 0 && pl_Last[1] != 0;
+}
+
+// The current recipient's address is one e-mail address as the SMS
+// scanner finds it, the whole address or its first word (which then
+// replaces it); else the recipient is undone.
+bool EmailAvailable() {
+  char* pl_Address = gs_Recipients.s_RecipientsAddress[gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS];
+  static char sa_List[SMS_CUT_LIST_SIZE];
+  bool vl_Usable = false;
+  if (sms5_07ExtractEmail(pl_Address, sa_List) == 1) {
+    const size_t vl_Found = std::strlen(sa_List);
+    const char* pl_Word = pl_Address;
+    while (*pl_Word == ' ') ++pl_Word;
+    size_t vl_Word = 0;
+    while (pl_Word[vl_Word] != 0 && pl_Word[vl_Word] != ' ') ++vl_Word;
+    if (vl_Found == std::strlen(pl_Address)) {
+      vl_Usable = true;
+    } else if (vl_Word == vl_Found && vl_Found < MMS_ADDRESS_LEN) {
+      std::memcpy(pl_Address, sa_List, vl_Found + 1);
+      vl_Usable = true;
+    }
+    vl_Usable = vl_Usable && EmailShape(pl_Address);
+  }
+  if (!vl_Usable) UndoRecipient();
+  return vl_Usable;
+}
+
+// The editor was opened on an address taken from a message, an SMS or the
+// call log: that address becomes the first "To" recipient.
+bool CutAddressSend() {
+  const u8 m = mms3_79CheckReadReplyMessage();
+  if (m != MMS_EDITOR_CUT_NUMBER && m != MMS_EDITOR_CUT_EMAIL && m != MMS_EDITOR_CUT_EMAIL_SMS &&
+      m != MMS_EDITOR_CALL_LOG)
+    return false;
+  gs_Recipients.v_RecipientsIndex = 0;
+  gs_Recipients.v_RecipientsAddressType[0] = MMS_RECIPIENT_TO;
+  return true;
+}
+
+// The phonebook gave no name and none is kept, or the address was edited.
+bool PhonebookNameEmpty() {
+  return (gs_MmsPhonebook.a_MmsPhonebookName[0] == 0 && ga_RecipientName[0] == 0) ||
+         std::strcmp(gs_Recipients.s_RecipientsAddressBuffer, CurrentAddress()) != 0;
+}
+
+constexpr u16 k_TextNoNumber = 1912;  // "No number"
+
+// Row vp_Row below the box list's first visible row: its stored phonebook
+// name becomes recipient vp_Row's; true when the script must look the
+// address up (the message has one, but no stored name).
+bool SearchPhonebookName(u16 vp_Row) {
+  const u32 vl_Index = gp_MmsMsgBoxList->v_MmsListScreenStartIndex + u32{vp_Row};
+  char al_Text[64];
+  std::snprintf(al_Text, sizeof al_Text, "vl_Index : %u, gv_SortingMessageHeaderNumber : %u",
+                static_cast<unsigned>(vl_Index), static_cast<unsigned>(gv_SortingMessageHeaderNumber));
+  Trace(al_Text);
+  if (vp_Row >= MMS_MAX_RECIPIENTS || gp_SortingMessageHeaderList == nullptr ||
+      vl_Index >= gv_SortingMessageHeaderNumber)
+    return false;
+  const MM_S_MESSAGE_HEADER* h = gp_SortingMessageHeaderList[vl_Index].p_Header;
+  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  const UCS2* pl_Address = gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX ? m.pFrom : m.pToList;
+  if (pl_Address != nullptr && pl_Address[0] != 0)
+    return !mms3_227CopyPhonebookNameToRecipientNameInMsgList(h->pName, static_cast<u8>(vp_Row));
+  std::snprintf(gs_Recipients.s_RecipientsName[vp_Row], MMS_ADDRESS_LEN, "(%s)", lk_get_text(k_TextNoNumber));
+  return false;
 }
 
 bool Eq(u32 vp_Value, u16 vp_Attrib) { return vp_Value == vp_Attrib; }
@@ -488,7 +643,9 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case 75: return Eq(gs_FromData.v_IsAvailable, a3);
     case 76: return Eq(gv_MmsWriteMMSReturn, a3);
-    case 77: return Eq(mms3_75IsMemoryFull() != 0 ? 1 : 0, a3);
+    case 77:
+      mms3_116ControlMemoryFullIcon();
+      return Eq(mms3_75IsMemoryFull() != 0 ? 1 : 0, a3);
     case 78: return Eq(gv_MmsMemoryReturn, a3);
     case 79: return Eq(gv_MmsMemoryStatusReturn, a3);
     case 84: return false;
@@ -527,13 +684,48 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
                            Pending(vl_Id);
       return Eq(vl_Busy ? 1 : 0, a3);
     }
+    // ---- recipients, lists and media checks
+    case 10: return Eq(IsDialString(gs_Recipients.s_RecipientsAddressBuffer) ? 1 : 0, a3);
+    case 119: return Eq(IsDialString(CurrentAddress()) ? 0 : 1, a3);
+    case 11: return Eq(PhonebookNumberIsNumber() ? 1 : 0, a3);
+    case 122: {
+      const bool vl_Reply = gv_MmsSendType == 9 || gv_MmsSendType == 3;
+      gs_Recipients.v_RecipientsIndex = 0;
+      gv_MmsSendType = 0;
+      return vl_Reply;
+    }
+    case 49: return !(gs_Address.v_Type == MMS_ADDRESS_PHONE && gs_Address.a_Data[0] != 0);
+    case 12: return Eq(DspList.CurList, a3);
+    case 97: return Eq(DspList.CurList & 0xFF, a3);
+    case 115: return StoredSetting() != pp_Mcc->v_attrib4 && DspList.CurList == 1;
+    case 14: return Eq(gp_MmsPictureList->v_MmsListItemCurrentIndex, a3);
+    case 15: return Eq(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex, a3);
+    case 17: return Eq(gp_MmsPictureList->v_IsListScreenChanged, a3);
+    case 20: return Eq(FileDrm(static_cast<u8>(gv_ApplicationIdSound), gv_MmsMelodyFileIndex) ? 1 : 0, a3);
+    case 21:
+      return Eq(FileDrm(MMS_FOLDER_IMAGE, static_cast<u32>(gv_ImageListIndex - gv_NbImage)) ? 1 : 0, a3);
+    case 23:
+      if (gv_MmsMsgBoxLocation != MMS_MSGBOX_INIT) {
+        mms2_23MapiMmsctrMMListMessagesByParamReq(MMS_GENERAL_MESSAGE_HEADER_LIST, gv_MmsMsgBoxLocation);
+        mms3_15SortingMessageHeaderList(gv_MmsMsgBoxLocation);
+      }
+      return gp_MmsMsgBoxList->v_IsDRM && gs_MmsContext.p_MM_SelectedMessageHeader != nullptr &&
+             gs_MmsContext.p_MM_SelectedMessageHeader->drmSet == 2;
+    case 98: return SearchPhonebookName(a3);
+    case 99: return CutAddressSend();
+    case 100: return PhonebookNameEmpty();
+    case 120: return Eq(EmailAvailable() ? 1 : 0, a3);
+    case 92: return SoundNameUnchanged();
+    case 93: return a3 >= MMS_PICTURE_SLOTS || ga_MmsDefaultPicture[a3] == nullptr;
+    case 118: return CutMediaInvalid();
     case 131: return false;
     case 72:
     case 129: break;
     default:
       if (vl_Code < MMS_NB_IF) {
-        // Its inputs (phonebook, media lists, engine heap, call state,
-        // profiles) are not built yet.
+        // Its inputs are not built yet (the call state, the phonebook's
+        // names, the voice recorder, the editor's saved mode), or the
+        // description has no row for it (19, 22, 50).
         din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMS_GD_CONDITION_NOT_BUILT | vl_Code);
         return false;
       }

@@ -11,6 +11,7 @@
 #include "mmsdal.h"
 #include "mmshook.h"
 #include "mmssm.h"
+#include "mmsvalid.h"
 #include "rtke.h"
 #include "settings.h"  // gv_MMSSoundFileName
 #include "sms7media.h"  // gv_NbImage
@@ -222,6 +223,8 @@ void mms0_1bs(const t_mcc* pp_Mcc) {
       gv_MmsEditorMode = MMS_EDITOR_SENDING;
       if (gp_MmsEditPage != nullptr) gp_MmsEditPage->v_IsSendMsg = 1;
       mms2_9MapiMmsctrDalPostMsg(V3_EBNX_SaveMsg, 0, 0, nullptr);
+      // The header's commit, in sending mode, queues the send.
+      mms3_40SetHeaderField();
       break;
     case BSRP_MMS_EDIT_SAVE:
       if (gp_MmsEditPage != nullptr) gp_MmsEditPage->v_IsSaveMsg = 1;
@@ -248,7 +251,7 @@ void mms0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
   switch (vl_Code) {
     case BSRP_MMS_CHECK_EDITOR_VIEWER: EditorReady(); break;
     case BSRP_MMS_CHECK_PLAY_VIEWER: ViewerReady(); break;
-    case BSRP_MMS_EDIT_SAVE:  // the saved message's header fields are the editor's
+    case BSRP_MMS_EDIT_SAVE: mms3_40SetHeaderField(); break;
     case BSRP_MMS_EDIT_SEND:
     case BSRP_MMS_GET_MESSAGE:
     case BSRP_MMS_GET_TEMPLATES:

@@ -19,7 +19,7 @@ u32 gv_LargestAvailableMemory, gv_TotalAvailableMemory;
 u8 gv_MmsContextMessageStatus;
 t_MmsEditBasePage* gp_MmsEditPage;
 t_Recipients gs_Recipients;
-t_MmsPhonebook gs_MmsPhonebook;
+char ga_RecipientName[MMS_ADDRESS_LEN];
 t_MmsCutAddress gs_CutAddress;
 t_MmsCutMedia gs_CutMedia;
 u8 gv_MmsSoundPolyCheck = 0;
@@ -46,6 +46,7 @@ void mms0_0init() {
   gs_MmsContextEvent = {};
   gs_Recipients = {};
   gs_MmsPhonebook = {};
+  ga_RecipientName[0] = 0;
   gs_CutAddress = {};
   gs_CutMedia = {};
   gs_FromData = {};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "evmgr.h"
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsvalid.h"
@@ -179,6 +180,62 @@ void mms2_44MapiMmsctrTMSendMessageCancelReq(u32 vp_MessageId) {
 }
 void mms2_45MapiMmsctrTMProcessAckForMessageReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_TM_PROCESS_ACK_FOR_MESSAGE_REQ, Prepare(pp_Handle, MMI_TM_PROCESS_ACK));
+}
+
+EV_S_NEWSLIDE_INFO gs_MmsNewSlideObject;
+EV_S_SLIDE_INFO gs_MmsCurrentSlideInfo;
+u32 gv_MmsObjectStatus;
+
+void mms2_13MapiMmsctrEVGetCurrentSlideInfoReq() {
+  t_mmsctr_SlideInfoReq sl_Req{};
+  sl_Req.p_SlideInfo = &gs_MmsCurrentSlideInfo;
+  sl_Req.p_ObjectStatus = &gv_MmsObjectStatus;
+  Post(MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ, sl_Req);
+}
+
+void mms2_20MapiMmsctrMMCreateMessageEntryReq(t_MMIEventStruct* pp_Handle) {
+  gs_MmsContext.s_MM_MessageHeader = MM_S_MESSAGE_HEADER{};
+  gs_MmsContext.s_MM_MessageHeader.type = EMtMmsSmil;
+  if (pp_Handle != nullptr) pp_Handle->v_MessageType = EMtMmsSmil;
+  t_mmsctr_HeaderHandleReq sl_Req{};
+  sl_Req.p_MMIEventHandle = pp_Handle != nullptr ? Prepare(pp_Handle, pp_Handle->v_MMIEventType) : nullptr;
+  sl_Req.p_MessageHeader = &gs_MmsContext.s_MM_MessageHeader;
+  Post(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, sl_Req);
+}
+
+void mms3_18FreeMessageHeader() {
+  MM_S_MESSAGE_HEADER*& rl_Header = gs_MmsContext.p_MM_MessageHeader;
+  if (rl_Header != nullptr && rl_Header->memHdr.freeFunc != nullptr) rl_Header->memHdr.freeFunc(rl_Header);
+  rl_Header = nullptr;
+}
+
+void mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(u32 vp_MessageId) {
+  // A header still held would be lost under the new one.
+  mms3_18FreeMessageHeader();
+  t_mmsctr_RetrieveHeaderReq sl_Req{};
+  sl_Req.v_MessageId = vp_MessageId;
+  sl_Req.pp_MessageHeader = &gs_MmsContext.p_MM_MessageHeader;
+  Post(MAPI_MMSCTR_MM_RETRIEVE_MESSAGE_HEADER_REQ, sl_Req);
+}
+
+void mms2_22MapiMmsctrMMModifyMessageParamsReq(t_MMIEventStruct* pp_Handle) {
+  t_mmsctr_HeaderHandleReq sl_Req{};
+  sl_Req.p_MMIEventHandle = Prepare(pp_Handle, MMI_MM_STORE_MSG_HDR);
+  // The engine takes the header and releases it.
+  sl_Req.p_MessageHeader = gs_MmsContext.p_MM_MessageHeader;
+  gs_MmsContext.p_MM_MessageHeader = nullptr;
+  Post(MAPI_MMSCTR_MM_MODIFY_MESSAGE_PARAMS_REQ, sl_Req);
+}
+
+void mms2_27MapiMmsctrMMUtilGetHeaderFieldReq(u32 vp_MessageId, MSafeString* pp_String) {
+  t_mmsctr_GetHeaderFieldReq sl_Req{};
+  sl_Req.v_HeaderField = static_cast<t_MmsHeaderField>(gs_MmsHeaderField.v_HeaderField);
+  sl_Req.v_MessageId = vp_MessageId;
+  sl_Req.p_MessageLocation = &gs_MmsHeaderField.v_MessageLocation;
+  sl_Req.p_MessageClass = &gs_MmsHeaderField.v_MessageClass;
+  sl_Req.p_SafeString = pp_String;
+  sl_Req.p_Argument = &gs_MmsHeaderField.v_Argument;
+  Post(MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ, sl_Req);
 }
 
 void mms2_23MapiMmsctrMMListMessagesByParamReq(u8 vp_List, u8 vp_Location) {

@@ -13,6 +13,7 @@
 #include "mmssm.h"
 #include "rtktimer.h"
 #include "settings.h"
+#include "tfsapp.h"
 
 bool gv_MmsAlertInCallFlag;
 
@@ -90,6 +91,17 @@ bool Decide(u8 vp_Status) {
 }
 
 }  // namespace
+
+s32 gv_MmsAvailableSpace;
+
+TFS_ERROR mms3_63MmsMemoryCheck() {
+  s32 vl_Space = 0;
+  const TFS_ERROR vl_Status = mmscommon0_8TFSGetFreeSize(&vl_Space);
+  gv_MmsAvailableSpace = vl_Space;
+  return vl_Status;
+}
+
+u8 mms3_75IsMemoryFull() { return mms3_63MmsMemoryCheck() == TFS_MEMORY_FULL ? 1 : 0; }
 
 u8 mms3_97CheckMemoryStatus() {
   u8 s = 0;

@@ -1,7 +1,12 @@
 // MMS module: the box view sorted from the general header list.
+#include <type_traits>
+
 #include "din3gd.h"
 #include "mmsbox.h"
+#include "mmsdal.h"
+#include "mmsreply.h"
 #include "rtkpool.h"
+#include "unicode.h"
 
 t_MmsContext gs_MmsContext;
 t_MmsSortingMessageHeaderList* gp_SortingMessageHeaderList;
@@ -103,11 +108,12 @@ void Trace(const char* pp_Text) {
   mms18_208S2M_Trace(n, pp_Text);
 }
 
-// The scheduler's sessions are not consulted here: the scheduler links this
-// module. Sends and retrievals under way are in the transfer lists.
+// A message of the inbox or outbox that a session of the scheduler holds,
+// or that is being sent, received or retrieved, stays.
 bool Deletable(const MM_S_MESSAGE_HEADER* h, u8 vp_Box) {
+  if (vp_Box != MMS_MSGBOX_OUTBOX && vp_Box != MMS_MSGBOX_INBOX) return true;
+  if (gp_mms_Scheduler != nullptr && gp_mms_Scheduler->p_InSession(h->id) != 0) return false;
   if (vp_Box == MMS_MSGBOX_OUTBOX) return !mms3_128CheckSendingListWithMessageId(h->id);
-  if (vp_Box != MMS_MSGBOX_INBOX) return true;
   if (mms3_130CheckRetrievingListWithMessageId(h->id) || mms3_129CheckReceivingListWithMessageId(h->id)) return false;
   if ((gv_MessageDeleteAll & Bit(DEL_INBOX_READ)) != 0) return h->read != 0;
   return (gv_MessageDeleteAll & Bit(DEL_INBOX_UNREAD)) != 0 && h->read == 0;
@@ -231,4 +237,169 @@ void mms3_122SetPendingAck(u32 vp_MessageId, u8 vp_Value) {
       gp_SortingMessageHeaderList[i].p_Header->messageTypeHeader.mms.pendingAck = vp_Value;
   MM_S_MESSAGE_HEADER* s = gs_MmsContext.p_MM_SelectedMessageHeader;
   if (s != nullptr && s->id == vp_MessageId) s->messageTypeHeader.mms.pendingAck = vp_Value;
+}
+
+// ---- In-place updates of the view ------------------------------------------------------------
+
+namespace {
+
+constexpr MM_E_PRIORITY k_PriorityNormal = 129;
+constexpr u16 k_SubjectBytes = 40;
+
+MM_S_MESSAGE_HEADER* InView(u32 vp_MessageId) {
+  for (u32 i = 0; gp_SortingMessageHeaderList != nullptr && i < gv_SortingMessageHeaderNumber; ++i)
+    if (gp_SortingMessageHeaderList[i].p_Header->id == vp_MessageId) return gp_SortingMessageHeaderList[i].p_Header;
+  return nullptr;
+}
+
+// Size and priority of the stored header (0 and normal when it cannot be
+// fetched); the message is retrieved and acknowledged. The context's
+// message is the fetched one meanwhile, vp_After afterwards.
+void Refetch(MM_S_MESSAGE_HEADER* pp_Header, u32 vp_After) {
+  gs_MmsContextEvent.v_MessageId = pp_Header->id;
+  mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(pp_Header->id);
+  gs_MmsContextEvent.v_MessageId = vp_After;
+  const MM_S_MESSAGE_HEADER* f = gs_MmsContext.p_MM_MessageHeader;
+  MM_S_MMS_MSG_HDR& m = pp_Header->messageTypeHeader.mms;
+  m.size = f != nullptr ? f->messageTypeHeader.mms.size : 0;
+  m.priority = f != nullptr ? f->messageTypeHeader.mms.priority : k_PriorityNormal;
+  m.retrieved = 1;
+  m.pendingAck = 0;
+  MM_S_MESSAGE_HEADER* s = gs_MmsContext.p_MM_SelectedMessageHeader;
+  if (s != nullptr && s != pp_Header && s->id == pp_Header->id) s->messageTypeHeader.mms.size = m.size;
+  mms3_18FreeMessageHeader();
+}
+
+}  // namespace
+
+void mms3_21UpdateFieldsOfMessageForMultiTasking(u32 vp_MessageId, u16 vp_Status, t_OperationType vp_Op) {
+  MM_S_MESSAGE_HEADER* h = InView(vp_MessageId);
+  if (h == nullptr) return;
+  MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  switch (vp_Op) {
+    case MAPI_MMSCTR_EDIT_SEND_CNF: m.sentStatus = ESsSentOk; break;
+    case MAPI_MMSCTR_EDIT_SEND_ERR: m.sentStatus = ESsSendFailed; break;
+    case MAPI_MMSDAL_END_RETRIEVAL_IND:
+      if (vp_Status == 0) Refetch(h, gs_MmsContextEvent.v_MessageId);
+      break;
+    case MAPI_MMSCTR_GET_MESSAGE_CNF: h->read = 0; break;
+    case MAPI_MMSCTR_GENERAL_INFORMATION_IND:
+      if (gv_GeneralInformation == MMI_DELIVERY_REPORT) {
+        m.delivered = 1;
+        gv_MsgboxRealTimeUpdate = 1;
+      }
+      break;
+    default: break;
+  }
+}
+
+void mms3_23UpdateFieldsOfMessage(u32 vp_MessageId, u8 vp_Unchanged) {
+  gv_MsgboxRealTimeUpdate = 0;
+  MM_S_MESSAGE_HEADER* h = InView(vp_MessageId);
+  if (h == nullptr) return;
+  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_OUTBOX) {
+    h->messageTypeHeader.mms.delivered = 1;
+  } else if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && vp_Unchanged == 0) {
+    Refetch(h, 0xFFFFFFFF);
+  }
+  gv_MsgboxRealTimeUpdate = 1;
+}
+
+// ---- Queries of a listed message ---------------------------------------------------------------
+
+void mms3_82GetChangedFieldOfMessage(u8 vp_Field, u32* pp_Value, char* pp_Text) {
+  mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(gs_MmsContextEvent.v_MessageId);
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_MessageHeader;
+  if (h != nullptr) {
+    const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+    if (vp_Field == MMS_HEADER_MESSAGE_SIZE && pp_Value != nullptr) *pp_Value = m.size;
+    if (vp_Field == MMS_HEADER_PRIORITY && pp_Value != nullptr) *pp_Value = m.priority;
+    if (vp_Field == MMS_HEADER_SUBJECT && pp_Text != nullptr) {
+      const u16 n = m.pSubject != nullptr
+                        ? UCS2toUTF8byLen(m.pSubject, 0xFFFF, reinterpret_cast<utf8*>(pp_Text), k_SubjectBytes)
+                        : 0;
+      pp_Text[n] = 0;
+    }
+  }
+  mms3_18FreeMessageHeader();
+}
+
+u8 mms3_74GetRetrievingStatusById(const MM_S_MESSAGE_HEADER* pp_Header) {
+  if (pp_Header == nullptr || gv_MmsMsgBoxLocation != MMS_MSGBOX_INBOX ||
+      !mms3_129CheckReceivingListWithMessageId(pp_Header->id))
+    return 0;
+  const u8 t = mms3_100GetReceivingMmsStatus(pp_Header->id);
+  const MM_S_MMS_MSG_HDR& m = pp_Header->messageTypeHeader.mms;
+  auto report = [](const char* pp_Text, u32 vp_Code) {
+    Trace(pp_Text);
+    din3_0GeneralDefense(DIN_GD_NON_BLOCKING, vp_Code);
+  };
+  if (m.retrieved != 0) {
+    switch (t) {
+      case MMS_IDLE:
+        if (m.pendingAck == 0) return 0;
+        report("Invalid or Broken Message", MMS_GD_RETRIEVING_BROKEN | 1);
+        return 1;
+      case MMS_NOTI_RESP_IND_IMMEDIATE:
+      case MMS_ACK_IND:
+        if (m.pendingAck == 0) report("Invalid or Broken Message", MMS_GD_RETRIEVING_BROKEN);
+        return 1;
+      default: report("Illegal state", MMS_GD_RETRIEVING_BROKEN | 2); return 1;
+    }
+  }
+  switch (t) {
+    case MMS_NOTI_IND_RECEIVED_IMMEDIATE: case MMS_NOTI_IND_RECEIVED_DEFERRED: case MMS_NOTI_IND_RECEIVED_REJECTED:
+    case MMS_RETRIEVING_IMMEDIATE: case MMS_RETRIEVING_DEFERRED: case MMS_NOTI_RESP_IND_REJECTED: case MMS_ACK_IND:
+      return 1;
+    case MMS_NOTI_RESP_IND_IMMEDIATE:
+    case MMS_NOTI_RESP_IND_DEFERRED:
+      if (m.pendingAck == 0) report("Invalid or Broken Message", MMS_GD_RETRIEVING_BROKEN | 1);
+      return 1;
+    default: report("Illegal state", MMS_GD_RETRIEVING_BROKEN | 3); return 1;
+  }
+}
+
+bool mms3_84CheckOnTransaction() {
+  return gv_MmsEditorMode == MMS_EDITOR_SENDING || gv_MmsEditorMode == MMS_EDITOR_RETRIEVING ||
+         mms3_110GetNumRetrieveWapSessionUse() != 0 || mms3_111GetNumSendWapSessionUse() != 0;
+}
+
+void mms3_24ChangeFieldOfMessage(u8 vp_Field, u32 vp_Value) {
+  mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(gs_MmsContextEvent.v_MessageId);
+  MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_MessageHeader;
+  if (h == nullptr) return;
+  MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  bool vl_Changed = false;
+  auto set = [&vl_Changed](auto& r, u32 v) {
+    using T = std::remove_reference_t<decltype(r)>;
+    if (r == static_cast<T>(v)) return;
+    r = static_cast<T>(v);
+    vl_Changed = true;
+  };
+  switch (vp_Field) {
+    case MMS_HEADER_READ:
+      set(h->read, vp_Value);
+      // A message made read is one unread less (one made unread is not).
+      if (vl_Changed && vp_Value != 0 && gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && gv_UnreadMessageNumber > 0)
+        --gv_UnreadMessageNumber;
+      break;
+    case MMS_HEADER_FOLDER: set(h->location, vp_Value); break;
+    case MMS_HEADER_READ_REPORT: set(m.readReport, vp_Value); break;
+    case MMS_HEADER_SENT_STATUS:
+      if (m.sentStatus != ESsSentOk) set(m.sentStatus, vp_Value);
+      break;
+    default: break;
+  }
+  if (!vl_Changed) {
+    mms3_18FreeMessageHeader();
+    return;
+  }
+  gs_MmsModifyMsgMMIEventHandle.v_MessageId = gs_MmsContextEvent.v_MessageId;
+  gs_MmsModifyMsgMMIEventHandle.v_InMessageId = gs_MmsContextEvent.v_InMessageId;
+  mms2_22MapiMmsctrMMModifyMessageParamsReq(&gs_MmsModifyMsgMMIEventHandle);
+  gs_MmsContextEvent.v_MMIEventType = gs_MmsModifyMsgMMIEventHandle.v_MMIEventType;
+}
+
+bool mms3_226IsNewNotificationInd(u32 vp_MessageId) {
+  return !(gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && InView(vp_MessageId) != nullptr);
 }

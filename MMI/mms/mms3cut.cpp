@@ -478,14 +478,17 @@ bool mms3_10_5IsOwnNumber(const char* pp_Recipient) {
   return std::memcmp(pp_Recipient + vl_Len - n, gs_FromData.a_From + vl_Own - n, n) == 0;
 }
 
+t_MmsAddress gs_Address;
+
 void mms3_10ExtractObjectsInMessage() {
   mms3_66ExtractableMediaMemoryFree();
   const MM_S_MESSAGE_HEADER* pl_Header = gs_MmsContext.p_MM_SelectedMessageHeader;
   const MM_S_MMS_MSG_HDR* pl_Mms = pl_Header != nullptr ? &pl_Header->messageTypeHeader.mms : nullptr;
+  gs_Address = t_MmsAddress{};
   if (pl_Mms != nullptr && pl_Mms->pFrom != nullptr) {
-    char al_From[MMS_ADDRESS_LEN];
-    HeaderAddress(pl_Mms->pFrom, al_From, sizeof al_From - 1);
-    if (al_From[0] != 0) mms3_10_6AddCutAddress(al_From);
+    HeaderAddress(pl_Mms->pFrom, gs_Address.a_Data, sizeof gs_Address.a_Data - 1);
+    mms3_47CheckAddressType(&gs_Address);
+    if (gs_Address.a_Data[0] != 0) mms3_10_6AddCutAddress(gs_Address.a_Data);
   }
   EV_S_EXTRACTABLE_IN_MESSAGE& rl_List = gs_MmsExtract.s_ExtractableInMessage;
   rl_List = EV_S_EXTRACTABLE_IN_MESSAGE{};

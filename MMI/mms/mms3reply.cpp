@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "evmgr.h"
 #include "look.h"
+#include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmsdal.h"
 #include "mmsdual.h"
+#include "mmshook.h"
 #include "mmsreply.h"
 #include "mmssm.h"
 
@@ -50,6 +53,11 @@ void AddRetrieveSession(u32 vp_MessageId, u8 vp_Transmission, u8 vp_Event, u8 vp
   sl_Req.v_MmsMessageStatus = vp_Status;
   rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM), MAPI_MMSSM_ADD_RETRIEVE_SESSION_REQ,
               sl_Req);
+}
+
+// The per-message update of the shown box.
+void BoxUpdate(u8 vp_Box, u32 vp_MessageId, u16 vp_Status, t_OperationType vp_Op) {
+  if (gv_MmsMsgBoxLocation == vp_Box) mms3_21UpdateFieldsOfMessageForMultiTasking(vp_MessageId, vp_Status, vp_Op);
 }
 
 void CountDown() {
@@ -140,6 +148,7 @@ void MessageRetrieved(const t_mms_edit_send_cnf& m) {
   mms2_29MapiMmsctrMMUtilGetHeaderArgumentFieldReq(vl_Id, MMS_HEADER_READ);
   const u8 vl_Read = static_cast<u8>(gv_MmsHeaderArgument >> 24);
   gv_IdleMMSPopUp = 1;
+  mms3_96ControlLookFlag();
   if (vl_Read == 1 || vl_Read == 128) {
     mms2_25MapiMmsctrMMBeginUpdateHeaderReq(vl_Id);
     mms2_30MapiMmsctrMMUtilSetHeaderArgumentFieldReq(vl_Id, MMS_HEADER_READ, 0);
@@ -148,6 +157,7 @@ void MessageRetrieved(const t_mms_edit_send_cnf& m) {
     mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&gs_MmsCommitUpdateMMIEventHandleForRetrieving);
     ++gv_UnreadMessageNumber;
     if (gv_MmsSentRetrievedCnfInformation) GeneralInformation(MMI_RETRIEVED, vl_Id, m.v_EStatus);
+    BoxUpdate(MMS_MSGBOX_INBOX, vl_Id, m.v_EStatus, MAPI_MMSCTR_GET_MESSAGE_CNF);
   }
   mms3_95ControlIcon();
   CountDown();
@@ -155,6 +165,7 @@ void MessageRetrieved(const t_mms_edit_send_cnf& m) {
 
 void MessageSent(const t_mms_edit_send_cnf& m) {
   mms3_95ControlIcon();
+  BoxUpdate(MMS_MSGBOX_OUTBOX, m.v_MessageId, m.v_EStatus, MAPI_MMSCTR_EDIT_SEND_CNF);
   CountDown();
   if (gv_MmsSentRetrievedCnfInformation) GeneralInformation(MMI_SENT, m.v_MessageId, m.v_EStatus);
   // Only a message the master handed over is the master's to hear about:
@@ -187,6 +198,56 @@ void CommitReply(const t_mmsctr_EventCnf& m) {
     case MMS_EDITOR_FORWARD: gs_MmsContextEvent.v_MMIEventType = MMI_MM_EDIT_MSG; break;
     default: break;
   }
+}
+
+// The new entry of the message being created, answered or forwarded: a
+// new document, or the forwarded message opened into it.
+void CreateEntryReply(const t_mmsctr_EventCnf& m) {
+  const u32 vl_NewId = m.v_MessageParam;
+  switch (gv_MmsEditorMode) {
+    case MMS_EDITOR_CREATE:
+    case MMS_EDITOR_READ_REPLY:
+      gs_MmsContextEvent.v_MessageId = vl_NewId;
+      mms2_12MapiMmsctrEVCreateDocReq(&gs_MmsContextEvent);
+      break;
+    case MMS_EDITOR_FORWARD:
+      gs_MmsContextEvent.v_MessageId = gs_MmsContextEvent.v_OutMessageId = vl_NewId;
+      gs_MmsOpenDocMMIEventHandle.v_MessageId = vl_NewId;
+      gs_MmsOpenDocMMIEventHandle.v_InMessageId = gs_MmsContextEvent.v_InMessageId;
+      gs_MmsOpenDocMMIEventHandle.v_OutMessageId = vl_NewId;
+      mms2_14MapiMmsctrEVOpenDocReq(&gs_MmsOpenDocMMIEventHandle);
+      gs_MmsContextEvent.v_MMIEventType = gs_MmsOpenDocMMIEventHandle.v_MMIEventType;
+      break;
+    default: break;
+  }
+}
+
+// The new document: its first slide with the page's timing, then the
+// editor is ready.
+void CreateDocReply(const t_mmsctr_StatusCnf& m) {
+  if (gv_MmsEditorMode != MMS_EDITOR_CREATE && gv_MmsEditorMode != MMS_EDITOR_READ_REPLY) return;
+  if (m.v_EStatus != V3_ENoError) {
+    mms3_31BsrpCheckEditorViewerErr();
+    mms3_119SendMmsGeneralInformation(m.v_EStatus);
+    return;
+  }
+  const t_MmsEditPage* pl_Page = gp_MmsEditPage != nullptr ? gp_MmsEditPage->p_Page : nullptr;
+  EV_S_NEWSLIDE_INFO& rl_Slide = gs_MmsNewSlideObject;
+  rl_Slide.omh.freeFunc = mmsdal1_6DummyNullFunction;
+  rl_Slide.slideDuration = 1000u * (pl_Page != nullptr ? pl_Page->s_PageEffect.v_Timing : 0);
+  rl_Slide.slidePosition = ENewSlideBefore;
+  mms2_9MapiMmsctrDalPostMsg(V3_EBNX_InsertNewSlide, 0, 0, &rl_Slide);
+  mms3_30BsrpCheckEditorViewerCnf();
+}
+
+// The viewed message's header was written back: it is played.
+void ModifyReply() {
+  if (gv_MmsEditorMode != MMS_EDITOR_VIEW) return;
+  gs_MmsContextEvent.v_MessageId = gs_MmsPlayMsgMMIEventHandle.v_MessageId = gs_MmsModifyMsgMMIEventHandle.v_MessageId;
+  gs_MmsContextEvent.v_InMessageId = gs_MmsPlayMsgMMIEventHandle.v_InMessageId =
+      gs_MmsModifyMsgMMIEventHandle.v_InMessageId;
+  mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
+  gs_MmsContextEvent.v_MMIEventType = gs_MmsPlayMsgMMIEventHandle.v_MMIEventType;
 }
 
 void TraceIgnored(t_OperationType vp_Op) {
@@ -284,7 +345,7 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg) {
     case MAPI_MMSCTR_DAL_INIT_REQ:
       rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM), MAPI_MMSSM_LIST_INIT_REQ);
       mms3_11ProcessMessageHeaderList(MMS_PROCESS_UNREAD_MESSAGE_NUMBER, MMS_MSGBOX_INBOX);
-      mms3_95ControlIcon();
+      mms3_116ControlMemoryFullIcon();
       return;
     case MAPI_MMSCTR_GENERAL_INFORMATION_IND: {
       const auto* m = Body<t_mms_general_information_ind>(pp_Msg);
@@ -292,8 +353,10 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg) {
       gv_CurrentID = m->v_MessageId;
       gv_GeneralInformation = m->v_GeneralInformationType;
       gv_GeneralStatus = m->v_EStatus;
-      if (gv_GeneralInformation == MMI_DELIVERY_REPORT && gp_mms_Controller != nullptr)
-        gp_mms_Controller->p_CheckOtherMNoti();
+      if (gv_GeneralInformation == MMI_DELIVERY_REPORT) {
+        if (gp_mms_Controller != nullptr) gp_mms_Controller->p_CheckOtherMNoti();
+        BoxUpdate(MMS_MSGBOX_OUTBOX, m->v_MessageId, m->v_EStatus, MAPI_MMSCTR_GENERAL_INFORMATION_IND);
+      }
       return;
     }
     case MAPI_MMSDAL_NOTIFY_IND:
@@ -321,6 +384,7 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg) {
       if (const auto* m = Body<t_mms_id_status_ind>(pp_Msg)) {
         gv_CurrentID = m->v_MessageId;
         mms3_12SetRetrievingList(m->v_MessageId, 0);
+        BoxUpdate(MMS_MSGBOX_INBOX, m->v_MessageId, m->v_EStatus, MAPI_MMSDAL_END_RETRIEVAL_IND);
       }
       return;
     case MAPI_MMSDAL_END_ACK_IND:
@@ -360,8 +424,10 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg) {
       return;
     case MAPI_MMSCTR_GET_MESSAGE_ERR:
     case MAPI_MMSCTR_EDIT_SEND_ERR:
-      if (Body<t_mms_edit_send_cnf>(pp_Msg) != nullptr) {
+      if (const auto* m = Body<t_mms_edit_send_cnf>(pp_Msg)) {
         mms3_95ControlIcon();
+        BoxUpdate(vl_Op == MAPI_MMSCTR_EDIT_SEND_ERR ? MMS_MSGBOX_OUTBOX : MMS_MSGBOX_INBOX, m->v_MessageId,
+                  m->v_EStatus, vl_Op);
         CountDown();
       }
       return;
@@ -380,6 +446,15 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg) {
         else
           mms3_36BsrpCheckPlayViewerCnf();
       }
+      return;
+    case mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ):
+      if (const auto* m = Body<t_mmsctr_EventCnf>(pp_Msg)) CreateEntryReply(*m);
+      return;
+    case mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ):
+      if (const auto* m = Body<t_mmsctr_StatusCnf>(pp_Msg)) CreateDocReply(*m);
+      return;
+    case mmsctr_Cnf(MAPI_MMSCTR_MM_MODIFY_MESSAGE_PARAMS_REQ):
+      if (Body<t_mmsctr_EventCnf>(pp_Msg) != nullptr) ModifyReply();
       return;
     case mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ):
       if (const auto* m = Body<t_mmsctr_EventCnf>(pp_Msg)) CommitReply(*m);

@@ -9,6 +9,7 @@
 #include "look.h"
 #include "mmsalert.h"
 #include "mmsbox.h"
+#include "mmshook.h"
 #include "mmssm.h"
 #include "mmstext.h"
 #include "mmsvalid.h"
@@ -30,7 +31,6 @@ u32 gv_MmsPictureMaxData;
 u8 gv_MmsSendType;
 char ga_MmsInfoTitle[40], ga_MmsInfoBody[200];
 char ga_MmsGeneralInfoString[64];
-char ga_MmsRecipientName[MMS_ADDRESS_LEN];
 bool gv_MmsPopupOnScreen;
 
 const t_MmsTestMelody ka_MmsTestMelodies[MMS_NB_TEST_MELODIES] = {
@@ -383,10 +383,10 @@ void Recipients(u16 a3) {
     case 0:
       if (r.v_IsStored[i]) {
         CopyCut(r.s_RecipientsAddressBuffer, r.s_RecipientsAddress[i], MMS_ADDRESS_LEN - 1);
-        CopyCut(ga_MmsRecipientName, r.s_RecipientsName[i], MMS_ADDRESS_LEN - 1);
+        CopyCut(ga_RecipientName, r.s_RecipientsName[i], MMS_ADDRESS_LEN - 1);
       } else {
         r.s_RecipientsAddressBuffer[0] = 0;
-        ga_MmsRecipientName[0] = 0;
+        ga_RecipientName[0] = 0;
       }
       return;
     case 1:
@@ -1140,7 +1140,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_CHANGE_RECIPIENT: ChangeRecipient(a3); return;
     case TASK_MMS_COPY_RECIPIENT_NAME_FROM_PHBUFFER: {
       const char* n = gs_MmsPhonebook.a_MmsPhonebookName[0] != 0 ? gs_MmsPhonebook.a_MmsPhonebookName
-                                                                : ga_MmsRecipientName;
+                                                                : ga_RecipientName;
       CopyCut(gs_Recipients.s_RecipientsName[Current()], n, MMS_ADDRESS_LEN - 1);
       return;
     }

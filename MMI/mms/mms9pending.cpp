@@ -29,7 +29,6 @@ void mms3_90UpdateMsgBoxIcon() {}
 // No editor model yet: an opened message has nothing to fill.
 void mms3_9ExtractInfosInMessage() {}
 u16 gv_SlaveError;
-u8 mms3_75IsMemoryFull() { return 0; }
 // No editor, no browser, no index rebuild and no switch-off sequence yet.
 u8 mms3_79CheckReadReplyMessage() { return 0; }
 u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;

@@ -9,6 +9,10 @@ enum : u32 { MMS_LOOK_FLAG_UNREAD = 0x100, MMS_LOOK_FLAG_FULL = 0x200 };
 
 extern bool gv_MmsAlertInCallFlag;
 
+// The space left for MMS (the file helpers' free space less what others
+// keep) into gv_MmsAvailableSpace; TFS_MEMORY_FULL at 219,136 bytes or less.
+extern s32 gv_MmsAvailableSpace;
+s32 mms3_63MmsMemoryCheck();
 // Alert items: the settings MMS_EEPROM_REPETITION, _ALERT_TYPE, _TONE.
 // Bit 0 memory full, 1 unread messages, 2 a retrieval runs, 3 a send runs.
 u8 mms3_97CheckMemoryStatus();

@@ -14,6 +14,10 @@ struct t_MmsContext {
   MM_S_MESSAGE_HEADER_LIST* p_LocalMessageHeaderList;
   MM_S_MESSAGE_HEADER_LIST* p_GeneralMessageHeaderList;
   MM_S_MESSAGE_HEADER* p_MM_SelectedMessageHeader;  // an element of the general list
+  // The header of a message being created, and one fetched by id (the
+  // engine's copy, released by its free function).
+  MM_S_MESSAGE_HEADER s_MM_MessageHeader;
+  MM_S_MESSAGE_HEADER* p_MM_MessageHeader;
 };
 extern t_MmsContext gs_MmsContext;
 
@@ -47,6 +51,44 @@ extern u16 gv_UnreadMessageNumber;
 extern u8 gv_MessageDeleteAll;
 extern t_MMIEventStruct gs_MmsDeleteMsgMMIEventHandle;
 extern t_MMIEventStruct gs_MmsContextEvent;  // the context's event record
+
+// The editor's and the store's requests on the context: the current
+// slide's information; a new message entry (the header cleared, a SMIL
+// message; the handle's event type as the caller set it); one header
+// fetched by id into p_MM_MessageHeader (a held one released first); that
+// header written back (MMI_MM_STORE_MSG_HDR; the engine takes it, the
+// module's pointer is cleared); header field v_HeaderField
+// of gs_MmsHeaderField read into the caller's string.
+void mms2_13MapiMmsctrEVGetCurrentSlideInfoReq();
+void mms2_20MapiMmsctrMMCreateMessageEntryReq(t_MMIEventStruct* pp_Handle);
+void mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(u32 vp_MessageId);
+void mms2_22MapiMmsctrMMModifyMessageParamsReq(t_MMIEventStruct* pp_Handle);
+void mms2_27MapiMmsctrMMUtilGetHeaderFieldReq(u32 vp_MessageId, MSafeString* pp_String);
+// Releases the fetched header.
+void mms3_18FreeMessageHeader();
+// The context's message fetched, field 3 (size) or 21 (priority) into
+// pp_Value, 13 (the subject as UTF-8, at most 40 bytes) into pp_Text (41
+// bytes); the header released.
+void mms3_82GetChangedFieldOfMessage(u8 vp_Field, u32* pp_Value, char* pp_Text);
+// 1 when a listed inbox message is in a transfer by its receiving entry
+// (only while the inbox is shown); inconsistent entries are reported.
+enum : u32 { MMS_GD_RETRIEVING_BROKEN = 0x7E034A00 };
+u8 mms3_74GetRetrievingStatusById(const MM_S_MESSAGE_HEADER* pp_Header);
+// A send or retrieval runs: the editor's mode, or the transfer lists.
+bool mms3_84CheckOnTransaction();
+// Field read (0), folder (1), read report (8) or sent status (23) of the
+// context's message set to vp_Value in its stored header (written back
+// when it changed; a sent status already "sent" stays).
+void mms3_24ChangeFieldOfMessage(u8 vp_Field, u32 vp_Value);
+// False only when the inbox is shown and its view holds the message id.
+bool mms3_226IsNewNotificationInd(u32 vp_MessageId);
+// Updates the view's header of the id in place after an operation's reply
+// (sent, send failed, retrieved, read cleared, delivered); nothing when the
+// view lacks the id.
+void mms3_21UpdateFieldsOfMessageForMultiTasking(u32 vp_MessageId, u16 vp_Status, t_OperationType vp_Op);
+// The shown box's header of the id after a retrieval or delivery
+// (vp_Unchanged: only the redraw is asked for).
+void mms3_23UpdateFieldsOfMessage(u32 vp_MessageId, u8 vp_Unchanged);
 
 // Asks the controller for the header list of a box (0 local, 1 general),
 // after releasing the previous list of that kind.

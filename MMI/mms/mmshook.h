@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mmscommon.h"  // gv_MmsCurrentBearer
+#include "mmspick.h"
 #include "mmsreply.h"
 #include "tfsapp.h"  // TFS_ERROR
 
@@ -70,12 +71,9 @@ struct t_Recipients {
   char s_RecipientsName[MMS_MAX_RECIPIENTS][MMS_ADDRESS_LEN];
 };
 extern t_Recipients gs_Recipients;
-struct t_MmsPhonebook {
-  bool v_MmsPhonebook;
-  char a_MmsPhonebookName[52];
-  char a_MmsPhonebookPhoneNum[52];
-};
-extern t_MmsPhonebook gs_MmsPhonebook;
+// The name of the recipient being edited, shared by the recipient actions
+// and conditions.
+extern char ga_RecipientName[MMS_ADDRESS_LEN];
 struct t_MmsCutAddress {
   u8 v_NumberOfENumber;
   char a_ENumber[10][43];

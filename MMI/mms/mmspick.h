@@ -5,8 +5,8 @@
 #include "rtkgener.h"
 
 typedef struct st_MmsPhonebook {
-  u8 v_MmsPhonebook;
-  char a_MmsPhonebookName[51];
-  char a_MmsPhonebookPhoneNum[51];
+  bool v_MmsPhonebook;
+  char a_MmsPhonebookName[52];
+  char a_MmsPhonebookPhoneNum[52];
 } t_MmsPhonebook;
 extern t_MmsPhonebook gs_MmsPhonebook;

@@ -79,7 +79,6 @@ extern bool gv_MmsDefaultPictureDRM[MMS_PICTURE_SLOTS];
 // The page text kept while the text options are open.
 extern char ga_MmsMessageBackup[MMS_TEXT_MAX + 1];
 // The name of the recipient being edited (the shared recipient-name buffer).
-extern char ga_MmsRecipientName[MMS_ADDRESS_LEN];
 // Files of the picture folder at the last read of its table.
 extern u32 gv_MmsPictureMaxData;
 // The editor's mode and send type (TASK_MMS_EDIT_MODE).

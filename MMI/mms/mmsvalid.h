@@ -17,11 +17,18 @@ struct t_MmsAddress {
   u8 v_Type;
   char a_Data[52];
 };
+// The sender of the message last opened, without its type suffix, and its kind.
+extern t_MmsAddress gs_Address;
 
 // Parses a UCS-2 address list ("a@b.c, +4412/TYPE=PLMN,0612") into the
 // free slots of gs_Recipients with the type; an address longer than its
 // slot is skipped. The slots filled.
 u8 mms3_45GetToListInMessage(const UCS2* pp_List, u8 vp_Type);
+// The name of recipient slot vp_Index from a comma-separated UCS-2 name
+// list: its part vp_Index, else (no list, too few parts) its address.
+void mms3_230CopyPhonebookNameToRecipientNameInRecptList(const UCS2* pp_Names, u8 vp_Index);
+// The list's first name as the slot's name; false when there is none.
+bool mms3_227CopyPhonebookNameToRecipientNameInMsgList(const UCS2* pp_Names, u8 vp_Index);
 // 4 with an "@", 8 for digits and "+" only, else 2.
 u8 mms3_47CheckAddressType(t_MmsAddress* pp_Address);
 // Removes the recipients whose address ends as the own number's last seven

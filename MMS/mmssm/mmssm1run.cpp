@@ -1,4 +1,5 @@
 // Scheduler: the process, adds, the run, results, cancels and retries.
+#include "atp.h"  // gv_atp_FileUpDownCheck
 #include "din3gd.h"
 #include "mms.h"
 #include "mmssm.h"
@@ -231,6 +232,12 @@ MMSSM_HANDLER(mmssm2_43IsRetrySession) {
       return nullptr;
     }
     if (e.v_LingerTimerCnt >= gv_MmsRetryTime[e.v_RetryCnt]) {
+      // The browser or a file transfer over the serial link holds the
+      // data path: one more tick.
+      if (gv_BrowserActivated != 0 || gv_atp_FileUpDownCheck != 0) {
+        --e.v_LingerTimerCnt;
+        return nullptr;
+      }
       e.v_MmsSmStatusType = MMSSM_STATUS_WAITING;
       ++e.v_RetryCnt;
       e.v_LingerTimerCnt = 0;

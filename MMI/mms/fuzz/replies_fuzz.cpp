@@ -16,6 +16,9 @@
 #include "mmssm.h"
 #include "rtkmsgtest.h"
 
+// No file system here: the store is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
+
 namespace {
 const t_OperationType kOps[] = {
     MAPI_MMSCTR_DAL_INIT_REQ, MAPI_MMSCTR_GENERAL_INFORMATION_IND, MAPI_MMSDAL_NOTIFY_IND,
@@ -23,8 +26,10 @@ const t_OperationType kOps[] = {
     MAPI_MMSDAL_BEGIN_ACK_IND, MAPI_MMSDAL_END_ACK_IND, MAPI_MMSDAL_DELETENOTI_IND, MAPI_MMSSM_START_SEND_IND,
     MAPI_MMSSM_START_RETRIEVE_IND, 0x4D01, 0x4D09, 0x4D29, 0x4D11, MAPI_MMSCTR_GET_MESSAGE_CNF,
     MAPI_MMSCTR_GET_MESSAGE_ERR, MAPI_MMSCTR_EDIT_SEND_CNF, MAPI_MMSCTR_EDIT_SEND_ERR, 0x7E89, 0x7E81, 0x7ED1,
-    0x7EB9, 0x7E01, 0x1234,
+    0x7EB9, 0x7E01, 0x1234, 0x7EA9, 0x7E69, 0x7EB1,
 };
+// The replies whose processing depends on the editor's mode.
+bool ByMode(t_OperationType vp_Op) { return vp_Op == 0x7EA9 || vp_Op == 0x7E69 || vp_Op == 0x7EB1 || vp_Op == 0x7E89; }
 
 void Drain() {
   for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
@@ -49,6 +54,7 @@ void Header(fuzzkit::Input& in) {
 
 void Reply(fuzzkit::Input& in) {
   const t_OperationType vl_Op = kOps[in.Byte() % std::size(kOps)];
+  if (ByMode(vl_Op)) gv_MmsEditorMode = static_cast<u8>(in.Byte() % (MMS_EDITOR_CALL_LOG + 1));
   const std::vector<u8> body = in.Chunk();
   const u16 vl_Length = static_cast<u16>(sizeof(t_MsgHeader) + std::min<size_t>(body.size(), 200));
   auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(vl_Length));
@@ -89,5 +95,7 @@ FUZZ_SEEDS([] {
   h.insert(h.end(), {4, 62, 0, 0, 0});
   fuzzkit::WriteSeed("melody_header", h);
   fuzzkit::WriteSeed("retrieval_end", {1, 11, 20, 0, 0, 0x4C, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x12});
+  fuzzkit::WriteSeed("new_entry", {1, 25, 1, 8, 0, 0, 0, 0, 0x77, 0, 0, 0});
+  fuzzkit::WriteSeed("new_document", {1, 26, 1, 2, 24, 0});
   fuzzkit::WriteSeed("notification", {1, 2, 16, 0x34, 0x12, 0, 0, 0, 1, 0, 0, 0, 0, 46, 0, 3, 2, 0, 0});
 })

@@ -7,6 +7,8 @@
 
 #include "din3gd.h"
 #include "mmsbox.h"
+#include "mmshook.h"
+#include "mmsreply.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -160,6 +162,70 @@ TEST_F(Box, SelectedMessageStateByAckRetrievalAndMode) {
   EXPECT_EQ(h.messageTypeHeader.mms.pendingAck, 0u);
   gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
   EXPECT_FALSE(mms3_102CheckDeferredNotiAckFail());
+}
+
+TEST_F(Box, AListedInboxMessageInATransferByItsReceivingEntry) {
+  RtkInitSem(64, 1, 1);
+  mms0_0init();  // the transfer lists free
+  struct Case {
+    u8 retrieved, ack, type;  // type 255: no receiving entry
+    u8 result;
+    u32 report;  // 0: none
+  };
+  const Case cases[] = {
+      {1, 0, 255, 0, 0},
+      {1, 0, MMS_IDLE, 0, 0},
+      {1, 1, MMS_IDLE, 1, MMS_GD_RETRIEVING_BROKEN | 1},
+      {1, 1, MMS_ACK_IND, 1, 0},
+      {1, 0, MMS_ACK_IND, 1, MMS_GD_RETRIEVING_BROKEN},
+      {1, 1, MMS_RETRIEVING_DEFERRED, 1, MMS_GD_RETRIEVING_BROKEN | 2},
+      {0, 0, MMS_RETRIEVING_IMMEDIATE, 1, 0},
+      {0, 0, MMS_NOTI_IND_RECEIVED_DEFERRED, 1, 0},
+      {0, 1, MMS_NOTI_RESP_IND_DEFERRED, 1, 0},
+      {0, 0, MMS_NOTI_RESP_IND_DEFERRED, 1, MMS_GD_RETRIEVING_BROKEN | 1},
+      {0, 0, MMS_IDLE, 1, MMS_GD_RETRIEVING_BROKEN | 3},
+  };
+  MM_S_MESSAGE_HEADER h{};
+  h.id = 9;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int{c.retrieved} << int{c.ack} << " " << int{c.type});
+    mms3_98SetReceivingMmsStatus(9, MMS_IDLE);  // frees it (reported when absent)
+    if (c.type == MMS_IDLE) {
+      ASSERT_TRUE(mms3_108SetMmsMessageStatus(9, 1));  // an entry of type 0
+    } else if (c.type != 255) {
+      ASSERT_TRUE(mms3_98SetReceivingMmsStatus(9, c.type));
+    }
+    h.messageTypeHeader.mms.retrieved = c.retrieved;
+    h.messageTypeHeader.mms.pendingAck = c.ack;
+    din3_GdClearReports();
+    gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+    EXPECT_EQ(mms3_74GetRetrievingStatusById(&h), c.result);
+    EXPECT_EQ(din3_GdReportCount(), c.report != 0 ? 1u : 0u);
+    if (c.report != 0 && din3_GdReportCount() == 1) {
+      EXPECT_EQ(din3_GdReport(0).v_Code, c.report);
+      EXPECT_EQ(din3_GdReport(0).v_Level, DIN_GD_NON_BLOCKING);
+    }
+    gv_MmsMsgBoxLocation = MMS_MSGBOX_OUTBOX;
+    EXPECT_EQ(mms3_74GetRetrievingStatusById(&h), 0) << "only while the inbox is shown";
+  }
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
+
+  // A transaction runs by the editor's mode or the transfer lists.
+  mms3_98SetReceivingMmsStatus(9, MMS_IDLE);
+  gv_MmsEditorMode = MMS_EDITOR_NONE;
+  EXPECT_FALSE(mms3_84CheckOnTransaction());
+  for (u8 mode : {MMS_EDITOR_SENDING, MMS_EDITOR_RETRIEVING}) {
+    gv_MmsEditorMode = mode;
+    EXPECT_TRUE(mms3_84CheckOnTransaction());
+  }
+  gv_MmsEditorMode = MMS_EDITOR_NONE;
+  ASSERT_TRUE(mms3_112SetSendingMmsStatus(5, MMS_SENDING));
+  EXPECT_TRUE(mms3_84CheckOnTransaction());
+  mms3_112SetSendingMmsStatus(5, MMS_IDLE);
+  ASSERT_TRUE(mms3_98SetReceivingMmsStatus(6, MMS_RETRIEVING_IMMEDIATE));
+  EXPECT_TRUE(mms3_84CheckOnTransaction());
+  mms3_98SetReceivingMmsStatus(6, MMS_IDLE);
+  EXPECT_FALSE(mms3_84CheckOnTransaction());
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ std::vector<std::string> g_Traces;
 
 void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text) { g_Traces.emplace_back(pp_Text, vp_Length); }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
+// No file system here: the store is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
 
 extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
     mcc_mms_menu_setting_send_priority[], mcc_mms_menu_write_picture_folder_select[],

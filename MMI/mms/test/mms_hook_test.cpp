@@ -3,17 +3,27 @@
 // flash file system, the engine's restart and the user melody's header.
 #include <cstring>
 
+#include "calint.h"  // gv_PhoneNumber
 #include "hfda.h"
+#include "lk4ind.h"
+#include "lk5menu.h"
 #include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmshook.h"
 #include "mmssm.h"
 #include "mmstask.h"
+#include "mmsalert.h"
+#include "mmsiconlist.h"
+#include "mmsvalid.h"
 #include "rtkpool.h"
 #include "settings.h"
 #include "spvdiri.h"
 
 using namespace mmsdaltest;
+
+// The editor model's saved mode, which the editor's start sets.
+u8 g_SavedEditorMode;
+u8 mms3_79CheckReadReplyMessage() { return g_SavedEditorMode; }
 
 namespace {
 
@@ -130,6 +140,34 @@ TEST_F(Hooks, RequestCodesSendTheirRequest) {
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_GET_MESSAGE].v_cnf, MAPI_MMSCTR_GET_MESSAGE_CNF);
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_READ_OWNNUMBER].v_err, APPI_DIR_READ_ERR);
   EXPECT_EQ(ga_mms_cnf_err_tab[BSRP_MMS_CHANGED_PARAMETER_ASER].v_cnf, 0u);
+}
+
+TEST_F(Hooks, SendAndSaveWriteTheEditedHeader) {
+  // The fields' strings come from the engine's heap, which this rig does
+  // not run: only the update around them is seen here.
+  t_MmsEditBasePage& e = Editor(1);
+  gs_MmsContextEvent.v_MessageId = k_Busy;
+  const std::vector<t_OperationType> ka_Header = {MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ,
+                                                  MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ};
+  auto ops = [] {
+    std::vector<t_OperationType> v;
+    for (const Msg& m : g_Got) v.push_back(m.op);
+    return v;
+  };
+  g_Got.clear();
+  const t_mcc send = Instruction(MCC_BSRP, BSRP_MMS_EDIT_SEND);
+  InTask([&send] { mms0_1bs(&send); });
+  std::vector<t_OperationType> v = {MAPI_MMSCTR_DAL_POST_MSG};
+  v.insert(v.end(), ka_Header.begin(), ka_Header.end());
+  EXPECT_EQ(ops(), v) << "the save, then the header";
+  EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_SENDING);
+  EXPECT_EQ(e.v_IsSendMsg, 1);
+  EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_MM_COMMIT_UPDATE_MSG);
+  EXPECT_EQ(Of(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ)[0].As<t_mmsctr_MessageIdReq>().v_MessageId, k_Busy);
+  g_Got.clear();
+  const t_mcc save = Instruction(MCC_RSP, BSRP_MMS_EDIT_SAVE);
+  InTask([&save] { mms0_2rp(0, 1, &save); });
+  EXPECT_EQ(ops(), ka_Header);
 }
 
 // The own number of the active line: record 2 only when line 2 is active
@@ -350,6 +388,246 @@ TEST_F(Hooks, GeneralInformationAndRecipientWalk) {
   ga_RetrievingList[0].v_Status = true;
   EXPECT_TRUE(If(39));
   EXPECT_EQ(gv_MessageDeleteAll, 0x08u) << "both inbox choices go";
+}
+
+TEST_F(Hooks, RecipientAndListConditions) {
+  struct Address {
+    const char* text;
+    bool dial;
+  };
+  for (const Address a : {Address{"+331234", true}, Address{"*#21#", true}, Address{"", true},
+                          Address{"a@b.fr", false}, Address{"12 34", false}}) {
+    SCOPED_TRACE(a.text);
+    std::strcpy(gs_Recipients.s_RecipientsAddressBuffer, a.text);
+    std::strcpy(gs_Recipients.s_RecipientsAddress[4], a.text);
+    gs_Recipients.v_RecipientsIndex = 4;
+    EXPECT_EQ(If(10, 1), a.dial);
+    EXPECT_EQ(If(119, 1), !a.dial);
+  }
+  // The number handed to the phonebook.
+  for (const auto& [number, isNumber] : {std::pair{"+33612", true}, std::pair{"", true}, std::pair{"*21#", false},
+                                         std::pair{"Ann", false}}) {
+    std::strcpy(gv_PhoneNumber, number);
+    EXPECT_EQ(If(11, 1), isNumber) << number;
+  }
+  gv_PhoneNumber[0] = 0;
+  // Every stored recipient must be a valid address; a free slot is not looked at.
+  gs_Recipients = {};
+  std::strcpy(gs_Recipients.s_RecipientsAddress[0], "+33612345678");
+  std::strcpy(gs_Recipients.s_RecipientsAddress[1], "x..y@z.fr");
+  gs_Recipients.v_IsStored[0] = true;
+  EXPECT_TRUE(If(112, 1));
+  gs_Recipients.v_IsStored[1] = true;
+  EXPECT_TRUE(If(112, 0));
+  // An editor opened on a cut address, an SMS's or the call log's number
+  // sends to it.
+  for (u8 mode : {MMS_EDITOR_CUT_NUMBER, MMS_EDITOR_CUT_EMAIL, MMS_EDITOR_CUT_EMAIL_SMS, MMS_EDITOR_CALL_LOG,
+                  MMS_EDITOR_CREATE, MMS_EDITOR_REPLY}) {
+    g_SavedEditorMode = mode;
+    gs_Recipients.v_RecipientsIndex = 5;
+    gs_Recipients.v_RecipientsAddressType[0] = 0;
+    const bool vl_Cut = mode != MMS_EDITOR_CREATE && mode != MMS_EDITOR_REPLY;
+    EXPECT_EQ(If(99), vl_Cut) << int{mode};
+    EXPECT_EQ(gs_Recipients.v_RecipientsIndex, vl_Cut ? 0 : 5);
+    EXPECT_EQ(gs_Recipients.v_RecipientsAddressType[0], vl_Cut ? MMS_RECIPIENT_TO : 0);
+  }
+  g_SavedEditorMode = 0;
+  // The pending reply type is taken once.
+  for (u8 type : {3, 9, 1}) {
+    gv_MmsSendType = type;
+    gs_Recipients.v_RecipientsIndex = 7;
+    EXPECT_EQ(If(122), type != 1) << int{type};
+    EXPECT_EQ(gv_MmsSendType, 0);
+    EXPECT_EQ(gs_Recipients.v_RecipientsIndex, 0);
+  }
+  gs_Address = {MMS_ADDRESS_PHONE, "0612"};
+  EXPECT_FALSE(If(49));
+  gs_Address = {MMS_ADDRESS_EMAIL, "a@b.fr"};
+  EXPECT_TRUE(If(49));
+  gs_Address = {MMS_ADDRESS_PHONE, ""};
+  EXPECT_TRUE(If(49));
+
+  DspList.CurList = 0x0105;
+  EXPECT_TRUE(If(12, 0x0105));
+  EXPECT_TRUE(If(97, 5)) << "the position's low byte";
+  DspList.CurList = 1;
+  gv_MmsSettingLocation = 16;
+  gs_MMSServerProfile_Index = 2;
+  t_mcc m = Instruction(MCC_IF, 115);
+  m.v_attrib4 = 2;
+  EXPECT_FALSE(mms0_4if(0, &m)) << "the stored value is the one offered";
+  m.v_attrib4 = 0;
+  EXPECT_TRUE(mms0_4if(0, &m));
+  DspList.CurList = 0;
+  EXPECT_FALSE(mms0_4if(0, &m)) << "only at position 1";
+
+  gp_MmsPictureList->v_MmsListItemCurrentIndex = 11;
+  gp_MmsPictureList->v_IsListScreenChanged = MMS_LIST_MOVED_DOWN;
+  gp_MmsMsgBoxList->v_MmsListItemCurrentIndex = 3;
+  EXPECT_TRUE(If(14, 11));
+  EXPECT_TRUE(If(17, MMS_LIST_MOVED_DOWN));
+  EXPECT_TRUE(If(15, 3));
+  EXPECT_FALSE(If(15, 11));
+  // A picture slot without a buffer is an open error.
+  u8 vl_Pixel = 0;
+  ga_MmsDefaultPicture[2] = &vl_Pixel;
+  EXPECT_FALSE(If(93, 2));
+  ga_MmsDefaultPicture[2] = nullptr;
+  EXPECT_TRUE(If(93, 2));
+  EXPECT_TRUE(If(93, MMS_PICTURE_SLOTS));
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+}
+
+TEST_F(Hooks, MediaConditionsReadTheFilesAndTheSavedMedia) {
+  Put(DIR_MMS_MMSSOUND, "free.mid", "MThd");
+  Put(DIR_MMS_MMSSOUND, "locked.mid", "MThd");
+  const u16 ka_Locked[] = {'l', 'o', 'c', 'k', 'e', 'd', '.', 'm', 'i', 'd', 0};
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(DIR_MMS_MMSSOUND, ka_Locked, 0x1000), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSSOUND, 1), TFS_SUCCESS);
+  gv_ApplicationIdSound = DIR_MMS_MMSSOUND;
+  for (const char* name : {"free.mid", "locked.mid"}) {
+    u32 vl_Index = 0;
+    ASSERT_TRUE(mmscommon0_45TFSSearchIndex(DIR_MMS_MMSSOUND, name, &vl_Index));
+    gv_MmsMelodyFileIndex = static_cast<u16>(vl_Index);
+    const bool vl_Locked = name[0] == 'l';
+    EXPECT_EQ(If(20, 1), vl_Locked) << name;
+    EXPECT_EQ(If(20, 0), !vl_Locked) << name;
+  }
+  gv_MmsMelodyFileIndex = 40;
+  EXPECT_TRUE(If(20, 0)) << "no file there: not protected";
+
+  // The saved-media candidate: MIDI passes, SP-MIDI does not; other kinds pass.
+  gs_CutMedia = {};
+  gs_CutMedia.v_CurrentIndex = 1;
+  gv_MmsMediaType = 0;
+  gs_CutMedia.a_SoundObjectType[1] = 11;
+  EXPECT_FALSE(If(118));
+  gs_CutMedia.a_SoundObjectType[1] = 12;
+  EXPECT_TRUE(If(118));
+  gv_MmsMediaType = 2;
+  EXPECT_FALSE(If(118));
+
+  // The typed sound name against the chosen one without its extension.
+  std::strcpy(gv_MMSSoundFileName, "ring.amr");
+  for (const auto& [typed, same] : {std::pair{"ring", true}, std::pair{"  ", true}, std::pair{"rin", false},
+                                     std::pair{"ringo", false}}) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(typed);
+    EXPECT_EQ(If(92), same) << typed;
+  }
+}
+
+TEST_F(Hooks, TheStoreIsFullWhenTheSpaceLeftForMmsRunsOut) {
+  lk_InitIndicator();
+  gs_look.v_flag2 = 0;
+  gv_UnreadMessageNumber = 1;
+  s32 vl_Space = 0;
+  ASSERT_EQ(mmscommon0_8TFSGetFreeSize(&vl_Space), TFS_SUCCESS);
+  ASSERT_GT(vl_Space, 219136);
+  EXPECT_EQ(mms3_75IsMemoryFull(), 0);
+  EXPECT_EQ(gv_MmsAvailableSpace, vl_Space);
+  EXPECT_FALSE(If(77, 1));
+  mms3_95ControlIcon();
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), LK_IND_STATE_ON) << "unread";
+  // A file that leaves at most 219,136 bytes for MMS.
+  Put(DIR_MMS_MMSSOUND, "big.amr", std::string(static_cast<size_t>(vl_Space - 200000), 'x'));
+  EXPECT_EQ(mms3_63MmsMemoryCheck(), TFS_MEMORY_FULL);
+  EXPECT_LE(gv_MmsAvailableSpace, 219136);
+  EXPECT_TRUE(If(77, 1)) << "the indicator refreshed, then the test";
+  EXPECT_EQ(mms3_97CheckMemoryStatus() & MMS_STATUS_FULL, MMS_STATUS_FULL);
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), LK_IND_STATE_FLASH) << "full and unread: state 2";
+  EXPECT_NE(GetLookFlag2() & MMS_LOOK_FLAG_FULL, 0u);
+  const u16 ka_Big[] = {'b', 'i', 'g', '.', 'a', 'm', 'r', 0};
+  ASSERT_EQ(mmscommon0_3TFSDeleteFile(DIR_MMS_MMSSOUND, ka_Big), TFS_SUCCESS);
+  mms3_116ControlMemoryFullIcon();
+  EXPECT_EQ(GetLookFlag2() & MMS_LOOK_FLAG_FULL, 0u);
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), LK_IND_STATE_ON);
+}
+
+TEST_F(Hooks, StoredPhonebookNamesOfTheBoxRows) {
+  const UCS2 ka_From[] = {'+', '3', '3', '1', 0};
+  const UCS2 ka_Names[] = {'A', 'n', 'n', ',', 'B', 'o', 'b', 0};
+  MM_S_MESSAGE_HEADER a{}, b{}, c{};
+  a.id = 1, b.id = 2, c.id = 3;
+  a.read = b.read = c.read = 1;
+  a.messageTypeHeader.mms.pFrom = b.messageTypeHeader.mms.pFrom = const_cast<UCS2*>(ka_From);
+  a.pName = const_cast<UCS2*>(ka_Names);
+  MM_S_MESSAGE_HEADER* al_Headers[] = {&a, &b, &c};
+  MM_S_MESSAGE_HEADER_LIST list{};
+  list.size = 3;
+  list.ppList = al_Headers;
+  gs_MmsContext.p_GeneralMessageHeaderList = &list;
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+  mms3_15SortingMessageHeaderList(MMS_MSGBOX_INBOX);
+  gp_MmsMsgBoxList->v_MmsListScreenStartIndex = 0;
+  EXPECT_FALSE(If(98, 0)) << "a stored name";
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[0], "Ann");
+  EXPECT_TRUE(If(98, 1)) << "an address without a name: look it up";
+  EXPECT_FALSE(If(98, 2));
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[2], "(No number)");
+  EXPECT_FALSE(If(98, 3)) << "past the box";
+  gp_MmsMsgBoxList->v_MmsListScreenStartIndex = 2;
+  EXPECT_FALSE(If(98, 0));
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[0], "(No number)");
+  mms3_16FreeSortingMessageHeaderList();
+  gs_MmsContext = {};
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
+
+  // A slot's name from a name list, else its address.
+  std::strcpy(gs_Recipients.s_RecipientsAddress[1], "0612");
+  std::strcpy(gs_Recipients.s_RecipientsAddress[2], "0613");
+  mms3_230CopyPhonebookNameToRecipientNameInRecptList(ka_Names, 1);
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[1], "Bob");
+  mms3_230CopyPhonebookNameToRecipientNameInRecptList(ka_Names, 2);
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[2], "0613");
+  mms3_230CopyPhonebookNameToRecipientNameInRecptList(nullptr, 1);
+  EXPECT_STREQ(gs_Recipients.s_RecipientsName[1], "0612");
+}
+
+TEST_F(Hooks, RecipientChecksUndoAnUnusableOrDuplicatedAddress) {
+  struct Case {
+    const char* typed;
+    bool usable;
+    const char* kept;  // the address afterwards
+  };
+  for (const Case c : {Case{"ann@mail.fr", true, "ann@mail.fr"}, Case{"ann@mail.fr bob", true, "ann@mail.fr"},
+                       Case{"ann@", false, "ann@"}, Case{"0612345678", false, "0612345678"}}) {
+    SCOPED_TRACE(c.typed);
+    gs_Recipients = {};
+    gs_Recipients.v_RecipientsIndex = 3;
+    std::strcpy(gs_Recipients.s_RecipientsAddress[3], c.typed);
+    gs_Recipients.v_IsStored[3] = true;
+    std::strcpy(ga_RecipientName, "Ann");
+    EXPECT_EQ(If(120, 1), c.usable);
+    EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[3], c.kept);
+    EXPECT_EQ(gs_Recipients.v_IsStored[3], c.usable);
+    EXPECT_STREQ(ga_RecipientName, c.usable ? "Ann" : "");
+    if (!c.usable) {
+      EXPECT_STREQ(gs_Recipients.s_RecipientsAddressBuffer, c.typed) << "back in the address buffer";
+    }
+  }
+  // A number already among the recipients (by the SMS module's comparison).
+  gs_Recipients = {};
+  std::strcpy(gs_Recipients.s_RecipientsAddress[0], "+33612345678");
+  std::strcpy(gs_Recipients.s_RecipientsAddress[1], "0612345679");
+  gs_Recipients.v_IsStored[0] = gs_Recipients.v_IsStored[1] = true;
+  gs_Recipients.v_RecipientsIndex = 1;
+  EXPECT_TRUE(If(121, 0));
+  EXPECT_TRUE(gs_Recipients.v_IsStored[1]);
+  std::strcpy(gs_Recipients.s_RecipientsAddress[1], "+33612345678");
+  std::strcpy(ga_RecipientName, "Bob");
+  EXPECT_TRUE(If(121, 1));
+  EXPECT_FALSE(gs_Recipients.v_IsStored[1]);
+  EXPECT_STREQ(ga_RecipientName, "");
+  // The phonebook's name: none given nor kept, or the address edited.
+  gs_Recipients = {};
+  gs_MmsPhonebook = {};
+  ga_RecipientName[0] = 0;
+  EXPECT_TRUE(If(100));
+  std::strcpy(ga_RecipientName, "Bob");
+  EXPECT_FALSE(If(100));
+  std::strcpy(gs_Recipients.s_RecipientsAddressBuffer, "0613");
+  EXPECT_TRUE(If(100));
 }
 
 TEST_F(Hooks, OnlyUncompressedSoundsMayBeAdded) {

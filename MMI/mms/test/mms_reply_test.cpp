@@ -5,11 +5,15 @@
 // controller and the scheduler and the flash file system for the files.
 #include <cstring>
 
+#include "evmgr.h"
+#include "look.h"
+#include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmsdual.h"
 #include "mmshook.h"
 #include "mmssm.h"
+#include "mmsvalid.h"
 #include "spvdiri.h"
 
 using namespace mmsdaltest;
@@ -17,6 +21,7 @@ using namespace mmsdaltest;
 namespace {
 
 u32 g_ReadArgument;  // the header argument the controller's stand-in writes
+MM_S_MESSAGE_HEADER g_Stored;  // the header a retrieve-header request gets
 
 // The controller's place: records, and answers a header-field request by
 // writing the argument as the controller does.
@@ -25,6 +30,8 @@ const t_OperationDescriptor* FakeController(t_RtkObject* pp_Object) {
     const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
     if (m->v_OperationType == MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ)
       *reinterpret_cast<const t_mmsctr_GetHeaderFieldReq*>(m)->p_Argument = g_ReadArgument;
+    if (m->v_OperationType == MAPI_MMSCTR_MM_RETRIEVE_MESSAGE_HEADER_REQ)
+      *reinterpret_cast<const t_mmsctr_RetrieveHeaderReq*>(m)->pp_MessageHeader = &g_Stored;
   }
   return Record(pp_Object);
 }
@@ -302,11 +309,13 @@ TEST_F(Reply, ACompletedRetrievalIsMarkedUnreadOnlyWhenItsReadFlagAsks) {
     g_ReadArgument = flag << 24;
     gv_UnreadMessageNumber = 3;
     gv_SendingRetrievingCount = 1;
+    gs_look.v_flag2 = 0;
     t_mms_edit_send_cnf m{};
     m.v_MessageId = k_Id;
     Process(MAPI_MMSCTR_GET_MESSAGE_CNF, m);
     EXPECT_EQ(gv_SendingRetrievingCount, 0u);
     EXPECT_EQ(gv_IdleMMSPopUp, 1u);
+    EXPECT_NE(GetLookFlag2() & MMS_LOOK_FLAG_UNREAD, 0u) << "the look flags refreshed";
     if (flag == 0) {
       EXPECT_EQ(gv_UnreadMessageNumber, 3u);
       EXPECT_TRUE(Ops(PROCESS_MMI).empty());
@@ -415,6 +424,223 @@ TEST_F(Reply, EditorAndViewerReplies) {
   ASSERT_EQ(adds.size(), 1u);
   EXPECT_EQ(adds[0].As<t_mmssm_AddSendReq>().v_MessageId, k_Id);
   EXPECT_EQ(adds[0].As<t_mmssm_AddSendReq>().v_MMIEventType, MMI_TM_SEND_MSG);
+}
+
+TEST_F(Reply, ContextRequestsPointAtTheModulesState) {
+  t_MMIEventStruct handle{};
+  handle.v_MMIEventType = MMI_MM_CREATE_MSG;
+  handle.s_EventHandle.userFlag = 9;
+  gs_MmsContext.s_MM_MessageHeader.id = 77;
+  gs_MmsHeaderField.v_HeaderField = MMS_HEADER_SUBJECT;
+  MSafeString text{};
+  Mmi([&] {
+    mms2_13MapiMmsctrEVGetCurrentSlideInfoReq();
+    mms2_20MapiMmsctrMMCreateMessageEntryReq(&handle);
+    mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(k_Id);
+    mms2_22MapiMmsctrMMModifyMessageParamsReq(&gs_MmsModifyMsgMMIEventHandle);
+    mms2_27MapiMmsctrMMUtilGetHeaderFieldReq(k_Id, &text);
+  });
+  const std::vector<Msg> sent = To(PROCESS_MMS);
+  ASSERT_EQ(sent.size(), 5u);
+  const auto slide = sent[0].As<t_mmsctr_SlideInfoReq>();
+  EXPECT_EQ(sent[0].op, MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ);
+  EXPECT_EQ(slide.p_SlideInfo, &gs_MmsCurrentSlideInfo);
+  EXPECT_EQ(slide.p_ObjectStatus, &gv_MmsObjectStatus);
+  // The new entry: the context's header cleared for a SMIL message, the
+  // caller's event type kept, the engine fields cleared.
+  const auto create = sent[1].As<t_mmsctr_HeaderHandleReq>();
+  EXPECT_EQ(sent[1].op, MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ);
+  EXPECT_EQ(create.p_MMIEventHandle, &handle);
+  EXPECT_EQ(create.p_MessageHeader, &gs_MmsContext.s_MM_MessageHeader);
+  EXPECT_EQ(gs_MmsContext.s_MM_MessageHeader.id, 0u);
+  EXPECT_EQ(gs_MmsContext.s_MM_MessageHeader.type, EMtMmsSmil);
+  EXPECT_EQ(handle.v_MessageType, 4);
+  EXPECT_EQ(handle.v_MMIEventType, MMI_MM_CREATE_MSG);
+  EXPECT_EQ(handle.s_EventHandle.userFlag, 0u);
+  const auto fetch = sent[2].As<t_mmsctr_RetrieveHeaderReq>();
+  EXPECT_EQ(fetch.v_MessageId, k_Id);
+  EXPECT_EQ(fetch.pp_MessageHeader, &gs_MmsContext.p_MM_MessageHeader);
+  // The fetched header is the one written back.
+  const auto modify = sent[3].As<t_mmsctr_HeaderHandleReq>();
+  EXPECT_EQ(sent[3].op, MAPI_MMSCTR_MM_MODIFY_MESSAGE_PARAMS_REQ);
+  EXPECT_EQ(modify.p_MMIEventHandle, &gs_MmsModifyMsgMMIEventHandle);
+  EXPECT_EQ(modify.p_MessageHeader, &g_Stored);
+  EXPECT_EQ(gs_MmsModifyMsgMMIEventHandle.v_MMIEventType, MMI_MM_STORE_MSG_HDR);
+  EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader, nullptr) << "handed to the engine";
+  const auto field = sent[4].As<t_mmsctr_GetHeaderFieldReq>();
+  EXPECT_EQ(sent[4].op, MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ);
+  EXPECT_EQ(field.v_HeaderField, MMS_HEADER_SUBJECT);
+  EXPECT_EQ(field.v_MessageId, k_Id);
+  EXPECT_EQ(field.p_SafeString, &text);
+  EXPECT_EQ(field.p_Argument, &gs_MmsHeaderField.v_Argument);
+  EXPECT_EQ(field.p_MessageLocation, &gs_MmsHeaderField.v_MessageLocation);
+}
+
+TEST_F(Reply, NewEntriesBecomeDocumentsAndWrittenBackHeadersArePlayed) {
+  // A created entry: a new document on the context's record, or, when
+  // forwarding, the forwarded message opened into it.
+  t_mmsctr_EventCnf entry{};
+  entry.v_EventId = V3_EBNX_FileOpDone;
+  entry.v_MessageParam = 0x77;
+  for (u8 mode : {MMS_EDITOR_CREATE, MMS_EDITOR_READ_REPLY, MMS_EDITOR_FORWARD, MMS_EDITOR_VIEW}) {
+    SCOPED_TRACE(int{mode});
+    g_Got.clear();
+    gv_MmsEditorMode = mode;
+    gs_MmsContextEvent = {};
+    gs_MmsContextEvent.v_InMessageId = 0x55;
+    Process(mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ), entry);
+    const std::vector<Msg> sent = To(PROCESS_MMS);
+    if (mode == MMS_EDITOR_VIEW) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(gs_MmsContextEvent.v_MessageId, 0x77u);
+    if (mode == MMS_EDITOR_FORWARD) {
+      EXPECT_EQ(sent[0].op, MAPI_MMSCTR_EV_OPEN_DOC_REQ);
+      EXPECT_EQ(sent[0].As<t_mmsctr_HandleReq>().p_MMIEventHandle, &gs_MmsOpenDocMMIEventHandle);
+      EXPECT_EQ(gs_MmsOpenDocMMIEventHandle.v_MessageId, 0x77u);
+      EXPECT_EQ(gs_MmsOpenDocMMIEventHandle.v_InMessageId, 0x55u);
+      EXPECT_EQ(gs_MmsOpenDocMMIEventHandle.v_OutMessageId, 0x77u);
+      EXPECT_EQ(gs_MmsContextEvent.v_OutMessageId, 0x77u);
+      EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_EV_OPEN_MSG);
+    } else {
+      EXPECT_EQ(sent[0].op, MAPI_MMSCTR_EV_CREATE_DOC_REQ);
+      EXPECT_EQ(sent[0].As<t_mmsctr_HandleReq>().p_MMIEventHandle, &gs_MmsContextEvent);
+      EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_EV_CREATE_MSG);
+    }
+  }
+
+  // The new document gets its first slide with the page's timing, then the
+  // editor is ready; a failure is the editor's error and the information.
+  ASSERT_TRUE(mms3_1EditStart());
+  gp_MmsEditPage->p_Page->s_PageEffect.v_Timing = 3;
+  gv_MmsEditorMode = MMS_EDITOR_CREATE;
+  g_Got.clear();
+  t_mmsctr_StatusCnf doc{};
+  Process(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ), doc);
+  const std::vector<Msg> posts = Of(MAPI_MMSCTR_DAL_POST_MSG);
+  ASSERT_EQ(posts.size(), 1u);
+  const auto post = posts[0].As<t_mmsctr_DalPostMsg>();
+  EXPECT_EQ(post.v_EventId, V3_EBNX_InsertNewSlide);
+  EXPECT_EQ(static_cast<void*>(post.p_EvtHandle), static_cast<void*>(&gs_MmsNewSlideObject));
+  EXPECT_EQ(gs_MmsNewSlideObject.slideDuration, 3000u);
+  EXPECT_EQ(gs_MmsNewSlideObject.slidePosition, ENewSlideBefore);
+  EXPECT_NE(gs_MmsNewSlideObject.omh.freeFunc, nullptr);
+  EXPECT_EQ(Ops(PROCESS_MMI), std::vector<t_OperationType>{MAPI_MMSCTR_CHECK_EDITOR_VIEWER_CNF});
+  g_Got.clear();
+  doc.v_EStatus = V3_EClientBusy;
+  Process(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ), doc);
+  EXPECT_TRUE(To(PROCESS_MMS).empty());
+  ASSERT_EQ(Ops(PROCESS_MMI), (std::vector<t_OperationType>{MAPI_MMSCTR_CHECK_EDITOR_VIEWER_ERR, k_GeneralInfo}));
+  EXPECT_EQ(To(PROCESS_MMI)[1].As<t_mms_general_information_ind>().v_GeneralInformationType, MMI_TRY_AGAIN);
+  g_Got.clear();
+  gv_MmsEditorMode = MMS_EDITOR_FORWARD;
+  Process(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ), doc);
+  EXPECT_TRUE(g_Got.empty());
+  mms3_2EditStop();
+
+  // A header written back while viewing: the message is played.
+  for (u8 mode : {MMS_EDITOR_VIEW, MMS_EDITOR_CREATE}) {
+    g_Got.clear();
+    gv_MmsEditorMode = mode;
+    gs_MmsModifyMsgMMIEventHandle.v_MessageId = 0x90;
+    gs_MmsModifyMsgMMIEventHandle.v_InMessageId = 0x91;
+    gs_MmsContextEvent = {};
+    Process(mmsctr_Cnf(MAPI_MMSCTR_MM_MODIFY_MESSAGE_PARAMS_REQ), entry);
+    if (mode != MMS_EDITOR_VIEW) {
+      EXPECT_TRUE(g_Got.empty());
+      continue;
+    }
+    ASSERT_EQ(Ops(PROCESS_MMS), std::vector<t_OperationType>{MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ});
+    EXPECT_EQ(To(PROCESS_MMS)[0].As<t_mmsctr_HandleReq>().p_MMIEventHandle, &gs_MmsPlayMsgMMIEventHandle);
+    EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_MessageId, 0x90u);
+    EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_InMessageId, 0x91u);
+    EXPECT_EQ(gs_MmsContextEvent.v_MessageId, 0x90u);
+    EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_EV_PLAY_MSG);
+  }
+}
+
+TEST_F(Reply, TheShownBoxIsUpdatedInPlace) {
+  MM_S_MESSAGE_HEADER a{}, b{};
+  a.id = k_Id;
+  b.id = k_Id + 1;
+  a.read = b.read = 1;
+  MM_S_MESSAGE_HEADER* al_Headers[] = {&a, &b};
+  MM_S_MESSAGE_HEADER_LIST list{};
+  list.size = 2;
+  list.ppList = al_Headers;
+  gs_MmsContext.p_GeneralMessageHeaderList = &list;
+  t_mms_edit_send_cnf m{};
+
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_OUTBOX;
+  mms3_15SortingMessageHeaderList(MMS_MSGBOX_OUTBOX);
+  m.v_MessageId = k_Id;
+  Process(MAPI_MMSCTR_EDIT_SEND_CNF, m);
+  m.v_MessageId = k_Id + 1;
+  Process(MAPI_MMSCTR_EDIT_SEND_ERR, m);
+  EXPECT_EQ(a.messageTypeHeader.mms.sentStatus, ESsSentOk);
+  EXPECT_EQ(b.messageTypeHeader.mms.sentStatus, ESsSendFailed);
+  t_mms_general_information_ind gi{};
+  gi.v_MessageId = k_Id;
+  gi.v_GeneralInformationType = MMI_DELIVERY_REPORT;
+  gv_MsgboxRealTimeUpdate = 0;
+  Process(k_GeneralInfo, gi);
+  EXPECT_EQ(a.messageTypeHeader.mms.delivered, 1);
+  EXPECT_EQ(gv_MsgboxRealTimeUpdate, 1u);
+
+  // The inbox: a finished retrieval reads the stored size and priority;
+  // the context keeps its message.
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+  mms3_15SortingMessageHeaderList(MMS_MSGBOX_INBOX);
+  g_Stored = {};
+  g_Stored.messageTypeHeader.mms.size = 5000;
+  g_Stored.messageTypeHeader.mms.priority = 130;
+  a.messageTypeHeader.mms.pendingAck = 1;
+  gs_MmsContextEvent.v_MessageId = 0x42;
+  t_mms_id_status_ind end{};
+  end.v_MessageId = k_Id;
+  end.v_EStatus = V3_EClientBusy;
+  Process(MAPI_MMSDAL_END_RETRIEVAL_IND, end);
+  EXPECT_EQ(a.messageTypeHeader.mms.size, 0u) << "a failed retrieval changes nothing";
+  end.v_EStatus = V3_ENoError;
+  Process(MAPI_MMSDAL_END_RETRIEVAL_IND, end);
+  EXPECT_EQ(a.messageTypeHeader.mms.size, 5000u);
+  EXPECT_EQ(a.messageTypeHeader.mms.priority, 130);
+  EXPECT_EQ(a.messageTypeHeader.mms.retrieved, 1);
+  EXPECT_EQ(a.messageTypeHeader.mms.pendingAck, 0);
+  EXPECT_EQ(gs_MmsContextEvent.v_MessageId, 0x42u);
+  EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader, nullptr) << "the fetched header is released";
+  EXPECT_FALSE(mms3_226IsNewNotificationInd(k_Id)) << "already in the shown inbox";
+  EXPECT_TRUE(mms3_226IsNewNotificationInd(k_Id + 7));
+  // A retrieved message marked unread.
+  g_ReadArgument = 1u << 24;
+  m.v_MessageId = k_Id + 1;
+  Process(MAPI_MMSCTR_GET_MESSAGE_CNF, m);
+  EXPECT_EQ(b.read, 0);
+  // A message not in the view, and the view of another box, change nothing.
+  end.v_MessageId = k_Id + 7;
+  Process(MAPI_MMSDAL_END_RETRIEVAL_IND, end);
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_OUTBOX;
+  EXPECT_TRUE(mms3_226IsNewNotificationInd(k_Id)) << "the inbox is not shown";
+  a.messageTypeHeader.mms.size = 1;
+  end.v_MessageId = k_Id;
+  Process(MAPI_MMSDAL_END_RETRIEVAL_IND, end);
+  EXPECT_EQ(a.messageTypeHeader.mms.size, 1u);
+
+  // The update after a delivery or a retrieval shown in the box.
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+  mms3_23UpdateFieldsOfMessage(k_Id, 1);
+  EXPECT_EQ(a.messageTypeHeader.mms.size, 1u) << "unchanged: only the redraw";
+  EXPECT_EQ(gv_MsgboxRealTimeUpdate, 1u);
+  mms3_23UpdateFieldsOfMessage(k_Id, 0);
+  EXPECT_EQ(a.messageTypeHeader.mms.size, 5000u);
+  EXPECT_EQ(gs_MmsContextEvent.v_MessageId, 0xFFFFFFFFu);
+  mms3_23UpdateFieldsOfMessage(k_Id + 9, 0);
+  EXPECT_EQ(gv_MsgboxRealTimeUpdate, 0u);
+  mms3_16FreeSortingMessageHeaderList();
+  gs_MmsContext = {};
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
 }
 
 TEST_F(Reply, GeneralInformationIsKeptUnlessASecondCallFailureOrTheSwitchOffHoldsIt) {

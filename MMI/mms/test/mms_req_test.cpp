@@ -14,6 +14,9 @@
 #include "mmshook.h"
 #include "rtkmsgtest.h"
 
+// No file system here: the store is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
+
 namespace {
 
 std::vector<t_OperationType> g_ToMms;
@@ -356,11 +359,21 @@ TEST_F(Boxes, DeleteAllStepsThroughTheChosenBoxes) {
   AsMmi([] { mms3_83CheckMessageDeleteAll(); });
   EXPECT_EQ(gv_MessageDeleteAll, 0u);
   EXPECT_EQ(g_Store.size(), 3u);  // 2 (unread), 3 (in a transfer), 4 (outbox)
+  // A message a session of the scheduler holds stays too.
+  static const t_mms_SchedulerLink s_Holds4 = {
+      [](u32 id) -> u8 { return id == 4; }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  gp_mms_Scheduler = &s_Holds4;
+  gv_MessageDeleteAll = 1 << 3;
+  EXPECT_EQ(Process(MMS_PROCESS_DELETE_ALL, MMS_MSGBOX_OUTBOX), 0u);
+  EXPECT_EQ(g_Store.size(), 3u);
+  gp_mms_Scheduler = nullptr;
+  EXPECT_EQ(Process(MMS_PROCESS_DELETE_ALL, MMS_MSGBOX_OUTBOX), 1u);
+  EXPECT_EQ(g_Store.size(), 2u);
   // A deletion the engine refuses ends the step with 0.
   g_DeleteFails = true;
   gv_MessageDeleteAll = 1 << 2;
   EXPECT_EQ(Process(MMS_PROCESS_DELETE_ALL, MMS_MSGBOX_INBOX), 0u);
-  EXPECT_EQ(g_Store.size(), 3u);
+  EXPECT_EQ(g_Store.size(), 2u);
 }
 
 }  // namespace

@@ -137,6 +137,73 @@ TEST_F(Transfer, BoxConditionsCountTheStoredMessages) {
   mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
 }
 
+TEST_F(Transfer, AHeaderIsFetchedAndWrittenBackThroughTheController) {
+  const MM_MESSAGE_ID id = Outbox();
+  ASSERT_NE(id, 0xFFFFFFFFu);
+  InMmi([id] { mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(id); });
+  MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_MessageHeader;
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->id, id);
+  EXPECT_EQ(h->location, EMlOutbox);
+  h->messageTypeHeader.mms.priority = 130;
+  gs_MmsModifyMsgMMIEventHandle = {};
+  gs_MmsModifyMsgMMIEventHandle.v_MessageId = id;
+  g_Got.clear();
+  InMmi([] { mms2_22MapiMmsctrMMModifyMessageParamsReq(&gs_MmsModifyMsgMMIEventHandle); });
+  EXPECT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_MM_MODIFY_MESSAGE_PARAMS_REQ)).size(), 1u) << "the completion came back";
+  // Fetched again (the held header released first): the stored priority.
+  InMmi([id] { mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(id); });
+  ASSERT_NE(gs_MmsContext.p_MM_MessageHeader, nullptr);
+  EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader->messageTypeHeader.mms.priority, 130);
+  mms3_18FreeMessageHeader();
+  EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader, nullptr);
+  // One field of the context's message, the header released after.
+  gs_MmsContextEvent.v_MessageId = id;
+  static u32 s_Value;
+  static char s_Subject[41];
+  InMmi([] { mms3_82GetChangedFieldOfMessage(MMS_HEADER_PRIORITY, &s_Value, s_Subject); });
+  EXPECT_EQ(s_Value, 130u);
+  InMmi([] { mms3_82GetChangedFieldOfMessage(MMS_HEADER_SUBJECT, &s_Value, s_Subject); });
+  EXPECT_STREQ(s_Subject, "Hello");
+  EXPECT_EQ(gs_MmsContext.p_MM_MessageHeader, nullptr);
+}
+
+TEST_F(Transfer, AFieldChangeIsWrittenBackOnlyWhenItChangesAValue) {
+  const MM_MESSAGE_ID id = Outbox();
+  ASSERT_NE(id, 0xFFFFFFFFu);
+  gs_MmsContextEvent = {};
+  gs_MmsContextEvent.v_MessageId = id;
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+  gv_UnreadMessageNumber = 2;
+  struct Step {
+    u8 field;
+    u32 value;
+    bool written;
+  };
+  for (const Step st : {Step{MMS_HEADER_READ, 1, true}, Step{MMS_HEADER_READ, 1, false},
+                        Step{MMS_HEADER_READ_REPORT, 1, true}, Step{MMS_HEADER_SENT_STATUS, ESsSentOk, true},
+                        Step{MMS_HEADER_SENT_STATUS, ESsSendFailed, false}, Step{MMS_HEADER_SUBJECT, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << int{st.field} << "=" << st.value);
+    g_Got.clear();
+    static Step s_Step;
+    s_Step = st;
+    InMmi([] { mms3_24ChangeFieldOfMessage(s_Step.field, s_Step.value); });
+    EXPECT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_MM_MODIFY_MESSAGE_PARAMS_REQ)).size(), st.written ? 1u : 0u);
+    if (st.written) {
+      EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_MM_STORE_MSG_HDR);
+    }
+  }
+  EXPECT_EQ(gv_UnreadMessageNumber, 1u) << "one message made read";
+  InMmi([id] { mms2_21MapiMmsctrMMRetrieveMessageHeaderReq(id); });
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_MessageHeader;
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->read, 1);
+  EXPECT_EQ(h->messageTypeHeader.mms.readReport, 1);
+  EXPECT_EQ(h->messageTypeHeader.mms.sentStatus, ESsSentOk);
+  mms3_18FreeMessageHeader();
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
+}
+
 TEST_F(Transfer, HeapConditionsCountTheActiveSessionsAndTheControllerIsIdle) {
   EXPECT_TRUE(If(110, 1));
   EXPECT_TRUE(If(30, 0)) << "the engine's heap holds a transfer";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "atp.h"
 #include "din3gd.h"
 #include "mms.h"
 #include "mmssm.h"
@@ -18,6 +19,8 @@ std::vector<u32> g_Reserved;
 
 void mms18_46S2M_SendErr(u16 vp_Error) { g_SendErrs.push_back(vp_Error); }
 void mmsnet3_25UtilSetCancelID(u32 vp_MessageId, void*, u8) { g_Reserved.push_back(vp_MessageId); }
+// No file system here: the store is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
 
 namespace {
 
@@ -286,6 +289,20 @@ TEST_F(Scheduler, PendingSessionsWaitTheirRetryTicks) {
     EXPECT_EQ(mmssm2_51RetunValuebyID(4, MMSSM_RETRY_CNT), c.retries + 1);
     EXPECT_EQ(mmssm2_51RetunValuebyID(4, MMSSM_AGE), 1);
   }
+  // While the browser or a file transfer holds the data path, a due
+  // session waits tick by tick.
+  ASSERT_TRUE(mmssm2_1SetSessionListStatus(4, 255, 255, MMSSM_STATUS_PENDING, 255, 255, 0));
+  ASSERT_TRUE(mmssm2_7SemSetRetryCount(4, 1, 0));
+  for (u8* hold : {&gv_BrowserActivated, &gv_atp_FileUpDownCheck}) {
+    *hold = 1;
+    for (int t = 0; t < 5; ++t) Send(MMSSM_RETRY_TIMER, t_MsgHeader{});
+    EXPECT_EQ(mmssm2_51RetunValuebyID(4, MMSSM_STATUS_TYPE), MMSSM_STATUS_PENDING);
+    EXPECT_EQ(mmssm2_51RetunValuebyID(4, MMSSM_TIME), 1) << "its linger count stays one short";
+    *hold = 0;
+  }
+  Send(MMSSM_RETRY_TIMER, t_MsgHeader{});
+  EXPECT_EQ(mmssm2_51RetunValuebyID(4, MMSSM_STATUS_TYPE), MMSSM_STATUS_WAITING);
+  ASSERT_TRUE(mmssm2_7SemSetRetryCount(4, 4, 0));
   // After four retries the next tick removes it.
   ASSERT_TRUE(mmssm2_1SetSessionListStatus(4, 255, 255, MMSSM_STATUS_PENDING, 255, 255, 0));
   Send(MMSSM_RETRY_TIMER, t_MsgHeader{});
