@@ -50,6 +50,8 @@ const char* sms3_86GetListName(void*, u16 i) {
 // The message stores' row icons: 100 + list x 10 + entry; the media box's
 // names and icons by kind.
 u8 sms3_87GetListIndex(u8 list, u16 i) { return static_cast<u8>(100 + list * 10 + i); }
+// The boxes' check marks: entries 1 and 4 of the inbox, 0 of the outbox ticked.
+u8 sms3_89GetStateIcon(u8 list, u16 i) { return (list == 0 && (i == 1 || i == 4)) || (list == 1 && i == 0) ? 27 : 28; }
 const char* Mbox_GetImageListName(u16 i) { return i == 0 ? "sunset.jpg" : nullptr; }
 const char* Mbox_GetMelodyListName(u16 i) { return i == 1 ? "waltz" : ""; }
 const char* Mbox_GetVoiceListName(u16) { return "memo"; }
@@ -1212,6 +1214,64 @@ TEST_F(LookMenuTest, LongListValueBoxBelowOrAbove) {
     EXPECT_EQ(top, c.fillTop) << c.cur;
     lk_DestroyLongList(&l);
     EXPECT_EQ(l.ValueData.textinfo.data, nullptr);
+  }
+}
+
+// The check-box forms: marks from the list's own bytes, or from the message
+// box (the check-all form's "all" row first, the outbox from its newest
+// entry), each drawn at its row's end; the normal form has none.
+TEST_F(LookMenuTest, LongListCheckBoxFormsMarkTheirRows) {
+  u8 marks[3] = {1, 0, 1};
+  struct Case {
+    u8 type, form;
+    u8* state;
+    u8 all;
+    u16 icons[4];  // rows 0-2, then past the list
+  };
+  gv_NbOutboxList = 3;
+  for (const Case& c : {Case{LONGLIST_MBOX_VOICE, LONGLIST_FORM_NORMAL, marks, 0, {0, 0, 0, 0}},
+                        Case{LONGLIST_MBOX_VOICE, LONGLIST_FORM_CHECKBOX, marks, 0, {27, 28, 27, 0}},
+                        Case{LONGLIST_MBOX_VOICE, LONGLIST_FORM_CHECKBOX, nullptr, 0, {28, 28, 28, 0}},
+                        Case{LONGLIST_SMS_INBOX, LONGLIST_FORM_CHECKBOX, nullptr, 0, {28, 27, 28, 0}},
+                        Case{LONGLIST_SMS_INBOX, LONGLIST_FORM_CHECKBOX_ALL, nullptr, 1, {27, 28, 27, 0}},
+                        Case{LONGLIST_SMS_INBOX, LONGLIST_FORM_CHECKBOX_ALL, nullptr, 0, {28, 28, 27, 0}},
+                        Case{LONGLIST_SMS_OUTBOX, LONGLIST_FORM_CHECKBOX, nullptr, 0, {28, 28, 27, 0}}}) {
+    LongList_t l{};
+    lk_PutLongList(&l, c.type, nullptr, 3, 0, 0);
+    l.LongListForm = c.form, l.checkState = c.state;
+    gv_CheckAllState = c.all;
+    for (u16 i = 0; i < 4; ++i)
+      EXPECT_EQ(lk_GetLongListCheckState(&l, i), c.icons[i]) << int(c.type) << " form " << int(c.form) << " row " << i;
+  }
+  gv_CheckAllState = 0, gv_NbOutboxList = 0;
+  // Drawn: the rows' ends differ by their marks, and stay background without a form.
+  ListNormalColor = 0x4444;
+  auto end = [](const LongList_t& l, u16 row) {
+    std::vector<u16> px;
+    const int x0 = l.IndexPos.x + l.IndexPos.w + l.ListPos.w - 16, y0 = l.ListPos.y + 18 * row;
+    for (int y = y0; y < y0 + 16; ++y)
+      for (int x = x0; x < x0 + 16; ++x) px.push_back(vScreenMem[y * 128 + x]);
+    return px;
+  };
+  for (u8 form : {LONGLIST_FORM_NORMAL, LONGLIST_FORM_CHECKBOX}) {
+    LongList_t l{};
+    const Position_t p{0, 21, 128, 90};
+    lk_PutLongList(&l, LONGLIST_MBOX_VOICE, nullptr, 3, 0, 0);
+    lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+    l.LongListForm = form, l.checkState = marks;
+    lk_SetLongList(&l);
+    for (u8& f : l.stObj) f = 1;
+    lk_DisplayLongList(&l);
+    const std::vector<u16> on = end(l, 2), off = end(l, 1);
+    if (form == LONGLIST_FORM_NORMAL) {
+      EXPECT_EQ(std::count(off.begin(), off.end(), u16{0x4444}), 256) << "no mark without a form";
+      EXPECT_EQ(on, off);
+    } else {
+      EXPECT_NE(on, off) << "checked and unchecked marks";
+      EXPECT_LT(std::count(off.begin(), off.end(), u16{0x4444}), 256);
+      EXPECT_EQ(lk_LongListTextWidth(&l), l.ListPos.w - 18) << "the text ends before the mark";
+    }
+    lk_DestroyLongList(&l);
   }
 }
 
