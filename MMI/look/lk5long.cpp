@@ -6,6 +6,7 @@
 #include "dsc0mmi.h"
 #include "lk5menu.h"
 #include "mbox.h"
+#include "mms.h"
 #include "rtke.h"
 #include "sms.h"
 #include "tfsapp.h"
@@ -110,7 +111,12 @@ bool lk_LongListItemProtected(const LongList_t* L, const char* Name) {
 
 char* lk_GetLongListValueItem(LongList_t* L, u16 Index) {
   if (Index >= L->nbList) return nullptr;
-  return nullptr;  // types 5, 6 and 9: the multimedia lists have no value source in the tree
+  switch (L->LongListType) {
+    case LONGLIST_MMS_IMAGE: return Copy(mms_GetImageListSize(Index));
+    case LONGLIST_MMS_MELODY: return Copy(mms_GetMelodyListSize(Index));
+    case LONGLIST_MMS_VOICE: return Copy(mms_GetVoiceListSize(Index));
+    default: return nullptr;
+  }
 }
 
 void lk_SetDspLonglistItem(LongList_t* L) {
@@ -170,6 +176,12 @@ char* lk_GetLongListStrItem(LongList_t* L, u16 Index) {
       return Copy(Mbox_GetMelodyListName(Index));
     case LONGLIST_MBOX_VOICE:
       return Copy(Mbox_GetVoiceListName(Index));
+    case LONGLIST_MMS_IMAGE:
+      return Copy(mms_GetImageListName(Index));
+    case LONGLIST_MMS_MELODY:
+      return Copy(mms_GetMelodyListName(Index));
+    case LONGLIST_MMS_VOICE:
+      return Copy(mms_GetVoiceListName(Index));
     default:
       return nullptr;
   }
@@ -189,6 +201,12 @@ u16 lk_GetLongListIndexItem(LongList_t* L, u16 Index) {
       return Mbox_GetMelodyListIndex(Index);
     case LONGLIST_MBOX_VOICE:
       return Mbox_GetVoiceListIndex(Index);
+    case LONGLIST_MMS_IMAGE:
+      return mms_GetImageListIndex(Index);
+    case LONGLIST_MMS_MELODY:
+      return mms_GetMelodyListIndex();
+    case LONGLIST_MMS_VOICE:
+      return mms_GetVoiceListIndex();
     default:
       return ICON_LISTINDEX_NONE_16;
   }

@@ -187,7 +187,7 @@ void lk_SetLongList(LongList_t* p_LongList);
 u16 lk_LongListMove(LongList_t* p_LongList, u16 Event);
 // A pool copy of the row's text (null for none); the caller releases it.
 char* lk_GetLongListStrItem(LongList_t* p_LongList, u16 Index);
-// The current row's value (the multimedia lists', none in the tree yet).
+// The current row's value (the multimedia lists' size texts).
 char* lk_GetLongListValueItem(LongList_t* p_LongList, u16 Index);
 // The current item's text and value into DspData and ValueData; the sliding
 // started again.

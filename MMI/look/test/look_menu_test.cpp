@@ -21,7 +21,11 @@
 #include "lk5menu.h"
 #include "lk8nav.h"
 #include "lk8screen.h"
+#include "mms.h"
+#include "mmshook.h"
+#include "mmstask.h"
 #include "rtkmsgtest.h"
+#include "sms7media.h"
 #include "ffsrig.h"
 #include "gfl.h"
 #include "rtkpool.h"
@@ -1277,14 +1281,22 @@ TEST_F(LookMenuTest, LongListCheckBoxFormsMarkTheirRows) {
 
 // Names of the image and sound lists whose files the flash file system
 // marks protected are written in green.
-TEST(LongListProtected, ProtectedMediaNamesAreGreen) {
-  ASSERT_TRUE(ffsr_Boot());
+namespace {
+// The flash file system's rig with the media folders.
+bool BootFiles() {
+  if (!ffsr_Boot()) return false;
   RtkInitSem(22, 1, 1);  // the file library's
   gfl00_01Initialisations();
   TFFS_100TFFSInitBaseDir();
   Rtk8_InitTimers(a_TimDescTable);
   for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
   rtktest_RouteProcesses();
+  return true;
+}
+}  // namespace
+
+TEST(LongListProtected, ProtectedMediaNamesAreGreen) {
+  ASSERT_TRUE(BootFiles());
   const u16 sunset[] = {'s', 'u', 'n', 's', 'e', 't', '.', 'j', 'p', 'g', 0};
   ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSIMAGE, sunset, "img", 3), TFS_SUCCESS);
   const u16 waltz[] = {'w', 'a', 'l', 't', 'z', 0};
@@ -1321,6 +1333,71 @@ TEST(LongListProtected, ProtectedMediaNamesAreGreen) {
     for (int x = 18; x < 124; ++x) green += vScreenMem[y * 128 + x] == 0x07E0;
   EXPECT_GT(green, 20);
   lk_DestroyLongList(&l);
+  ffsr_Shutdown();
+}
+
+// The multimedia lists' rows from their folders: each file's name, its size
+// as the current row's value, the page's picture marked; nothing past the
+// counts or for a file that cannot be read.
+TEST(LongListFiles, MultimediaRowsTakeNamesSizesAndIconsFromTheirFolders) {
+  ASSERT_TRUE(BootFiles());
+  static u8 data[3000];
+  const u16 a[] = {'a', '.', 'j', 'p', 'g', 0}, b[] = {'b', '.', 'g', 'i', 'f', 0}, tune[] = {'t', 'u', 'n', 'e', 0},
+            memo[] = {'m', 'e', 'm', 'o', 0};
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSIMAGE, a, data, 100), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSIMAGE, b, data, 3000), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSSOUND, tune, data, 2048), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_VOICE, memo, data, 1500), TFS_SUCCESS);
+  gv_ApplicationIdImage = DIR_MMS_MMSIMAGE;
+  gv_MmsPictureMaxData = 2, gv_NbMMSMelody = 1, gv_NbMMSVoice = 1;
+  struct Case {
+    u8 type;
+    u16 index;
+    const char *text, *value;  // nullptr: none
+    u16 icon;
+  };
+  for (const Case& c : {Case{LONGLIST_MMS_IMAGE, 0, "a.jpg", "1 KB", 26},
+                        Case{LONGLIST_MMS_IMAGE, 1, "b.gif", "3 KB", 26}, Case{LONGLIST_MMS_IMAGE, 2, nullptr, nullptr, 26},
+                        Case{LONGLIST_MMS_MELODY, 0, "tune", "2 KB", 26}, Case{LONGLIST_MMS_MELODY, 1, nullptr, nullptr, 26},
+                        Case{LONGLIST_MMS_VOICE, 0, "memo", "2 KB", 24}, Case{LONGLIST_MMS_VOICE, 1, nullptr, nullptr, 24}}) {
+    // The screen reads its folder's table before it shows the list.
+    const u8 dir = c.type == LONGLIST_MMS_IMAGE ? DIR_MMS_MMSIMAGE : c.type == LONGLIST_MMS_MELODY ? DIR_MMS_MMSSOUND
+                                                                                                  : DIR_MMS_VOICE;
+    ASSERT_EQ(mmscommon0_32TFSReadDir(dir, 1), TFS_SUCCESS);
+    LongList_t l{};
+    lk_PutLongList(&l, c.type, nullptr, 3, 0, 0);
+    for (bool value : {false, true}) {
+      char* t = value ? lk_GetLongListValueItem(&l, c.index) : lk_GetLongListStrItem(&l, c.index);
+      const char* want = value ? c.value : c.text;
+      EXPECT_EQ(t == nullptr ? std::string("(none)") : std::string(t), want == nullptr ? "(none)" : want)
+          << int(c.type) << " " << c.index << (value ? " value" : " text");
+      if (t != nullptr) RtkReleaseMemory(t);
+    }
+    EXPECT_EQ(lk_GetLongListIndexItem(&l, c.index), c.icon) << int(c.type) << " " << c.index;
+    EXPECT_EQ(lk_GetLongListValueItem(&l, 3), nullptr) << "past the list";
+  }
+  // The page's picture from this folder is marked in use.
+  t_MmsEditPage page{};
+  t_MmsEditBasePage base{};
+  base.p_Page = &page;
+  page.s_Picture.v_IsStored = true, page.s_Picture.v_ApplicationId = DIR_MMS_MMSIMAGE, page.s_Picture.v_ItemID = 1;
+  gp_MmsEditPage = &base;
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSIMAGE, 1), TFS_SUCCESS);
+  LongList_t l{};
+  lk_PutLongList(&l, LONGLIST_MMS_IMAGE, nullptr, 2, 1, 0);
+  EXPECT_EQ(lk_GetLongListIndexItem(&l, 1), 25);
+  EXPECT_EQ(lk_GetLongListIndexItem(&l, 0), 26);
+  page.s_Picture.v_ApplicationId = DIR_MMS_CAMERA_IMAGE;
+  EXPECT_EQ(lk_GetLongListIndexItem(&l, 1), 26) << "another folder's picture";
+  gp_MmsEditPage = nullptr;
+  // The current row keeps its size as its value object.
+  const Position_t p{0, 21, 128, 90};
+  lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  ASSERT_NE(l.ValueData.textinfo.data, nullptr);
+  EXPECT_STREQ(l.ValueData.textinfo.data, "3 KB");
+  lk_DestroyLongList(&l);
+  gv_MmsPictureMaxData = 0, gv_NbMMSMelody = 0, gv_NbMMSVoice = 0;
   ffsr_Shutdown();
 }
 
