@@ -21,6 +21,9 @@
 #include "lk5menu.h"
 #include "lk8nav.h"
 #include "lk8screen.h"
+#include "bnx.h"
+#include "bnxedit.h"
+#include "mmscommon.h"
 #include "mms.h"
 #include "mmshook.h"
 #include "mmstask.h"
@@ -93,6 +96,17 @@ u8 sms2_53GetReplyPath() { return 1; }
 u8 sms2_54GetDeliveryReport() { return 0; }
 const char* sms2_52GetSericeCenter() { return "+3312345"; }
 u8 mms4_0read_eeprom(u8 id) { return static_cast<u8>(id % 3); }
+// The MMS server profiles' names (the current one is the stored server 0 + 5).
+namespace {
+std::map<u8, std::string> g_ProfileNames;
+}  // namespace
+u8 mms4_3GetCurrentProxy() { return static_cast<u8>(mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER) + 5); }
+const u8* wap1_0ReadEeprom(u8 id, u8 profile) {
+  static std::string s;
+  const auto it = g_ProfileNames.find(profile);
+  s = id == WAP_ID_PROFILE_NAME && it != g_ProfileNames.end() ? it->second : "";
+  return reinterpret_cast<const u8*>(s.c_str());
+}
 const char* MboxGetImageName(u8 kind) { return kind == 7 ? "beach.jpg" : nullptr; }
 namespace {
 u16 g_VibReg;  // the vibrator's register
@@ -1106,6 +1120,45 @@ TEST_F(LookMenuTest, TimerCostDisplayAndSoundValues) {
   gv_CurrencyType[0] = 0;
   g_Blocks.clear();
   std::memset(g_Sound, 0, sizeof g_Sound);
+}
+
+// The message write style under the messaging menus' families and in a
+// call's write screen (the Chinese input modes have no size entry); the MMS
+// server profile in use by its name, or "Profile n" without one.
+TEST_F(LookMenuTest, WriteStyleAndServerProfileValues) {
+  auto T = [](u16 id) { return std::string(lk_get_text(id) != nullptr ? lk_get_text(id) : ""); };
+  auto Value = [](u8 family, std::initializer_list<u8> v) {
+    u8 p[10] = {};
+    std::copy(v.begin(), v.end(), p);
+    GetDefaultMenuValue(family, p);
+    return std::string(v_DefaultDispText);
+  };
+  gv_BnxWriteStyleSize = 1, gv_BnxWriteStyleMode = 2, gv_BnxWriteStyleBold = 1, gv_BnxWriteStyleItalic = 0,
+  gv_BnxWriteStyleAlignment = 1, gv_BnxInputMode = 0;
+  struct Case {
+    u8 entry, input;
+    u16 text;
+  };
+  for (const Case& c : {Case{1, 0, 1590}, Case{2, 0, 1593}, Case{3, 0, 1345}, Case{4, 0, 1344}, Case{5, 0, 1595},
+                        Case{1, 7, 1593}, Case{2, 7, 1595}}) {
+    gv_BnxInputMode = c.input;
+    for (u8 family : {3, 4}) EXPECT_EQ(Value(family, {5, 1, 1, 1, 2, c.entry}), T(c.text)) << int(c.entry) << " " << int(c.input);
+  }
+  gv_BnxInputMode = 0;
+  EXPECT_EQ(Value(3, {5, 1, 1, 1, 3, 1}), "") << "another entry than the style";
+  EXPECT_EQ(Value(0, {5, 1, 1, 1, 2, 1}), "") << "family 0 only in a call";
+  gs_look.v_flag |= FL_INCALL;
+  EXPECT_EQ(Value(0, {5, 1, 1, 2, 2, 3}), T(1345));
+  EXPECT_EQ(Value(0, {5, 1, 1, 3, 2, 3}), "");
+  EXPECT_EQ(Value(3, {5, 1, 1, 1, 2, 3}), "") << "in a call only family 2 shows other values";
+  gs_look.v_flag &= ~FL_INCALL;
+  // The server profile: stored server 15 % 3 = 0, profile 5.
+  g_ProfileNames.clear();
+  EXPECT_EQ(Value(1, {5, 7, 2, 3, 1}), T(2002) + " 1");
+  g_ProfileNames[5] = "Operator MMS";
+  EXPECT_EQ(Value(1, {5, 7, 2, 3, 1}), "Operator MMS");
+  EXPECT_EQ(Value(1, {5, 7, 2, 3, 2}), "");
+  g_ProfileNames.clear();
 }
 
 // ---------------------------------------------------------------- long lists
