@@ -8,6 +8,7 @@
 #include "din3gd.h"
 #include "lk4int.h"
 #include "lk5popup.h"
+#include "lk8screen.h"
 #include "mms.h"
 #include "rtke.h"
 #include "settings.h"
@@ -177,6 +178,14 @@ u8 lk_LoadWallpaperFrame(t_lk_WpRead pp_Read, void* pp_Ctx, u16 vp_Frame) {
   return LK_WP_OK;
 }
 
+void lk_DspAlsLineInfo(u8 v_index) {
+  enum : u8 { ROP_KEYED = 39 };
+  if (v_index >= LK_NB_ALS_MARKS) return;
+  const IconTable_t& r = MainAlsIconTable[v_index];
+  lk4_8GraphicWindow(0, r.x, r.y, r.width, r.height, r.size, r.bit_size, r.version, r.bitmap, ROP_KEYED, 0);
+  lk4_9LcdInvalidate(r.x, r.y, r.width, r.height, 0, 0);
+}
+
 bool Is_callanimation(u8 id) {
   return id == CALLING_ANIMATION || id == CALLED_ANIMATION || id == AUTOREDAIL_ANIMATION;
 }
@@ -307,6 +316,7 @@ u8 ani_timer_display(t_me* p_me, t_me*, u8 v_Return) {
     case CALLED_ANIMATION:
     case AUTOREDAIL_ANIMATION:
       Draw(0);
+      if (gv_AlsLine_info != 0) lk_DspAlsLineInfo(static_cast<u8>(gv_AlsLine_info - 1));
       lk4_9LcdInvalidate(ax_pos, ay_pos, awidth, aheight, 0, 0);
       break;
     case SMS_SENDING_ANIMATION:

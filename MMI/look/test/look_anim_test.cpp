@@ -14,6 +14,7 @@
 #include "dscr.h"
 #include "lk4int.h"
 #include "lk7anim.h"
+#include "lk8screen.h"
 #include "lk9int.h"
 #include "mms.h"
 #include "rtkmsgtest.h"
@@ -154,6 +155,33 @@ TEST_F(LookAnimTest, TheCallsAlertRaisesTheCallingFrame) {
   }
   EXPECT_EQ(AnimationTimerId, CALLING_ANIMATION);
   EXPECT_EQ(Remaining(TIMER_ANIMATION), lk_MsTicks(700));
+}
+
+// A call screen's frame carries the mark of the call's line when a second
+// line is set (gv_AlsLine_info 1 or 2), keyed at its own place.
+TEST_F(LookAnimTest, CallFramesCarryTheLineMark) {
+  static const u8 k_Pic[2] = {};
+  for (u8 line : {0, 1, 2}) {
+    AnimationTimerId = CALLING_ANIMATION, AnimationTimerV = 0;
+    aduration = 700, aGraphic = k_Pic;
+    gv_AlsLine_info = line;
+    g_Drawn.clear();
+    ani_timer_display(&gs_look.s_me, nullptr, 1);
+    ASSERT_EQ(g_Drawn.size(), line == 0 ? 1u : 2u) << int(line);
+    if (line == 0) continue;
+    const IconTable_t& m = MainAlsIconTable[line - 1];
+    EXPECT_EQ(g_Drawn[1].pic, m.bitmap);
+    EXPECT_EQ(g_Drawn[1].rop, 39);
+    EXPECT_EQ(g_Drawn[1].x, 110);
+    EXPECT_EQ(g_Drawn[1].w, 16);
+    EXPECT_EQ(g_Drawn[1].h, 11);
+  }
+  EXPECT_NE(MainAlsIconTable[0].bitmap, MainAlsIconTable[1].bitmap);
+  g_Drawn.clear();
+  lk_DspAlsLineInfo(2);
+  EXPECT_TRUE(g_Drawn.empty()) << "no third mark";
+  gv_AlsLine_info = 0;
+  AnimationTimerId = 0;
 }
 
 TEST_F(LookAnimTest, FramesWrapByTheirCount) {
