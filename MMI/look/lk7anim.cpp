@@ -9,6 +9,7 @@
 #include "lk4int.h"
 #include "lk5popup.h"
 #include "lk8screen.h"
+#include "mbox.h"
 #include "mms.h"
 #include "rtke.h"
 #include "settings.h"
@@ -91,6 +92,9 @@ void WallpaperFile(u16 frame) {
 
 void EndOfSequence(u8 id) {
   if (id == ON_ANIMATION) {
+    // The settings were read before the sequence began: a wallpaper other
+    // than the file leaves the file unused, and its flash space is given back.
+    if (gv_wallpaper < LK_WALLPAPER_FILE) Mbox_UserWallpaper_PwrOn_UsedMemoryFree(FM_FN_USER_WALLPAPER);
     GreetingStartId = 1;
     RtkStopTimer(lk_TimerId(TIMER_DISPLAY));
     RtkStartTimer(lk_TimerId(TIMER_DISPLAY), LK_MMI_TASK, GREETING_TICKS, 0, 1);

@@ -20,6 +20,7 @@
 #include "rtkmsgtest.h"
 #include "settings.h"
 #include "sms.h"
+#include "tfsapp.h"
 
 // ---- spies
 struct Drawn {
@@ -63,6 +64,12 @@ t_MboxImageInfo g_Mbox{0, 0, 100, 140, 28000, 3, 12, k_MboxPixels, 0, 1};
 const t_MboxImageInfo* Mbox_GetImageInfo(u16 id) { return id == 0 ? &g_Mbox : nullptr; }
 u8* Mbox_GetImageFrame(u16, u32, u16) { return const_cast<u8*>(k_MboxPixels); }
 u8* Mbox_GetAnimFrame(u16, u32, u16) { return nullptr; }
+// The media box's removal of the unused wallpaper file.
+std::vector<u8> g_Freed;
+bool Mbox_UserWallpaper_PwrOn_UsedMemoryFree(u8 vp_FileId) {
+  g_Freed.push_back(vp_FileId);
+  return true;
+}
 
 namespace {
 
@@ -131,6 +138,21 @@ TEST_F(LookAnimTest, PowerOnShowsFourFramesThenTheGreeting) {
   EXPECT_EQ(Remaining(TIMER_ANIMATION), 0u);
   EXPECT_EQ(GreetingStartId, 1);
   EXPECT_EQ(Remaining(TIMER_DISPLAY), 33u);
+}
+
+// At the sequence's end the wallpaper file is removed only when another
+// wallpaper is in use (the settings are read before the sequence starts).
+TEST_F(LookAnimTest, PowerOnEndFreesTheWallpaperFileOnlyWhenUnused) {
+  for (u8 wp : {u8{0}, u8{7}, u8{49}, u8{50}, u8{60}}) {
+    gv_wallpaper = wp;
+    g_Freed.clear();
+    lk_StartAnimation(ON_ANIMATION);
+    for (int i = 0; i < 3; ++i) ani_timer_display(&gs_look.s_me, nullptr, 1);
+    EXPECT_TRUE(g_Freed.empty()) << "not before the end";
+    ani_timer_display(&gs_look.s_me, nullptr, 1);
+    EXPECT_EQ(g_Freed, wp < 50 ? std::vector<u8>{FM_FN_USER_WALLPAPER} : std::vector<u8>{}) << int(wp);
+  }
+  gv_wallpaper = 0;
 }
 
 // The outgoing call's animation loads no frame (its table entry ends at
