@@ -17,6 +17,7 @@
 #include "lk8screen.h"
 #include "mbox.h"
 #include "mmscommon.h"
+#include "mms.h"
 #include "rtke.h"
 #include "setint.h"
 #include "settings.h"
@@ -412,6 +413,9 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
     }
   }
   if (p[0] == 2 && p[1] == 6 && p[3] == 0) CallCostValue(p[2]);
+  // The multimedia boxes' counts on their entries: inbox, outbox, draft, my folder.
+  if (p[0] == 5 && p[1] == 2 && p[2] >= 2 && p[2] <= 5 && p[3] == 0)
+    Printf("%lu", static_cast<unsigned long>(mms_GetNumberInMsgBox(static_cast<u8>(p[2] - 2))));
   if (p[0] == 5 && p[1] == 7 && p[2] == 1 && p[4] == 0) SmsSettingValue(p[3]);
   if (p[0] == 5 && p[1] == 7 && p[2] == 2 && p[5] == 0) MmsSettingValue(p[3], p[4]);
   if (p[0] == 9 && p[1] == 1 && p[2] == 1 && p[5] == 0) DisplayValue(p[3], p[4]);

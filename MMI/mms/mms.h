@@ -22,6 +22,8 @@ const char* mms_GetVoiceListSize(u16 i);
 u8 mms_GetImageListIndex(u16 i);
 u8 mms_GetMelodyListIndex();
 u8 mms_GetVoiceListIndex();
+// The messages in box 0 inbox, 1 outbox, 2 draft, 3 my folder (0 for others).
+u32 mms_GetNumberInMsgBox(u8 vp_Box);
 // "%u KB" of a byte count, into 16 bytes.
 void mms1_00SetFileSizeToSizeString(char* pp_Out, u32 vp_Bytes);
 

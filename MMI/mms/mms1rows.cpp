@@ -1,10 +1,11 @@
 // The rows of the framework's multimedia long lists: the names and size
 // texts of the picture, downloaded-sound and voice folders' files, and each
-// row's list icon.
+// row's list icon; the boxes' counts for the menus' values.
 #include <cstdio>
 
 #include "mms.h"
 #include "mmsalert.h"  // mms3_62GetUsedSizeInKB
+#include "mmsbox.h"    // gs_NumberInMsgBox
 #include "mmshook.h"
 #include "mmstask.h"   // gv_MmsPictureMaxData
 #include "sms7media.h"  // gv_NbMMSMelody
@@ -53,3 +54,14 @@ u8 mms_GetImageListIndex(u16 i) {
 }
 u8 mms_GetMelodyListIndex() { return ICON_OTHER; }
 u8 mms_GetVoiceListIndex() { return ICON_VOICE; }
+
+u32 mms_GetNumberInMsgBox(u8 vp_Box) {
+  const t_MmsNumberOfMessage& n = gs_NumberInMsgBox;
+  switch (vp_Box) {
+    case 0: return n.v_NumberInInbox;
+    case 1: return n.v_NumberInOutbox;
+    case 2: return n.v_NumberInDraft;
+    case 3: return n.v_NumberInMyfolder1;
+    default: return 0;
+  }
+}

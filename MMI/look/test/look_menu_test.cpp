@@ -25,6 +25,7 @@
 #include "bnxedit.h"
 #include "mmscommon.h"
 #include "mms.h"
+#include "mmsbox.h"
 #include "mmshook.h"
 #include "mmstask.h"
 #include "rtkmsgtest.h"
@@ -1123,9 +1124,10 @@ TEST_F(LookMenuTest, TimerCostDisplayAndSoundValues) {
 }
 
 // The message write style under the messaging menus' families and in a
-// call's write screen (the Chinese input modes have no size entry); the MMS
-// server profile in use by its name, or "Profile n" without one.
-TEST_F(LookMenuTest, WriteStyleAndServerProfileValues) {
+// call's write screen (the Chinese input modes have no size entry); the
+// multimedia boxes' counts; the MMS server profile in use by its name, or
+// "Profile n" without one.
+TEST_F(LookMenuTest, WriteStyleMultimediaCountsAndServerProfileValues) {
   auto T = [](u16 id) { return std::string(lk_get_text(id) != nullptr ? lk_get_text(id) : ""); };
   auto Value = [](u8 family, std::initializer_list<u8> v) {
     u8 p[10] = {};
@@ -1152,6 +1154,15 @@ TEST_F(LookMenuTest, WriteStyleAndServerProfileValues) {
   EXPECT_EQ(Value(0, {5, 1, 1, 3, 2, 3}), "");
   EXPECT_EQ(Value(3, {5, 1, 1, 1, 2, 3}), "") << "in a call only family 2 shows other values";
   gs_look.v_flag &= ~FL_INCALL;
+  // The multimedia boxes' counts on their own entries.
+  gs_NumberInMsgBox = {7, 2, 0, 12, 9};
+  EXPECT_EQ(Value(1, {5, 2, 2}), "7");
+  EXPECT_EQ(Value(1, {5, 2, 3}), "2");
+  EXPECT_EQ(Value(1, {5, 2, 4}), "0");
+  EXPECT_EQ(Value(1, {5, 2, 5}), "12");
+  EXPECT_EQ(Value(1, {5, 2, 6}), "");
+  EXPECT_EQ(Value(1, {5, 2, 2, 1}), "") << "not below the entry";
+  gs_NumberInMsgBox = {};
   // The server profile: stored server 15 % 3 = 0, profile 5.
   g_ProfileNames.clear();
   EXPECT_EQ(Value(1, {5, 7, 2, 3, 1}), T(2002) + " 1");
