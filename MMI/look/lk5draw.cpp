@@ -12,7 +12,7 @@ namespace {
 enum : u16 { FMT_LINE = 0x1001, FMT_ACTIVE = 0x91, FMT_VALUE = 0x81, FMT_PROTECTED = 0x0001,
              PROTECTED_GREEN = 0x07E0 };
 enum : u8 { FONT = 7, ROP_OR = 6, ROP_OVER = 7, ROP_WHITE = 8 };
-enum : u16 { ROW = 18, ICON_CHECK_ON = 27, ICON_CHECK_OFF = 28, FRAME_GREY = 0x8410, FRAME_LIGHT = 0xC618 };
+enum : u16 { ROW = 18, CHECK_W = 16, ICON_CHECK_ON = 27, ICON_CHECK_OFF = 28, FRAME_GREY = 0x8410, FRAME_LIGHT = 0xC618 };
 
 u16 g_Items;  // items of the list being drawn (number column rules)
 // The active item's text and value windows of the last drawing.
@@ -268,7 +268,7 @@ void lk_DisplayLongList(LongList_t* L) {
       if (icon != 0) Icon(icon, x, y, ROP_OVER);
       // The current row's text is the kept object; the others are fetched.
       char* s = active ? L->DspData.textinfo.data : lk_GetLongListStrItem(L, i);
-      const int tx = x + iw + 2, ty = y + 1, tw = w - iw - 2 + 15;
+      const int tx = x + iw + 2, ty = y + 1, tw = lk_LongListTextWidth(L);
       if (lk_LongListItemProtected(L, s))
         lk4_10WriteWindow1(static_cast<s16>(tx), static_cast<s16>(ty), static_cast<s16>(tw), ROW - 4, FONT, s,
                            static_cast<int>(std::strlen(s)), FMT_PROTECTED, 0, 0, PROTECTED_GREEN, 0);
@@ -277,6 +277,8 @@ void lk_DisplayLongList(LongList_t* L) {
       if (active)
         L->TextSlidingPos = Position_t{static_cast<u16>(tx), static_cast<u16>(ty), static_cast<u16>(tw), ROW - 4};
       if (!active && s != nullptr) RtkReleaseMemory(s);
+      // The check-box forms' mark at the row's end, over its text.
+      if (const u16 check = lk_GetLongListCheckState(L, i); check != 0) Icon(check, x + w - CHECK_W, y, ROP_OVER);
     }
   }
   if (L->stObj[1] != 0) {

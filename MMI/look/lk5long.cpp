@@ -6,11 +6,13 @@
 #include "dsc0mmi.h"
 #include "lk5menu.h"
 #include "mbox.h"
+#include "mms.h"
 #include "rtke.h"
 #include "sms.h"
 #include "tfsapp.h"
 
 LongList_t DspLongList;
+u8 gv_CheckAllState;
 u16 InboxCurrentList, InboxFirstDspList, OutboxCurrentList, OutboxFirstDspList, gv_ImageListIndex,
     MboxImageFirstDspList, gv_MboxMelIndex, MboxMelodyFirstDspList, MboxVoiceFirstDspList, MMSImageFirstDspList,
     MMSMelodyFirstDspList, DirMelodyFirstDspList, DirMGNMelodyFirstDspList, MMSVoiceFirstDspList, CBFirstDspList;
@@ -77,7 +79,7 @@ namespace {
 enum : u8 { FONT = 7, DRM_IMAGES = 16, DRM_SOUNDS = 18, SLIDE_TEXT = 2, SLIDE_VALUE = 3, SLIDE_PROTECTED = 5 };
 enum : u32 { SLIDE_START_TICKS = 11 };
 enum : u16 { VALUE_WIDTH_MAX = 256, ICON_LOCK_READ = 128, ICON_LOCK_UNOPENED = 129 };
-enum : u8 { FORM_CHECKBOX_ALL = 2 };
+enum : u8 { FORM_CHECKBOX_ALL = LONGLIST_FORM_CHECKBOX_ALL };
 
 u16 Width(const char* s) {
   return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, KRE_FONTSTYLE_NORMAL, reinterpret_cast<const u8*>(s), 0, 0));
@@ -109,7 +111,12 @@ bool lk_LongListItemProtected(const LongList_t* L, const char* Name) {
 
 char* lk_GetLongListValueItem(LongList_t* L, u16 Index) {
   if (Index >= L->nbList) return nullptr;
-  return nullptr;  // types 5, 6 and 9: the multimedia lists have no value source in the tree
+  switch (L->LongListType) {
+    case LONGLIST_MMS_IMAGE: return Copy(mms_GetImageListSize(Index));
+    case LONGLIST_MMS_MELODY: return Copy(mms_GetMelodyListSize(Index));
+    case LONGLIST_MMS_VOICE: return Copy(mms_GetVoiceListSize(Index));
+    default: return nullptr;
+  }
 }
 
 void lk_SetDspLonglistItem(LongList_t* L) {
@@ -134,7 +141,7 @@ void lk_SetActiveLongList(LongList_t* L) {
     // moving one beside a narrow index icon moves 7 pixels less.
     const u16 icon = lk_GetLongListIndexItem(L, L->CurList);
     const bool lock = icon == ICON_LOCK_READ || icon == ICON_LOCK_UNOPENED;
-    const int win = L->ListPos.w + 13;  // {x + iw + 2, ..., w - iw - 2 + 15} of the row
+    const int win = lk_LongListTextWidth(L);
     if (L->LongListForm != FORM_CHECKBOX_ALL && win > L->TextSlidingWidth + L->ListPos.w - 2) {
       L->TextSlidingWidth = 0;
       L->DspData.scrollinfo.FlagShift = 0;
@@ -169,6 +176,12 @@ char* lk_GetLongListStrItem(LongList_t* L, u16 Index) {
       return Copy(Mbox_GetMelodyListName(Index));
     case LONGLIST_MBOX_VOICE:
       return Copy(Mbox_GetVoiceListName(Index));
+    case LONGLIST_MMS_IMAGE:
+      return Copy(mms_GetImageListName(Index));
+    case LONGLIST_MMS_MELODY:
+      return Copy(mms_GetMelodyListName(Index));
+    case LONGLIST_MMS_VOICE:
+      return Copy(mms_GetVoiceListName(Index));
     default:
       return nullptr;
   }
@@ -188,9 +201,36 @@ u16 lk_GetLongListIndexItem(LongList_t* L, u16 Index) {
       return Mbox_GetMelodyListIndex(Index);
     case LONGLIST_MBOX_VOICE:
       return Mbox_GetVoiceListIndex(Index);
+    case LONGLIST_MMS_IMAGE:
+      return mms_GetImageListIndex(Index);
+    case LONGLIST_MMS_MELODY:
+      return mms_GetMelodyListIndex();
+    case LONGLIST_MMS_VOICE:
+      return mms_GetVoiceListIndex();
     default:
       return ICON_LISTINDEX_NONE_16;
   }
+}
+
+u16 lk_LongListTextWidth(const LongList_t* L) {
+  // {x + iw + 2, ..., w - iw - 2 + 15}; the check-box forms end it at their mark.
+  return static_cast<u16>(L->LongListForm == LONGLIST_FORM_NORMAL ? L->ListPos.w + 13 : L->ListPos.w - 18);
+}
+
+u16 lk_GetLongListCheckState(LongList_t* L, u16 Index) {
+  enum : u16 { CHECK_ON = 27, CHECK_OFF = 28 };
+  if (Index >= L->nbList || L->LongListForm == LONGLIST_FORM_NORMAL) return 0;
+  const bool sms = L->LongListType == LONGLIST_SMS_INBOX || L->LongListType == LONGLIST_SMS_OUTBOX;
+  if (!sms) return L->checkState != nullptr && L->checkState[Index] != 0 ? CHECK_ON : CHECK_OFF;
+  u16 i = Index;
+  if (L->LongListForm == LONGLIST_FORM_CHECKBOX_ALL) {
+    if (Index == 0) return gv_CheckAllState != 0 ? CHECK_ON : CHECK_OFF;
+    i = static_cast<u16>(Index - 1);
+  }
+  if (L->LongListType == LONGLIST_SMS_INBOX) return sms3_89GetStateIcon(SMS_LIST_INBOX, i);
+  // The outbox row shows the entry from the newest; its mark is that entry's.
+  if (i >= gv_NbOutboxList) return CHECK_OFF;
+  return sms3_89GetStateIcon(SMS_LIST_OUTBOX, static_cast<u16>(gv_NbOutboxList - 1 - i));
 }
 
 void lk_GetLongListPtr(u8 Type, u16** p_Cur, u16** p_First) {

@@ -150,12 +150,15 @@ enum : u8 { LONGLIST_SMS_INBOX = 0, LONGLIST_SMS_OUTBOX = 1, LONGLIST_MBOX_IMAGE
             LONGLIST_DIR_MGN_MELODY = 8, LONGLIST_MMS_VOICE = 9, LONGLIST_NORMAL_POINTER = 10,
             LONGLIST_CB_CHANNEL = 11, LONGLIST_TYPES = 12 };
 
+enum : u8 { LONGLIST_FORM_NORMAL = 0, LONGLIST_FORM_CHECKBOX = 1, LONGLIST_FORM_CHECKBOX_ALL = 2 };
+
 typedef struct st_LongList {
   u8 stObj[4];
   u8 FrameStyle, LongListType;
   u16 nbList, FirstDspList, CurList, nbDspList, MoveEvent;
   void* ListData;
-  u8 LongListForm;
+  u8 LongListForm;  // LONGLIST_FORM_*
+  u8* checkState;   // per-item marks of a check-box form without its own store (nbList bytes)
   kdxScrollbar_t Scrollbar;
   Position_t TotalPos, ListPos, ValuePos, IndexPos, ScrollbarPos;
   // The current row's text and value, kept as objects while the others are
@@ -174,6 +177,8 @@ extern u16 InboxCurrentList, InboxFirstDspList, OutboxCurrentList, OutboxFirstDs
     MMSMelodyFirstDspList, DirMelodyFirstDspList, DirMGNMelodyFirstDspList, MMSVoiceFirstDspList, CBFirstDspList;
 extern u8 gv_SmsListType;
 extern u16 gv_NbOutboxList;
+// The "all" row of a message box's check-all form is checked.
+extern u8 gv_CheckAllState;
 
 void lk_PutLongList(LongList_t* p_LongList, u8 ListType, void* Data, u16 nbList, u16 CurList, u16 FirstDspList);
 void lk_SetLongListExtInfo(LongList_t* p_LongList, const Position_t* p_TotalPos, u8 FrameStyle,
@@ -182,7 +187,7 @@ void lk_SetLongList(LongList_t* p_LongList);
 u16 lk_LongListMove(LongList_t* p_LongList, u16 Event);
 // A pool copy of the row's text (null for none); the caller releases it.
 char* lk_GetLongListStrItem(LongList_t* p_LongList, u16 Index);
-// The current row's value (the multimedia lists', none in the tree yet).
+// The current row's value (the multimedia lists' size texts).
 char* lk_GetLongListValueItem(LongList_t* p_LongList, u16 Index);
 // The current item's text and value into DspData and ValueData; the sliding
 // started again.
@@ -198,6 +203,12 @@ void lk_DisplayLongListValue(LongList_t* p_LongList, u8 ValueType);
 u32 lk_LongListSlideStep(LongList_t* p_LongList, bool vp_Value);
 // The row's index icon from its store (24 for kinds without one, 0 past the list).
 u16 lk_GetLongListIndexItem(LongList_t* p_LongList, u16 Index);
+// The row's check icon in the check-box forms (27 checked, 28 not; 0 past the
+// list or in the normal form). A message box's check-all form has the "all"
+// row first, its other rows the entries one before.
+u16 lk_GetLongListCheckState(LongList_t* p_LongList, u16 Index);
+// The width of a row's text window (it ends at the check mark in the check-box forms).
+u16 lk_LongListTextWidth(const LongList_t* p_LongList);
 void lk_GetLongListPtr(u8 LongListType, u16** p_CurList, u16** p_FirstList);
 void lk_SetCurLongList(u8 LongListType, u16 ListNumber);
 u16 lk_GetCurLongList(u8 LongListType);

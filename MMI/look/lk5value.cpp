@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "aocint.h"
+#include "bnxedit.h"  // the message write style
+#include "bnx.h"      // gv_BnxInputMode
 #include "lk4idle.h"
 #include "lk4int.h"
 #include "lk5menu.h"
@@ -14,6 +16,8 @@
 #include "hfda.h"
 #include "lk8screen.h"
 #include "mbox.h"
+#include "mmscommon.h"
+#include "mms.h"
 #include "rtke.h"
 #include "setint.h"
 #include "settings.h"
@@ -337,6 +341,35 @@ void MmsSettingValue(u8 vp_Group, u8 vp_Entry) {
   if (vp_Group == 1 && vp_Entry >= 1 && vp_Entry <= 6) r = &k_Group1[vp_Entry - 1];
   if (vp_Group == 2 && vp_Entry >= 1 && vp_Entry <= 4) r = &k_Group2[vp_Entry - 1];
   if (r != nullptr) Text(static_cast<u16>(r->text + mms4_0read_eeprom(r->option)));
+  // The server profile in use: its name, else "Profile n".
+  enum : u16 { TXT_PROFILE = 2002 };
+  if (vp_Group == 3 && vp_Entry == 1) {
+    const u8* n = wap1_0ReadEeprom(WAP_ID_PROFILE_NAME, mms4_3GetCurrentProxy());
+    if (n != nullptr && n[0] != 0)
+      Printf("%.*s", int{sizeof v_DefaultDispText - 1}, reinterpret_cast<const char*>(n));
+    else
+      Printf("%s %d", lk_get_text(TXT_PROFILE), mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER) + 1);
+  }
+}
+
+// The message write style by entry: size, text mode, bold, italic,
+// alignment; the Chinese input modes (7 and above) have no size entry, so
+// their entries 1 and 2 are the text mode and the alignment.
+enum : u16 { TXT_STYLE_SIZE = 1589, TXT_STYLE_MODE = 1591, TXT_STYLE_ALIGN = 1594 };
+void WriteStyleValue(u8 vp_Entry) {
+  const bool chinese = gv_BnxInputMode >= 7;
+  switch (vp_Entry) {
+    case 1:
+      Text(static_cast<u16>(chinese ? TXT_STYLE_MODE + gv_BnxWriteStyleMode : TXT_STYLE_SIZE + gv_BnxWriteStyleSize));
+      break;
+    case 2:
+      Text(static_cast<u16>(chinese ? TXT_STYLE_ALIGN + gv_BnxWriteStyleAlignment : TXT_STYLE_MODE + gv_BnxWriteStyleMode));
+      break;
+    case 3: Text(static_cast<u16>(TXT_NO + (gv_BnxWriteStyleBold != 0 ? 1 : 0))); break;
+    case 4: Text(static_cast<u16>(TXT_NO + (gv_BnxWriteStyleItalic != 0 ? 1 : 0))); break;
+    case 5: Text(static_cast<u16>(TXT_STYLE_ALIGN + gv_BnxWriteStyleAlignment)); break;
+    default: break;
+  }
 }
 }  // namespace
 
@@ -353,6 +386,15 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
       return;
     }
     if (family != 2) return;
+  }
+  // The write style: the messaging menus' families (their path put under
+  // Messages) and the write screen's options in a call.
+  const bool style = ((family == 3 || family == 4) && !call && p[0] == 5 && p[4] == 2) ||
+                     (family == FAMILY_NONE && call && p[0] == 5 && p[1] == 1 && p[2] == 1 &&
+                      (p[3] == 1 || p[3] == 2) && p[4] == 2);
+  if (style) {
+    WriteStyleValue(p[5]);
+    return;
   }
   if (family != FAMILY_MAIN) return;
   // Message counts on the inbox and outbox entries themselves.
@@ -371,6 +413,9 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
     }
   }
   if (p[0] == 2 && p[1] == 6 && p[3] == 0) CallCostValue(p[2]);
+  // The multimedia boxes' counts on their entries: inbox, outbox, draft, my folder.
+  if (p[0] == 5 && p[1] == 2 && p[2] >= 2 && p[2] <= 5 && p[3] == 0)
+    Printf("%lu", static_cast<unsigned long>(mms_GetNumberInMsgBox(static_cast<u8>(p[2] - 2))));
   if (p[0] == 5 && p[1] == 7 && p[2] == 1 && p[4] == 0) SmsSettingValue(p[3]);
   if (p[0] == 5 && p[1] == 7 && p[2] == 2 && p[5] == 0) MmsSettingValue(p[3], p[4]);
   if (p[0] == 9 && p[1] == 1 && p[2] == 1 && p[5] == 0) DisplayValue(p[3], p[4]);

@@ -8,6 +8,8 @@
 #include "din3gd.h"
 #include "lk4int.h"
 #include "lk5popup.h"
+#include "lk8screen.h"
+#include "mbox.h"
 #include "mms.h"
 #include "rtke.h"
 #include "settings.h"
@@ -90,6 +92,9 @@ void WallpaperFile(u16 frame) {
 
 void EndOfSequence(u8 id) {
   if (id == ON_ANIMATION) {
+    // The settings were read before the sequence began: a wallpaper other
+    // than the file leaves the file unused, and its flash space is given back.
+    if (gv_wallpaper < LK_WALLPAPER_FILE) Mbox_UserWallpaper_PwrOn_UsedMemoryFree(FM_FN_USER_WALLPAPER);
     GreetingStartId = 1;
     RtkStopTimer(lk_TimerId(TIMER_DISPLAY));
     RtkStartTimer(lk_TimerId(TIMER_DISPLAY), LK_MMI_TASK, GREETING_TICKS, 0, 1);
@@ -175,6 +180,14 @@ u8 lk_LoadWallpaperFrame(t_lk_WpRead pp_Read, void* pp_Ctx, u16 vp_Frame) {
   if (u32{w} * ht * 2 > LK_GRAPHIC_BUFFER) return LK_WP_TOO_BIG;
   aGraphic = ga_GraphicBuffer;
   return LK_WP_OK;
+}
+
+void lk_DspAlsLineInfo(u8 v_index) {
+  enum : u8 { ROP_KEYED = 39 };
+  if (v_index >= LK_NB_ALS_MARKS) return;
+  const IconTable_t& r = MainAlsIconTable[v_index];
+  lk4_8GraphicWindow(0, r.x, r.y, r.width, r.height, r.size, r.bit_size, r.version, r.bitmap, ROP_KEYED, 0);
+  lk4_9LcdInvalidate(r.x, r.y, r.width, r.height, 0, 0);
 }
 
 bool Is_callanimation(u8 id) {
@@ -307,6 +320,7 @@ u8 ani_timer_display(t_me* p_me, t_me*, u8 v_Return) {
     case CALLED_ANIMATION:
     case AUTOREDAIL_ANIMATION:
       Draw(0);
+      if (gv_AlsLine_info != 0) lk_DspAlsLineInfo(static_cast<u8>(gv_AlsLine_info - 1));
       lk4_9LcdInvalidate(ax_pos, ay_pos, awidth, aheight, 0, 0);
       break;
     case SMS_SENDING_ANIMATION:

@@ -147,7 +147,7 @@ void DrawScreenAnimation(u8 id) {
   }
   if (Is_callanimation(id)) {
     SaveIdleAnimation = 0;
-    if (gv_AlsLine_info != 0) lk_DspAlsLineInfo();
+    if (gv_AlsLine_info != 0) lk_DspAlsLineInfo(static_cast<u8>(gv_AlsLine_info - 1));
   }
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bnx.h"  // the messaging destination's soft keys
 #include "kdx.h"
 #include "lk4int.h"
 #include "lk5menu.h"
@@ -20,8 +21,10 @@ t_lk_SetCursorPos p_SetCursorPos;
 
 enum : u16 { SCREEN_W = 128, SCREEN_H = 128 };
 enum : u8 { DIAL_FORMAT = 1, ED_VM_PHONE_NUMBER = 33, ED_PHONE_LOCK = 9, ED_SS_PWD = 11, ED_DATE = 18,
-            ED_MANUAL_TIME = 19, ED_ADDWORD = 27, ED_CALCULATOR = 45, ED_CONVERSION = 46,
-            ED_ORGANIZER_TIMER = 63 };
+            ED_MANUAL_TIME = 19, ED_ADDWORD = 27, ED_SMS_PHONE_NUMBER = 31, ED_CALL_PHONE_NUMBER = 34,
+            ED_CALCULATOR = 45, ED_CONVERSION = 46, ED_ORGANIZER_TIMER = 63 };
+enum : u8 { SG_SOFTKEYS = 8 };
+enum : u16 { SK_CALLNUM_EMPTY = 89, SK_CALLNUM_LEFT = 83, SK_CALLNUM_RIGHT = 84 };
 enum : u16 { EDIT_STATE_CNF = 0x3721, MODE_CHANGE_IND = 0x379B, MODE_CHANGE_TYPE = 12 };
 
 bool DialFont(u8 fs) {
@@ -407,6 +410,20 @@ bool lk_TakeEditorEcho(const u8* pp_Msg, u16 vp_Len) {
   return true;
 }
 
+namespace {
+// The call-number editor's soft keys: one key while empty, else two.
+void CallNumberSoftkeys() {
+  if (gs_Editor.v_EditedString[0] == 0) SoftkeyDisplayInvalid(SG_SOFTKEYS, SK_CALLNUM_EMPTY, 0);
+  else SoftkeyDisplayInvalid(SG_SOFTKEYS, SK_CALLNUM_LEFT, SK_CALLNUM_RIGHT);
+}
+// Only the cursor of the box drawn again.
+void CursorOnly(InputBox_t& b) {
+  for (u8& f : b.stObj) f = 0;
+  b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
+  InputBox_Display(&b);
+}
+}  // namespace
+
 void lk_DisplayEditor(const t_mes* p_message) {
   InputBox_t& b = gs_Editor.s_InputBox;
   if (!p_message->v_IsTimer && p_message->v_OperationType == ECHO_APPI && p_message->v_Inparam != 0) {
@@ -426,7 +443,13 @@ void lk_DisplayEditor(const t_mes* p_message) {
       DrawFillBox(Position_t{0, 21, 128, 90}, LK_SKIN_BACKGROUND, 0);
     if (gs_Editor.v_Editor == ED_PBSEARCH) {
       DisplayInputField(0);
+    } else if (gs_Editor.v_Editor == ED_ADDWORD) {
+      DisplayPopupInput(0, 0);
+    } else if (gs_Editor.v_Editor == ED_SMS_PHONE_NUMBER) {
+      Brenix_Display_Softkey_in_SmsDestination();
+      CursorOnly(b);
     } else {
+      if (gs_Editor.v_Editor == ED_CALL_PHONE_NUMBER) CallNumberSoftkeys();
       InputBox_Display(&b);
       if (gs_Editor.v_Editor == ED_CALCULATOR) lk_CalculatorRedraw();
       if (gs_Editor.v_Editor == ED_CONVERSION) DisplayConversion(nullptr, nullptr);
@@ -473,6 +496,9 @@ void lk_DisplayEditor(const t_mes* p_message) {
       DisplayInputField(0);
     } else if (e == ED_ADDWORD) {
       DisplayPopupInput(0, 0);
+    } else if (e == ED_SMS_PHONE_NUMBER) {
+      Brenix_Display_Softkey_in_SmsDestination();
+      CursorOnly(b);
     } else if (e == ED_DATE) {
       DisplayDateTimeInput(gs_Editor.v_EditedString, 0, 0);
     } else if (e == ED_MANUAL_TIME || e == ED_ORGANIZER_TIMER) {
@@ -480,6 +506,7 @@ void lk_DisplayEditor(const t_mes* p_message) {
     } else {
       for (u8& f : b.stObj) f = 1;
       DisplayInput(0);
+      if (e == ED_CALL_PHONE_NUMBER) CallNumberSoftkeys();
       // The calculator: its result line starts at "Answer".
       if (e == ED_CALCULATOR && p_message->v_OperationType == APPI_EDP_INIT_EDITOR_CNF) lk_CalculatorResetResult();
       else if (e == ED_CALCULATOR) lk_CalculatorRedraw();

@@ -23,6 +23,9 @@ enum : u32 { LK_GD_NO_SEARCH_WINDOW = 0x86021E03u };  // a SIM read answer after
 // Look-up window as box entries: start, end (repeated); LK_NO_SEARCH: none.
 extern u16 InboxSearchEndIndex[4];
 extern u16 SmsListMoveEvent;  // the key whose move waits for the names
+// An iMelody previewed last in a melody long list, and the level kept for it.
+extern bool mmi_is_prev_imelody;
+extern u8 mmi_imelody_level_updown;
 u16 lk8_MccLongList(t_me* pp_Me);
 u16 lk8_MccLongListS(t_me* pp_Me);  // LONG_LIST_S, _SMS_INBOX_S, _SMS_OUTBOX_S
 u16 lk8_HandlePhonebookReadCnfErr(t_me* pp_Me);

@@ -6,6 +6,7 @@
 #include "din3gd.h"
 #include "din5reg.h"
 #include "hen0data.h"
+#include "hau.h"
 #include "hfda.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
@@ -14,7 +15,9 @@
 #include "lk8nav.h"
 #include "lk8screen.h"
 #include "lk9int.h"
+#include "mbox.h"
 #include "melody.h"
+#include "mms.h"  // gv_NbMelody
 #include "phonebook.h"
 #include "rtke.h"
 #include "settings.h"
@@ -22,6 +25,8 @@
 
 u16 InboxSearchEndIndex[4] = {LK_NO_SEARCH, LK_NO_SEARCH, LK_NO_SEARCH, LK_NO_SEARCH};
 u16 SmsListMoveEvent;
+bool mmi_is_prev_imelody;
+u8 mmi_imelody_level_updown;
 extern u8 gv_sms_option_from_list;
 
 namespace {
@@ -41,6 +46,11 @@ enum : u16 { RESTORE_LOOKUP = 0, RESTORE_WAIT = 4, WATCHDOG_RELOAD = 0x3FFF, TAS
 enum : u16 { APPI_DIR_READ_CNF = 0x2A21, APPI_DIR_READ_ERR = 0x2A22, MAPI_SMPB_READ_CNF = 0x5409,
              MAPI_SMPB_READ_ERR = 0x540A, APPI_SMS_RECEIVE_MSG_IND = 0x2723 };
 enum : u32 { PREVIEW_TICKS = 44 };
+// User melodies play as melody slot + 6; the iMelody level goes to the audio
+// path (mode 3) as level + 10.
+enum : u8 { USER_MELODY_FIRST = 6, IMELODY_PATH = 3, IMELODY_LEVEL_OFFSET = 10 };
+// The preview waits after an UP or DOWN (not after the list's start).
+bool s_PreviewAfterMove;
 
 // The phonebook module's answers to the SIM and phone reads of a sender,
 // then its name choice and the message store's naming of the entries.
@@ -74,8 +84,8 @@ void StopPreview() {
   lk_StopAllMelodies();
 }
 
-// The highlighted entry's sound file (the user melodies have no store here,
-// so every entry is a file named by its row); false without a name.
+// The highlighted entry's sound file (named by its row, 43 characters at
+// most); false without a name.
 bool PlayCurrentFile() {
   char* s = lk_GetLongListStrItem(&L(), L().CurList);
   if (s == nullptr) return false;
@@ -84,9 +94,41 @@ bool PlayCurrentFile() {
   Play_MMSSound(gv_MMSSoundFileName);
   return true;
 }
+
+// The media box's user melody of the highlighted entry of a melody list
+// other than the downloaded sounds (6): its slot, or MBOX_SLOT_EMPTY when
+// the entry is past them.
+u8 UserMelodySlot() {
+  const u16 i = L().CurList;
+  if (L().LongListType == LONGLIST_MMS_MELODY || i >= gv_NbMelody || i >= MBOX_MELODY_SLOTS) return MBOX_SLOT_EMPTY;
+  const u16 s = gv_DspMelodyList[i];
+  return s < MBOX_MELODY_SLOTS ? static_cast<u8>(s) : u8{MBOX_SLOT_EMPTY};
+}
+bool IsImelody(u8 vp_Slot) { return vp_Slot != MBOX_SLOT_EMPTY && UserMelodyList[vp_Slot].mode == KRE_MELODY_IMELODY; }
+void ImelodyLevel() { hau3_3SetVolume(IMELODY_PATH, static_cast<u8>(mel_vol + IMELODY_LEVEL_OFFSET)); }
+
+// The user melodies first (a stored melody at mel_vol, an iMelody at the
+// level kept across the moves), then the sound files by their names.
 void Preview() {
   lk_StopAllMelodies();
-  if (IsMelody()) PlayCurrentFile();
+  if (!IsMelody()) return;
+  const u8 slot = UserMelodySlot();
+  if (slot == MBOX_SLOT_EMPTY) {
+    if (L().LongListType == LONGLIST_MMS_MELODY || L().CurList >= gv_NbMelody) PlayCurrentFile();
+    return;
+  }
+  if (!IsImelody(slot)) {
+    mmi_is_prev_imelody = false;
+    hmel1_20SendStartMessage(static_cast<u8>(slot + USER_MELODY_FIRST), mel_vol, 5, 0, 0, 0);
+    return;
+  }
+  if (s_PreviewAfterMove && mmi_is_prev_imelody) {
+    ImelodyLevel();
+  } else {
+    mmi_is_prev_imelody = true;
+    mmi_imelody_level_updown = mmi_melody_level;
+  }
+  Play_Imelody(slot);
 }
 
 u16 Move(u16 vp_Key) {
@@ -139,6 +181,7 @@ u16 UpDown(t_me* pp_Me, u8 k) {
     if (IsMelody()) {
       lk_StopAllMelodies();
       StartPreviewDelay();
+      s_PreviewAfterMove = true;
     }
     return Move(k);
   }
@@ -173,19 +216,21 @@ u16 Select(t_me* pp_Me, u8 k) {
   return 0;
 }
 
+// Without a playing polyphonic sound an iMelody entry steps its level (1 to
+// 5) on the audio path; while one plays its level steps.
 u16 Volume(u8 k) {
   if (!IsMelody()) {
     generate_key_tone(ERR_TONE);
     return 1;
   }
-  // No iMelody entries without the user-melody store: only a playing
-  // polyphonic sound takes the level.
-  if (smafplaying2 != 0) {
-    Flag_For_Yamaha_Play_Continue = 1;
-    if (k == LK_K_VOL_UP && mel_vol < 5) ++mel_vol;
-    if (k == LK_K_VOL_DOWN && mel_vol > 1) --mel_vol;
-    hmel1_SetMultiPolyMelodyVolume(MelodyLevel[mel_vol % 6]);
-  }
+  const bool poly = smafplaying2 != 0;
+  if (!poly && !IsImelody(UserMelodySlot())) return 1;
+  if (poly) Flag_For_Yamaha_Play_Continue = 1;
+  if (k == LK_K_VOL_UP && mel_vol < 5) ++mel_vol;
+  if (k == LK_K_VOL_DOWN && mel_vol > 1) --mel_vol;
+  if (mel_vol < 1) mel_vol = 1;
+  if (poly) hmel1_SetMultiPolyMelodyVolume(MelodyLevel[mel_vol % 6]);
+  else ImelodyLevel();
   return 1;
 }
 
@@ -274,6 +319,7 @@ u16 lk8_MccLongList(t_me* pp_Me) {
                                               : MCC_LONG_LIST_S;
   if (IsMelody()) {
     StartPreviewDelay();
+    s_PreviewAfterMove = false;
     mel_vol = RingerLevel();
   }
   lk2_set_keyboard(KBD_LIST);

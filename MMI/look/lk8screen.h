@@ -155,8 +155,9 @@ void lk_MoveWorldTimeCity(u8 vp_City);
 void lk_ClearWorldTimeRedraw();
 // A closed folder wakes the outer display.
 void LCD_wakeup_folder_closed();
-// The line information of the alternate line.
-void lk_DspAlsLineInfo();
+// The alternate line's mark v_index (0 line 1, 1 line 2) at its place
+// over the call screen.
+void lk_DspAlsLineInfo(u8 v_index);
 // A stored multimedia setting (mmscommon.h; 2 the alert kind).
 u8 mms4_0read_eeprom(u8 vp_Id);
 // The low-battery alert was shown for this minute.

@@ -12,7 +12,6 @@
 #include "rtke.h"
 
 // ---- routing, root, contexts, widget timers
-void lk_DspAlsLineInfo() {}
 
 // ---- editor control: no editor started
 t_editor gs_Editor;

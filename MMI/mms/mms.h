@@ -8,6 +8,25 @@
 
 extern u16 gv_NbMMSVoice, gv_NbMMSImage, gv_NbMelody;
 
+// Rows of the framework's multimedia long lists: the file names (44
+// characters at most) and size texts ("12 KB") of the current picture
+// folder, the downloaded sounds and the voice clips, null past their counts
+// or when the file cannot be read; the row icons (25 the current page's
+// picture, 26 other, 24 voice). The texts stay until the next call.
+const char* mms_GetImageListName(u16 i);
+const char* mms_GetImageListSize(u16 i);
+const char* mms_GetMelodyListName(u16 i);
+const char* mms_GetMelodyListSize(u16 i);
+const char* mms_GetVoiceListName(u16 i);
+const char* mms_GetVoiceListSize(u16 i);
+u8 mms_GetImageListIndex(u16 i);
+u8 mms_GetMelodyListIndex();
+u8 mms_GetVoiceListIndex();
+// The messages in box 0 inbox, 1 outbox, 2 draft, 3 my folder (0 for others).
+u32 mms_GetNumberInMsgBox(u8 vp_Box);
+// "%u KB" of a byte count, into 16 bytes.
+void mms1_00SetFileSizeToSizeString(char* pp_Out, u32 vp_Bytes);
+
 // Protocol trace filter of the trace process: switch and process list.
 enum : u8 { MMS_PROCESS_FILTER = 23 };
 extern bool gv_ProtoSysTraOn;

@@ -53,7 +53,7 @@ class Screen {
     va_end(vl_Args);
     tat71_92WriteLine(0, vp_Line, al_Text);
   }
-  // The text cut to its line (the Part cuts these lines).
+  // The text cut to its line (as these lines are described).
   void Cut(u8 vp_Line, const char* pp_Text) {
     char al_Text[MAT_LINE_BYTES];
     const std::size_t vl_Len = strnlen(pp_Text, sizeof al_Text - 1);

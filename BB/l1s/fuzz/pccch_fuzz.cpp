@@ -174,7 +174,7 @@ void Neighbour(fuzzkit::Input& in) {
 
 bool AccessModes() { return s_l1s_Gl.mode == L1S_MODE_PACK_PCCCH || s_l1s_Gl.mode == L1S_MODE_PACK_IDLE_52_REORG; }
 
-// The Parts' consistency reports for values the task never sends.
+// The layer's consistency reports for values the task never sends.
 bool Expected(u32 vp_Code) {
   switch (vp_Code) {
     case 0x130C1800:  // an NC reporting period above 7

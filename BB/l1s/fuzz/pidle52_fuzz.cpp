@@ -94,7 +94,7 @@ void HighPriority(fuzzkit::Input& in) {
   s_l1s_Gl.queue_idx[L1S_Q_PREEMPT] = 1;
 }
 
-// The Part's consistency reports for values the task never sends.
+// The layer's consistency reports for values the task never sends.
 bool Expected(u32 vp_Code) {
   switch (vp_Code) {
     case 0x130C1600:  // a PBCCH block count above 3

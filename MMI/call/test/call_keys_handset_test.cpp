@@ -759,7 +759,7 @@ TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
   handset->RunFor(kSecond);
   EXPECT_FALSE(lk_DtmfLeftToSend());
 
-  // The MMI's requests: the Part's gaps in the booted handset's time.
+  // The MMI's requests: the described gaps in the booted handset's time.
   std::string order;
   for (const DtmfStamp& t : stamps) order += t.what + " ";
   ASSERT_EQ(order, "connect +1 -1 +2 -2 +3 -3 +4 -4 ");

@@ -197,6 +197,10 @@ extern const IconTable_t AnimationTable[LK_NB_ANIM_FRAMES];
 extern const IconTable_t Set02_SMSSendingPattern;
 extern const IconTable_t AnimIconTable[LK_NB_ANIM_ICON_FRAMES];
 extern const IconTable_t CalculatorTable[LK_NB_CALC_PICTURES];
+// The alternate line's marks (line 1, line 2) over the call screens, format
+// 6 with the magenta key.
+enum : u16 { LK_NB_ALS_MARKS = 2 };
+extern const IconTable_t MainAlsIconTable[LK_NB_ALS_MARKS];
 // The indicator bar's pictures: each indicator's steps in id order, format 6
 // on the magenta key, at the indicator's place in rows 0 to 13.
 enum : u16 { LK_NB_INDICATOR_PICTURES = 50 };

@@ -14,11 +14,13 @@
 #include "dscr.h"
 #include "lk4int.h"
 #include "lk7anim.h"
+#include "lk8screen.h"
 #include "lk9int.h"
 #include "mms.h"
 #include "rtkmsgtest.h"
 #include "settings.h"
 #include "sms.h"
+#include "tfsapp.h"
 
 // ---- spies
 struct Drawn {
@@ -62,6 +64,12 @@ t_MboxImageInfo g_Mbox{0, 0, 100, 140, 28000, 3, 12, k_MboxPixels, 0, 1};
 const t_MboxImageInfo* Mbox_GetImageInfo(u16 id) { return id == 0 ? &g_Mbox : nullptr; }
 u8* Mbox_GetImageFrame(u16, u32, u16) { return const_cast<u8*>(k_MboxPixels); }
 u8* Mbox_GetAnimFrame(u16, u32, u16) { return nullptr; }
+// The media box's removal of the unused wallpaper file.
+std::vector<u8> g_Freed;
+bool Mbox_UserWallpaper_PwrOn_UsedMemoryFree(u8 vp_FileId) {
+  g_Freed.push_back(vp_FileId);
+  return true;
+}
 
 namespace {
 
@@ -132,6 +140,21 @@ TEST_F(LookAnimTest, PowerOnShowsFourFramesThenTheGreeting) {
   EXPECT_EQ(Remaining(TIMER_DISPLAY), 33u);
 }
 
+// At the sequence's end the wallpaper file is removed only when another
+// wallpaper is in use (the settings are read before the sequence starts).
+TEST_F(LookAnimTest, PowerOnEndFreesTheWallpaperFileOnlyWhenUnused) {
+  for (u8 wp : {u8{0}, u8{7}, u8{49}, u8{50}, u8{60}}) {
+    gv_wallpaper = wp;
+    g_Freed.clear();
+    lk_StartAnimation(ON_ANIMATION);
+    for (int i = 0; i < 3; ++i) ani_timer_display(&gs_look.s_me, nullptr, 1);
+    EXPECT_TRUE(g_Freed.empty()) << "not before the end";
+    ani_timer_display(&gs_look.s_me, nullptr, 1);
+    EXPECT_EQ(g_Freed, wp < 50 ? std::vector<u8>{FM_FN_USER_WALLPAPER} : std::vector<u8>{}) << int(wp);
+  }
+  gv_wallpaper = 0;
+}
+
 // The outgoing call's animation loads no frame (its table entry ends at
 // once here, so a frame of 700 ms is set by hand); the call's alert raises
 // the frame number to 5, and without it the frames wrap by their count.
@@ -154,6 +177,33 @@ TEST_F(LookAnimTest, TheCallsAlertRaisesTheCallingFrame) {
   }
   EXPECT_EQ(AnimationTimerId, CALLING_ANIMATION);
   EXPECT_EQ(Remaining(TIMER_ANIMATION), lk_MsTicks(700));
+}
+
+// A call screen's frame carries the mark of the call's line when a second
+// line is set (gv_AlsLine_info 1 or 2), keyed at its own place.
+TEST_F(LookAnimTest, CallFramesCarryTheLineMark) {
+  static const u8 k_Pic[2] = {};
+  for (u8 line : {0, 1, 2}) {
+    AnimationTimerId = CALLING_ANIMATION, AnimationTimerV = 0;
+    aduration = 700, aGraphic = k_Pic;
+    gv_AlsLine_info = line;
+    g_Drawn.clear();
+    ani_timer_display(&gs_look.s_me, nullptr, 1);
+    ASSERT_EQ(g_Drawn.size(), line == 0 ? 1u : 2u) << int(line);
+    if (line == 0) continue;
+    const IconTable_t& m = MainAlsIconTable[line - 1];
+    EXPECT_EQ(g_Drawn[1].pic, m.bitmap);
+    EXPECT_EQ(g_Drawn[1].rop, 39);
+    EXPECT_EQ(g_Drawn[1].x, 110);
+    EXPECT_EQ(g_Drawn[1].w, 16);
+    EXPECT_EQ(g_Drawn[1].h, 11);
+  }
+  EXPECT_NE(MainAlsIconTable[0].bitmap, MainAlsIconTable[1].bitmap);
+  g_Drawn.clear();
+  lk_DspAlsLineInfo(2);
+  EXPECT_TRUE(g_Drawn.empty()) << "no third mark";
+  gv_AlsLine_info = 0;
+  AnimationTimerId = 0;
 }
 
 TEST_F(LookAnimTest, FramesWrapByTheirCount) {

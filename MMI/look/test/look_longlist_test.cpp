@@ -6,11 +6,16 @@
 #include <map>
 
 #include "din3gd.h"
+#include "hau.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk8list.h"
 #include "lk8nav.h"
+#include "lk8screen.h"
 #include "looktest.h"
+#include "mbox.h"
+#include "melody.h"
+#include "mms.h"
 #include "navscripts.h"
 #include "rtke.h"
 #include "sms.h"
@@ -21,6 +26,20 @@ using namespace looktest;
 
 void lk2_set_keyboard(u8 vp_Config) { gv_KbdConfig = vp_Config; }
 void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+// The melody driver and the audio path, recorded.
+void hmel1_20SendStartMessage(u8 vp_Id, u8 vp_Level, u8, u8, u32, u8) {
+  g_Calls.push_back("mel " + std::to_string(vp_Id) + "/" + std::to_string(vp_Level));
+}
+void hmel1_21SendStopMessage(u8 vp_Id, u8 vp_Kind) {
+  g_Calls.push_back("stop " + std::to_string(vp_Id) + "/" + std::to_string(vp_Kind));
+}
+void Play_Imelody(u8 vp_Slot) { g_Calls.push_back("imelody " + std::to_string(vp_Slot)); }
+void Play_MMSSound(const char* pp_Name) { g_Calls.push_back(std::string("file ") + pp_Name); }
+void hmel1_SetMultiPolyMelodyVolume(u8 vp_Level) { g_Calls.push_back("poly " + std::to_string(vp_Level)); }
+t_NewVolume hau3_3SetVolume(u8 vp_Mode, u8 vp_Level) {
+  g_Calls.push_back("audio " + std::to_string(vp_Mode) + "/" + std::to_string(vp_Level));
+  return t_NewVolume{};
+}
 
 namespace {
 std::vector<std::string> g_Reads;             // "sim <number>" / "phone <number>"
@@ -278,6 +297,57 @@ TEST_F(LongList, ALateAnswerIsDropped) {
   }
   EXPECT_EQ(din3ErrorCode, LK_GD_NO_SEARCH_WINDOW);
   EXPECT_EQ(DspLongList.CurList, 0);
+}
+
+// The media box's melody list previews its user melodies: a stored one as
+// slot + 6 at the preview level, an iMelody at the level it keeps over the
+// moves (the level applied only after a move with an iMelody previewed
+// before); with nothing polyphonic playing the volume keys step an iMelody
+// entry's level (1 to 5) on the audio path, other entries take none.
+TEST_F(LongList, UserMelodiesPreviewByTheirKindAndAnIMelodyKeepsItsLevel) {
+  gv_NbMelody = 3;
+  gv_DspMelodyList[0] = 3, gv_DspMelodyList[1] = 5, gv_DspMelodyList[2] = 6;
+  for (u8 i : {3, 5, 6}) UserMelodyList[i] = {}, std::snprintf(UserMelodyList[i].name, sizeof UserMelodyList[i].name, "m%u", i);
+  UserMelodyList[5].mode = UserMelodyList[6].mode = KRE_MELODY_IMELODY;
+  mmi_melody_level = 4;
+  mmi_is_prev_imelody = true;
+  Put(LONGLIST_MBOX_MELODY, nullptr, 3, 1, 0);
+  Start(k_Long);
+  mel_vol = 2;
+  g_Calls.clear();
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw("imelody 5"));
+  EXPECT_FALSE(Saw("audio 3/12")) << "not after the list's start";
+  EXPECT_EQ(mmi_imelody_level_updown, 4);
+  Press(LK_K_DOWN);
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw("audio 3/12")) << "after a move with an iMelody before: mel_vol + 10";
+  EXPECT_TRUE(Saw("imelody 6"));
+  // Volume keys on an iMelody with nothing polyphonic playing.
+  smafplaying2 = 0;
+  for (int i = 0; i < 5; ++i) Press(LK_K_VOL_UP);
+  EXPECT_EQ(mel_vol, 5);
+  EXPECT_TRUE(Saw("audio 3/15"));
+  for (int i = 0; i < 6; ++i) Press(LK_K_VOL_DOWN);
+  EXPECT_EQ(mel_vol, 1);
+  EXPECT_TRUE(Saw("audio 3/11"));
+  EXPECT_FALSE(Saw("tone 80"));
+  // A stored melody: slot + 6, and the iMelody mark cleared.
+  Press(LK_K_DOWN);
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw("mel 9/1"));
+  EXPECT_FALSE(mmi_is_prev_imelody);
+  Press(LK_K_VOL_UP);
+  EXPECT_EQ(mel_vol, 1) << "a stored melody takes no level without a polyphonic sound";
+  for (const std::string& c : g_Calls) EXPECT_NE(c.rfind("audio", 0), 0u) << c;
+  Press(LK_K_DOWN);
+  DispatchTimer(lk_TimerId(TIMER_USER_DELAY));
+  EXPECT_TRUE(Saw("imelody 5"));
+  EXPECT_FALSE(Saw("audio 3/11")) << "the melody before was no iMelody";
+  EXPECT_TRUE(mmi_is_prev_imelody);
+  Press(LK_K_CLEAR);
+  EXPECT_TRUE(Saw("stop 0/3"));
+  gv_NbMelody = 0;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ bool lk2_menu_CSPcheck(u8 item) { return item != 4; }  // item 3 refused
 u8 IsTraceEnable() { return 0; }
 // Rows of the box: two 16-pixel icons in turn (even rows 25, odd rows 26).
 u8 sms3_87GetListIndex(u8, u16 i) { return static_cast<u8>(i % 2 == 0 ? 25 : 26); }
+u8 sms3_89GetStateIcon(u8, u16) { return 28; }
 const char* sms3_86GetListName(void*, u16 i) {
   static char s[24];
   std::snprintf(s, sizeof s, "Message %d", i + 1);

@@ -21,7 +21,15 @@
 #include "lk5menu.h"
 #include "lk8nav.h"
 #include "lk8screen.h"
+#include "bnx.h"
+#include "bnxedit.h"
+#include "mmscommon.h"
+#include "mms.h"
+#include "mmsbox.h"
+#include "mmshook.h"
+#include "mmstask.h"
 #include "rtkmsgtest.h"
+#include "sms7media.h"
 #include "ffsrig.h"
 #include "gfl.h"
 #include "rtkpool.h"
@@ -50,6 +58,8 @@ const char* sms3_86GetListName(void*, u16 i) {
 // The message stores' row icons: 100 + list x 10 + entry; the media box's
 // names and icons by kind.
 u8 sms3_87GetListIndex(u8 list, u16 i) { return static_cast<u8>(100 + list * 10 + i); }
+// The boxes' check marks: entries 1 and 4 of the inbox, 0 of the outbox ticked.
+u8 sms3_89GetStateIcon(u8 list, u16 i) { return (list == 0 && (i == 1 || i == 4)) || (list == 1 && i == 0) ? 27 : 28; }
 const char* Mbox_GetImageListName(u16 i) { return i == 0 ? "sunset.jpg" : nullptr; }
 const char* Mbox_GetMelodyListName(u16 i) { return i == 1 ? "waltz" : ""; }
 const char* Mbox_GetVoiceListName(u16) { return "memo"; }
@@ -87,6 +97,17 @@ u8 sms2_53GetReplyPath() { return 1; }
 u8 sms2_54GetDeliveryReport() { return 0; }
 const char* sms2_52GetSericeCenter() { return "+3312345"; }
 u8 mms4_0read_eeprom(u8 id) { return static_cast<u8>(id % 3); }
+// The MMS server profiles' names (the current one is the stored server 0 + 5).
+namespace {
+std::map<u8, std::string> g_ProfileNames;
+}  // namespace
+u8 mms4_3GetCurrentProxy() { return static_cast<u8>(mms4_0read_eeprom(MMS_EEPROM_CURRENT_SERVER) + 5); }
+const u8* wap1_0ReadEeprom(u8 id, u8 profile) {
+  static std::string s;
+  const auto it = g_ProfileNames.find(profile);
+  s = id == WAP_ID_PROFILE_NAME && it != g_ProfileNames.end() ? it->second : "";
+  return reinterpret_cast<const u8*>(s.c_str());
+}
 const char* MboxGetImageName(u8 kind) { return kind == 7 ? "beach.jpg" : nullptr; }
 namespace {
 u16 g_VibReg;  // the vibrator's register
@@ -1102,6 +1123,55 @@ TEST_F(LookMenuTest, TimerCostDisplayAndSoundValues) {
   std::memset(g_Sound, 0, sizeof g_Sound);
 }
 
+// The message write style under the messaging menus' families and in a
+// call's write screen (the Chinese input modes have no size entry); the
+// multimedia boxes' counts; the MMS server profile in use by its name, or
+// "Profile n" without one.
+TEST_F(LookMenuTest, WriteStyleMultimediaCountsAndServerProfileValues) {
+  auto T = [](u16 id) { return std::string(lk_get_text(id) != nullptr ? lk_get_text(id) : ""); };
+  auto Value = [](u8 family, std::initializer_list<u8> v) {
+    u8 p[10] = {};
+    std::copy(v.begin(), v.end(), p);
+    GetDefaultMenuValue(family, p);
+    return std::string(v_DefaultDispText);
+  };
+  gv_BnxWriteStyleSize = 1, gv_BnxWriteStyleMode = 2, gv_BnxWriteStyleBold = 1, gv_BnxWriteStyleItalic = 0,
+  gv_BnxWriteStyleAlignment = 1, gv_BnxInputMode = 0;
+  struct Case {
+    u8 entry, input;
+    u16 text;
+  };
+  for (const Case& c : {Case{1, 0, 1590}, Case{2, 0, 1593}, Case{3, 0, 1345}, Case{4, 0, 1344}, Case{5, 0, 1595},
+                        Case{1, 7, 1593}, Case{2, 7, 1595}}) {
+    gv_BnxInputMode = c.input;
+    for (u8 family : {3, 4}) EXPECT_EQ(Value(family, {5, 1, 1, 1, 2, c.entry}), T(c.text)) << int(c.entry) << " " << int(c.input);
+  }
+  gv_BnxInputMode = 0;
+  EXPECT_EQ(Value(3, {5, 1, 1, 1, 3, 1}), "") << "another entry than the style";
+  EXPECT_EQ(Value(0, {5, 1, 1, 1, 2, 1}), "") << "family 0 only in a call";
+  gs_look.v_flag |= FL_INCALL;
+  EXPECT_EQ(Value(0, {5, 1, 1, 2, 2, 3}), T(1345));
+  EXPECT_EQ(Value(0, {5, 1, 1, 3, 2, 3}), "");
+  EXPECT_EQ(Value(3, {5, 1, 1, 1, 2, 3}), "") << "in a call only family 2 shows other values";
+  gs_look.v_flag &= ~FL_INCALL;
+  // The multimedia boxes' counts on their own entries.
+  gs_NumberInMsgBox = {7, 2, 0, 12, 9};
+  EXPECT_EQ(Value(1, {5, 2, 2}), "7");
+  EXPECT_EQ(Value(1, {5, 2, 3}), "2");
+  EXPECT_EQ(Value(1, {5, 2, 4}), "0");
+  EXPECT_EQ(Value(1, {5, 2, 5}), "12");
+  EXPECT_EQ(Value(1, {5, 2, 6}), "");
+  EXPECT_EQ(Value(1, {5, 2, 2, 1}), "") << "not below the entry";
+  gs_NumberInMsgBox = {};
+  // The server profile: stored server 15 % 3 = 0, profile 5.
+  g_ProfileNames.clear();
+  EXPECT_EQ(Value(1, {5, 7, 2, 3, 1}), T(2002) + " 1");
+  g_ProfileNames[5] = "Operator MMS";
+  EXPECT_EQ(Value(1, {5, 7, 2, 3, 1}), "Operator MMS");
+  EXPECT_EQ(Value(1, {5, 7, 2, 3, 2}), "");
+  g_ProfileNames.clear();
+}
+
 // ---------------------------------------------------------------- long lists
 
 TEST_F(LookMenuTest, LongListCursorAndMoves) {
@@ -1215,16 +1285,82 @@ TEST_F(LookMenuTest, LongListValueBoxBelowOrAbove) {
   }
 }
 
+// The check-box forms: marks from the list's own bytes, or from the message
+// box (the check-all form's "all" row first, the outbox from its newest
+// entry), each drawn at its row's end; the normal form has none.
+TEST_F(LookMenuTest, LongListCheckBoxFormsMarkTheirRows) {
+  u8 marks[3] = {1, 0, 1};
+  struct Case {
+    u8 type, form;
+    u8* state;
+    u8 all;
+    u16 icons[4];  // rows 0-2, then past the list
+  };
+  gv_NbOutboxList = 3;
+  for (const Case& c : {Case{LONGLIST_MBOX_VOICE, LONGLIST_FORM_NORMAL, marks, 0, {0, 0, 0, 0}},
+                        Case{LONGLIST_MBOX_VOICE, LONGLIST_FORM_CHECKBOX, marks, 0, {27, 28, 27, 0}},
+                        Case{LONGLIST_MBOX_VOICE, LONGLIST_FORM_CHECKBOX, nullptr, 0, {28, 28, 28, 0}},
+                        Case{LONGLIST_SMS_INBOX, LONGLIST_FORM_CHECKBOX, nullptr, 0, {28, 27, 28, 0}},
+                        Case{LONGLIST_SMS_INBOX, LONGLIST_FORM_CHECKBOX_ALL, nullptr, 1, {27, 28, 27, 0}},
+                        Case{LONGLIST_SMS_INBOX, LONGLIST_FORM_CHECKBOX_ALL, nullptr, 0, {28, 28, 27, 0}},
+                        Case{LONGLIST_SMS_OUTBOX, LONGLIST_FORM_CHECKBOX, nullptr, 0, {28, 28, 27, 0}}}) {
+    LongList_t l{};
+    lk_PutLongList(&l, c.type, nullptr, 3, 0, 0);
+    l.LongListForm = c.form, l.checkState = c.state;
+    gv_CheckAllState = c.all;
+    for (u16 i = 0; i < 4; ++i)
+      EXPECT_EQ(lk_GetLongListCheckState(&l, i), c.icons[i]) << int(c.type) << " form " << int(c.form) << " row " << i;
+  }
+  gv_CheckAllState = 0, gv_NbOutboxList = 0;
+  // Drawn: the rows' ends differ by their marks, and stay background without a form.
+  ListNormalColor = 0x4444;
+  auto end = [](const LongList_t& l, u16 row) {
+    std::vector<u16> px;
+    const int x0 = l.IndexPos.x + l.IndexPos.w + l.ListPos.w - 16, y0 = l.ListPos.y + 18 * row;
+    for (int y = y0; y < y0 + 16; ++y)
+      for (int x = x0; x < x0 + 16; ++x) px.push_back(vScreenMem[y * 128 + x]);
+    return px;
+  };
+  for (u8 form : {LONGLIST_FORM_NORMAL, LONGLIST_FORM_CHECKBOX}) {
+    LongList_t l{};
+    const Position_t p{0, 21, 128, 90};
+    lk_PutLongList(&l, LONGLIST_MBOX_VOICE, nullptr, 3, 0, 0);
+    lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+    l.LongListForm = form, l.checkState = marks;
+    lk_SetLongList(&l);
+    for (u8& f : l.stObj) f = 1;
+    lk_DisplayLongList(&l);
+    const std::vector<u16> on = end(l, 2), off = end(l, 1);
+    if (form == LONGLIST_FORM_NORMAL) {
+      EXPECT_EQ(std::count(off.begin(), off.end(), u16{0x4444}), 256) << "no mark without a form";
+      EXPECT_EQ(on, off);
+    } else {
+      EXPECT_NE(on, off) << "checked and unchecked marks";
+      EXPECT_LT(std::count(off.begin(), off.end(), u16{0x4444}), 256);
+      EXPECT_EQ(lk_LongListTextWidth(&l), l.ListPos.w - 18) << "the text ends before the mark";
+    }
+    lk_DestroyLongList(&l);
+  }
+}
+
 // Names of the image and sound lists whose files the flash file system
 // marks protected are written in green.
-TEST(LongListProtected, ProtectedMediaNamesAreGreen) {
-  ASSERT_TRUE(ffsr_Boot());
+namespace {
+// The flash file system's rig with the media folders.
+bool BootFiles() {
+  if (!ffsr_Boot()) return false;
   RtkInitSem(22, 1, 1);  // the file library's
   gfl00_01Initialisations();
   TFFS_100TFFSInitBaseDir();
   Rtk8_InitTimers(a_TimDescTable);
   for (u8 t = 1; t < RTK_NB_TASK; ++t) RtkInitMailBox(t);
   rtktest_RouteProcesses();
+  return true;
+}
+}  // namespace
+
+TEST(LongListProtected, ProtectedMediaNamesAreGreen) {
+  ASSERT_TRUE(BootFiles());
   const u16 sunset[] = {'s', 'u', 'n', 's', 'e', 't', '.', 'j', 'p', 'g', 0};
   ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSIMAGE, sunset, "img", 3), TFS_SUCCESS);
   const u16 waltz[] = {'w', 'a', 'l', 't', 'z', 0};
@@ -1261,6 +1397,71 @@ TEST(LongListProtected, ProtectedMediaNamesAreGreen) {
     for (int x = 18; x < 124; ++x) green += vScreenMem[y * 128 + x] == 0x07E0;
   EXPECT_GT(green, 20);
   lk_DestroyLongList(&l);
+  ffsr_Shutdown();
+}
+
+// The multimedia lists' rows from their folders: each file's name, its size
+// as the current row's value, the page's picture marked; nothing past the
+// counts or for a file that cannot be read.
+TEST(LongListFiles, MultimediaRowsTakeNamesSizesAndIconsFromTheirFolders) {
+  ASSERT_TRUE(BootFiles());
+  static u8 data[3000];
+  const u16 a[] = {'a', '.', 'j', 'p', 'g', 0}, b[] = {'b', '.', 'g', 'i', 'f', 0}, tune[] = {'t', 'u', 'n', 'e', 0},
+            memo[] = {'m', 'e', 'm', 'o', 0};
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSIMAGE, a, data, 100), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSIMAGE, b, data, 3000), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_MMSSOUND, tune, data, 2048), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_VOICE, memo, data, 1500), TFS_SUCCESS);
+  gv_ApplicationIdImage = DIR_MMS_MMSIMAGE;
+  gv_MmsPictureMaxData = 2, gv_NbMMSMelody = 1, gv_NbMMSVoice = 1;
+  struct Case {
+    u8 type;
+    u16 index;
+    const char *text, *value;  // nullptr: none
+    u16 icon;
+  };
+  for (const Case& c : {Case{LONGLIST_MMS_IMAGE, 0, "a.jpg", "1 KB", 26},
+                        Case{LONGLIST_MMS_IMAGE, 1, "b.gif", "3 KB", 26}, Case{LONGLIST_MMS_IMAGE, 2, nullptr, nullptr, 26},
+                        Case{LONGLIST_MMS_MELODY, 0, "tune", "2 KB", 26}, Case{LONGLIST_MMS_MELODY, 1, nullptr, nullptr, 26},
+                        Case{LONGLIST_MMS_VOICE, 0, "memo", "2 KB", 24}, Case{LONGLIST_MMS_VOICE, 1, nullptr, nullptr, 24}}) {
+    // The screen reads its folder's table before it shows the list.
+    const u8 dir = c.type == LONGLIST_MMS_IMAGE ? DIR_MMS_MMSIMAGE : c.type == LONGLIST_MMS_MELODY ? DIR_MMS_MMSSOUND
+                                                                                                  : DIR_MMS_VOICE;
+    ASSERT_EQ(mmscommon0_32TFSReadDir(dir, 1), TFS_SUCCESS);
+    LongList_t l{};
+    lk_PutLongList(&l, c.type, nullptr, 3, 0, 0);
+    for (bool value : {false, true}) {
+      char* t = value ? lk_GetLongListValueItem(&l, c.index) : lk_GetLongListStrItem(&l, c.index);
+      const char* want = value ? c.value : c.text;
+      EXPECT_EQ(t == nullptr ? std::string("(none)") : std::string(t), want == nullptr ? "(none)" : want)
+          << int(c.type) << " " << c.index << (value ? " value" : " text");
+      if (t != nullptr) RtkReleaseMemory(t);
+    }
+    EXPECT_EQ(lk_GetLongListIndexItem(&l, c.index), c.icon) << int(c.type) << " " << c.index;
+    EXPECT_EQ(lk_GetLongListValueItem(&l, 3), nullptr) << "past the list";
+  }
+  // The page's picture from this folder is marked in use.
+  t_MmsEditPage page{};
+  t_MmsEditBasePage base{};
+  base.p_Page = &page;
+  page.s_Picture.v_IsStored = true, page.s_Picture.v_ApplicationId = DIR_MMS_MMSIMAGE, page.s_Picture.v_ItemID = 1;
+  gp_MmsEditPage = &base;
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSIMAGE, 1), TFS_SUCCESS);
+  LongList_t l{};
+  lk_PutLongList(&l, LONGLIST_MMS_IMAGE, nullptr, 2, 1, 0);
+  EXPECT_EQ(lk_GetLongListIndexItem(&l, 1), 25);
+  EXPECT_EQ(lk_GetLongListIndexItem(&l, 0), 26);
+  page.s_Picture.v_ApplicationId = DIR_MMS_CAMERA_IMAGE;
+  EXPECT_EQ(lk_GetLongListIndexItem(&l, 1), 26) << "another folder's picture";
+  gp_MmsEditPage = nullptr;
+  // The current row keeps its size as its value object.
+  const Position_t p{0, 21, 128, 90};
+  lk_SetLongListExtInfo(&l, &p, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_BAR);
+  lk_SetLongList(&l);
+  ASSERT_NE(l.ValueData.textinfo.data, nullptr);
+  EXPECT_STREQ(l.ValueData.textinfo.data, "3 KB");
+  lk_DestroyLongList(&l);
+  gv_MmsPictureMaxData = 0, gv_NbMMSMelody = 0, gv_NbMMSVoice = 0;
   ffsr_Shutdown();
 }
 

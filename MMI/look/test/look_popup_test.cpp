@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "bnx.h"
 #include "din3gd.h"
 #include "hostbus.h"
 #include "hostlcd.h"
@@ -742,6 +743,65 @@ TEST_F(LookPopupTest, EditorEchoRedrawsTheBox) {
   EXPECT_TRUE(lk_TakeEditorEcho(full.data(), static_cast<u16>(full.size())));
   std::vector<u8> over = Echo(std::string(1001, 'x'), 0);
   EXPECT_FALSE(lk_TakeEditorEcho(over.data(), static_cast<u16>(over.size())));
+}
+
+// Echoes and start confirmations of the editors with their own rows: the
+// call-number editor's soft keys follow its buffer (one key while empty),
+// the messaging destination's are the engine's and only the cursor is drawn
+// again, the word-add editor shows its pop-up.
+TEST_F(LookPopupTest, EditorsWithTheirOwnEchoRows) {
+  auto bar = []() { return Screen(vScreenMem + 111 * 128, vScreenMem + 128 * 128); };
+  auto send = [](u16 op, const std::vector<u8>& m) {
+    auto* blk = static_cast<u8*>(RtkGetMemory(static_cast<u16>(m.size())));
+    std::memcpy(blk, m.data(), m.size());
+    t_mes mes{};
+    mes.v_OperationType = op, mes.v_Inparam = rtk_PtrToU32(blk);
+    lk_DisplayEditor(&mes);
+    RtkReleaseMemory(blk);
+  };
+  // What the keys alone look like.
+  std::memset(vScreenMem, 0, 128 * 128 * 2);
+  SoftkeyDisplayInvalid(8, 89, 0);
+  const Screen one = bar();
+  SoftkeyDisplayInvalid(8, 83, 84);
+  const Screen two = bar();
+  ASSERT_NE(one, two);
+  for (u16 op : {u16{0x370B}, u16{0x3719}}) {
+    SCOPED_TRACE(op);
+    Editor("", 0, Position_t{0, 21, 128, 40}, 0, 0, KDX_CURSORSTYLE_BAR, 0);
+    gs_Editor.v_Editor = 34;
+    lk_InitInputBox(&gs_Editor.s_InputBox, &gs_Editor);
+    std::memset(vScreenMem, 0, 128 * 128 * 2);
+    send(op, Echo("", 0));
+    EXPECT_EQ(bar(), one) << "empty: one key";
+    send(0x370B, Echo("1002", 4));
+    EXPECT_EQ(bar(), two);
+  }
+  // The destination: the engine's keys by the edit buffer, the text left as it was.
+  Editor("", 0, Position_t{0, 21, 128, 40}, 0, 0, KDX_CURSORSTYLE_BAR, 0);
+  gs_Editor.v_Editor = 31;
+  lk_InitInputBox(&gs_Editor.s_InputBox, &gs_Editor);
+  std::memset(vScreenMem, 0, 128 * 128 * 2);
+  const Screen blank = bar();
+  Brenix_Display_Softkey_in_SmsDestination();
+  const Screen dest = bar();
+  ASSERT_NE(dest, blank);
+  std::memset(vScreenMem, 0, 128 * 128 * 2);
+  send(0x370B, Echo("1002", 4));
+  EXPECT_EQ(bar(), dest);
+  for (int y = 21; y < 61; ++y)
+    for (int x = 0; x < 28; ++x) ASSERT_EQ(vScreenMem[y * 128 + x], 0) << "the text is not drawn again " << x << "," << y;
+  EXPECT_STREQ(gs_Editor.v_EditedString, "1002");
+  // The word-add editor: its pop-up on the echo as at its start.
+  Editor("", 0, Position_t{10, 50, 100, 18}, 0, 0, KDX_CURSORSTYLE_BAR, 0);
+  gs_Editor.v_Editor = 27;
+  lk_InitInputBox(&gs_Editor.s_InputBox, &gs_Editor);
+  send(0x3719, Echo("", 0));
+  const Screen popup = Shot();
+  std::memset(vScreenMem, 0, 128 * 128 * 2);
+  send(0x370B, Echo("", 0));
+  EXPECT_EQ(Shot(), popup);
+  gs_Editor.v_Editor = 0;
 }
 
 // An echo rebuilds the text as the layout made it: in the Chinese modes the

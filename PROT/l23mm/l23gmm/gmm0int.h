@@ -268,7 +268,7 @@ typedef struct st_gmm_Decoded {
 } t_gmm_Decoded;
 enum : u8 { GMM_DEC_OK = 0, GMM_DEC_SM = 1, GMM_DEC_SHORT = 2, GMM_DEC_PD = 3, GMM_DEC_TYPE = 4, GMM_DEC_IE = 5,
             GMM_DEC_TEST = 6 };
-// Decodes a received message of vp_Length octets (Part's argument list
+// Decodes a received message of vp_Length octets (the described argument list
 // gathered in one record).
 u8 gmm34_99DecodeLlmUnitDataInd(const u8* pp_Pdu, u16 vp_Length, t_gmm_Decoded* pp_Out);
 // The handling every processing state gives a received frame: the frame

@@ -69,7 +69,7 @@ void RemovePlus(const t_NumberField& f) {
   f.p_String[vl_Length - 1] = 0;
 }
 
-// The Part's GSM string type on any number record: the type of number puts
+// The described GSM string type on any number record: the type of number puts
 // or removes the "+", then the standard TON/NPI.
 void GsmStringType(const t_NumberField& f) {
   const u8 vl_Type = TypeOfNumber(*f.p_TonNpi);
