@@ -2744,3 +2744,94 @@ TEST_F(SmsScreens, PresetMessagesAreEditedSentAndDeleted) {
   EXPECT_FALSE(WaitsIn(mcc_sms_preset_msg_keys)) << "back leaves the list";
   gp_bnx_ClientProcessMessage = was;
 }
+
+namespace {
+
+// The engine events the module posts.
+std::vector<u16> g_EngineEvents;
+s8 RecordEvent(u16 e, u32, void*) {
+  g_EngineEvents.push_back(e);
+  return 0;
+}
+enum : u16 { EVT_INSERT_OBJECT = 29 };
+struct Key {
+  u8 key, digit;
+};
+
+}  // namespace
+
+// "Add media" from the editor's options, road by road: the menus' items,
+// the browsers' keys, the reports, what reached the engine, where the
+// road ends.
+TEST_F(SmsScreens, AddMediaRoadsByKeys) {
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordEvent;
+  const Key D1{LK_K_DIGIT, 1}, D2{LK_K_DIGIT, 2}, D3{LK_K_DIGIT, 3}, OK{LK_K_LSOFT, 0}, BACK{LK_K_RSOFT, 0},
+      LEFT{LK_K_LEFT, 0}, RIGHT{LK_K_RIGHT, 0}, DOWN{LK_K_DOWN, 0};
+  struct Row {
+    const char* name;
+    std::vector<Key> keys;
+    u8 quiet;
+    const char* shown;   // the report at the end ("" none)
+    const char* screen;  // the module's screen text holds it ("" not checked)
+    size_t inserts;      // insert events the engine got
+    const t_mcc* waits;  // where the road waits afterwards (the report gone)
+    u8 preset_index;     // the preset object shown, or 255
+    u8 quiet_after;
+  };
+  const Row k_Rows[] = {
+      {"preset melody, the second", {D3, D3, D1, DOWN, OK}, 0, "", "", 1, mcc_sms_text_editor, 255, 0},
+      {"preset melody list", {D3, D3, D1, DOWN}, 0, "", ">Sound 2\n", 0, nullptr, 255, 0},
+      {"preset picture: none to insert", {D3, D1, D1, RIGHT, RIGHT, LEFT, OK}, 0, "Can't insert object", "", 0,
+       mcc_sms_text_editor, 1, 0},
+      {"preset animation back to its menu", {D3, D2, D1, LEFT, BACK}, 0, "", "", 0, nullptr, 24, 0},
+      {"my pictures: none", {D3, D1, D2}, 0, "Empty", "", 0, nullptr, 255, 0},
+      {"my animations: none", {D3, D2, D2}, 0, "Empty", "", 0, nullptr, 255, 0},
+      {"my melodies in quiet mode", {D3, D3, D2}, 1, "", "Deactivate silent mode first?", 0, nullptr, 255, 1},
+      {"quiet mode kept", {D3, D3, D2, BACK}, 1, "Silent mode activated", "", 0, nullptr, 255, 1},
+      {"quiet mode off, then the list", {D3, D3, D2, OK}, 1, "Empty", "", 0, nullptr, 255, 0},
+  };
+  for (const Row& r : k_Rows) {
+    SCOPED_TRACE(r.name);
+    g_EngineEvents.clear();
+    gv_SmsPresetObjectIndex = 0;
+    mmi_quiet_mode_onoff = r.quiet;
+    gv_MboxScreenText[0] = 0;
+    ReportStr = nullptr;
+    Start(mcc_sms_send_options);
+    for (const Key& k : r.keys) Press(k.key, k.digit);
+    EXPECT_EQ(Shown(), r.shown);
+    if (*r.screen != 0) {
+      EXPECT_NE(std::string(gv_MboxScreenText).find(r.screen), std::string::npos) << gv_MboxScreenText;
+    }
+    size_t n = 0;
+    for (u16 e : g_EngineEvents) n += e == EVT_INSERT_OBJECT ? 1 : 0;
+    EXPECT_EQ(n, r.inserts);
+    if (r.preset_index != 255) {
+      EXPECT_EQ(gv_SmsPresetObjectIndex, r.preset_index);
+    }
+    EXPECT_EQ(mmi_quiet_mode_onoff, r.quiet_after);
+    if (*r.shown != 0) ReportTimesOut();
+    if (r.waits != nullptr) {
+      EXPECT_TRUE(WaitsIn(r.waits));
+    }
+    lk5_3DeleteAllStoredMsg();
+    lk_DestroyConfirmText();
+    lk2_10init_mmi_root_fsm();
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+  }
+  // The menus are their blocks' texts.
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 3);
+  ASSERT_EQ(MaxItemMenu, 3);
+  EXPECT_EQ(std::string(MenuString[0]), "Add picture");
+  EXPECT_EQ(std::string(MenuString[2]), "Add melody");
+  Press(LK_K_DIGIT, 2);
+  ASSERT_EQ(MaxItemMenu, 2);
+  EXPECT_EQ(std::string(MenuString[0]), "Preset animation");
+  EXPECT_EQ(std::string(MenuString[1]), "My animation");
+  lk2_11init_menu_edit_fsm();
+  mmi_quiet_mode_onoff = 0;
+  gp_bnx_ClientProcessMessage = was;
+}
