@@ -4,6 +4,7 @@
 // the composed message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "hostnor.h"
 #include "lk4ind.h"
 #include "rtkpool.h"
+#include "mboxextract.h"
+#include "tfsapp.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
     mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_msg_mem_stutus[], mcc_sms_send_options[];
@@ -44,6 +47,8 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
     mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
     mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[],
     mcc_sms_menu_emoticon_send[];
+extern const t_mcc mcc_sms_disp_image[], mcc_sms_enter_new_name[], mcc_sms_extracted_melody_keys[],
+    mcc_sms_extract_media[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -2833,5 +2838,109 @@ TEST_F(SmsScreens, AddMediaRoadsByKeys) {
   EXPECT_EQ(std::string(MenuString[1]), "My animation");
   lk2_11init_menu_edit_fsm();
   mmi_quiet_mode_onoff = 0;
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// "Save media" by keys on a mounted store: the first extracted object
+// shown, the typed names checked (a table), a picture and then a melody
+// saved into the box, the melody's volume; that melody then offered by
+// "Add media" and handed to the engine; a message without objects.
+TEST_F(SmsStoreOptions, SaveMediaByKeysThenTheSavedMelodyIsInserted) {
+  TFFS_101TFFSMakeBaseTFFSDir();
+  mbox0_0init();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordEvent;
+  static const u8 k_Kinds[] = {SMS_MEDIA_PICTURE, SMS_MEDIA_MELODY};
+  engine.media.v_Count = 2;
+  for (u8 i = 0; i < 2; ++i) engine.media.a_Object[i] = {&k_Kinds[i], 1};
+  static u8 pic[32] = {0x80, 0x01};
+  ASSERT_TRUE(TestExtractPicture(16, 16, pic, sizeof pic));
+  static const u8 k_Tune[] = "BEGIN:IMELODY\r\nBEAT:120\r\nMELODY:c2d2e2\r\nEND:IMELODY\r\n";
+  ASSERT_TRUE(TestExtractMelody(2, k_Tune, sizeof k_Tune - 1));
+  SimInbox(1, "1001");
+  OpenOptions(SMS_LIST_INBOX);
+  EXPECT_EQ(Item(7), "Save media");
+  Press(LK_K_DIGIT, 8);
+  ASSERT_TRUE(WaitsIn(mcc_sms_disp_image));
+  EXPECT_STREQ(gs_MboxView.a_Title, "Select content");
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
+  auto Typed = [](const std::string& vp_Text) {
+    std::vector<u8> b(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
+    u8* p = b.data() + sizeof(t_MsgHeader);
+    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
+    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(b.size())));
+    std::memcpy(static_cast<void*>(m), b.data(), b.size());
+    m->v_Length = static_cast<u16>(b.size());
+    m->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  };
+  struct Name {
+    const char *typed, *shown;
+    u8 images;  // the box's pictures afterwards
+    const t_mcc* then;
+  };
+  for (const Name& n : {Name{"   ", "Enter name", 0, mcc_sms_enter_new_name},
+                        Name{"a/b", "Not allowed", 0, mcc_sms_enter_new_name},
+                        Name{"sun", "Saved", 1, mcc_sms_disp_image},
+                        Name{"sun", "Already Exist", 1, mcc_sms_enter_new_name}}) {
+    SCOPED_TRACE(n.typed);
+    if (WaitsIn(mcc_sms_disp_image)) Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_sms_enter_new_name));
+    Typed(n.typed);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Shown(), n.shown);
+    ReportTimesOut();
+    EXPECT_EQ(gv_NbImage, n.images);
+    EXPECT_TRUE(WaitsIn(n.then));
+  }
+  EXPECT_STREQ(UserImageList[gv_DspImageList[0]].name, "sun");
+  Typed("x");
+  Press(LK_K_RSOFT);  // the name editor left: the object again
+  ASSERT_TRUE(WaitsIn(mcc_sms_disp_image));
+
+  // The melody: its place, its level up, saved as an iMelody.
+  Press(LK_K_RIGHT);
+  ASSERT_TRUE(WaitsIn(mcc_sms_extracted_melody_keys));
+  EXPECT_STREQ(gv_MboxScreenText, "Melody\n2/2");
+  gv_ExtractedMelodyLevel = 2;
+  Press(LK_K_UP);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 3);
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_sms_enter_new_name));
+  Typed("tune");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_EQ(gv_NbMelody, 1);
+  EXPECT_TRUE(WaitsIn(mcc_sms_extracted_melody_keys));
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(Item(7), "Save media") << "back to the options";
+
+  // Written next: "Add media", "Add melody", "My melody" lists it, select
+  // hands it to the engine and the editor comes back.
+  lk5_3DeleteAllStoredMsg();
+  lk2_10init_mmi_root_fsm();
+  lk2_11init_menu_edit_fsm();
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  g_EngineEvents.clear();
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 3);
+  Press(LK_K_DIGIT, 3);
+  Press(LK_K_DIGIT, 2);
+  EXPECT_STREQ(gv_MboxScreenText, ">tune\n");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "");
+  EXPECT_EQ(std::count(g_EngineEvents.begin(), g_EngineEvents.end(), EVT_INSERT_OBJECT), 1);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+
+  // Nothing extracted; a callback URL holds nothing either.
+  lk2_11init_menu_edit_fsm();
+  engine.media.v_Count = 0;
+  Start(mcc_sms_extract_media);
+  EXPECT_EQ(Shown(), "No media");
   gp_bnx_ClientProcessMessage = was;
 }
