@@ -48,7 +48,9 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
     mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[],
     mcc_sms_menu_emoticon_send[];
 extern const t_mcc mcc_sms_disp_image[], mcc_sms_enter_new_name[], mcc_sms_extracted_melody_keys[],
-    mcc_sms_extract_media[];
+    mcc_sms_extract_media[], mcc_sms_menu_add_media[], mcc_sms_menu_add_picture[], mcc_sms_menu_add_animation[],
+    mcc_sms_menu_add_melody[], mcc_mbox_image_options[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options[],
+    mcc_mbox_melody_options_no_send[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -194,7 +196,12 @@ TEST_F(SmsScreens, EveryPlainMenuShowsItsItemsOwnTexts) {
       {"options_outbox_flash", mcc_sms_menu_options_outbox_flash_wren},
       {"transfer_to", mcc_sms_transfer_to},    {"cut_number", mcc_sms_cut_number},
       {"voice_mail", mcc_sms_menu_voice_mail}, {"emoticon", mcc_sms_menu_emoticon},
-      {"emoticon_send", mcc_sms_menu_emoticon_send}};
+      {"emoticon_send", mcc_sms_menu_emoticon_send},
+      {"add_media", mcc_sms_menu_add_media},   {"add_picture", mcc_sms_menu_add_picture},
+      {"add_animation", mcc_sms_menu_add_animation}, {"add_melody", mcc_sms_menu_add_melody},
+      {"mbox_image_options", mcc_mbox_image_options}, {"mbox_image_options_no_send", mcc_mbox_image_options_no_send},
+      {"mbox_melody_options", mcc_mbox_melody_options},
+      {"mbox_melody_options_no_send", mcc_mbox_melody_options_no_send}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -2943,4 +2950,27 @@ TEST_F(SmsStoreOptions, SaveMediaByKeysThenTheSavedMelodyIsInserted) {
   Start(mcc_sms_extract_media);
   EXPECT_EQ(Shown(), "No media");
   gp_bnx_ClientProcessMessage = was;
+}
+
+// The box opened from the browser (the multimedia module's condition 90):
+// its options have no "Send".
+TEST_F(SmsScreens, MediaBoxOptionsFromTheBrowserOfferNoSend) {
+  struct Case {
+    const t_mcc* options;
+    u8 browser, items;
+    const char* first;
+  };
+  for (const Case& c : {Case{mcc_mbox_image_options, 0, 5, "Send"}, Case{mcc_mbox_image_options, 1, 4, "Set as wallpaper"},
+                        Case{mcc_mbox_melody_options, 0, 5, "Send"},
+                        Case{mcc_mbox_melody_options, 1, 4, "Set as ring tone"}}) {
+    SCOPED_TRACE(c.first);
+    gv_BrowserActivated = c.browser;
+    Start(c.options);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_EQ(MaxItemMenu, c.items);
+    EXPECT_EQ(std::string(MenuString[0]), c.first);
+    EXPECT_EQ(std::string(MenuString[c.items - 1]), "Properties");
+    lk2_11init_menu_edit_fsm();
+  }
+  gv_BrowserActivated = 0;
 }
