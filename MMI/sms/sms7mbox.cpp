@@ -254,6 +254,48 @@ void PropertiesScreen() {
   DrawFrame(lk_get_text(TX_MBOX_PROPERTIES), SK_SMS_OK, SK_SMS_BACK);
 }
 
+// The box's items of the extracted object's kind, the one to overwrite
+// marked (ga_MboxDynSelectedIndex).
+const char* LocationName(u16 i) {
+  const bool vl_Melody = ObjectType == SMS_MEDIA_MELODY;
+  if (i >= (vl_Melody ? gv_NbMelody : gv_NbImage) || i >= MBOX_IMAGE_SLOTS) return nullptr;
+  const u16 s = vl_Melody ? gv_DspMelodyList[i] : gv_DspImageList[i];
+  if (s >= MBOX_IMAGE_SLOTS) return nullptr;
+  const char* n = vl_Melody ? UserMelodyList[s].name : UserImageList[s].name;
+  return n[0] == 0 ? k_NoName : n;
+}
+u16 LocationCount() {
+  return std::min<u16>(ObjectType == SMS_MEDIA_MELODY ? gv_NbMelody : gv_NbImage, MBOX_IMAGE_SLOTS);
+}
+void LocationScreen() {
+  u16 l = ga_MboxDynSelectedIndex;
+  ListScreen(ObjectType == SMS_MEDIA_MELODY ? TX_SMS_MELODY_LOCATION : TX_SMS_IMAGE_LOCATION, LocationName,
+             LocationCount(), l);
+  ga_MboxDynSelectedIndex = static_cast<u8>(l);
+}
+// The extracted melody (it plays meanwhile): its position among the
+// extractable objects, "Save" and "Back".
+void ExtractedMelodyScreen() {
+  u16 n = 0, k = 0;
+  for (u8 i = 0; i < gv_ExtractAllMedia.v_Count && i < SMS_MEDIA_MAX; ++i) {
+    const t_sms_ExtractedObject& o = gv_ExtractAllMedia.a_Object[i];
+    const u8 t = o.p_Data == nullptr || o.v_Length == 0 ? u8{0} : o.p_Data[0];
+    if (t == SMS_MEDIA_NONE || t == SMS_MEDIA_SKIP_1 || t == SMS_MEDIA_SKIP_2) continue;
+    if (i < gv_ExtractedObjectCurrentIndex) ++k;
+    ++n;
+  }
+  std::snprintf(gv_MboxScreenText, sizeof gv_MboxScreenText, "%s\n%u/%u", lk_get_text(TX_SMS_MELODY_OBJECT),
+                static_cast<unsigned>(k + 1), static_cast<unsigned>(n));
+  DrawFrame(lk_get_text(TX_MBOX_SELECT_CONTENT), SK_SMS_SAVE, SK_SMS_BACK);
+}
+u16 s_PresetLine;
+char s_PresetName[24];
+const char* PresetMelodyName(u16 i) {
+  if (i >= SMS_PRESET_MELODIES) return nullptr;
+  std::snprintf(s_PresetName, sizeof s_PresetName, "%s %u", lk_get_text(TX_SMS_SOUND), static_cast<unsigned>(i + 1));
+  return s_PresetName;
+}
+
 void Screen(u16 vp_Which, u16 vp_Text) {
   switch (vp_Which) {
     case MBOX_SCR_IMAGES:
@@ -270,6 +312,16 @@ void Screen(u16 vp_Which, u16 vp_Text) {
       DrawFrame(lk_get_text(TX_SMS_CONFIRM), SK_SMS_YES, SK_SMS_NO);
       break;
     case MBOX_SCR_PROPERTIES: PropertiesScreen(); break;
+    case MBOX_SCR_LOCATION:
+      if (vp_Text == 1) ga_MboxDynSelectedIndex = 0;  // from the first
+      LocationScreen();
+      break;
+    case MBOX_SCR_EXTRACTED_MELODY: ExtractedMelodyScreen(); break;
+    case MBOX_SCR_PRESET_MELODIES:
+      if (vp_Text == 1) s_PresetLine = 0;
+      ListScreen(TX_SMS_PRESET_MELODY, PresetMelodyName, SMS_PRESET_MELODIES, s_PresetLine);
+      gv_SmsPresetMelodyIndex = static_cast<u8>(s_PresetLine);
+      break;
     default: break;
   }
 }
@@ -654,9 +706,16 @@ bool sms7_MboxTask(u16 vp_Code, u16 v, u16 v2) {
     case TASK_SMS_PLAY_MY_MELODY: MyMelodies(v); break;
     case TASK_SMS_CRETE_LIST: CreateDynList(static_cast<u8>(v)); break;
     case TASK_MBOX_LIST_MOVE:
-      if (v <= MBOX_MOVE_IMAGE_DOWN)
+      if (v <= MBOX_MOVE_IMAGE_DOWN) {
         Move(gv_ImageListIndex, static_cast<u16>(gv_NbImage + gv_NbMMSImage), v == MBOX_MOVE_IMAGE_DOWN);
-      else
+      } else if (v == MBOX_MOVE_LOCATION_UP || v == MBOX_MOVE_LOCATION_DOWN) {
+        u16 l = ga_MboxDynSelectedIndex;
+        Move(l, LocationCount(), v == MBOX_MOVE_LOCATION_DOWN);
+        ga_MboxDynSelectedIndex = static_cast<u8>(l);
+      } else if (v == MBOX_MOVE_PRESET_UP || v == MBOX_MOVE_PRESET_DOWN) {
+        Move(s_PresetLine, SMS_PRESET_MELODIES, v == MBOX_MOVE_PRESET_DOWN);
+        gv_SmsPresetMelodyIndex = static_cast<u8>(s_PresetLine);
+      } else
         Move(gv_MboxMelIndex, static_cast<u16>(gv_NbMelody + gv_NbMMSMelody), v == MBOX_MOVE_SOUND_DOWN);
       break;
     default: return false;

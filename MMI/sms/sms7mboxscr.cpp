@@ -35,9 +35,12 @@ extern const t_mcc mcc_mbox_menu[], mcc_mbox_image[], mcc_mbox_downloaded_image[
     mcc_mbox_delete_all_image_q[], mcc_mbox_delete_all_image_go[], mcc_mbox_delete_all_sound[],
     mcc_mbox_delete_all_sound_q[], mcc_mbox_delete_all_sound_go[], mcc_mbox_delete_all_sound_loop[],
     mcc_mbox_delete_all_sound_end[], mcc_mbox_used_not_deleted[], mcc_mbox_except_ringtone[],
-    mcc_mbox_all_deleted[];
+    mcc_mbox_all_deleted[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options_no_send[];
 
 namespace {
+// The multimedia module's condition: the box was opened from the browser
+// (its items are then not sent).
+enum : u16 { MMS_IF_BROWSER_ACTIVATED = 90 };
 // Kinds of the name codes (60, 61, 123).
 enum : u16 { KIND_IMAGE = 2, KIND_MELODY = 4 };
 // The name editor.
@@ -121,9 +124,18 @@ SMS_SCRIPT(mcc_mbox_image_next) = {Task(TASK_ANI_GIF_CODEC_DEALLOC), Task(TASK_M
 SMS_SCRIPT(mcc_mbox_image_view_back) = {Task(TASK_ANI_GIF_CODEC_DEALLOC), Transf(mcc_mbox_image_list)};
 
 SMS_SCRIPT(mcc_mbox_image_options) = {
+    IfOf(SG_MMS, MMS_IF_BROWSER_ACTIVATED, 1, mcc_mbox_image_options_no_send),
     Menu(3, 5, TX_MBOX_IMAGE_SEND),
     Item(MCC_NAVIGSA, TX_MBOX_IMAGE_SEND, mcc_mbox_image_send),
     Item(MCC_NAVIGA, TX_MBOX_SET_WALLPAPER, mcc_mbox_image_set_wallpaper),
+    Item(MCC_NAVIGA, TX_MBOX_IMAGE_RENAME, mcc_mbox_image_rename),
+    Item(MCC_NAVIGA, TX_MBOX_IMAGE_DELETE, mcc_mbox_image_delete),
+    Item(MCC_NAVIGEA, TX_MBOX_IMAGE_PROPERTIES, mcc_mbox_image_properties),
+    Transf(mcc_mbox_image_view),
+};
+SMS_SCRIPT(mcc_mbox_image_options_no_send) = {
+    Menu(3, 4, TX_MBOX_SET_WALLPAPER),
+    Item(MCC_NAVIGSA, TX_MBOX_SET_WALLPAPER, mcc_mbox_image_set_wallpaper),
     Item(MCC_NAVIGA, TX_MBOX_IMAGE_RENAME, mcc_mbox_image_rename),
     Item(MCC_NAVIGA, TX_MBOX_IMAGE_DELETE, mcc_mbox_image_delete),
     Item(MCC_NAVIGEA, TX_MBOX_IMAGE_PROPERTIES, mcc_mbox_image_properties),
@@ -319,9 +331,18 @@ SMS_SCRIPT(mcc_mbox_melody_options_before) = {
     Transf(mcc_mbox_melody_options),
 };
 SMS_SCRIPT(mcc_mbox_melody_options) = {
+    IfOf(SG_MMS, MMS_IF_BROWSER_ACTIVATED, 1, mcc_mbox_melody_options_no_send),
     Menu(3, 5, TX_MBOX_SOUND_SEND),
     Item(MCC_NAVIGSA, TX_MBOX_SOUND_SEND, mcc_mbox_melody_send),
     Item(MCC_NAVIGA, TX_MBOX_SET_RINGTONE, mcc_mbox_melody_set_ringtone),
+    Item(MCC_NAVIGA, TX_MBOX_SOUND_RENAME, mcc_mbox_melody_rename),
+    Item(MCC_NAVIGA, TX_MBOX_SOUND_DELETE, mcc_mbox_melody_delete),
+    Item(MCC_NAVIGEA, TX_MBOX_SOUND_PROPERTIES, mcc_mbox_melody_properties),
+    Transf(mcc_mbox_melody_list),
+};
+SMS_SCRIPT(mcc_mbox_melody_options_no_send) = {
+    Menu(3, 4, TX_MBOX_SET_RINGTONE),
+    Item(MCC_NAVIGSA, TX_MBOX_SET_RINGTONE, mcc_mbox_melody_set_ringtone),
     Item(MCC_NAVIGA, TX_MBOX_SOUND_RENAME, mcc_mbox_melody_rename),
     Item(MCC_NAVIGA, TX_MBOX_SOUND_DELETE, mcc_mbox_melody_delete),
     Item(MCC_NAVIGEA, TX_MBOX_SOUND_PROPERTIES, mcc_mbox_melody_properties),

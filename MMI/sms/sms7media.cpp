@@ -8,6 +8,7 @@
 
 #include "hfda.h"
 #include "lk5popup.h"
+#include "melody.h"
 #include "look.h"
 #include "sms7media.h"
 #include "tfsapp.h"
@@ -18,6 +19,7 @@ u8 ObjectType, gv_ExtractedObjectCurrentIndex, gv_ExtractedObjectRealIndex, gv_E
 u8 gv_NbMMSMelody, NbUsedImg, NbUsedMel;
 u8 ga_MboxDynSelectedIndex, Flag_DeleteAll, gv_MelodyDeleteAllFlag, gv_AvailFile, gv_flagCheckAmrFileExist,
     gv_MboxUserData, gv_SmsObjectType;
+u8 gv_SmsPresetMelodyIndex, gv_SmsInsertFailed;
 
 namespace {
 
@@ -114,6 +116,19 @@ void PlayExtracted() {
   if (ObjectType == SMS_MEDIA_MELODY) Mbox_PlayExtractMelody(true);
 }
 
+// An object into the message being written: a predefined sound, or the
+// user's EMS melody at the EMS position (sms7insert.cpp). The device layer
+// builds no picture or animation objects here: those insertions fail.
+void InsertObject(u16 vp_Source) {
+  bool ok = false;
+  if (vp_Source == SMS_INSERT_PRESET_MELODY)
+    ok = gv_SmsPresetMelodyIndex < SMS_PRESET_MELODIES && sms7_InsertMelody(true, gv_SmsPresetMelodyIndex);
+  else if (vp_Source == SMS_INSERT_MY_MELODY)
+    ok = gv_MboxEmsIndex < NbEmsMelody && gv_MboxEmsIndex < MBOX_MELODY_SLOTS &&
+         sms7_InsertMelody(false, static_cast<u8>(EmsMelodyList[gv_MboxEmsIndex]));
+  gv_SmsInsertFailed = ok ? 0 : 1;
+}
+
 }  // namespace
 
 bool sms7_MediaIf(u16 vp_Code, u16 v, bool* pp_Answer) {
@@ -164,6 +179,8 @@ bool sms7_MediaIf(u16 vp_Code, u16 v, bool* pp_Answer) {
     case IF_CHECK_MMSSOUND_FILE_EXIST:
     case IF_CHECK_AMR_FILE_EXIST: r = gv_flagCheckAmrFileExist == v; break;
     case IF_MBOX_FILE_ERR: r = gv_AvailFile != 0; break;
+    case IF_SMS_QUIET_MODE: r = mmi_quiet_mode_onoff != 0; break;
+    case IF_SMS_INSERT_FAILED: r = gv_SmsInsertFailed != 0; break;
     case IF_MBOX_USED: {
       const u32 w = RingWord();
       const u8 vl_Ring = static_cast<u8>(gv_selected_line == 1 ? (w >> 20) & 0x3F : (w >> 26) & 0x3F);
@@ -210,6 +227,11 @@ bool sms7_MediaTask(u16 vp_Code, u16 v, u16 v2) {
     case TASK_MBOX_DELETE_SOUND_MEMORY_CHECK: Flag_DeleteAll = 2; break;
     case TAKS_MMS_DELETE_ALL_WAIT_TIMER: lk3_7WriteVariable(v); break;
     case TASK_MBOX_CONTROL_MEMORY_FULL_ICON: sms2_63ControlMemoryFullIcon(); break;
+    case TASK_SMS_INSERT_OBJECT: InsertObject(v); break;
+    case TASK_SMS_MEDIA_SOUND:
+      if (v == SMS_SOUND_STOP) hmel1_21SendStopMessage(0, 0);
+      if (v == SMS_SOUND_QUIET_OFF) Set_SilentMOdeOnOff(0);
+      break;
     default: return sms7_MboxTask(vp_Code, v, v2);
   }
   return true;
@@ -239,4 +261,5 @@ void sms7_ResetMedia() {
   gv_MboxMelIndex = gv_ImageListIndex = 0;
   gv_MelodyDeleteAllFlag = gv_AvailFile = gv_flagCheckAmrFileExist = gv_MboxUserData = gv_MboxWallpaperMode = 0;
   gv_SmsObjectType = 0;
+  gv_SmsPresetMelodyIndex = gv_SmsInsertFailed = 0;
 }

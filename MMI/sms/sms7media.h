@@ -52,9 +52,29 @@ enum : u16 {
 // parameter) and a list line moved (TASK_MBOX_LIST_MOVE).
 // TASK_MBOX_MELODY_AS_RINGTONE: the selected box melody as ring tone.
 enum : u16 { TASK_MBOX_SCREEN = 242, TASK_MBOX_LIST_MOVE = 243, TASK_MBOX_MELODY_AS_RINGTONE = 244 };
+// The media road's screens: the box's items of the extracted object's
+// kind to choose the one overwritten (a full box), the extracted melody,
+// the preset melodies.
 enum : u16 { MBOX_SCR_IMAGES = 0, MBOX_SCR_SOUNDS = 1, MBOX_SCR_VIEW = 2, MBOX_SCR_QUESTION = 3,
-             MBOX_SCR_PROPERTIES = 4 };
-enum : u16 { MBOX_MOVE_IMAGE_UP = 0, MBOX_MOVE_IMAGE_DOWN = 1, MBOX_MOVE_SOUND_UP = 2, MBOX_MOVE_SOUND_DOWN = 3 };
+             MBOX_SCR_PROPERTIES = 4, MBOX_SCR_LOCATION = 5, MBOX_SCR_EXTRACTED_MELODY = 6,
+             MBOX_SCR_PRESET_MELODIES = 7 };
+enum : u16 { MBOX_MOVE_IMAGE_UP = 0, MBOX_MOVE_IMAGE_DOWN = 1, MBOX_MOVE_SOUND_UP = 2, MBOX_MOVE_SOUND_DOWN = 3,
+             MBOX_MOVE_LOCATION_UP = 4, MBOX_MOVE_LOCATION_DOWN = 5, MBOX_MOVE_PRESET_UP = 6,
+             MBOX_MOVE_PRESET_DOWN = 7 };
+// The module's own codes of the media road: quiet mode is on; the last
+// insertion into the message failed; an object inserted (by its source);
+// the melody playing stopped, or quiet mode switched off.
+enum : u16 { IF_SMS_QUIET_MODE = 260, IF_SMS_INSERT_FAILED = 261 };
+enum : u16 { TASK_SMS_INSERT_OBJECT = 260, TASK_SMS_MEDIA_SOUND = 261 };
+enum : u16 { SMS_INSERT_PRESET_OBJECT = 0, SMS_INSERT_MY_OBJECT = 1, SMS_INSERT_PRESET_MELODY = 2,
+             SMS_INSERT_MY_MELODY = 3 };
+enum : u16 { SMS_SOUND_STOP = 0, SMS_SOUND_QUIET_OFF = 1 };
+// A predefined sound (or the box's melody in that slot) into the message
+// being written; false when it was not built or the engine refused it.
+bool sms7_InsertMelody(bool vp_Predefined, u8 vp_Index);
+// The predefined sounds offered, the one chosen; the last insertion failed.
+enum : u8 { SMS_PRESET_MELODIES = 10 };
+extern u8 gv_SmsPresetMelodyIndex, gv_SmsInsertFailed;
 // Texts of the media-box screens.
 enum : u16 {
   TX_MBOX_MEDIA_BOX = 2680, TX_MBOX_IMAGES, TX_MBOX_SOUNDS, TX_MBOX_DELETE_ALL,
@@ -65,6 +85,11 @@ enum : u16 {
   TX_MBOX_EXCEPT_RINGTONE, TX_MBOX_FORMAT_NOT_SUPPORTED,
   TX_MBOX_WALLPAPER_Q = 2740, TX_MBOX_RINGTONE_Q, TX_MBOX_NOT_SUPPORTED,
   TX_MBOX_SELECT_CONTENT = 2991, TX_MBOX_MY_MELODIES = 2992,
+  // The media road's menus (each its block), reports and lists.
+  TX_SMS_ADD_PICTURE = 3040, TX_SMS_ADD_ANIMATION, TX_SMS_ADD_MELODY, TX_SMS_PRESET_PICTURE, TX_SMS_MY_PICTURE,
+  TX_SMS_PRESET_ANIMATION, TX_SMS_MY_ANIMATION, TX_SMS_PRESET_MELODY, TX_SMS_MY_MELODY, TX_SMS_CANT_INSERT,
+  TX_SMS_QUIET_OFF_Q, TX_SMS_QUIET_ON, TX_SMS_NO_MEDIA, TX_SMS_CANT_EXTRACT, TX_SMS_IMAGE_LOCATION,
+  TX_SMS_MELODY_LOCATION, TX_SMS_MELODY_OBJECT, TX_SMS_SOUND, TX_SMS_IN_USE,
   TX_MBOX_RENAME = TX_MBOX_IMAGE_RENAME, TX_MBOX_PROPERTIES = TX_MBOX_IMAGE_PROPERTIES,
   TX_MBOX_CHANGED = 878, TX_MBOX_ALREADY_EXIST = 2357, TX_MBOX_ENTER_NAME = 2710, TX_MBOX_NOT_AVAILABLE = 2754,
 };

@@ -7,7 +7,7 @@
 
 using namespace smsscr;
 
-extern const t_mcc mcc_call_mo_setup[], mcc_sms_text_editor[];
+extern const t_mcc mcc_call_mo_setup[], mcc_sms_text_editor[], mcc_sms_extract_media[];
 extern const t_mcc mcc_sms_present_ebuf2_getkey[], mcc_sms_exit[], mcc_sms_reply[], mcc_sms_reply_delete[],
     mcc_sms_forward[], mcc_sms_delete_sure[], mcc_sms_call_back[], mcc_sms_edit[], mcc_sms_report_please_wait_end[],
     mcc_sms_delete_sim[], mcc_sms_access_text_editor[], mcc_sms_delete_all[], mcc_sms_set_del_all_menu[];
@@ -41,7 +41,6 @@ SMS_SCRIPT(mcc_sms_menu_options_outbox_select) = {
     If(IF_SMS_MENU_OPTIONS_INBOX_FLASH, 1, mcc_sms_menu_options_outbox_flash_wren),
     Transf(mcc_sms_menu_options_outbox),
 };
-// "Save media" waits for the media extraction's screens.
 SMS_SCRIPT(mcc_sms_menu_options_inbox_wren) = {
     SmsMenu(3, 8, TX_SMS_INOPT_REPLY),
     Item(MCC_NAVIGSA, TX_SMS_INOPT_REPLY, mcc_sms_reply),
@@ -51,7 +50,7 @@ SMS_SCRIPT(mcc_sms_menu_options_inbox_wren) = {
     Item(MCC_NAVIGA, TX_SMS_INOPT_CALL_BACK, mcc_sms_call_back),
     Item(MCC_NAVIGA, TX_SMS_INOPT_TRANSFER, mcc_sms_transfer_sure),
     Item(MCC_NAVIGA, TX_SMS_INOPT_CUT, mcc_sms_cut_address_list),
-    Item(MCC_NAVIGEA, TX_SMS_INOPT_SAVE_MEDIA, nullptr),
+    Item(MCC_NAVIGEA, TX_SMS_INOPT_SAVE_MEDIA, mcc_sms_extract_media),
     Transf(mcc_sms_present_ebuf2_getkey),
 };
 SMS_SCRIPT(mcc_sms_menu_options_inbox_flash_wren) = {
@@ -64,7 +63,7 @@ SMS_SCRIPT(mcc_sms_menu_options_inbox_flash_wren) = {
     Item(MCC_NAVIGA, TX_SMS_INLOCK_TRANSFER, mcc_sms_transfer_sure),
     Item(MCC_NAVIGA, TX_SMS_INLOCK_CUT, mcc_sms_cut_address_list),
     Item(MCC_NAVIGA, TX_SMS_INLOCK_PROTECTION, mcc_sms_lock),
-    Item(MCC_NAVIGEA, TX_SMS_INLOCK_SAVE_MEDIA, nullptr),
+    Item(MCC_NAVIGEA, TX_SMS_INLOCK_SAVE_MEDIA, mcc_sms_extract_media),
     Transf(mcc_sms_present_ebuf2_getkey),
 };
 // The last item reads "Transfer" with its destination (the framework's).

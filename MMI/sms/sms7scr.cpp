@@ -209,12 +209,13 @@ SMS_SCRIPT(mcc_sms_exit_end_key) = {
 SMS_SCRIPT(mcc_sms_save_end_key) = {Transf(mcc_sms_save)};
 
 extern const t_mcc mcc_sms_menu_insert_phonebook[], mcc_dir_total_search_name_privacy[],
-    mcc_sms_preset_msg_list_for_insert[], mcc_sms_option_add_emoticon[], mcc_sms_text_style_check_last_tpdu[];
+    mcc_sms_preset_msg_list_for_insert[], mcc_sms_option_add_emoticon[], mcc_sms_text_style_check_last_tpdu[],
+    mcc_sms_menu_add_media[];
 SMS_SCRIPT(mcc_sms_send_options) = {
     Menu(3, 7, TX_SMS_SEND),
     Item(MCC_NAVIGSA, TX_SMS_SEND, mcc_sms_phone_number_editor),
     Item(MCC_NAVIGA, TX_SMS_TEXT, mcc_sms_text_style_check_last_tpdu),
-    Item(MCC_NAVIGA, TX_SMS_ADD_MEDIA, nullptr),
+    Item(MCC_NAVIGA, TX_SMS_ADD_MEDIA, mcc_sms_menu_add_media),
     Item(MCC_NAVIGA, TX_SMS_ADD_EMOTICON, mcc_sms_option_add_emoticon),
     Item(MCC_NAVIGA, TX_SMS_ADD_FROM_PB, mcc_sms_menu_insert_phonebook),
     Item(MCC_NAVIGA, TX_SMS_PRESET, mcc_sms_preset_msg_list_for_insert),

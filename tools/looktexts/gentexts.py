@@ -647,6 +647,27 @@ TEXTS = {
     # The objects taken out of a message, the user's EMS melodies
     2991: ("Select content", "选择内容"),
     2992: ("My melodies", "我的铃声"),
+    # The editor's "Add media" menus (each its block), the object browsers'
+    # reports, the quiet-mode question, "Save media" and its location lists.
+    3040: ("Add picture", "添加图片"),
+    3041: ("Add animation", "添加动画"),
+    3042: ("Add melody", "添加铃声"),
+    3043: ("Preset picture", "预设图片"),
+    3044: ("My picture", "我的图片"),
+    3045: ("Preset animation", "预设动画"),
+    3046: ("My animation", "我的动画"),
+    3047: ("Preset melody", "预设铃声"),
+    3048: ("My melody", "我的铃声"),
+    3049: ("Can't insert object", "无法插入对象"),
+    3050: ("Deactivate silent mode first?", "先关闭静音模式?"),
+    3051: ("Silent mode activated", "静音模式已开启"),
+    3052: ("No media", "无媒体"),
+    3053: ("Can't extract", "无法提取"),
+    3054: ("Image location", "图片位置"),
+    3055: ("Melody location", "铃声位置"),
+    3056: ("Melody", "铃声"),
+    3057: ("Sound", "声音"),
+    3058: ("In use", "使用中"),
     # Received and outbox message options
     2743: ("Reply", "回复"),
     2744: ("Reply and delete", "回复并删除"),

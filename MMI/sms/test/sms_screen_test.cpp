@@ -4,6 +4,7 @@
 // the composed message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "hostnor.h"
 #include "lk4ind.h"
 #include "rtkpool.h"
+#include "mboxextract.h"
+#include "tfsapp.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
     mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_msg_mem_stutus[], mcc_sms_send_options[];
@@ -44,6 +47,10 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
     mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
     mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[],
     mcc_sms_menu_emoticon_send[];
+extern const t_mcc mcc_sms_disp_image[], mcc_sms_enter_new_name[], mcc_sms_extracted_melody_keys[],
+    mcc_sms_extract_media[], mcc_sms_menu_add_media[], mcc_sms_menu_add_picture[], mcc_sms_menu_add_animation[],
+    mcc_sms_menu_add_melody[], mcc_mbox_image_options[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options[],
+    mcc_mbox_melody_options_no_send[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -189,7 +196,12 @@ TEST_F(SmsScreens, EveryPlainMenuShowsItsItemsOwnTexts) {
       {"options_outbox_flash", mcc_sms_menu_options_outbox_flash_wren},
       {"transfer_to", mcc_sms_transfer_to},    {"cut_number", mcc_sms_cut_number},
       {"voice_mail", mcc_sms_menu_voice_mail}, {"emoticon", mcc_sms_menu_emoticon},
-      {"emoticon_send", mcc_sms_menu_emoticon_send}};
+      {"emoticon_send", mcc_sms_menu_emoticon_send},
+      {"add_media", mcc_sms_menu_add_media},   {"add_picture", mcc_sms_menu_add_picture},
+      {"add_animation", mcc_sms_menu_add_animation}, {"add_melody", mcc_sms_menu_add_melody},
+      {"mbox_image_options", mcc_mbox_image_options}, {"mbox_image_options_no_send", mcc_mbox_image_options_no_send},
+      {"mbox_melody_options", mcc_mbox_melody_options},
+      {"mbox_melody_options_no_send", mcc_mbox_melody_options_no_send}};
   for (const auto& [name, script] : menus) {
     const t_mcc* head = script;
     while (head->v_ctrl_code != MCC_MENU) ++head;
@@ -2743,4 +2755,222 @@ TEST_F(SmsScreens, PresetMessagesAreEditedSentAndDeleted) {
   Press(LK_K_RSOFT);
   EXPECT_FALSE(WaitsIn(mcc_sms_preset_msg_keys)) << "back leaves the list";
   gp_bnx_ClientProcessMessage = was;
+}
+
+namespace {
+
+// The engine events the module posts.
+std::vector<u16> g_EngineEvents;
+s8 RecordEvent(u16 e, u32, void*) {
+  g_EngineEvents.push_back(e);
+  return 0;
+}
+enum : u16 { EVT_INSERT_OBJECT = 29 };
+struct Key {
+  u8 key, digit;
+};
+
+}  // namespace
+
+// "Add media" from the editor's options, road by road: the menus' items,
+// the browsers' keys, the reports, what reached the engine, where the
+// road ends.
+TEST_F(SmsScreens, AddMediaRoadsByKeys) {
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordEvent;
+  const Key D1{LK_K_DIGIT, 1}, D2{LK_K_DIGIT, 2}, D3{LK_K_DIGIT, 3}, OK{LK_K_LSOFT, 0}, BACK{LK_K_RSOFT, 0},
+      LEFT{LK_K_LEFT, 0}, RIGHT{LK_K_RIGHT, 0}, DOWN{LK_K_DOWN, 0};
+  struct Row {
+    const char* name;
+    std::vector<Key> keys;
+    u8 quiet;
+    const char* shown;   // the report at the end ("" none)
+    const char* screen;  // the module's screen text holds it ("" not checked)
+    size_t inserts;      // insert events the engine got
+    const t_mcc* waits;  // where the road waits afterwards (the report gone)
+    u8 preset_index;     // the preset object shown, or 255
+    u8 quiet_after;
+  };
+  const Row k_Rows[] = {
+      {"preset melody, the second", {D3, D3, D1, DOWN, OK}, 0, "", "", 1, mcc_sms_text_editor, 255, 0},
+      {"preset melody list", {D3, D3, D1, DOWN}, 0, "", ">Sound 2\n", 0, nullptr, 255, 0},
+      {"preset picture: none to insert", {D3, D1, D1, RIGHT, RIGHT, LEFT, OK}, 0, "Can't insert object", "", 0,
+       mcc_sms_text_editor, 1, 0},
+      {"preset animation back to its menu", {D3, D2, D1, LEFT, BACK}, 0, "", "", 0, nullptr, 24, 0},
+      {"my pictures: none", {D3, D1, D2}, 0, "Empty", "", 0, nullptr, 255, 0},
+      {"my animations: none", {D3, D2, D2}, 0, "Empty", "", 0, nullptr, 255, 0},
+      {"my melodies in quiet mode", {D3, D3, D2}, 1, "", "Deactivate silent mode first?", 0, nullptr, 255, 1},
+      {"quiet mode kept", {D3, D3, D2, BACK}, 1, "Silent mode activated", "", 0, nullptr, 255, 1},
+      {"quiet mode off, then the list", {D3, D3, D2, OK}, 1, "Empty", "", 0, nullptr, 255, 0},
+  };
+  for (const Row& r : k_Rows) {
+    SCOPED_TRACE(r.name);
+    g_EngineEvents.clear();
+    gv_SmsPresetObjectIndex = 0;
+    mmi_quiet_mode_onoff = r.quiet;
+    gv_MboxScreenText[0] = 0;
+    ReportStr = nullptr;
+    Start(mcc_sms_send_options);
+    for (const Key& k : r.keys) Press(k.key, k.digit);
+    EXPECT_EQ(Shown(), r.shown);
+    if (*r.screen != 0) {
+      EXPECT_NE(std::string(gv_MboxScreenText).find(r.screen), std::string::npos) << gv_MboxScreenText;
+    }
+    size_t n = 0;
+    for (u16 e : g_EngineEvents) n += e == EVT_INSERT_OBJECT ? 1 : 0;
+    EXPECT_EQ(n, r.inserts);
+    if (r.preset_index != 255) {
+      EXPECT_EQ(gv_SmsPresetObjectIndex, r.preset_index);
+    }
+    EXPECT_EQ(mmi_quiet_mode_onoff, r.quiet_after);
+    if (*r.shown != 0) ReportTimesOut();
+    if (r.waits != nullptr) {
+      EXPECT_TRUE(WaitsIn(r.waits));
+    }
+    lk5_3DeleteAllStoredMsg();
+    lk_DestroyConfirmText();
+    lk2_10init_mmi_root_fsm();
+    lk2_11init_menu_edit_fsm();
+    gs_look.v_State = MMI_STATE_OPERATIONAL;
+  }
+  // The menus are their blocks' texts.
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 3);
+  ASSERT_EQ(MaxItemMenu, 3);
+  EXPECT_EQ(std::string(MenuString[0]), "Add picture");
+  EXPECT_EQ(std::string(MenuString[2]), "Add melody");
+  Press(LK_K_DIGIT, 2);
+  ASSERT_EQ(MaxItemMenu, 2);
+  EXPECT_EQ(std::string(MenuString[0]), "Preset animation");
+  EXPECT_EQ(std::string(MenuString[1]), "My animation");
+  lk2_11init_menu_edit_fsm();
+  mmi_quiet_mode_onoff = 0;
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// "Save media" by keys on a mounted store: the first extracted object
+// shown, the typed names checked (a table), a picture and then a melody
+// saved into the box, the melody's volume; that melody then offered by
+// "Add media" and handed to the engine; a message without objects.
+TEST_F(SmsStoreOptions, SaveMediaByKeysThenTheSavedMelodyIsInserted) {
+  TFFS_101TFFSMakeBaseTFFSDir();
+  mbox0_0init();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordEvent;
+  static const u8 k_Kinds[] = {SMS_MEDIA_PICTURE, SMS_MEDIA_MELODY};
+  engine.media.v_Count = 2;
+  for (u8 i = 0; i < 2; ++i) engine.media.a_Object[i] = {&k_Kinds[i], 1};
+  static u8 pic[32] = {0x80, 0x01};
+  ASSERT_TRUE(TestExtractPicture(16, 16, pic, sizeof pic));
+  static const u8 k_Tune[] = "BEGIN:IMELODY\r\nBEAT:120\r\nMELODY:c2d2e2\r\nEND:IMELODY\r\n";
+  ASSERT_TRUE(TestExtractMelody(2, k_Tune, sizeof k_Tune - 1));
+  SimInbox(1, "1001");
+  OpenOptions(SMS_LIST_INBOX);
+  EXPECT_EQ(Item(7), "Save media");
+  Press(LK_K_DIGIT, 8);
+  ASSERT_TRUE(WaitsIn(mcc_sms_disp_image));
+  EXPECT_STREQ(gs_MboxView.a_Title, "Select content");
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/2");
+  auto Typed = [](const std::string& vp_Text) {
+    std::vector<u8> b(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
+    u8* p = b.data() + sizeof(t_MsgHeader);
+    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
+    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(b.size())));
+    std::memcpy(static_cast<void*>(m), b.data(), b.size());
+    m->v_Length = static_cast<u16>(b.size());
+    m->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  };
+  struct Name {
+    const char *typed, *shown;
+    u8 images;  // the box's pictures afterwards
+    const t_mcc* then;
+  };
+  for (const Name& n : {Name{"   ", "Enter name", 0, mcc_sms_enter_new_name},
+                        Name{"a/b", "Not allowed", 0, mcc_sms_enter_new_name},
+                        Name{"sun", "Saved", 1, mcc_sms_disp_image},
+                        Name{"sun", "Already Exist", 1, mcc_sms_enter_new_name}}) {
+    SCOPED_TRACE(n.typed);
+    if (WaitsIn(mcc_sms_disp_image)) Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_sms_enter_new_name));
+    Typed(n.typed);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Shown(), n.shown);
+    ReportTimesOut();
+    EXPECT_EQ(gv_NbImage, n.images);
+    EXPECT_TRUE(WaitsIn(n.then));
+  }
+  EXPECT_STREQ(UserImageList[gv_DspImageList[0]].name, "sun");
+  Typed("x");
+  Press(LK_K_RSOFT);  // the name editor left: the object again
+  ASSERT_TRUE(WaitsIn(mcc_sms_disp_image));
+
+  // The melody: its place, its level up, saved as an iMelody.
+  Press(LK_K_RIGHT);
+  ASSERT_TRUE(WaitsIn(mcc_sms_extracted_melody_keys));
+  EXPECT_STREQ(gv_MboxScreenText, "Melody\n2/2");
+  gv_ExtractedMelodyLevel = 2;
+  Press(LK_K_UP);
+  EXPECT_EQ(gv_ExtractedMelodyLevel, 3);
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_sms_enter_new_name));
+  Typed("tune");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_EQ(gv_NbMelody, 1);
+  EXPECT_TRUE(WaitsIn(mcc_sms_extracted_melody_keys));
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(Item(7), "Save media") << "back to the options";
+
+  // Written next: "Add media", "Add melody", "My melody" lists it, select
+  // hands it to the engine and the editor comes back.
+  lk5_3DeleteAllStoredMsg();
+  lk2_10init_mmi_root_fsm();
+  lk2_11init_menu_edit_fsm();
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  g_EngineEvents.clear();
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 3);
+  Press(LK_K_DIGIT, 3);
+  Press(LK_K_DIGIT, 2);
+  EXPECT_STREQ(gv_MboxScreenText, ">tune\n");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "");
+  EXPECT_EQ(std::count(g_EngineEvents.begin(), g_EngineEvents.end(), EVT_INSERT_OBJECT), 1);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+
+  // Nothing extracted; a callback URL holds nothing either.
+  lk2_11init_menu_edit_fsm();
+  engine.media.v_Count = 0;
+  Start(mcc_sms_extract_media);
+  EXPECT_EQ(Shown(), "No media");
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// The box opened from the browser (the multimedia module's condition 90):
+// its options have no "Send".
+TEST_F(SmsScreens, MediaBoxOptionsFromTheBrowserOfferNoSend) {
+  struct Case {
+    const t_mcc* options;
+    u8 browser, items;
+    const char* first;
+  };
+  for (const Case& c : {Case{mcc_mbox_image_options, 0, 5, "Send"}, Case{mcc_mbox_image_options, 1, 4, "Set as wallpaper"},
+                        Case{mcc_mbox_melody_options, 0, 5, "Send"},
+                        Case{mcc_mbox_melody_options, 1, 4, "Set as ring tone"}}) {
+    SCOPED_TRACE(c.first);
+    gv_BrowserActivated = c.browser;
+    Start(c.options);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_EQ(MaxItemMenu, c.items);
+    EXPECT_EQ(std::string(MenuString[0]), c.first);
+    EXPECT_EQ(std::string(MenuString[c.items - 1]), "Properties");
+    lk2_11init_menu_edit_fsm();
+  }
+  gv_BrowserActivated = 0;
 }
