@@ -7,6 +7,8 @@
 #include "mms.h"
 #include "mmscut.h"
 #include "mmsdal.h"
+#include "look.h"
+#include "mmsedit.h"
 #include "rtkpool.h"
 
 t_MmsAnimatedGif gv_MmsAnimatedGif;
@@ -54,4 +56,14 @@ u8* ConvertImageToBMP(const u8* pp_Data, u32 vp_Size, u8 vp_Type, u16* pp_Width,
   if (pp_Height != nullptr) *pp_Height = h;
   if (pp_Error != nullptr) *pp_Error = r;
   return ga_GraphicBuffer2;
+}
+
+void mms1_47StopAnimatedGif() {
+  if (!gv_MmsAnimatedGif.v_Started) return;
+  gv_MmsAnimatedGif.v_Started = false;
+  if (gv_MmsAnimatedGif.p_GifImageData != nullptr) RtkReleaseMemory(gv_MmsAnimatedGif.p_GifImageData);
+  gv_MmsAnimatedGif.p_GifImageData = nullptr;
+  mmsdal5_5ImageDeallocate(&gp_ImageCodecInfo, EMtMimeGif);
+  AniGifPlay = false;
+  RtkStopTimer(lk_TimerId(TIMER_MMS_GIF_TIMER));
 }

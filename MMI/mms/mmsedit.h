@@ -1,0 +1,78 @@
+// MMS module: the edit session around the editor model (its start and stop
+// by the way a message is begun, the slide information to and from the
+// engine, a forwarded message's slides, the read-reply text, calls) and the
+// screens the actions draw.
+#pragma once
+
+#include "evmgr.h"  // EV_S_SLIDE_INFO
+#include "mmstask.h"
+
+// ---- Edit session ---------------------------------------------------------------------------------
+
+// Opens a session for gv_MmsEditorMode (the source is the box view's
+// selected header): the model, its subject and recipients, the mode reduced
+// to create, forward or read reply, and the store entry's create request.
+// 0 when a model already exists.
+u8 mms3_0EditScreenStart();
+// Closes it: an unsaved, unsent message's store entry is deleted, the engine
+// told to leave, the model released.
+void mms3_1EditScreenStop();
+u8 mms3_5GetEditPageCurrentItem();
+// The offered slide time of a t_MmsPageEffectDuration index in ms (0: none).
+enum : u8 { MMS_PAGE_EFFECT_TIMING_LIMITLESS = 5 };
+u32 mms3_6GetSlideDuration(u8 vp_Index);
+// The engine's slide information into the current slide (timing and text
+// effect).
+void mms3_7_1SlideInfoToPage(const EV_S_SLIDE_INFO& rp_Info);
+// The current slide's effects (part 0 or 1) and/or timing (part 0 or 2)
+// to the engine.
+void mms3_8SetCurrentSlideInfo(u8 vp_Part);
+// 51,200 less the message plus the current slide's sound and 96 bytes.
+u32 mms3_205MmsGetAvailableSoundSize();
+// A non-zero time replaces a non-zero slide time.
+void mms3_242SetPageDurationUpdate(u8 vp_Seconds);
+// Sound durations are not measured.
+u8 mms3_241GetSoundDuration(u16 vp_Folder, const char* pp_Name, u32 vp_Size);
+// The read-reply text onto the current slide, to the engine as UCS-2.
+void mms3_80InsertReadReplyMessage();
+void mms3_86GeneralInformationPopupFlagInit();
+// Releases picture slots vp_First to vp_Last.
+void mms3_27PictureMemoryFree(u8 vp_First, u8 vp_Last);
+// The store entry's create reply (the new id); the document is created or,
+// for a forward, opened.
+void mms3_EditEntryCreated(u32 vp_MessageId);
+// The first slide of a created document: the new slide, its timing and, for
+// a read reply, the text.
+void mms3_EditDocCreated();
+
+// The session's engine records (no-op free functions: statics).
+struct t_MmsEditContext {
+  EV_S_NEWSLIDE_INFO v_NewSlideObject;
+  EV_S_SLIDE_INFO v_CurrentSlideInfo;
+  EV_S_STRING s_SafeString;
+  UCS2 a_SafeText[MMS_TEXT_MAX + 2];
+  u8 v_SavedEditorMode;
+};
+extern t_MmsEditContext gs_MmsEditContext;
+// Text effect codes and the engine's values.
+enum : u8 { MMS_TEXT_COLOR_BLACK = 0, MMS_TEXT_COLOR_BLUE, MMS_TEXT_COLOR_GREEN, MMS_TEXT_COLOR_RED,
+            MMS_TEXT_COLOR_YELLOW };
+enum : u8 { MMS_TEXT_FORMAT_LEFT = 0x01, MMS_TEXT_FORMAT_RIGHT = 0x02, MMS_TEXT_FORMAT_LARGE = 0x04,
+            MMS_TEXT_FORMAT_SMALL = 0x08, MMS_TEXT_FORMAT_STYLE = 0x40 };
+u16 mms3_TextColour(u8 vp_Color);
+u8 mms3_TextFormat(u8 vp_Size, u8 vp_Style, u8 vp_Align);
+// The new message header of the create request.
+extern MM_S_MESSAGE_HEADER gs_MmsNewMessageHeader;
+void mms3_2InitMessageFields(MM_S_MESSAGE_HEADER* pp_Header);
+// The create request of the store entry (Part of the module's requests).
+void mms2_20MapiMmsctrMMCreateMessageEntryReq(t_MMIEventStruct* pp_Handle, MM_S_MESSAGE_HEADER* pp_Header);
+extern t_MMIEventStruct gs_MmsCreateMsgMMIEventHandle;
+
+// ---- Screens --------------------------------------------------------------------------------------
+
+// The editor screen of gp_MmsEditPage: rows from v_FirstItem, scroll bar,
+// "New [nKB]" arrow title, "Add"/"Options" with the page counter.
+void mms1_0EditScreen();
+// Ends the animated picture: its copy and decoder data released, its timer
+// stopped (nothing while none runs).
+void mms1_47StopAnimatedGif();
