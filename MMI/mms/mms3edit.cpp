@@ -171,7 +171,6 @@ u8 mms3_0EditScreenStart() {
   const u8 vl_Mode = gv_MmsEditorMode;
   if (vl_Mode == MMS_EDITOR_REPLY || vl_Mode == MMS_EDITOR_REPLY_ALL) mms3_66ExtractableMediaMemoryFree();
   if (!mms3_1EditStart()) return 0;
-  gp_MmsEditPage->v_SizeOfMsg = 0;
   gs_MmsEditContext.v_SavedEditorMode = vl_Mode;
 
   switch (vl_Mode) {
