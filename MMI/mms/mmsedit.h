@@ -76,3 +76,11 @@ void mms1_0EditScreen();
 // Ends the animated picture: its copy and decoder data released, its timer
 // stopped (nothing while none runs).
 void mms1_47StopAnimatedGif();
+// An icon of the table at (x, y); a plain 16-bit bitmap of w x h; both with
+// the raster mode (7: white is clear).
+void mms1_00MC_LK_GRAPHIC_DSPINVALID_MmsIconTableXY(s16 x, s16 y, u8 vp_Icon, u8 vp_Mode);
+void mms1_00MC_LK_GRAPHIC_DSPINVALID(s16 x, s16 y, s16 w, s16 h, const u8* pp_Bitmap, u8 vp_Mode);
+// "%d KB" with the kilobytes rounded up.
+void mms1_00SetFileSizeToSizeString(char* pp_Out, size_t vp_Room, u32 vp_Bytes);
+// Shortens the text in place to vp_Width pixels of the font ("..").
+void mms1_00ReduceStringToFitWidth(char* pp_Text, u8 vp_Font, u16 vp_Width);

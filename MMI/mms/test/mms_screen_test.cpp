@@ -1,0 +1,228 @@
+// The MMS screens drawn into the LCD stand-in: the icon table's rows, the
+// editor page (its rows, scroll bar, title and page keys; a page starting
+// past its rows; a bad first item), the page keys' "Exit" and widths;
+// golden pictures of the whole panel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "din3gd.h"
+#include "hostbus.h"
+#include "hostlcd.h"
+#include "lkdraw.h"
+#include "look.h"
+#include "lk6ctx.h"
+#include "lookgolden.h"
+#include "mmsedit.h"
+#include "rtkmsgtest.h"
+
+namespace {
+
+u16& Px(int x, int y) { return dsc0_ScreenBuffer(0)[y * 128 + x]; }
+void Fill(u16 c) { std::fill(dsc0_ScreenBuffer(0), dsc0_ScreenBuffer(0) + 128 * 128, c); }
+int CountNot(int x, int y, int w, int h, u16 c) {
+  int n = 0;
+  for (int r = y; r < y + h; ++r)
+    for (int k = x; k < x + w; ++k) n += Px(k, r) != c;
+  return n;
+}
+bool HasGd(u32 code, u8 level) {
+  for (u32 i = 0; i < din3_GdReportCount(); ++i)
+    if (din3_GdReport(i).v_Code == code && din3_GdReport(i).v_Level == level) return true;
+  return false;
+}
+std::vector<u16> Bar() {
+  std::vector<u16> v;
+  for (int y = 111; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) v.push_back(Px(x, y));
+  return v;
+}
+
+constexpr u16 SENTINEL = 0x1234;
+
+class MmsScreen : public rtkmsgtest::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    hostlcd_Reset();
+    ASSERT_TRUE(hostlcd_AttachBus());
+    lcd_SetWorkingScreen(0);
+    LcdPattern = 0;
+    GetMenuColor();
+    Fill(SENTINEL);
+    din3_GdClearReports();
+    ASSERT_TRUE(mms3_1EditStart());
+  }
+  void TearDown() override {
+    mms3_2EditStop();
+    ga_MmsDefaultPicture[MMS_PICTURE_PAGE] = nullptr;
+    hostbus_Reset();
+  }
+};
+
+TEST_F(MmsScreen, IconTableHasEveryRowAtItsSizeAndPlace) {
+  struct Case {
+    u8 first, last;
+    s16 w, h, x, y;
+  };
+  const Case cases[] = {
+      {ICON_MMS_DEFAULT_NO_IMAGE_THUMB, ICON_MMS_DEFAULT_NO_IMAGE_THUMB, 34, 34, 0, 0},
+      {ICON_MMS_THUMBNAIL_CURSOR, ICON_MMS_THUMBNAIL_CURSOR, 40, 39, 0, 0},
+      {ICON_MMS_EDIT_MESSAGE_OFF, ICON_MMS_EDIT_MESSAGE_ON, 30, 15, 0, 0},
+      {ICON_MMS_EDIT_PICTURE_OFF, ICON_MMS_EDIT_SOUND_ON_NOT, 30, 24, 0, 0},
+      {ICON_MMS_EDIT_SUBJECT_OFF, ICON_MMS_EDIT_SUBJECT_ON, 30, 15, 0, 0},
+      {ICON_MMS_INBOX_NOTI_READ_HIGH, ICON_MMS_ETC_BROKEN_MSG, 21, 17, 0, 0},
+      {ICON_MMS_MEMORY_STATUS_BAR_SUB, ICON_MMS_MEMORY_STATUS_BAR, 1, 17, 0, 0},
+      {ICON_MMS_MEMORY_STATUS_TOTAL, ICON_MMS_MEMORY_STATUS_TOTAL, 100, 17, 8, 25},
+      {ICON_MMS_RETRIEVING_PROGRESS_01, ICON_MMS_RETRIEVING_PROGRESS_02, 112, 6, 8, 88},
+      {ICON_MMS_ARROW_LEFT_OFF, ICON_MMS_ARROW_LEFT_ON, 9, 15, 1, 2},
+      {ICON_MMS_ARROW_RIGHT_OFF, ICON_MMS_ARROW_RIGHT_ON, 9, 15, 118, 2},
+      {ICON_MMS_ATTACHMENT, ICON_MMS_ATTACHMENT, 13, 14, 12, 2},
+      {ICON_MMS_RETRY, ICON_MMS_RETRY, 21, 17, 0, 0},
+  };
+  int rows = 0;
+  std::vector<std::vector<u8>> seen;
+  for (const Case& c : cases)
+    for (u8 k = c.first; k <= c.last; ++k, ++rows) {
+      SCOPED_TRACE(int(k));
+      const IconTable_t* i = mms1_00MmsIcon(k);
+      ASSERT_NE(i, nullptr);
+      EXPECT_EQ(i->width, c.w);
+      EXPECT_EQ(i->height, c.h);
+      EXPECT_EQ(i->x, c.x);
+      EXPECT_EQ(i->y, c.y);
+      EXPECT_EQ(i->duration, 65535);
+      ASSERT_NE(i->bitmap, nullptr);
+      if (k == ICON_MMS_EDIT_PICTURE_ON_NOT || k == ICON_MMS_EDIT_SOUND_ON_NOT) {
+        EXPECT_EQ(i->size, 1u);
+        continue;
+      }
+      EXPECT_EQ(i->size, u32(2 * c.w * c.h));
+      EXPECT_EQ(i->version, 6);
+      // Each picture of its own.
+      std::vector<u8> bits(i->bitmap, i->bitmap + i->size);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), bits), 0);
+      seen.push_back(bits);
+    }
+  EXPECT_EQ(rows, ICON_MMS_END);
+  EXPECT_EQ(mms1_00MmsIcon(ICON_MMS_END), nullptr);
+  // The decoding-error picture is the first row's.
+  std::vector<u8> err(34 * 34 * 2);
+  mms1_48GetMmsDecodingErrorImage(err.data());
+  EXPECT_TRUE(std::equal(err.begin(), err.end(), mms1_00MmsIcon(0)->bitmap));
+}
+
+// A page of three with subject, picture (its thumbnail framed), sound and
+// text, the picture current.
+TEST_F(MmsScreen, EditorPageDrawsItsRowsTitleAndPageKeys) {
+  t_MmsEditBasePage& e = *gp_MmsEditPage;
+  t_MmsEditPage& p = *e.p_Page;
+  std::strcpy(e.s_Subject.a_Title, "Holiday at the sea side with friends");
+  e.s_Subject.v_IsStored = true;
+  p.s_Picture.v_IsStored = true;
+  std::strcpy(p.s_Picture.a_Title, "beach\r\n.jpg");
+  p.s_Picture.v_Size = 12000;
+  p.s_Sound.v_IsStored = true;
+  std::strcpy(p.s_Sound.a_Title, "tune.mid");
+  p.s_Sound.v_Size = 1025;
+  p.s_Message.v_IsStored = true;
+  std::strcpy(p.s_Message.a_Data, "Hello\nfrom the beach");
+  e.v_CurrentItem = 1;
+  e.v_CurrentPage = 2;
+  e.v_TotalPage = 3;
+  e.v_SizeOfMsg = 14400;
+  std::vector<u8> thumb(30 * 24 * 2);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const u16 c = u16(((x / 5 + y / 4) % 2) != 0 ? 0x07E0 : 0x001F);
+      thumb[2 * (y * 30 + x)] = u8(c), thumb[2 * (y * 30 + x) + 1] = u8(c >> 8);
+    }
+  ga_MmsDefaultPicture[MMS_PICTURE_PAGE] = thumb.data();
+  mms1_0EditScreen();
+
+  // The rows fill the work area: subject 21-37, picture 38-65 (current),
+  // sound 66-93, message 94-110, separators between them.
+  EXPECT_EQ(CountNot(0, 21, 124, 90, SENTINEL), 124 * 90);
+  // The dark skin shows the list's white background black.
+  const u16 normal = ListNormalColor == 0xFFFF ? u16{0} : ListNormalColor;
+  EXPECT_EQ(Px(120, 30), normal);
+  EXPECT_EQ(Px(120, 50), ListActiveColor);
+  EXPECT_EQ(Px(120, 80), normal);
+  EXPECT_EQ(Px(120, 100), normal);
+  for (int y : {38, 66, 93}) EXPECT_EQ(Px(120, y), ListOneLineColor) << y;
+  // The thumbnail's middle shows, its edges are the row's colour.
+  EXPECT_TRUE(Px(10, 48) == 0x07E0 || Px(10, 48) == 0x001F);
+  EXPECT_EQ(Px(1, 40), ListActiveColor);
+  EXPECT_NE(CountNot(124, 21, 4, 90, SENTINEL), 0) << "the scroll bar";
+  EXPECT_NE(CountNot(0, 111, 128, 17, SENTINEL), 0) << "the page keys";
+  EXPECT_EQ(Px(64, 20), TitleBottomLineColor);
+  // Page 2 of 3: both arrows on.
+  const IconTable_t* l = mms1_00MmsIcon(ICON_MMS_ARROW_LEFT_ON);
+  const u16 tip = u16(l->bitmap[2 * (7 * 9 + 1)] | l->bitmap[2 * (7 * 9 + 1) + 1] << 8);
+  EXPECT_EQ(Px(1 + 1, 2 + 7), tip);
+  lookgolden::Expect("mms-edit-page");
+
+  // Without a picture, sound or text: their names, the subject's name (on
+  // a new screen).
+  lk6_InitRestoreProc();
+  Fill(SENTINEL);
+  e.s_Subject = {};
+  p.s_Picture = {};
+  p.s_Sound = {};
+  p.s_Message = {};
+  e.v_CurrentItem = 0;
+  e.v_CurrentPage = e.v_TotalPage = 1;
+  e.v_SizeOfMsg = 424;
+  mms1_0EditScreen();
+  EXPECT_EQ(Px(120, 30), ListActiveColor);
+  EXPECT_EQ(Px(120, 50), normal);
+  lookgolden::Expect("mms-edit-empty");
+}
+
+// From item 4 no row is drawn; from 6 neither, and the bad page is reported.
+TEST_F(MmsScreen, EditorPagePastItsRowsShowsOnlyBarTitleAndKeys) {
+  for (u8 first : {4, 5, 6}) {
+    SCOPED_TRACE(int(first));
+    Fill(SENTINEL);
+    din3_GdClearReports();
+    gp_MmsEditPage->v_FirstItem = first;
+    gp_MmsEditPage->v_CurrentItem = 4;
+    mms1_0EditScreen();
+    EXPECT_EQ(CountNot(0, 21, 124, 90, SENTINEL), 0);
+    EXPECT_NE(CountNot(124, 21, 4, 90, SENTINEL), 0);
+    EXPECT_NE(CountNot(0, 0, 128, 21, SENTINEL), 0);
+    EXPECT_NE(CountNot(0, 111, 128, 17, SENTINEL), 0);
+    EXPECT_EQ(HasGd(0x7E010000, DIN_GD_NON_BLOCKING), first >= 6);
+  }
+}
+
+// "Exit" on the right shows "Back"; without a counter a key may take 55
+// pixels, with one it is cut.
+TEST_F(MmsScreen, PageKeysShowBackForExitAndWidenWithoutACounter) {
+  auto keys = [](u16 left, u16 right, u32 cur, u32 total) {
+    Fill(SENTINEL);
+    mms1_1DisplayPageSoftKey(left, right, cur, total, 1);
+    return Bar();
+  };
+  EXPECT_EQ(keys(151, 146, 1, 2), keys(151, 148, 1, 2));
+  EXPECT_NE(keys(151, 146, 1, 2), keys(151, 149, 1, 2));
+  // A long key text: 55 pixels and its dot after it when there is no counter.
+  const u16 k_Long = 53;  // "Delete all"
+  keys(k_Long, 0, 0, 0);
+  const u16 soft = Px(0, 111);
+  EXPECT_NE(CountNot(3 + 45, 113, 10, 15, soft), 0) << "text beyond 45 pixels";
+  EXPECT_EQ(CountNot(3 + 55 + 6, 113, 30, 15, soft), 0) << "nothing past 55 pixels and the dot";
+  // With a counter the key ends before it.
+  keys(0, 0, 10, 10);
+  int cx = 128;
+  for (int x = 0; x < 128 && cx == 128; ++x)
+    if (CountNot(x, 113, 1, 15, soft) != 0) cx = x;
+  ASSERT_LT(cx, 64);
+  keys(k_Long, 0, 10, 10);
+  EXPECT_NE(CountNot(3 + 20, 113, 10, 15, soft), 0);
+  EXPECT_EQ(CountNot(cx - 2, 113, 2, 15, soft), 0) << "a gap before the counter at " << cx;
+}
+
+}  // namespace
