@@ -26,7 +26,6 @@ u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlid
 u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
 void mms3_90UpdateMsgBoxIcon() {}
 u16 gv_SlaveError;
-u8 mms3_75IsMemoryFull() { return 0; }
 // No browser, no index rebuild and no switch-off sequence yet.
 u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "evmgr.h"  // EV_S_SLIDE_INFO
+#include "mmsalert.h"
 #include "mmstask.h"
 
 // ---- Edit session ---------------------------------------------------------------------------------
@@ -84,3 +85,5 @@ void mms1_00MC_LK_GRAPHIC_DSPINVALID(s16 x, s16 y, s16 w, s16 h, const u8* pp_Bi
 void mms1_00SetFileSizeToSizeString(char* pp_Out, size_t vp_Room, u32 vp_Bytes);
 // Shortens the text in place to vp_Width pixels of the font ("..").
 void mms1_00ReduceStringToFitWidth(char* pp_Text, u8 vp_Font, u16 vp_Width);
+// The memory-status screen from gs_MmsMemoryStatusScreen.
+void mms1_2DisplayMsgMemoryStatus();

@@ -1159,6 +1159,9 @@ TEXTS = {
     3718: ('Expired', None),
     3719: ('Delivered', None),
     3720: ('No number', None),
+    3721: ('write', None),
+    3722: ('send', None),
+    3723: ('save', None),
     # The dialling-code directory's titles.
     3915: ("City code", "城市区号"),
     3916: ("Country code", "国家代码"),

@@ -11,9 +11,11 @@
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsdaltest.h"
+#include "look.h"
 #include "mmsedit.h"
 #include "mmsreply.h"
 #include "tffsal.h"
+#include "tfsapp.h"
 
 using namespace mmsdaltest;
 
@@ -429,6 +431,39 @@ TEST_F(Session, CallsResumeOnlyWhatTheyRecordedSuspending) {
     EXPECT_TRUE(g_Got.empty());
   }
   gv_MmsMsgStatus = 0;
+}
+
+// The memory figures from the file system: the free space the check
+// found, each folder's files; the full text names what cannot be done.
+TEST_F(Session, MemoryStatusAndTheMemoryFullText) {
+  EXPECT_EQ(mms3_75IsMemoryFull(), 0) << "a fresh volume";
+  const std::vector<u8> data(3000, 0x5A);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_INBOX, U("m1.mms").data(), data.data(), 3000), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(DIR_MMS_DRAFT, U("d1.mms").data(), data.data(), 1000), TFS_SUCCESS);
+  gs_MmsMemoryStatusScreen = {};
+  InTask([] { mms3_72GetMemoryStatus(); });
+  const t_MmsMemoryStatusScreen& m = gs_MmsMemoryStatusScreen;
+  EXPECT_EQ(m.s_DirUsedMemory.v_InboxUsedMemory, 3000u);
+  EXPECT_EQ(m.s_DirUsedMemory.v_DraftUsedMemory, 1000u);
+  EXPECT_EQ(m.s_DirUsedMemory.v_OutboxUsedMemory, 0u);
+  EXPECT_EQ(m.v_TotalUsedMemory, 4000u);
+  EXPECT_EQ(s32(m.v_FreeMemory), gv_MmsAvailableSpace);
+  EXPECT_GT(m.v_FreeMemory, 219136u);
+
+  struct Case {
+    u8 from;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "Memory full\nCannot write"}, Case{8, "Memory full\nCannot write"},
+                        Case{2, "Memory full\nCannot send"}, Case{3, "Memory full\nCannot send"},
+                        Case{4, "Memory full\nCannot retrieve"}, Case{5, "Memory full\nCannot save"},
+                        Case{1, "Memory full"}, Case{12, "Memory full"}}) {
+    gv_MmsMemoryReturn = c.from;
+    mms3_64MmsMemoryFull();
+    const char* t = lk3_3ReadEditBuffer();
+    EXPECT_STREQ(t != nullptr ? t : "", c.text) << int(c.from);
+  }
+  lk3_DestroyEditBuffer(&gs_look.s_me);
 }
 
 }  // namespace

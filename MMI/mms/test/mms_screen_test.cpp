@@ -225,4 +225,25 @@ TEST_F(MmsScreen, PageKeysShowBackForExitAndWidenWithoutACounter) {
   EXPECT_EQ(CountNot(cx - 2, 113, 2, 15, soft), 0) << "a gap before the counter at " << cx;
 }
 
+// The memory-status screen at the three edges of the system's reserve.
+TEST_F(MmsScreen, MemoryStatusAtTheSystemReserve) {
+  struct Case {
+    const char* golden;
+    u32 free, inbox;
+  };
+  for (const Case& c : {Case{"mms-memory-214-free", 214 * 1024, 0}, Case{"mms-memory-215-free-1-used", 215 * 1024, 1024},
+                        Case{"mms-memory-0-free", 0, 5000}}) {
+    SCOPED_TRACE(c.golden);
+    lk6_InitRestoreProc();
+    Fill(SENTINEL);
+    gs_MmsMemoryStatusScreen = {};
+    gs_MmsMemoryStatusScreen.v_FreeMemory = c.free;
+    gs_MmsMemoryStatusScreen.s_DirUsedMemory.v_InboxUsedMemory = c.inbox;
+    mms1_2DisplayMsgMemoryStatus();
+    EXPECT_EQ(CountNot(0, 21, 128, 90, SENTINEL), 128 * 90);
+    EXPECT_EQ(Px(126, 60), ListActiveColor) << "the system's band";
+    lookgolden::Expect(c.golden);
+  }
+}
+
 }  // namespace
