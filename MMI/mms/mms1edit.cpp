@@ -134,7 +134,17 @@ void mms1_00ReduceStringToFitWidth(char* pp_Text, u8 vp_Font, u16 vp_Width) {
   if (kreGetTextWidth(FontSizeTable[vp_Font], FontStyleTable[vp_Font], t, 0, 0) <= vp_Width) return;
   char al_Cut[ITEM_TEXT_MAX * 2 + 8];
   lk_PackedString(al_Cut, sizeof al_Cut, pp_Text, vp_Width, FontSizeTable[vp_Font], FontStyleTable[vp_Font], "..");
-  std::memcpy(pp_Text, al_Cut, std::strlen(al_Cut) + 1);
+  // The packed text with its dots must fit too: shorter by whole characters.
+  size_t n = std::strlen(al_Cut);
+  while (n > 2 && kreGetTextWidth(FontSizeTable[vp_Font], FontStyleTable[vp_Font], reinterpret_cast<const u8*>(al_Cut),
+                                  0, 0) > vp_Width) {
+    size_t k = n - 2;  // the text before the dots
+    do --k;
+    while (k > 0 && (static_cast<u8>(al_Cut[k]) & 0xC0) == 0x80);
+    std::memcpy(al_Cut + k, "..", 3);
+    n = k + 2;
+  }
+  std::memcpy(pp_Text, al_Cut, n + 1);
 }
 
 void mms1_0EditScreen() {

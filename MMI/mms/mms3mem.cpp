@@ -22,7 +22,16 @@ const char* T(u16 vp_Text) {
 constexpr char k_Wallpaper[] = "/app/images/idle/wpaper.ani";
 }  // namespace
 
-TFS_ERROR mms3_63MmsMemoryCheck() { return mmscommon0_8TFSGetFreeSize(&gv_MmsAvailableSpace); }
+// A volume that cannot tell its free space (no answer, or figures it marks
+// not valid) answers an error, not "memory full".
+TFS_ERROR mms3_63MmsMemoryCheck() {
+  const TFS_ERROR vl_Volume = mmscommon0_6TFSGetVolStat();
+  if (vl_Volume != TFS_SUCCESS || (gs_TFFSVolInfo.s_Info & 1) == 0) {
+    gv_MmsAvailableSpace = 0;
+    return vl_Volume != TFS_SUCCESS ? vl_Volume : TFS_ERROR_ANY;
+  }
+  return mmscommon0_8TFSGetFreeSize(&gv_MmsAvailableSpace);
+}
 
 u8 mms3_75IsMemoryFull() { return mms3_63MmsMemoryCheck() == TFS_MEMORY_FULL ? 1 : 0; }
 

@@ -87,3 +87,31 @@ void mms1_00SetFileSizeToSizeString(char* pp_Out, size_t vp_Room, u32 vp_Bytes);
 void mms1_00ReduceStringToFitWidth(char* pp_Text, u8 vp_Font, u16 vp_Width);
 // The memory-status screen from gs_MmsMemoryStatusScreen.
 void mms1_2DisplayMsgMemoryStatus();
+
+// ---- Detail screens -------------------------------------------------------------------------------
+
+enum : u8 { MMS_DETAIL_LINES = 100, MMS_DETAIL_CHARS = 32, MMS_TEXT_LINES = 100 };
+enum : u16 { MMS_DETAIL_TEXT = 256 };
+// Line styles: a label on its band, a value, a check-box line.
+enum : u16 { MMS_DETAIL_LABEL = 0x049D, MMS_DETAIL_VALUE = 0x1101, MMS_DETAIL_CHECK = 0x1001 };
+struct t_MmsDetailScreen {
+  u8 v_MmsDetailTotalLine;
+  u8 v_MmsDetailCurrentLine;        // the first line shown
+  u8 v_MmsDetailOnlyTextLineEnd;    // the first check-box line
+  u8 a_MmsDetailScreenCheckBox[3];  // 1 ticked
+  u16 a_MmsDetailScreenStringStatus[MMS_DETAIL_LINES];
+  char a_MmsDetailScreenString[MMS_DETAIL_LINES][MMS_DETAIL_CHARS + 1];
+};
+extern t_MmsDetailScreen* gp_MmsDetailScreen;
+// The line starts the last count found.
+extern const char* gp_TextLinePointer[MMS_TEXT_LINES];
+// Display lines of a UTF-8 text in the font at the width (at most 100).
+u16 mms1_00CountTextLineNumber(const char* pp_Text, u8 vp_Font, u16 vp_Width);
+// The selected message's properties, the selected notification's lines.
+void mms1_3InitMultimediaDetail(t_MmsDetailScreen* pp_Screen);
+void mms1_7InitMsgNotification(t_MmsDetailScreen* pp_Screen);
+// Five lines from the first one shown, with the lines' scroll bar.
+void mms1_4DisplayMultimediaDetail(const t_MmsDetailScreen* pp_Screen);
+// One line up (not above the first) or down (while 6 lines remain from the
+// first shown).
+void mms1_4_1ScrollDetail(t_MmsDetailScreen* pp_Screen, bool vp_Down);

@@ -14,6 +14,9 @@
 #include "mmshook.h"
 #include "rtkmsgtest.h"
 
+// This rig has no file system: the MMS memory is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
+
 namespace {
 
 std::vector<t_OperationType> g_ToMms;

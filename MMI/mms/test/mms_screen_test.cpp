@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "din3gd.h"
@@ -15,6 +16,7 @@
 #include "look.h"
 #include "lk6ctx.h"
 #include "lookgolden.h"
+#include "mmsbox.h"
 #include "mmsedit.h"
 #include "rtkmsgtest.h"
 
@@ -244,6 +246,137 @@ TEST_F(MmsScreen, MemoryStatusAtTheSystemReserve) {
     EXPECT_EQ(Px(126, 60), ListActiveColor) << "the system's band";
     lookgolden::Expect(c.golden);
   }
+}
+
+// ---------------------------------------------------------------- details
+
+std::vector<std::string> Lines(const t_MmsDetailScreen& d) {
+  std::vector<std::string> v;
+  for (u8 i = 0; i < d.v_MmsDetailTotalLine; ++i) v.emplace_back(d.a_MmsDetailScreenString[i]);
+  return v;
+}
+
+class MmsDetail : public MmsScreen {
+ protected:
+  void SetUp() override {
+    MmsScreen::SetUp();
+    s_Texts = {u"+4470001/TYPE=PLMN", u"", u"", u"", u"Hi"};
+    s_Header = {};
+    s_Header.timestamp = {static_cast<Q7_E_TIMESTAMP_VAR>(2), 2026, 12, 24, 9, 5, 0};
+    MM_S_MMS_MSG_HDR& m = s_Header.messageTypeHeader.mms;
+    m.size = 1025;
+    m.priority = 130;
+    m.mmsClass = 129;
+    Point();
+    gs_MmsContext.p_MM_SelectedMessageHeader = &s_Header;
+  }
+  void TearDown() override {
+    gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
+    gv_MmsMsgBoxLocation = 0;
+    MmsScreen::TearDown();
+  }
+  static void Point() {
+    MM_S_MMS_MSG_HDR& m = s_Header.messageTypeHeader.mms;
+    m.pFrom = reinterpret_cast<UCS2*>(s_Texts[0].data());
+    m.pToList = reinterpret_cast<UCS2*>(s_Texts[1].data());
+    m.pCcList = reinterpret_cast<UCS2*>(s_Texts[2].data());
+    m.pBccList = reinterpret_cast<UCS2*>(s_Texts[3].data());
+    m.pSubject = reinterpret_cast<UCS2*>(s_Texts[4].data());
+  }
+  static inline MM_S_MESSAGE_HEADER s_Header{};
+  static inline std::vector<std::u16string> s_Texts;
+};
+
+// The outbox shows a check-box line only for a delivery state that is set,
+// the first of deferred, rejected, expired, delivered; the inbox never.
+TEST_F(MmsDetail, OutboxDeliveryStateIsOneTickedLine) {
+  t_MmsDetailScreen& d = *gp_MmsDetailScreen;
+  gv_MmsMsgBoxLocation = 2;
+  s_Texts[1] = u"+4470002,bob@example.com";
+  Point();
+  mms1_3InitMultimediaDetail(&d);
+  const std::vector<std::string> k_Lines = {"Date", "24.12.2026 09:05", "To", "+4470002,bob@example.com", "Cc", "",
+                                            "Bcc", "", "Size", "2 KB", "Priority", "High", "Class", "Advertisement"};
+  // The To list is cut into lines of 120 pixels: compare it joined.
+  std::vector<std::string> got = Lines(d);
+  std::string to;
+  size_t i = 3;
+  for (; i < got.size() && got[i] != "Cc"; ++i) to += got[i];
+  EXPECT_EQ(to, "+4470002,bob@example.com");
+  EXPECT_GT(i, 4u) << "cut into more than one line";
+  got.erase(got.begin() + 3, got.begin() + static_cast<long>(i));
+  got.insert(got.begin() + 3, to);
+  EXPECT_EQ(got, k_Lines);
+  EXPECT_EQ(d.v_MmsDetailOnlyTextLineEnd, d.v_MmsDetailTotalLine) << "no check-box line";
+  EXPECT_EQ(d.a_MmsDetailScreenStringStatus[0], MMS_DETAIL_LABEL);
+  EXPECT_EQ(d.a_MmsDetailScreenStringStatus[1], MMS_DETAIL_VALUE);
+
+  s_Header.messageTypeHeader.mms.delivered = 128;
+  mms1_3InitMultimediaDetail(&d);
+  ASSERT_EQ(d.v_MmsDetailTotalLine, d.v_MmsDetailOnlyTextLineEnd + 1);
+  EXPECT_STREQ(d.a_MmsDetailScreenString[d.v_MmsDetailOnlyTextLineEnd], "Delivered");
+  EXPECT_EQ(d.a_MmsDetailScreenStringStatus[d.v_MmsDetailOnlyTextLineEnd], MMS_DETAIL_CHECK);
+  EXPECT_EQ(d.a_MmsDetailScreenCheckBox[0], 1);
+  s_Header.messageTypeHeader.mms.expired = 1;
+  mms1_3InitMultimediaDetail(&d);
+  EXPECT_STREQ(d.a_MmsDetailScreenString[d.v_MmsDetailOnlyTextLineEnd], "Expired") << "the first set";
+
+  gv_MmsMsgBoxLocation = 1;
+  mms1_3InitMultimediaDetail(&d);
+  EXPECT_EQ(d.v_MmsDetailOnlyTextLineEnd, d.v_MmsDetailTotalLine);
+  EXPECT_EQ(Lines(d)[2], "From");
+  EXPECT_EQ(Lines(d)[3], "+4470001");
+}
+
+// Scrolling stops with the last line in the bottom row; the drawn screen.
+TEST_F(MmsDetail, LongDetailsScrollUntilTheLastLineIsAtTheBottom) {
+  t_MmsDetailScreen& d = *gp_MmsDetailScreen;
+  gv_MmsMsgBoxLocation = 2;
+  s_Header.messageTypeHeader.mms.delivered = 1;
+  mms1_3InitMultimediaDetail(&d);
+  const u8 n = d.v_MmsDetailTotalLine;
+  ASSERT_GT(n, 5);
+  for (int k = 0; k < 40; ++k) mms1_4_1ScrollDetail(&d, true);
+  EXPECT_EQ(d.v_MmsDetailCurrentLine, n - 5) << "the last line in the bottom row";
+  for (int k = 0; k < 40; ++k) mms1_4_1ScrollDetail(&d, false);
+  EXPECT_EQ(d.v_MmsDetailCurrentLine, 0);
+  mms1_4DisplayMultimediaDetail(&d);
+  EXPECT_EQ(CountNot(0, 21, 124, 90, SENTINEL), 124 * 90);
+  EXPECT_EQ(Px(120, 30), ListActiveColor) << "a label's band";
+  lookgolden::Expect("mms-detail-top");
+  d.v_MmsDetailCurrentLine = static_cast<u8>(n - 5);
+  Fill(SENTINEL);
+  mms1_4DisplayMultimediaDetail(&d);
+  lookgolden::Expect("mms-detail-end");
+}
+
+// Texts from a received message stay in their fields: a long subject or
+// address is cut into whole characters of at most 32 bytes a line and the
+// 100 lines are never passed.
+TEST_F(MmsDetail, ReceivedTextsStayInTheirFields) {
+  t_MmsDetailScreen& d = *gp_MmsDetailScreen;
+  s_Texts[4] = std::u16string(200, u'\u00E4');
+  s_Texts[0] = std::u16string(300, u'7');
+  Point();
+  mms1_7InitMsgNotification(&d);
+  ASSERT_GE(d.v_MmsDetailTotalLine, 10);
+  EXPECT_EQ(Lines(d)[0], "Subject");
+  std::string subject;
+  size_t i = 1;
+  for (; Lines(d)[i] != "Size"; ++i) {
+    EXPECT_LE(Lines(d)[i].size(), 32u);
+    EXPECT_EQ(Lines(d)[i].size() % 2, 0u) << "whole characters";
+    subject += Lines(d)[i];
+  }
+  EXPECT_EQ(subject.size(), 64u) << "the subject's 64 bytes";
+  EXPECT_EQ(d.v_MmsDetailOnlyTextLineEnd, d.v_MmsDetailTotalLine);
+  // Many correspondents: at most 100 lines.
+  gv_MmsMsgBoxLocation = 2;
+  s_Texts[1] = std::u16string(2000, u'1');
+  Point();
+  mms1_3InitMultimediaDetail(&d);
+  EXPECT_LE(d.v_MmsDetailTotalLine, MMS_DETAIL_LINES);
+  for (u8 k = 0; k < d.v_MmsDetailTotalLine; ++k) EXPECT_LT(std::strlen(d.a_MmsDetailScreenString[k]), 33u);
 }
 
 }  // namespace

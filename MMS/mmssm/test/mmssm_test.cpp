@@ -18,6 +18,8 @@ std::vector<u32> g_Reserved;
 
 void mms18_46S2M_SendErr(u16 vp_Error) { g_SendErrs.push_back(vp_Error); }
 void mmsnet3_25UtilSetCancelID(u32 vp_MessageId, void*, u8) { g_Reserved.push_back(vp_MessageId); }
+// This rig has no file system: the MMS memory is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
 
 namespace {
 
