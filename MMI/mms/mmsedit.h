@@ -115,3 +115,11 @@ void mms1_4DisplayMultimediaDetail(const t_MmsDetailScreen* pp_Screen);
 // One line up (not above the first) or down (while 6 lines remain from the
 // first shown).
 void mms1_4_1ScrollDetail(t_MmsDetailScreen* pp_Screen, bool vp_Down);
+
+// ---- Media screen -----------------------------------------------------------------------------------
+
+// A sound is shown fogged when it cannot be played or is 245,760 bytes or
+// larger.
+bool mms1_9_1SoundShownFogged(u16 vp_Type, const u8* pp_Data, u32 vp_Size);
+// The current picture or sound of gs_CutMedia (gv_MmsMediaType 1: picture).
+void mms1_9MediaScreen();

@@ -17,6 +17,7 @@
 #include "lk6ctx.h"
 #include "lookgolden.h"
 #include "mmsbox.h"
+#include "mmscut.h"
 #include "mmsedit.h"
 #include "rtkmsgtest.h"
 
@@ -246,6 +247,38 @@ TEST_F(MmsScreen, MemoryStatusAtTheSystemReserve) {
     EXPECT_EQ(Px(126, 60), ListActiveColor) << "the system's band";
     lookgolden::Expect(c.golden);
   }
+}
+
+// A sound of 245,760 bytes or more, or one that cannot be played, is fogged.
+TEST_F(MmsScreen, LargeOrUnplayableSoundsAreFogged) {
+  static const u8 k_Midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+  struct Case {
+    u16 type;
+    u32 size;
+    bool fogged;
+  };
+  for (const Case& c : {Case{EMtMimeMidi, 245759, false}, Case{EMtMimeMidi, 245760, true},
+                        Case{EMtMimeMidi, 1000000, true}, Case{EMtMimeAmr, 500, true}})
+    EXPECT_EQ(mms1_9_1SoundShownFogged(c.type, k_Midi, c.size), c.fogged) << c.type << " " << c.size;
+  gs_CutMedia = {};
+  gv_MmsMediaType = 2;
+  std::strcpy(gs_CutMedia.a_SoundName[0], "a-long-name-of-a-tune-cut-at-32-bytes.mid");
+  gs_CutMedia.a_SoundObjectType[0] = EMtMimeMidi;
+  gs_CutMedia.p_SoundData[0] = const_cast<u8*>(k_Midi);
+  gs_CutMedia.a_SoundSize[0] = 245759;
+  mms1_9MediaScreen();
+  std::vector<u16> clear(dsc0_ScreenBuffer(0) + 21 * 128, dsc0_ScreenBuffer(0) + 111 * 128);
+  // The cleared area in the skin's background colour.
+  const u16 bg = Px(2, 25);
+  const auto vl_Clear = std::count(clear.begin(), clear.end(), bg);
+  EXPECT_GT(vl_Clear, 128 * 45) << "a clear work area around the icon";
+  lk6_InitRestoreProc();
+  gs_CutMedia.a_SoundSize[0] = 245760;
+  mms1_9MediaScreen();
+  std::vector<u16> fog(dsc0_ScreenBuffer(0) + 21 * 128, dsc0_ScreenBuffer(0) + 111 * 128);
+  EXPECT_LT(std::count(fog.begin(), fog.end(), bg), vl_Clear * 3 / 4) << "fogged";
+  lookgolden::Expect("mms-media-sound-fogged");
+  gs_CutMedia = {};
 }
 
 // ---------------------------------------------------------------- details
