@@ -22,9 +22,8 @@ void mms3_117SetMmsApiErrStatus(u16 vp_Status) {
 u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
 u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
 
-// What the session scheduler reads and calls: no box shown, no icons yet.
+// What the session scheduler reads: the box shown and its redraw flag.
 u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
-void mms3_90UpdateMsgBoxIcon() {}
 u16 gv_SlaveError;
 // No browser, no index rebuild and no switch-off sequence yet.
 u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;

@@ -123,3 +123,14 @@ void mms1_4_1ScrollDetail(t_MmsDetailScreen* pp_Screen, bool vp_Down);
 bool mms1_9_1SoundShownFogged(u16 vp_Type, const u8* pp_Data, u32 vp_Size);
 // The current picture or sound of gs_CutMedia (gv_MmsMediaType 1: picture).
 void mms1_9MediaScreen();
+
+// ---- Message-box list ---------------------------------------------------------------------------
+
+struct t_MmsIconListMenu;
+// The status icon of a box's row (t_MmsIcon).
+u8 mms1_35_1MsgBoxIcon(u8 vp_Box, const MM_S_MESSAGE_HEADER& rp_Header);
+// The rows on screen of the open box from the sorted header list.
+void mms1_35MsgBoxIconListMenuInitialize(t_MmsIconListMenu* pp_List);
+// Draws a list (classes 0 and 2): rows, current row, icons, texts, the
+// current row's value box, the scroll bar.
+void mms1_26IconListMenuView(t_MmsIconListMenu* pp_List, u8 vp_Mode, u8 vp_Shifting);

@@ -19,6 +19,8 @@
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsedit.h"
+#include "mmsiconlist.h"
+#include "mmssm.h"
 #include "rtkmsgtest.h"
 
 namespace {
@@ -279,6 +281,138 @@ TEST_F(MmsScreen, LargeOrUnplayableSoundsAreFogged) {
   EXPECT_LT(std::count(fog.begin(), fog.end(), bg), vl_Clear * 3 / 4) << "fogged";
   lookgolden::Expect("mms-media-sound-fogged");
   gs_CutMedia = {};
+}
+
+// ---------------------------------------------------------------- message boxes
+
+u32 g_Pending = 0, g_InSession = 0;
+const t_mms_SchedulerLink k_Scheduler = {
+    [](u32 id) { return u8(id == g_InSession); }, nullptr, nullptr,
+    [](u32 id, u8 f) { return s16(f == MMSSM_STATUS_TYPE && id == g_Pending ? MMSSM_STATUS_PENDING : 0); },
+    nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+class MmsBox : public MmsScreen {
+ protected:
+  void SetUp() override {
+    MmsScreen::SetUp();
+    gp_mms_Scheduler = &k_Scheduler;
+    g_Pending = g_InSession = 0;
+    gs_Recipients = {};
+  }
+  void TearDown() override {
+    gp_mms_Scheduler = nullptr;
+    gp_SortingMessageHeaderList = nullptr;
+    gv_SortingMessageHeaderNumber = 0;
+    gv_MmsMsgBoxLocation = 0;
+    MmsScreen::TearDown();
+  }
+  // Messages of the given sizes, subjects "Message n", senders "+44700n".
+  void Messages(u32 n) {
+    v_Texts.assign(2 * n, u"");
+    v_Headers.assign(n, MM_S_MESSAGE_HEADER{});
+    v_Sorted.assign(n, t_MmsSortingMessageHeaderList{});
+    for (u32 i = 0; i < n; ++i) {
+      const std::string k = std::to_string(i + 1);
+      v_Texts[2 * i] = u"Message " + std::u16string(k.begin(), k.end());
+      v_Texts[2 * i + 1] = u"+44700" + std::u16string(k.begin(), k.end()) + u"/TYPE=PLMN";
+      MM_S_MESSAGE_HEADER& h = v_Headers[i];
+      h.id = 100 + i;
+      h.messageTypeHeader.mms.pSubject = reinterpret_cast<UCS2*>(v_Texts[2 * i].data());
+      h.messageTypeHeader.mms.pFrom = reinterpret_cast<UCS2*>(v_Texts[2 * i + 1].data());
+      h.messageTypeHeader.mms.pToList = reinterpret_cast<UCS2*>(v_Texts[2 * i + 1].data());
+      h.messageTypeHeader.mms.retrieved = 1;
+      h.messageTypeHeader.mms.size = 600 + 1000 * i;
+      v_Sorted[i].p_Header = &h;
+    }
+    gp_SortingMessageHeaderList = v_Sorted.data();
+    gv_SortingMessageHeaderNumber = n;
+  }
+  void Show(u8 vp_Box, u32 vp_Current) {
+    gv_MmsMsgBoxLocation = vp_Box;
+    lk6_InitRestoreProc();
+    mms1_24IconListMenuInit(gp_MmsMsgBoxList, 0, gv_SortingMessageHeaderNumber, 5, 1, 0, 1, 1, vp_Current);
+    mms1_25IconListMenuSetData(gp_MmsMsgBoxList, MMS_LIST_MSGBOX);
+    mms1_35MsgBoxIconListMenuInitialize(gp_MmsMsgBoxList);
+    mms1_26IconListMenuView(gp_MmsMsgBoxList, 7, 0);
+  }
+  std::vector<std::u16string> v_Texts;
+  std::vector<MM_S_MESSAGE_HEADER> v_Headers;
+  std::vector<t_MmsSortingMessageHeaderList> v_Sorted;
+};
+
+// Each box's status icon, first rule that matches.
+TEST_F(MmsBox, RowIconsFollowTheHeaderAndTheScheduler) {
+  MM_S_MESSAGE_HEADER h{};
+  h.id = 7;
+  MM_S_MMS_MSG_HDR& m = h.messageTypeHeader.mms;
+  struct Case {
+    u8 box, retrieved, read, priority, delivered, sent;
+    u32 pending, session;
+    u8 icon;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 128, 0, 0, 0, 0, ICON_MMS_INBOX_NOTI_UNREAD_LOW},
+      {1, 0, 0, 130, 0, 0, 0, 0, ICON_MMS_INBOX_NOTI_UNREAD_HIGH},
+      {1, 0, 1, 129, 0, 0, 0, 0, ICON_MMS_INBOX_NOTI_READ_NORMAL},
+      {1, 1, 0, 129, 0, 0, 0, 0, ICON_MMS_INBOX_UNREAD_NORMAL},
+      {1, 1, 1, 130, 0, 0, 0, 0, ICON_MMS_INBOX_READ_HIGH},
+      {1, 1, 1, 128, 0, 0, 0, 7, ICON_MMS_INBOX_RETRIVING},
+      {1, 1, 1, 128, 0, 0, 7, 7, ICON_MMS_RETRY},
+      {2, 0, 0, 0, 128, 0, 7, 7, ICON_MMS_OUTBOX_SENT_DELIVERED},
+      {2, 0, 0, 0, 1, 2, 0, 0, ICON_MMS_OUTBOX_SENT_DELIVERED},
+      {2, 0, 0, 0, 0, 2, 7, 0, ICON_MMS_RETRY},
+      {2, 0, 0, 0, 0, 2, 0, 7, ICON_MMS_OUTBOX_SENDING},
+      {2, 0, 0, 0, 0, 0, 0, 0, ICON_MMS_OUTBOX_SENDING_FAIL},
+      {2, 0, 0, 0, 0, 3, 0, 0, ICON_MMS_OUTBOX_SENDING_FAIL},
+      {2, 0, 0, 0, 0, 4, 0, 0, ICON_MMS_OUTBOX_SENDING_FAIL},
+      {2, 0, 0, 0, 0, 1, 0, 0, ICON_MMS_OUTBOX_SENDING},
+      {2, 0, 0, 0, 0, 2, 0, 0, ICON_MMS_OUTBOX_SENT},
+      {4, 0, 0, 0, 0, 0, 7, 7, ICON_MMS_DRAFTBOX_SENDING_HOLD},
+      {8, 0, 0, 0, 0, 0, 7, 7, ICON_MMS_INBOX_READ_NORMAL},
+  };
+  for (const Case& c : cases) {
+    m.retrieved = c.retrieved, h.read = c.read, m.priority = c.priority, m.delivered = c.delivered;
+    m.sentStatus = static_cast<MM_E_SENT_STATUS>(c.sent);
+    g_Pending = c.pending, g_InSession = c.session;
+    EXPECT_EQ(mms1_35_1MsgBoxIcon(c.box, h), c.icon) << int(&c - cases);
+  }
+}
+
+// The inbox: icons, subjects, the current row's size ("1KB" under 1,024
+// bytes, rounded up above), the window at the end of 12 messages.
+TEST_F(MmsBox, InboxRowsShowIconSubjectAndSize) {
+  Messages(12);
+  v_Headers[0].read = 1;                     // read
+  v_Headers[1].messageTypeHeader.mms.retrieved = 0;  // a notification
+  g_InSession = 102;                         // retrieving
+  g_Pending = 103;                           // waiting to retry
+  v_Headers[4].messageTypeHeader.mms.size = 1025;
+  Show(MMS_MSGBOX_INBOX, 0);
+  const t_MmsIconListMenu& l = *gp_MmsMsgBoxList;
+  EXPECT_STREQ(l.v_Title, "Inbox [1/12]");
+  const u8 k_Icons[] = {ICON_MMS_INBOX_READ_NORMAL, ICON_MMS_INBOX_NOTI_UNREAD_NORMAL, ICON_MMS_INBOX_RETRIVING,
+                        ICON_MMS_RETRY, ICON_MMS_INBOX_UNREAD_NORMAL};
+  for (u8 r = 0; r < 5; ++r) {
+    EXPECT_EQ(l.v_IconRow[r], mms1_00MmsIcon(k_Icons[r])->bitmap) << int(r);
+    EXPECT_EQ(std::string(l.v_StringRow1[r]), "Message " + std::to_string(r + 1));
+  }
+  EXPECT_STREQ(l.v_ValueRow[0], " 1KB ");
+  EXPECT_STREQ(l.v_ValueRow[4], " 2KB ");
+  EXPECT_EQ(Px(120, 30), ListActiveColor);
+  lookgolden::Expect("mms-inbox");
+  // The last of 12: the window shows 7 to 11, the cursor in the last row.
+  Show(MMS_MSGBOX_INBOX, 11);
+  EXPECT_EQ(l.v_MmsListScreenStartIndex, 7);
+  EXPECT_EQ(l.v_MmsListScreenSelectedIndex, 4);
+  EXPECT_STREQ(l.v_StringRow1[4], "Message 12");
+  EXPECT_STREQ(l.v_Title, "Inbox [12/12]");
+  // A redraw while the box is not on screen only clears the request.
+  gv_MsgboxRealTimeUpdate = 1;
+  Fill(SENTINEL);
+  mms3_90UpdateMsgBoxIcon();
+  EXPECT_EQ(gv_MsgboxRealTimeUpdate, 0);
+  EXPECT_EQ(CountNot(0, 0, 128, 128, SENTINEL), 0);
 }
 
 // ---------------------------------------------------------------- details
