@@ -169,19 +169,19 @@ void mms1_26IconListMenuView(t_MmsIconListMenu* l, u8 vp_Mode, u8 vp_Shifting) {
   if (l->v_IconListMenuClass != MMS_LIST_PICTURE && l->v_IconListMenuClass != MMS_LIST_MSGBOX) return;
   DrawTitleBG();
   Reg_Draw_Title(l->v_Title, TITLE_FILLBOX1, 0);
-  FillBoxColor(l->v_WorkScreenX, l->v_WorkScreenY, l->v_WorkScreenW, l->v_WorkScreenH, ListNormalColor);
-  FillBoxColor(l->v_ScrollbarX, l->v_ScrollbarY, l->v_ScrollbarW, l->v_ScrollbarH, ListNormalColor);
+  FillBoxColorInvalid(l->v_WorkScreenX, l->v_WorkScreenY, l->v_WorkScreenW, l->v_WorkScreenH, ListNormalColor);
+  FillBoxColorInvalid(l->v_ScrollbarX, l->v_ScrollbarY, l->v_ScrollbarW, l->v_ScrollbarH, ListNormalColor);
   const u8 vl_Rows = l->v_MmsListScreenMaxNum < MMS_LIST_MAX_ROWS ? l->v_MmsListScreenMaxNum : MMS_LIST_MAX_ROWS;
   const s16 h = l->v_ListRowH;
   for (u8 r = 1; r < l->v_NumOfRow && r < MMS_LIST_MAX_ROWS; ++r)
-    FillBoxColor(l->v_ListRowX, static_cast<s16>(l->v_ListRowY + r * h), l->v_ListRowW, 1, ListOneLineColor);
+    FillBoxColorInvalid(l->v_ListRowX, static_cast<s16>(l->v_ListRowY + r * h), l->v_ListRowW, 1, ListOneLineColor);
   const u8 c = l->v_MmsListScreenSelectedIndex;
   if (c < vl_Rows) {
     const s16 top = static_cast<s16>(l->v_ListRowY + c * h);
     if (c == 0)
-      FillBoxColor(l->v_ListRowX, top, l->v_ListRowW, h, ListActiveColor);
+      FillBoxColorInvalid(l->v_ListRowX, top, l->v_ListRowW, h, ListActiveColor);
     else
-      FillBoxColor(l->v_ListRowX, static_cast<s16>(top + 1), l->v_ListRowW, static_cast<s16>(h - 1), ListActiveColor);
+      FillBoxColorInvalid(l->v_ListRowX, static_cast<s16>(top + 1), l->v_ListRowW, static_cast<s16>(h - 1), ListActiveColor);
   }
   RtkStopTimer(lk_TimerId(TIMER_LIST_TEXT_SLIDING));
   const s16 ix = static_cast<s16>(l->v_WorkScreenX + l->v_IconOffsetX);

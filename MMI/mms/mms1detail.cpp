@@ -208,14 +208,14 @@ void mms1_7InitMsgNotification(t_MmsDetailScreen* pp_Screen) {
 void mms1_4DisplayMultimediaDetail(const t_MmsDetailScreen* pp_Screen) {
   if (pp_Screen == nullptr) return;
   const t_MmsDetailScreen& s = *pp_Screen;
-  FillBoxColor(0, 21, 128, 90, ListNormalColor);
+  FillBoxColorInvalid(0, 21, 128, 90, ListNormalColor);
   for (u8 k = 0; k < SHOWN; ++k) {
     const u16 i = static_cast<u16>(s.v_MmsDetailCurrentLine + k);
     if (i >= s.v_MmsDetailTotalLine || i >= MMS_DETAIL_LINES) break;
     const s16 y = static_cast<s16>(21 + LINE_H * k);
     u16 vl_Style = s.a_MmsDetailScreenStringStatus[i];
     if (vl_Style & TEXT_BAND) {
-      FillBoxColor(0, y, 124, LINE_H, ListActiveColor);
+      FillBoxColorInvalid(0, y, 124, LINE_H, ListActiveColor);
       vl_Style = static_cast<u16>(vl_Style & ~TEXT_BAND);
     } else {
       vl_Style = lk_ListLineFormat(vl_Style);

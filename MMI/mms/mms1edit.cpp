@@ -53,10 +53,10 @@ void Text(s16 x, s16 y, s16 w, s16 h, u8 vp_Font, const char* pp_Text, bool vp_C
                      vp_Current ? u16{STYLE_CURRENT} : lk_ListLineFormat(STYLE_ROW), 0, 0, 0, 0);
 }
 
-void Separator(s16 y) { FillBoxColor(0, y, ROW_W, 1, ListOneLineColor); }
+void Separator(s16 y) { FillBoxColorInvalid(0, y, ROW_W, 1, ListOneLineColor); }
 
 s16 SubjectRow(const t_MmsEditBasePage& e, s16 y, bool vp_Current, u16 vp_Colour) {
-  FillBoxColor(0, y, ROW_W, 17, vp_Colour);
+  FillBoxColorInvalid(0, y, ROW_W, 17, vp_Colour);
   mms1_00MC_LK_GRAPHIC_DSPINVALID_MmsIconTableXY(3, static_cast<s16>(y + 1),
                                                  e.s_Subject.v_IsStored ? ICON_MMS_EDIT_SUBJECT_ON
                                                                         : ICON_MMS_EDIT_SUBJECT_OFF,
@@ -71,13 +71,13 @@ s16 SubjectRow(const t_MmsEditBasePage& e, s16 y, bool vp_Current, u16 vp_Colour
 // A picture or sound row: the icon, the title and size or the item's name.
 s16 MediaRow(s16 y, bool vp_Current, u16 vp_Colour, bool vp_Stored, const char* pp_Title, u32 vp_Size, u8 vp_IconOn,
              u8 vp_IconOff, u16 vp_Name, const u8* pp_Thumb) {
-  FillBoxColor(0, y, ROW_W, 28, vp_Colour);
+  FillBoxColorInvalid(0, y, ROW_W, 28, vp_Colour);
   if (vp_Stored && pp_Thumb != nullptr) {
     mms1_00MC_LK_GRAPHIC_DSPINVALID(0, y, 30, 24, pp_Thumb, MODE_PLAIN);
-    FillBoxColor(0, y, 30, 4, vp_Colour);
-    FillBoxColor(0, static_cast<s16>(y + 21), 30, 3, vp_Colour);
-    FillBoxColor(0, y, 4, 24, vp_Colour);
-    FillBoxColor(26, y, 4, 24, vp_Colour);
+    FillBoxColorInvalid(0, y, 30, 4, vp_Colour);
+    FillBoxColorInvalid(0, static_cast<s16>(y + 21), 30, 3, vp_Colour);
+    FillBoxColorInvalid(0, y, 4, 24, vp_Colour);
+    FillBoxColorInvalid(26, y, 4, 24, vp_Colour);
     mms1_00MC_LK_GRAPHIC_DSPINVALID_MmsIconTableXY(3, static_cast<s16>(y + 2), ICON_MMS_EDIT_PICTURE_FRAME, MODE_KEYED);
   } else {
     mms1_00MC_LK_GRAPHIC_DSPINVALID_MmsIconTableXY(3, static_cast<s16>(y + 2), vp_Stored ? vp_IconOn : vp_IconOff,
@@ -98,7 +98,7 @@ s16 MediaRow(s16 y, bool vp_Current, u16 vp_Colour, bool vp_Stored, const char* 
 }
 
 s16 MessageRow(const t_MmsEditPage& p, s16 y, bool vp_Current, u16 vp_Colour) {
-  FillBoxColor(0, y, ROW_W, 17, vp_Colour);
+  FillBoxColorInvalid(0, y, ROW_W, 17, vp_Colour);
   mms1_00MC_LK_GRAPHIC_DSPINVALID_MmsIconTableXY(3, static_cast<s16>(y + 1),
                                                  p.s_Message.v_IsStored ? ICON_MMS_EDIT_MESSAGE_ON
                                                                         : ICON_MMS_EDIT_MESSAGE_OFF,

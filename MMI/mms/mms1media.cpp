@@ -37,7 +37,7 @@ bool mms1_9_1SoundShownFogged(u16 vp_Type, const u8* pp_Data, u32 vp_Size) {
 void mms1_9MediaScreen() {
   const t_MmsCutMedia& c = gs_CutMedia;
   const u8 i = c.v_CurrentIndex;
-  FillBoxColor(0, 21, 128, 90, 0xFFFF);
+  FillBoxColorInvalid(0, 21, 128, 90, 0xFFFF);
   if (gv_MmsMediaType != 1) {
     if (i >= MMS_CUT_MAX) return;
     lk_GetIconInfo(ICON_SOUND);

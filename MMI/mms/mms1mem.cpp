@@ -25,8 +25,8 @@ void Line(s16 y, const char* pp_Text, u16 vp_Style) {
 }  // namespace
 
 void mms1_2DisplayMsgMemoryStatus() {
-  FillBoxColor(0, 21, 128, 90, LcdPattern != 0 ? u16{0xFFFF} : u16{0x0000});
-  FillBoxColor(0, 21, 128, 90, ListNormalColor);
+  FillBoxColorInvalid(0, 21, 128, 90, LcdPattern != 0 ? u16{0xFFFF} : u16{0x0000});
+  FillBoxColorInvalid(0, 21, 128, 90, ListNormalColor);
   const t_MmsMemoryStatusScreen& m = gs_MmsMemoryStatusScreen;
   const t_MmsMemoryStatus& d = m.s_DirUsedMemory;
   const u32 vl_Free = mms3_62GetUsedSizeInKB(m.v_FreeMemory);
@@ -43,7 +43,7 @@ void mms1_2DisplayMsgMemoryStatus() {
   Line(22, al_Text, vl_Line);
   std::snprintf(al_Text, sizeof al_Text, "%d%s %s", vl_User, "%", T(TX_USED));
   Line(40, al_Text, vl_Line);
-  FillBoxColor(0, 56, 128, 36, ListActiveColor);
+  FillBoxColorInvalid(0, 56, 128, 36, ListActiveColor);
   std::snprintf(al_Text, sizeof al_Text, "%s :", T(TX_SYSTEM));
   Line(58, al_Text, STYLE_BAND);
   std::snprintf(al_Text, sizeof al_Text, "%d%s %s", vl_System, "%", T(TX_USED));
