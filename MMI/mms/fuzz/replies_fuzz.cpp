@@ -16,6 +16,9 @@
 #include "mmssm.h"
 #include "rtkmsgtest.h"
 
+// This rig has no file system: the MMS memory is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
+
 namespace {
 const t_OperationType kOps[] = {
     MAPI_MMSCTR_DAL_INIT_REQ, MAPI_MMSCTR_GENERAL_INFORMATION_IND, MAPI_MMSDAL_NOTIFY_IND,
