@@ -9,10 +9,11 @@
 #include "look.h"
 #include "mmscut.h"
 #include "mmsedit.h"
+#include "mmsdal.h"
 #include "mmsvalid.h"
 
 namespace {
-enum : u16 { ICON_SOUND = 156, SK_SAVE = 12, SK_MEDIA_EXIT = 11 };
+enum : u16 { ICON_SOUND = 156, SK_SAVE = 12, SK_MEDIA_EXIT = 11, TX_PREVIEW = 3207 };
 enum : u32 { MMS_SOUND_SHOWN_MAX = 245760 };
 enum : u8 { NAME_SHOWN = 32 };
 
@@ -72,4 +73,12 @@ void mms1_9MediaScreen() {
   }
   Reg_Draw_Softkey(lk_get_sofk(SK_SAVE), 0, lk_get_sofk(SK_MEDIA_EXIT), 0, nullptr, 0, 1);
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+void mms1_6PreviewScreen() {
+  FillBoxColorInvalid(0, 21, 128, 90, LcdPattern != 0 ? u16{0xFFFF} : u16{0x0000});
+  const char* t = lk_get_text(TX_PREVIEW);
+  std::snprintf(ga_MmsMsgTitle, sizeof ga_MmsMsgTitle, "%s", t != nullptr ? t : "");
+  gv_MmsDisplayStatus |= MMSDAL_DISPLAY_FULL_TITLE;
+  lk4_9LcdInvalidate(0, 21, 128, 90, 0, 0);
 }

@@ -14,6 +14,7 @@
 #include "mmstext.h"
 #include "mmsvalid.h"
 #include "rtke.h"
+#include "tfsapp.h"
 
 t_MmsEditContext gs_MmsEditContext;
 MM_S_MESSAGE_HEADER gs_MmsNewMessageHeader;
@@ -544,4 +545,24 @@ void mms3_104CallMmsctrDalPostMsg(u8 vp_Kind) {
     case 2: Post(V3_EBNX_Exit); return;
     default: return;
   }
+}
+
+void mms3_25MsgBoxStart() {
+  static const char k_Text[] = "mms3_25MsgBoxStart";
+  mms18_208S2M_Trace(sizeof k_Text - 1, k_Text);
+}
+
+void mms3_26MsgBoxStop() {
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_MAIN;
+  gv_MsgboxRealTimeUpdate = 0;
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  gs_MmsContext = {};
+  mms3_66ExtractableMediaMemoryFree();
+  gv_MmsMsgStatus = 0;
+  gv_MessageDeleteAll = 0;
+  RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING));
+  RtkStopTimer(lk_TimerId(TIMER_DISP));
+  mmscommon0_63TFSFreeSetFileList();
+  gv_MmsUpdateMsgBox = false;
 }

@@ -4,6 +4,7 @@
 // document requests after the entry, a forwarded message's slides, slide
 // information to and from the engine, the read-reply text and calls; the
 // controller's place answers the extractable list in task 27.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "mmscut.h"
 #include "mmsdaltest.h"
 #include "look.h"
+#include "mmsdal.h"
 #include "mmsedit.h"
+#include "mmsiconlist.h"
+#include "sms7media.h"
 #include "mmsreply.h"
 #include "tffsal.h"
 #include "tfsapp.h"
@@ -464,6 +468,59 @@ TEST_F(Session, MemoryStatusAndTheMemoryFullText) {
     EXPECT_STREQ(t != nullptr ? t : "", c.text) << int(c.from);
   }
   lk3_DestroyEditBuffer(&gs_look.s_me);
+}
+
+// The long lists' providers answer the folder's files within the list and
+// null past it; the page's picture is marked; the box stop clears the box.
+TEST_F(Session, ListProvidersAndTheBoxStop) {
+  const std::vector<u8> data(1500, 0x11);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_IMAGE, U("sea.jpg").data(), data.data(), 1500), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_IMAGE, U("sun.gif").data(), data.data(), 900), TFS_SUCCESS);
+  gv_ApplicationIdImage = MMS_FOLDER_IMAGE;
+  ASSERT_EQ(mmscommon0_32TFSReadDir(MMS_FOLDER_IMAGE, 1), TFS_SUCCESS);  // the folder's file table
+  gp_MmsPictureList->v_MmsListItemMaxNum = 2;
+  std::vector<std::string> names;
+  for (u32 i = 0; i < 2; ++i) {
+    const char* n = mms_GetImageListName(i);
+    ASSERT_NE(n, nullptr) << i;
+    names.emplace_back(n);
+    const char* z = mms_GetImageListSize(i);
+    ASSERT_NE(z, nullptr);
+    EXPECT_STREQ(z, names.back() == "sea.jpg" ? "2 KB" : "1 KB");
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"sea.jpg", "sun.gif"}));
+  EXPECT_EQ(mms_GetImageListName(2), nullptr);
+  EXPECT_EQ(mms_GetImageListSize(2), nullptr);
+  gv_NbMMSVoice = 0;
+  EXPECT_EQ(mms_GetVoiceListName(0), nullptr);
+  ASSERT_EQ(Start(MMS_EDITOR_CREATE), 1);
+  t_MmsEditPicture& pic = gp_MmsEditPage->p_Page->s_Picture;
+  pic.v_IsStored = true, pic.v_ApplicationId = MMS_FOLDER_IMAGE, pic.v_ItemID = 1;
+  EXPECT_EQ(mms_GetImageListIndex(1), 25);
+  EXPECT_EQ(mms_GetImageListIndex(0), 26);
+  EXPECT_EQ(mms_GetMelodyListIndex(), 26);
+  EXPECT_EQ(mms_GetVoiceListIndex(), 24);
+
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+  gv_MsgboxRealTimeUpdate = 1;
+  gv_MmsMsgStatus = 0x6;
+  gv_MessageDeleteAll = 6;
+  gv_MmsWriteMMSReturn = 7;
+  InTask([] { mms3_26MsgBoxStop(); });
+  EXPECT_EQ(gv_MmsMsgBoxLocation, MMS_MSGBOX_INIT);
+  EXPECT_EQ(gv_MsgboxRealTimeUpdate, 0);
+  EXPECT_EQ(gv_MmsMsgStatus, 0);
+  EXPECT_EQ(gv_MessageDeleteAll, 0);
+  EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_MAIN);
+  EXPECT_EQ(gs_MmsContext.p_MM_SelectedMessageHeader, nullptr);
+  gs_MmsContext.p_MM_SelectedMessageHeader = &s_Header;
+
+  gv_MmsDisplayStatus = 0;
+  mms1_6PreviewScreen();
+  EXPECT_STREQ(ga_MmsMsgTitle, "Preview");
+  EXPECT_EQ(gv_MmsDisplayStatus, MMSDAL_DISPLAY_FULL_TITLE);
+  gv_MmsDisplayStatus = 0;
 }
 
 }  // namespace
