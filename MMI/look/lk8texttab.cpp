@@ -3726,7 +3726,7 @@ const char* const English_Texts[LK_NB_ENGLISH_TEXTS] = {
     "write",
     "send",
     "save",
-    "Text 3724",
+    "No image",
     "Text 3725",
     "Text 3726",
     "Text 3727",

@@ -17,7 +17,7 @@
 namespace {
 
 enum : u8 { LIST_FONT = 7, STATUS_W = 21, STATUS_H = 17, KEYED = 7 };
-enum : u16 { STYLE_CURRENT = 0x91, STYLE_ROW = 0x1001, TX_INBOX = 3202, TX_OUTBOX = 3203, TX_DRAFT = 3204,
+enum : u16 { SK_ADD = 151, SK_BACK = 148, STYLE_CURRENT = 0x91, STYLE_ROW = 0x1001, TX_INBOX = 3202, TX_OUTBOX = 3203, TX_DRAFT = 3204,
              TX_MYFOLDER = 3205, TX_NO_SUBJECT = 3312, TX_NO_NUMBER = 3720 };
 
 const char* T(u16 vp_Text) {
@@ -72,6 +72,28 @@ bool InSession(u32 vp_Id) {
          gp_mms_Scheduler->p_InSession(vp_Id) != 0;
 }
 bool IsSet(MBool vp_Flag) { return vp_Flag == 128 || vp_Flag == 1; }
+
+// The picture preview: the title with both arrows, "Add", "Back" and the
+// size between them, the picture of row 4 in the cleared work area, its
+// animation started.
+void PreviewView(t_MmsIconListMenu& l) {
+  mms1_27LeftRightArrowTitle(l.v_Title, 0, l.v_MmsListItemMaxNum, 1);
+  char al_Middle[MMS_LIST_TEXT + 4] = "";
+  if (const char* z = mms_GetImageListSize(l.v_MmsListItemCurrentIndex))
+    std::snprintf(al_Middle, sizeof al_Middle, "[%s]", z);
+  Reg_Draw_Softkey(lk_get_sofk(SK_ADD), 0, lk_get_sofk(SK_BACK), 0, al_Middle[0] != 0 ? al_Middle : nullptr, 0, 1);
+  FillBoxColorInvalid(l.v_WorkScreenX, l.v_WorkScreenY, l.v_WorkScreenW, l.v_WorkScreenH, 0xFFFF);
+  mms1_00MC_LK_GRAPHIC_DSPINVALID(static_cast<s16>(l.v_WorkScreenX + l.v_IconOffsetX),
+                                  static_cast<s16>(l.v_WorkScreenY + l.v_IconOffsetY), l.v_IconRowW, l.v_IconRowH,
+                                  l.v_IconRow[4], 0);
+  if (gv_MmsAnimatedGif.v_Started && gv_MmsAnimatedGif.v_ImageType == 9 && gv_MmsAnimatedGif.v_NumOfFrames > 1) {
+    gv_MmsMsgStatus |= 0x8;
+    gv_MmsAnimatedGif.v_FrameNo = 1;
+    const u32 vl_Ticks = (gv_MmsAnimatedGif.v_Duration * 10000u / 4615u) / 2u + 1u;
+    RtkStartTimer(lk_TimerId(TIMER_MMS_GIF_TIMER), LK_MMI_TASK, vl_Ticks, RTK_TIMER_ONE_SHOT, 1);
+  }
+  lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
 
 }  // namespace
 
@@ -166,6 +188,10 @@ void mms1_26IconListMenuView(t_MmsIconListMenu* l, u8 vp_Mode, u8 vp_Shifting) {
   (void)vp_Mode;
   (void)vp_Shifting;
   if (l == nullptr) return;
+  if (l->v_IconListMenuClass == MMS_LIST_PICTURE_PREVIEW) {
+    PreviewView(*l);
+    return;
+  }
   if (l->v_IconListMenuClass != MMS_LIST_PICTURE && l->v_IconListMenuClass != MMS_LIST_MSGBOX) return;
   DrawTitleBG();
   Reg_Draw_Title(l->v_Title, TITLE_FILLBOX1, 0);

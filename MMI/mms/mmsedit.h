@@ -159,3 +159,18 @@ char* mms_GetVoiceListSize(u32 i);
 u8 mms_GetImageListIndex(u32 i);
 u8 mms_GetMelodyListIndex();
 u8 mms_GetVoiceListIndex();
+
+// ---- Picture chooser ----------------------------------------------------------------------------
+
+// The protection flags of the picture and of the message on screen.
+extern u8 gv_MmsImageDRMFlag, gv_MmsMessageDRMFlag;
+// Splits at the last '.' (the whole text without one); the outputs keep
+// whole characters within their rooms; the extension may be null.
+void mms1_00Extract_FileName_N_Extension_From_FileString(const char* pp_Name, char* pp_Base, size_t vp_BaseRoom,
+                                                        char* pp_Ext, size_t vp_ExtRoom);
+// The chooser's rows from picture slots 0 to 2 (thumbnail or the no-image
+// card, name without extension or "No image", size); its preview from slot
+// 4 (converted and centred, or the no-image card), drawn by
+// mms1_26IconListMenuView as class 1.
+void mms1_31PictureIconListMenuInitialize(t_MmsIconListMenu* pp_List);
+void mms1_32PicturePreviewIconListMenuInitialize(t_MmsIconListMenu* pp_List);

@@ -1162,6 +1162,7 @@ TEXTS = {
     3721: ('write', None),
     3722: ('send', None),
     3723: ('save', None),
+    3724: ('No image', None),
     # The dialling-code directory's titles.
     3915: ("City code", "城市区号"),
     3916: ("Country code", "国家代码"),

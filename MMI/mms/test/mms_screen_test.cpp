@@ -415,6 +415,52 @@ TEST_F(MmsBox, InboxRowsShowIconSubjectAndSize) {
   EXPECT_EQ(CountNot(0, 0, 128, 128, SENTINEL), 0);
 }
 
+// The picture chooser: held thumbnails with their names and sizes, empty
+// slots as the no-image card; a preview without picture data shows the
+// card centred.
+TEST_F(MmsScreen, PictureChooserRowsAndPreview) {
+  std::vector<u8> thumb(30 * 24 * 2, 0x3C);
+  ga_MmsDefaultPicture[0] = thumb.data();
+  std::strcpy(ga_MmsDefaultPictureName[0], "harbour.view.jpg");
+  gv_MmsDefaultPictureSize[0] = 2049;
+  ga_MmsDefaultPicture[1] = nullptr;
+  ga_MmsDefaultPictureName[1][0] = 0;
+  t_MmsIconListMenu& l = *gp_MmsPictureList;
+  mms1_24IconListMenuInit(&l, 0, 2, 3, 1, 1, 0, 1, 0);
+  mms1_25IconListMenuSetData(&l, MMS_LIST_PICTURE);
+  mms1_31PictureIconListMenuInitialize(&l);
+  EXPECT_STREQ(l.v_Title, "harbour.view.jpg [1/2]");
+  EXPECT_EQ(l.v_IconRow[0], thumb.data());
+  EXPECT_EQ(l.v_IconRow[1], mms1_00MmsIcon(ICON_MMS_DEFAULT_NO_IMAGE_THUMB)->bitmap);
+  EXPECT_STREQ(l.v_StringRow1[0], "harbour.view");
+  EXPECT_STREQ(l.v_StringRow2[0], "3 KB");
+  EXPECT_STREQ(l.v_StringRow1[1], "No image");
+  EXPECT_EQ(l.v_IconRowW, 30);
+  mms1_26IconListMenuView(&l, 7, 0);
+  EXPECT_EQ(Px(10, 21 + 1 + 10), u16(0x3C3C)) << "the thumbnail";
+  // A 44-byte name leaves room for the counter.
+  std::memset(ga_MmsDefaultPictureName[0], 'n', 43);
+  ga_MmsDefaultPictureName[0][43] = 0;
+  mms1_31PictureIconListMenuInitialize(&l);
+  EXPECT_EQ(std::string(l.v_Title).substr(std::strlen(l.v_Title) - 6), " [1/2]");
+  ga_MmsDefaultPicture[0] = nullptr;
+
+  lk6_InitRestoreProc();
+  Fill(SENTINEL);
+  ga_MmsDefaultPicture[4] = nullptr;
+  std::strcpy(ga_MmsDefaultPictureName[4], "missing.gif");
+  mms1_25IconListMenuSetData(&l, MMS_LIST_PICTURE_PREVIEW);
+  mms1_32PicturePreviewIconListMenuInitialize(&l);
+  EXPECT_STREQ(l.v_Title, "missing.gif");
+  EXPECT_EQ(l.v_IconRowW, 34);
+  EXPECT_EQ(l.v_IconOffsetX, (128 - 34) / 2);
+  EXPECT_EQ(l.v_IconOffsetY, (90 - 34) / 2);
+  mms1_26IconListMenuView(&l, 7, 0);
+  const IconTable_t* n = mms1_00MmsIcon(ICON_MMS_DEFAULT_NO_IMAGE_THUMB);
+  EXPECT_EQ(Px(47 + 5, 21 + 28 + 10), u16(n->bitmap[2 * (10 * 34 + 5)] | n->bitmap[2 * (10 * 34 + 5) + 1] << 8));
+  ga_MmsDefaultPictureName[4][0] = 0;
+}
+
 // ---------------------------------------------------------------- details
 
 std::vector<std::string> Lines(const t_MmsDetailScreen& d) {
