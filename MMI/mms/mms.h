@@ -75,6 +75,9 @@ void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text);
 // MMS module, and its reply rows (row k answers request k).
 // The next step of the multimedia progress pictures.
 void mms1_44RetrievingAnimation();
+// The animated picture's next frame (its timer's expiry; nothing unless an
+// animation runs).
+void mms1_46DisplayAnimatedGif();
 
 void mms0_0init();
 void mms0_1bs(const t_mcc* pp_Mcc);

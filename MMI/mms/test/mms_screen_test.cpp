@@ -18,7 +18,10 @@
 #include "lookgolden.h"
 #include "mmsbox.h"
 #include "mmscut.h"
+#include "mmsdal.h"
 #include "mmsedit.h"
+#include "mmsglobals.h"
+#include "pictools.h"
 #include "mmsiconlist.h"
 #include "mmssm.h"
 #include "rtkmsgtest.h"
@@ -459,6 +462,45 @@ TEST_F(MmsScreen, PictureChooserRowsAndPreview) {
   const IconTable_t* n = mms1_00MmsIcon(ICON_MMS_DEFAULT_NO_IMAGE_THUMB);
   EXPECT_EQ(Px(47 + 5, 21 + 28 + 10), u16(n->bitmap[2 * (10 * 34 + 5)] | n->bitmap[2 * (10 * 34 + 5) + 1] << 8));
   ga_MmsDefaultPictureName[4][0] = 0;
+}
+
+// An animated GIF: each step of its timer draws the next frame centred,
+// wrapping after the last; its stop releases the copy and the codec.
+TEST_F(MmsScreen, AnimatedPictureStepsThroughItsFramesAndStops) {
+  ASSERT_TRUE(MMS_MemMgr_Initialise(ga_MmsClientHeap, MMS_CLIENT_HEAP_SIZE));
+  g_fpCodecAllocate = MMS_MemMgr_Allocate;
+  g_fpCodecDeallocate = MMS_MemMgr_Deallocate;
+  const MDword vl_Free = MMS_MemMgr_TotalAvailableMemory();
+  // Three 20 x 20 frames: red, green, blue.
+  std::vector<pictools::Image> frames(3);
+  const u8 k_Rgb[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (int f = 0; f < 3; ++f) {
+    frames[f].w = frames[f].h = 20;
+    for (int i = 0; i < 400; ++i) frames[f].px.insert(frames[f].px.end(), k_Rgb[f], k_Rgb[f] + 3);
+  }
+  const std::vector<u8> gif = pictools::EncodeGif(frames, 10);
+  u16 w = 0, h = 0;
+  s32 e = -1;
+  ConvertImageToBMP(gif.data(), u32(gif.size()), EMtMimeGif, &w, &h, &e);
+  ASSERT_EQ(e, 0);
+  ASSERT_TRUE(gv_MmsAnimatedGif.v_Started);
+  ASSERT_EQ(gv_MmsAnimatedGif.v_NumOfFrames, 3);
+  gv_MmsAnimatedGif.v_FrameNo = 1;
+  auto centre = [] { return Px(64, 21 + 45); };
+  const u16 k_Expected[] = {0x07E0, 0x001F, 0xF800, 0x07E0};  // frames 2, 3, 1, 2
+  for (u16 c : k_Expected) {
+    Fill(SENTINEL);
+    mms1_46DisplayAnimatedGif();
+    EXPECT_EQ(centre(), c) << "frame " << gv_MmsAnimatedGif.v_FrameNo;
+    EXPECT_EQ(Px(64 - 11, 66), SENTINEL) << "20 pixels wide, centred";
+  }
+  mms1_47StopAnimatedGif();
+  EXPECT_FALSE(gv_MmsAnimatedGif.v_Started);
+  EXPECT_EQ(gv_MmsAnimatedGif.p_GifImageData, nullptr);
+  Fill(SENTINEL);
+  mms1_46DisplayAnimatedGif();
+  EXPECT_EQ(CountNot(0, 0, 128, 128, SENTINEL), 0) << "no step after the stop";
+  EXPECT_EQ(MMS_MemMgr_TotalAvailableMemory(), vl_Free) << "codec memory left";
 }
 
 // ---------------------------------------------------------------- details
