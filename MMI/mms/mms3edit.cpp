@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lk6ctx.h"
 #include "look.h"
 #include "mmsbox.h"
 #include "mmscommon.h"
@@ -565,4 +566,37 @@ void mms3_26MsgBoxStop() {
   RtkStopTimer(lk_TimerId(TIMER_DISP));
   mmscommon0_63TFSFreeSetFileList();
   gv_MmsUpdateMsgBox = false;
+}
+
+namespace {
+// Drops a stored context of the wait or state from the list by call state;
+// true when one was there.
+bool DropUserWait(u16 vp_Wait) {
+  const u8 l = lk6_IsUserWaitStored(CT_BY_CALL, vp_Wait);
+  if (l != 0) lk6_ClearOneContext(CT_BY_CALL, l);  // its 1-based level
+  return l != 0;
+}
+bool DropState(u16 vp_State) {
+  const u8 l = lk6_IsStateStored(CT_BY_CALL, vp_State);
+  if (l != 0) lk6_ClearOneContext(CT_BY_CALL, l);  // its 1-based level
+  return l != 0;
+}
+enum : u16 { USER_WAIT_MMS_SENDING = 7, USER_WAIT_MMS_RETRIEVING = 8 };
+}  // namespace
+
+void mms3_120MmsFolderOff() {
+  if (!DropUserWait(USER_WAIT_MMS_SENDING)) DropUserWait(USER_WAIT_MMS_RETRIEVING);
+  if (DropState(MCC_GETKEY_IN_MMS_S))
+    gv_MmsDisplayStatus = static_cast<u8>(gv_MmsDisplayStatus & ~MMSDAL_DISPLAY_GRANTED);
+  DropState(MCC_CONFIRM_S);
+  if (gv_MmsMsgStatus & 0x4) {
+    Post(V3_EBNX_Suspend);
+    Post(V3_EBNX_Edit);
+  }
+  const bool vl_Animated = gv_MmsAnimatedGif.v_Started;
+  mms3_1EditScreenStop();
+  mms3_26MsgBoxStop();
+  mms3_86GeneralInformationPopupFlagInit();
+  mms1_47StopAnimatedGif();
+  if (vl_Animated) mms3_121ImageCodecDealloc(9);
 }

@@ -174,3 +174,9 @@ void mms1_00Extract_FileName_N_Extension_From_FileString(const char* pp_Name, ch
 // mms1_26IconListMenuView as class 1.
 void mms1_31PictureIconListMenuInitialize(t_MmsIconListMenu* pp_List);
 void mms1_32PicturePreviewIconListMenuInitialize(t_MmsIconListMenu* pp_List);
+
+// Closing the MMS folder: the stored contexts of the sending (else the
+// retrieving) wait, the MMS key state and the confirmation dropped, an open
+// editor suspended, the edit and box sessions stopped, the pop-up flags
+// cleared, an animation stopped.
+void mms3_120MmsFolderOff();

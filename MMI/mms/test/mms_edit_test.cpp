@@ -12,6 +12,7 @@
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsdaltest.h"
+#include "lk6ctx.h"
 #include "look.h"
 #include "mmsdal.h"
 #include "mmsedit.h"
@@ -521,6 +522,42 @@ TEST_F(Session, ListProvidersAndTheBoxStop) {
   EXPECT_STREQ(ga_MmsMsgTitle, "Preview");
   EXPECT_EQ(gv_MmsDisplayStatus, MMSDAL_DISPLAY_FULL_TITLE);
   gv_MmsDisplayStatus = 0;
+}
+
+// Closing the folder drops the MMS sending wait and the MMS key state from
+// the stored contexts, suspends the open editor and ends both sessions.
+TEST_F(Session, FolderOffDropsTheMmsContextsAndEndsTheSessions) {
+  static const t_mcc k_Wait[] = {{MCC_USER_EVENT_WAIT_S, 0, 0, 0, 7, nullptr, 0}};
+  gs_look.v_flag = 0;
+  gv_IndexContextNoCall = 3;
+  ga_ContextNoCall[0] = {};
+  ga_ContextNoCall[0].v_State = MCC_EDIT_S;
+  ga_ContextNoCall[1] = {};
+  ga_ContextNoCall[1].v_State = MCC_GETKEY_IN_MMS_S;
+  ga_ContextNoCall[2] = {};
+  ga_ContextNoCall[2].v_State = MCC_USER_EVENT_WAIT_S;
+  ga_ContextNoCall[2].p_mcc = k_Wait;
+  ASSERT_EQ(lk6_IsUserWaitStored(CT_NOCALL, 7), 3);
+  ASSERT_EQ(Start(MMS_EDITOR_CREATE), 1);
+  InTask([] { mms3_EditEntryCreated(55); });
+  gv_MmsMsgStatus = 0x4;
+  gv_MmsDisplayStatus = MMSDAL_DISPLAY_GRANTED;
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_OUTBOX;
+  gv_GeneralInformationPopup_MemFull = true;
+  g_Got.clear();
+  InTask([] { mms3_120MmsFolderOff(); });
+  EXPECT_EQ(lk6_IsUserWaitStored(CT_NOCALL, 7), 0);
+  EXPECT_EQ(lk6_IsStateStored(CT_NOCALL, MCC_GETKEY_IN_MMS_S), 0);
+  EXPECT_EQ(gv_IndexContextNoCall, 1);
+  EXPECT_EQ(ga_ContextNoCall[0].v_State, MCC_EDIT_S);
+  EXPECT_EQ(gv_MmsDisplayStatus & MMSDAL_DISPLAY_GRANTED, 0);
+  EXPECT_EQ(Posted(), (std::vector<u16>{V3_EBNX_Suspend, V3_EBNX_Edit, V3_EBNX_Exit}));
+  EXPECT_EQ(Of(MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ).size(), 1u) << "the unsaved entry";
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+  EXPECT_EQ(gv_MmsMsgBoxLocation, MMS_MSGBOX_INIT);
+  EXPECT_FALSE(gv_GeneralInformationPopup_MemFull);
+  gv_IndexContextNoCall = 0;
+  gs_MmsContext.p_MM_SelectedMessageHeader = &s_Header;
 }
 
 }  // namespace
