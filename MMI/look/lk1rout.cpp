@@ -312,6 +312,7 @@ u8 Timer(u32 vp_Id) {
     case TIMER_SMS_VIB: sms2_47CtrlSmsAlert(1); break;
     case TIMER_MMS_ALERT: mms3_AlertRepeatTimerExpired(); break;
     case TIMER_MMS_VIB: mms3_93ControlAlert(1); break;
+    case TIMER_MMS_GIF_TIMER: mms1_46DisplayAnimatedGif(); break;
     case TIMER_BRENIX:
       if (gp_lk_BnxTimer != nullptr) gp_lk_BnxTimer();
       break;

@@ -13,13 +13,12 @@
 #include "mmscut.h"
 #include "mmshook.h"
 #include "mmsiconlist.h"
+#include "mmsedit.h"
 #include "mmstask.h"
 #include "mmsvalid.h"
 #include "sms.h"  // sms3_76CmpPhoneNumber
 #include "mmssm.h"
-#include "mmsvalid.h"
 #include "settings.h"  // gv_MMSSoundFileName
-#include "sms.h"  // sms3_76CmpPhoneNumber
 #include "smsscan.h"
 #include "sms7media.h"  // gv_NbImage, gv_NbMMSMelody
 #include "tfsapp.h"
@@ -462,7 +461,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
   switch (vl_Code) {
     // ---- editor model
     case 0: return e != nullptr && Eq(static_cast<u32>(e->v_CurrentItem), a3);
-    case 1: return Eq(mms3_1EditStart() ? 1 : 0, a3);
+    case 1: return Eq(mms3_0EditScreenStart(), a3);
     case 2: return Eq(e == nullptr ? 1 : 0, a3);
     case 3: return e != nullptr && Eq(e->s_Subject.v_IsStored, a3);
     case 4: return p != nullptr && Eq(p->s_Picture.v_IsStored, a3);

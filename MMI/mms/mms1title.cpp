@@ -5,6 +5,7 @@
 
 #include "dscr.h"
 #include "kdx.h"
+#include "lk8text.h"
 #include "lkdraw.h"
 #include "look.h"
 #include "mms.h"
@@ -24,9 +25,9 @@ u16 WidthIn(u8 vp_Font, const char* pp_Text) {
                                           reinterpret_cast<const u8*>(pp_Text), 0, 0));
 }
 
-// A key's text cut to vp_Max pixels with one '.' after a cut.
+// A soft key's label cut to vp_Max pixels with one '.' after a cut.
 void KeyText(char* pp_Out, u16 vp_Size, u16 vp_Text, s32 vp_Max) {
-  const char* t = lk_get_text(vp_Text);
+  const char* t = vp_Text < LK_NB_SOFTKEYS ? lk_get_sofk(vp_Text) : nullptr;
   std::snprintf(pp_Out, vp_Size, "%s", t != nullptr ? t : "");
   if (vp_Max < 0) vp_Max = 0;
   if (WidthIn(KEY_FONT, pp_Out) <= vp_Max) return;

@@ -8,6 +8,7 @@
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsvalid.h"
+#include "mmsedit.h"
 #include "mmsreply.h"
 #include "rtke.h"
 #include "rtkpool.h"
@@ -144,6 +145,13 @@ void mms2_16MapiMmsctrEVGetExtractableListReq() {
 }
 void mms2_18MapiMmsctrEVPlayMessageReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ, Prepare(pp_Handle, MMI_EV_PLAY_MSG));
+}
+
+void mms2_20MapiMmsctrMMCreateMessageEntryReq(t_MMIEventStruct* pp_Handle, MM_S_MESSAGE_HEADER* pp_Header) {
+  t_mmsctr_HeaderHandleReq sl_Req{};
+  sl_Req.p_MMIEventHandle = pp_Handle;
+  sl_Req.p_MessageHeader = pp_Header;
+  Post(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, sl_Req);
 }
 
 void mms2_24MapiMmsctrMMDeleteMessageReq(t_MMIEventStruct* pp_Handle) {

@@ -75,7 +75,8 @@ bool mms3_227CopyPhonebookNameToRecipientNameInMsgList(const UCS2* pp_Names, u8 
 
 u16 mms3_14GetAddressExceptType(const UCS2* pp_Address, char* pp_Out, u16 vp_Max) {
   if (pp_Out == nullptr || vp_Max == 0) return 0;
-  const u16 vl_Max = vp_Max < MMS_ADDRESS_UTF8_MAX ? vp_Max : u16{MMS_ADDRESS_UTF8_MAX};
+  // Room for the terminator: the last character is never cut by it.
+  const u16 vl_Max = vp_Max - 1 < MMS_ADDRESS_UTF8_MAX ? static_cast<u16>(vp_Max - 1) : u16{MMS_ADDRESS_UTF8_MAX};
   u16 n = 0;
   for (const UCS2* p = pp_Address; p != nullptr && *p != 0 && !TypeSuffixAt(p); ++p) {
     char al_Bytes[3];
@@ -84,8 +85,8 @@ u16 mms3_14GetAddressExceptType(const UCS2* pp_Address, char* pp_Out, u16 vp_Max
     if (n + vl_Count > vl_Max) break;
     for (u8 i = 0; i < vl_Count; ++i) pp_Out[n++] = al_Bytes[i];
   }
-  pp_Out[n < vp_Max ? n : vp_Max - 1] = 0;
-  return n < vp_Max ? n : static_cast<u16>(vp_Max - 1);
+  pp_Out[n] = 0;
+  return n;
 }
 
 u16 mms3_207GetNumberOfMsg() {

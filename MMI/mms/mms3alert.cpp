@@ -92,17 +92,6 @@ bool Decide(u8 vp_Status) {
 
 }  // namespace
 
-s32 gv_MmsAvailableSpace;
-
-TFS_ERROR mms3_63MmsMemoryCheck() {
-  s32 vl_Space = 0;
-  const TFS_ERROR vl_Status = mmscommon0_8TFSGetFreeSize(&vl_Space);
-  gv_MmsAvailableSpace = vl_Space;
-  return vl_Status;
-}
-
-u8 mms3_75IsMemoryFull() { return mms3_63MmsMemoryCheck() == TFS_MEMORY_FULL ? 1 : 0; }
-
 u8 mms3_97CheckMemoryStatus() {
   u8 s = 0;
   if (mms3_75IsMemoryFull() != 0) s |= MMS_STATUS_FULL;

@@ -12,6 +12,7 @@
 #include "mmsdal.h"
 #include "mmsdual.h"
 #include "mmshook.h"
+#include "mmsedit.h"
 #include "mmsreply.h"
 #include "mmssm.h"
 
@@ -183,6 +184,17 @@ void OpenDocReply(const t_mmsctr_EventCnf& m) {
     mms3_31BsrpCheckEditorViewerErr();
     mms3_119SendMmsGeneralInformation(m.v_EStatus);
   }
+}
+
+void CreateDocReply(const t_mmsctr_EventCnf& m) {
+  if (gv_MmsEditorMode != MMS_EDITOR_CREATE && gv_MmsEditorMode != MMS_EDITOR_READ_REPLY) return;
+  if (m.v_EventId == V3_EBNX_OpError || m.v_EStatus != V3_ENoError) {
+    mms3_31BsrpCheckEditorViewerErr();
+    mms3_119SendMmsGeneralInformation(m.v_EStatus);
+    return;
+  }
+  mms3_EditDocCreated();
+  mms3_30BsrpCheckEditorViewerCnf();
 }
 
 void CommitReply(const t_mmsctr_EventCnf& m) {
@@ -436,6 +448,13 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg) {
       return;
     case mmsctr_Cnf(MAPI_MMSCTR_EV_OPEN_DOC_REQ):
       if (const auto* m = Body<t_mmsctr_EventCnf>(pp_Msg)) OpenDocReply(*m);
+      return;
+    case mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ):
+      if (const auto* m = Body<t_mmsctr_EventCnf>(pp_Msg); m != nullptr && m->v_EventId == V3_EBNX_FileOpDone)
+        mms3_EditEntryCreated(m->v_MessageParam);
+      return;
+    case mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ):
+      if (const auto* m = Body<t_mmsctr_EventCnf>(pp_Msg)) CreateDocReply(*m);
       return;
     case mmsctr_Cnf(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ):
       // The play reply has no status: the message parameter's low bits are it.

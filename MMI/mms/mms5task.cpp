@@ -13,6 +13,7 @@
 #include "mmssm.h"
 #include "mmstext.h"
 #include "mmsvalid.h"
+#include "mmsedit.h"
 #include "mmstask.h"
 #include "rtke.h"
 #include "settings.h"    // gv_MMSSoundFileName
@@ -1094,8 +1095,8 @@ void mms0_5task(const t_mcc* pp_Mcc) {
   Trace(al_Text);
   switch (vl_Code) {
     // ---- editor
-    case TASK_MMS_EDIT_START: mms3_1EditStart(); return;
-    case TASK_MMS_EDIT_STOP: mms3_2EditStop(); return;
+    case TASK_MMS_EDIT_START: mms3_0EditScreenStart(); return;
+    case TASK_MMS_EDIT_STOP: mms3_1EditScreenStop(); return;
     case TASK_MMS_PREVIEW_START:
       gv_MmsMsgStatus |= 0x4;
       Post(V3_EBNX_Preview);

@@ -21,16 +21,11 @@ void mms3_117SetMmsApiErrStatus(u16 vp_Status) {
 
 u8 gv_MmsMsgStatus, gv_MmsDisplayStatus;
 u16 gv_MmsScrollPosition, gv_MmsScrollPageSize, gv_MmsScrollViewSize, gv_NumSlide, gv_TotalSlide;
-void mms3_104CallMmsctrDalPostMsg(u8) {}
 
-// What the session scheduler reads and calls: no box shown, no icons yet.
+// What the session scheduler reads: the box shown and its redraw flag.
 u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
-void mms3_90UpdateMsgBoxIcon() {}
-// No editor model yet: an opened message has nothing to fill.
-void mms3_9ExtractInfosInMessage() {}
 u16 gv_SlaveError;
-// No editor, no browser, no index rebuild and no switch-off sequence yet.
-u8 mms3_79CheckReadReplyMessage() { return 0; }
+// No browser, no index rebuild and no switch-off sequence yet.
 u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;
 
 // The progress pictures are not drawn yet.

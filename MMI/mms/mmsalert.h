@@ -29,3 +29,31 @@ void mms3_85FailBy2ndCall();
 void mms3_AlertRepeatTimerExpired();
 // Bytes rounded up to kilobytes.
 u16 mms3_62GetUsedSizeInKB(u32 vp_Bytes);
+
+// ---- Memory --------------------------------------------------------------------------------------
+
+// The file helpers' free-space check (7, memory full, at 219,136 bytes or
+// less left for the applications); the space it found.
+extern s32 gv_MmsAvailableSpace;
+u8 mms3_75IsMemoryFull();
+// Where the user came from when memory ran out (gv_MmsMemoryReturn).
+enum : u8 {
+  MMS_MEMORY_RETURN_MMS_MAIN = 0, MMS_MEMORY_RETURN_MSGBOX, MMS_MEMORY_RETURN_REPLY, MMS_MEMORY_RETURN_FORWARD,
+  MMS_MEMORY_RETURN_RETRIEVE, MMS_MEMORY_RETURN_CUT_MEDIA, MMS_MEMORY_RETURN_MBOX_MMSSOUND,
+  MMS_MEMORY_RETURN_MBOX_VOICE, MMS_MEMORY_RETURN_MBOX_IMAGES,
+};
+// The memory-full text for gv_MmsMemoryReturn into the edit buffer.
+void mms3_64MmsMemoryFull();
+struct t_MmsMemoryStatus {
+  u32 v_InboxUsedMemory, v_OutboxUsedMemory, v_DraftUsedMemory, v_MyFolderUsedMemory, v_TemplateUsedMemory,
+      v_AudioUsedMemory, v_MmsImageUsedMemory, v_MmsSoundUsedMemory, v_UserImageUsedMemory, v_UserSoundUsedMemory,
+      v_UserWallpaperUsedMemory;
+};
+struct t_MmsMemoryStatusScreen {
+  u8 v_CurrentPage, v_TotalPage;
+  u32 v_TotalMemory, v_FreeMemory, v_TotalUsedMemory;
+  t_MmsMemoryStatus s_DirUsedMemory;
+};
+extern t_MmsMemoryStatusScreen gs_MmsMemoryStatusScreen;
+// The free space and the folders' and the wallpaper's sizes (bytes).
+void mms3_72GetMemoryStatus();

@@ -476,11 +476,15 @@ TEST_F(Flows, SendNeedsARecipientAndThenSends) {
   EXPECT_STREQ(DspList.pList[0].pValue, "To");
   got.clear();
   Press(LK_K_RSOFT);
-  const spvtest::Received* r = Last(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG);
-  ASSERT_NE(r, nullptr);
-  t_mmsctr_DalPostMsg m{};
-  std::memcpy(static_cast<void*>(&m), r->bytes.data(), std::min(r->bytes.size(), sizeof m));
-  EXPECT_EQ(m.v_EventId, V3_EBNX_SaveMsg);
+  // The save that sends, then the editor's exit as the session stops.
+  std::vector<u32> events;
+  for (const spvtest::Received& r : got) {
+    if (r.process() != PROCESS_MMS || r.op != MAPI_MMSCTR_DAL_POST_MSG) continue;
+    t_mmsctr_DalPostMsg m{};
+    std::memcpy(static_cast<void*>(&m), r.bytes.data(), std::min(r.bytes.size(), sizeof m));
+    events.push_back(m.v_EventId);
+  }
+  EXPECT_EQ(events, (std::vector<u32>{V3_EBNX_SaveMsg, V3_EBNX_Exit}));
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_NONE);
   EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
   EXPECT_EQ(gp_MmsEditPage, nullptr);
