@@ -254,11 +254,9 @@ void mms3_EditEntryCreated(u32 vp_MessageId) {
   switch (gv_MmsEditorMode) {
     case MMS_EDITOR_CREATE:
     case MMS_EDITOR_READ_REPLY:
+      // The new document on the context's own record.
       c.v_MessageId = vp_MessageId;
-      gs_MmsOpenDocMMIEventHandle = {};
-      gs_MmsOpenDocMMIEventHandle.v_MessageId = vp_MessageId;
-      gs_MmsOpenDocMMIEventHandle.v_OutMessageId = vp_MessageId;
-      mms2_12MapiMmsctrEVCreateDocReq(&gs_MmsOpenDocMMIEventHandle);
+      mms2_12MapiMmsctrEVCreateDocReq(&c);
       return;
     case MMS_EDITOR_FORWARD:
       c.v_MessageId = c.v_OutMessageId = vp_MessageId;

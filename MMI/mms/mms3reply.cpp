@@ -186,17 +186,6 @@ void OpenDocReply(const t_mmsctr_EventCnf& m) {
   }
 }
 
-void CreateDocReply(const t_mmsctr_EventCnf& m) {
-  if (gv_MmsEditorMode != MMS_EDITOR_CREATE && gv_MmsEditorMode != MMS_EDITOR_READ_REPLY) return;
-  if (m.v_EventId == V3_EBNX_OpError || m.v_EStatus != V3_ENoError) {
-    mms3_31BsrpCheckEditorViewerErr();
-    mms3_119SendMmsGeneralInformation(m.v_EStatus);
-    return;
-  }
-  mms3_EditDocCreated();
-  mms3_30BsrpCheckEditorViewerCnf();
-}
-
 void CommitReply(const t_mmsctr_EventCnf& m) {
   switch (gv_MmsEditorMode) {
     case MMS_EDITOR_SENDING:
@@ -212,28 +201,6 @@ void CommitReply(const t_mmsctr_EventCnf& m) {
   }
 }
 
-// The new entry of the message being created, answered or forwarded: a
-// new document, or the forwarded message opened into it.
-void CreateEntryReply(const t_mmsctr_EventCnf& m) {
-  const u32 vl_NewId = m.v_MessageParam;
-  switch (gv_MmsEditorMode) {
-    case MMS_EDITOR_CREATE:
-    case MMS_EDITOR_READ_REPLY:
-      gs_MmsContextEvent.v_MessageId = vl_NewId;
-      mms2_12MapiMmsctrEVCreateDocReq(&gs_MmsContextEvent);
-      break;
-    case MMS_EDITOR_FORWARD:
-      gs_MmsContextEvent.v_MessageId = gs_MmsContextEvent.v_OutMessageId = vl_NewId;
-      gs_MmsOpenDocMMIEventHandle.v_MessageId = vl_NewId;
-      gs_MmsOpenDocMMIEventHandle.v_InMessageId = gs_MmsContextEvent.v_InMessageId;
-      gs_MmsOpenDocMMIEventHandle.v_OutMessageId = vl_NewId;
-      mms2_14MapiMmsctrEVOpenDocReq(&gs_MmsOpenDocMMIEventHandle);
-      gs_MmsContextEvent.v_MMIEventType = gs_MmsOpenDocMMIEventHandle.v_MMIEventType;
-      break;
-    default: break;
-  }
-}
-
 // The new document: its first slide with the page's timing, then the
 // editor is ready.
 void CreateDocReply(const t_mmsctr_StatusCnf& m) {
@@ -243,12 +210,7 @@ void CreateDocReply(const t_mmsctr_StatusCnf& m) {
     mms3_119SendMmsGeneralInformation(m.v_EStatus);
     return;
   }
-  const t_MmsEditPage* pl_Page = gp_MmsEditPage != nullptr ? gp_MmsEditPage->p_Page : nullptr;
-  EV_S_NEWSLIDE_INFO& rl_Slide = gs_MmsNewSlideObject;
-  rl_Slide.omh.freeFunc = mmsdal1_6DummyNullFunction;
-  rl_Slide.slideDuration = 1000u * (pl_Page != nullptr ? pl_Page->s_PageEffect.v_Timing : 0);
-  rl_Slide.slidePosition = ENewSlideBefore;
-  mms2_9MapiMmsctrDalPostMsg(V3_EBNX_InsertNewSlide, 0, 0, &rl_Slide);
+  mms3_EditDocCreated();
   mms3_30BsrpCheckEditorViewerCnf();
 }
 
@@ -453,9 +415,6 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg) {
       if (const auto* m = Body<t_mmsctr_EventCnf>(pp_Msg); m != nullptr && m->v_EventId == V3_EBNX_FileOpDone)
         mms3_EditEntryCreated(m->v_MessageParam);
       return;
-    case mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ):
-      if (const auto* m = Body<t_mmsctr_EventCnf>(pp_Msg)) CreateDocReply(*m);
-      return;
     case mmsctr_Cnf(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ):
       // The play reply has no status: the message parameter's low bits are it.
       if (const auto* m = Body<t_mmsctr_EventCnf>(pp_Msg); m != nullptr && gv_MmsEditorMode == MMS_EDITOR_VIEW) {
@@ -465,9 +424,6 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg) {
         else
           mms3_36BsrpCheckPlayViewerCnf();
       }
-      return;
-    case mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ):
-      if (const auto* m = Body<t_mmsctr_EventCnf>(pp_Msg)) CreateEntryReply(*m);
       return;
     case mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ):
       if (const auto* m = Body<t_mmsctr_StatusCnf>(pp_Msg)) CreateDocReply(*m);

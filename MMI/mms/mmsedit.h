@@ -4,6 +4,8 @@
 // screens the actions draw.
 #pragma once
 
+#include "mms.h"
+
 #include "evmgr.h"  // EV_S_SLIDE_INFO
 #include "mmsalert.h"
 #include "mmstask.h"
@@ -145,20 +147,8 @@ void mms3_26MsgBoxStop();
 // The preview's play screen: the work area cleared, the title "Preview",
 // the player's full title asked for.
 void mms1_6PreviewScreen();
-// File name (at most 44 bytes) and size text of item i of the picture,
-// downloaded-sound and voice folders; null past the list or on a read
-// error. The marks: 25 the page's picture, else 26; sounds 26; voice 24.
-enum : u8 { MMS_LIST_TEXT = 45, MMS_LIST_NAME_MAX = 44 };
-extern char a_MMSListName[MMS_LIST_TEXT], a_MMSListSize[MMS_LIST_TEXT];
-char* mms_GetImageListName(u32 i);
-char* mms_GetImageListSize(u32 i);
-char* mms_GetMelodyListName(u32 i);
-char* mms_GetMelodyListSize(u32 i);
-char* mms_GetVoiceListName(u32 i);
-char* mms_GetVoiceListSize(u32 i);
-u8 mms_GetImageListIndex(u32 i);
-u8 mms_GetMelodyListIndex();
-u8 mms_GetVoiceListIndex();
+// The folders' list rows (names, sizes, marks) are the long lists' (mms.h).
+enum : u8 { MMS_LIST_TEXT = 45 };
 
 // ---- Picture chooser ----------------------------------------------------------------------------
 

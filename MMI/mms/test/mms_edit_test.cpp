@@ -243,8 +243,9 @@ TEST_F(Session, TheNewEntryCreatesOrOpensTheDocument) {
   g_Got.clear();
   InTask([] { mms3_EditEntryCreated(90); });
   EXPECT_EQ(gs_MmsContextEvent.v_MessageId, 90u);
-  ASSERT_EQ(Of(MAPI_MMSCTR_EV_CREATE_DOC_REQ).size(), 1u);
-  EXPECT_EQ(gs_MmsOpenDocMMIEventHandle.v_OutMessageId, 90u);
+  const auto created = Of(MAPI_MMSCTR_EV_CREATE_DOC_REQ);
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].As<t_mmsctr_HandleReq>().p_MMIEventHandle, &gs_MmsContextEvent) << "the context's own record";
   g_Got.clear();
   gp_MmsEditPage->p_Page->s_PageEffect.v_Timing = 3;
   InTask([] { mms3_EditDocCreated(); });
@@ -480,6 +481,7 @@ TEST_F(Session, ListProvidersAndTheBoxStop) {
   gv_ApplicationIdImage = MMS_FOLDER_IMAGE;
   ASSERT_EQ(mmscommon0_32TFSReadDir(MMS_FOLDER_IMAGE, 1), TFS_SUCCESS);  // the folder's file table
   gp_MmsPictureList->v_MmsListItemMaxNum = 2;
+  gv_MmsPictureMaxData = 2;
   std::vector<std::string> names;
   for (u32 i = 0; i < 2; ++i) {
     const char* n = mms_GetImageListName(i);

@@ -549,7 +549,7 @@ TEST_F(Flows, DuplicatedAndInvalidRecipientsAreRefused) {
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 0u) << "nothing sent";
       Press(LK_K_CLEAR);
     } else {
-      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 1u) << "the send's save";
+      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 2u) << "the send's save and the editor's exit";
       EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
     }
   }

@@ -11,6 +11,7 @@
 #include "mmsbox.h"
 #include "mmsdaltest.h"
 #include "mmsdual.h"
+#include "mmsedit.h"
 #include "mmshook.h"
 #include "mmssm.h"
 #include "mmsvalid.h"
@@ -520,13 +521,15 @@ TEST_F(Reply, NewEntriesBecomeDocumentsAndWrittenBackHeadersArePlayed) {
   t_mmsctr_StatusCnf doc{};
   Process(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ), doc);
   const std::vector<Msg> posts = Of(MAPI_MMSCTR_DAL_POST_MSG);
-  ASSERT_EQ(posts.size(), 1u);
+  // The slide first, then the page's slide information.
+  ASSERT_GE(posts.size(), 1u);
   const auto post = posts[0].As<t_mmsctr_DalPostMsg>();
+  const EV_S_NEWSLIDE_INFO& slide = gs_MmsEditContext.v_NewSlideObject;
   EXPECT_EQ(post.v_EventId, V3_EBNX_InsertNewSlide);
-  EXPECT_EQ(static_cast<void*>(post.p_EvtHandle), static_cast<void*>(&gs_MmsNewSlideObject));
-  EXPECT_EQ(gs_MmsNewSlideObject.slideDuration, 3000u);
-  EXPECT_EQ(gs_MmsNewSlideObject.slidePosition, ENewSlideBefore);
-  EXPECT_NE(gs_MmsNewSlideObject.omh.freeFunc, nullptr);
+  EXPECT_EQ(static_cast<u32>(post.v_MessageParam), rtk_PtrToU32(&slide)) << "the engine reads the record there";
+  EXPECT_EQ(slide.slideDuration, 3000u);
+  EXPECT_EQ(slide.slidePosition, ENewSlideBefore);
+  EXPECT_NE(slide.omh.freeFunc, nullptr);
   EXPECT_EQ(Ops(PROCESS_MMI), std::vector<t_OperationType>{MAPI_MMSCTR_CHECK_EDITOR_VIEWER_CNF});
   g_Got.clear();
   doc.v_EStatus = V3_EClientBusy;
