@@ -156,7 +156,7 @@ void ListView() {
     if (w < 0) break;
     n = std::min(sizeof b - 1, n + static_cast<size_t>(w));
   }
-  Draw(l == SMS_LIST_OUTBOX ? TX_SMS_OUTBOX : TX_SMS_INBOX, b, SK_SMS_OK, SK_SMS_BACK);
+  Draw(l == SMS_LIST_OUTBOX ? TX_SMS_OUTBOX : TX_SMS_INBOX, b, SK_SMS_OPTIONS, SK_SMS_BACK);
 }
 
 // The composed message built again by the engine into the write buffer

@@ -8,6 +8,7 @@ using namespace smsscr;
 
 extern const t_mcc mcc_sms_delete_all_cnf[], mcc_sms_scroll_up[], mcc_sms_scroll_down[], mcc_sms_page_up[], mcc_sms_page_down[];
 extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
+extern const t_mcc mcc_sms_menu_from_list_options[], mcc_sms_menu_options_back[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
     mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
     mcc_sms_exit_end_key[], mcc_sms_bnx_exit_retmenu1[], mcc_sms_check_num_tpdu[], mcc_sms_check_num_tpdu_2[],
@@ -657,15 +658,17 @@ SMS_SCRIPT(mcc_sms_search_name) = {
 SMS_SCRIPT(mcc_sms_search_name_back) = {Return()};
 SMS_SCRIPT(mcc_sms_disp_no_sms) = {Report(TX_SMS_NO_MESSAGE), RetMenu(0)};
 
-// The list: select or the call key opens a message.
+// The list: select or the call key opens a message, the options key
+// (the left soft key) its options.
 SMS_SCRIPT(mcc_sms_present_ebuf1) = {
+    Task(TASK_SMS_OPTION_FROM_LIST, 0),
     Task(TASK_SMS_CREATE_MENU, 0),
     WaitStart(),
     SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_UP, mcc_sms_list_up),
     OnUserKey(K_DOWN, mcc_sms_list_down),
-    OnUserKey(K_SELECT, mcc_sms_present_ebuf2),
+    OnUserKey(K_SELECT, mcc_sms_menu_from_list_options),
     OnUserKey(K_INT, mcc_sms_present_ebuf2),
     OnUserKey(K_SEND, mcc_sms_present_ebuf2),
     OnUserKey(K_BACK, mcc_sms_retmenu1),
@@ -770,7 +773,7 @@ SMS_SCRIPT(mcc_sms_call_back) = {
     Transf(mcc_call_mo_setup),
 };
 SMS_SCRIPT(mcc_sms_call_back_no_number) = {Report(TX_SMS_NO_SENDER, REPORT_WARNING),
-                                           Transf(mcc_sms_present_ebuf2_getkey)};
+                                           Transf(mcc_sms_menu_options_back)};
 
 // Reply: the editor with the sender as the recipient.
 SMS_SCRIPT(mcc_sms_reply) = {
@@ -794,7 +797,7 @@ SMS_SCRIPT(mcc_sms_forward) = {
     Transf(mcc_sms_access_text_editor),
 };
 SMS_SCRIPT(mcc_sms_report_incomplete_msg) = {Report(TX_SMS_INCOMPLETE, REPORT_WARNING),
-                                             Transf(mcc_sms_present_ebuf2_getkey)};
+                                             Transf(mcc_sms_menu_options_back)};
 // Send from the outbox: the text again in the editor.
 SMS_SCRIPT(mcc_sms_edit) = {
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
@@ -814,12 +817,12 @@ SMS_SCRIPT(mcc_sms_delete_sure) = {
     OnUserKey(K_INT, mcc_sms_delete_go),
     OnUserKey(K_SEND, mcc_sms_delete_go),
     OnUserKey(K_END, mcc_sms_exit),
-    OnUserKey(K_BACK, mcc_sms_present_ebuf2_getkey),
-    OnUserKey(K_BACK_SOFT, mcc_sms_present_ebuf2_getkey),
+    OnUserKey(K_BACK, mcc_sms_menu_options_back),
+    OnUserKey(K_BACK_SOFT, mcc_sms_menu_options_back),
     Wait(0),
-    Transf(mcc_sms_present_ebuf2_getkey),
+    Transf(mcc_sms_menu_options_back),
 };
-SMS_SCRIPT(mcc_sms_locked_report) = {Report(TX_SMS_PROTECTED, REPORT_WARNING), Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_locked_report) = {Report(TX_SMS_PROTECTED, REPORT_WARNING), Transf(mcc_sms_menu_options_back)};
 SMS_SCRIPT(mcc_sms_delete_go) = {
     I(MCC_CLEAR_DISPLAY, 0, 26),
     I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
@@ -830,7 +833,7 @@ SMS_SCRIPT(mcc_sms_delete_go) = {
     Transf(mcc_sms_return_after_delete),
 };
 // Phone-memory records the store did not delete: the message stays listed.
-SMS_SCRIPT(mcc_sms_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), Transf(mcc_sms_menu_options_back)};
 // Every part: SIM records one request each, then the phone-memory parts.
 SMS_SCRIPT(mcc_sms_delete) = {
     Task(TASK_SMS_DELETE_SET_FLAG, 1),

@@ -43,7 +43,7 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
     mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_delete_all_cnf[], mcc_sms_menu_read_outbox[],
     mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
     mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[],
-    mcc_sms_menu_emoticon_send[];
+    mcc_sms_menu_emoticon_send[], mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list_cnf[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -442,7 +442,7 @@ TEST_F(SmsScreens, TheInboxReadsMarksAndDeletesToNoMessage) {
   Press(LK_K_DOWN);
   EXPECT_EQ(std::string(gv_SmsScreenText), " 1003\n>1001\n");
   got.clear();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 1u) << "marked read on the SIM";
   FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
@@ -470,7 +470,7 @@ TEST_F(SmsScreens, TheInboxReadsMarksAndDeletesToNoMessage) {
       EXPECT_EQ(Shown(), "No message");
     } else {
       ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
-      Press(LK_K_LSOFT);
+      Press(LK_K_INT);  // open
       FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
       ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
     }
@@ -572,7 +572,7 @@ TEST_F(SmsScreens, ReplySendsToTheSender) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
   Press(LK_K_LSOFT);
@@ -629,7 +629,7 @@ TEST_F(SmsScreens, AProtectedMessageIsNotDeleted) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
   Press(LK_K_LSOFT);
   got.clear();
@@ -676,7 +676,7 @@ TEST_F(SmsScreens, ReplyAndDeleteDeletesTheMessageRepliedToUnlessProtected) {
     gv_SmsListType = SMS_LIST_INBOX;
     Start(mcc_sms_menu_read_inbox);
     WaitTimesOut();
-    Press(LK_K_LSOFT);
+    Press(LK_K_INT);  // open
     if (c.sim) FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
     ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
     ga_SmsReadBuf[0].a_Tpdu[0] = 0x04;  // the record's first octet: no reply path (the file holds none)
@@ -714,7 +714,7 @@ TEST_F(SmsScreens, ForwardOpensTheEditorUnlessPartsAreMissing) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   for (int k = 0; k < 3 && !WaitsIn(mcc_sms_present_ebuf2_getkey); ++k) {
     ReportTimesOut();
     FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
@@ -771,7 +771,7 @@ TEST_F(SmsScreens, DeletingAChainLeavesTheNextMessage) {
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
   ASSERT_EQ(std::string(gv_SmsScreenText), ">1003\n 1001\n");
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
   ReportTimesOut();  // "Loading..."
   while (!WaitsIn(mcc_sms_present_ebuf2_getkey) && Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ) < 4)
@@ -1727,7 +1727,7 @@ class SmsOptions : public SmsScreens {
     Start(vp_List == SMS_LIST_OUTBOX ? mcc_sms_menu_read_outbox : mcc_sms_menu_read_inbox);
     WaitTimesOut();
     ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
-    Press(LK_K_LSOFT);
+    Press(LK_K_INT);  // open
     if (Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ) != 0)
       FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
     ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
@@ -2158,7 +2158,7 @@ void SmsStoreOptions::SplitMessage() {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   EXPECT_EQ(Shown(), "Loading...");
   ReportTimesOut();
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
@@ -2258,7 +2258,7 @@ TEST_F(SmsOptions, MessagesThatAreNotTextAreShownByTheirKind) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   EXPECT_EQ(Shown(), "Loading...");
   ReportTimesOut();
   FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
@@ -2300,7 +2300,7 @@ TEST_F(SmsStoreOptions, AMessageWithTheReplyPathSaysItNeedsAReply) {
     gv_SmsListType = SMS_LIST_INBOX;
     Start(mcc_sms_menu_read_inbox);
     WaitTimesOut();
-    Press(LK_K_LSOFT);
+    Press(LK_K_INT);  // open
     if (c.report) {
       EXPECT_EQ(Shown(), "Message needs a reply");
       ReportTimesOut();
@@ -2436,7 +2436,7 @@ TEST_F(SmsOptions, AFullSimIsReportedBeforeTheMessage) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   EXPECT_EQ(Shown(), "SIM full");
   ReportTimesOut();
   EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
@@ -2743,4 +2743,146 @@ TEST_F(SmsScreens, PresetMessagesAreEditedSentAndDeleted) {
   Press(LK_K_RSOFT);
   EXPECT_FALSE(WaitsIn(mcc_sms_preset_msg_keys)) << "back leaves the list";
   gp_bnx_ClientProcessMessage = was;
+}
+
+// The list's options key (the left soft key): the options of the selected
+// message by list and kind, without opening it; back is the list again.
+TEST_F(SmsOptions, TheListsOptionsFollowTheListAndTheMessagesKind) {
+  struct Case {
+    const char* name;
+    u8 list;
+    std::vector<std::string> items;
+  };
+  const std::vector<Case> cases = {
+      {"text", SMS_LIST_INBOX, {"View", "Reply", "Forward", "Delete", "Delete all", "Call back"}},
+      {"sent", SMS_LIST_OUTBOX, {"View", "Delete", "Delete all", "Send"}},
+      {"report", SMS_LIST_INBOX, {"View", "Delete", "Delete all"}},
+      {"incompatible", SMS_LIST_INBOX, {"View", "Delete", "Delete all"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sms3_67InitMenuTable(true);
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    const std::string what = c.name;
+    if (what == "text") SimText(1, SPM_TO_BE_READ, "1001", "hi");
+    if (what == "sent") SimText(1, SPM_SENT, "1002", "hi");
+    if (what == "report") {
+      t_spm_RecordImage& r = a_spm_RecordImage[0];
+      std::memset(&r, 0, sizeof r);
+      r.v_Status = SPM_SR_READ;
+      std::strcpy(r.u_SmsTPDU.s_StatusReport.s_RecipAdd.a_PhoneNumber, "1002");
+      sms3_01SmsInsertMsgIntoMenuTable(&r, 1, 0);
+    }
+    if (what == "incompatible") MeInbox(3, SPM_READ, 0x80);
+    gv_SmsListType = c.list;
+    Start(c.list == SMS_LIST_OUTBOX ? mcc_sms_menu_read_outbox : mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 0u) << "not opened, not marked read";
+    EXPECT_EQ(gv_sms_option_from_list, 1);
+    ASSERT_EQ(MaxItemMenu, c.items.size());
+    for (size_t i = 0; i < c.items.size(); ++i) EXPECT_EQ(Item(static_cast<u8>(i)), c.items[i]) << i;
+    Press(LK_K_RSOFT);
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1)) << "back to the list";
+    EXPECT_EQ(gv_sms_option_from_list, 0);
+    Press(LK_K_END);
+  }
+}
+
+// Each item of a received text's list options: view opens it as from the
+// list, reply and forward open the editor, delete asks and comes back to
+// the list, delete all asks for the shown list, call back without a
+// number says so and comes back to the list; an outbox message's "Send"
+// opens its text in the editor. The options' menu level is gone again
+// where the road goes on as from the list.
+TEST_F(SmsOptions, TheListsOptionsGoOnFromTheList) {
+  struct Case {
+    u8 list, digit;
+    const char* name;
+  };
+  for (const Case& c : {Case{SMS_LIST_INBOX, 1, "view"}, Case{SMS_LIST_INBOX, 2, "reply"},
+                        Case{SMS_LIST_INBOX, 3, "forward"}, Case{SMS_LIST_INBOX, 4, "delete back"},
+                        Case{SMS_LIST_INBOX, 4, "delete"}, Case{SMS_LIST_INBOX, 5, "delete all"},
+                        Case{SMS_LIST_INBOX, 6, "call back"}, Case{SMS_LIST_OUTBOX, 4, "send"},
+                        Case{SMS_LIST_OUTBOX, 3, "delete all sent"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string what = c.name;
+    sms3_67InitMenuTable(true);
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    if (c.list == SMS_LIST_OUTBOX) {
+      SimText(1, SPM_SENT, "1002", "hi");
+    } else {
+      SimText(1, SPM_TO_BE_READ, what == "call back" ? "" : "1001", "hi");
+      SimText(2, SPM_READ, "1003", "ho");
+    }
+    gv_SmsListType = c.list;
+    Start(c.list == SMS_LIST_OUTBOX ? mcc_sms_menu_read_outbox : mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    const u16 count = *sms_Count(c.list), selected = gs_SmsDynMenu.v_SelectedIndex;
+    const u8 stack = gs_look.s_me.s_MenuStack.v_Index;
+    gv_SmsCaseinWrite = 0;
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    Press(LK_K_DIGIT, c.digit);
+    if (what == "view") {
+      ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 1u) << "opened and marked read";
+      FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+      EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+      EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+      Press(LK_K_RSOFT);
+      EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    } else if (what == "reply" || what == "forward" || what == "send") {
+      EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+      EXPECT_EQ(gv_SmsCaseinWrite, what == "reply" ? SMS_CASE_REPLY : what == "forward" ? SMS_CASE_FORWARD : 0);
+      EXPECT_EQ(gs_SmsDynMenu.v_SelectedIndex, selected) << "the message the options were for";
+      if (what == "reply") {
+        Start(mcc_sms_phone_number_editor);
+        const auto s = Sends();
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(Dest(s[0]), "1001");
+        FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+        EXPECT_EQ(Shown(), "Message sent");
+        ReportTimesOut();
+      }
+    } else if (what == "delete back" || what == "delete") {
+      ASSERT_TRUE(WaitsIn(mcc_sms_delete_sure));
+      EXPECT_EQ(std::string(gv_SmsScreenText), "Delete?");
+      if (what == "delete back") {
+        Press(LK_K_RSOFT);
+        EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1)) << "the list, not a reading screen";
+        EXPECT_EQ(*sms_Count(c.list), count);
+      } else {
+        Press(LK_K_LSOFT);
+        ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+        FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+        EXPECT_EQ(Shown(), "Deleted");
+        ReportTimesOut();
+        EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+        EXPECT_EQ(*sms_Count(c.list), count - 1);
+        EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+      }
+    } else if (what == "delete all" || what == "delete all sent") {
+      EXPECT_TRUE(WaitsIn(c.list == SMS_LIST_OUTBOX ? mcc_sms_delete_all_outbox_in_list_cnf
+                                                     : mcc_sms_delete_all_inbox_in_list_cnf));
+      EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+      Press(LK_K_RSOFT);
+      EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+      EXPECT_EQ(*sms_Count(c.list), count) << "back deletes nothing";
+    } else if (what == "call back") {
+      EXPECT_EQ(Shown(), "Phone number empty");
+      ReportTimesOut();
+      EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    }
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), what == "delete" ? 1u : 0u);
+    // In the editor a key waits for the editor process, which this rig
+    // lacks: the next case starts afresh.
+    Press(LK_K_END);
+    lk2_11init_menu_edit_fsm();
+    lk5_3DeleteAllStoredMsg();
+  }
 }
