@@ -8,7 +8,8 @@ using namespace smsscr;
 
 extern const t_mcc mcc_sms_delete_all_cnf[], mcc_sms_scroll_up[], mcc_sms_scroll_down[], mcc_sms_page_up[], mcc_sms_page_down[];
 extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
-extern const t_mcc mcc_sms_menu_from_list_options[], mcc_sms_menu_options_back[];
+extern const t_mcc mcc_sms_menu_from_list_options[], mcc_sms_menu_options_back[],
+    mcc_sms_check_emoticon_enter_msg_return[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
     mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
     mcc_sms_exit_end_key[], mcc_sms_bnx_exit_retmenu1[], mcc_sms_check_num_tpdu[], mcc_sms_check_num_tpdu_2[],
@@ -65,9 +66,9 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 // The cell-broadcast module's menu; the media box's; the MMS main menu and
 // settings.
 extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[], mcc_mms_main_menu_init[], mcc_mms_menu_setting[],
-    mcc_sms_menu_voice_mail[], mcc_sms_create_send_emoticon[];
+    mcc_sms_menu_voice_mail[], mcc_sms_create_send_emoticon[], mcc_sms_preset_msg_list_for_edit[];
 SMS_SCRIPT(mcc_sms_pre_menu) = {
-    Menu(1, 8, TX_SMS_MENU_SHORT),
+    Menu(1, 9, TX_SMS_MENU_SHORT),
     Item(MCC_NAVIGSA, TX_SMS_MENU_SHORT, mcc_sms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_MENU_MMS, mcc_mms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_MENU_VOICE_MAIL, mcc_sms_menu_voice_mail),
@@ -75,6 +76,7 @@ SMS_SCRIPT(mcc_sms_pre_menu) = {
     Item(MCC_NAVIGA, TX_SMS_MENU_SETTINGS, mcc_sms_menu_settings),
     Item(MCC_NAVIGA, TX_SMS_MENU_MMS_SETTINGS, mcc_mms_menu_setting),
     Item(MCC_NAVIGA, TX_SMS_MENU_MEM_STATUS, mcc_sms_msg_mem_stutus),
+    Item(MCC_NAVIGA, TX_SMS_MENU_PRESET, mcc_sms_preset_msg_list_for_edit),
     Item(MCC_NAVIGEA, TX_SMS_MENU_MEDIA_BOX, mcc_mbox_menu),
     RetMenu(1),
 };
@@ -412,8 +414,11 @@ SMS_SCRIPT(mcc_sms_return_after_send) = {
     Task(TASK_SMS_USING_SET, 0),
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
     Task(TASK_SMS_MULTI_RECIPIENT, 0),
+    If(IF_SMS_CREATE_SEND_EMOTICON, 1, mcc_sms_check_emoticon_enter_msg_return),
     RetMenu(1),
 };
+// A message an emoticon template started: back to the emoticon groups.
+SMS_SCRIPT(mcc_sms_check_emoticon_enter_msg_return) = {RetMenu(0)};
 SMS_SCRIPT(mcc_sms_reply_delete_sure) = {
     If(IF_SMS_STATUS_LOCKED, 1, mcc_sms_reply_delete_locked_report),
     Transf(mcc_sms_reply_delete_report),

@@ -706,6 +706,21 @@ TEXTS = {
     2923: ("Delete", "删除"),
     2924: ("Delete all", "全部删除"),
     2925: ("Call back", "回拨"),
+    # The Messages menu with its preset messages (a plain menu reads
+    # consecutive texts; 2800-2807 were its block before).
+    2926: ("Short messages", "短信"),
+    2927: ("Multimedia messages", "彩信"),
+    2928: ("Voice Mail", "语音信箱"),
+    2929: ("Broadcast", "小区广播"),
+    2930: ("Settings", "设置"),
+    2931: ("MMS settings", "彩信设置"),
+    2932: ("Memory status", "存储状态"),
+    2933: ("Preset messages", "常用短语"),
+    2934: ("Media box", "媒体库"),
+    # A user emoticon's options from the emoticon templates.
+    2935: ("Send", "发送"),
+    2936: ("Edit", "编辑"),
+    2937: ("Delete", "删除"),
     3068: ("New MMS", "新彩信"),
     3102: ("Received list\nfull", "接收列表\n已满"),
     3150: ("Silent all", "全部静音"),

@@ -43,7 +43,8 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
     mcc_sms_cut_address_keys[], mcc_sms_delete_all_lock_confirm[], mcc_sms_delete_all_cnf[], mcc_sms_menu_read_outbox[],
     mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
     mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[],
-    mcc_sms_menu_emoticon_send[], mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list_cnf[];
+    mcc_sms_menu_emoticon_send[], mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list_cnf[],
+    mcc_sms_emoticon_keys_send[], mcc_sms_access_text_editor_for_emoticon[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -2885,4 +2886,147 @@ TEST_F(SmsOptions, TheListsOptionsGoOnFromTheList) {
     lk2_11init_menu_edit_fsm();
     lk5_3DeleteAllStoredMsg();
   }
+}
+
+// "Messages" leads to the preset messages (before the media box, the
+// last); back from their list is the Messages menu again.
+TEST_F(SmsOptions, ThePresetMessagesAreAnItemOfMessages) {
+  Start(mcc_sms_pre_menu);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  ASSERT_EQ(MaxItemMenu, 9);
+  EXPECT_EQ(Item(0), "Short messages");
+  EXPECT_EQ(Item(7), "Preset messages");
+  EXPECT_EQ(Item(8), "Media box");
+  Press(LK_K_DIGIT, 8);
+  ASSERT_TRUE(WaitsIn(mcc_sms_preset_msg_keys));
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">", 0), 0u) << gv_SmsScreenText;
+  EXPECT_EQ(gv_SmsPresetMsgInsert, 0) << "for editing, not for the editor";
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(MaxItemMenu, 9) << "the Messages menu again";
+  Press(LK_K_END);
+}
+
+// The emoticon lists' soft keys by where they were opened ("Select" to
+// insert, "Send" from "Emoticon templates", "Options" for the user's own
+// there); a user emoticon sent as a new message, edited in the text editor
+// ("Saved"; a blank text "Empty") and deleted ("Deleted"; a blank one
+// "Empty"); back from the user's own is the templates' groups; a message
+// an emoticon started goes back to the groups once sent.
+TEST_F(SmsScreens, TheUsersOwnEmoticonsAreSentEditedAndDeleted) {
+  static std::vector<std::u16string> inserted;
+  inserted.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_InsertText) inserted.emplace_back(static_cast<const char16_t*>(d));
+    return 0;
+  };
+  u8* b = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_MY_EMOTICON + 1);
+  ASSERT_NE(b, nullptr);
+  const std::vector<u8> old(b, b + SMS_MY_EMOTICON_LEN);
+  auto Typed = [](const std::string& vp_Text) {
+    std::vector<u8> m(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
+    u8* p = m.data() + sizeof(t_MsgHeader);
+    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
+    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
+    auto* h = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(m.size())));
+    std::memcpy(static_cast<void*>(h), m.data(), m.size());
+    h->v_Length = static_cast<u16>(m.size());
+    h->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+    h->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    h->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(h);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+  };
+  // "Add emoticon" selects; "Emoticon templates" sends.
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 4);
+  Press(LK_K_DIGIT, 1);
+  EXPECT_EQ(gs_Softkey.v_left, SK_SMS_SELECT);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(gs_Softkey.v_left, SK_SMS_SELECT) << "the same after a move";
+  lk2_11init_menu_edit_fsm();
+  Start(mcc_sms_main_menu);
+  Press(LK_K_DIGIT, 4);
+  Press(LK_K_DIGIT, 1);
+  EXPECT_EQ(gs_Softkey.v_left, SK_SMS_SEND);
+  EXPECT_EQ(gs_Softkey.v_right, SK_SMS_BACK);
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[3]), "My emoticons");
+
+  // The user's own: the second line.
+  auto OpenMine = [&](u8 vp_Item) {
+    Press(LK_K_DIGIT, 4);  // My emoticons
+    ASSERT_TRUE(WaitsIn(mcc_sms_emoticon_keys_send));
+    EXPECT_EQ(gs_Softkey.v_left, SK_SMS_OPTIONS);
+    Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_EQ(std::string(MenuString[0]), "Send");
+    EXPECT_EQ(std::string(MenuString[1]), "Edit");
+    EXPECT_EQ(std::string(MenuString[2]), "Delete");
+    Press(LK_K_DIGIT, vp_Item);
+  };
+  // A blank one: "Empty" for send and delete.
+  std::memset(b, 0, SMS_MY_EMOTICON_LEN);
+  sms7_LoadMyEmoticons();
+  for (u8 item : {1, 3}) {
+    SCOPED_TRACE(item);
+    OpenMine(item);
+    EXPECT_EQ(Shown(), "Empty");
+    ReportTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_emoticon_keys_send));
+    Press(LK_K_RSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the groups";
+  }
+  // Edit: typed and saved, then a blank text refused.
+  OpenMine(2);
+  ASSERT_TRUE(WaitsIn(mcc_sms_access_text_editor_for_emoticon));
+  const char* offered = lk3_3ReadEditBuffer();
+  EXPECT_TRUE(offered == nullptr || *offered == 0) << "a blank one offers nothing";
+  Typed("^_^");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  EXPECT_STREQ(ga_MyEmoticonName[1], "^_^");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 4), std::string("^_^\0", 4));
+  ReportTimesOut();
+  EXPECT_NE(std::string(gv_SmsScreenText).find(">^_^\n"), std::string::npos) << gv_SmsScreenText;
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 2);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "^_^") << "its text offered";
+  Typed("");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+  EXPECT_STREQ(ga_MyEmoticonName[1], "^_^") << "kept";
+  // Send: a new message holding it.
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 1);
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(inserted[0], u"^_^");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_Emoticon_send_option_flag, 0);
+  // Sent: back to the groups.
+  AddRecipient("1002");
+  Press(LK_K_RSOFT);
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Message sent");
+  ReportTimesOut();
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[3]), "My emoticons") << "the groups of the templates";
+  // Delete, from the main menu again.
+  lk2_11init_menu_edit_fsm();
+  lk5_3DeleteAllStoredMsg();
+  Start(mcc_sms_main_menu);
+  Press(LK_K_DIGIT, 4);
+  OpenMine(3);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(ga_MyEmoticonName[1][0], 0);
+  EXPECT_EQ(b[0], 0);
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_emoticon_keys_send));
+  std::memcpy(b, old.data(), old.size());
+  sms7_LoadMyEmoticons();
+  gp_bnx_ClientProcessMessage = was;
 }
