@@ -282,11 +282,17 @@ SMS_SCRIPT(mcc_sms_send_options_add_new_address_duplicated_return) = {
 
 // The recipients (title "Send"): the send soft key sends, select adds a
 // recipient while there is room.
+extern const t_mcc mcc_sms_recipient_up[], mcc_sms_recipient_down[], mcc_sms_send_multi_recipient_list_select_stored[],
+    mcc_sms_multi_recipient_list_stored_edit[], mcc_sms_send_multi_recipient_list_stored_index[],
+    mcc_sms_send_multi_recipient_list_stored_delete[], mcc_sms_return_to_recipient_list[],
+    mcc_sms_recipient_stored_invalid[], mcc_sms_recipient_stored_duplicated[];
 SMS_SCRIPT(mcc_sms_send_multi_recipient_list_disp) = {
     Task(TASK_SMS_MULTI_RECIPIENT, 7),
     WaitStart(),
     SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_UP, mcc_sms_recipient_up),
+    OnUserKey(K_DOWN, mcc_sms_recipient_down),
     OnUserKey(K_BACK_SOFT, mcc_sms_send_save_before_empty),
     OnUserKey(K_SEND, mcc_sms_send_save_before_empty),
     OnUserKey(K_BACK, mcc_sms_text_editor),
@@ -295,9 +301,53 @@ SMS_SCRIPT(mcc_sms_send_multi_recipient_list_disp) = {
     Wait(0),
     Exit(),
 };
+SMS_SCRIPT(mcc_sms_recipient_up) = {Task(TASK_SMS_MULTI_RECIPIENT, 1), Transf(mcc_sms_send_multi_recipient_list_disp)};
+SMS_SCRIPT(mcc_sms_recipient_down) = {Task(TASK_SMS_MULTI_RECIPIENT, 2), Transf(mcc_sms_send_multi_recipient_list_disp)};
+// A stored recipient offers edit and delete; the slot after them adds one.
 SMS_SCRIPT(mcc_sms_send_multi_recipient_list_select) = {
+    If(IF_SMS_EDIT_RECIPIENTS_STORED, 1, mcc_sms_send_multi_recipient_list_select_stored),
     If(IF_SMS_MULTI_RECIPIENT_NB, SMS_MAX_RECIPIENTS, mcc_sms_send_multi_recipient_list_disp),
     Transf(mcc_sms_phone_number_editor_after_set),
+};
+SMS_SCRIPT(mcc_sms_send_multi_recipient_list_select_stored) = {
+    Menu(4, 2, TX_SMS_RCPT_EDIT),
+    Item(MCC_NAVIGSA, TX_SMS_RCPT_EDIT, mcc_sms_multi_recipient_list_stored_edit),
+    Item(MCC_NAVIGEA, TX_SMS_RCPT_DELETE, mcc_sms_send_multi_recipient_list_stored_delete),
+    Transf(mcc_sms_send_multi_recipient_list_disp),
+};
+// Its number in the number editor; OK puts the new one in its place (not
+// empty, a number, not another recipient's), else it stays as it was.
+SMS_SCRIPT(mcc_sms_multi_recipient_list_stored_edit) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    Task(TASK_SMS_MULTI_RECIPIENT, 8),
+    Edit(ED_SMS_NUMBER, EDIT_KEYS, TX_SMS_ENTER_NUMBER),
+    TakeKey(),
+    OnKey(K_END, mcc_sms_exit),
+    OnKey(K_BACK, mcc_sms_send_multi_recipient_list_disp),
+    OnKey(K_BACK_SOFT, mcc_sms_send_multi_recipient_list_disp),
+    Transf(mcc_sms_send_multi_recipient_list_stored_index),
+};
+SMS_SCRIPT(mcc_sms_send_multi_recipient_list_stored_index) = {
+    If(IF_SMS_NO_PHONE_NUMBER2, 0, mcc_sms_recipient_stored_invalid),
+    If(IF_SMS_PHONE_NUMBER_IS_VALID, 0, mcc_sms_recipient_stored_invalid),
+    If(IF_SMS_RECIPIENT_IS_DUPLICATED, 0, mcc_sms_recipient_stored_duplicated),
+    Task(TASK_SMS_MULTI_RECIPIENT, SMS_RECIPIENT_REPLACE),
+    Transf(mcc_sms_send_multi_recipient_list_disp),
+};
+SMS_SCRIPT(mcc_sms_recipient_stored_invalid) = {Report(TX_SMS_NO_NUMBER, REPORT_WARNING),
+                                                Transf(mcc_sms_send_multi_recipient_list_disp)};
+SMS_SCRIPT(mcc_sms_recipient_stored_duplicated) = {Report(TX_SMS_DUPLICATED, REPORT_WARNING),
+                                                   Transf(mcc_sms_send_multi_recipient_list_disp)};
+SMS_SCRIPT(mcc_sms_send_multi_recipient_list_stored_delete) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    Task(TASK_SMS_MULTI_RECIPIENT, 11),
+    Report(TX_SMS_DELETED),
+    Transf(mcc_sms_return_to_recipient_list),
+};
+// No recipient left: the number editor for the first.
+SMS_SCRIPT(mcc_sms_return_to_recipient_list) = {
+    If(IF_SMS_NO_RECIPIENT, 0, mcc_sms_phone_number_editor_after_set),
+    Transf(mcc_sms_send_multi_recipient_list_disp),
 };
 SMS_SCRIPT(mcc_sms_send_save_before_empty) = {
     If(IF_SMS_NO_RECIPIENT, 1, mcc_sms_report_empty),

@@ -206,6 +206,11 @@ extern u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 // Engine events the scripts post.
 enum : u16 { SMS_EVT_SCROLL_UP = 8, SMS_EVT_SCROLL_DOWN = 9, SMS_EVT_PAGE_UP = 12, SMS_EVT_PAGE_DOWN = 13, SMS_EVT_LEAVE = 14, SMS_EVT_PART_COUNT = 15, SMS_EVT_MODIFY = 27, SMS_EVT_CREATE = 28 };
 enum : u16 { SMS_MAX_RECIPIENTS = 5 };
+// The recipient list's line (past the last: the adding slot), and the
+// module's own step of TASK_SMS_MULTI_RECIPIENT that puts the edit
+// buffer's number in the selected one's place.
+extern u8 gv_SmsRecipientLine;
+enum : u16 { SMS_RECIPIENT_REPLACE = 13 };
 // Where a received message was stored (gv_StoredMsgType).
 enum : u16 { SMS_STORED_NORMAL = 0, SMS_STORED_CLASS0 = 1, SMS_STORED_SIM_EXCEEDED = 2, SMS_STORED_MEM_EXCEEDED = 3 };
 // TASK_SMS_SET_FLAG selectors.
@@ -309,6 +314,8 @@ enum : u16 {
   TX_SMS_LISTOPT_DELETE_ALL, TX_SMS_LISTOPT_CALL_BACK,
   // A user emoticon's options from "Emoticon templates".
   TX_SMS_MYEMO_SEND = 2935, TX_SMS_MYEMO_EDIT, TX_SMS_MYEMO_DELETE,
+  // A stored recipient's options.
+  TX_SMS_RCPT_EDIT = 2938, TX_SMS_RCPT_DELETE,
 };
 // Soft-key labels.
 enum : u16 { SK_SMS_SAVE = 12, SK_SMS_SELECT = 13, SK_SMS_BACK = 14, SK_SMS_OK = 17, SK_SMS_YES = 24, SK_SMS_NO = 25, SK_SMS_RETRY = 87, SK_SMS_OPTIONS = 5,

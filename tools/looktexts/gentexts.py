@@ -721,6 +721,9 @@ TEXTS = {
     2935: ("Send", "发送"),
     2936: ("Edit", "编辑"),
     2937: ("Delete", "删除"),
+    # A stored recipient's options.
+    2938: ("Edit", "编辑"),
+    2939: ("Delete", "删除"),
     3068: ("New MMS", "新彩信"),
     3102: ("Received list\nfull", "接收列表\n已满"),
     3150: ("Silent all", "全部静音"),

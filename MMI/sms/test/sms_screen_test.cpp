@@ -44,7 +44,8 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
     mcc_sms_menu_voice_mail[], mcc_dir_vms_dial_for_voice_mail_msg_script[], mcc_dir_create_dyn_sel_vm[],
     mcc_sms_offlinemode_enabled_confirm[], mcc_sms_send_save_before_empty[], mcc_sms_menu_emoticon[],
     mcc_sms_menu_emoticon_send[], mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list_cnf[],
-    mcc_sms_emoticon_keys_send[], mcc_sms_access_text_editor_for_emoticon[];
+    mcc_sms_emoticon_keys_send[], mcc_sms_access_text_editor_for_emoticon[],
+    mcc_sms_multi_recipient_list_stored_edit[], mcc_sms_phone_number_editor_after_set[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -154,6 +155,22 @@ class SmsScreens : public spvtest::SpvTest {
   static void ReportTimesOut() { lkflow::ReportTimesOut(); }
   static std::string Shown() { return lkflow::Shown(); }
   static bool WaitsIn(const t_mcc* pp_Script) { return lkflow::WaitsIn(pp_Script); }
+  // The editor process starts the editor on the text the user then typed
+  // (its start confirmation, laid out as that process sends it).
+  static void Typed(const std::string& vp_Text) {
+    std::vector<u8> b(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
+    u8* p = b.data() + sizeof(t_MsgHeader);
+    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
+    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(b.size())));
+    std::memcpy(static_cast<void*>(m), b.data(), b.size());
+    m->v_Length = static_cast<u16>(b.size());
+    m->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+  }
   // Recipients typed one after the other, as the number editor leaves them.
   static void AddRecipient(const char* pp_Number) {
     lk3_0InitEditBuffer();
@@ -2671,22 +2688,6 @@ TEST_F(SmsScreens, PresetMessagesAreEditedSentAndDeleted) {
   };
   Start(mcc_sms_preset_msg_list_for_edit);
   EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Call me\n Empty\n", 0), 0u) << gv_SmsScreenText;
-  // The editor process starts the editor on the text the user then typed
-  // (its start confirmation, laid out as that process sends it).
-  auto Typed = [](const std::string& vp_Text) {
-    std::vector<u8> b(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
-    u8* p = b.data() + sizeof(t_MsgHeader);
-    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
-    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
-    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(b.size())));
-    std::memcpy(static_cast<void*>(m), b.data(), b.size());
-    m->v_Length = static_cast<u16>(b.size());
-    m->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
-    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
-    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
-    Dispatch(m);
-    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
-  };
 
   // Edit: the stored text offered, the typed one saved.
   Open(0);
@@ -2924,20 +2925,6 @@ TEST_F(SmsScreens, TheUsersOwnEmoticonsAreSentEditedAndDeleted) {
   u8* b = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_MY_EMOTICON + 1);
   ASSERT_NE(b, nullptr);
   const std::vector<u8> old(b, b + SMS_MY_EMOTICON_LEN);
-  auto Typed = [](const std::string& vp_Text) {
-    std::vector<u8> m(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
-    u8* p = m.data() + sizeof(t_MsgHeader);
-    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
-    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
-    auto* h = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(m.size())));
-    std::memcpy(static_cast<void*>(h), m.data(), m.size());
-    h->v_Length = static_cast<u16>(m.size());
-    h->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
-    h->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
-    h->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
-    Dispatch(h);
-    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
-  };
   // "Add emoticon" selects; "Emoticon templates" sends.
   Start(mcc_sms_send_options);
   Press(LK_K_DIGIT, 4);
@@ -3029,4 +3016,75 @@ TEST_F(SmsScreens, TheUsersOwnEmoticonsAreSentEditedAndDeleted) {
   std::memcpy(b, old.data(), old.size());
   sms7_LoadMyEmoticons();
   gp_bnx_ClientProcessMessage = was;
+}
+
+// A stored recipient, chosen by up and down, is edited in the number editor
+// (an empty entry "No number", another recipient's "Duplicated address",
+// both leaving it as it was) or deleted ("Deleted", the others close up);
+// the send goes to the recipients as they are then.
+TEST_F(SmsScreens, AStoredRecipientIsEditedOrDeleted) {
+  for (const char* n : {"1001", "1002", "1003"}) AddRecipient(n);
+  ASSERT_EQ(std::string(gv_SmsScreenText), "1. 1001\n2. 1002\n3. 1003\n") << "the adding slot selected";
+  const u8 stack = gs_look.s_me.s_MenuStack.v_Index;
+  Press(LK_K_UP);
+  Press(LK_K_UP);
+  EXPECT_EQ(std::string(gv_SmsScreenText), "1. 1001\n>2. 1002\n3. 1003\n");
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[0]), "Edit");
+  EXPECT_EQ(std::string(MenuString[1]), "Delete");
+  Press(LK_K_DIGIT, 2);
+  EXPECT_EQ(Shown(), "Deleted");
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_send_multi_recipient_list_disp));
+  EXPECT_EQ(std::string(gv_SmsScreenText), "1. 1001\n>2. 1003\n");
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+
+  struct Case {
+    const char* typed;
+    const char* report;
+    const char* list;
+  };
+  for (const Case& c : {Case{"", "No number", "1. 1001\n>2. 1003\n"},
+                        Case{"1001", "Duplicated address", "1. 1001\n>2. 1003\n"},
+                        Case{"1003", "", "1. 1001\n>2. 1003\n"}, Case{"1004", "", "1. 1001\n>2. 1004\n"}}) {
+    SCOPED_TRACE(c.typed);
+    Press(LK_K_LSOFT);
+    Press(LK_K_DIGIT, 1);
+    ASSERT_TRUE(WaitsIn(mcc_sms_multi_recipient_list_stored_edit));
+    Typed(c.typed);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Shown(), c.report);
+    if (*c.report != 0) ReportTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_send_multi_recipient_list_disp));
+    EXPECT_EQ(std::string(gv_SmsScreenText), c.list);
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+  }
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_phone_number_editor_after_set)) << "the slot after them adds one";
+  lk2_11init_menu_edit_fsm();
+  Start(mcc_sms_send_multi_recipient_list_disp);
+  got.clear();
+  Press(LK_K_RSOFT);
+  for (int r = 0; r < 2; ++r) FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  const auto s = Sends();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(Dest(s[0]), "1004");
+  EXPECT_EQ(Dest(s[1]), "1001");
+  EXPECT_EQ(Shown(), "Message sent");
+
+  // The last one deleted: the number editor for a first again.
+  ReportTimesOut();
+  lk2_11init_menu_edit_fsm();
+  gs_MultiDest = {};
+  gv_SmsRecipients = 0;
+  gv_SmsRecipientLine = 0;
+  AddRecipient("1005");
+  Press(LK_K_UP);
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 2);
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_phone_number_editor_after_set));
+  EXPECT_EQ(gv_SmsRecipients, 0);
 }
