@@ -585,18 +585,23 @@ SMS_SCRIPT(mcc_sms_save_emoticon_options) = {
     Item(MCC_NAVIGEA, TX_SMS_MYEMO_DELETE, mcc_sms_my_emoticon_delete),
     Transf(mcc_sms_emoticon_list),
 };
+// Each item goes on as from the list: the options' level leaves the menu
+// stack again.
 SMS_SCRIPT(mcc_sms_my_emoticon_send) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
     If(IF_SMS_EMPTY_CHECK_EMOTICON, 1, mcc_sms_my_emoticon_empty),
     Transf(mcc_sms_menu_send_for_emoticon),
 };
 SMS_SCRIPT(mcc_sms_my_emoticon_empty) = {Report(TX_SMS_EMPTY, REPORT_WARNING), Transf(mcc_sms_emoticon_list)};
 SMS_SCRIPT(mcc_sms_my_emoticon_delete) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
     If(IF_SMS_EMPTY_CHECK_EMOTICON, 1, mcc_sms_my_emoticon_empty),
     Task(TASK_SMS_EMOTICON_DELETE),
     Report(TX_SMS_DELETED),
     Transf(mcc_sms_emoticon_list),
 };
 SMS_SCRIPT(mcc_sms_access_text_editor_for_emoticon) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
     I(MCC_EBUF, 0),
     Task(TASK_MY_EMOTICON_WRITE_EBUF),
     Edit(ED_PRESET_MSG, EDIT_KEYS, TX_SMS_MYEMO_EDIT),
@@ -639,7 +644,10 @@ SMS_SCRIPT(mcc_sms_insert_emoticon_options) = {
     Transf(mcc_sms_text_editor),
 };
 extern const t_mcc mcc_sms_emoticon_back_send[];
+// Back to the groups: the group's level leaves the menu stack (each back
+// and open again kept one more).
 SMS_SCRIPT(mcc_sms_emoticon_back) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
     If(IF_SMS_CHECK_EMOTICON_FLAG, 1, mcc_sms_menu_emoticon_send),
     If(IF_SMS_CHECK_EMOTICON_FLAG, 2, mcc_sms_emoticon_back_send),
     Transf(mcc_sms_menu_emoticon),

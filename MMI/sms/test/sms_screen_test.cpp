@@ -2938,11 +2938,15 @@ TEST_F(SmsScreens, TheUsersOwnEmoticonsAreSentEditedAndDeleted) {
   Press(LK_K_DIGIT, 1);
   EXPECT_EQ(gs_Softkey.v_left, SK_SMS_SEND);
   EXPECT_EQ(gs_Softkey.v_right, SK_SMS_BACK);
+  const u8 groups = gs_look.s_me.s_MenuStack.v_Index;
   Press(LK_K_RSOFT);
   ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
   EXPECT_EQ(std::string(MenuString[3]), "My emoticons");
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, groups - 1) << "the group's level gone";
 
-  // The user's own: the second line.
+  // The user's own: the second line; each item leaves the menu stack as
+  // the list had it.
+  const u8 stack = gs_look.s_me.s_MenuStack.v_Index;
   auto OpenMine = [&](u8 vp_Item) {
     Press(LK_K_DIGIT, 4);  // My emoticons
     ASSERT_TRUE(WaitsIn(mcc_sms_emoticon_keys_send));
@@ -2964,6 +2968,7 @@ TEST_F(SmsScreens, TheUsersOwnEmoticonsAreSentEditedAndDeleted) {
     EXPECT_EQ(Shown(), "Empty");
     ReportTimesOut();
     ASSERT_TRUE(WaitsIn(mcc_sms_emoticon_keys_send));
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack + 1);
     Press(LK_K_RSOFT);
     ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the groups";
   }
@@ -3001,7 +3006,9 @@ TEST_F(SmsScreens, TheUsersOwnEmoticonsAreSentEditedAndDeleted) {
   EXPECT_EQ(Shown(), "Message sent");
   ReportTimesOut();
   ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
-  EXPECT_EQ(std::string(MenuString[3]), "My emoticons") << "the groups of the templates";
+  EXPECT_EQ(MaxItemMenu, 4) << "the groups of the templates";
+  EXPECT_EQ(std::string(MenuString[0]), "Feeling");
+  EXPECT_EQ(std::string(MenuString[3]), "My emoticons");
   // Delete, from the main menu again.
   lk2_11init_menu_edit_fsm();
   lk5_3DeleteAllStoredMsg();
