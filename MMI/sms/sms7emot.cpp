@@ -160,6 +160,9 @@ bool sms7_EmoticonTask(u16 vp_Code, u16 v) {
       return true;
     }
     case TASK_SMS_EMOTICON_CURENT_INDEX: gv_MyEmoticonIndex = gv_SelectedMenu; return true;
+    case TASK_SMS_MY_EMOTICON_OF_LINE:
+      if (gv_Emoticon_select_flag == SMS_EMOTICON_MINE) gv_MyEmoticonIndex = gv_Emoticon_index;
+      return true;
     case TASK_MY_EMOTICON_SAVE_INDEX: gv_Emoticon_index = gv_MyEmoticonIndex; return true;
     case TASK_MY_EMOTICON_WRITE_EBUF:
       if (gv_MyEmoticonIndex < SMS_MY_EMOTICONS && ga_MyEmoticonName[gv_MyEmoticonIndex][0] != 0) {

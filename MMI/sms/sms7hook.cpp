@@ -19,6 +19,7 @@
 u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
     gv_sms_view_from_idle2, gv_SmsDeletingFlag, gv_SmsRecipients;
+u8 gv_SmsRecipientLine;
 u8 gv_sms_SendAway;
 u8 gv_Flag_SMS_Divert;
 char gv_SmsPhoneNumBackup[SMS_NUMBER_MAX + 1];
@@ -85,6 +86,21 @@ void MultiRecipient(u16 vp_Step) {
     case 0:
       gs_MultiDest = {};
       gv_SmsRecipients = 0;
+      gv_SmsRecipientLine = 0;
+      break;
+    case 1:  // up and down, over the recipients and the adding slot
+    case 2: {
+      const u8 n = static_cast<u8>(gv_SmsRecipients < SMS_MAX_RECIPIENTS ? gv_SmsRecipients + 1 : SMS_MAX_RECIPIENTS);
+      if (gv_SmsRecipientLine >= n) gv_SmsRecipientLine = static_cast<u8>(n - 1);
+      gv_SmsRecipientLine = vp_Step == 1 ? static_cast<u8>(gv_SmsRecipientLine == 0 ? n - 1 : gv_SmsRecipientLine - 1)
+                                         : static_cast<u8>(gv_SmsRecipientLine + 1 >= n ? 0 : gv_SmsRecipientLine + 1);
+      break;
+    }
+    case 8:
+      if (gv_SmsRecipientLine < gv_SmsRecipients) {
+        lk3_0InitEditBuffer();
+        lk3_2WriteEditBuffer(gs_MultiDest.User[gv_SmsRecipientLine]);
+      }
       break;
     case 7: {
       char al_Lines[SMS_MAX_RECIPIENTS * 24 + 1];
@@ -96,12 +112,23 @@ void MultiRecipient(u16 vp_Step) {
       if (gv_SmsRecipients >= SMS_MAX_RECIPIENTS) break;
       std::snprintf(gs_MultiDest.User[gv_SmsRecipients], sizeof gs_MultiDest.User[0], "%s", FirstEntry());
       gs_MultiDest.TotalNumber = ++gv_SmsRecipients;
+      gv_SmsRecipientLine = gv_SmsRecipients;
       break;
-    case 11:
+    case 11: {
+      // The selected one (the last when none is), the others close up.
       if (gv_SmsRecipients == 0) break;
+      const u8 k = gv_SmsRecipientLine < gv_SmsRecipients ? gv_SmsRecipientLine : static_cast<u8>(gv_SmsRecipients - 1);
+      for (u8 i = k; i + 1 < gv_SmsRecipients; ++i)
+        std::memcpy(gs_MultiDest.User[i], gs_MultiDest.User[i + 1], sizeof gs_MultiDest.User[0]);
       --gv_SmsRecipients;
       gs_MultiDest.User[gv_SmsRecipients][0] = 0;
       gs_MultiDest.TotalNumber = gv_SmsRecipients;
+      if (gv_SmsRecipientLine > gv_SmsRecipients) gv_SmsRecipientLine = gv_SmsRecipients;
+      break;
+    }
+    case SMS_RECIPIENT_REPLACE:
+      if (gv_SmsRecipientLine < gv_SmsRecipients)
+        std::snprintf(gs_MultiDest.User[gv_SmsRecipientLine], sizeof gs_MultiDest.User[0], "%s", FirstEntry());
       break;
     case 12:
       // The send goes from the last recipient down to the first.
@@ -156,7 +183,7 @@ void ListView() {
     if (w < 0) break;
     n = std::min(sizeof b - 1, n + static_cast<size_t>(w));
   }
-  Draw(l == SMS_LIST_OUTBOX ? TX_SMS_OUTBOX : TX_SMS_INBOX, b, SK_SMS_OK, SK_SMS_BACK);
+  Draw(l == SMS_LIST_OUTBOX ? TX_SMS_OUTBOX : TX_SMS_INBOX, b, SK_SMS_OPTIONS, SK_SMS_BACK);
 }
 
 // The composed message built again by the engine into the write buffer
@@ -266,7 +293,8 @@ void sms7_RecipientLines(char* pp_Out, size_t vp_Room) {
   pp_Out[0] = 0;
   size_t n = 0;
   for (u8 i = 0; i < gv_SmsRecipients && i < SMS_MAX_RECIPIENTS; ++i) {
-    const int w = std::snprintf(pp_Out + n, vp_Room - n, "%u. %s\n", i + 1, gs_MultiDest.User[i]);
+    const int w = std::snprintf(pp_Out + n, vp_Room - n, "%s%u. %s\n", i == gv_SmsRecipientLine ? ">" : "", i + 1,
+                                gs_MultiDest.User[i]);
     if (w < 0 || static_cast<size_t>(w) >= vp_Room - n) break;
     n += static_cast<size_t>(w);
   }
@@ -276,6 +304,7 @@ void sms7_ResetScreens() {
   gv_sms_edit_mode = gv_sms_ems_mode = gv_sms_using_flag = gv_sms_incall_editor_flag = 0;
   gv_sms_reply_and_delete = gv_CreateSendEmoticon = gv_sms_option_from_list = gv_Flag_Sms_Cb = 0;
   gv_sms_ikey_send = gv_MenuLevelReduce = gv_sms_view_from_idle2 = gv_SmsDeletingFlag = gv_SmsRecipients = 0;
+  gv_SmsRecipientLine = 0;
   gv_SmsPhoneNumBackup[0] = 0;
   gv_SmsScreenText[0] = 0;
   gv_SmsMenuIndexForSearchName = 0;
@@ -357,6 +386,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_CHECK_SKR_BACK_IN_5TH_ADDRESS: return gv_SmsRecipients > 3;
     case IF_SMS_MULTI_RECIPIENT_NB: return v == gv_SmsRecipients;
     case IF_SMS_NO_RECIPIENT: return gv_SmsRecipients == 0;
+    case IF_SMS_EDIT_RECIPIENTS_STORED: return (gv_SmsRecipientLine < gv_SmsRecipients) == (v == 1);
     case IF_SMS_CHECK_NUM_TPDU:
       if (v == 1) return false;
       if (v == 2) return gs_BnxBuildMsg.Total >= SMS_MAX_BUILD_PARTS;
@@ -451,7 +481,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_RECIPIENT_IS_DUPLICATED: {
       const char* n = FirstEntry();
       for (u8 i = 0; i < gv_SmsRecipients && i < SMS_MAX_RECIPIENTS; ++i)
-        if (sms3_76CmpPhoneNumber(n, gs_MultiDest.User[i])) return true;
+        if (i != gv_SmsRecipientLine && sms3_76CmpPhoneNumber(n, gs_MultiDest.User[i])) return true;
       return false;
     }
     case IF_SMS_STATUS_LOCKED: return StatusLocked();

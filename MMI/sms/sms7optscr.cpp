@@ -525,7 +525,98 @@ SMS_SCRIPT(mcc_sms_emoticon_etc) = {Task(TASK_SMS_EMOTICON_SELECT_INDEX, SMS_EMO
                                     Transf(mcc_sms_emoticon_list)};
 SMS_SCRIPT(mcc_sms_emoticon_mine) = {Task(TASK_SMS_EMOTICON_SELECT_INDEX, SMS_EMOTICON_MINE),
                                      Transf(mcc_sms_emoticon_list)};
-SMS_SCRIPT(mcc_sms_emoticon_list) = {Task(TASK_SMS_EMOTICON_CREATE_LIST), Transf(mcc_sms_emoticon_keys_options)};
+// The list's soft keys by where it was opened: "Select" inserts into the
+// message, "Send" starts one; the user's own from "Emoticon templates"
+// have their options.
+extern const t_mcc mcc_sms_emoticon_soft_keys[], mcc_sms_emoticon_skdisp_select[], mcc_sms_emoticon_skdisp_send[],
+    mcc_sms_emoticon_keys_send[], mcc_sms_emoticon_send_or_options[], mcc_sms_save_emoticon_options[],
+    mcc_sms_access_text_editor_for_emoticon[], mcc_sms_my_emoticon_send[], mcc_sms_my_emoticon_delete[],
+    mcc_sms_my_emoticon_empty[], mcc_sms_my_emoticon_save[], mcc_sms_my_emoticon_send_list[],
+    mcc_sms_my_emoticon_skdisp[], mcc_sms_menu_send_for_emoticon[], mcc_sms_emoticon_mine[];
+SMS_SCRIPT(mcc_sms_emoticon_list) = {Task(TASK_SMS_EMOTICON_CREATE_LIST), Transf(mcc_sms_emoticon_soft_keys)};
+SMS_SCRIPT(mcc_sms_emoticon_soft_keys) = {
+    If(IF_SMS_CHECK_EMOTICON_FLAG, 0, mcc_sms_emoticon_skdisp_select),
+    Transf(mcc_sms_emoticon_skdisp_send),
+};
+SMS_SCRIPT(mcc_sms_emoticon_skdisp_select) = {
+    I(MCC_SKDISPLAY, SG_SMS, 0, SK_SMS_SELECT, SK_SMS_BACK, nullptr, 1),
+    Transf(mcc_sms_emoticon_keys_options),
+};
+SMS_SCRIPT(mcc_sms_emoticon_skdisp_send) = {
+    If(IF_SMS_CHECK_EMOTICON_FLAG, 2, mcc_sms_my_emoticon_skdisp),
+    I(MCC_SKDISPLAY, SG_SMS, 0, SK_SMS_SEND, SK_SMS_BACK, nullptr, 1),
+    Transf(mcc_sms_emoticon_keys_send),
+};
+SMS_SCRIPT(mcc_sms_my_emoticon_skdisp) = {
+    I(MCC_SKDISPLAY, SG_SMS, 0, SK_SMS_OPTIONS, SK_SMS_BACK, nullptr, 1),
+    Transf(mcc_sms_emoticon_keys_send),
+};
+SMS_SCRIPT(mcc_sms_emoticon_keys_send) = {
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_UP, mcc_sms_emoticon_up),
+    OnUserKey(K_DOWN, mcc_sms_emoticon_down),
+    OnUserKey(K_SELECT, mcc_sms_emoticon_send_or_options),
+    OnUserKey(K_INT, mcc_sms_emoticon_send_or_options),
+    OnUserKey(K_SEND, mcc_sms_emoticon_send_or_options),
+    OnUserKey(K_BACK, mcc_sms_emoticon_back),
+    OnUserKey(K_BACK_SOFT, mcc_sms_emoticon_back),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_sms_emoticon_send_or_options) = {
+    If(IF_SMS_CHECK_EMOTICON_FLAG, 2, mcc_sms_save_emoticon_options),
+    Transf(mcc_sms_menu_send_for_emoticon),
+};
+// "My emoticons" of "Emoticon templates".
+SMS_SCRIPT(mcc_sms_my_emoticon_send_list) = {
+    Task(TASK_SMS_EMOTICON_SEND_OR_OPTION, 2),
+    Transf(mcc_sms_emoticon_mine),
+};
+// A user emoticon: sent as a new message ("Empty" when blank), edited in
+// the text editor (OK saves it: "Saved"), or deleted ("Deleted").
+SMS_SCRIPT(mcc_sms_save_emoticon_options) = {
+    Task(TASK_SMS_MY_EMOTICON_OF_LINE),
+    Menu(4, 3, TX_SMS_MYEMO_SEND),
+    Item(MCC_NAVIGSA, TX_SMS_MYEMO_SEND, mcc_sms_my_emoticon_send),
+    Item(MCC_NAVIGA, TX_SMS_MYEMO_EDIT, mcc_sms_access_text_editor_for_emoticon),
+    Item(MCC_NAVIGEA, TX_SMS_MYEMO_DELETE, mcc_sms_my_emoticon_delete),
+    Transf(mcc_sms_emoticon_list),
+};
+// Each item goes on as from the list: the options' level leaves the menu
+// stack again.
+SMS_SCRIPT(mcc_sms_my_emoticon_send) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    If(IF_SMS_EMPTY_CHECK_EMOTICON, 1, mcc_sms_my_emoticon_empty),
+    Transf(mcc_sms_menu_send_for_emoticon),
+};
+SMS_SCRIPT(mcc_sms_my_emoticon_empty) = {Report(TX_SMS_EMPTY, REPORT_WARNING), Transf(mcc_sms_emoticon_list)};
+SMS_SCRIPT(mcc_sms_my_emoticon_delete) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    If(IF_SMS_EMPTY_CHECK_EMOTICON, 1, mcc_sms_my_emoticon_empty),
+    Task(TASK_SMS_EMOTICON_DELETE),
+    Report(TX_SMS_DELETED),
+    Transf(mcc_sms_emoticon_list),
+};
+SMS_SCRIPT(mcc_sms_access_text_editor_for_emoticon) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    I(MCC_EBUF, 0),
+    Task(TASK_MY_EMOTICON_WRITE_EBUF),
+    Edit(ED_PRESET_MSG, EDIT_KEYS, TX_SMS_MYEMO_EDIT),
+    TakeKey(),
+    OnKey(K_END, mcc_sms_exit),
+    OnKey(K_BACK, mcc_sms_emoticon_list),
+    OnKey(K_BACK_SOFT, mcc_sms_emoticon_list),
+    Transf(mcc_sms_my_emoticon_save),
+};
+// A blank text is not an emoticon.
+SMS_SCRIPT(mcc_sms_my_emoticon_save) = {
+    If(IF_SMS_EMPTY_CHECK_EMOTICON_EDIT, 1, mcc_sms_my_emoticon_empty),
+    Task(TASK_MY_EMOTICON_WRITE_E2P),
+    Report(TX_SMS_SAVED),
+    Transf(mcc_sms_emoticon_list),
+};
 SMS_SCRIPT(mcc_sms_emoticon_keys_options) = {
     WaitStart(),
     SMS_INTERRUPTS,
@@ -540,8 +631,8 @@ SMS_SCRIPT(mcc_sms_emoticon_keys_options) = {
     Wait(0),
     Exit(),
 };
-SMS_SCRIPT(mcc_sms_emoticon_up) = {Task(TASK_SMS_EMOTICON_SCROLL, 0), Transf(mcc_sms_emoticon_keys_options)};
-SMS_SCRIPT(mcc_sms_emoticon_down) = {Task(TASK_SMS_EMOTICON_SCROLL, 1), Transf(mcc_sms_emoticon_keys_options)};
+SMS_SCRIPT(mcc_sms_emoticon_up) = {Task(TASK_SMS_EMOTICON_SCROLL, 0), Transf(mcc_sms_emoticon_soft_keys)};
+SMS_SCRIPT(mcc_sms_emoticon_down) = {Task(TASK_SMS_EMOTICON_SCROLL, 1), Transf(mcc_sms_emoticon_soft_keys)};
 // A blank emoticon of the user's own inserts nothing. From "Emoticon
 // templates" the emoticon starts a new message.
 extern const t_mcc mcc_sms_menu_send_for_emoticon[], mcc_sms_menu_emoticon_send[], mcc_sms_emoticon_back[],
@@ -551,10 +642,16 @@ SMS_SCRIPT(mcc_sms_insert_emoticon_options) = {
     Task(TASK_SMS_EMOTICON_SEND_INSERT),
     Transf(mcc_sms_text_editor),
 };
+extern const t_mcc mcc_sms_emoticon_back_send[];
+// Back to the groups: the group's level leaves the menu stack (each back
+// and open again kept one more).
 SMS_SCRIPT(mcc_sms_emoticon_back) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
     If(IF_SMS_CHECK_EMOTICON_FLAG, 1, mcc_sms_menu_emoticon_send),
+    If(IF_SMS_CHECK_EMOTICON_FLAG, 2, mcc_sms_emoticon_back_send),
     Transf(mcc_sms_menu_emoticon),
 };
+SMS_SCRIPT(mcc_sms_emoticon_back_send) = {Task(TASK_SMS_EMOTICON_SEND_OR_OPTION, 1), Transf(mcc_sms_menu_emoticon_send)};
 // "Emoticon templates" of the main menu.
 SMS_SCRIPT(mcc_sms_create_send_emoticon) = {
     Task(TASK_SMS_CREATE_SEND_EMOTICON, 1),
@@ -566,7 +663,7 @@ SMS_SCRIPT(mcc_sms_menu_emoticon_send) = {
     Item(MCC_NAVIGSA, TX_SMS_EMO_FEELING, mcc_sms_emoticon_feeling),
     Item(MCC_NAVIGA, TX_SMS_EMO_ACTION, mcc_sms_emoticon_action),
     Item(MCC_NAVIGA, TX_SMS_EMO_ETC, mcc_sms_emoticon_etc),
-    Item(MCC_NAVIGEA, TX_SMS_EMO_MINE, mcc_sms_emoticon_mine),
+    Item(MCC_NAVIGEA, TX_SMS_EMO_MINE, mcc_sms_my_emoticon_send_list),
     RetMenu(1),
 };
 SMS_SCRIPT(mcc_sms_menu_send_for_emoticon) = {

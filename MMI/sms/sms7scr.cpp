@@ -8,6 +8,8 @@ using namespace smsscr;
 
 extern const t_mcc mcc_sms_delete_all_cnf[], mcc_sms_scroll_up[], mcc_sms_scroll_down[], mcc_sms_page_up[], mcc_sms_page_down[];
 extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
+extern const t_mcc mcc_sms_menu_from_list_options[], mcc_sms_menu_options_back[],
+    mcc_sms_check_emoticon_enter_msg_return[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
     mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
     mcc_sms_exit_end_key[], mcc_sms_bnx_exit_retmenu1[], mcc_sms_check_num_tpdu[], mcc_sms_check_num_tpdu_2[],
@@ -64,9 +66,9 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
 // The cell-broadcast module's menu; the media box's; the MMS main menu and
 // settings.
 extern const t_mcc mcc_sms_cb_menu[], mcc_mbox_menu[], mcc_mms_main_menu_init[], mcc_mms_menu_setting[],
-    mcc_sms_menu_voice_mail[], mcc_sms_create_send_emoticon[];
+    mcc_sms_menu_voice_mail[], mcc_sms_create_send_emoticon[], mcc_sms_preset_msg_list_for_edit[];
 SMS_SCRIPT(mcc_sms_pre_menu) = {
-    Menu(1, 8, TX_SMS_MENU_SHORT),
+    Menu(1, 9, TX_SMS_MENU_SHORT),
     Item(MCC_NAVIGSA, TX_SMS_MENU_SHORT, mcc_sms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_MENU_MMS, mcc_mms_main_menu_init),
     Item(MCC_NAVIGA, TX_SMS_MENU_VOICE_MAIL, mcc_sms_menu_voice_mail),
@@ -74,6 +76,7 @@ SMS_SCRIPT(mcc_sms_pre_menu) = {
     Item(MCC_NAVIGA, TX_SMS_MENU_SETTINGS, mcc_sms_menu_settings),
     Item(MCC_NAVIGA, TX_SMS_MENU_MMS_SETTINGS, mcc_mms_menu_setting),
     Item(MCC_NAVIGA, TX_SMS_MENU_MEM_STATUS, mcc_sms_msg_mem_stutus),
+    Item(MCC_NAVIGA, TX_SMS_MENU_PRESET, mcc_sms_preset_msg_list_for_edit),
     Item(MCC_NAVIGEA, TX_SMS_MENU_MEDIA_BOX, mcc_mbox_menu),
     RetMenu(1),
 };
@@ -280,11 +283,17 @@ SMS_SCRIPT(mcc_sms_send_options_add_new_address_duplicated_return) = {
 
 // The recipients (title "Send"): the send soft key sends, select adds a
 // recipient while there is room.
+extern const t_mcc mcc_sms_recipient_up[], mcc_sms_recipient_down[], mcc_sms_send_multi_recipient_list_select_stored[],
+    mcc_sms_multi_recipient_list_stored_edit[], mcc_sms_send_multi_recipient_list_stored_index[],
+    mcc_sms_send_multi_recipient_list_stored_delete[], mcc_sms_return_to_recipient_list[],
+    mcc_sms_recipient_stored_invalid[], mcc_sms_recipient_stored_duplicated[];
 SMS_SCRIPT(mcc_sms_send_multi_recipient_list_disp) = {
     Task(TASK_SMS_MULTI_RECIPIENT, 7),
     WaitStart(),
     SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
+    OnUserKey(K_UP, mcc_sms_recipient_up),
+    OnUserKey(K_DOWN, mcc_sms_recipient_down),
     OnUserKey(K_BACK_SOFT, mcc_sms_send_save_before_empty),
     OnUserKey(K_SEND, mcc_sms_send_save_before_empty),
     OnUserKey(K_BACK, mcc_sms_text_editor),
@@ -293,9 +302,53 @@ SMS_SCRIPT(mcc_sms_send_multi_recipient_list_disp) = {
     Wait(0),
     Exit(),
 };
+SMS_SCRIPT(mcc_sms_recipient_up) = {Task(TASK_SMS_MULTI_RECIPIENT, 1), Transf(mcc_sms_send_multi_recipient_list_disp)};
+SMS_SCRIPT(mcc_sms_recipient_down) = {Task(TASK_SMS_MULTI_RECIPIENT, 2), Transf(mcc_sms_send_multi_recipient_list_disp)};
+// A stored recipient offers edit and delete; the slot after them adds one.
 SMS_SCRIPT(mcc_sms_send_multi_recipient_list_select) = {
+    If(IF_SMS_EDIT_RECIPIENTS_STORED, 1, mcc_sms_send_multi_recipient_list_select_stored),
     If(IF_SMS_MULTI_RECIPIENT_NB, SMS_MAX_RECIPIENTS, mcc_sms_send_multi_recipient_list_disp),
     Transf(mcc_sms_phone_number_editor_after_set),
+};
+SMS_SCRIPT(mcc_sms_send_multi_recipient_list_select_stored) = {
+    Menu(4, 2, TX_SMS_RCPT_EDIT),
+    Item(MCC_NAVIGSA, TX_SMS_RCPT_EDIT, mcc_sms_multi_recipient_list_stored_edit),
+    Item(MCC_NAVIGEA, TX_SMS_RCPT_DELETE, mcc_sms_send_multi_recipient_list_stored_delete),
+    Transf(mcc_sms_send_multi_recipient_list_disp),
+};
+// Its number in the number editor; OK puts the new one in its place (not
+// empty, a number, not another recipient's), else it stays as it was.
+SMS_SCRIPT(mcc_sms_multi_recipient_list_stored_edit) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    Task(TASK_SMS_MULTI_RECIPIENT, 8),
+    Edit(ED_SMS_NUMBER, EDIT_KEYS, TX_SMS_ENTER_NUMBER),
+    TakeKey(),
+    OnKey(K_END, mcc_sms_exit),
+    OnKey(K_BACK, mcc_sms_send_multi_recipient_list_disp),
+    OnKey(K_BACK_SOFT, mcc_sms_send_multi_recipient_list_disp),
+    Transf(mcc_sms_send_multi_recipient_list_stored_index),
+};
+SMS_SCRIPT(mcc_sms_send_multi_recipient_list_stored_index) = {
+    If(IF_SMS_NO_PHONE_NUMBER2, 0, mcc_sms_recipient_stored_invalid),
+    If(IF_SMS_PHONE_NUMBER_IS_VALID, 0, mcc_sms_recipient_stored_invalid),
+    If(IF_SMS_RECIPIENT_IS_DUPLICATED, 0, mcc_sms_recipient_stored_duplicated),
+    Task(TASK_SMS_MULTI_RECIPIENT, SMS_RECIPIENT_REPLACE),
+    Transf(mcc_sms_send_multi_recipient_list_disp),
+};
+SMS_SCRIPT(mcc_sms_recipient_stored_invalid) = {Report(TX_SMS_NO_NUMBER, REPORT_WARNING),
+                                                Transf(mcc_sms_send_multi_recipient_list_disp)};
+SMS_SCRIPT(mcc_sms_recipient_stored_duplicated) = {Report(TX_SMS_DUPLICATED, REPORT_WARNING),
+                                                   Transf(mcc_sms_send_multi_recipient_list_disp)};
+SMS_SCRIPT(mcc_sms_send_multi_recipient_list_stored_delete) = {
+    I(MCC_REDUCE_MENU_STACK, 1),
+    Task(TASK_SMS_MULTI_RECIPIENT, 11),
+    Report(TX_SMS_DELETED),
+    Transf(mcc_sms_return_to_recipient_list),
+};
+// No recipient left: the number editor for the first.
+SMS_SCRIPT(mcc_sms_return_to_recipient_list) = {
+    If(IF_SMS_NO_RECIPIENT, 0, mcc_sms_phone_number_editor_after_set),
+    Transf(mcc_sms_send_multi_recipient_list_disp),
 };
 SMS_SCRIPT(mcc_sms_send_save_before_empty) = {
     If(IF_SMS_NO_RECIPIENT, 1, mcc_sms_report_empty),
@@ -412,8 +465,11 @@ SMS_SCRIPT(mcc_sms_return_after_send) = {
     Task(TASK_SMS_USING_SET, 0),
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
     Task(TASK_SMS_MULTI_RECIPIENT, 0),
+    If(IF_SMS_CREATE_SEND_EMOTICON, 1, mcc_sms_check_emoticon_enter_msg_return),
     RetMenu(1),
 };
+// A message an emoticon template started: back to the emoticon groups.
+SMS_SCRIPT(mcc_sms_check_emoticon_enter_msg_return) = {RetMenu(0)};
 SMS_SCRIPT(mcc_sms_reply_delete_sure) = {
     If(IF_SMS_STATUS_LOCKED, 1, mcc_sms_reply_delete_locked_report),
     Transf(mcc_sms_reply_delete_report),
@@ -658,15 +714,17 @@ SMS_SCRIPT(mcc_sms_search_name) = {
 SMS_SCRIPT(mcc_sms_search_name_back) = {Return()};
 SMS_SCRIPT(mcc_sms_disp_no_sms) = {Report(TX_SMS_NO_MESSAGE), RetMenu(0)};
 
-// The list: select or the call key opens a message.
+// The list: select or the call key opens a message, the options key
+// (the left soft key) its options.
 SMS_SCRIPT(mcc_sms_present_ebuf1) = {
+    Task(TASK_SMS_OPTION_FROM_LIST, 0),
     Task(TASK_SMS_CREATE_MENU, 0),
     WaitStart(),
     SMS_INTERRUPTS,
     OnUserKey(K_END, mcc_sms_exit),
     OnUserKey(K_UP, mcc_sms_list_up),
     OnUserKey(K_DOWN, mcc_sms_list_down),
-    OnUserKey(K_SELECT, mcc_sms_present_ebuf2),
+    OnUserKey(K_SELECT, mcc_sms_menu_from_list_options),
     OnUserKey(K_INT, mcc_sms_present_ebuf2),
     OnUserKey(K_SEND, mcc_sms_present_ebuf2),
     OnUserKey(K_BACK, mcc_sms_retmenu1),
@@ -771,7 +829,7 @@ SMS_SCRIPT(mcc_sms_call_back) = {
     Transf(mcc_call_mo_setup),
 };
 SMS_SCRIPT(mcc_sms_call_back_no_number) = {Report(TX_SMS_NO_SENDER, REPORT_WARNING),
-                                           Transf(mcc_sms_present_ebuf2_getkey)};
+                                           Transf(mcc_sms_menu_options_back)};
 
 // Reply: the editor with the sender as the recipient.
 SMS_SCRIPT(mcc_sms_reply) = {
@@ -795,7 +853,7 @@ SMS_SCRIPT(mcc_sms_forward) = {
     Transf(mcc_sms_access_text_editor),
 };
 SMS_SCRIPT(mcc_sms_report_incomplete_msg) = {Report(TX_SMS_INCOMPLETE, REPORT_WARNING),
-                                             Transf(mcc_sms_present_ebuf2_getkey)};
+                                             Transf(mcc_sms_menu_options_back)};
 // Send from the outbox: the text again in the editor.
 SMS_SCRIPT(mcc_sms_edit) = {
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
@@ -815,12 +873,12 @@ SMS_SCRIPT(mcc_sms_delete_sure) = {
     OnUserKey(K_INT, mcc_sms_delete_go),
     OnUserKey(K_SEND, mcc_sms_delete_go),
     OnUserKey(K_END, mcc_sms_exit),
-    OnUserKey(K_BACK, mcc_sms_present_ebuf2_getkey),
-    OnUserKey(K_BACK_SOFT, mcc_sms_present_ebuf2_getkey),
+    OnUserKey(K_BACK, mcc_sms_menu_options_back),
+    OnUserKey(K_BACK_SOFT, mcc_sms_menu_options_back),
     Wait(0),
-    Transf(mcc_sms_present_ebuf2_getkey),
+    Transf(mcc_sms_menu_options_back),
 };
-SMS_SCRIPT(mcc_sms_locked_report) = {Report(TX_SMS_PROTECTED, REPORT_WARNING), Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_locked_report) = {Report(TX_SMS_PROTECTED, REPORT_WARNING), Transf(mcc_sms_menu_options_back)};
 SMS_SCRIPT(mcc_sms_delete_go) = {
     I(MCC_CLEAR_DISPLAY, 0, 26),
     I(MCC_DISPLAY, 0, 2, TX_SMS_DELETING, 5),
@@ -831,7 +889,7 @@ SMS_SCRIPT(mcc_sms_delete_go) = {
     Transf(mcc_sms_return_after_delete),
 };
 // Phone-memory records the store did not delete: the message stays listed.
-SMS_SCRIPT(mcc_sms_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), Transf(mcc_sms_present_ebuf2_getkey)};
+SMS_SCRIPT(mcc_sms_delete_err) = {Report(TX_SMS_ERROR, REPORT_ERROR), Transf(mcc_sms_menu_options_back)};
 // Every part: SIM records one request each, then the phone-memory parts.
 SMS_SCRIPT(mcc_sms_delete) = {
     Task(TASK_SMS_DELETE_SET_FLAG, 1),

@@ -114,8 +114,9 @@ enum t_SmsTask : u16 {
   // The module's own: the save index of a transfer onto the SIM past the
   // parts that are there already.
   TASK_SMS_TRANSFER_SKIP_SIM = 250,
-  // The emoticon list's line up (0) or down (1).
-  TASK_SMS_EMOTICON_SCROLL = 249, TASK_SMS_EMOTICON_CREATE_LIST = 191, TASK_SMS_EMOTICON_SELECT_INDEX = 193,
+  // The emoticon list's line up (0) or down (1); the module's own: the
+  // user's emoticon on the list's line is the one edited, sent or deleted.
+  TASK_SMS_EMOTICON_SCROLL = 249, TASK_SMS_MY_EMOTICON_OF_LINE = 251, TASK_SMS_EMOTICON_CREATE_LIST = 191, TASK_SMS_EMOTICON_SELECT_INDEX = 193,
   // Reading, deleting, memory status, bookmarks and the rest of the list.
   TASK_SMS_STORE_MSG = 3, TASK_SMS_REGISTER_RESTORE_FUNCTION = 23, TASK_SMS_SAVE_CLASS0_MSG_T0_ME = 42,
   TASK_SMS_GET_NUM_SIM_MSG_TO_DELETE = 49,
@@ -205,6 +206,11 @@ extern u8 gv_SmsFlagDelAll, gv_SmsDelAllLine;
 // Engine events the scripts post.
 enum : u16 { SMS_EVT_SCROLL_UP = 8, SMS_EVT_SCROLL_DOWN = 9, SMS_EVT_PAGE_UP = 12, SMS_EVT_PAGE_DOWN = 13, SMS_EVT_LEAVE = 14, SMS_EVT_PART_COUNT = 15, SMS_EVT_MODIFY = 27, SMS_EVT_CREATE = 28 };
 enum : u16 { SMS_MAX_RECIPIENTS = 5 };
+// The recipient list's line (past the last: the adding slot), and the
+// module's own step of TASK_SMS_MULTI_RECIPIENT that puts the edit
+// buffer's number in the selected one's place.
+extern u8 gv_SmsRecipientLine;
+enum : u16 { SMS_RECIPIENT_REPLACE = 13 };
 // Where a received message was stored (gv_StoredMsgType).
 enum : u16 { SMS_STORED_NORMAL = 0, SMS_STORED_CLASS0 = 1, SMS_STORED_SIM_EXCEEDED = 2, SMS_STORED_MEM_EXCEEDED = 3 };
 // TASK_SMS_SET_FLAG selectors.
@@ -272,8 +278,8 @@ enum : u16 {
   TX_SMS_WITH_PROTECTED, TX_SMS_CUT_ADDRESS,
   TX_SMS_MEDIA_BOX = 2680,
   // Plain menus show consecutive texts from their first: each menu its block.
-  TX_SMS_MENU_SHORT = 2800, TX_SMS_MENU_MMS, TX_SMS_MENU_VOICE_MAIL, TX_SMS_MENU_BROADCAST, TX_SMS_MENU_SETTINGS,
-  TX_SMS_MENU_MMS_SETTINGS, TX_SMS_MENU_MEM_STATUS, TX_SMS_MENU_MEDIA_BOX,
+  TX_SMS_MENU_SHORT = 2926, TX_SMS_MENU_MMS, TX_SMS_MENU_VOICE_MAIL, TX_SMS_MENU_BROADCAST, TX_SMS_MENU_SETTINGS,
+  TX_SMS_MENU_MMS_SETTINGS, TX_SMS_MENU_MEM_STATUS, TX_SMS_MENU_PRESET, TX_SMS_MENU_MEDIA_BOX,
   TX_SMS_SAVE_PHONE = 2678, TX_SMS_SAVE_SIM,
   TX_SMS_OPT_REPLY = 2743, TX_SMS_OPT_REPLY_DELETE, TX_SMS_OPT_FORWARD, TX_SMS_OPT_DELETE, TX_SMS_OPT_CALL_BACK,
   TX_SMS_OUT_DELETE, TX_SMS_OUT_SEND,
@@ -300,9 +306,19 @@ enum : u16 {
   TX_SMS_ALIGN_CENTRE, TX_SMS_ALIGN_RIGHT,
   // A preset message's options.
   TX_SMS_PRESETOPT_EDIT = 1502, TX_SMS_PRESETOPT_SEND, TX_SMS_PRESETOPT_DELETE,
+  // The options of the message selected in a list: the outbox's, a
+  // report's or a message that is not text, a received text's.
+  TX_SMS_LISTOUT_VIEW = 2913, TX_SMS_LISTOUT_DELETE, TX_SMS_LISTOUT_DELETE_ALL, TX_SMS_LISTOUT_SEND,
+  TX_SMS_LISTOTHER_VIEW = 2917, TX_SMS_LISTOTHER_DELETE, TX_SMS_LISTOTHER_DELETE_ALL,
+  TX_SMS_LISTOPT_VIEW = 2920, TX_SMS_LISTOPT_REPLY, TX_SMS_LISTOPT_FORWARD, TX_SMS_LISTOPT_DELETE,
+  TX_SMS_LISTOPT_DELETE_ALL, TX_SMS_LISTOPT_CALL_BACK,
+  // A user emoticon's options from "Emoticon templates".
+  TX_SMS_MYEMO_SEND = 2935, TX_SMS_MYEMO_EDIT, TX_SMS_MYEMO_DELETE,
+  // A stored recipient's options.
+  TX_SMS_RCPT_EDIT = 2938, TX_SMS_RCPT_DELETE,
 };
 // Soft-key labels.
-enum : u16 { SK_SMS_SAVE = 12, SK_SMS_BACK = 14, SK_SMS_OK = 17, SK_SMS_YES = 24, SK_SMS_NO = 25, SK_SMS_RETRY = 87, SK_SMS_OPTIONS = 5,
+enum : u16 { SK_SMS_SAVE = 12, SK_SMS_SELECT = 13, SK_SMS_BACK = 14, SK_SMS_OK = 17, SK_SMS_YES = 24, SK_SMS_NO = 25, SK_SMS_RETRY = 87, SK_SMS_OPTIONS = 5,
              SK_SMS_SEND = 150 };
 
 // The text of a send-failure confirmation, and the recipients' lines

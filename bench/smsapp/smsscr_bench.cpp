@@ -1,6 +1,6 @@
 // A key in the SMS screens, from the key message to the redrawn screen:
 // DOWN in the module's main menu (with the panel transfer) and in the
-// inbox list.
+// inbox list; the inbox list's options key and back.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,6 +89,33 @@ void BM_SmsInboxDown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SmsInboxDown);
+
+// The options key on an inbox of 20 messages and back: the selected
+// message's options menu drawn, then the list again.
+void BM_SmsInboxOptionsAndBack(benchmark::State& state) {
+  if (!rtkmsgtest::StartKernel()) state.SkipWithError("kernel");
+  Screen();
+  sms3_67InitMenuTable(true);
+  gv_NbSimRecords = 20;
+  for (u8 pos = 1; pos <= 20; ++pos) {
+    t_spm_RecordImage& r = a_spm_RecordImage[pos - 1];
+    std::memset(&r, 0, sizeof r);
+    r.v_Status = SPM_READ;
+    std::snprintf(r.u_SmsTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, 21, "10%02u", pos);
+    sms3_01SmsInsertMsgIntoMenuTable(&r, pos, 0);
+  }
+  gv_SmsListType = SMS_LIST_INBOX;
+  Start(mcc_sms_present_ebuf1);
+  Key options(LK_K_LSOFT), back(LK_K_RSOFT);
+  for (auto _ : state) {
+    options.Press();
+    lcd_InvalidateGraphicSub(0, 21, 128, 107);
+    back.Press();
+    benchmark::ClobberMemory();
+  }
+  if (gs_look.s_me.v_State != MCC_USER_EVENT_WAIT_S) state.SkipWithError("not back in the list");
+}
+BENCHMARK(BM_SmsInboxOptionsAndBack);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -86,7 +86,7 @@ TEST_F(MmsKeysHandset, MainMenuAndSettingsFromTheMessagesMenu) {
   if (HasFatalFailure()) return;
   Keys({"LSK", "5"});  // the main grid, Messages
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
-  EXPECT_EQ(MaxItemMenu, 8);
+  EXPECT_EQ(MaxItemMenu, 9);
   Keys({"DOWN", "SEND"});
   ASSERT_TRUE(AwaitTitle("MMS Main menu"));
   ASSERT_NE(DspList.pList, nullptr);
@@ -97,7 +97,7 @@ TEST_F(MmsKeysHandset, MainMenuAndSettingsFromTheMessagesMenu) {
   Keys({"CLEAR"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr) << "the MMS menu's list released";
-  EXPECT_EQ(MaxItemMenu, 8) << "back in Messages";
+  EXPECT_EQ(MaxItemMenu, 9) << "back in Messages";
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(handset->ExpectScreen(Golden("mms-messages-back")), "");
 

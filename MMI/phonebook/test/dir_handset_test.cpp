@@ -574,7 +574,7 @@ TEST_F(DirHandsetKeys, SimEntryThenPhoneCardAddedByKeysAreBothSaved) {
   // The editors the adds' keys left open take no later key: the grid's
   // digits open their items, the idle screen's digits start the dial.
   ASSERT_NO_FATAL_FAILURE(GridItem("5"));
-  EXPECT_EQ(MaxItemMenu, 8) << "Messages";
+  EXPECT_EQ(MaxItemMenu, 9) << "Messages";
   for (int i = 0; i < 4 && !AtIdle(2 * kSecond); ++i) Keys({"END"});
   ASSERT_TRUE(AtIdle());
   Keys({"1", "0", "0", "2"});

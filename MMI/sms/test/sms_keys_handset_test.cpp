@@ -168,8 +168,8 @@ class SmsKeys : public handsetcell::OnCell {
     });
     Keys({"LSK", "5"});  // the main grid, Messages
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
-    EXPECT_EQ(MaxItemMenu, 8);  // Short messages, Multimedia messages, Voice mail, Broadcast, Settings,
-                                // MMS settings, Memory status, Media box
+    EXPECT_EQ(MaxItemMenu, 9);  // Short messages, Multimedia messages, Voice mail, Broadcast, Settings,
+                                // MMS settings, Memory status, Preset messages, Media box
     Keys({"SEND", "SEND"});  // Short messages, Create
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
     EXPECT_EQ(gs_Editor.v_Editor, ED_BNX);

@@ -51,6 +51,9 @@ extern const t_mcc mcc_sms_disp_image[], mcc_sms_enter_new_name[], mcc_sms_extra
     mcc_sms_extract_media[], mcc_sms_menu_add_media[], mcc_sms_menu_add_picture[], mcc_sms_menu_add_animation[],
     mcc_sms_menu_add_melody[], mcc_mbox_image_options[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options[],
     mcc_mbox_melody_options_no_send[];
+extern const t_mcc mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list_cnf[],
+    mcc_sms_emoticon_keys_send[], mcc_sms_access_text_editor_for_emoticon[],
+    mcc_sms_multi_recipient_list_stored_edit[], mcc_sms_phone_number_editor_after_set[];
 
 // The inter-processor filter skips the send replies as answers to the
 // master's requests; here the MMI itself asked (one processor).
@@ -160,6 +163,22 @@ class SmsScreens : public spvtest::SpvTest {
   static void ReportTimesOut() { lkflow::ReportTimesOut(); }
   static std::string Shown() { return lkflow::Shown(); }
   static bool WaitsIn(const t_mcc* pp_Script) { return lkflow::WaitsIn(pp_Script); }
+  // The editor process starts the editor on the text the user then typed
+  // (its start confirmation, laid out as that process sends it).
+  static void Typed(const std::string& vp_Text) {
+    std::vector<u8> b(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
+    u8* p = b.data() + sizeof(t_MsgHeader);
+    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
+    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(b.size())));
+    std::memcpy(static_cast<void*>(m), b.data(), b.size());
+    m->v_Length = static_cast<u16>(b.size());
+    m->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
+  }
   // Recipients typed one after the other, as the number editor leaves them.
   static void AddRecipient(const char* pp_Number) {
     lk3_0InitEditBuffer();
@@ -454,7 +473,7 @@ TEST_F(SmsScreens, TheInboxReadsMarksAndDeletesToNoMessage) {
   Press(LK_K_DOWN);
   EXPECT_EQ(std::string(gv_SmsScreenText), " 1003\n>1001\n");
   got.clear();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 1u) << "marked read on the SIM";
   FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
@@ -482,7 +501,7 @@ TEST_F(SmsScreens, TheInboxReadsMarksAndDeletesToNoMessage) {
       EXPECT_EQ(Shown(), "No message");
     } else {
       ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
-      Press(LK_K_LSOFT);
+      Press(LK_K_INT);  // open
       FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
       ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
     }
@@ -584,7 +603,7 @@ TEST_F(SmsScreens, ReplySendsToTheSender) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
   Press(LK_K_LSOFT);
@@ -641,7 +660,7 @@ TEST_F(SmsScreens, AProtectedMessageIsNotDeleted) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
   Press(LK_K_LSOFT);
   got.clear();
@@ -688,7 +707,7 @@ TEST_F(SmsScreens, ReplyAndDeleteDeletesTheMessageRepliedToUnlessProtected) {
     gv_SmsListType = SMS_LIST_INBOX;
     Start(mcc_sms_menu_read_inbox);
     WaitTimesOut();
-    Press(LK_K_LSOFT);
+    Press(LK_K_INT);  // open
     if (c.sim) FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
     ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
     ga_SmsReadBuf[0].a_Tpdu[0] = 0x04;  // the record's first octet: no reply path (the file holds none)
@@ -726,7 +745,7 @@ TEST_F(SmsScreens, ForwardOpensTheEditorUnlessPartsAreMissing) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   for (int k = 0; k < 3 && !WaitsIn(mcc_sms_present_ebuf2_getkey); ++k) {
     ReportTimesOut();
     FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
@@ -783,7 +802,7 @@ TEST_F(SmsScreens, DeletingAChainLeavesTheNextMessage) {
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
   ASSERT_EQ(std::string(gv_SmsScreenText), ">1003\n 1001\n");
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
   ReportTimesOut();  // "Loading..."
   while (!WaitsIn(mcc_sms_present_ebuf2_getkey) && Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ) < 4)
@@ -1739,7 +1758,7 @@ class SmsOptions : public SmsScreens {
     Start(vp_List == SMS_LIST_OUTBOX ? mcc_sms_menu_read_outbox : mcc_sms_menu_read_inbox);
     WaitTimesOut();
     ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
-    Press(LK_K_LSOFT);
+    Press(LK_K_INT);  // open
     if (Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ) != 0)
       FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
     ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
@@ -2170,7 +2189,7 @@ void SmsStoreOptions::SplitMessage() {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   EXPECT_EQ(Shown(), "Loading...");
   ReportTimesOut();
   ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
@@ -2270,7 +2289,7 @@ TEST_F(SmsOptions, MessagesThatAreNotTextAreShownByTheirKind) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   EXPECT_EQ(Shown(), "Loading...");
   ReportTimesOut();
   FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
@@ -2312,7 +2331,7 @@ TEST_F(SmsStoreOptions, AMessageWithTheReplyPathSaysItNeedsAReply) {
     gv_SmsListType = SMS_LIST_INBOX;
     Start(mcc_sms_menu_read_inbox);
     WaitTimesOut();
-    Press(LK_K_LSOFT);
+    Press(LK_K_INT);  // open
     if (c.report) {
       EXPECT_EQ(Shown(), "Message needs a reply");
       ReportTimesOut();
@@ -2448,7 +2467,7 @@ TEST_F(SmsOptions, AFullSimIsReportedBeforeTheMessage) {
   gv_SmsListType = SMS_LIST_INBOX;
   Start(mcc_sms_menu_read_inbox);
   WaitTimesOut();
-  Press(LK_K_LSOFT);
+  Press(LK_K_INT);  // open
   EXPECT_EQ(Shown(), "SIM full");
   ReportTimesOut();
   EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
@@ -2682,22 +2701,6 @@ TEST_F(SmsScreens, PresetMessagesAreEditedSentAndDeleted) {
   };
   Start(mcc_sms_preset_msg_list_for_edit);
   EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">Call me\n Empty\n", 0), 0u) << gv_SmsScreenText;
-  // The editor process starts the editor on the text the user then typed
-  // (its start confirmation, laid out as that process sends it).
-  auto Typed = [](const std::string& vp_Text) {
-    std::vector<u8> b(sizeof(t_MsgHeader) + 22 + vp_Text.size() + 1, 0);
-    u8* p = b.data() + sizeof(t_MsgHeader);
-    p[4] = static_cast<u8>(vp_Text.size()), p[6] = 1, p[8] = static_cast<u8>(vp_Text.size()), p[11] = 2, p[12] = 20;
-    std::memcpy(p + 22, vp_Text.data(), vp_Text.size());
-    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(static_cast<u16>(b.size())));
-    std::memcpy(static_cast<void*>(m), b.data(), b.size());
-    m->v_Length = static_cast<u16>(b.size());
-    m->v_OperationType = APPI_EDP_INIT_EDITOR_CNF;
-    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_EDP);
-    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
-    Dispatch(m);
-    ASSERT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
-  };
 
   // Edit: the stored text offered, the typed one saved.
   Open(0);
@@ -2973,4 +2976,351 @@ TEST_F(SmsScreens, MediaBoxOptionsFromTheBrowserOfferNoSend) {
     lk2_11init_menu_edit_fsm();
   }
   gv_BrowserActivated = 0;
+// The list's options key (the left soft key): the options of the selected
+// message by list and kind, without opening it; back is the list again.
+TEST_F(SmsOptions, TheListsOptionsFollowTheListAndTheMessagesKind) {
+  struct Case {
+    const char* name;
+    u8 list;
+    std::vector<std::string> items;
+  };
+  const std::vector<Case> cases = {
+      {"text", SMS_LIST_INBOX, {"View", "Reply", "Forward", "Delete", "Delete all", "Call back"}},
+      {"sent", SMS_LIST_OUTBOX, {"View", "Delete", "Delete all", "Send"}},
+      {"report", SMS_LIST_INBOX, {"View", "Delete", "Delete all"}},
+      {"incompatible", SMS_LIST_INBOX, {"View", "Delete", "Delete all"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sms3_67InitMenuTable(true);
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    const std::string what = c.name;
+    if (what == "text") SimText(1, SPM_TO_BE_READ, "1001", "hi");
+    if (what == "sent") SimText(1, SPM_SENT, "1002", "hi");
+    if (what == "report") {
+      t_spm_RecordImage& r = a_spm_RecordImage[0];
+      std::memset(&r, 0, sizeof r);
+      r.v_Status = SPM_SR_READ;
+      std::strcpy(r.u_SmsTPDU.s_StatusReport.s_RecipAdd.a_PhoneNumber, "1002");
+      sms3_01SmsInsertMsgIntoMenuTable(&r, 1, 0);
+    }
+    if (what == "incompatible") MeInbox(3, SPM_READ, 0x80);
+    gv_SmsListType = c.list;
+    Start(c.list == SMS_LIST_OUTBOX ? mcc_sms_menu_read_outbox : mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 0u) << "not opened, not marked read";
+    EXPECT_EQ(gv_sms_option_from_list, 1);
+    ASSERT_EQ(MaxItemMenu, c.items.size());
+    for (size_t i = 0; i < c.items.size(); ++i) EXPECT_EQ(Item(static_cast<u8>(i)), c.items[i]) << i;
+    Press(LK_K_RSOFT);
+    EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1)) << "back to the list";
+    EXPECT_EQ(gv_sms_option_from_list, 0);
+    Press(LK_K_END);
+  }
+}
+
+// Each item of a received text's list options: view opens it as from the
+// list, reply and forward open the editor, delete asks and comes back to
+// the list, delete all asks for the shown list, call back without a
+// number says so and comes back to the list; an outbox message's "Send"
+// opens its text in the editor. The options' menu level is gone again
+// where the road goes on as from the list.
+TEST_F(SmsOptions, TheListsOptionsGoOnFromTheList) {
+  struct Case {
+    u8 list, digit;
+    const char* name;
+  };
+  for (const Case& c : {Case{SMS_LIST_INBOX, 1, "view"}, Case{SMS_LIST_INBOX, 2, "reply"},
+                        Case{SMS_LIST_INBOX, 3, "forward"}, Case{SMS_LIST_INBOX, 4, "delete back"},
+                        Case{SMS_LIST_INBOX, 4, "delete"}, Case{SMS_LIST_INBOX, 5, "delete all"},
+                        Case{SMS_LIST_INBOX, 6, "call back"}, Case{SMS_LIST_OUTBOX, 4, "send"},
+                        Case{SMS_LIST_OUTBOX, 3, "delete all sent"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string what = c.name;
+    sms3_67InitMenuTable(true);
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    if (c.list == SMS_LIST_OUTBOX) {
+      SimText(1, SPM_SENT, "1002", "hi");
+    } else {
+      SimText(1, SPM_TO_BE_READ, what == "call back" ? "" : "1001", "hi");
+      SimText(2, SPM_READ, "1003", "ho");
+    }
+    gv_SmsListType = c.list;
+    Start(c.list == SMS_LIST_OUTBOX ? mcc_sms_menu_read_outbox : mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    const u16 count = *sms_Count(c.list), selected = gs_SmsDynMenu.v_SelectedIndex;
+    const u8 stack = gs_look.s_me.s_MenuStack.v_Index;
+    gv_SmsCaseinWrite = 0;
+    got.clear();
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    Press(LK_K_DIGIT, c.digit);
+    if (what == "view") {
+      ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 1u) << "opened and marked read";
+      FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+      EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+      EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+      Press(LK_K_RSOFT);
+      EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    } else if (what == "reply" || what == "forward" || what == "send") {
+      EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+      EXPECT_EQ(gv_SmsCaseinWrite, what == "reply" ? SMS_CASE_REPLY : what == "forward" ? SMS_CASE_FORWARD : 0);
+      EXPECT_EQ(gs_SmsDynMenu.v_SelectedIndex, selected) << "the message the options were for";
+      if (what == "reply") {
+        Start(mcc_sms_phone_number_editor);
+        const auto s = Sends();
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(Dest(s[0]), "1001");
+        FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+        EXPECT_EQ(Shown(), "Message sent");
+        ReportTimesOut();
+      }
+    } else if (what == "delete back" || what == "delete") {
+      ASSERT_TRUE(WaitsIn(mcc_sms_delete_sure));
+      EXPECT_EQ(std::string(gv_SmsScreenText), "Delete?");
+      if (what == "delete back") {
+        Press(LK_K_RSOFT);
+        EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1)) << "the list, not a reading screen";
+        EXPECT_EQ(*sms_Count(c.list), count);
+      } else {
+        Press(LK_K_LSOFT);
+        ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), 1u);
+        FromSpm(APPI_SMS_DELETE_MSG_CNF, t_spm_AppiSendMsgCnf{});
+        EXPECT_EQ(Shown(), "Deleted");
+        ReportTimesOut();
+        EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+        EXPECT_EQ(*sms_Count(c.list), count - 1);
+        EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+      }
+    } else if (what == "delete all" || what == "delete all sent") {
+      EXPECT_TRUE(WaitsIn(c.list == SMS_LIST_OUTBOX ? mcc_sms_delete_all_outbox_in_list_cnf
+                                                     : mcc_sms_delete_all_inbox_in_list_cnf));
+      EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+      Press(LK_K_RSOFT);
+      EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+      EXPECT_EQ(*sms_Count(c.list), count) << "back deletes nothing";
+    } else if (what == "call back") {
+      EXPECT_EQ(Shown(), "Phone number empty");
+      ReportTimesOut();
+      EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
+    }
+    EXPECT_EQ(Count(PROCESS_SPM, APPI_SMS_DELETE_MSG_REQ), what == "delete" ? 1u : 0u);
+    // In the editor a key waits for the editor process, which this rig
+    // lacks: the next case starts afresh.
+    Press(LK_K_END);
+    lk2_11init_menu_edit_fsm();
+    lk5_3DeleteAllStoredMsg();
+  }
+}
+
+// "Messages" leads to the preset messages (before the media box, the
+// last); back from their list is the Messages menu again.
+TEST_F(SmsOptions, ThePresetMessagesAreAnItemOfMessages) {
+  Start(mcc_sms_pre_menu);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  ASSERT_EQ(MaxItemMenu, 9);
+  EXPECT_EQ(Item(0), "Short messages");
+  EXPECT_EQ(Item(7), "Preset messages");
+  EXPECT_EQ(Item(8), "Media box");
+  Press(LK_K_DIGIT, 8);
+  ASSERT_TRUE(WaitsIn(mcc_sms_preset_msg_keys));
+  EXPECT_EQ(std::string(gv_SmsScreenText).rfind(">", 0), 0u) << gv_SmsScreenText;
+  EXPECT_EQ(gv_SmsPresetMsgInsert, 0) << "for editing, not for the editor";
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(MaxItemMenu, 9) << "the Messages menu again";
+  Press(LK_K_END);
+}
+
+// The emoticon lists' soft keys by where they were opened ("Select" to
+// insert, "Send" from "Emoticon templates", "Options" for the user's own
+// there); a user emoticon sent as a new message, edited in the text editor
+// ("Saved"; a blank text "Empty") and deleted ("Deleted"; a blank one
+// "Empty"); back from the user's own is the templates' groups; a message
+// an emoticon started goes back to the groups once sent.
+TEST_F(SmsScreens, TheUsersOwnEmoticonsAreSentEditedAndDeleted) {
+  static std::vector<std::u16string> inserted;
+  inserted.clear();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = [](u16 e, u32, void* d) -> s8 {
+    if (e == MU_InsertText) inserted.emplace_back(static_cast<const char16_t*>(d));
+    return 0;
+  };
+  u8* b = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_MY_EMOTICON + 1);
+  ASSERT_NE(b, nullptr);
+  const std::vector<u8> old(b, b + SMS_MY_EMOTICON_LEN);
+  // "Add emoticon" selects; "Emoticon templates" sends.
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 4);
+  Press(LK_K_DIGIT, 1);
+  EXPECT_EQ(gs_Softkey.v_left, SK_SMS_SELECT);
+  Press(LK_K_DOWN);
+  EXPECT_EQ(gs_Softkey.v_left, SK_SMS_SELECT) << "the same after a move";
+  lk2_11init_menu_edit_fsm();
+  Start(mcc_sms_main_menu);
+  Press(LK_K_DIGIT, 4);
+  Press(LK_K_DIGIT, 1);
+  EXPECT_EQ(gs_Softkey.v_left, SK_SMS_SEND);
+  EXPECT_EQ(gs_Softkey.v_right, SK_SMS_BACK);
+  const u8 groups = gs_look.s_me.s_MenuStack.v_Index;
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[3]), "My emoticons");
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, groups - 1) << "the group's level gone";
+
+  // The user's own: the second line; each item leaves the menu stack as
+  // the list had it.
+  const u8 stack = gs_look.s_me.s_MenuStack.v_Index;
+  auto OpenMine = [&](u8 vp_Item) {
+    Press(LK_K_DIGIT, 4);  // My emoticons
+    ASSERT_TRUE(WaitsIn(mcc_sms_emoticon_keys_send));
+    EXPECT_EQ(gs_Softkey.v_left, SK_SMS_OPTIONS);
+    Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_EQ(std::string(MenuString[0]), "Send");
+    EXPECT_EQ(std::string(MenuString[1]), "Edit");
+    EXPECT_EQ(std::string(MenuString[2]), "Delete");
+    Press(LK_K_DIGIT, vp_Item);
+  };
+  // A blank one: "Empty" for send and delete.
+  std::memset(b, 0, SMS_MY_EMOTICON_LEN);
+  sms7_LoadMyEmoticons();
+  for (u8 item : {1, 3}) {
+    SCOPED_TRACE(item);
+    OpenMine(item);
+    EXPECT_EQ(Shown(), "Empty");
+    ReportTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_emoticon_keys_send));
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack + 1);
+    Press(LK_K_RSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the groups";
+  }
+  // Edit: typed and saved, then a blank text refused.
+  OpenMine(2);
+  ASSERT_TRUE(WaitsIn(mcc_sms_access_text_editor_for_emoticon));
+  const char* offered = lk3_3ReadEditBuffer();
+  EXPECT_TRUE(offered == nullptr || *offered == 0) << "a blank one offers nothing";
+  Typed("^_^");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Saved");
+  EXPECT_STREQ(ga_MyEmoticonName[1], "^_^");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 4), std::string("^_^\0", 4));
+  ReportTimesOut();
+  EXPECT_NE(std::string(gv_SmsScreenText).find(">^_^\n"), std::string::npos) << gv_SmsScreenText;
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 2);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "^_^") << "its text offered";
+  Typed("");
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Shown(), "Empty");
+  ReportTimesOut();
+  EXPECT_STREQ(ga_MyEmoticonName[1], "^_^") << "kept";
+  // Send: a new message holding it.
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 1);
+  ASSERT_EQ(inserted.size(), 1u);
+  EXPECT_EQ(inserted[0], u"^_^");
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_Emoticon_send_option_flag, 0);
+  // Sent: back to the groups.
+  AddRecipient("1002");
+  Press(LK_K_RSOFT);
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Message sent");
+  ReportTimesOut();
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(MaxItemMenu, 4) << "the groups of the templates";
+  EXPECT_EQ(std::string(MenuString[0]), "Feeling");
+  EXPECT_EQ(std::string(MenuString[3]), "My emoticons");
+  // Delete, from the main menu again.
+  lk2_11init_menu_edit_fsm();
+  lk5_3DeleteAllStoredMsg();
+  Start(mcc_sms_main_menu);
+  Press(LK_K_DIGIT, 4);
+  OpenMine(3);
+  EXPECT_EQ(Shown(), "Deleted");
+  EXPECT_EQ(ga_MyEmoticonName[1][0], 0);
+  EXPECT_EQ(b[0], 0);
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_emoticon_keys_send));
+  std::memcpy(b, old.data(), old.size());
+  sms7_LoadMyEmoticons();
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// A stored recipient, chosen by up and down, is edited in the number editor
+// (an empty entry "No number", another recipient's "Duplicated address",
+// both leaving it as it was) or deleted ("Deleted", the others close up);
+// the send goes to the recipients as they are then.
+TEST_F(SmsScreens, AStoredRecipientIsEditedOrDeleted) {
+  for (const char* n : {"1001", "1002", "1003"}) AddRecipient(n);
+  ASSERT_EQ(std::string(gv_SmsScreenText), "1. 1001\n2. 1002\n3. 1003\n") << "the adding slot selected";
+  const u8 stack = gs_look.s_me.s_MenuStack.v_Index;
+  Press(LK_K_UP);
+  Press(LK_K_UP);
+  EXPECT_EQ(std::string(gv_SmsScreenText), "1. 1001\n>2. 1002\n3. 1003\n");
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[0]), "Edit");
+  EXPECT_EQ(std::string(MenuString[1]), "Delete");
+  Press(LK_K_DIGIT, 2);
+  EXPECT_EQ(Shown(), "Deleted");
+  ReportTimesOut();
+  ASSERT_TRUE(WaitsIn(mcc_sms_send_multi_recipient_list_disp));
+  EXPECT_EQ(std::string(gv_SmsScreenText), "1. 1001\n>2. 1003\n");
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+
+  struct Case {
+    const char* typed;
+    const char* report;
+    const char* list;
+  };
+  for (const Case& c : {Case{"", "No number", "1. 1001\n>2. 1003\n"},
+                        Case{"1001", "Duplicated address", "1. 1001\n>2. 1003\n"},
+                        Case{"1003", "", "1. 1001\n>2. 1003\n"}, Case{"1004", "", "1. 1001\n>2. 1004\n"}}) {
+    SCOPED_TRACE(c.typed);
+    Press(LK_K_LSOFT);
+    Press(LK_K_DIGIT, 1);
+    ASSERT_TRUE(WaitsIn(mcc_sms_multi_recipient_list_stored_edit));
+    Typed(c.typed);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Shown(), c.report);
+    if (*c.report != 0) ReportTimesOut();
+    ASSERT_TRUE(WaitsIn(mcc_sms_send_multi_recipient_list_disp));
+    EXPECT_EQ(std::string(gv_SmsScreenText), c.list);
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, stack);
+  }
+  Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_phone_number_editor_after_set)) << "the slot after them adds one";
+  lk2_11init_menu_edit_fsm();
+  Start(mcc_sms_send_multi_recipient_list_disp);
+  got.clear();
+  Press(LK_K_RSOFT);
+  for (int r = 0; r < 2; ++r) FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  const auto s = Sends();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(Dest(s[0]), "1004");
+  EXPECT_EQ(Dest(s[1]), "1001");
+  EXPECT_EQ(Shown(), "Message sent");
+
+  // The last one deleted: the number editor for a first again.
+  ReportTimesOut();
+  lk2_11init_menu_edit_fsm();
+  gs_MultiDest = {};
+  gv_SmsRecipients = 0;
+  gv_SmsRecipientLine = 0;
+  AddRecipient("1005");
+  Press(LK_K_UP);
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 2);
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_phone_number_editor_after_set));
+  EXPECT_EQ(gv_SmsRecipients, 0);
 }

@@ -262,7 +262,7 @@ TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
   Keys({"LSK"});  // the main grid
   ASSERT_TRUE(AwaitMenu(9));
   Keys({"5"});  // Messages
-  ASSERT_TRUE(AwaitMenu(8));
+  ASSERT_TRUE(AwaitMenu(9));
   Keys({"UP", "SEND"});  // Media box, the last
   ASSERT_TRUE(AwaitMenu(3));
   Keys({"SEND"});  // Downloaded images
@@ -351,7 +351,7 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   Keys({"LSK"});
   ASSERT_TRUE(AwaitMenu(9));
   Keys({"5"});  // Messages
-  ASSERT_TRUE(AwaitMenu(8));
+  ASSERT_TRUE(AwaitMenu(9));
   Keys({"UP", "SEND"});  // Media box
   ASSERT_TRUE(AwaitMenu(3));
   Keys({"DOWN", "SEND"});  // Downloaded sounds
