@@ -24,6 +24,9 @@ namespace {
 
 using namespace atpparam;
 
+// The last incoming call offered with a speech bearer.
+u8 s_IncomingSpeechCallId = ATP_NO_CALL;
+
 // A decimal parameter: 0 absent, 1 a number within vp_Max, 2 anything else.
 u8 Number(u8 k, u32 vp_Max, u32* pp_Value) {
   if (!Has(k)) return *pp_Value = 0, 0;
@@ -627,6 +630,10 @@ const t_OperationDescriptor* atp1_43AbortMoCall(t_RtkObject* pp_Object) {
 
 const t_OperationDescriptor* atp1_4IncomingCall(t_RtkObject* pp_Object) {
   const auto i = Body<t_spc_AppiSetupInd>(pp_Object);
+  if (atp1_149CheckIfBearerIsSpeech(&i.s_BcList))
+    s_IncomingSpeechCallId = i.v_CallId;
+  else if (s_IncomingSpeechCallId == i.v_CallId)
+    s_IncomingSpeechCallId = ATP_NO_CALL;
   // The interpreter never takes an incoming call: the MMI does.
   t_spc_AppiSetupRjt sl_Rjt{};
   sl_Rjt.v_CauseSelect = 18;
@@ -685,6 +692,11 @@ void Force(u8* pp_Octet, u8 vp_Mask, u8 vp_Value, u8 vp_Which) {
 }
 
 }  // namespace
+
+bool atp1_149CheckIfBearerIsSpeech(const t_upv_BcList* pp_Bc) {
+  const u8 c = Itc(pp_Bc->s_BcList1);
+  return c == 0 || c == 4;  // speech, or auxiliary speech
+}
 
 u8 atp1_105BearerNegociation(const t_upv_BcList* pp_Offered, t_upv_BcList* pp_Answer) {
   v_atp_CallType = 255;
@@ -794,7 +806,10 @@ const t_OperationDescriptor* atp1_UserAlertInd(t_RtkObject* pp_Object) {
   if (v_atp_CurrentCallId != ATP_NO_CALL && v_atp_CurrentCallId != i.v_CallId) return nullptr;
   v_atp_CurrentCallId = i.v_CallId;
   v_atp_CurrentCallStatus = ATP_CALL_ALERTING;
-  v_atp_CallType = i.v_CallType == 0 ? 5 : 2;  // speech, else a non-transparent data call
+  // Speech, else a non-transparent data call; the supervisor's alert names every call a voice call, so the
+  // bearer the call was offered with decides.
+  const bool vl_Speech = i.v_CallType == 0 || i.v_CallId == s_IncomingSpeechCallId;
+  v_atp_CallType = vl_Speech ? 5 : 2;
   atp1_StopTimer(ATP_S1_RESET_TIMER);
   const t_OperationDescriptor* s = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &s);
@@ -826,7 +841,14 @@ const t_OperationDescriptor* atp1_AnswerCnf(t_RtkObject* pp_Object) {
   if (m->v_OperationType == APPI_CALL_ANSWER_CNF) {
     v_atp_CurrentCallStatus = 2;
     v_atp_CallIdStatus = static_cast<u8>(v_atp_CallIdStatus | CallBit(v_atp_CurrentCallId));
-    return nullptr;  // the data link's indication follows
+    if (v_atp_CallType != 5) return nullptr;  // the data link's indication follows
+    // A speech call has no data link: OK, and the MMI owns the call, as after a voice dial.
+    atp1_StopTimer(ATP_COMPLETION_TIMER);
+    v_atp_AbortCmd = 0;
+    atp1_102SendResult(ATP_OK, ATP_ERR_PLAIN);
+    atp1_SendDisconnectInd();
+    atp1_StartConnectTimer();
+    return a_atp_Blocked;
   }
   atp1_StopTimer(ATP_COMPLETION_TIMER);
   ResetCall();

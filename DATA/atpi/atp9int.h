@@ -429,6 +429,7 @@ void atp1_114SendCrResult();
 void atp1_148DisplayBearer(const t_upv_BcList* pp_Bc);
 u8 atp1_105BearerNegociation(const t_upv_BcList* pp_Offered, t_upv_BcList* pp_Answer);
 bool atp1_160BearerSupported(const t_upv_BcList* pp_Bc);
+bool atp1_149CheckIfBearerIsSpeech(const t_upv_BcList* pp_Bc);
 
 u8 atp5_1DCommand();
 u8 atp5_2ACommand();

@@ -9,7 +9,7 @@
 using namespace calscr;
 
 extern const t_mcc mcc_dir_search_call_name[], mcc_dir_lnd_update[], mcc_dir_nonsearch_lnd_update[],
-    mcc_dir_lnr_update[];
+    mcc_dir_lnr_update[], mcc_dir_call_origins_off[];
 
 extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc_call_mo_setup_err[],
     mcc_call_mo_setup_err_display[], mcc_call_mo_setup_modified_accept[], mcc_call_mo_call_inform_stk[],
@@ -24,7 +24,7 @@ extern const t_mcc mcc_call_mo_setup_invalid[], mcc_call_invalid_3rd_call[], mcc
     mcc_call_start_autoredial_mode[], mcc_call_add_blacklist[], mcc_call_handlingkey_in_redialmode[],
     mcc_call_display_autoredial_mode[], mcc_call_stop_autoredial_mode[], mcc_call_check_emerg[],
     mcc_call_set_udub_incoming_call[], mcc_call_wait_keyhandling[], mcc_call_3rd_call_keyhandling[],
-    mcc_call_mo_setup_retry_call[], mcc_call_set_retrying_call[],
+    mcc_call_mo_setup_retry_call[], mcc_call_set_retrying_call[], mcc_call_hold_mo_call_err[],
     mcc_call_disp_incoming_call[], mcc_call_mo_alert_ind_collision[], mcc_call_waiting[],
     mcc_call_accept_wait_put_one_hold[], mcc_call_accept_wait_put_mpty_hold[], mcc_call_redial_again[],
     mcc_call_no_sos_call[], mcc_call_end_mt_waiting[], mcc_call_send_dtmf_screen_after_connection[],
@@ -131,22 +131,32 @@ CAL_SCRIPT(mcc_call_check_new_call) = {
     Transf(mcc_call_mo_start_call),
 };
 
-CAL_SCRIPT(mcc_call_mo_setup_invalid) = {Report(TXT_CHECK_NUMBER), Transf(mcc_call_check_restore_context)};
-CAL_SCRIPT(mcc_call_invalid_3rd_call) = {Report(TXT_3RD_CALL), Transf(mcc_call_check_restore_context)};
+// Refused before the call starts: the phonebook's origin of the call goes too.
+CAL_SCRIPT(mcc_call_mo_setup_invalid) = {
+    Call(mcc_dir_call_origins_off),
+    Report(TXT_CHECK_NUMBER),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_invalid_3rd_call) = {
+    Call(mcc_dir_call_origins_off),
+    Report(TXT_3RD_CALL),
+    Transf(mcc_call_check_restore_context),
+};
+CAL_SCRIPT(mcc_call_hold_mo_call_err) = {Call(mcc_dir_call_origins_off), Transf(mcc_call_general_err)};
 
 // The active call is held without a report; the dial string is kept over
 // the hold's reply.
 CAL_SCRIPT(mcc_call_hold_mo_call) = {
     Task(TASK_CAL_SS_EDITOR_BUFF, 1),
     Task(TASK_CAL_SET_CALL_ID, CALL_ACTIVE_STATE),
-    Bsrp(BSRP_CAL_HOLD, 0, mcc_call_general_err),
+    Bsrp(BSRP_CAL_HOLD, 0, mcc_call_hold_mo_call_err),
     Task(TASK_CAL_SS_EDITOR_BUFF, 0),
     Transf(mcc_call_mo_start_call),
 };
 CAL_SCRIPT(mcc_call_mpty_hold_mo_call) = {
     Task(TASK_CAL_SS_EDITOR_BUFF, 1),
     Task(TASK_CAL_SET_MPTY_CALL_ID, 0),
-    Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_call_general_err),
+    Bsrp(BSRP_CAL_MPTY, CAL_MPTY_HOLD, mcc_call_hold_mo_call_err),
     Task(TASK_CAL_SS_EDITOR_BUFF, 0),
     Transf(mcc_call_mo_start_call),
 };

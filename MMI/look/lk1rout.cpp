@@ -309,6 +309,7 @@ u8 Timer(u32 vp_Id) {
       }
       break;
     case TIMER_SMS_ALERT: sms2_RepeatTimerExpired(); break;
+    case TIMER_MBOX_ANIM: sms7_ExtractedAnimationTimer(); break;
     case TIMER_SMS_VIB: sms2_47CtrlSmsAlert(1); break;
     case TIMER_MMS_ALERT: mms3_AlertRepeatTimerExpired(); break;
     case TIMER_MMS_VIB: mms3_93ControlAlert(1); break;

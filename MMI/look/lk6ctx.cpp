@@ -348,7 +348,7 @@ void lk6_ClearContextPtr(t_me* pp_Me) {
 
 void lk6_TerminateContext(t_me* pp_Me, u8) {
   for (u8 t : {TIMER_DEFAULT, TIMER_TITLE_SLIDING, TIMER_ICON, TIMER_ANIMATION, TIMER_BRENIX_ANIM,
-               TIMER_SMS_TEXT_SHIFT})
+               TIMER_MBOX_ANIM, TIMER_SMS_TEXT_SHIFT})
     StopTimer(t);
   pp_Me->v_TimerId = pp_Me->v_AnimationFrame = pp_Me->v_SubAnimationFrame = 0;
   pp_Me->v_ITimerId = pp_Me->v_AnimIconFrame = 0;

@@ -3,18 +3,13 @@
 #pragma once
 
 #include "lk5menu.h"
+#include "lk8cursor.h"
 #include "lk9int.h"
 
 enum : u8 { LK_CHINESE_STRIP = 46, LK_CURSOR_TICKS = 55, LK_CURSOR_EVENT_UP = 4, LK_CURSOR_EVENT_DOWN = 5 };
 // The cursor's blink timer: operation 0x3322 of process 51.
 constexpr u32 LK_CURSOR_TIMER = lk_TimerId(TIMER_DISPLAY_CURSOR);
 
-// The edit position as the editor process keeps it: read and set (its
-// characters before the position) through these, registered by the
-// editor process; without them the cursor's index stands.
-typedef u16 (*t_lk_GetCursorPos)();
-typedef void (*t_lk_SetCursorPos)(u16 vp_Utf8, u16 vp_Chars);
-void lk_SetEditorCursorAccess(t_lk_GetCursorPos pp_Get, t_lk_SetCursorPos pp_Set);
 
 void lk_ChangeVariousDialFont(InputBox_t* InputBox, const char* pp_Str);
 void kcp_MakeInputBoxTextObj(InputBox_t* pCom, t_editor* editor);

@@ -110,6 +110,9 @@ const t_mcc mcc_dir_nonsearch_lnd_update[] = {
     Task(T_CALL_ORIGINS_OFF, 0, 0),
     Return(),
 };
+// A call refused before the call module started it: its origin cleared
+// for the next call.
+const t_mcc mcc_dir_call_origins_off[] = {Task(T_CALL_ORIGINS_OFF, 0, 0), Return()};
 const t_mcc mcc_dir_log_call_dialled[] = {
     Task(T_ADD_TYPED, DIR_CL_DIALLED),
     Task(T_ADD_COMBINED, DIR_CL_DIALLED),

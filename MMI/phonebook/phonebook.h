@@ -43,7 +43,8 @@ inline constexpr const t_mcc* mcc_dir_vms_status_ind = &ga_dir_mcc[5];
 // mailbox list; leaving the phonebook.
 extern const t_mcc mcc_dir_exec_loxc_req[], mcc_dir_exec_loxd_req[], mcc_dir_exec_loxe_req[],
     mcc_dir_exec_loxr_req[], mcc_dir_exec_loxt_req[], mcc_dir_read_loxr_req[], mcc_dir_missedcall_store[],
-    mcc_dir_lnr_update[], mcc_dir_lnd_update[], mcc_dir_nonsearch_lnd_update[], mcc_dir_get_lnd_consult[],
+    mcc_dir_lnr_update[], mcc_dir_lnd_update[], mcc_dir_nonsearch_lnd_update[], mcc_dir_call_origins_off[],
+    mcc_dir_get_lnd_consult[],
     mcc_dir_search_call_name[], mcc_dir_find_vm_for_call[], mcc_dir_exit[], mcc_dir_idle_exit[],
     mcc_dir_retmenu1[], mcc_dir_return[];
 // The call logs' delete-all list (the call-log menu); the own-number names

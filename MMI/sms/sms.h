@@ -49,6 +49,9 @@ void sms2_55ResetSmsAlertParam();
 void sms2_63ControlMemoryFullIcon();
 // The repetition timer expired: flags again, the pulse state reset, alert.
 void sms2_RepeatTimerExpired();
+// The extracted animation's frame timer (0x3328) expired: its next frame,
+// while the screen that shows it stands.
+void sms7_ExtractedAnimationTimer();
 // SIM records in use according to the index; no phone-memory slot free.
 u8 sms2_21GetTotalNumOfSimUsedRecord();
 bool sms2_5IsMeMemoryFull();

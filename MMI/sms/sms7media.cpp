@@ -10,6 +10,8 @@
 #include "lk5popup.h"
 #include "melody.h"
 #include "look.h"
+#include "mboxems.h"
+#include "sms.h"
 #include "sms7media.h"
 #include "tfsapp.h"
 
@@ -98,10 +100,30 @@ u16 Extractable() {
   return n;
 }
 
+// The extracted animation on the screen: its frame, and the script
+// instruction and wait that show it, taken at the first frame time (its
+// frames advance only while they stand).
+struct {
+  u16 v_Frame;
+  const t_mcc* p_Script;
+  u16 v_State;
+} s_ExtractedAnim;
+
+// The next frame after the animation's frame time (milliseconds, in
+// kernel ticks of 2 frames); a still picture or a single frame starts none.
+void StartFrameTimer() {
+  t_MboxNewImage e{};
+  mbox_ExtractedImage(&e);
+  if (e.duration == MBOX_STILL || e.duration == 0 || e.frames <= 1) return;
+  const u32 vl_Ticks = static_cast<u32>((u64{e.duration} * 1000 / 4615) / 2 + 1);
+  RtkStartTimer(lk_TimerId(TIMER_MBOX_ANIM), LK_MMI_TASK, vl_Ticks, RTK_TIMER_ONE_SHOT, 0);
+}
+
 // The current extracted picture or animation: its first frame titled
 // "Select content" with arrows, the position between the soft keys; one
-// that cannot be shown reports so.
+// that cannot be shown reports so. An animation's frames follow.
 void ShowExtracted() {
+  RtkStopTimer(lk_TimerId(TIMER_MBOX_ANIM));
   lk_DestroyConfirmText();
   const bool vl_Image = ObjectType == SMS_MEDIA_PICTURE || ObjectType == SMS_MEDIA_ANIMATION;
   if (!vl_Image || !Mbox_DisplayExtractImage(0, gv_ExtractedObjectRealIndex, Extractable(), &gs_MboxView)) {
@@ -109,6 +131,9 @@ void ShowExtracted() {
     return;
   }
   sms7_ViewBars(SK_SMS_SAVE);
+  if (ObjectType != SMS_MEDIA_ANIMATION) return;
+  s_ExtractedAnim = {0, nullptr, 0};
+  StartFrameTimer();
 }
 
 // The current extracted melody when it is an iMelody, at the level chosen.
@@ -130,6 +155,20 @@ void InsertObject(u16 vp_Source) {
 }
 
 }  // namespace
+
+void sms7_ExtractedAnimationTimer() {
+  if (ObjectType != SMS_MEDIA_ANIMATION) return;
+  const t_me& m = gs_look.s_me;
+  if (s_ExtractedAnim.p_Script == nullptr) {
+    s_ExtractedAnim.p_Script = m.p_mcc, s_ExtractedAnim.v_State = m.v_State;
+  } else if (m.p_mcc != s_ExtractedAnim.p_Script || m.v_State != s_ExtractedAnim.v_State) {
+    return;  // another screen since: no frame drawn over it
+  }
+  ++s_ExtractedAnim.v_Frame;
+  if (!Mbox_DisplayExtractImage(s_ExtractedAnim.v_Frame, gv_ExtractedObjectRealIndex, Extractable(), &gs_MboxView))
+    return;
+  StartFrameTimer();
+}
 
 bool sms7_MediaIf(u16 vp_Code, u16 v, bool* pp_Answer) {
   bool r = false;

@@ -533,3 +533,39 @@ TEST_F(AtpCall, RingingStopsWithTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// A speech call answered with ATA has no data link: OK, and the MMI owns the
+// call; S7 does not release it, and its end later gives NO CARRIER.
+TEST_F(AtpCall, SpeechCallAnsweredByThePcIsLeftToTheMmi) {
+  // Offered with a speech bearer; the supervisor's alert names every call a voice call (1).
+  t_spc_AppiSetupInd i{};
+  i.v_CallId = 1;
+  i.v_CallType = 1;
+  i.s_BcList.s_BcList1 = {1, {0xA0}};
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_SETUP_IND, i), "");
+  ASSERT_EQ(Ask("AT+CRC=1"), OK);
+  t_spc_AppiUserAlertInd a{};
+  a.v_CallId = 1;
+  a.v_CallType = 1;
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_USER_ALERT_IND, a), "\r\n+CRING: VOICE\r\n");
+  EXPECT_EQ(Ask("ATA"), "");
+  t_spc_AppiCallId c{};
+  c.v_CallId = 1;
+  EXPECT_EQ(Reply(PROCESS_SPC, APPI_CALL_ANSWER_CNF, c), OK);
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_ATP_DISCONNECT_IND), 1u);
+  EXPECT_EQ(State(), 3);
+  Run(ATP_CONNECT_DISCONNECT_TICKS + 1);  // the MMI gives the PC back
+  EXPECT_EQ(State(), 1);
+  Run(kS7Ticks + 2);
+  EXPECT_EQ(Count(PROCESS_SPC, APPI_CALL_DISCONNECT_REQ), 0u) << "S7 released the answered call";
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(Ask("AT"), OK);
+  t_spc_AppiDisconnectCnf d{};
+  d.v_CallId = 1;
+  EXPECT_EQ(Reply(PROCESS_SPC, 0x2D3B /* APPI_CALL_DISCONNECT_IND */, d), NO_CARRIER);
+  EXPECT_EQ(State(), 1);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "at.h"
 #include "call.h"
@@ -188,10 +189,19 @@ TEST_F(CallLogHandset, ACallThePcAnswersIsReceivedOnly) {
   ASSERT_TRUE(handset->RunUntil([] { return gv_AtState == AT_STATE_IDLE; }, 5 * kSecond)) << "the PC's link";
   ASSERT_NO_FATAL_FAILURE(Rings());
   const size_t connects = Count(PD_CC, CC_CONNECT);
+  handset->UartTake(0);
   handset->UartSend(0, {'A', 'T', 'A', '\r'});
   ASSERT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_CONNECT) > connects; }, 10 * kSecond)) << "no CONNECT";
   handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_CONNECT_ACK, false)); });
   handset->RunFor(2 * kSecond);
+  // A speech call has no data link: the PC reads OK, and the call outlives
+  // the interpreter's S7 wait (50 s).
+  const std::vector<u8> v = handset->UartTake(0);
+  EXPECT_EQ(std::string(v.begin(), v.end()), "ATA\r\r\nOK\r\n");
+  const size_t disconnects = Count(PD_CC, CC_DISCONNECT);
+  handset->RunFor(55 * kSecond);
+  EXPECT_EQ(Count(PD_CC, CC_DISCONNECT), disconnects) << "the handset cleared the answered call";
+  EXPECT_TRUE(cal4_4AreAnyCallsPresent());
   ASSERT_NO_FATAL_FAILURE(FarEndClears(false));
   ASSERT_NO_FATAL_FAILURE(BackToIdle());
   EXPECT_EQ(dir7_CountTyped(DIR_CL_RECEIVED), 1);

@@ -433,10 +433,11 @@ void WatchEditors(t_MsgHeader* m) {
 // alone (English multi-tap).
 class DirHandsetKeys : public ::testing::Test {
  protected:
+  virtual std::string ProfileText() { return std::string(hostsim::DefaultProfileText()); }
   void SetUp() override {
     hostsim::SimProfile p;
     hostsim::ProfileError err;
-    ASSERT_TRUE(hostsim::ParseProfile(hostsim::DefaultProfileText(), p, err)) << err.line << ": " << err.text;
+    ASSERT_TRUE(hostsim::ParseProfile(ProfileText(), p, err)) << err.line << ": " << err.text;
     card = std::make_unique<hostsim::SimCard>(p);
     harness::Options o;
     o.sim_card = card.get();
@@ -733,6 +734,39 @@ TEST_F(DirHandsetKeys, ACallFromAnEntryIsLoggedWithItsNameBesideACardOfTheSameNu
   name = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(dir7_NameBlock(DIR_CL_DIALLED, 0)));
   ASSERT_NE(name, nullptr);
   EXPECT_STREQ(name, "Carl") << "named by the search, cards first";
+  for (int i = 0; i < 4 && !AtIdle(5 * kSecond); ++i) Keys({"END"});
+}
+
+// Alice's SIM entry holds "P1": only DTMF digits, no number.
+class DirHandsetPauseEntry : public DirHandsetKeys {
+ protected:
+  std::string ProfileText() override {
+    std::string text(hostsim::DefaultProfileText());
+    const size_t at = text.find("record 1 \"Alice\"");
+    text.replace(at, text.find('\n', at) - at, "record 1 \"Alice\" FFFFFFFFFFFFFFFFFFFFFF 02 81 1CFFFFFFFFFFFFFFFFFF FF FF");
+    return text;
+  }
+};
+
+// A call from an entry that the call module refuses before it starts it
+// ("Check number") leaves no origin behind: the next call, typed on the
+// idle screen, is searched and logged without the entry's name.
+TEST_F(DirHandsetPauseEntry, ACallRefusedBeforeItStartsLeavesNoOriginForTheNext) {
+  ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name list";
+  Keys({"2", "-", "SEND"});
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S, 10 * kSecond)) << "Check number " << Trail();
+  EXPECT_TRUE(g_Dialled.empty());
+  for (int i = 0; i < 4 && !AtIdle(5 * kSecond); ++i) Keys({"END"});
+  ASSERT_TRUE(AtIdle());
+  EXPECT_EQ(gv_PBCallSIM, 0) << "the refused call's origin";
+  Keys({"1", "0", "0", "2", "SEND"});
+  ASSERT_TRUE(handset->RunUntil([] { return dir7_CountTyped(DIR_CL_DIALLED) == 1; }, 10 * kSecond));
+  EXPECT_EQ(g_Dialled, std::vector<std::string>{"1002"});
+  const auto* name = reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(dir7_NameBlock(DIR_CL_DIALLED, 0)));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STRNE(name, "Alice");
   for (int i = 0; i < 4 && !AtIdle(5 * kSecond); ++i) Keys({"END"});
 }
 

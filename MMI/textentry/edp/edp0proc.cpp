@@ -6,6 +6,7 @@
 #include "din3gd.h"
 #include "edp0int.h"
 #include "hkbd.h"
+#include "lk8cursor.h"
 #include "lk8orgscr.h"
 #include "predict.h"
 #include "rapi.h"
@@ -298,6 +299,7 @@ void edp0_0Init() {
   ptr_CurrentEditor = nullptr;
   T9ResInit();
   lk_SetCalculatorStateAccess(edp1_GetCurCalculatorState);
+  lk_SetEditorCursorAccess(edp0_GetCursorPos, edp0_SetCursorPos);
   Rtk05_6SetProcessInstanceUserData(PROCESS_EDP, vl_Instance, static_cast<u32>(reinterpret_cast<uintptr_t>(d)));
 }
 

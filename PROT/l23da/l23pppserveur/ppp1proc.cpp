@@ -286,8 +286,14 @@ void ppp4_1LinkDown() {
 // Called by the process that takes or gives back the pool's buffer, so the
 // start or end can reach the driver while MIS holds a chunk whose control
 // byte it fetched before: ppp4_33FlowAfterChunk repairs that.
+// The pool manager keeps the callback after the session: outside one the
+// port is the AT interpreter's, so a low pool does not stop it, and only a
+// stop the session left is ended.
 void ppp4_11DmmFlowControl(u8 vp_Level) {
   ppp_Gd(0xDC040B00u | vp_Level);
+  const t_OperationDescriptor* pl_State = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_PPPS, 0, &pl_State);
+  if (pl_State == s_ppp_LinkDead && (vp_Level == 1 || v_ppp_XoffSent == 0)) return;
   if (vp_Level == 1) {
     v_ppp_XoffSent = 1;
     mis4_9MacroOverflowStart(v_Gppp.v_ManTransactionId);

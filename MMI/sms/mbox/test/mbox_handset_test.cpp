@@ -187,6 +187,53 @@ TEST(MboxHandset, TheUsersAndAnExtractedPictureAreDrawnAndTheExtractedOneSaved) 
   hostsim_InsertCard(nullptr);
 }
 
+// An animation taken out of a message, four frames of 300 ms (frame f a
+// line across row 4f): shown at its place, its frames follow one another
+// through the router's expiry of the frame timer and start again after the
+// last; the box's stop task ends them.
+TEST(MboxHandset, AnExtractedAnimationAdvancesItsFrames) {
+  auto card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
+  harness::Options o;
+  o.sim_card = card.get();
+  auto handset = std::make_unique<harness::Handset>(o);
+  ASSERT_TRUE(handset->PowerOn());
+  ASSERT_TRUE(acctest_EnterChv1(*handset));
+  ASSERT_TRUE(handset->RunUntil(
+      [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; }, 20 * kSecond));
+  handset->Inject([] {
+    static u8 bits[4 * 32];
+    for (int f = 0; f < 4; ++f) bits[f * 32 + 4 * f * 2] = bits[f * 32 + 4 * f * 2 + 1] = 0xFF;
+    ASSERT_TRUE(TestExtractAnimation(16, 16, 4, 300, bits, sizeof bits));
+    static const u8 k_Animation = SMS_MEDIA_ANIMATION;
+    gv_ExtractAllMedia.v_Count = 1;
+    gv_ExtractAllMedia.a_Object[0] = {&k_Animation, 1};
+    gv_ExtractedObjectCurrentIndex = 0;
+    RunTask(TASK_SMS_EXTRACT_MEDIA_INCREASE_INDEX, 0);
+    RunTask(TASK_MBOX_DISP_IMAGE, 0);
+  });
+  handset->RunFor(kSecond / 20);
+  ASSERT_EQ(gs_MboxView.x, 56);
+  ASSERT_EQ(gs_MboxView.y, 57);
+  const u16 paper = Pixel(*handset, 20, 100);
+  const auto shown = [&](int f) {
+    for (int k = 0; k < 4; ++k)
+      if ((Pixel(*handset, 56 + 8, 57 + 4 * k) != paper) != (k == f)) return false;
+    return true;
+  };
+  EXPECT_TRUE(shown(0)) << "the first frame";
+  for (int f : {1, 2, 3, 0, 1}) EXPECT_TRUE(handset->RunUntil([&] { return shown(f); }, kSecond / 2)) << "frame " << f;
+  handset->Inject([] { RunTask(TASK_MBOX_STOP_TIMER, 0); });
+  handset->RunFor(kSecond / 20);
+  int moved = 0;
+  for (int i = 0; i < 10; ++i) {
+    handset->RunFor(kSecond / 10);
+    moved += shown(2) || shown(3) || shown(0) ? 1 : 0;
+  }
+  EXPECT_EQ(moved, 0) << "frames after the stop";
+  handset.reset();
+  hostsim_InsertCard(nullptr);
+}
+
 // A melody in the box and a file among the downloaded sounds.
 int g_Saved;
 void PutSounds() {

@@ -4,6 +4,7 @@
 
 #include "din3gd.h"
 #include "edp0mmi.h"
+#include "edplookmove.h"
 #include "edptest.h"
 
 namespace edptest {
@@ -646,6 +647,27 @@ class Utf8Check : public ::testing::Environment {
   }
 };
 const auto* k_Utf8Check = ::testing::AddGlobalTestEnvironment(new Utf8Check);
+
+}  // namespace
+}  // namespace edptest
+
+namespace edptest {
+namespace {
+
+// The framework's line moves read and set the editor process's own cursor
+// (registered at the process's start), not the input box's index.
+TEST_F(EdpTest, LineMovesOfTheDisplayMoveTheEditorsCursor) {
+  const char* const k_Text = "aaaaaaaabbbbbbbb";
+  Init({.type = EDP_ALPHANUMERIC_EDIT, .max = 40, .text = k_Text});
+  edp0_SetCursorPos(12, 12);
+  u16 vl_Index = 0;  // the box's own index, not where the editor is
+  EXPECT_EQ(LookLineMove(k_Text, 8, true, &vl_Index), 1);
+  EXPECT_EQ(vl_Index, 4);
+  EXPECT_EQ(edp0_GetCursorPos(), 4);
+  EXPECT_EQ(LookLineMove(k_Text, 8, false, &vl_Index), 1);
+  EXPECT_EQ(edp0_GetCursorPos(), 12);
+  Request(APPI_EDP_END_EDITOR_REQ, {EDP_END_ALL});
+}
 
 }  // namespace
 }  // namespace edptest

@@ -644,3 +644,62 @@ TEST_F(PppRelay, PppOverGprsType1) {
 
 }  // namespace
 }  // namespace ppptest
+
+namespace ppptest {
+namespace {
+
+// The pool manager keeps the server's callback after the session (it has
+// no way to remove one); pool 23 running low later, for the IP stack say,
+// must not stop the driver of the port, which is back in AT command mode.
+TEST_F(PppSession, PoolRunningLowAfterTheSessionLeavesThePortReading) {
+  UpToNetwork();
+  PcFrame(PPP_IPCP, Packet(1, 2, Opt32(3, 0x0A010203)));
+  const Bytes ours = PcFrames(PPP_IPCP).at(0).packet;
+  PcFrame(PPP_IPCP, Packet(2, ours[1], Bytes(ours.begin() + 4, ours.end())));
+  ASSERT_EQ(ipcp_fsm.state, PPP_OPENED);
+  ASSERT_TRUE(v_ppp_FlowRegistered);
+  Close();
+  DcmAnswer(MAPI_DCM_STOP_TRANSACTION_CNF);
+  ASSERT_EQ(State(), s_ppp_LinkDead);
+  toDriver = true;
+  driverControl.clear();
+  std::vector<void*> held;
+  for (void* b; (b = dmm0_4GetMemoryNoTrap(PPP_POOL, 0, 1500)) != nullptr;) held.push_back(b);
+  Run();
+  EXPECT_EQ(v_ppp_XoffSent, 0);
+  for (u8 c : driverControl) EXPECT_NE(c & MIS_CTRL_RTS, 0) << "the port's reading stopped";
+  for (void* b : held) dmm0_5ReleaseMemory(b);
+  held.clear();
+  Run();
+  toDriver = false;
+}
+
+// A stop that the session left in place is still ended when the pool
+// recovers after it.
+TEST_F(PppSession, StopLeftByTheSessionEndsWhenThePoolRecovers) {
+  UpToNetwork();
+  PcFrame(PPP_IPCP, Packet(1, 2, Opt32(3, 0x0A010203)));
+  const Bytes ours = PcFrames(PPP_IPCP).at(0).packet;
+  PcFrame(PPP_IPCP, Packet(2, ours[1], Bytes(ours.begin() + 4, ours.end())));
+  ASSERT_EQ(ipcp_fsm.state, PPP_OPENED);
+  std::vector<void*> held;
+  while (v_ppp_XoffSent == 0) {
+    void* b = dmm0_4GetMemoryNoTrap(PPP_POOL, 0, 1500);
+    ASSERT_NE(b, nullptr);
+    held.push_back(b);
+  }
+  Close();
+  DcmAnswer(MAPI_DCM_STOP_TRANSACTION_CNF);
+  ASSERT_EQ(State(), s_ppp_LinkDead);
+  toDriver = true;
+  driverControl.clear();
+  for (void* b : held) dmm0_5ReleaseMemory(b);
+  Run();
+  EXPECT_EQ(v_ppp_XoffSent, 0);
+  ASSERT_FALSE(driverControl.empty());
+  EXPECT_NE(driverControl.back() & MIS_CTRL_RTS, 0) << "the port's reading stays stopped";
+  toDriver = false;
+}
+
+}  // namespace
+}  // namespace ppptest
