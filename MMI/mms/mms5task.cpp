@@ -18,7 +18,7 @@
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3609, "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -949,6 +949,104 @@ void SettingsProperty(u16 a3, u16 a4) {
   }
 }
 
+// A profile's fields typed in the edit buffer (TASK_MMS_READ_EBUF) and
+// shown in it (TASK_MMS_WRITE_EBUF). Items 6, 20, 47 and 48 are addresses.
+bool IsAddressItem(u16 a3) { return a3 == 6 || a3 == 20 || a3 == 47 || a3 == 48; }
+
+// Four numbers of 0 to 255, one separator between each (the number
+// editor's '*' as well as '.'), as a dotted address; false for anything else.
+bool DottedAddress(const char* pp_Text, char* pp_Out, size_t vp_Room) {
+  unsigned al_Part[4] = {};
+  const char* p = pp_Text;
+  for (int i = 0; i < 4; ++i) {
+    if (i != 0) {
+      if (*p == 0 || (*p >= '0' && *p <= '9')) return false;
+      ++p;
+    }
+    int vl_Digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      if (++vl_Digits > 3) return false;
+      al_Part[i] = al_Part[i] * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (vl_Digits == 0 || al_Part[i] > 255) return false;
+  }
+  if (*p != 0) return false;
+  std::snprintf(pp_Out, vp_Room, "%u.%u.%u.%u", al_Part[0], al_Part[1], al_Part[2], al_Part[3]);
+  return true;
+}
+
+// The room of a profile's text field, terminator included (0: not a text
+// field of the profile).
+size_t FieldRoom(u16 a3) {
+  switch (a3) {
+    case WAP_ID_GPRS_APN: return WAP_GPRS_APN_SIZE;
+    case WAP_ID_GPRS_LOGIN: return WAP_GPRS_LOGIN_SIZE;
+    case WAP_ID_GPRS_PASSWORD: return WAP_GPRS_PASSWORD_SIZE;
+    default: return 0;
+  }
+}
+
+// What the field cannot hold whole is refused (traced), never cut: the
+// stored value stays. The result's report text ("Saved", "Not saved")
+// replaces the typed text in the edit buffer.
+bool StoreEbuf(u16 a3);
+void ReadEbuf(u16 a3) { PutReport(T(StoreEbuf(a3) ? u16{TX_MMS_SAVED} : u16{TX_MMS_NOT_SAVED})); }
+bool StoreEbuf(u16 a3) {
+  const char* b = EditBuffer();
+  char al_Value[16];
+  const u8* pl_Value = reinterpret_cast<const u8*>(b);
+  if (IsAddressItem(a3)) {
+    if (b[0] == 0) {
+      pl_Value = reinterpret_cast<const u8*>("0.0.0.0");
+    } else if (DottedAddress(b, al_Value, sizeof al_Value)) {
+      pl_Value = reinterpret_cast<const u8*>(al_Value);
+    } else {
+      Trace("TASK_MMS_READ_EBUF : not an IP address");
+      return false;
+    }
+  } else if (a3 == WAP_ID_GPRS_PORT) {
+    u32 vl_Port = 0;
+    for (const char* p = b; *p != 0; ++p) {
+      if (*p < '0' || *p > '9' || (vl_Port = vl_Port * 10 + static_cast<u32>(*p - '0')) > 65535) {
+        Trace("TASK_MMS_READ_EBUF : not a port");
+        return false;
+      }
+    }
+  } else if (const size_t vl_Room = FieldRoom(a3); vl_Room != 0 && std::strlen(b) >= vl_Room) {
+    Trace("TASK_MMS_READ_EBUF : too long for its field");
+    return false;
+  }
+  wap1_1WriteEeprom(static_cast<u8>(a3), EditedProfile(), pl_Value);
+  gv_MmsNetChanged = true;
+  return true;
+}
+
+void WriteEbuf(u16 a3) {
+  static constexpr u16 ka_Items[] = {5, 6, 8, 10, 11, 19, 20, 22, 26, 27, 39, 47, 48};
+  for (u16 i : ka_Items)
+    if (i == a3) {
+      const u8* p = wap1_0ReadEeprom(static_cast<u8>(a3), EditedProfile());
+      PutEditBuffer(p != nullptr ? reinterpret_cast<const char*>(p) : "");
+      return;
+    }
+  PutEditBuffer("");
+}
+
+// The bearer chosen (1 GSM only, 2 GPRS first, 3 GPRS only) stored as
+// item a3 of the profile; MMS_BEARER_CURSOR puts the bearer list's cursor
+// on the stored one.
+void BearerSelected(u16 a3, u16 a4) {
+  if (a4 == MMS_BEARER_CURSOR) {
+    const u8* p = wap1_0ReadEeprom(static_cast<u8>(a3), EditedProfile());
+    const u8 v = p != nullptr ? p[0] : 0;
+    SetCurList(v >= MMS_BEARER_GSM_ONLY && v <= MMS_BEARER_GPRS_ONLY ? v - 1u : 0u);
+    return;
+  }
+  gv_MMSBearerSelected = static_cast<u8>(a4);
+  wap1_1WriteEeprom(static_cast<u8>(a3), EditedProfile(), &gv_MMSBearerSelected);
+  gv_MmsNetChanged = true;
+}
+
 // ---------------------------------------------------------------- information and reports
 
 const char* StatusText(u8 vp_Status) {
@@ -1194,6 +1292,9 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     // ---- settings
     case TASK_MMS_SETTING_LOCATION: gv_MmsSettingLocation = static_cast<u8>(a3); return;
     case TASK_MMS_SETTINGS_PROPERTY: SettingsProperty(a3, a4); return;
+    case TASK_MMS_READ_EBUF: ReadEbuf(a3); return;
+    case TASK_MMS_WRITE_EBUF: WriteEbuf(a3); return;
+    case TASK_MMS_BEARER_SELECTED: BearerSelected(a3, a4); return;
     case TASK_MMS_PROXY_NAME: {
       char al_Title[40];
       Reg_Draw_Title(ProfileName(gs_MMSServerProfile_Index, al_Title, sizeof al_Title), 0, 1);

@@ -148,6 +148,17 @@ enum : u16 {
   TX_MMS_SIZE, TX_MMS_MOVING, TX_MMS_MOVED, TX_MMS_CURRENT_PROFILE, TX_MMS_PROFILE_SETTING,
   TX_MMS_CURRENT_PROFILE_CHANGED, TX_MMS_PROFILE_NAME, TX_MMS_GPRS_SETTING, TX_MMS_BEARER, TX_MMS_END2,
 };
+// Texts of a profile's GPRS settings and bearer, and of call back.
+enum : u16 {
+  TX_MMS_IP_ADDRESS = 3597, TX_MMS_IP_PORT, TX_MMS_APN, TX_MMS_LOGIN_ID, TX_MMS_PASSWORD, TX_MMS_WRONG_IP,
+  TX_MMS_GSM_ONLY, TX_MMS_GPRS_FIRST, TX_MMS_GPRS_ONLY, TX_MMS_END_BROWSER, TX_MMS_NO_NUMBER, TX_MMS_NOT_SAVED, TX_MMS_END3,
+};
+// The bearers of a profile (WAP_ID_BEARER), in the order the bearer list
+// shows them.
+enum : u8 { MMS_BEARER_GSM_ONLY = 1, MMS_BEARER_GPRS_FIRST = 2, MMS_BEARER_GPRS_ONLY = 3 };
+// Action 84 with this value puts the bearer list's cursor on the stored
+// bearer (no bearer has it).
+enum : u16 { MMS_BEARER_CURSOR = 0 };
 // Text effect selectors (TASK_MMS_TEXT_EFFECT a3) and the style's
 // underline bit.
 enum : u8 { MMS_EFFECT_COLOR = 1, MMS_EFFECT_SIZE = 2, MMS_EFFECT_STYLE = 3, MMS_EFFECT_ALIGN = 4 };

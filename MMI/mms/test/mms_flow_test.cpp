@@ -46,7 +46,15 @@ extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_w
     mcc_mms_menu_write_page_effect[], mcc_mms_menu_write_page_effect_timing_edit_select[],
     mcc_mms_menu_write_text_effect[], mcc_mms_menu_write_text_effect_color[], mcc_mms_menu_write_text_effect_style[],
     mcc_mms_menu_setting_network[], mcc_mms_menu_setting_network_server_settings_change[],
-    mcc_mms_menu_setting_network_server_settings_change_name_set_data[], mcc_mms_menu_delete_all_msg_init[];
+    mcc_mms_menu_setting_network_server_settings_change_name_set_data[], mcc_mms_menu_delete_all_msg_init[],
+    mcc_mms_menu_setting_network_server_settings_gprs_settings[],
+    mcc_mms_menu_setting_network_server_settings_edit_ip_address[],
+    mcc_mms_menu_setting_network_server_settings_bearer_menu[],
+    mcc_mms_menu_setting_network_server_settings_gprs_ip_address_check[],
+    mcc_mms_menu_setting_network_server_settings_gprs_ip_port_changed[],
+    mcc_mms_menu_setting_network_server_settings_apn_changed[],
+    mcc_mms_menu_setting_network_server_settings_gprs_login_changed[],
+    mcc_mms_menu_setting_network_server_settings_gprs_password_changed[];
 
 namespace {
 
@@ -1103,9 +1111,102 @@ TEST_F(Flows, ProfilesChosenAndNamed) {
   Press(LK_K_CLEAR);
   EXPECT_EQ(Title(), "Profile setting");
   EXPECT_EQ(Rows()[2], "Work");
-  // GPRS setting, not built: the profile's menu again.
-  Keys({LK_K_LSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
-  EXPECT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// A profile's GPRS settings typed into the framework's network settings
+// editors: each stored in the profile chosen (an address in its dotted
+// form, the number editor's '*' as its separator), "Saved" and the
+// controller told; an address the check refuses asks again with "Wrong IP
+// address"; what the field cannot hold is "Not saved" and the stored value
+// stays. The bearer list stands on the stored bearer and stores the choice.
+TEST_F(Flows, AProfilesGprsSettingsAndBearer) {
+  gs_MMSServerProfile_Index = 1;
+  const u8 vl_Profile = MMS_FIRST_PROFILE + 1;
+  const std::string vl_OtherApn = reinterpret_cast<const char*>(wap1_0ReadEeprom(WAP_ID_GPRS_APN, MMS_FIRST_PROFILE));
+  Start(mcc_mms_menu_setting_network_server_settings_change);
+  Keys({LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_gprs_settings));
+  EXPECT_EQ(Title(), "GPRS setting");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"IP address", "IP port", "APN", "Login ID", "Password"}));
+
+  // The editor ends with Save in the editor process, not here: its store
+  // script is started with the typed text.
+  struct Case {
+    u8 row, editor, id;
+    const t_mcc* save;
+    const char* typed;
+    const char* stored;  // read back after it
+    const char* report;
+  };
+  const std::string vl_LongPassword(WAP_GPRS_PASSWORD_SIZE, 'p');
+  const t_mcc* const k_Ip = mcc_mms_menu_setting_network_server_settings_gprs_ip_address_check;
+  const t_mcc* const k_Pw = mcc_mms_menu_setting_network_server_settings_gprs_password_changed;
+  const Case cases[] = {
+      {0, 50, WAP_ID_GPRS_ADDRESS, k_Ip, "10*0*0*1", "10.0.0.1", "Saved"},
+      {0, 50, WAP_ID_GPRS_ADDRESS, k_Ip, "192.168.1.300", "10.0.0.1", "Wrong IP address"},
+      {0, 50, WAP_ID_GPRS_ADDRESS, k_Ip, "1.2.3.4.5", "10.0.0.1", "Not saved"},
+      {0, 50, WAP_ID_GPRS_ADDRESS, k_Ip, "", "0.0.0.0", "Saved"},
+      {1, 51, WAP_ID_GPRS_PORT, mcc_mms_menu_setting_network_server_settings_gprs_ip_port_changed, "8080", "8080", "Saved"},
+      {1, 51, WAP_ID_GPRS_PORT, mcc_mms_menu_setting_network_server_settings_gprs_ip_port_changed, "70000", "8080", "Not saved"},
+      {2, 52, WAP_ID_GPRS_APN, mcc_mms_menu_setting_network_server_settings_apn_changed, "internet", "internet", "Saved"},
+      {3, 53, WAP_ID_GPRS_LOGIN, mcc_mms_menu_setting_network_server_settings_gprs_login_changed, "user", "user", "Saved"},
+      {4, 54, WAP_ID_GPRS_PASSWORD, k_Pw, "s3cret", "s3cret", "Saved"},
+      {4, 54, WAP_ID_GPRS_PASSWORD, k_Pw, vl_LongPassword.c_str(), "s3cret", "Not saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_gprs_settings));
+    Keys(std::vector<u8>(c.row, LK_K_DOWN));
+    const std::string vl_Before = reinterpret_cast<const char*>(wap1_0ReadEeprom(c.id, vl_Profile));
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(gs_Editor.v_Editor, c.editor);
+    EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SAVE, SK_EXIT}));
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), vl_Before.c_str()) << "the editor opens on the stored value";
+    EXPECT_EQ(DspList.pList, nullptr);
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(c.typed);
+    g_Traces.clear();
+    Start(c.save);
+    EXPECT_EQ(Report(), c.report);
+    EXPECT_STREQ(reinterpret_cast<const char*>(wap1_0ReadEeprom(c.id, vl_Profile)), c.stored);
+    bool vl_Told = false;
+    for (const std::string& t : g_Traces) vl_Told |= t.find("BSRP_MMS_CHANGED_PARAMETER_ASER") != std::string::npos;
+    if (std::string(c.report) == "Wrong IP address") {
+      EXPECT_FALSE(vl_Told);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_edit_ip_address)) << "asked again";
+      EXPECT_STREQ(lk3_3ReadEditBuffer(), c.typed) << "with what was typed";
+      Start(mcc_mms_menu_setting_network_server_settings_gprs_settings);
+    } else {
+      EXPECT_TRUE(vl_Told);
+    }
+  }
+  EXPECT_EQ(reinterpret_cast<const char*>(wap1_0ReadEeprom(WAP_ID_GPRS_APN, MMS_FIRST_PROFILE)), vl_OtherApn)
+      << "another profile keeps its own";
+
+  // The bearer.
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_gprs_settings));
+  Press(LK_K_CLEAR);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  for (u8 vl_Bearer : {MMS_BEARER_GPRS_ONLY, MMS_BEARER_GSM_ONLY, MMS_BEARER_GPRS_FIRST}) {
+    SCOPED_TRACE(int(vl_Bearer));
+    const u8 vl_Stored = wap1_0ReadEeprom(WAP_ID_BEARER, vl_Profile)[0];
+    Keys({LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_bearer_menu));
+    EXPECT_EQ(Title(), "Bearer");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"GSM only", "GPRS first", "GPRS only"}));
+    EXPECT_EQ(DspList.CurList, vl_Stored >= 1 && vl_Stored <= 3 ? vl_Stored - 1u : 0u) << "on the stored bearer";
+    while (DspList.CurList > vl_Bearer - 1u) Press(LK_K_UP);
+    while (DspList.CurList < vl_Bearer - 1u) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), "Saved");
+    EXPECT_EQ(wap1_0ReadEeprom(WAP_ID_BEARER, vl_Profile)[0], vl_Bearer);
+    EXPECT_EQ(gv_MMSBearerSelected, vl_Bearer);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  }
   Press(LK_K_END);
   EXPECT_FALSE(Running());
   EXPECT_EQ(DspList.pList, nullptr);
@@ -1206,6 +1307,8 @@ TEST_F(Flows, EndClearAndExitInEveryListScreenReleaseItsList) {
       {"style", mcc_mms_menu_write_text_effect_style, true},
       {"profiles", mcc_mms_menu_setting_network, false},
       {"profile", mcc_mms_menu_setting_network_server_settings_change, false},
+      {"gprs setting", mcc_mms_menu_setting_network_server_settings_gprs_settings, false},
+      {"bearer", mcc_mms_menu_setting_network_server_settings_bearer_menu, false},
   };
   for (const Screen& s : screens) {
     for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
