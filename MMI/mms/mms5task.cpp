@@ -1047,6 +1047,17 @@ void BearerSelected(u16 a3, u16 a4) {
   gv_MmsNetChanged = true;
 }
 
+// Call back: the sender of the selected message into the edit buffer for
+// a call when it is a phone number, else the buffer emptied.
+void InsertCallback() {
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  t_MmsAddress sl_Address{};
+  if (h != nullptr)
+    mms3_14GetAddressExceptType(h->messageTypeHeader.mms.pFrom, sl_Address.a_Data, sizeof sl_Address.a_Data);
+  const bool vl_Number = sl_Address.a_Data[0] != 0 && mms3_47CheckAddressType(&sl_Address) == MMS_ADDRESS_PHONE;
+  PutEditBuffer(vl_Number ? sl_Address.a_Data : "");
+}
+
 // ---------------------------------------------------------------- information and reports
 
 const char* StatusText(u8 vp_Status) {
@@ -1293,6 +1304,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_SETTING_LOCATION: gv_MmsSettingLocation = static_cast<u8>(a3); return;
     case TASK_MMS_SETTINGS_PROPERTY: SettingsProperty(a3, a4); return;
     case TASK_MMS_READ_EBUF: ReadEbuf(a3); return;
+    case TASK_MMS_INSERT_CALLBACK: InsertCallback(); return;
     case TASK_MMS_WRITE_EBUF: WriteEbuf(a3); return;
     case TASK_MMS_BEARER_SELECTED: BearerSelected(a3, a4); return;
     case TASK_MMS_PROXY_NAME: {

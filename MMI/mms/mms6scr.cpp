@@ -78,7 +78,7 @@ enum : u16 {
   IF_GENERAL_INFORMATION = 65, IF_CHECK_POPUP = 67, IF_IDLE_POPUP_FALSE = 108, IF_DELIVERY_REPORT_WAITING = 111,
   IF_CHECK_RECEPTION = 114, IF_MESSAGE_STATUS = 64, IF_PLAY_ERROR_INCOMPLETE = 66, IF_SESSIONS_FULL = 57,
   IF_RECIPIENTS_VALID = 112, IF_RECIPIENT_DUPLICATED = 121, IF_SKIN_IS_BLACK = 117, IF_HEAP_FOR_PLAY = 29,
-  IF_HEAP_FOR_TRANSFER = 30, IF_IP_ADDRESS_VALID = 85,
+  IF_HEAP_FOR_TRANSFER = 30, IF_IP_ADDRESS_VALID = 85, IF_NO_PHONE_NUMBER = 26, IF_BROWSER_ACTIVATED = 89,
 };
 // The pending information the pop-ups ignore; any other is an error.
 enum : u16 { MMS_INFO_IGNORED_1 = 61, MMS_INFO_IGNORED_2 = 62 };
@@ -911,7 +911,8 @@ extern const t_mcc mcc_mms_menu_inbox_option_index[], mcc_mms_menu_outbox_option
     mcc_mms_menu_msgbox_release_list_n_return_preview[], mcc_mms_menu_msgbox_release_n_exit[],
     mcc_mms_menu_msgbox_option_delete[], mcc_mms_menu_msgbox_option_replay[],
     mcc_mms_menu_msgbox_option_return_to_option[], mcc_mms_menu_msgbox_option_showdetail_init[],
-    mcc_mms_menu_msgbox_option_showdetail[], mcc_mms_menu_msgbox_option_movemsg_media_myfolder1[];
+    mcc_mms_menu_msgbox_option_showdetail[], mcc_mms_menu_msgbox_option_movemsg_media_myfolder1[],
+    mcc_mms_menu_msgbox_option_callback[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_init) = {Transf(mcc_mms_menu_msgbox_option)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_option) = {
     k_NewScreen,
@@ -941,6 +942,7 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_option_return_to_option) = {k_DropList, Transf(mc
 MMS_SCRIPT(mcc_mms_menu_inbox_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(5, mcc_mms_menu_msgbox_option_callback),
     OnItem(8, mcc_mms_menu_msgbox_option_showdetail_init),
     OnItem(9, mcc_mms_menu_msgbox_option_movemsg_media_myfolder1),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
@@ -967,6 +969,23 @@ MMS_SCRIPT(mcc_mms_menu_myfolder1_option_index) = {
     OnItem(5, mcc_mms_menu_msgbox_option_showdetail_init),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
+// Call back: refused while the browser runs ("Please end browser") and
+// without a number to call ("No number"); else the viewer closed and the
+// sender's number dialled by the call module.
+extern const t_mcc mcc_call_mo_setup[];
+extern const t_mcc mcc_mms_menu_msgbox_option_callback_wap_enable[], mcc_mms_menu_msgbox_option_callback_no_number[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_callback) = {
+    k_DropList,
+    If(IF_BROWSER_ACTIVATED, 1, mcc_mms_menu_msgbox_option_callback_wap_enable),
+    Task(TASK_MMS_INSERT_CALLBACK),
+    If(IF_NO_PHONE_NUMBER, 1, mcc_mms_menu_msgbox_option_callback_no_number),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+    Transf(mcc_call_mo_setup),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_callback_wap_enable) = {Report(TX_MMS_END_BROWSER),
+                                                            Transf(mcc_mms_menu_msgbox_option)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_callback_no_number) = {Report(TX_MMS_NO_NUMBER),
+                                                            Transf(mcc_mms_menu_msgbox_option)};
 // Move to My folder: "Moving", the location rewritten, "Moved", the box
 // listed again.
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_movemsg_media_myfolder1) = {

@@ -32,6 +32,7 @@ std::vector<std::string> g_Traces;
 void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text) { g_Traces.emplace_back(pp_Text, vp_Length); }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 
+extern const t_mcc mcc_dir_search_call_name[];
 extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
     mcc_mms_menu_setting_send_priority[], mcc_mms_menu_write_picture_folder_select[],
     mcc_mms_menu_write_sound_folder_select[], mcc_mms_menu_write_send_recipients_stored_options[];
@@ -905,6 +906,59 @@ TEST_F(Boxes, BoxOptionsByBox) {
     EXPECT_EQ(DspList.pList, nullptr);
     mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
   }
+}
+
+// Call back from the inbox's options: refused while the browser runs and
+// when the sender is no phone number (the options again); else the viewer
+// closes and the call module dials the sender's number.
+TEST_F(Boxes, CallBackDialsTheSendersNumber) {
+  struct Case {
+    u8 browser;
+    const char* from;
+    const char* report;  // nullptr: dialled
+  };
+  const Case cases[] = {
+      {1, "1001/TYPE=PLMN", "Please end browser"},
+      {0, "bob@example.com", "No number"},
+      {0, "+331001/TYPE=PLMN", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    box.Reset();
+    const std::vector<UCS2> vl_From = Box::U(c.from);
+    box.h[1].messageTypeHeader.mms.pFrom = const_cast<UCS2*>(vl_From.data());
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    gv_BrowserActivated = c.browser;
+    OpenBox(1);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    Press(LK_K_LSOFT);
+    Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+    Keys(std::vector<u8>(5, LK_K_DOWN));
+    EXPECT_EQ(Rows()[DspList.CurList], "Call back");
+    Posts();
+    got.clear();
+    Press(LK_K_LSOFT);
+    if (c.report != nullptr) {
+      EXPECT_EQ(Report(), c.report);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+      EXPECT_EQ(Posts(), std::vector<u16>{}) << "the viewer stays";
+      Press(LK_K_END);
+    } else {
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
+      EXPECT_STREQ(lk3_3ReadEditBuffer(), "+331001");
+      // The call module dials it: first the dialled number's name looked
+      // up in the phonebook.
+      EXPECT_TRUE(WaitsIn(mcc_dir_search_call_name));
+      EXPECT_EQ(DspList.pList, nullptr);
+      continue;  // the last case
+    }
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+    mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  }
+  gv_BrowserActivated = 0;
 }
 
 // END, CLEAR and the right soft key in each list screen of the boxes
