@@ -3611,7 +3611,7 @@ const char* const English_Texts[LK_NB_ENGLISH_TEXTS] = {
     "Please end browser",
     "No number",
     "Not saved",
-    "Text 3609",
+    "Deactivate silent mode first?",
     "Text 3610",
     "Text 3611",
     "Text 3612",

@@ -18,7 +18,7 @@
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3609, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3610, "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];

@@ -84,6 +84,10 @@ enum : u16 {
 enum : u16 { MMS_INFO_IGNORED_1 = 61, MMS_INFO_IGNORED_2 = 62 };
 // The call module's condition: a call present.
 enum : u16 { IF_CAL_CALLS_PRESENT = 1 };
+// The settings module's quiet mode: its condition (on), its actions (set,
+// store the setting, the indicator) and the setting's item.
+enum : u16 { IF_SET_QUIET_MODE = 13, TASK_SET_QUIET_MODE = 44, TASK_SET_SAVE = 10, TASK_SET_QUIET_INDICATOR = 45,
+             SET_ITEM_QUIET_MODE = 36 };
 enum : u16 { TEXT_OF_BUFFER = 0xFFFF };
 
 }  // namespace
@@ -341,6 +345,8 @@ MMS_SCRIPT(mcc_mms_menu_write_picture_thumb_set_data) = {
 extern const t_mcc mcc_mms_menu_write_sound_mmssound_init[], mcc_mms_menu_write_sound_mmssound_folder_empty[],
     mcc_mms_menu_write_sound_mmssound_list[], mcc_mms_menu_write_sound_mmssound_list_select[],
     mcc_mms_menu_write_sound_mmssound_list_select_unsupport[];
+extern const t_mcc mcc_mms_menu_sound_check_silent_n_init[], mcc_mms_menu_write_sound_display_quiet_mode_on_report[],
+    mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu[], mcc_mms_menu_write_sound_mmssound_init[];
 MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select) = {
     k_NewScreen,
     Title(TX_MMS_ADD_SOUND),
@@ -353,8 +359,28 @@ MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select) = {
     OnKey(K_END, mcc_mms_menu_write_option_end_key),
     OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
     OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_sound_check_silent_n_init),
+};
+// With the silent mode on: "Deactivate silent mode first?"; yes switches
+// it off (as the settings' quiet mode Off does) and goes on to the sounds,
+// no returns to the folders.
+MMS_SCRIPT(mcc_mms_menu_sound_check_silent_n_init) = {
+    k_DropList,
+    I(MCC_IF, SG_SET, IF_SET_QUIET_MODE, 1, 0, mcc_mms_menu_write_sound_display_quiet_mode_on_report),
     Transf(mcc_mms_menu_write_sound_mmssound_init),
 };
+MMS_SCRIPT(mcc_mms_menu_write_sound_display_quiet_mode_on_report) = {
+    Confirm(TX_MMS_SILENT_OFF_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu),
+    OnKey(K_RSOFT, mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu),
+    I(MCC_TASK, SG_SET, TASK_SET_QUIET_MODE, 0),
+    I(MCC_TASK, SG_SET, TASK_SET_SAVE, SET_ITEM_QUIET_MODE),
+    I(MCC_TASK, SG_SET, TASK_SET_QUIET_INDICATOR),
+    Transf(mcc_mms_menu_write_sound_mmssound_init),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu) = {Transf(mcc_mms_menu_write_sound_folder_select)};
 MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_init) = {
     k_DropList,
     Task(TASK_MMS_ICON_LIST_MENU, 2, 0),

@@ -1182,6 +1182,7 @@ TEXTS = {
     3606: ('Please end browser', None),
     3607: ('No number', None),
     3608: ('Not saved', None),
+    3609: ('Deactivate silent mode first?', None),
     # The dialling-code directory's titles.
     3915: ("City code", "城市区号"),
     3916: ("Country code", "国家代码"),

@@ -23,6 +23,7 @@
 #include "mmsreply.h"
 #include "mmssm.h"
 #include "mmstask.h"
+#include "settings.h"
 #include "spvtest.h"
 
 namespace {
@@ -584,6 +585,52 @@ TEST_F(Flows, PictureAndSoundFoldersOfTheEditor) {
   EXPECT_EQ(Report(), "Empty");
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
   EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// A page's sound with the silent mode on: "Deactivate silent mode
+// first?"; yes switches it off (stored) and goes on to the sounds ("Empty"
+// here), no keeps it and shows the folders again, END leaves the editor.
+TEST_F(Flows, ASoundWithTheSilentModeOnAsksToSwitchItOff) {
+  struct Case {
+    u8 key;
+    u8 quiet_after;
+    const t_mcc* then;  // nullptr: the editor left
+  };
+  const Case cases[] = {
+      {LK_K_LSOFT, 0, mcc_mms_menu_write},
+      {LK_K_RSOFT, 1, mcc_mms_menu_write_sound_folder_select},
+      {LK_K_END, 1, nullptr},
+  };
+  enum : u16 { TASK_SET_QUIET = 44, TASK_SET_SAVE = 10 };
+  static const t_mcc k_QuietOn[] = {{MCC_TASK, SG_SET, TASK_SET_QUIET, 1, 0, nullptr, 0},
+                                    {MCC_TASK, SG_SET, TASK_SET_SAVE, SET_ITEM_QUIET_ONOFF, 0, nullptr, 0},
+                                    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.key));
+    Start(k_QuietOn);
+    ASSERT_EQ(mmi_quiet_mode_onoff, 1u);
+    OpenEditor();
+    Keys({LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_sound_folder_select));
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
+    EXPECT_STREQ(lk_get_text(gs_look.s_me.p_mcc->v_attrib4), "Deactivate silent mode first?");
+    EXPECT_EQ(DspList.pList, nullptr);
+    Press(c.key);
+    if (c.key == LK_K_LSOFT) {
+      EXPECT_EQ(Report(), "Empty");
+    }
+    EXPECT_EQ(mmi_quiet_mode_onoff, c.quiet_after);
+    EXPECT_EQ(*set1_0read_eeprom(SET_ITEM_QUIET_ONOFF), c.quiet_after) << "the stored setting";
+    if (c.then != nullptr) {
+      EXPECT_TRUE(WaitsIn(c.then));
+      EXPECT_EQ(Title(), c.then == mcc_mms_menu_write ? "Create" : "Add sound");
+      Press(LK_K_END);
+    }
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+    mms3_2EditStop();
+  }
 }
 
 // ---------------------------------------------------------------- message boxes
