@@ -18,7 +18,9 @@
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
 
-static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3610, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3610 &&
+                  TX_MMS_END4 == 3617,
+              "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -1058,6 +1060,25 @@ void InsertCallback() {
   PutEditBuffer(vl_Number ? sl_Address.a_Data : "");
 }
 
+// ---------------------------------------------------------------- debugging menu
+
+void DebuggingTitle(u16 a3) {
+  switch (a3) {
+    case MMS_DEBUG_TITLE_MENU: Reg_Draw_Title(T(TX_MMS_DEBUG_MENU), 0, 1); return;
+    case MMS_DEBUG_TITLE_MODULES: Reg_Draw_Title(T(TX_MMS_MODULE_SELECTER), 0, 1); return;
+    case MMS_DEBUG_TITLE_PROTOCOL: Reg_Draw_Title(T(TX_MMS_PROTOCOL_FILTER), 0, 1); return;
+    default: return;
+  }
+}
+
+void DebuggingMainMenu() {
+  if (DspList.pList != nullptr) List_Destroy(&DspList);
+  static constexpr u16 ka_Items[] = {TX_MMS_MODULE_SELECTER, TX_MMS_PROTOCOL_FILTER, TX_MMS_MAKE_BASE_DIR,
+                                     TX_MMS_READ_BASE_DIR,   TX_MMS_REMOVE_BASE_DIR, TX_MMS_MAKE_DEFAULT_FILE};
+  if (!CreateList(&DspList, KCP_LISTINDEX_NUMBER, sizeof ka_Items / sizeof ka_Items[0], 1)) return;
+  for (u16 i = 0; i < sizeof ka_Items / sizeof ka_Items[0]; ++i) Add(i, T(ka_Items[i]));
+}
+
 // ---------------------------------------------------------------- information and reports
 
 const char* StatusText(u8 vp_Status) {
@@ -1304,6 +1325,11 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_SETTING_LOCATION: gv_MmsSettingLocation = static_cast<u8>(a3); return;
     case TASK_MMS_SETTINGS_PROPERTY: SettingsProperty(a3, a4); return;
     case TASK_MMS_READ_EBUF: ReadEbuf(a3); return;
+    case TASK_MMS_DEBUGGING_MENU_TITLE: DebuggingTitle(a3); return;
+    case TASK_MMS_DEBUGGING_MAIN_MENU: DebuggingMainMenu(); return;
+    case TASK_MMS_DEBUGGING_MAKE_BASE_DIR: TFFS_101TFFSMakeBaseTFFSDir(); return;
+    case TASK_MMS_DEBUGGING_READ_BASE_DIR: TFFS_102TFFSReadBaseTFFSDir(); return;
+    case TASK_MMS_DEBUGGING_REMOVE_BASE_DIR: TFFS_103TFFSRemoveBaseTFFSDir(); return;
     case TASK_MMS_INSERT_CALLBACK: InsertCallback(); return;
     case TASK_MMS_WRITE_EBUF: WriteEbuf(a3); return;
     case TASK_MMS_BEARER_SELECTED: BearerSelected(a3, a4); return;

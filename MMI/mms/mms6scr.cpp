@@ -1633,6 +1633,68 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_bearer_gprs_only) = {
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_bearer_saved) = {
     k_DropList, Report(TX_MMS_SAVED, REPORT_INFO), Transf(mcc_mms_menu_setting_network_server_settings_change)};
 
+// ---------------------------------------------------------------- debugging and profile menus
+
+// Opened by the engineering menus: the debugging menu (its two trace
+// filter entries are not built and come back to it; the directory
+// entries run with "Please wait") and the profile menu.
+extern const t_mcc mcc_mms_debugging_fss_make_base_dir[], mcc_mms_debugging_fss_read_base_dir[],
+    mcc_mms_debugging_fss_remove_base_dir[], mcc_mms_debugging_fss_make_default_file[],
+    mcc_mms_debugging_main_menu_return[], mcc_mms_debugging_back[];
+MMS_SCRIPT(mcc_mms_debugging_main_menu) = {
+    k_DropList,
+    k_NewScreen,
+    Task(TASK_MMS_DEBUGGING_MENU_TITLE, MMS_DEBUG_TITLE_MENU),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_DEBUGGING_MAIN_MENU),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_debugging_back),
+    OnKey(K_RSOFT, mcc_mms_debugging_back),
+    OnItem(2, mcc_mms_debugging_fss_make_base_dir),
+    OnItem(3, mcc_mms_debugging_fss_read_base_dir),
+    OnItem(4, mcc_mms_debugging_fss_remove_base_dir),
+    OnItem(5, mcc_mms_debugging_fss_make_default_file),
+    Transf(mcc_mms_debugging_main_menu_return),
+};
+MMS_SCRIPT(mcc_mms_debugging_back) = {k_DropList, k_RetMenu};
+MMS_SCRIPT(mcc_mms_debugging_main_menu_return) = {k_DropList, Transf(mcc_mms_debugging_main_menu)};
+MMS_SCRIPT(mcc_mms_debugging_fss_make_base_dir) = {k_DropList, Notice(TX_MMS_PLEASE_WAIT),
+                                                   Task(TASK_MMS_DEBUGGING_MAKE_BASE_DIR),
+                                                   Transf(mcc_mms_debugging_main_menu)};
+MMS_SCRIPT(mcc_mms_debugging_fss_read_base_dir) = {k_DropList, Notice(TX_MMS_PLEASE_WAIT),
+                                                   Task(TASK_MMS_DEBUGGING_READ_BASE_DIR),
+                                                   Transf(mcc_mms_debugging_main_menu)};
+MMS_SCRIPT(mcc_mms_debugging_fss_remove_base_dir) = {k_DropList, Notice(TX_MMS_PLEASE_WAIT),
+                                                     Task(TASK_MMS_DEBUGGING_REMOVE_BASE_DIR),
+                                                     Transf(mcc_mms_debugging_main_menu)};
+MMS_SCRIPT(mcc_mms_debugging_fss_make_default_file) = {k_DropList, Notice(TX_MMS_PLEASE_WAIT),
+                                                       Task(TASK_MMS_DEBUGGING_MAKE_DEFAULT_FILE),
+                                                       Transf(mcc_mms_debugging_main_menu)};
+// The profile menu: "Profile setting" and "Current profile" of the
+// settings' profiles.
+MMS_SCRIPT(mcc_mms_profile_main_menu) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_PROFILES),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(2),
+    Add(0, TX_MMS_PROFILE_SETTING),
+    Add(1, TX_MMS_CURRENT_PROFILE),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_debugging_back),
+    OnKey(K_RSOFT, mcc_mms_debugging_back),
+    OnItem(0, mcc_mms_menu_setting_network_proxy_dynmenu),
+    Transf(mcc_mms_menu_setting_network_server_current),
+};
+
 // ---------------------------------------------------------------- indications
 
 // The MMS indicator and the MMI flags, refreshed.

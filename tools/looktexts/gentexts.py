@@ -1183,6 +1183,14 @@ TEXTS = {
     3607: ('No number', None),
     3608: ('Not saved', None),
     3609: ('Deactivate silent mode first?', None),
+    # The MMS debugging menu.
+    3610: ('MMS DEBUG MENU', None),
+    3611: ('Module Selecter', None),
+    3612: ('Protocol Filter', None),
+    3613: ('TFFS Make Base Dir', None),
+    3614: ('TFFS Read Base Dir', None),
+    3615: ('TFFS Remove Base Dir', None),
+    3616: ('TFFS Make Default File', None),
     # The dialling-code directory's titles.
     3915: ("City code", "城市区号"),
     3916: ("Country code", "国家代码"),

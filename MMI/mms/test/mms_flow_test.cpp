@@ -33,7 +33,7 @@ std::vector<std::string> g_Traces;
 void mms18_208S2M_Trace(u16 vp_Length, const char* pp_Text) { g_Traces.emplace_back(pp_Text, vp_Length); }
 u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 
-extern const t_mcc mcc_dir_search_call_name[];
+extern const t_mcc mcc_dir_search_call_name[], mcc_mms_debugging_main_menu[], mcc_mms_profile_main_menu[];
 extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
     mcc_mms_menu_setting_send_priority[], mcc_mms_menu_write_picture_folder_select[],
     mcc_mms_menu_write_sound_folder_select[], mcc_mms_menu_write_send_recipients_stored_options[];
@@ -631,6 +631,59 @@ TEST_F(Flows, ASoundWithTheSilentModeOnAsksToSwitchItOff) {
     EXPECT_EQ(DspList.pList, nullptr);
     mms3_2EditStop();
   }
+}
+
+// The debugging menu opened by the engineering menus: its entries, the
+// directory entries run and come back to it, the trace filter entries
+// (not built) come back at once; the profile menu leads to the profiles.
+TEST_F(Flows, DebuggingAndProfileMenus) {
+  Start(mcc_mms_debugging_main_menu);
+  EXPECT_EQ(Title(), "MMS DEBUG MENU");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Module Selecter", "Protocol Filter", "TFFS Make Base Dir",
+                                              "TFFS Read Base Dir", "TFFS Remove Base Dir",
+                                              "TFFS Make Default File"}));
+  struct Case {
+    u8 row;
+    const char* action;  // nullptr: none
+  };
+  const Case cases[] = {
+      {0, nullptr},
+      {1, nullptr},
+      {2, "TASK_MMS_DEBUGGING_MAKE_BASE_DIR"},
+      {3, "TASK_MMS_DEBUGGING_READ_BASE_DIR"},
+      {4, "TASK_MMS_DEBUGGING_REMOVE_BASE_DIR"},
+      {5, "TASK_MMS_DEBUGGING_MAKE_DEFAULT_FILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.row));
+    ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+    Keys(std::vector<u8>(c.row, LK_K_DOWN));
+    Calls();
+    Press(LK_K_LSOFT);
+    const auto vl_Calls = Calls();
+    EXPECT_EQ(Called(vl_Calls, "_BASE_DIR") || Called(vl_Calls, "_DEFAULT_FILE"), c.action != nullptr);
+    EXPECT_TRUE(c.action == nullptr || Called(vl_Calls, c.action));
+    EXPECT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+    EXPECT_EQ(DspList.CurList, 0u);
+  }
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+
+  Start(mcc_mms_profile_main_menu);
+  EXPECT_EQ(Title(), "Multimedia message Profiles");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Profile setting", "Current profile"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Profile setting");
+  ASSERT_EQ(Rows().size(), 5u);
+  Press(LK_K_END);
+  Start(mcc_mms_profile_main_menu);
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Title(), "Current profile");
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
 }
 
 // ---------------------------------------------------------------- message boxes
@@ -1410,6 +1463,8 @@ TEST_F(Flows, EndClearAndExitInEveryListScreenReleaseItsList) {
       {"profile", mcc_mms_menu_setting_network_server_settings_change, false},
       {"gprs setting", mcc_mms_menu_setting_network_server_settings_gprs_settings, false},
       {"bearer", mcc_mms_menu_setting_network_server_settings_bearer_menu, false},
+      {"debugging", mcc_mms_debugging_main_menu, false},
+      {"profile menu", mcc_mms_profile_main_menu, false},
   };
   for (const Screen& s : screens) {
     for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
