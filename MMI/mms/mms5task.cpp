@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "hfda.h"
 #include "lk5menu.h"
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
@@ -17,9 +18,10 @@
 #include "settings.h"    // gv_MMSSoundFileName
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
+#include "upvi.h"  // a_Mms_ModuleFilter
 
 static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3610 &&
-                  TX_MMS_END4 == 3617,
+                  TX_MMS_END4 == 3627,
               "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
@@ -34,6 +36,7 @@ char ga_MmsInfoTitle[40], ga_MmsInfoBody[200];
 char ga_MmsGeneralInfoString[64];
 char ga_MmsRecipientName[MMS_ADDRESS_LEN];
 bool gv_MmsPopupOnScreen;
+u8 gv_MmsTraceModuleChecks;
 
 const t_MmsTestMelody ka_MmsTestMelodies[MMS_NB_TEST_MELODIES] = {
     {"iMelody1.imy", "BEGIN:IMELODY\r\nVERSION:1.2\r\nFORMAT:CLASS1.0\r\nNAME:iMelody1\r\nBEAT:120\r\n"
@@ -1079,6 +1082,82 @@ void DebuggingMainMenu() {
   for (u16 i = 0; i < sizeof ka_Items / sizeof ka_Items[0]; ++i) Add(i, T(ka_Items[i]));
 }
 
+// The trace filter: the modules' filter bytes by row, and the stored
+// block (eight module bytes, then the protocol filter's switch).
+const u8 ka_TraceModuleBytes[MMS_TRACE_NB_MODULES] = {231, 232, 234, 235, 236, 237, 126, 134};
+
+void TraceFilterBlock(u8* pp_Block) {
+  std::memset(pp_Block, 0, MMS_TRACE_PROTOCOL + 1);
+  if (const u8* b = hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER)) std::memcpy(pp_Block, b, MMS_TRACE_PROTOCOL + 1);
+}
+
+// Drawn again after each mark, on the same row.
+void TraceModulesList() {
+  const u16 vl_Row = DspList.CurList < MMS_TRACE_NB_MODULES ? DspList.CurList : 0;
+  if (DspList.pList != nullptr) List_Destroy(&DspList);
+  if (!CreateList(&DspList, KCP_LISTINDEX_NUMBER, MMS_TRACE_NB_MODULES, 1)) return;
+  SetCurList(vl_Row);
+  for (u16 i = 0; i < MMS_TRACE_NB_MODULES; ++i) {
+    Add(i, T(static_cast<u16>(TX_MMS_TRACE_MODULE_FIRST + i)));
+    AddList(&DspList, i, LK_ADD_ICON, nullptr,
+            (gv_MmsTraceModuleChecks & 1u << i) != 0 ? u8{IMAGE_CHECKED} : u8{IMAGE_UNCHECKED});
+  }
+}
+
+void TraceModulesSet(u16 a4) {
+  if (a4 == 0) {
+    if (DspList.CurList < MMS_TRACE_NB_MODULES)
+      gv_MmsTraceModuleChecks = static_cast<u8>(gv_MmsTraceModuleChecks ^ 1u << DspList.CurList);
+    return;
+  }
+  u8 al_Block[MMS_TRACE_PROTOCOL + 1];
+  TraceFilterBlock(al_Block);
+  if (a4 == 2) {
+    gv_MmsTraceModuleChecks = 0;
+    for (u8 i = 0; i < MMS_TRACE_NB_MODULES; ++i)
+      for (u8 j = 0; j < MMS_TRACE_NB_MODULES; ++j)
+        if (al_Block[MMS_TRACE_MODULES + j] == ka_TraceModuleBytes[i])
+          gv_MmsTraceModuleChecks = static_cast<u8>(gv_MmsTraceModuleChecks | 1u << i);
+    return;
+  }
+  if (a4 != 1) return;
+  u8 n = 0;
+  std::memset(al_Block + MMS_TRACE_MODULES, 0, MMS_TRACE_NB_MODULES);
+  for (u8 i = 0; i < MMS_TRACE_NB_MODULES; ++i)
+    if ((gv_MmsTraceModuleChecks & 1u << i) != 0) al_Block[MMS_TRACE_MODULES + n++] = ka_TraceModuleBytes[i];
+  std::memcpy(a_Mms_ModuleFilter, al_Block + MMS_TRACE_MODULES, UPV_MODULE_FILTER);
+  gv_ModuleFilterSize = n;
+  hfd2_31SaveBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER, al_Block);
+}
+
+void TraceProtocol(u16 a3, u16 a4) {
+  u8 al_Block[MMS_TRACE_PROTOCOL + 1];
+  TraceFilterBlock(al_Block);
+  if (a3 == MMS_TRACE_LIST_PROTOCOL) {
+    if (DspList.pList != nullptr) List_Destroy(&DspList);
+    if (!CreateList(&DspList, KCP_LISTINDEX_RADIO, 2, 1)) return;
+    Add(0, T(TX_MMS_FILTER_OFF));
+    Add(1, T(TX_MMS_FILTER_ON));
+    SetCurList(al_Block[MMS_TRACE_PROTOCOL] != 0 ? 1 : 0);
+  } else if (a4 == 1) {
+    al_Block[MMS_TRACE_PROTOCOL] = DspList.CurList == 1 ? 1 : 0;
+    gv_ProtoSysTraOn = al_Block[MMS_TRACE_PROTOCOL] != 0;
+    hfd2_31SaveBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER, al_Block);
+  } else if (a4 == 2) {
+    SetCurList(al_Block[MMS_TRACE_PROTOCOL] != 0 ? 1 : 0);
+  }
+}
+
+void TraceFilter(u16 a3, u16 a4) {
+  switch (a3) {
+    case MMS_TRACE_LIST_MODULES: TraceModulesList(); return;
+    case MMS_TRACE_MODULES_SET: TraceModulesSet(a4); return;
+    case MMS_TRACE_LIST_PROTOCOL:
+    case MMS_TRACE_PROTOCOL_SET: TraceProtocol(a3, a4); return;
+    default: return;
+  }
+}
+
 // ---------------------------------------------------------------- information and reports
 
 const char* StatusText(u8 vp_Status) {
@@ -1325,6 +1404,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_SETTING_LOCATION: gv_MmsSettingLocation = static_cast<u8>(a3); return;
     case TASK_MMS_SETTINGS_PROPERTY: SettingsProperty(a3, a4); return;
     case TASK_MMS_READ_EBUF: ReadEbuf(a3); return;
+    case TASK_MMS_TRACE_FILTER: TraceFilter(a3, a4); return;
     case TASK_MMS_DEBUGGING_MENU_TITLE: DebuggingTitle(a3); return;
     case TASK_MMS_DEBUGGING_MAIN_MENU: DebuggingMainMenu(); return;
     case TASK_MMS_DEBUGGING_MAKE_BASE_DIR: TFFS_101TFFSMakeBaseTFFSDir(); return;

@@ -1635,9 +1635,10 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_bearer_saved) = {
 
 // ---------------------------------------------------------------- debugging and profile menus
 
-// Opened by the engineering menus: the debugging menu (its two trace
-// filter entries are not built and come back to it; the directory
-// entries run with "Please wait") and the profile menu.
+// Opened by the engineering menus: the debugging menu (the trace filters
+// of the modules and of the protocol; the directory entries run with
+// "Please wait") and the profile menu.
+extern const t_mcc mcc_mms_debugging_trace_module_filter_menu[], mcc_mms_debugging_trace_process_filter_menu[];
 extern const t_mcc mcc_mms_debugging_fss_make_base_dir[], mcc_mms_debugging_fss_read_base_dir[],
     mcc_mms_debugging_fss_remove_base_dir[], mcc_mms_debugging_fss_make_default_file[],
     mcc_mms_debugging_main_menu_return[], mcc_mms_debugging_back[];
@@ -1654,6 +1655,8 @@ MMS_SCRIPT(mcc_mms_debugging_main_menu) = {
     OnKey(K_END, mcc_mms_release_list_n_exit),
     OnKey(K_CLEAR, mcc_mms_debugging_back),
     OnKey(K_RSOFT, mcc_mms_debugging_back),
+    OnItem(0, mcc_mms_debugging_trace_module_filter_menu),
+    OnItem(1, mcc_mms_debugging_trace_process_filter_menu),
     OnItem(2, mcc_mms_debugging_fss_make_base_dir),
     OnItem(3, mcc_mms_debugging_fss_read_base_dir),
     OnItem(4, mcc_mms_debugging_fss_remove_base_dir),
@@ -1674,6 +1677,52 @@ MMS_SCRIPT(mcc_mms_debugging_fss_remove_base_dir) = {k_DropList, Notice(TX_MMS_P
 MMS_SCRIPT(mcc_mms_debugging_fss_make_default_file) = {k_DropList, Notice(TX_MMS_PLEASE_WAIT),
                                                        Task(TASK_MMS_DEBUGGING_MAKE_DEFAULT_FILE),
                                                        Transf(mcc_mms_debugging_main_menu)};
+// The modules' trace filter: a check list on the stored filter; Select
+// turns the row's mark over, OK stores the marked modules, CLEAR leaves
+// the filter as it was.
+extern const t_mcc mcc_mms_debugging_trace_module_filter_list[], mcc_mms_debugging_trace_module_filter_turn[],
+    mcc_mms_debugging_trace_module_filter_set[];
+MMS_SCRIPT(mcc_mms_debugging_trace_module_filter_menu) = {
+    k_DropList, Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_MODULES_SET, 2), k_FirstRow,
+    Transf(mcc_mms_debugging_trace_module_filter_list)};
+MMS_SCRIPT(mcc_mms_debugging_trace_module_filter_list) = {
+    k_NewScreen,
+    Task(TASK_MMS_DEBUGGING_MENU_TITLE, MMS_DEBUG_TITLE_MODULES),
+    Soft(SK_SELECT, SK_OK),
+    ListPlace(),
+    Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_LIST_MODULES),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_debugging_main_menu_return),
+    OnKey(K_RSOFT, mcc_mms_debugging_trace_module_filter_set),
+    Transf(mcc_mms_debugging_trace_module_filter_turn),
+};
+MMS_SCRIPT(mcc_mms_debugging_trace_module_filter_turn) = {Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_MODULES_SET, 0),
+                                                         Transf(mcc_mms_debugging_trace_module_filter_list)};
+MMS_SCRIPT(mcc_mms_debugging_trace_module_filter_set) = {
+    k_DropList, Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_MODULES_SET, 1), Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_debugging_main_menu)};
+// The protocol trace filter: "Filter OFF", "Filter ON" on the stored
+// state; the choice stored.
+extern const t_mcc mcc_mms_debugging_trace_process_filter_set[];
+MMS_SCRIPT(mcc_mms_debugging_trace_process_filter_menu) = {
+    k_DropList,
+    k_NewScreen,
+    Task(TASK_MMS_DEBUGGING_MENU_TITLE, MMS_DEBUG_TITLE_PROTOCOL),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_LIST_PROTOCOL),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_debugging_main_menu_return),
+    OnKey(K_RSOFT, mcc_mms_debugging_main_menu_return),
+    Transf(mcc_mms_debugging_trace_process_filter_set),
+};
+MMS_SCRIPT(mcc_mms_debugging_trace_process_filter_set) = {
+    Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_PROTOCOL_SET, 1), k_DropList, Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_debugging_main_menu)};
 // The profile menu: "Profile setting" and "Current profile" of the
 // settings' profiles.
 MMS_SCRIPT(mcc_mms_profile_main_menu) = {

@@ -158,8 +158,17 @@ enum : u16 {
 // Texts of the debugging menu.
 enum : u16 {
   TX_MMS_DEBUG_MENU = 3610, TX_MMS_MODULE_SELECTER, TX_MMS_PROTOCOL_FILTER, TX_MMS_MAKE_BASE_DIR,
-  TX_MMS_READ_BASE_DIR, TX_MMS_REMOVE_BASE_DIR, TX_MMS_MAKE_DEFAULT_FILE, TX_MMS_END4,
+  TX_MMS_READ_BASE_DIR, TX_MMS_REMOVE_BASE_DIR, TX_MMS_MAKE_DEFAULT_FILE, TX_MMS_TRACE_MODULE_FIRST,
+  TX_MMS_FILTER_OFF = TX_MMS_TRACE_MODULE_FIRST + 8, TX_MMS_FILTER_ON, TX_MMS_END4,
 };
+// The trace filter of the debugging menu (TASK_MMS_TRACE_FILTER a3): the
+// modules' check list, their store (a4 1) or check marks from the store
+// (a4 2) or the current row's mark turned over (a4 0), the protocol
+// filter's list and its store (a4 1) or cursor (a4 2).
+enum : u8 { MMS_TRACE_LIST_MODULES = 23, MMS_TRACE_MODULES_SET = 24, MMS_TRACE_LIST_PROTOCOL = 25,
+            MMS_TRACE_PROTOCOL_SET = 26, MMS_TRACE_NB_MODULES = 8 };
+// The modules checked on the module list (bit i: row i).
+extern u8 gv_MmsTraceModuleChecks;
 // The debugging menu's titles (TASK_MMS_DEBUGGING_MENU_TITLE a3).
 enum : u8 { MMS_DEBUG_TITLE_MENU = 20, MMS_DEBUG_TITLE_MODULES = 21, MMS_DEBUG_TITLE_PROTOCOL = 22 };
 // The bearers of a profile (WAP_ID_BEARER), in the order the bearer list

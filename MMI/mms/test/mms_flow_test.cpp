@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "din5reg.h"
+#include "hfda.h"
 #include "hostbus.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
@@ -25,6 +26,7 @@
 #include "mmstask.h"
 #include "settings.h"
 #include "spvtest.h"
+#include "upvi.h"
 
 namespace {
 std::vector<std::string> g_Traces;
@@ -182,7 +184,7 @@ class Flows : public spvtest::SpvTest {
   }
 };
 
-enum : u16 { SK_OPTIONS = 5, SK_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_DELETE = 19, SK_SEND = 150 };
+enum : u16 { SK_OPTIONS = 5, SK_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_OK_KEY = 17, SK_DELETE = 19, SK_SEND = 150 };
 
 // ---------------------------------------------------------------- main menu
 
@@ -648,8 +650,6 @@ TEST_F(Flows, DebuggingAndProfileMenus) {
     const char* action;  // nullptr: none
   };
   const Case cases[] = {
-      {0, nullptr},
-      {1, nullptr},
       {2, "TASK_MMS_DEBUGGING_MAKE_BASE_DIR"},
       {3, "TASK_MMS_DEBUGGING_READ_BASE_DIR"},
       {4, "TASK_MMS_DEBUGGING_REMOVE_BASE_DIR"},
@@ -666,6 +666,55 @@ TEST_F(Flows, DebuggingAndProfileMenus) {
     EXPECT_TRUE(c.action == nullptr || Called(vl_Calls, c.action));
     EXPECT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
     EXPECT_EQ(DspList.CurList, 0u);
+  }
+
+  // The modules' trace filter: MMSDAL and MMI_MMS marked and stored; a
+  // mark turned over and left with CLEAR is not stored.
+  ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Module Selecter");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_OK_KEY}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"MMSCTR", "MMSDAL", "MMSNET", "MMSPCI", "MMSCOMMON", "MMSSM",
+                                              "MMI_MMS", "Others"}));
+  EXPECT_EQ(gv_MmsTraceModuleChecks, 0u) << "nothing stored yet";
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(DspList.CurList, 1u) << "the cursor stays on the row marked";
+  Keys({LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(gv_MmsTraceModuleChecks, 0x42u);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Report(), "Saved");
+  EXPECT_EQ(gv_ModuleFilterSize, 2u);
+  EXPECT_EQ(a_Mms_ModuleFilter[0], 232u);
+  EXPECT_EQ(a_Mms_ModuleFilter[1], 126u);
+  const u8* b = hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b[0], 232u);
+  EXPECT_EQ(b[1], 126u);
+  EXPECT_EQ(b[2], 0u);
+  ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+  gv_MmsTraceModuleChecks = 0;
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(gv_MmsTraceModuleChecks, 0x42u) << "marked from the store";
+  Press(LK_K_LSOFT);  // MMSCTR marked, then CLEAR
+  Press(LK_K_CLEAR);
+  EXPECT_EQ(a_Mms_ModuleFilter[0], 232u);
+  EXPECT_EQ(gv_ModuleFilterSize, 2u);
+
+  // The protocol filter.
+  ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+  for (u8 vl_On : {1, 0}) {
+    SCOPED_TRACE(int(vl_On));
+    Keys({LK_K_DOWN, LK_K_LSOFT});
+    EXPECT_EQ(Title(), "Protocol Filter");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Filter OFF", "Filter ON"}));
+    EXPECT_EQ(DspList.pList[vl_On != 0 ? 0 : 1].state, 1u) << "the stored state marked";
+    for (u16 i = DspList.CurList; i > 0; --i) Press(LK_K_UP);
+    if (vl_On != 0) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), "Saved");
+    EXPECT_EQ(gv_ProtoSysTraOn, vl_On != 0);
+    EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER)[MMS_TRACE_PROTOCOL], vl_On);
+    ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
   }
   Press(LK_K_END);
   EXPECT_FALSE(Running());
