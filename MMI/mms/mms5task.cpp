@@ -1026,8 +1026,10 @@ bool StoreEbuf(u16 a3) {
   return true;
 }
 
+// The stored password is not shown: its editor opens empty (what is typed
+// replaces it).
 void WriteEbuf(u16 a3) {
-  static constexpr u16 ka_Items[] = {5, 6, 8, 10, 11, 19, 20, 22, 26, 27, 39, 47, 48};
+  static constexpr u16 ka_Items[] = {5, 6, 8, 10, 11, 19, 20, 22, 26, 39, 47, 48};
   for (u16 i : ka_Items)
     if (i == a3) {
       const u8* p = wap1_0ReadEeprom(static_cast<u8>(a3), EditedProfile());

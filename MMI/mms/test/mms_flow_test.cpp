@@ -1368,7 +1368,8 @@ TEST_F(Flows, AProfilesGprsSettingsAndBearer) {
     Press(LK_K_LSOFT);
     EXPECT_EQ(gs_Editor.v_Editor, c.editor);
     EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SAVE, SK_EXIT}));
-    EXPECT_STREQ(lk3_3ReadEditBuffer(), vl_Before.c_str()) << "the editor opens on the stored value";
+    // The editor opens on the stored value, but never shows the password.
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), c.id == WAP_ID_GPRS_PASSWORD ? "" : vl_Before.c_str());
     EXPECT_EQ(DspList.pList, nullptr);
     lk3_0InitEditBuffer();
     lk3_2WriteEditBuffer(c.typed);
