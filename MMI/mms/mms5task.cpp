@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "din3gd.h"
+#include "hfda.h"
 #include "lk5menu.h"
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
@@ -19,8 +20,11 @@
 #include "settings.h"    // gv_MMSSoundFileName
 #include "sms7media.h"  // gv_NbMMSMelody
 #include "tfsapp.h"
+#include "upvi.h"  // a_Mms_ModuleFilter
 
-static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597, "the texts of gentexts.py");
+static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3610 &&
+                  TX_MMS_END4 == 3627,
+              "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
 u8* ga_MmsDefaultPicture[MMS_PICTURE_SLOTS];
@@ -33,6 +37,7 @@ u8 gv_MmsSendType;
 char ga_MmsInfoTitle[40], ga_MmsInfoBody[200];
 char ga_MmsGeneralInfoString[64];
 bool gv_MmsPopupOnScreen;
+u8 gv_MmsTraceModuleChecks;
 
 const t_MmsTestMelody ka_MmsTestMelodies[MMS_NB_TEST_MELODIES] = {
     {"iMelody1.imy", "BEGIN:IMELODY\r\nVERSION:1.2\r\nFORMAT:CLASS1.0\r\nNAME:iMelody1\r\nBEAT:120\r\n"
@@ -950,6 +955,212 @@ void SettingsProperty(u16 a3, u16 a4) {
   }
 }
 
+// A profile's fields typed in the edit buffer (TASK_MMS_READ_EBUF) and
+// shown in it (TASK_MMS_WRITE_EBUF). Items 6, 20, 47 and 48 are addresses.
+bool IsAddressItem(u16 a3) { return a3 == 6 || a3 == 20 || a3 == 47 || a3 == 48; }
+
+// Four numbers of 0 to 255, one separator between each (the number
+// editor's '*' as well as '.'), as a dotted address; false for anything else.
+bool DottedAddress(const char* pp_Text, char* pp_Out, size_t vp_Room) {
+  unsigned al_Part[4] = {};
+  const char* p = pp_Text;
+  for (int i = 0; i < 4; ++i) {
+    if (i != 0) {
+      if (*p == 0 || (*p >= '0' && *p <= '9')) return false;
+      ++p;
+    }
+    int vl_Digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      if (++vl_Digits > 3) return false;
+      al_Part[i] = al_Part[i] * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (vl_Digits == 0 || al_Part[i] > 255) return false;
+  }
+  if (*p != 0) return false;
+  std::snprintf(pp_Out, vp_Room, "%u.%u.%u.%u", al_Part[0], al_Part[1], al_Part[2], al_Part[3]);
+  return true;
+}
+
+// The room of a profile's text field, terminator included (0: not a text
+// field of the profile).
+size_t FieldRoom(u16 a3) {
+  switch (a3) {
+    case WAP_ID_GPRS_APN: return WAP_GPRS_APN_SIZE;
+    case WAP_ID_GPRS_LOGIN: return WAP_GPRS_LOGIN_SIZE;
+    case WAP_ID_GPRS_PASSWORD: return WAP_GPRS_PASSWORD_SIZE;
+    default: return 0;
+  }
+}
+
+// What the field cannot hold whole is refused (traced), never cut: the
+// stored value stays. The result's report text ("Saved", "Not saved")
+// replaces the typed text in the edit buffer.
+bool StoreEbuf(u16 a3);
+void ReadEbuf(u16 a3) { PutReport(T(StoreEbuf(a3) ? u16{TX_MMS_SAVED} : u16{TX_MMS_NOT_SAVED})); }
+bool StoreEbuf(u16 a3) {
+  const char* b = EditBuffer();
+  char al_Value[16];
+  const u8* pl_Value = reinterpret_cast<const u8*>(b);
+  if (IsAddressItem(a3)) {
+    if (b[0] == 0) {
+      pl_Value = reinterpret_cast<const u8*>("0.0.0.0");
+    } else if (DottedAddress(b, al_Value, sizeof al_Value)) {
+      pl_Value = reinterpret_cast<const u8*>(al_Value);
+    } else {
+      Trace("TASK_MMS_READ_EBUF : not an IP address");
+      return false;
+    }
+  } else if (a3 == WAP_ID_GPRS_PORT) {
+    u32 vl_Port = 0;
+    for (const char* p = b; *p != 0; ++p) {
+      if (*p < '0' || *p > '9' || (vl_Port = vl_Port * 10 + static_cast<u32>(*p - '0')) > 65535) {
+        Trace("TASK_MMS_READ_EBUF : not a port");
+        return false;
+      }
+    }
+  } else if (const size_t vl_Room = FieldRoom(a3); vl_Room != 0 && std::strlen(b) >= vl_Room) {
+    Trace("TASK_MMS_READ_EBUF : too long for its field");
+    return false;
+  }
+  wap1_1WriteEeprom(static_cast<u8>(a3), EditedProfile(), pl_Value);
+  gv_MmsNetChanged = true;
+  return true;
+}
+
+// The stored password is not shown: its editor opens empty (what is typed
+// replaces it).
+void WriteEbuf(u16 a3) {
+  static constexpr u16 ka_Items[] = {5, 6, 8, 10, 11, 19, 20, 22, 26, 39, 47, 48};
+  for (u16 i : ka_Items)
+    if (i == a3) {
+      const u8* p = wap1_0ReadEeprom(static_cast<u8>(a3), EditedProfile());
+      PutEditBuffer(p != nullptr ? reinterpret_cast<const char*>(p) : "");
+      return;
+    }
+  PutEditBuffer("");
+}
+
+// The bearer chosen (1 GSM only, 2 GPRS first, 3 GPRS only) stored as
+// item a3 of the profile; MMS_BEARER_CURSOR puts the bearer list's cursor
+// on the stored one.
+void BearerSelected(u16 a3, u16 a4) {
+  if (a4 == MMS_BEARER_CURSOR) {
+    const u8* p = wap1_0ReadEeprom(static_cast<u8>(a3), EditedProfile());
+    const u8 v = p != nullptr ? p[0] : 0;
+    SetCurList(v >= MMS_BEARER_GSM_ONLY && v <= MMS_BEARER_GPRS_ONLY ? v - 1u : 0u);
+    return;
+  }
+  gv_MMSBearerSelected = static_cast<u8>(a4);
+  wap1_1WriteEeprom(static_cast<u8>(a3), EditedProfile(), &gv_MMSBearerSelected);
+  gv_MmsNetChanged = true;
+}
+
+// Call back: the sender of the selected message into the edit buffer for
+// a call when it is a phone number, else the buffer emptied.
+void InsertCallback() {
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  t_MmsAddress sl_Address{};
+  if (h != nullptr)
+    mms3_14GetAddressExceptType(h->messageTypeHeader.mms.pFrom, sl_Address.a_Data, sizeof sl_Address.a_Data);
+  const bool vl_Number = sl_Address.a_Data[0] != 0 && mms3_47CheckAddressType(&sl_Address) == MMS_ADDRESS_PHONE;
+  PutEditBuffer(vl_Number ? sl_Address.a_Data : "");
+}
+
+// ---------------------------------------------------------------- debugging menu
+
+void DebuggingTitle(u16 a3) {
+  switch (a3) {
+    case MMS_DEBUG_TITLE_MENU: Reg_Draw_Title(T(TX_MMS_DEBUG_MENU), 0, 1); return;
+    case MMS_DEBUG_TITLE_MODULES: Reg_Draw_Title(T(TX_MMS_MODULE_SELECTER), 0, 1); return;
+    case MMS_DEBUG_TITLE_PROTOCOL: Reg_Draw_Title(T(TX_MMS_PROTOCOL_FILTER), 0, 1); return;
+    default: return;
+  }
+}
+
+void DebuggingMainMenu() {
+  if (DspList.pList != nullptr) List_Destroy(&DspList);
+  static constexpr u16 ka_Items[] = {TX_MMS_MODULE_SELECTER, TX_MMS_PROTOCOL_FILTER, TX_MMS_MAKE_BASE_DIR,
+                                     TX_MMS_READ_BASE_DIR,   TX_MMS_REMOVE_BASE_DIR, TX_MMS_MAKE_DEFAULT_FILE};
+  if (!CreateList(&DspList, KCP_LISTINDEX_NUMBER, sizeof ka_Items / sizeof ka_Items[0], 1)) return;
+  for (u16 i = 0; i < sizeof ka_Items / sizeof ka_Items[0]; ++i) Add(i, T(ka_Items[i]));
+}
+
+// The trace filter: the modules' filter bytes by row, and the stored
+// block (eight module bytes, then the protocol filter's switch).
+const u8 ka_TraceModuleBytes[MMS_TRACE_NB_MODULES] = {231, 232, 234, 235, 236, 237, 126, 134};
+
+void TraceFilterBlock(u8* pp_Block) {
+  std::memset(pp_Block, 0, MMS_TRACE_PROTOCOL + 1);
+  if (const u8* b = hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER)) std::memcpy(pp_Block, b, MMS_TRACE_PROTOCOL + 1);
+}
+
+// Drawn again after each mark, on the same row.
+void TraceModulesList() {
+  const u16 vl_Row = DspList.CurList < MMS_TRACE_NB_MODULES ? DspList.CurList : 0;
+  if (DspList.pList != nullptr) List_Destroy(&DspList);
+  if (!CreateList(&DspList, KCP_LISTINDEX_NUMBER, MMS_TRACE_NB_MODULES, 1)) return;
+  SetCurList(vl_Row);
+  for (u16 i = 0; i < MMS_TRACE_NB_MODULES; ++i) {
+    Add(i, T(static_cast<u16>(TX_MMS_TRACE_MODULE_FIRST + i)));
+    AddList(&DspList, i, LK_ADD_ICON, nullptr,
+            (gv_MmsTraceModuleChecks & 1u << i) != 0 ? u8{IMAGE_CHECKED} : u8{IMAGE_UNCHECKED});
+  }
+}
+
+void TraceModulesSet(u16 a4) {
+  if (a4 == 0) {
+    if (DspList.CurList < MMS_TRACE_NB_MODULES)
+      gv_MmsTraceModuleChecks = static_cast<u8>(gv_MmsTraceModuleChecks ^ 1u << DspList.CurList);
+    return;
+  }
+  u8 al_Block[MMS_TRACE_PROTOCOL + 1];
+  TraceFilterBlock(al_Block);
+  if (a4 == 2) {
+    gv_MmsTraceModuleChecks = 0;
+    for (u8 i = 0; i < MMS_TRACE_NB_MODULES; ++i)
+      for (u8 j = 0; j < MMS_TRACE_NB_MODULES; ++j)
+        if (al_Block[MMS_TRACE_MODULES + j] == ka_TraceModuleBytes[i])
+          gv_MmsTraceModuleChecks = static_cast<u8>(gv_MmsTraceModuleChecks | 1u << i);
+    return;
+  }
+  if (a4 != 1) return;
+  u8 n = 0;
+  std::memset(al_Block + MMS_TRACE_MODULES, 0, MMS_TRACE_NB_MODULES);
+  for (u8 i = 0; i < MMS_TRACE_NB_MODULES; ++i)
+    if ((gv_MmsTraceModuleChecks & 1u << i) != 0) al_Block[MMS_TRACE_MODULES + n++] = ka_TraceModuleBytes[i];
+  std::memcpy(a_Mms_ModuleFilter, al_Block + MMS_TRACE_MODULES, UPV_MODULE_FILTER);
+  gv_ModuleFilterSize = n;
+  hfd2_31SaveBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER, al_Block);
+}
+
+void TraceProtocol(u16 a3, u16 a4) {
+  u8 al_Block[MMS_TRACE_PROTOCOL + 1];
+  TraceFilterBlock(al_Block);
+  if (a3 == MMS_TRACE_LIST_PROTOCOL) {
+    if (DspList.pList != nullptr) List_Destroy(&DspList);
+    if (!CreateList(&DspList, KCP_LISTINDEX_RADIO, 2, 1)) return;
+    Add(0, T(TX_MMS_FILTER_OFF));
+    Add(1, T(TX_MMS_FILTER_ON));
+    SetCurList(al_Block[MMS_TRACE_PROTOCOL] != 0 ? 1 : 0);
+  } else if (a4 == 1) {
+    al_Block[MMS_TRACE_PROTOCOL] = DspList.CurList == 1 ? 1 : 0;
+    gv_ProtoSysTraOn = al_Block[MMS_TRACE_PROTOCOL] != 0;
+    hfd2_31SaveBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER, al_Block);
+  } else if (a4 == 2) {
+    SetCurList(al_Block[MMS_TRACE_PROTOCOL] != 0 ? 1 : 0);
+  }
+}
+
+void TraceFilter(u16 a3, u16 a4) {
+  switch (a3) {
+    case MMS_TRACE_LIST_MODULES: TraceModulesList(); return;
+    case MMS_TRACE_MODULES_SET: TraceModulesSet(a4); return;
+    case MMS_TRACE_LIST_PROTOCOL:
+    case MMS_TRACE_PROTOCOL_SET: TraceProtocol(a3, a4); return;
+    default: return;
+  }
+}
+
 // ---------------------------------------------------------------- information and reports
 
 const char* StatusText(u8 vp_Status) {
@@ -1195,6 +1406,16 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     // ---- settings
     case TASK_MMS_SETTING_LOCATION: gv_MmsSettingLocation = static_cast<u8>(a3); return;
     case TASK_MMS_SETTINGS_PROPERTY: SettingsProperty(a3, a4); return;
+    case TASK_MMS_READ_EBUF: ReadEbuf(a3); return;
+    case TASK_MMS_TRACE_FILTER: TraceFilter(a3, a4); return;
+    case TASK_MMS_DEBUGGING_MENU_TITLE: DebuggingTitle(a3); return;
+    case TASK_MMS_DEBUGGING_MAIN_MENU: DebuggingMainMenu(); return;
+    case TASK_MMS_DEBUGGING_MAKE_BASE_DIR: TFFS_101TFFSMakeBaseTFFSDir(); return;
+    case TASK_MMS_DEBUGGING_READ_BASE_DIR: TFFS_102TFFSReadBaseTFFSDir(); return;
+    case TASK_MMS_DEBUGGING_REMOVE_BASE_DIR: TFFS_103TFFSRemoveBaseTFFSDir(); return;
+    case TASK_MMS_INSERT_CALLBACK: InsertCallback(); return;
+    case TASK_MMS_WRITE_EBUF: WriteEbuf(a3); return;
+    case TASK_MMS_BEARER_SELECTED: BearerSelected(a3, a4); return;
     case TASK_MMS_PROXY_NAME: {
       char al_Title[40];
       Reg_Draw_Title(ProfileName(gs_MMSServerProfile_Index, al_Title, sizeof al_Title), 0, 1);

@@ -55,6 +55,9 @@ constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
 constexpr t_mcc Edit(u16 editor, u16 title) { return I(MCC_EDIT, SG_MMS, editor, EDIT_KEYS, title); }
 enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_TIMING = 61,
              ED_MMS_URL = 62, ED_MMS_PROFILE_NAME = 64 };
+// The framework's network settings editors (IP address, port, access
+// point, login, password).
+enum : u16 { ED_NET_IP_ADDRESS = 50, ED_NET_PORT = 51, ED_NET_APN = 52, ED_NET_LOGIN = 53, ED_NET_PASSWORD = 54 };
 // User waits: keys with their scripts, then the wait.
 constexpr t_mcc WaitStart() { return I(MCC_USER_EVENT_START); }
 constexpr t_mcc OnUserKey(u8 key, const t_mcc* link) { return I(MCC_USER_KEY, 6, key, 0, 0, link); }
@@ -75,12 +78,16 @@ enum : u16 {
   IF_GENERAL_INFORMATION = 65, IF_CHECK_POPUP = 67, IF_IDLE_POPUP_FALSE = 108, IF_DELIVERY_REPORT_WAITING = 111,
   IF_CHECK_RECEPTION = 114, IF_MESSAGE_STATUS = 64, IF_PLAY_ERROR_INCOMPLETE = 66, IF_SESSIONS_FULL = 57,
   IF_RECIPIENTS_VALID = 112, IF_RECIPIENT_DUPLICATED = 121, IF_SKIN_IS_BLACK = 117, IF_HEAP_FOR_PLAY = 29,
-  IF_HEAP_FOR_TRANSFER = 30,
+  IF_HEAP_FOR_TRANSFER = 30, IF_IP_ADDRESS_VALID = 85, IF_NO_PHONE_NUMBER = 26, IF_BROWSER_ACTIVATED = 89,
 };
 // The pending information the pop-ups ignore; any other is an error.
 enum : u16 { MMS_INFO_IGNORED_1 = 61, MMS_INFO_IGNORED_2 = 62 };
 // The call module's condition: a call present.
 enum : u16 { IF_CAL_CALLS_PRESENT = 1 };
+// The settings module's quiet mode: its condition (on), its actions (set,
+// store the setting, the indicator) and the setting's item.
+enum : u16 { IF_SET_QUIET_MODE = 13, TASK_SET_QUIET_MODE = 44, TASK_SET_SAVE = 10, TASK_SET_QUIET_INDICATOR = 45,
+             SET_ITEM_QUIET_MODE = 36 };
 enum : u16 { TEXT_OF_BUFFER = 0xFFFF };
 
 }  // namespace
@@ -338,6 +345,8 @@ MMS_SCRIPT(mcc_mms_menu_write_picture_thumb_set_data) = {
 extern const t_mcc mcc_mms_menu_write_sound_mmssound_init[], mcc_mms_menu_write_sound_mmssound_folder_empty[],
     mcc_mms_menu_write_sound_mmssound_list[], mcc_mms_menu_write_sound_mmssound_list_select[],
     mcc_mms_menu_write_sound_mmssound_list_select_unsupport[];
+extern const t_mcc mcc_mms_menu_sound_check_silent_n_init[], mcc_mms_menu_write_sound_display_quiet_mode_on_report[],
+    mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu[], mcc_mms_menu_write_sound_mmssound_init[];
 MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select) = {
     k_NewScreen,
     Title(TX_MMS_ADD_SOUND),
@@ -350,8 +359,28 @@ MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select) = {
     OnKey(K_END, mcc_mms_menu_write_option_end_key),
     OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
     OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_sound_check_silent_n_init),
+};
+// With the silent mode on: "Deactivate silent mode first?"; yes switches
+// it off (as the settings' quiet mode Off does) and goes on to the sounds,
+// no returns to the folders.
+MMS_SCRIPT(mcc_mms_menu_sound_check_silent_n_init) = {
+    k_DropList,
+    I(MCC_IF, SG_SET, IF_SET_QUIET_MODE, 1, 0, mcc_mms_menu_write_sound_display_quiet_mode_on_report),
     Transf(mcc_mms_menu_write_sound_mmssound_init),
 };
+MMS_SCRIPT(mcc_mms_menu_write_sound_display_quiet_mode_on_report) = {
+    Confirm(TX_MMS_SILENT_OFF_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu),
+    OnKey(K_RSOFT, mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu),
+    I(MCC_TASK, SG_SET, TASK_SET_QUIET_MODE, 0),
+    I(MCC_TASK, SG_SET, TASK_SET_SAVE, SET_ITEM_QUIET_MODE),
+    I(MCC_TASK, SG_SET, TASK_SET_QUIET_INDICATOR),
+    Transf(mcc_mms_menu_write_sound_mmssound_init),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu) = {Transf(mcc_mms_menu_write_sound_folder_select)};
 MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_init) = {
     k_DropList,
     Task(TASK_MMS_ICON_LIST_MENU, 2, 0),
@@ -908,7 +937,8 @@ extern const t_mcc mcc_mms_menu_inbox_option_index[], mcc_mms_menu_outbox_option
     mcc_mms_menu_msgbox_release_list_n_return_preview[], mcc_mms_menu_msgbox_release_n_exit[],
     mcc_mms_menu_msgbox_option_delete[], mcc_mms_menu_msgbox_option_replay[],
     mcc_mms_menu_msgbox_option_return_to_option[], mcc_mms_menu_msgbox_option_showdetail_init[],
-    mcc_mms_menu_msgbox_option_showdetail[], mcc_mms_menu_msgbox_option_movemsg_media_myfolder1[];
+    mcc_mms_menu_msgbox_option_showdetail[], mcc_mms_menu_msgbox_option_movemsg_media_myfolder1[],
+    mcc_mms_menu_msgbox_option_callback[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_init) = {Transf(mcc_mms_menu_msgbox_option)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_option) = {
     k_NewScreen,
@@ -938,6 +968,7 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_option_return_to_option) = {k_DropList, Transf(mc
 MMS_SCRIPT(mcc_mms_menu_inbox_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(5, mcc_mms_menu_msgbox_option_callback),
     OnItem(8, mcc_mms_menu_msgbox_option_showdetail_init),
     OnItem(9, mcc_mms_menu_msgbox_option_movemsg_media_myfolder1),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
@@ -964,6 +995,23 @@ MMS_SCRIPT(mcc_mms_menu_myfolder1_option_index) = {
     OnItem(5, mcc_mms_menu_msgbox_option_showdetail_init),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
+// Call back: refused while the browser runs ("Please end browser") and
+// without a number to call ("No number"); else the viewer closed and the
+// sender's number dialled by the call module.
+extern const t_mcc mcc_call_mo_setup[];
+extern const t_mcc mcc_mms_menu_msgbox_option_callback_wap_enable[], mcc_mms_menu_msgbox_option_callback_no_number[];
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_callback) = {
+    k_DropList,
+    If(IF_BROWSER_ACTIVATED, 1, mcc_mms_menu_msgbox_option_callback_wap_enable),
+    Task(TASK_MMS_INSERT_CALLBACK),
+    If(IF_NO_PHONE_NUMBER, 1, mcc_mms_menu_msgbox_option_callback_no_number),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+    Transf(mcc_call_mo_setup),
+};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_callback_wap_enable) = {Report(TX_MMS_END_BROWSER),
+                                                            Transf(mcc_mms_menu_msgbox_option)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_callback_no_number) = {Report(TX_MMS_NO_NUMBER),
+                                                            Transf(mcc_mms_menu_msgbox_option)};
 // Move to My folder: "Moving", the location rewritten, "Moved", the box
 // listed again.
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_movemsg_media_myfolder1) = {
@@ -1387,8 +1435,10 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_proxy_dynmenu) = {
 };
 MMS_SCRIPT(mcc_mms_menu_setting_network_proxy_selected) = {Task(TASK_MMS_SETTINGS_PROPERTY, 0, 1),
                                                           Transf(mcc_mms_menu_setting_network_server_settings_change)};
-// One profile, under its name: "Profile name", "Server URL"; "GPRS
-// setting" and "Bearer" are not built (back to this menu).
+// One profile, under its name: "Profile name", "Server URL", "GPRS
+// setting", "Bearer".
+extern const t_mcc mcc_mms_menu_setting_network_server_settings_gprs_settings[],
+    mcc_mms_menu_setting_network_server_settings_bearer_menu[];
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change) = {
     k_DropList,
     k_NewScreen,
@@ -1408,7 +1458,8 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change) = {
     OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_back),
     OnItem(0, mcc_mms_menu_setting_network_server_settings_change_name),
     OnItem(1, mcc_mms_menu_setting_network_server_settings_change_url),
-    Transf(mcc_mms_menu_setting_network_server_settings_change),
+    OnItem(2, mcc_mms_menu_setting_network_server_settings_gprs_settings),
+    Transf(mcc_mms_menu_setting_network_server_settings_bearer_menu),
 };
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_back) = {k_DropList,
                                                                 Transf(mcc_mms_menu_setting_network_proxy_dynmenu)};
@@ -1441,6 +1492,257 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url) = {
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url_set_data) = {
     Task(TASK_MMS_SETTINGS_PROPERTY, 19, 1), Report(TX_MMS_SAVED, REPORT_INFO),
     Transf(mcc_mms_menu_setting_network_server_settings_change)};
+
+// A profile's GPRS settings: the gateway's IP address and port, the APN,
+// the login and the password, each typed into the framework's network
+// settings editor for it; a changed one is stored ("Saved") and the
+// controller told. An IP address the check refuses: "Wrong IP address",
+// the editor again with what was typed.
+extern const t_mcc mcc_mms_menu_setting_network_server_settings_gprs_ip_address[],
+    mcc_mms_menu_setting_network_server_settings_gprs_ip_port[], mcc_mms_menu_setting_network_server_settings_apn[],
+    mcc_mms_menu_setting_network_server_settings_gprs_login[],
+    mcc_mms_menu_setting_network_server_settings_gprs_password[],
+    mcc_mms_menu_setting_network_server_settings_gprs_back[];
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_settings) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_GPRS_SETTING),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(5),
+    Add(0, TX_MMS_IP_ADDRESS),
+    Add(1, TX_MMS_IP_PORT),
+    Add(2, TX_MMS_APN),
+    Add(3, TX_MMS_LOGIN_ID),
+    Add(4, TX_MMS_PASSWORD),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_network_server_settings_gprs_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_gprs_back),
+    OnItem(0, mcc_mms_menu_setting_network_server_settings_gprs_ip_address),
+    OnItem(1, mcc_mms_menu_setting_network_server_settings_gprs_ip_port),
+    OnItem(2, mcc_mms_menu_setting_network_server_settings_apn),
+    OnItem(3, mcc_mms_menu_setting_network_server_settings_gprs_login),
+    Transf(mcc_mms_menu_setting_network_server_settings_gprs_password),
+};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_back) = {
+    k_DropList, Transf(mcc_mms_menu_setting_network_server_settings_change)};
+// The field's editor with the stored value; Save goes to the field's
+// store script, END leaves, the right soft key or a held CLEAR back.
+#define MMS_PROFILE_FIELD_EDIT(editor, title, set)                                                        \
+  {Soft(SK_SAVE, SK_MMS_EXIT), Edit(editor, title), TakeKey(), OnKey(K_END, mcc_mms_exit),                   \
+   OnKey(K_CLEAR_HELD, mcc_mms_menu_setting_network_server_settings_gprs_settings),                        \
+   OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_gprs_settings), Transf(set)}
+// The field stored, the controller told, "Saved" (or "Not saved" for what
+// the field cannot hold), the GPRS settings again.
+#define MMS_PROFILE_FIELD_SET(item)                                                           \
+  {Task(TASK_MMS_READ_EBUF, item), Bs(BSRP_MMS_CHANGED_PARAMETER_ASER),                       \
+   I(MCC_REPORT, REPORT_INFO, 2, 0, TEXT_OF_BUFFER), Transf(mcc_mms_menu_setting_network_server_settings_gprs_settings)}
+extern const t_mcc mcc_mms_menu_setting_network_server_settings_edit_ip_address[],
+    mcc_mms_menu_setting_network_server_settings_gprs_ip_address_check[],
+    mcc_mms_menu_setting_network_server_settings_wrong_ip_address[],
+    mcc_mms_menu_setting_network_server_settings_gprs_uplink_address_changed[],
+    mcc_mms_menu_setting_network_server_settings_gprs_ip_port_changed[],
+    mcc_mms_menu_setting_network_server_settings_apn_changed[],
+    mcc_mms_menu_setting_network_server_settings_gprs_login_changed[],
+    mcc_mms_menu_setting_network_server_settings_gprs_password_changed[],
+    mcc_mms_menu_setting_network_server_settings_gprs_port_edit[],
+    mcc_mms_menu_setting_network_server_settings_apn_edit[],
+    mcc_mms_menu_setting_network_server_settings_gprs_login_edit[],
+    mcc_mms_menu_setting_network_server_settings_gprs_password_edit[];
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_ip_address) = {
+    k_DropList, Task(TASK_MMS_WRITE_EBUF, WAP_ID_GPRS_ADDRESS),
+    Transf(mcc_mms_menu_setting_network_server_settings_edit_ip_address)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_edit_ip_address) =
+    MMS_PROFILE_FIELD_EDIT(ED_NET_IP_ADDRESS, TX_MMS_IP_ADDRESS,
+                           mcc_mms_menu_setting_network_server_settings_gprs_ip_address_check);
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_ip_address_check) = {
+    If(IF_IP_ADDRESS_VALID, 0, mcc_mms_menu_setting_network_server_settings_wrong_ip_address),
+    Transf(mcc_mms_menu_setting_network_server_settings_gprs_uplink_address_changed)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_wrong_ip_address) = {
+    Report(TX_MMS_WRONG_IP), Transf(mcc_mms_menu_setting_network_server_settings_edit_ip_address)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_uplink_address_changed) =
+    MMS_PROFILE_FIELD_SET(WAP_ID_GPRS_ADDRESS);
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_ip_port) = {
+    k_DropList, Task(TASK_MMS_WRITE_EBUF, WAP_ID_GPRS_PORT),
+    Transf(mcc_mms_menu_setting_network_server_settings_gprs_port_edit)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_port_edit) = MMS_PROFILE_FIELD_EDIT(
+    ED_NET_PORT, TX_MMS_IP_PORT, mcc_mms_menu_setting_network_server_settings_gprs_ip_port_changed);
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_ip_port_changed) =
+    MMS_PROFILE_FIELD_SET(WAP_ID_GPRS_PORT);
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_apn) = {
+    k_DropList, Task(TASK_MMS_WRITE_EBUF, WAP_ID_GPRS_APN), Transf(mcc_mms_menu_setting_network_server_settings_apn_edit)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_apn_edit) =
+    MMS_PROFILE_FIELD_EDIT(ED_NET_APN, TX_MMS_APN, mcc_mms_menu_setting_network_server_settings_apn_changed);
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_apn_changed) = MMS_PROFILE_FIELD_SET(WAP_ID_GPRS_APN);
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_login) = {
+    k_DropList, Task(TASK_MMS_WRITE_EBUF, WAP_ID_GPRS_LOGIN),
+    Transf(mcc_mms_menu_setting_network_server_settings_gprs_login_edit)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_login_edit) = MMS_PROFILE_FIELD_EDIT(
+    ED_NET_LOGIN, TX_MMS_LOGIN_ID, mcc_mms_menu_setting_network_server_settings_gprs_login_changed);
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_login_changed) =
+    MMS_PROFILE_FIELD_SET(WAP_ID_GPRS_LOGIN);
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_password) = {
+    k_DropList, Task(TASK_MMS_WRITE_EBUF, WAP_ID_GPRS_PASSWORD),
+    Transf(mcc_mms_menu_setting_network_server_settings_gprs_password_edit)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_password_edit) = MMS_PROFILE_FIELD_EDIT(
+    ED_NET_PASSWORD, TX_MMS_PASSWORD, mcc_mms_menu_setting_network_server_settings_gprs_password_changed);
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_password_changed) =
+    MMS_PROFILE_FIELD_SET(WAP_ID_GPRS_PASSWORD);
+
+// The profile's bearer: a radio list on the stored one; the choice stored,
+// "Saved", the profile's menu again.
+extern const t_mcc mcc_mms_menu_setting_network_server_settings_bearer_set[];
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_bearer_menu) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_BEARER),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    I(MCC_CREATE_LIST, KCP_LISTINDEX_RADIO, 3, 1),
+    Add(0, TX_MMS_GSM_ONLY),
+    Add(1, TX_MMS_GPRS_FIRST),
+    Add(2, TX_MMS_GPRS_ONLY),
+    Task(TASK_MMS_BEARER_SELECTED, WAP_ID_BEARER, MMS_BEARER_CURSOR),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_menu_setting_network_server_settings_gprs_back),
+    OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_gprs_back),
+    Transf(mcc_mms_menu_setting_network_server_settings_bearer_set),
+};
+extern const t_mcc mcc_mms_menu_setting_network_server_settings_bearer_gsm_only[],
+    mcc_mms_menu_setting_network_server_settings_bearer_gprs_first[],
+    mcc_mms_menu_setting_network_server_settings_bearer_gprs_only[],
+    mcc_mms_menu_setting_network_server_settings_bearer_saved[];
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_bearer_set) = {
+    OnItem(0, mcc_mms_menu_setting_network_server_settings_bearer_gsm_only),
+    OnItem(1, mcc_mms_menu_setting_network_server_settings_bearer_gprs_first),
+    Transf(mcc_mms_menu_setting_network_server_settings_bearer_gprs_only)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_bearer_gsm_only) = {
+    Task(TASK_MMS_BEARER_SELECTED, WAP_ID_BEARER, MMS_BEARER_GSM_ONLY),
+    Transf(mcc_mms_menu_setting_network_server_settings_bearer_saved)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_bearer_gprs_first) = {
+    Task(TASK_MMS_BEARER_SELECTED, WAP_ID_BEARER, MMS_BEARER_GPRS_FIRST),
+    Transf(mcc_mms_menu_setting_network_server_settings_bearer_saved)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_bearer_gprs_only) = {
+    Task(TASK_MMS_BEARER_SELECTED, WAP_ID_BEARER, MMS_BEARER_GPRS_ONLY),
+    Transf(mcc_mms_menu_setting_network_server_settings_bearer_saved)};
+MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_bearer_saved) = {
+    k_DropList, Report(TX_MMS_SAVED, REPORT_INFO), Transf(mcc_mms_menu_setting_network_server_settings_change)};
+
+// ---------------------------------------------------------------- debugging and profile menus
+
+// Opened by the engineering menus: the debugging menu (the trace filters
+// of the modules and of the protocol; the directory entries run with
+// "Please wait") and the profile menu.
+extern const t_mcc mcc_mms_debugging_trace_module_filter_menu[], mcc_mms_debugging_trace_process_filter_menu[];
+extern const t_mcc mcc_mms_debugging_fss_make_base_dir[], mcc_mms_debugging_fss_read_base_dir[],
+    mcc_mms_debugging_fss_remove_base_dir[], mcc_mms_debugging_fss_make_default_file[],
+    mcc_mms_debugging_main_menu_return[], mcc_mms_debugging_back[];
+MMS_SCRIPT(mcc_mms_debugging_main_menu) = {
+    k_DropList,
+    k_NewScreen,
+    Task(TASK_MMS_DEBUGGING_MENU_TITLE, MMS_DEBUG_TITLE_MENU),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_DEBUGGING_MAIN_MENU),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_debugging_back),
+    OnKey(K_RSOFT, mcc_mms_debugging_back),
+    OnItem(0, mcc_mms_debugging_trace_module_filter_menu),
+    OnItem(1, mcc_mms_debugging_trace_process_filter_menu),
+    OnItem(2, mcc_mms_debugging_fss_make_base_dir),
+    OnItem(3, mcc_mms_debugging_fss_read_base_dir),
+    OnItem(4, mcc_mms_debugging_fss_remove_base_dir),
+    OnItem(5, mcc_mms_debugging_fss_make_default_file),
+    Transf(mcc_mms_debugging_main_menu_return),
+};
+MMS_SCRIPT(mcc_mms_debugging_back) = {k_DropList, k_RetMenu};
+MMS_SCRIPT(mcc_mms_debugging_main_menu_return) = {k_DropList, Transf(mcc_mms_debugging_main_menu)};
+MMS_SCRIPT(mcc_mms_debugging_fss_make_base_dir) = {k_DropList, Notice(TX_MMS_PLEASE_WAIT),
+                                                   Task(TASK_MMS_DEBUGGING_MAKE_BASE_DIR),
+                                                   Transf(mcc_mms_debugging_main_menu)};
+MMS_SCRIPT(mcc_mms_debugging_fss_read_base_dir) = {k_DropList, Notice(TX_MMS_PLEASE_WAIT),
+                                                   Task(TASK_MMS_DEBUGGING_READ_BASE_DIR),
+                                                   Transf(mcc_mms_debugging_main_menu)};
+MMS_SCRIPT(mcc_mms_debugging_fss_remove_base_dir) = {k_DropList, Notice(TX_MMS_PLEASE_WAIT),
+                                                     Task(TASK_MMS_DEBUGGING_REMOVE_BASE_DIR),
+                                                     Transf(mcc_mms_debugging_main_menu)};
+MMS_SCRIPT(mcc_mms_debugging_fss_make_default_file) = {k_DropList, Notice(TX_MMS_PLEASE_WAIT),
+                                                       Task(TASK_MMS_DEBUGGING_MAKE_DEFAULT_FILE),
+                                                       Transf(mcc_mms_debugging_main_menu)};
+// The modules' trace filter: a check list on the stored filter; Select
+// turns the row's mark over, OK stores the marked modules, CLEAR leaves
+// the filter as it was.
+extern const t_mcc mcc_mms_debugging_trace_module_filter_list[], mcc_mms_debugging_trace_module_filter_turn[],
+    mcc_mms_debugging_trace_module_filter_set[];
+MMS_SCRIPT(mcc_mms_debugging_trace_module_filter_menu) = {
+    k_DropList, Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_MODULES_SET, 2), k_FirstRow,
+    Transf(mcc_mms_debugging_trace_module_filter_list)};
+MMS_SCRIPT(mcc_mms_debugging_trace_module_filter_list) = {
+    k_NewScreen,
+    Task(TASK_MMS_DEBUGGING_MENU_TITLE, MMS_DEBUG_TITLE_MODULES),
+    Soft(SK_SELECT, SK_OK),
+    ListPlace(),
+    Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_LIST_MODULES),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_debugging_main_menu_return),
+    OnKey(K_RSOFT, mcc_mms_debugging_trace_module_filter_set),
+    Transf(mcc_mms_debugging_trace_module_filter_turn),
+};
+MMS_SCRIPT(mcc_mms_debugging_trace_module_filter_turn) = {Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_MODULES_SET, 0),
+                                                         Transf(mcc_mms_debugging_trace_module_filter_list)};
+MMS_SCRIPT(mcc_mms_debugging_trace_module_filter_set) = {
+    k_DropList, Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_MODULES_SET, 1), Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_debugging_main_menu)};
+// The protocol trace filter: "Filter OFF", "Filter ON" on the stored
+// state; the choice stored.
+extern const t_mcc mcc_mms_debugging_trace_process_filter_set[];
+MMS_SCRIPT(mcc_mms_debugging_trace_process_filter_menu) = {
+    k_DropList,
+    k_NewScreen,
+    Task(TASK_MMS_DEBUGGING_MENU_TITLE, MMS_DEBUG_TITLE_PROTOCOL),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_LIST_PROTOCOL),
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_debugging_main_menu_return),
+    OnKey(K_RSOFT, mcc_mms_debugging_main_menu_return),
+    Transf(mcc_mms_debugging_trace_process_filter_set),
+};
+MMS_SCRIPT(mcc_mms_debugging_trace_process_filter_set) = {
+    Task(TASK_MMS_TRACE_FILTER, MMS_TRACE_PROTOCOL_SET, 1), k_DropList, Report(TX_MMS_SAVED, REPORT_INFO),
+    Transf(mcc_mms_debugging_main_menu)};
+// The profile menu: "Profile setting" and "Current profile" of the
+// settings' profiles.
+MMS_SCRIPT(mcc_mms_profile_main_menu) = {
+    k_DropList,
+    k_NewScreen,
+    Title(TX_MMS_PROFILES),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    NewList(2),
+    Add(0, TX_MMS_PROFILE_SETTING),
+    Add(1, TX_MMS_CURRENT_PROFILE),
+    k_FirstRow,
+    k_ShowList,
+    TakeKey(),
+    OnKey(K_END, mcc_mms_release_list_n_exit),
+    OnKey(K_CLEAR, mcc_mms_debugging_back),
+    OnKey(K_RSOFT, mcc_mms_debugging_back),
+    OnItem(0, mcc_mms_menu_setting_network_proxy_dynmenu),
+    Transf(mcc_mms_menu_setting_network_server_current),
+};
 
 // ---------------------------------------------------------------- indications
 

@@ -147,6 +147,35 @@ enum : u16 {
   TX_MMS_SIZE, TX_MMS_MOVING, TX_MMS_MOVED, TX_MMS_CURRENT_PROFILE, TX_MMS_PROFILE_SETTING,
   TX_MMS_CURRENT_PROFILE_CHANGED, TX_MMS_PROFILE_NAME, TX_MMS_GPRS_SETTING, TX_MMS_BEARER, TX_MMS_END2,
 };
+// Texts of a profile's GPRS settings and bearer, call back and the
+// silent-mode question.
+enum : u16 {
+  TX_MMS_IP_ADDRESS = 3597, TX_MMS_IP_PORT, TX_MMS_APN, TX_MMS_LOGIN_ID, TX_MMS_PASSWORD, TX_MMS_WRONG_IP,
+  TX_MMS_GSM_ONLY, TX_MMS_GPRS_FIRST, TX_MMS_GPRS_ONLY, TX_MMS_END_BROWSER, TX_MMS_NO_NUMBER, TX_MMS_NOT_SAVED,
+  TX_MMS_SILENT_OFF_Q, TX_MMS_END3,
+};
+// Texts of the debugging menu.
+enum : u16 {
+  TX_MMS_DEBUG_MENU = 3610, TX_MMS_MODULE_SELECTER, TX_MMS_PROTOCOL_FILTER, TX_MMS_MAKE_BASE_DIR,
+  TX_MMS_READ_BASE_DIR, TX_MMS_REMOVE_BASE_DIR, TX_MMS_MAKE_DEFAULT_FILE, TX_MMS_TRACE_MODULE_FIRST,
+  TX_MMS_FILTER_OFF = TX_MMS_TRACE_MODULE_FIRST + 8, TX_MMS_FILTER_ON, TX_MMS_END4,
+};
+// The trace filter of the debugging menu (TASK_MMS_TRACE_FILTER a3): the
+// modules' check list, their store (a4 1) or check marks from the store
+// (a4 2) or the current row's mark turned over (a4 0), the protocol
+// filter's list and its store (a4 1) or cursor (a4 2).
+enum : u8 { MMS_TRACE_LIST_MODULES = 23, MMS_TRACE_MODULES_SET = 24, MMS_TRACE_LIST_PROTOCOL = 25,
+            MMS_TRACE_PROTOCOL_SET = 26, MMS_TRACE_NB_MODULES = 8 };
+// The modules checked on the module list (bit i: row i).
+extern u8 gv_MmsTraceModuleChecks;
+// The debugging menu's titles (TASK_MMS_DEBUGGING_MENU_TITLE a3).
+enum : u8 { MMS_DEBUG_TITLE_MENU = 20, MMS_DEBUG_TITLE_MODULES = 21, MMS_DEBUG_TITLE_PROTOCOL = 22 };
+// The bearers of a profile (WAP_ID_BEARER), in the order the bearer list
+// shows them.
+enum : u8 { MMS_BEARER_GSM_ONLY = 1, MMS_BEARER_GPRS_FIRST = 2, MMS_BEARER_GPRS_ONLY = 3 };
+// Action 84 with this value puts the bearer list's cursor on the stored
+// bearer (no bearer has it).
+enum : u16 { MMS_BEARER_CURSOR = 0 };
 // Text effect selectors (TASK_MMS_TEXT_EFFECT a3) and the style's
 // underline bit.
 enum : u8 { MMS_EFFECT_COLOR = 1, MMS_EFFECT_SIZE = 2, MMS_EFFECT_STYLE = 3, MMS_EFFECT_ALIGN = 4 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "din5reg.h"
+#include "hfda.h"
 #include "hostbus.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
@@ -23,7 +24,9 @@
 #include "mmsreply.h"
 #include "mmssm.h"
 #include "mmstask.h"
+#include "settings.h"
 #include "spvtest.h"
+#include "upvi.h"
 
 namespace {
 std::vector<std::string> g_Traces;
@@ -34,6 +37,7 @@ u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 // No file system here: the store is never full.
 u8 mms3_75IsMemoryFull() { return 0; }
 
+extern const t_mcc mcc_dir_search_call_name[], mcc_mms_debugging_main_menu[], mcc_mms_profile_main_menu[];
 extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
     mcc_mms_menu_setting_send_priority[], mcc_mms_menu_write_picture_folder_select[],
     mcc_mms_menu_write_sound_folder_select[], mcc_mms_menu_write_send_recipients_stored_options[];
@@ -48,7 +52,15 @@ extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_w
     mcc_mms_menu_write_page_effect[], mcc_mms_menu_write_page_effect_timing_edit_select[],
     mcc_mms_menu_write_text_effect[], mcc_mms_menu_write_text_effect_color[], mcc_mms_menu_write_text_effect_style[],
     mcc_mms_menu_setting_network[], mcc_mms_menu_setting_network_server_settings_change[],
-    mcc_mms_menu_setting_network_server_settings_change_name_set_data[], mcc_mms_menu_delete_all_msg_init[];
+    mcc_mms_menu_setting_network_server_settings_change_name_set_data[], mcc_mms_menu_delete_all_msg_init[],
+    mcc_mms_menu_setting_network_server_settings_gprs_settings[],
+    mcc_mms_menu_setting_network_server_settings_edit_ip_address[],
+    mcc_mms_menu_setting_network_server_settings_bearer_menu[],
+    mcc_mms_menu_setting_network_server_settings_gprs_ip_address_check[],
+    mcc_mms_menu_setting_network_server_settings_gprs_ip_port_changed[],
+    mcc_mms_menu_setting_network_server_settings_apn_changed[],
+    mcc_mms_menu_setting_network_server_settings_gprs_login_changed[],
+    mcc_mms_menu_setting_network_server_settings_gprs_password_changed[];
 
 namespace {
 
@@ -174,7 +186,7 @@ class Flows : public spvtest::SpvTest {
   }
 };
 
-enum : u16 { SK_OPTIONS = 5, SK_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_DELETE = 19, SK_SEND = 150 };
+enum : u16 { SK_OPTIONS = 5, SK_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_OK_KEY = 17, SK_DELETE = 19, SK_SEND = 150 };
 
 // ---------------------------------------------------------------- main menu
 
@@ -583,6 +595,152 @@ TEST_F(Flows, PictureAndSoundFoldersOfTheEditor) {
   EXPECT_EQ(DspList.pList, nullptr);
 }
 
+// A page's sound with the silent mode on: "Deactivate silent mode
+// first?"; yes switches it off (stored) and goes on to the sounds ("Empty"
+// here), no keeps it and shows the folders again, END leaves the editor.
+TEST_F(Flows, ASoundWithTheSilentModeOnAsksToSwitchItOff) {
+  struct Case {
+    u8 key;
+    u8 quiet_after;
+    const t_mcc* then;  // nullptr: the editor left
+  };
+  const Case cases[] = {
+      {LK_K_LSOFT, 0, mcc_mms_menu_write},
+      {LK_K_RSOFT, 1, mcc_mms_menu_write_sound_folder_select},
+      {LK_K_END, 1, nullptr},
+  };
+  enum : u16 { TASK_SET_QUIET = 44, TASK_SET_SAVE = 10 };
+  static const t_mcc k_QuietOn[] = {{MCC_TASK, SG_SET, TASK_SET_QUIET, 1, 0, nullptr, 0},
+                                    {MCC_TASK, SG_SET, TASK_SET_SAVE, SET_ITEM_QUIET_ONOFF, 0, nullptr, 0},
+                                    {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.key));
+    Start(k_QuietOn);
+    ASSERT_EQ(mmi_quiet_mode_onoff, 1u);
+    OpenEditor();
+    Keys({LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_sound_folder_select));
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
+    EXPECT_STREQ(lk_get_text(gs_look.s_me.p_mcc->v_attrib4), "Deactivate silent mode first?");
+    EXPECT_EQ(DspList.pList, nullptr);
+    Press(c.key);
+    if (c.key == LK_K_LSOFT) {
+      EXPECT_EQ(Report(), "Empty");
+    }
+    EXPECT_EQ(mmi_quiet_mode_onoff, c.quiet_after);
+    EXPECT_EQ(*set1_0read_eeprom(SET_ITEM_QUIET_ONOFF), c.quiet_after) << "the stored setting";
+    if (c.then != nullptr) {
+      EXPECT_TRUE(WaitsIn(c.then));
+      EXPECT_EQ(Title(), c.then == mcc_mms_menu_write ? "Create" : "Add sound");
+      Press(LK_K_END);
+    }
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+    mms3_2EditStop();
+  }
+}
+
+// The debugging menu opened by the engineering menus: its entries, the
+// directory entries run and come back to it, the trace filter entries
+// (not built) come back at once; the profile menu leads to the profiles.
+TEST_F(Flows, DebuggingAndProfileMenus) {
+  Start(mcc_mms_debugging_main_menu);
+  EXPECT_EQ(Title(), "MMS DEBUG MENU");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Module Selecter", "Protocol Filter", "TFFS Make Base Dir",
+                                              "TFFS Read Base Dir", "TFFS Remove Base Dir",
+                                              "TFFS Make Default File"}));
+  struct Case {
+    u8 row;
+    const char* action;  // nullptr: none
+  };
+  const Case cases[] = {
+      {2, "TASK_MMS_DEBUGGING_MAKE_BASE_DIR"},
+      {3, "TASK_MMS_DEBUGGING_READ_BASE_DIR"},
+      {4, "TASK_MMS_DEBUGGING_REMOVE_BASE_DIR"},
+      {5, "TASK_MMS_DEBUGGING_MAKE_DEFAULT_FILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.row));
+    ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+    Keys(std::vector<u8>(c.row, LK_K_DOWN));
+    Calls();
+    Press(LK_K_LSOFT);
+    const auto vl_Calls = Calls();
+    EXPECT_EQ(Called(vl_Calls, "_BASE_DIR") || Called(vl_Calls, "_DEFAULT_FILE"), c.action != nullptr);
+    EXPECT_TRUE(c.action == nullptr || Called(vl_Calls, c.action));
+    EXPECT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+    EXPECT_EQ(DspList.CurList, 0u);
+  }
+
+  // The modules' trace filter: MMSDAL and MMI_MMS marked and stored; a
+  // mark turned over and left with CLEAR is not stored.
+  ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Module Selecter");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_OK_KEY}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"MMSCTR", "MMSDAL", "MMSNET", "MMSPCI", "MMSCOMMON", "MMSSM",
+                                              "MMI_MMS", "Others"}));
+  EXPECT_EQ(gv_MmsTraceModuleChecks, 0u) << "nothing stored yet";
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(DspList.CurList, 1u) << "the cursor stays on the row marked";
+  Keys({LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(gv_MmsTraceModuleChecks, 0x42u);
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(Report(), "Saved");
+  EXPECT_EQ(gv_ModuleFilterSize, 2u);
+  EXPECT_EQ(a_Mms_ModuleFilter[0], 232u);
+  EXPECT_EQ(a_Mms_ModuleFilter[1], 126u);
+  const u8* b = hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b[0], 232u);
+  EXPECT_EQ(b[1], 126u);
+  EXPECT_EQ(b[2], 0u);
+  ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+  gv_MmsTraceModuleChecks = 0;
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(gv_MmsTraceModuleChecks, 0x42u) << "marked from the store";
+  Press(LK_K_LSOFT);  // MMSCTR marked, then CLEAR
+  Press(LK_K_CLEAR);
+  EXPECT_EQ(a_Mms_ModuleFilter[0], 232u);
+  EXPECT_EQ(gv_ModuleFilterSize, 2u);
+
+  // The protocol filter.
+  ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+  for (u8 vl_On : {1, 0}) {
+    SCOPED_TRACE(int(vl_On));
+    Keys({LK_K_DOWN, LK_K_LSOFT});
+    EXPECT_EQ(Title(), "Protocol Filter");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Filter OFF", "Filter ON"}));
+    EXPECT_EQ(DspList.pList[vl_On != 0 ? 0 : 1].state, 1u) << "the stored state marked";
+    for (u16 i = DspList.CurList; i > 0; --i) Press(LK_K_UP);
+    if (vl_On != 0) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), "Saved");
+    EXPECT_EQ(gv_ProtoSysTraOn, vl_On != 0);
+    EXPECT_EQ(hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_TRACE_FILTER)[MMS_TRACE_PROTOCOL], vl_On);
+    ASSERT_TRUE(WaitsIn(mcc_mms_debugging_main_menu));
+  }
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+
+  Start(mcc_mms_profile_main_menu);
+  EXPECT_EQ(Title(), "Multimedia message Profiles");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Profile setting", "Current profile"}));
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Title(), "Profile setting");
+  ASSERT_EQ(Rows().size(), 5u);
+  Press(LK_K_END);
+  Start(mcc_mms_profile_main_menu);
+  Keys({LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Title(), "Current profile");
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
 // ---------------------------------------------------------------- message boxes
 
 // The controller's answer to a box listing: two inbox messages, the newer
@@ -905,6 +1063,59 @@ TEST_F(Boxes, BoxOptionsByBox) {
   }
 }
 
+// Call back from the inbox's options: refused while the browser runs and
+// when the sender is no phone number (the options again); else the viewer
+// closes and the call module dials the sender's number.
+TEST_F(Boxes, CallBackDialsTheSendersNumber) {
+  struct Case {
+    u8 browser;
+    const char* from;
+    const char* report;  // nullptr: dialled
+  };
+  const Case cases[] = {
+      {1, "1001/TYPE=PLMN", "Please end browser"},
+      {0, "bob@example.com", "No number"},
+      {0, "+331001/TYPE=PLMN", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    box.Reset();
+    const std::vector<UCS2> vl_From = Box::U(c.from);
+    box.h[1].messageTypeHeader.mms.pFrom = const_cast<UCS2*>(vl_From.data());
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    gv_BrowserActivated = c.browser;
+    OpenBox(1);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    Press(LK_K_LSOFT);
+    Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+    Keys(std::vector<u8>(5, LK_K_DOWN));
+    EXPECT_EQ(Rows()[DspList.CurList], "Call back");
+    Posts();
+    got.clear();
+    Press(LK_K_LSOFT);
+    if (c.report != nullptr) {
+      EXPECT_EQ(Report(), c.report);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+      EXPECT_EQ(Posts(), std::vector<u16>{}) << "the viewer stays";
+      Press(LK_K_END);
+    } else {
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
+      EXPECT_STREQ(lk3_3ReadEditBuffer(), "+331001");
+      // The call module dials it: first the dialled number's name looked
+      // up in the phonebook.
+      EXPECT_TRUE(WaitsIn(mcc_dir_search_call_name));
+      EXPECT_EQ(DspList.pList, nullptr);
+      continue;  // the last case
+    }
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+    mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  }
+  gv_BrowserActivated = 0;
+}
+
 // END, CLEAR and the right soft key in each list screen of the boxes
 // release its list once (a list shown after CLEAR is the next screen's).
 TEST_F(Boxes, EndClearAndExitInEveryBoxScreenReleaseItsList) {
@@ -1109,9 +1320,103 @@ TEST_F(Flows, ProfilesChosenAndNamed) {
   Press(LK_K_CLEAR);
   EXPECT_EQ(Title(), "Profile setting");
   EXPECT_EQ(Rows()[2], "Work");
-  // GPRS setting, not built: the profile's menu again.
-  Keys({LK_K_LSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
-  EXPECT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// A profile's GPRS settings typed into the framework's network settings
+// editors: each stored in the profile chosen (an address in its dotted
+// form, the number editor's '*' as its separator), "Saved" and the
+// controller told; an address the check refuses asks again with "Wrong IP
+// address"; what the field cannot hold is "Not saved" and the stored value
+// stays. The bearer list stands on the stored bearer and stores the choice.
+TEST_F(Flows, AProfilesGprsSettingsAndBearer) {
+  gs_MMSServerProfile_Index = 1;
+  const u8 vl_Profile = MMS_FIRST_PROFILE + 1;
+  const std::string vl_OtherApn = reinterpret_cast<const char*>(wap1_0ReadEeprom(WAP_ID_GPRS_APN, MMS_FIRST_PROFILE));
+  Start(mcc_mms_menu_setting_network_server_settings_change);
+  Keys({LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_gprs_settings));
+  EXPECT_EQ(Title(), "GPRS setting");
+  EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"IP address", "IP port", "APN", "Login ID", "Password"}));
+
+  // The editor ends with Save in the editor process, not here: its store
+  // script is started with the typed text.
+  struct Case {
+    u8 row, editor, id;
+    const t_mcc* save;
+    const char* typed;
+    const char* stored;  // read back after it
+    const char* report;
+  };
+  const std::string vl_LongPassword(WAP_GPRS_PASSWORD_SIZE, 'p');
+  const t_mcc* const k_Ip = mcc_mms_menu_setting_network_server_settings_gprs_ip_address_check;
+  const t_mcc* const k_Pw = mcc_mms_menu_setting_network_server_settings_gprs_password_changed;
+  const Case cases[] = {
+      {0, 50, WAP_ID_GPRS_ADDRESS, k_Ip, "10*0*0*1", "10.0.0.1", "Saved"},
+      {0, 50, WAP_ID_GPRS_ADDRESS, k_Ip, "192.168.1.300", "10.0.0.1", "Wrong IP address"},
+      {0, 50, WAP_ID_GPRS_ADDRESS, k_Ip, "1.2.3.4.5", "10.0.0.1", "Not saved"},
+      {0, 50, WAP_ID_GPRS_ADDRESS, k_Ip, "", "0.0.0.0", "Saved"},
+      {1, 51, WAP_ID_GPRS_PORT, mcc_mms_menu_setting_network_server_settings_gprs_ip_port_changed, "8080", "8080", "Saved"},
+      {1, 51, WAP_ID_GPRS_PORT, mcc_mms_menu_setting_network_server_settings_gprs_ip_port_changed, "70000", "8080", "Not saved"},
+      {2, 52, WAP_ID_GPRS_APN, mcc_mms_menu_setting_network_server_settings_apn_changed, "internet", "internet", "Saved"},
+      {3, 53, WAP_ID_GPRS_LOGIN, mcc_mms_menu_setting_network_server_settings_gprs_login_changed, "user", "user", "Saved"},
+      {4, 54, WAP_ID_GPRS_PASSWORD, k_Pw, "s3cret", "s3cret", "Saved"},
+      {4, 54, WAP_ID_GPRS_PASSWORD, k_Pw, vl_LongPassword.c_str(), "s3cret", "Not saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_gprs_settings));
+    Keys(std::vector<u8>(c.row, LK_K_DOWN));
+    const std::string vl_Before = reinterpret_cast<const char*>(wap1_0ReadEeprom(c.id, vl_Profile));
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(gs_Editor.v_Editor, c.editor);
+    EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SAVE, SK_EXIT}));
+    // The editor opens on the stored value, but never shows the password.
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), c.id == WAP_ID_GPRS_PASSWORD ? "" : vl_Before.c_str());
+    EXPECT_EQ(DspList.pList, nullptr);
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(c.typed);
+    g_Traces.clear();
+    Start(c.save);
+    EXPECT_EQ(Report(), c.report);
+    EXPECT_STREQ(reinterpret_cast<const char*>(wap1_0ReadEeprom(c.id, vl_Profile)), c.stored);
+    bool vl_Told = false;
+    for (const std::string& t : g_Traces) vl_Told |= t.find("BSRP_MMS_CHANGED_PARAMETER_ASER") != std::string::npos;
+    if (std::string(c.report) == "Wrong IP address") {
+      EXPECT_FALSE(vl_Told);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_edit_ip_address)) << "asked again";
+      EXPECT_STREQ(lk3_3ReadEditBuffer(), c.typed) << "with what was typed";
+      Start(mcc_mms_menu_setting_network_server_settings_gprs_settings);
+    } else {
+      EXPECT_TRUE(vl_Told);
+    }
+  }
+  EXPECT_EQ(reinterpret_cast<const char*>(wap1_0ReadEeprom(WAP_ID_GPRS_APN, MMS_FIRST_PROFILE)), vl_OtherApn)
+      << "another profile keeps its own";
+
+  // The bearer.
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_gprs_settings));
+  Press(LK_K_CLEAR);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  for (u8 vl_Bearer : {MMS_BEARER_GPRS_ONLY, MMS_BEARER_GSM_ONLY, MMS_BEARER_GPRS_FIRST}) {
+    SCOPED_TRACE(int(vl_Bearer));
+    const u8 vl_Stored = wap1_0ReadEeprom(WAP_ID_BEARER, vl_Profile)[0];
+    Keys({LK_K_DOWN, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_bearer_menu));
+    EXPECT_EQ(Title(), "Bearer");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"GSM only", "GPRS first", "GPRS only"}));
+    EXPECT_EQ(DspList.CurList, vl_Stored >= 1 && vl_Stored <= 3 ? vl_Stored - 1u : 0u) << "on the stored bearer";
+    while (DspList.CurList > vl_Bearer - 1u) Press(LK_K_UP);
+    while (DspList.CurList < vl_Bearer - 1u) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Report(), "Saved");
+    EXPECT_EQ(wap1_0ReadEeprom(WAP_ID_BEARER, vl_Profile)[0], vl_Bearer);
+    EXPECT_EQ(gv_MMSBearerSelected, vl_Bearer);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_setting_network_server_settings_change));
+  }
   Press(LK_K_END);
   EXPECT_FALSE(Running());
   EXPECT_EQ(DspList.pList, nullptr);
@@ -1212,6 +1517,10 @@ TEST_F(Flows, EndClearAndExitInEveryListScreenReleaseItsList) {
       {"style", mcc_mms_menu_write_text_effect_style, true},
       {"profiles", mcc_mms_menu_setting_network, false},
       {"profile", mcc_mms_menu_setting_network_server_settings_change, false},
+      {"gprs setting", mcc_mms_menu_setting_network_server_settings_gprs_settings, false},
+      {"bearer", mcc_mms_menu_setting_network_server_settings_bearer_menu, false},
+      {"debugging", mcc_mms_debugging_main_menu, false},
+      {"profile menu", mcc_mms_profile_main_menu, false},
   };
   for (const Screen& s : screens) {
     for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
