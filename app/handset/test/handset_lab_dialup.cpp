@@ -478,6 +478,21 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   EXPECT_EQ(Ask("ATE0+CMEE=1"), "ATE0+CMEE=1\r\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+CGREG=2"), "\r\nOK\r\n");
 
+  // DIALUP_PCU="no queue codel;queue lifetime infinite" (the PCU's own
+  // settings, ";" between them) for a figure run on another queue policy.
+  if (const char* q = std::getenv("DIALUP_PCU"); q != nullptr && *q != '\0') {
+    std::vector<std::string> cmds{"configure terminal", "pcu"};
+    std::istringstream in(q);
+    for (std::string c; std::getline(in, c, ';');) cmds.push_back(c);
+    cmds.push_back("end");
+    rrmlab::Vty(net, "pcu", cmds);
+    const std::string cfg = Vty("pcu", "show running-config");
+    std::printf("[ figures ] the PCU's settings: %s; its queue:\n", q);
+    std::istringstream lines(cfg);
+    for (std::string l; std::getline(lines, l);)
+      if (l.find("queue") != std::string::npos) std::printf("%s\n", l.c_str());
+  }
+
   // The PC dials: pppd up over GPRS, then the checks in the guest.
   peer_pid = rrmlab::Run("python3 " FW_SOURCE_DIR "/tools/netlab/tcppeer.py serve --port 5001 --size " +
                          std::to_string(octets) + " --window " + std::to_string(TransferWindow()) +
