@@ -33,6 +33,13 @@ enum : u8 { PENDING_MAX = 4 };
 Pending ga_Pending[PENDING_MAX];
 u8 gv_PendingCount;
 bool gv_Settling, gv_Started;
+// The last chain the engine built (freed by its destroy).
+BUILDMSG gs_Built;
+// The device layer's record of a built chain (bnx.h's t_BnxBuilt).
+struct BnxBuilt {
+  void* p_Chain;
+  u8 v_Total;
+};
 
 bool ReadCopy(MByte* pp_Base, u32 vp_Size) {
   s32 vl_Size = 0;
@@ -134,6 +141,38 @@ s8 BnxEms_Client(u16 vp_Event, u32 vp_Param, void* pp_Data) {
       v[2] = Cut(sb.max);
       return 0;
     }
+    case MU_InsertText: {
+      // The device layer's text (ended by 0) and its inverse flag.
+      if (pp_Data == nullptr) return -1;
+      const INSERTTEXT t{static_cast<const UCS2*>(pp_Data), static_cast<MBool>(vp_Param != 0)};
+      return Call(MU_InsertText, 0, reinterpret_cast<MPARAM>(&t)) == ENoError ? 0 : -1;
+    }
+    case MU_PackedSize: {
+      // Three bytes: parts, bytes used in the last, DCS code.
+      if (pp_Data == nullptr) return -1;
+      PACKEDSIZE z{};
+      if (Call(MU_PackedSize, 0, reinterpret_cast<MPARAM>(&z)) != ENoError) return -1;
+      u8* v = static_cast<u8*>(pp_Data);
+      v[0] = static_cast<u8>(z.num_tpdu > 0xFF ? 0xFF : z.num_tpdu);
+      v[1] = static_cast<u8>(z.num_bytes > 0xFF ? 0xFF : z.num_bytes);
+      v[2] = z.iDCS;
+      return 0;
+    }
+    case MU_BuildMessage: {
+      // The device layer's record: the chain and its count. The engine's
+      // record is kept for the destroy that frees the chain.
+      if (pp_Data == nullptr) return -1;
+      BnxBuilt* b = static_cast<BnxBuilt*>(pp_Data);
+      if (gs_Built.pTpdu != nullptr) Call(MU_DestroyMessage, 0, reinterpret_cast<MPARAM>(&gs_Built));
+      gs_Built = {};
+      if (Call(MU_BuildMessage, 0, reinterpret_cast<MPARAM>(&gs_Built)) != ENoError) return -1;
+      b->p_Chain = gs_Built.pTpdu;
+      b->v_Total = static_cast<u8>(gs_Built.Total > 0xFF ? 0xFF : gs_Built.Total);
+      return 0;
+    }
+    case MU_DestroyMessage:
+      if (gs_Built.pTpdu == nullptr) return 0;
+      return Call(MU_DestroyMessage, 0, reinterpret_cast<MPARAM>(&gs_Built)) == ENoError ? 0 : -1;
     default:
       return Call(vp_Event, 0, pp_Data != nullptr ? reinterpret_cast<MPARAM>(pp_Data) : vp_Param) == ENoError ? 0 : -1;
   }
@@ -156,6 +195,7 @@ bool Bnx_EngineStart() {
     return false;
   }
   gv_Started = true;
+  gs_Built = {};
   BnxEms_Install(true);
   return true;
 }

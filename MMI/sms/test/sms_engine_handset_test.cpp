@@ -45,4 +45,18 @@ TEST_F(SmsEngineKeys, TheRealEngineShowsATextOpenedByKeys) {
   ExpectScreen("sms-keys-inbox");
 }
 
+// A text typed by keys into the engine's editor and sent: the SUBMIT the
+// network takes carries the engine's built part.
+TEST_F(SmsEngineKeys, TheRealEngineSendsATextTypedByKeys) {
+  testEngine = false;
+  TypeAndSend();
+  if (HasFatalFailure()) return;
+  const Bytes cp = AcknowledgeOnTheNetwork();
+  ASSERT_FALSE(cp.empty());
+  ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF));
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("sms-keys-sent");
+  EXPECT_EQ(SubmittedText(cp), "Hello world. This is");
+}
+
 }  // namespace

@@ -20,23 +20,7 @@ TEST_F(SmsKeys, TextTypedAndSentByKeysAlone) {
   handset->RunFor(kSecond / 5);
   ExpectScreen("sms-keys-sent");
 
-  // The SUBMIT to 1002 with the text typed, through the card's centre.
-  const size_t rp_len = cp[2];
-  ASSERT_GE(cp.size(), 3 + rp_len);
-  const Bytes rp(cp.begin() + 3, cp.begin() + 3 + rp_len);
-  // RP-DATA: type, reference, no originator, the centre, the TPDU.
-  ASSERT_GE(rp.size(), 4u);
-  ASSERT_EQ(rp[2], 0);
-  const size_t sc = rp[3];
-  ASSERT_GE(rp.size(), 5 + sc);
-  EXPECT_EQ(Bytes(rp.begin() + 4, rp.begin() + 4 + sc), Bytes({0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50}));
-  const Bytes tpdu(rp.begin() + 5 + sc, rp.end());
-  ASSERT_EQ(tpdu.size(), rp[4 + sc]);
-  ASSERT_GE(tpdu.size(), 10u);
-  EXPECT_EQ(tpdu[0] & 0x03, 0x01) << "SUBMIT";
-  EXPECT_EQ(Bytes(tpdu.begin() + 2, tpdu.begin() + 6), Bytes({0x04, 0x81, 0x01, 0x20})) << "to 1002";
-  const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;  // the length after a relative validity period
-  EXPECT_EQ(Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]), "Hello world. This is");
+  EXPECT_EQ(SubmittedText(cp), "Hello world. This is");
 }
 
 // END on the sending screen: the idle screen stays; the send goes on, and

@@ -146,6 +146,24 @@ class SmsKeys : public handsetcell::OnCell {
     EXPECT_EQ(gs_Editor.v_Editor, ED_BNX) << "back in the messaging editor";
     handset->RunFor(kSecond / 2);
   }
+  // The SUBMIT to 1002 in the CP-DATA, through the card's centre: its text
+  // (empty when the bytes do not hold it).
+  static std::string SubmittedText(const Bytes& cp) {
+    if (cp.size() < 3 || cp.size() < 3u + cp[2]) return "";
+    const Bytes rp(cp.begin() + 3, cp.begin() + 3 + cp[2]);
+    // RP-DATA: type, reference, no originator, the centre, the TPDU.
+    if (rp.size() < 4 || rp[2] != 0 || rp.size() < 5u + rp[3]) return "";
+    const size_t sc = rp[3];
+    EXPECT_EQ(Bytes(rp.begin() + 4, rp.begin() + 4 + sc), Bytes({0x91, 0x44, 0x77, 0x58, 0x10, 0x06, 0x50}));
+    const Bytes tpdu(rp.begin() + 5 + sc, rp.end());
+    if (tpdu.size() != rp[4 + sc] || tpdu.size() < 10) return "";
+    EXPECT_EQ(tpdu[0] & 0x03, 0x01) << "SUBMIT";
+    EXPECT_EQ(Bytes(tpdu.begin() + 2, tpdu.begin() + 6), Bytes({0x04, 0x81, 0x01, 0x20})) << "to 1002";
+    const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;  // the length after a relative validity period
+    return Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]);
+  }
+  // False: the engine the handset started keeps the text (no test engine).
+  bool testEngine = true;
   // Power-on on the default card, then by keys: Messages, Create, the text
   // by multi-tap, send, 1002, select, the send soft key.
   void TypeAndSend(bool vp_Predictive = false) {
@@ -155,10 +173,12 @@ class SmsKeys : public handsetcell::OnCell {
                                   60 * kSecond));
     // The card's parameters as start-up read them: its service centre.
     EXPECT_STREQ(ga_ServiceCentreNumber, "+447785016005");
-    handset->Inject([] {
+    handset->Inject([this] {
       g_Text.clear();
-      gp_bnx_ClientProcessMessage = KeepText;
-      gp_sms_Engine = &k_Engine;
+      if (testEngine) {
+        gp_bnx_ClientProcessMessage = KeepText;
+        gp_sms_Engine = &k_Engine;
+      }
       const u8 multitap = 3;  // the input menu's English multi-tap
       set1_1write_eeprom(18, &multitap);
     });
@@ -174,7 +194,9 @@ class SmsKeys : public handsetcell::OnCell {
           "7", "7", "7", "-", "5", "5", "5", "-", "3", "-", "1", "#", "8", "-", "4", "4", "-", "4", "4", "4", "7", "7", "7", "7",
           "#", "4", "4", "4", "7", "7", "7", "7", "-"});
     EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S) << "every key stayed in the editor";
-    EXPECT_EQ(g_Text, "Hello world. This is") << "a capital after \". \", the letters closed by time-out or key";
+    if (testEngine) {
+      EXPECT_EQ(g_Text, "Hello world. This is") << "a capital after \". \", the letters closed by time-out or key";
+    }
     if (vp_Predictive) {
       Keys({"#"});  // the space still by multi-tap
       SwitchInput(3, "UP", "sms-keys-input-menu");  // English to Quick English
