@@ -45,6 +45,32 @@ TEST_F(SmsEngineKeys, TheRealEngineShowsATextOpenedByKeys) {
   ExpectScreen("sms-keys-inbox");
 }
 
+// A received EMS with a small picture and a predefined animation opened by
+// keys in the engine's viewer: the picture somewhere in the view, bit for
+// bit as its data, and the text.
+TEST_F(SmsEngineKeys, TheRealEngineShowsAnEmsPictureBitForBit) {
+  StartAs1002();
+  if (HasFatalFailure()) return;
+  const Bytes pic = SmallPicture();
+  Receive(EmsWithPicture(pic, "PIC"));
+  if (HasFatalFailure()) return;
+  Keys({"LSK", "5", "SEND", "DOWN", "SEND"});  // Messages, Short messages, Inbox
+  handset->RunFor(kSecond);
+  Press("SEND");  // open
+  handset->RunFor(kSecond);
+  EXPECT_TRUE(Brenix_Client_Active());
+  int best = 256, at_x = -1, at_y = -1;
+  for (int y = 39; y + 16 <= 111; ++y)
+    for (int x = 0; x + 16 <= 124; ++x)
+      if (const int w = PictureMismatch(pic, x, y); w < best) {
+        best = w;
+        at_x = x;
+        at_y = y;
+      }
+  EXPECT_EQ(best, 0) << "closest at (" << at_x << ", " << at_y << ")";
+  ExpectScreen("sms-engine-read-ems");
+}
+
 // A text typed by keys into the engine's editor and sent: the SUBMIT the
 // network takes carries the engine's built part.
 TEST_F(SmsEngineKeys, TheRealEngineSendsATextTypedByKeys) {

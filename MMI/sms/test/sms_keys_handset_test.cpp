@@ -98,26 +98,8 @@ TEST_F(SmsKeys, TheTextReceivedIsListedAndReadByKeys) {
 TEST_F(SmsKeys, AnEmsPictureIsShownBitForBit) {
   StartAs1002();
   if (HasFatalFailure()) return;
-  Bytes pic(32);
-  for (size_t i = 0; i < pic.size(); ++i) pic[i] = static_cast<u8>(0x81 ^ (i * 29));
-  // Header: small picture at 0, predefined animation 3 at 0; 40 octets,
-  // so the text starts at septet 46.
-  Bytes udh = {39, 0x11, 33, 0};
-  udh.insert(udh.end(), pic.begin(), pic.end());
-  udh.insert(udh.end(), {0x0D, 2, 0, 3});
-  const std::string text = "PIC";
-  Bytes ud = udh;
-  const size_t start = (udh.size() * 8 + 6) / 7;
-  ud.resize((start + text.size()) * 7 / 8 + 1, 0);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const size_t bit = (start + i) * 7;
-    const unsigned v = static_cast<unsigned>(text[i]) << (bit % 8);
-    ud[bit / 8] |= static_cast<u8>(v);
-    if (bit % 8 > 1) ud[bit / 8 + 1] |= static_cast<u8>(v >> 8);
-  }
-  Bytes tpdu = {0x44, 0x04, 0x81, 0x01, 0x10, 0x00, 0x00, 0x62, 0x21, 0x61, 0x90, 0x32, 0x00, 0x00,
-                static_cast<u8>(start + text.size())};
-  tpdu.insert(tpdu.end(), ud.begin(), ud.end());
+  const Bytes pic = SmallPicture();
+  const Bytes tpdu = EmsWithPicture(pic, "PIC");
   Receive(tpdu);
   if (HasFatalFailure()) return;
   handset->Inject([] { bnxview::Install(); });
@@ -130,16 +112,7 @@ TEST_F(SmsKeys, AnEmsPictureIsShownBitForBit) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "PIC");
   // The picture at client (2, 2): the screen's (2, 41).
-  const std::vector<u16> screen = handset->Screen();
-  ASSERT_EQ(screen.size(), 128u * 128u);
-  int wrong = 0;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const bool set = (pic[static_cast<size_t>(y * 2 + x / 8)] >> (7 - x % 8)) & 1;
-      const u16 px = screen[static_cast<size_t>((41 + y) * 128 + 2 + x)];
-      wrong += set == (px == 0xFFFF);
-    }
-  EXPECT_EQ(wrong, 0) << "pixels unlike the picture's bits";
+  EXPECT_EQ(PictureMismatch(pic, 2, 41), 0) << "pixels unlike the picture's bits";
   ExpectScreen("sms-keys-read-ems");
 }
 

@@ -162,6 +162,46 @@ class SmsKeys : public handsetcell::OnCell {
     const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;  // the length after a relative validity period
     return Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]);
   }
+  // A 16 x 16 one-bit picture of no regular pattern.
+  static Bytes SmallPicture() {
+    Bytes pic(32);
+    for (size_t i = 0; i < pic.size(); ++i) pic[i] = static_cast<u8>(0x81 ^ (i * 29));
+    return pic;
+  }
+  // A DELIVER from 1001 whose header holds the small picture at 0 and
+  // predefined animation 3 at 0 (40 octets: the text starts at septet 46).
+  static Bytes EmsWithPicture(const Bytes& pic, const std::string& text) {
+    Bytes udh = {39, 0x11, 33, 0};
+    udh.insert(udh.end(), pic.begin(), pic.end());
+    udh.insert(udh.end(), {0x0D, 2, 0, 3});
+    Bytes ud = udh;
+    const size_t start = (udh.size() * 8 + 6) / 7;
+    ud.resize((start + text.size()) * 7 / 8 + 1, 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const size_t bit = (start + i) * 7;
+      const unsigned v = static_cast<unsigned>(text[i]) << (bit % 8);
+      ud[bit / 8] |= static_cast<u8>(v);
+      if (bit % 8 > 1) ud[bit / 8 + 1] |= static_cast<u8>(v >> 8);
+    }
+    Bytes tpdu = {0x44, 0x04, 0x81, 0x01, 0x10, 0x00, 0x00, 0x62, 0x21, 0x61, 0x90, 0x32, 0x00, 0x00,
+                  static_cast<u8>(start + text.size())};
+    tpdu.insert(tpdu.end(), ud.begin(), ud.end());
+    return tpdu;
+  }
+  // Pixels of the screen at (x0, y0) unlike the 16 x 16 picture's bits (set
+  // bits dark over white).
+  int PictureMismatch(const Bytes& pic, int x0, int y0) const {
+    const std::vector<u16> screen = handset->Screen();
+    if (screen.size() != 128u * 128u || x0 < 0 || y0 < 0 || x0 + 16 > 128 || y0 + 16 > 128) return 256;
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool set = (pic[static_cast<size_t>(y * 2 + x / 8)] >> (7 - x % 8)) & 1;
+        const u16 px = screen[static_cast<size_t>((y0 + y) * 128 + x0 + x)];
+        wrong += set == (px == 0xFFFF);
+      }
+    return wrong;
+  }
   // False: the engine the handset started keeps the text (no test engine).
   bool testEngine = true;
   // Power-on on the default card, then by keys: Messages, Create, the text
