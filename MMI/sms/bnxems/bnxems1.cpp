@@ -170,6 +170,18 @@ s8 BnxEms_Client(u16 vp_Event, u32 vp_Param, void* pp_Data) {
       b->v_Total = static_cast<u8>(gs_Built.Total > 0xFF ? 0xFF : gs_Built.Total);
       return 0;
     }
+    case MU_GetParagraphCount:
+    case MU_GetContextStored: {
+      // The device layer reads a u32; the engine writes a u16 count or a flag.
+      if (pp_Data == nullptr) return -1;
+      u16 vl_Count = 0;
+      MBool vl_Stored = 0;
+      const MPARAM a = vp_Event == MU_GetParagraphCount ? reinterpret_cast<MPARAM>(&vl_Count)
+                                                         : reinterpret_cast<MPARAM>(&vl_Stored);
+      if (Call(vp_Event, 0, a) != ENoError) return -1;
+      *static_cast<u32*>(pp_Data) = vp_Event == MU_GetParagraphCount ? vl_Count : vl_Stored;
+      return 0;
+    }
     case MU_DestroyMessage:
       if (gs_Built.pTpdu == nullptr) return 0;
       return Call(MU_DestroyMessage, 0, reinterpret_cast<MPARAM>(&gs_Built)) == ENoError ? 0 : -1;
