@@ -9,6 +9,7 @@
 #include "mbox.h"
 #include "sms7scr.h"
 #include "smsint.h"
+#include "smssend.h"
 #include "trace.h"
 
 u8 gv_SmsListType = LT_SMS_ALL;
@@ -63,6 +64,7 @@ void sms0_0init() {
   sms_ModuleInitPending();
   mbox0_0init();
   sms7_LoadMyEmoticons();
+  if (gp_sms_EngineStart != nullptr && !gp_sms_EngineStart()) sms_Trace("messaging engine not started");
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 BUILDMSG gs_BnxBuildMsg;
 const t_sms_Engine* gp_sms_Engine;
+bool (*gp_sms_EngineStart)();
 u8 gv_SmsMsgIndexForSend, gv_SmsMsgIndexForSave;
 bool gv_RequestedBySgSMS, gv_isSendRetryMsg, gv_SmsMU_BuildMessageActive;
 u16 gv_SmsCaseinWrite;

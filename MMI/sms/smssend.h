@@ -56,6 +56,9 @@ typedef struct st_sms_Engine {
   void (*ExtractMedia)(t_sms_ExtractedMedia* pp_Media);  // event 34; may be null
 } t_sms_Engine;
 extern const t_sms_Engine* gp_sms_Engine;
+// The messaging engine's start, which the module's start calls: set by a
+// program that links the engine (it installs gp_sms_Engine); null without one.
+extern bool (*gp_sms_EngineStart)();
 
 enum : u8 { SMS_MAX_BUILD_PARTS = 12 };
 extern u8 gv_SmsMsgIndexForSend, gv_SmsMsgIndexForSave;

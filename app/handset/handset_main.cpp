@@ -33,10 +33,17 @@
 #include "devhooks.h"
 #include "irlink.h"
 #include "runopts.h"
+#include "bnxems.h"
 #include "spn.h"
 #include "ttykeys.h"
 
+// The SMS module starts the messaging engine (set before the power-on RAM
+// is taken, as data in flash).
+extern bool (*gp_sms_EngineStart)();
+
 namespace {
+
+[[maybe_unused]] const bool k_EngineSet = (gp_sms_EngineStart = Bnx_EngineStart, true);
 
 using runner::RunOptions;
 using runner::UartTarget;

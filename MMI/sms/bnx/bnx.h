@@ -38,6 +38,7 @@ enum : u16 {
   MU_Scrollbar = 16,
   MU_PlayMessage = 20,
   MU_ModifyMsg = 27,
+  MU_Create = 28,
   MU_DestroyAllObjects = 35,
   MU_BuildMessage = 38,
   MU_Redraw = 41,
@@ -113,6 +114,8 @@ void Brenix_DestroyMessage();
 // engine's answer).
 void sms_SetNbModifyTpdu(u8 vp_Count);
 s8 Brenix_ModifyMessage();
+// A new message in the engine's editor (edit mode 2); 0 done.
+s8 Brenix_CreateMessage();
 // The parts offered for modification: at most 12, 5 past 6 for 7-bit text
 // when the character-support setting is 1.
 u8 Bnx_ModifyLimit(u8 vp_Count, u8 vp_FirstDcs, u8 vp_Support);

@@ -266,6 +266,12 @@ void Brenix_DestroyMessage() {
 
 void sms_SetNbModifyTpdu(u8 vp_Count) { gv_NbModifyTpdu = vp_Count; }
 
+s8 Brenix_CreateMessage() {
+  if (gp_bnx_ClientProcessMessage == nullptr) return -1;
+  gv_SmsEditMode = 2;
+  return CLIENTPROCESSMESSAGE2(MU_Create, 0, nullptr);
+}
+
 s8 Brenix_ModifyMessage() {
   gv_SmsEditMode = 2;
   const u8* sca[SMS_MAX_PACKETS];

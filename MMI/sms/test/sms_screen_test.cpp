@@ -2976,6 +2976,8 @@ TEST_F(SmsScreens, MediaBoxOptionsFromTheBrowserOfferNoSend) {
     lk2_11init_menu_edit_fsm();
   }
   gv_BrowserActivated = 0;
+}
+
 // The list's options key (the left soft key): the options of the selected
 // message by list and kind, without opening it; back is the list again.
 TEST_F(SmsOptions, TheListsOptionsFollowTheListAndTheMessagesKind) {

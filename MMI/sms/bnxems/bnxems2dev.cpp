@@ -1,0 +1,74 @@
+// The device layer's side of the engine's join: its entry and table
+// installed, and the engine's display hooks handed to the layer's own.
+#include "bnxdev.h"
+#include "bnxedit.h"
+#include "bnxems.h"
+#include "lk4date.h"
+
+// The SMS module's engine table (smssend.h, which names the module's
+// packet as the engine's header does).
+extern const st_sms_Engine* gp_sms_Engine;
+
+namespace {
+s8 Client(u16 vp_Event, u32 vp_Param, void* pp_Data) { return BnxEms_Client(vp_Event, vp_Param, pp_Data); }
+}  // namespace
+
+void BnxEms_Install(bool p_On) {
+  gp_bnx_ClientProcessMessage = p_On ? Client : nullptr;
+  gp_sms_Engine = p_On ? &g_bnx_SmsEngine : nullptr;
+}
+
+u8 BnxEms_EditMode() { return gv_SmsEditMode; }
+
+void BnxEms_ClientRect(s16* pp_Ltrb) {
+  MRECT r{};
+  DeviceGetClientRect(&r);
+  pp_Ltrb[0] = r.left;
+  pp_Ltrb[1] = r.top;
+  pp_Ltrb[2] = r.right;
+  pp_Ltrb[3] = r.bottom;
+}
+
+void BnxEms_Clear(s16 l, s16 t, s16 r, s16 b, u8 vp_Style) {
+  const MRECT m{l, t, r, b};
+  DeviceClearRegion(&m, vp_Style);
+}
+
+void BnxEms_Invert(s16 l, s16 t, s16 r, s16 b) {
+  const MRECT m{l, t, r, b};
+  DeviceInvertRegion(&m);
+}
+
+void BnxEms_Measure(const u16* pp_Text, u16 vp_N, u16 vp_Font, u16* pp_W, u16* pp_H) {
+  DeviceTextMeasure(pp_Text, vp_N, vp_Font, pp_W, pp_H);
+}
+
+void BnxEms_Text(s16 x, s16 y, const u16* pp_Text, u16 vp_N, u16 vp_Font) {
+  DeviceDrawText(MPOINT{x, y}, pp_Text, vp_N, vp_Font);
+}
+
+void BnxEms_Line(s16 x0, s16 y0, s16 x1, s16 y1) { DeviceDrawLine(MPOINT{x0, y0}, MPOINT{x1, y1}); }
+
+void BnxEms_Focus(s16 x0, s16 y0, s16 x1, s16 y1) { DeviceDrawFocusLine(MPOINT{x0, y0}, MPOINT{x1, y1}); }
+
+void BnxEms_Bits(s16 x, s16 y, u8 vp_Bpp, u16 vp_W, u16 vp_H, const u8* pp_Data, u32 vp_Len) {
+  const BNX_RAWBITS b{vp_Bpp, vp_W, vp_H, pp_Data, vp_Len};
+  DeviceDrawRawBits(MPOINT{x, y}, &b);
+}
+
+void BnxEms_ToGsm7(u16* pp_Text, u16 vp_N) { DeviceConvertToGSM7(pp_Text, vp_N); }
+
+u32 BnxEms_Seconds() {
+  Date_t d{};
+  Time_t t{};
+  RtcGetDate(&d);
+  RtcGetTime(&t);
+  // Days from 1970-01-01 of the civil date (March-based years).
+  const int y = d.year - (d.month <= 2 ? 1 : 0);
+  const int era = y / 400, yoe = y - era * 400;
+  const int mp = (d.month + 9) % 12, doy = (153 * mp + 2) / 5 + d.day - 1;
+  const int days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+  int h = t.hrs;
+  if (t.hrs_12_24 == 1) h = t.hrs % 12 + (t.hrs_AM_PM == 1 ? 12 : 0);
+  return static_cast<u32>(days) * 86400u + static_cast<u32>(h * 3600 + t.mins * 60 + t.seconds);
+}
