@@ -25,11 +25,7 @@ struct EV_S_SLIDE_INFO;
 extern EV_S_NEWSLIDE_INFO gs_MmsNewSlideObject;
 extern EV_S_SLIDE_INFO gs_MmsCurrentSlideInfo;
 extern u32 gv_MmsObjectStatus;
-struct t_mmsctr_SlideInfoReq {
-  t_MsgHeader s_MsgHeader;
-  EV_S_SLIDE_INFO* p_SlideInfo;
-  u32* p_ObjectStatus;
-};
+// The slide-information request is the controller's (mmsctr.h).
 
 // The synthesised send and retrieval results.
 struct t_mms_edit_send_cnf {  // also the get-message confirmation and the errors
