@@ -547,7 +547,11 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_BNX_POST_EVT:
       if (v == SMS_EVT_LEAVE && gp_sms_Engine != nullptr) gp_sms_Engine->ClientAbort();
       if (v == SMS_EVT_LEAVE) Brenix_Client_Abort();  // the viewer's client
-      if (v == SMS_EVT_CREATE) gs_BnxBuildMsg = {};
+      if (v == SMS_EVT_CREATE) {
+        gs_BnxBuildMsg = {};
+        // The media box's item sent: into the new message.
+        if (!sms7_InsertPendingObject()) sms_Trace("box object refused");
+      }
       // The viewer's lines and pages move in the engine.
       if ((v == SMS_EVT_SCROLL_UP || v == SMS_EVT_SCROLL_DOWN || v == SMS_EVT_PAGE_UP || v == SMS_EVT_PAGE_DOWN) &&
           Brenix_Client_Active())
