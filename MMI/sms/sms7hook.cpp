@@ -580,6 +580,8 @@ void sms0_5task(const t_mcc* pp_Mcc) {
       if (v == SMS_EVT_CREATE) {
         gs_BnxBuildMsg = {};
         Brenix_CreateMessage();  // the engine's editor for a new message
+        // The media box's item sent: into the new message.
+        if (!sms7_InsertPendingObject()) sms_Trace("box object refused");
       }
       // The viewer's lines and pages move in the engine.
       if ((v == SMS_EVT_SCROLL_UP || v == SMS_EVT_SCROLL_DOWN || v == SMS_EVT_PAGE_UP || v == SMS_EVT_PAGE_DOWN) &&

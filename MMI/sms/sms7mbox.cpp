@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bnx.h"
 #include "hfda.h"
 #include "lk5popup.h"
 #include "lk7anim.h"  // gv_wallpaper
@@ -273,8 +274,8 @@ void LocationScreen() {
              LocationCount(), l);
   ga_MboxDynSelectedIndex = static_cast<u8>(l);
 }
-// The extracted melody (it plays meanwhile): its position among the
-// extractable objects, "Save" and "Back".
+// The extracted melody (it plays meanwhile): the device layer's melody
+// icon under "Select content" with its position; the text kept records it.
 void ExtractedMelodyScreen() {
   u16 n = 0, k = 0;
   for (u8 i = 0; i < gv_ExtractAllMedia.v_Count && i < SMS_MEDIA_MAX; ++i) {
@@ -286,7 +287,8 @@ void ExtractedMelodyScreen() {
   }
   std::snprintf(gv_MboxScreenText, sizeof gv_MboxScreenText, "%s\n%u/%u", lk_get_text(TX_SMS_MELODY_OBJECT),
                 static_cast<unsigned>(k + 1), static_cast<unsigned>(n));
-  DrawFrame(lk_get_text(TX_MBOX_SELECT_CONTENT), SK_SMS_SAVE, SK_SMS_BACK);
+  lk_DestroyConfirmText();
+  Bnx_DisplayMelodyIcon();
 }
 u16 s_PresetLine;
 char s_PresetName[24];
@@ -402,6 +404,17 @@ void sms7_ViewBars(u16 vp_Left) {
   DrawTitle(gs_MboxView.a_Title, TITLE_FILLBOX_ARROW, 0);
   Reg_Draw_Softkey(lk_get_sofk(vp_Left), 0, lk_get_sofk(SK_SMS_BACK), 0, gs_MboxView.a_Counter, 0, 0);
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
+}
+
+void sms7_ShowPresetObject() {
+  lk_DestroyConfirmText();
+  lk4_20DrawFillBox({0, 0, 128, 20}, WHITE, 0, 0);
+  DrawTitleBG();
+  TitleArrow(SmsInboxLeftArrowIcon);
+  TitleArrow(SmsInboxRightArrowIcon);
+  DrawTitle(lk_get_text(gv_SmsObjectType == SMS_OBJ_ANIMATION ? TX_SMS_PRESET_ANIMATION : TX_SMS_PRESET_PICTURE),
+            TITLE_FILLBOX_ARROW, 0);
+  Bnx_DisplayPresetObject(gv_SmsPresetObjectIndex, 0);
 }
 
 bool sms7_MboxIf(u16 vp_Code, u16 v, bool* pp_Answer) {

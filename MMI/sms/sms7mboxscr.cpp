@@ -5,7 +5,9 @@
 
 using namespace smsscr;
 
-extern const t_mcc mcc_sms_menu_send[];
+extern const t_mcc mcc_sms_menu_send[], mcc_sms_not_init_error[];
+// Helpers of the send road.
+extern const t_mcc mcc_mbox_send_object[], mcc_mbox_send_failed[];
 
 extern const t_mcc mcc_mbox_menu[], mcc_mbox_image[], mcc_mbox_downloaded_image[], mcc_mbox_melody[],
     mcc_mbox_report_empty[], mcc_mbox_report_error[], mcc_mbox_exit[], mcc_mbox_retmenu[], mcc_mbox_image_list[],
@@ -151,13 +153,22 @@ SMS_SCRIPT(mcc_mbox_image_send) = {
 SMS_SCRIPT(mcc_mbox_image_send_picture) = {
     Task(TASK_ANI_GIF_CODEC_DEALLOC),
     Task(TASK_SMS_SET_FLAG, SMS_FLAG_OBJECT_TYPE, OBJECT_PICTURE),
-    Transf(mcc_sms_menu_send),
+    Transf(mcc_mbox_send_object),
 };
 SMS_SCRIPT(mcc_mbox_image_send_animation) = {
     Task(TASK_ANI_GIF_CODEC_DEALLOC),
     Task(TASK_SMS_SET_FLAG, SMS_FLAG_OBJECT_TYPE, OBJECT_ANIMATION),
+    Transf(mcc_mbox_send_object),
+};
+// The item built for the new message, which the editor's start takes in;
+// one that cannot be built is reported and the options come back.
+SMS_SCRIPT(mcc_mbox_send_object) = {
+    If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_not_init_error),
+    Task(TASK_SMS_INSERT_OBJECT, SMS_INSERT_BOX_OBJECT),
+    If(IF_SMS_INSERT_FAILED, 0, mcc_mbox_send_failed),
     Transf(mcc_sms_menu_send),
 };
+SMS_SCRIPT(mcc_mbox_send_failed) = {Report(TX_SMS_CANT_INSERT, REPORT_WARNING), RetMenu(0)};
 
 // Set as wallpaper: the question, the format, "Please Wait", the save.
 SMS_SCRIPT(mcc_mbox_image_set_wallpaper) = {
@@ -354,7 +365,7 @@ SMS_SCRIPT(mcc_mbox_melody_send) = {
 };
 SMS_SCRIPT(mcc_mbox_melody_send_ems) = {
     Task(TASK_SMS_SET_FLAG, SMS_FLAG_OBJECT_TYPE, OBJECT_MELODY),
-    Transf(mcc_sms_menu_send),
+    Transf(mcc_mbox_send_object),
 };
 
 // Set as ring tone: a folder sound must be one that can ring.

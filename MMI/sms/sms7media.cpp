@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bnx.h"
 #include "hfda.h"
 #include "lk5popup.h"
 #include "melody.h"
@@ -141,16 +142,26 @@ void PlayExtracted() {
   if (ObjectType == SMS_MEDIA_MELODY) Mbox_PlayExtractMelody(true);
 }
 
-// An object into the message being written: a predefined sound, or the
-// user's EMS melody at the EMS position (sms7insert.cpp). The device layer
-// builds no picture or animation objects here: those insertions fail.
+// An object into the message being written (sms7insert.cpp): the preset
+// picture or animation shown, the user's EMS one at the EMS position, a
+// predefined sound, the user's EMS melody; or the media box's chosen item
+// built for the message its "Send" opens.
 void InsertObject(u16 vp_Source) {
   bool ok = false;
-  if (vp_Source == SMS_INSERT_PRESET_MELODY)
+  if (vp_Source == SMS_INSERT_PRESET_OBJECT)
+    ok = sms7_InsertImage(gv_SmsObjectType, SMS_SOURCE_PRESET);
+  else if (vp_Source == SMS_INSERT_MY_OBJECT)
+    ok = sms7_InsertImage(gv_SmsObjectType, SMS_SOURCE_EMS);
+  else if (vp_Source == SMS_INSERT_PRESET_MELODY)
     ok = gv_SmsPresetMelodyIndex < SMS_PRESET_MELODIES && sms7_InsertMelody(true, gv_SmsPresetMelodyIndex);
   else if (vp_Source == SMS_INSERT_MY_MELODY)
     ok = gv_MboxEmsIndex < NbEmsMelody && gv_MboxEmsIndex < MBOX_MELODY_SLOTS &&
          sms7_InsertMelody(false, static_cast<u8>(EmsMelodyList[gv_MboxEmsIndex]));
+  else if (vp_Source == SMS_INSERT_BOX_OBJECT && gv_SmsObjectType == SMS_MEDIA_MELODY)
+    ok = gv_MboxMelIndex < gv_NbMelody && gv_MboxMelIndex < MBOX_MELODY_SLOTS &&
+         sms7_PrepareBoxObject(SMS_MEDIA_MELODY, static_cast<u8>(gv_DspMelodyList[gv_MboxMelIndex]));
+  else if (vp_Source == SMS_INSERT_BOX_OBJECT)
+    ok = sms7_PrepareBoxObject(gv_SmsObjectType, 0);
   gv_SmsInsertFailed = ok ? 0 : 1;
 }
 
@@ -258,7 +269,10 @@ bool sms7_MediaTask(u16 vp_Code, u16 v, u16 v2) {
       if (gv_ExtractedMelodyLevel != vl_Was) PlayExtracted();
       break;
     }
-    case TASK_SMS_EXTRACT_PLAY_MELODY: PlayExtracted(); break;
+    case TASK_SMS_EXTRACT_PLAY_MELODY:
+      PlayExtracted();
+      if (ObjectType == SMS_MEDIA_MELODY) Bnx_DisplayMelodyIcon();
+      break;
     case TASK_MBOX_PLAY_MELODY: Mbox_PlayExtractMelody(false); break;
     case TASK_MBOX_DISP_IMAGE: ShowExtracted(); break;
     case TASK_SMS_MEDIA_SAVED_MODE: SaveMedia(false); break;

@@ -67,11 +67,23 @@ enum : u16 { MBOX_MOVE_IMAGE_UP = 0, MBOX_MOVE_IMAGE_DOWN = 1, MBOX_MOVE_SOUND_U
 enum : u16 { IF_SMS_QUIET_MODE = 260, IF_SMS_INSERT_FAILED = 261 };
 enum : u16 { TASK_SMS_INSERT_OBJECT = 260, TASK_SMS_MEDIA_SOUND = 261 };
 enum : u16 { SMS_INSERT_PRESET_OBJECT = 0, SMS_INSERT_MY_OBJECT = 1, SMS_INSERT_PRESET_MELODY = 2,
-             SMS_INSERT_MY_MELODY = 3 };
+             SMS_INSERT_MY_MELODY = 3, SMS_INSERT_BOX_OBJECT = 4 };
 enum : u16 { SMS_SOUND_STOP = 0, SMS_SOUND_QUIET_OFF = 1 };
 // A predefined sound (or the box's melody in that slot) into the message
 // being written; false when it was not built or the engine refused it.
 bool sms7_InsertMelody(bool vp_Predefined, u8 vp_Index);
+// A picture (kind 2) or animation (3) into the message being written, from
+// its source: 0 the preset object shown (gv_SmsPresetObjectIndex; an
+// animation 0-14 the standard one, 15-24 a small one), 1 the user's EMS
+// object at gv_MboxEmsIndex, 2 the box's image list entry; false when it was
+// not built or the engine refused it.
+enum : u8 { SMS_SOURCE_PRESET = 0, SMS_SOURCE_EMS = 1, SMS_SOURCE_LIST = 2 };
+bool sms7_InsertImage(u8 vp_Kind, u8 vp_Source);
+// The media box's "Send": its picture or animation at the image list's
+// entry, or its melody in that slot, built for the new message (false: it
+// cannot be); the create event hands it to the engine (false: refused).
+bool sms7_PrepareBoxObject(u8 vp_Kind, u8 vp_MelodySlot);
+bool sms7_InsertPendingObject();
 // The predefined sounds offered, the one chosen; the last insertion failed.
 enum : u8 { SMS_PRESET_MELODIES = 10 };
 extern u8 gv_SmsPresetMelodyIndex, gv_SmsInsertFailed;

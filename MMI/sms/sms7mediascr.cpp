@@ -50,11 +50,13 @@ constexpr t_mcc Question(u16 text) { return Task(TASK_MBOX_SCREEN, MBOX_SCR_QUES
 SMS_SCRIPT(mcc_sms_media_retmenu1) = {
     Task(TASK_SMS_MEDIA_SOUND, SMS_SOUND_STOP),
     Task(TASK_MBOX_STOP_TIMER),
+    Task(TASK_SMS_STOP_TIMER),
     RetMenu(0),
 };
 SMS_SCRIPT(mcc_sms_media_exit) = {
     Task(TASK_SMS_MEDIA_SOUND, SMS_SOUND_STOP),
     Task(TASK_MBOX_STOP_TIMER),
+    Task(TASK_SMS_STOP_TIMER),
     Transf(mcc_sms_exit),
 };
 SMS_SCRIPT(mcc_sms_no_picture) = {Report(TX_SMS_EMPTY), RetMenu(0)};
@@ -95,7 +97,8 @@ SMS_SCRIPT(mcc_sms_menu_add_melody) = {
     RetMenu(1),
 };
 
-// Preset pictures and animations: left and right step, wrapping.
+// Preset pictures and animations: left and right step, wrapping (an
+// animation's frames on the device layer's timer, stopped on leaving).
 SMS_SCRIPT(mcc_sms_preset_object) = {Task(TASK_SMS_DISP_OBJ_LIST, 0), Transf(mcc_sms_navig_preset_obj)};
 SMS_SCRIPT(mcc_sms_navig_preset_obj) = {
     WaitStart(),
@@ -113,7 +116,7 @@ SMS_SCRIPT(mcc_sms_navig_preset_obj) = {
 SMS_SCRIPT(mcc_sms_select_previous_obj) = {Task(TASK_SMS_DISP_OBJ_LIST, 2), Transf(mcc_sms_navig_preset_obj)};
 SMS_SCRIPT(mcc_sms_select_next_obj) = {Task(TASK_SMS_DISP_OBJ_LIST, 1), Transf(mcc_sms_navig_preset_obj)};
 SMS_SCRIPT(mcc_sms_insert_preset_obj) = {
-    Task(TASK_MBOX_STOP_TIMER),
+    Task(TASK_SMS_STOP_TIMER),
     Task(TASK_SMS_INSERT_OBJECT, SMS_INSERT_PRESET_OBJECT),
     If(IF_SMS_INSERT_FAILED, 0, mcc_sms_display_report_cannot_insert_object),
     Transf(mcc_sms_text_editor),

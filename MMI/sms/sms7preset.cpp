@@ -128,4 +128,5 @@ void sms7_PresetObjectStep(u16 vp_Step) {
   if (vp_Step == 0) gv_SmsPresetObjectIndex = 0;
   else if (vp_Step == 1) gv_SmsPresetObjectIndex = static_cast<u8>((i + 1) % n);
   else if (vp_Step == 2) gv_SmsPresetObjectIndex = static_cast<u8>((i + n - 1) % n);
+  sms7_ShowPresetObject();
 }

@@ -244,6 +244,8 @@ extern u8 gv_SmsPresetObjectIndex;
 // Saving a URL as a bookmark over an existing one.
 extern u8 gv_FlagOverwrite, gv_FlagOverwrite_Return, gv_OverWriteBookmark;
 void sms7_PresetObjectStep(u16 vp_Step);
+// The shown preset object: the title with arrows, the device layer's view.
+void sms7_ShowPresetObject();
 
 // Emoticon templates: the groups (gv_Emoticon_select_flag) and the user's
 // own in blocks SMS_BLOCK_MY_EMOTICON + index.

@@ -13,7 +13,10 @@
 #include "bnxedit.h"
 #include "din5reg.h"
 #include "hfda.h"
+#include "dscr.h"
 #include "hostbus.h"
+#include "hostlcd.h"
+#include "rtktimer.h"
 #include "lk8nav.h"
 #include "lk8report.h"
 #include "lk8screen.h"
@@ -30,6 +33,7 @@
 #include "lk4ind.h"
 #include "rtkpool.h"
 #include "mboxextract.h"
+#include "mboxint.h"
 #include "tfsapp.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
@@ -50,7 +54,7 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
 extern const t_mcc mcc_sms_disp_image[], mcc_sms_enter_new_name[], mcc_sms_extracted_melody_keys[],
     mcc_sms_extract_media[], mcc_sms_menu_add_media[], mcc_sms_menu_add_picture[], mcc_sms_menu_add_animation[],
     mcc_sms_menu_add_melody[], mcc_mbox_image_options[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options[],
-    mcc_mbox_melody_options_no_send[];
+    mcc_mbox_melody_options_no_send[], mcc_mbox_image_send[], mcc_mbox_melody_send[];
 extern const t_mcc mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list_cnf[],
     mcc_sms_emoticon_keys_send[], mcc_sms_access_text_editor_for_emoticon[],
     mcc_sms_multi_recipient_list_stored_edit[], mcc_sms_phone_number_editor_after_set[];
@@ -1202,7 +1206,8 @@ TEST_F(SmsScreens, PresetObjectsWrapBothWays) {
     ASSERT_NE(RtkTimerExtractValue(timer), 0u);
     Task(TASK_SMS_DISP_OBJ_LIST, s.step);
     EXPECT_EQ(gv_SmsPresetObjectIndex, s.to) << int{s.kind} << " " << int{s.from} << " " << s.step;
-    EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+    // The old frames stopped; the animation shown starts its own (55 ticks).
+    EXPECT_EQ(RtkTimerExtractValue(timer), s.kind == SMS_OBJ_ANIMATION ? 56u : 0u);
   }
   gv_SmsObjectType = 0;
 }
@@ -2797,8 +2802,8 @@ TEST_F(SmsScreens, AddMediaRoadsByKeys) {
   const Row k_Rows[] = {
       {"preset melody, the second", {D3, D3, D1, DOWN, OK}, 0, "", "", 1, mcc_sms_text_editor, 255, 0},
       {"preset melody list", {D3, D3, D1, DOWN}, 0, "", ">Sound 2\n", 0, nullptr, 255, 0},
-      {"preset picture: none to insert", {D3, D1, D1, RIGHT, RIGHT, LEFT, OK}, 0, "Can't insert object", "", 0,
-       mcc_sms_text_editor, 1, 0},
+      {"preset picture inserted", {D3, D1, D1, RIGHT, RIGHT, LEFT, OK}, 0, "", "", 1, mcc_sms_text_editor, 1, 0},
+      {"preset animation inserted", {D3, D2, D1, LEFT, OK}, 0, "", "", 1, mcc_sms_text_editor, 24, 0},
       {"preset animation back to its menu", {D3, D2, D1, LEFT, BACK}, 0, "", "", 0, nullptr, 24, 0},
       {"my pictures: none", {D3, D1, D2}, 0, "Empty", "", 0, nullptr, 255, 0},
       {"my animations: none", {D3, D2, D2}, 0, "Empty", "", 0, nullptr, 255, 0},
@@ -2848,6 +2853,86 @@ TEST_F(SmsScreens, AddMediaRoadsByKeys) {
   EXPECT_EQ(std::string(MenuString[1]), "My animation");
   lk2_11init_menu_edit_fsm();
   mmi_quiet_mode_onoff = 0;
+  gp_bnx_ClientProcessMessage = was;
+}
+
+namespace {
+
+u16 Px(int x, int y) { return vScreenMem[y * 128 + x]; }
+// The screen at (x, y) shows the table picture (a one-bit one black on
+// white; a colour one's magenta key passed over).
+::testing::AssertionResult Shows(const IconTable_t& p, int x, int y) {
+  for (int r = 0; r < p.height; ++r)
+    for (int c = 0; c < p.width; ++c) {
+      u16 want;
+      if (p.version == 1) {
+        want = (p.bitmap[(r / 8) * p.width + c] >> (r % 8) & 1) ? 0x0000 : 0xFFFF;
+      } else {
+        const u8* q = p.bitmap + 2 * (r * p.width + c);
+        want = static_cast<u16>(q[0] | q[1] << 8);
+        if (want == 0xF81F) continue;
+      }
+      if (Px(x + c, y + r) != want)
+        return ::testing::AssertionFailure() << "pixel " << c << "," << r << " is " << Px(x + c, y + r);
+    }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// The preset viewers on the LCD by keys: the picture or the animation's
+// frames the device layer draws under the viewer's title, stepped by
+// left and right; back stops the frames; the extracted melody's view the
+// melody icon.
+TEST_F(SmsScreens, PresetObjectsAreDrawnInTheirViewersAndTheMelodyIcon) {
+  hostlcd_Reset();
+  ASSERT_TRUE(hostlcd_AttachBus());
+  lcd_SetWorkingScreen(0);
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordEvent;
+  const u32 timer = lk_TimerId(TIMER_BRENIX_ANIM);
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x1234);
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 3);
+  Press(LK_K_DIGIT, 1);
+  Press(LK_K_DIGIT, 1);  // preset pictures
+  EXPECT_TRUE(Shows(EmsPictureTable[0], 56, 50));
+  EXPECT_NE(Px(30, 5), 0x1234) << "the viewer's title";
+  Press(LK_K_LEFT);
+  EXPECT_TRUE(Shows(EmsPictureTable[31], 56, 50)) << "wrapped to the last";
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u);
+  Press(LK_K_RSOFT);
+  lk2_11init_menu_edit_fsm();
+
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 3);
+  Press(LK_K_DIGIT, 2);
+  Press(LK_K_DIGIT, 1);  // preset animations
+  const IconTable_t& f0 = EmsAnimationTable[0];
+  EXPECT_TRUE(Shows(f0, f0.x, f0.y));
+  EXPECT_NE(RtkTimerExtractValue(timer), 0u) << "its frames run";
+  Press(LK_K_RIGHT);
+  const IconTable_t& g0 = EmsAnimationTable[4];
+  EXPECT_TRUE(Shows(g0, g0.x, g0.y)) << "animation 2, its first frame";
+  Press(LK_K_RSOFT);
+  EXPECT_EQ(RtkTimerExtractValue(timer), 0u) << "back stops the frames";
+  lk2_11init_menu_edit_fsm();
+
+  // An extracted melody: the icon centred in the 90 rows below the title.
+  static const u8 k_Kind[] = {SMS_MEDIA_MELODY};
+  engine.media.v_Count = 1;
+  engine.media.a_Object[0] = {k_Kind, 1};
+  static const u8 k_Tune[] = "BEGIN:IMELODY\r\nMELODY:c2\r\nEND:IMELODY\r\n";
+  ASSERT_TRUE(TestExtractMelody(2, k_Tune, sizeof k_Tune - 1));
+  std::fill(vScreenMem, vScreenMem + 128 * 128, 0x1234);
+  Start(mcc_sms_extract_media);
+  ASSERT_TRUE(WaitsIn(mcc_sms_extracted_melody_keys));
+  const IconTable_t& m = SmsIconTable[ICON_SMS_MELODY];
+  EXPECT_TRUE(Shows(m, (128 - m.width) / 2, 20 + (90 - m.height) / 2));
+  Press(LK_K_UP);  // the level: the view stays
+  EXPECT_TRUE(Shows(m, (128 - m.width) / 2, 20 + (90 - m.height) / 2));
+  lk2_11init_menu_edit_fsm();
+  engine.media.v_Count = 0;
   gp_bnx_ClientProcessMessage = was;
 }
 
@@ -2952,6 +3037,45 @@ TEST_F(SmsStoreOptions, SaveMediaByKeysThenTheSavedMelodyIsInserted) {
   engine.media.v_Count = 0;
   Start(mcc_sms_extract_media);
   EXPECT_EQ(Shown(), "No media");
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// "Send" of the box's picture and melody by the media box's scripts: the
+// item built, the new message opened and the item handed to the engine
+// at its start; an item whose slot file is gone is reported.
+TEST_F(SmsStoreOptions, TheBoxsPictureAndMelodySentGoIntoTheNewMessage) {
+  TFFS_101TFFSMakeBaseTFFSDir();
+  mbox0_0init();
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = RecordEvent;
+  static u8 pic[32] = {0x81, 0x42};
+  ASSERT_TRUE(TestExtractPicture(16, 16, pic, sizeof pic));
+  u8 slot = MBOX_SLOT_EMPTY;
+  ASSERT_TRUE(Mbox_SaveImage("sun", &slot));
+  static const u8 k_Tune[] = "BEGIN:IMELODY\r\nMELODY:g2\r\nEND:IMELODY\r\n";
+  ASSERT_TRUE(TestExtractMelody(2, k_Tune, sizeof k_Tune - 1));
+  u8 mslot = MBOX_SLOT_EMPTY;
+  ASSERT_TRUE(Mbox_SaveMelody("tune", true, &mslot));
+  struct Case {
+    const char* what;
+    const t_mcc* send;
+  };
+  for (const Case& c : {Case{"picture", mcc_mbox_image_send}, Case{"melody", mcc_mbox_melody_send}}) {
+    SCOPED_TRACE(c.what);
+    g_EngineEvents.clear();
+    gv_ImageListIndex = 0, gv_MboxMelIndex = 0;
+    Start(c.send);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(std::count(g_EngineEvents.begin(), g_EngineEvents.end(), EVT_INSERT_OBJECT), 1);
+    EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+    lk2_11init_menu_edit_fsm();
+  }
+  // The picture's slot file gone: nothing inserted, the report.
+  ASSERT_EQ(gfl05_04Remove(mbox_ImageSlotFile(slot)), 0);
+  g_EngineEvents.clear();
+  Start(mcc_mbox_image_send);
+  EXPECT_EQ(Shown(), "Can't insert object");
+  EXPECT_TRUE(g_EngineEvents.empty());
   gp_bnx_ClientProcessMessage = was;
 }
 

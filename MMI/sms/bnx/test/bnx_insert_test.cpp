@@ -182,3 +182,94 @@ TEST(BnxInsert, SlotFilesThatDoNotHoldTheirRecordAreRefused) {
 }
 
 }  // namespace
+
+// The SMS module's insertions (its own header names the SMS packet).
+bool sms7_InsertImage(u8 vp_Kind, u8 vp_Source);
+bool sms7_PrepareBoxObject(u8 vp_Kind, u8 vp_MelodySlot);
+bool sms7_InsertPendingObject();
+extern u8 gv_SmsPresetObjectIndex;
+extern u16 gv_MboxEmsIndex;
+
+namespace {
+
+std::vector<MEDIAOBJECT> g_Taken;
+s8 Take(u16 vp_Event, u32, void* pp_Data) {
+  if (vp_Event == 29) g_Taken.push_back(*static_cast<const MEDIAOBJECT*>(pp_Data));
+  return 0;
+}
+s8 Refuse(u16, u32, void*) { return -1; }
+
+// What the module hands the editor for each source: the preset picture
+// shown, a standard animation (0-14) by its number, a small one (15-24)
+// converted, the user's EMS objects at the EMS position, the box's image
+// list entry and melody slot for "Send" (held until the message's start).
+TEST(BnxInsert, TheModulesInsertionsHandTheEngineTheChosenObject) {
+  gp_bnx_ClientProcessMessage = Take;
+  g_Taken.clear();
+  gv_BnxImgIndex = 9;  // the preset picture last shown
+  ASSERT_TRUE(sms7_InsertImage(2, 0));
+  ASSERT_EQ(g_Taken.size(), 1u);
+  EXPECT_EQ(g_Taken[0].type, MO_PICTURE);
+  EXPECT_EQ(Display(g_Taken[0].u.picture.PictureData, 16, 16), Table(EmsPictureTable[9]));
+
+  gv_SmsPresetObjectIndex = 1;
+  ASSERT_TRUE(sms7_InsertImage(3, 0));
+  EXPECT_EQ(g_Taken.back().type, 2) << "a standard animation";
+  EXPECT_EQ(g_Taken.back().index, 1);
+  EXPECT_EQ(g_Taken.back().u.anim.frames, 4);
+  EXPECT_EQ(g_Taken.back().u.anim.HSizePixels, 48);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_Taken.back().u.anim.AnimData), 3), "PRE");
+  gv_SmsPresetObjectIndex = 17;
+  ASSERT_TRUE(sms7_InsertImage(3, 0));
+  EXPECT_EQ(g_Taken.back().type, MO_ANIMATION);
+  EXPECT_EQ(g_Taken.back().u.anim.AnimData, Bnx_AnimBuffer[2]) << "small animation 2";
+  gv_SmsPresetObjectIndex = 25;
+  EXPECT_FALSE(sms7_InsertImage(3, 0));
+
+  // The user's: the second EMS picture, the first animation.
+  std::vector<u8> pic(16, 0x0F), other(16, 0xF0);
+  bnxinsert::PutImage(1, 0, false, 16, 8, 16, 1, 0xFFFF, 1, other);
+  bnxinsert::PutImage(3, 1, false, 16, 8, 16, 1, 0xFFFF, 1, pic);
+  gv_MboxEmsIndex = 1;
+  ASSERT_TRUE(sms7_InsertImage(2, 1));
+  EXPECT_EQ(Display(g_Taken.back().u.picture.PictureData, 16, 8), pic);
+  std::vector<u8> anim(64, 0x3C);
+  bnxinsert::PutImage(5, 0, true, 16, 8, 64, 4, 400, 1, anim);
+  gv_MboxEmsIndex = 0;
+  ASSERT_TRUE(sms7_InsertImage(3, 1));
+  EXPECT_EQ(g_Taken.back().type, MO_ANIMATION);
+  EXPECT_EQ(g_Taken.back().u.anim.Duration, 400);
+  gv_MboxEmsIndex = 1;
+  EXPECT_FALSE(sms7_InsertImage(3, 1)) << "past the animations";
+
+  // The box's "Send": built now, handed at the new message's start, once.
+  const size_t n = g_Taken.size();
+  gv_ImageListIndex = 0;
+  ASSERT_TRUE(sms7_PrepareBoxObject(3, 0));
+  EXPECT_EQ(g_Taken.size(), n) << "nothing before the message starts";
+  EXPECT_TRUE(sms7_InsertPendingObject());
+  ASSERT_EQ(g_Taken.size(), n + 1);
+  EXPECT_EQ(g_Taken.back().u.anim.Duration, 400);
+  EXPECT_TRUE(sms7_InsertPendingObject());
+  EXPECT_EQ(g_Taken.size(), n + 1) << "taken once";
+  const std::string imy = "BEGIN:IMELODY\r\nMELODY:e2\r\nEND:IMELODY\r\n";
+  bnxinsert::PutSlot(7, 2, static_cast<u32>(imy.size()), std::vector<u8>(imy.begin(), imy.end()));
+  bnxinsert::SetMelody(7, 7);
+  ASSERT_TRUE(sms7_PrepareBoxObject(4, 7));
+  EXPECT_TRUE(sms7_InsertPendingObject());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_Taken.back().u.sound.iMelodyData), imy.size()), imy);
+  gv_ImageListIndex = 9;
+  EXPECT_FALSE(sms7_PrepareBoxObject(2, 0)) << "no such entry: nothing held";
+  EXPECT_TRUE(sms7_InsertPendingObject());
+  EXPECT_EQ(g_Taken.size(), n + 2);
+
+  // The engine refusing is a failure.
+  gp_bnx_ClientProcessMessage = Refuse;
+  gv_BnxImgIndex = 0;
+  EXPECT_FALSE(sms7_InsertImage(2, 0));
+  ASSERT_TRUE(sms7_PrepareBoxObject(4, 7));
+  EXPECT_FALSE(sms7_InsertPendingObject());
+  gp_bnx_ClientProcessMessage = nullptr;
+}
+
+}  // namespace
