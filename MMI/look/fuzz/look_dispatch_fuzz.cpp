@@ -25,6 +25,9 @@
 #include "phonebook.h"
 #include "rtkmsgtest.h"
 
+// No file system here: the MMS store is never full.
+u8 mms3_75IsMemoryFull() { return 0; }
+
 namespace {
 
 using Bytes = std::vector<u8>;
