@@ -12,8 +12,6 @@ enum : u8 { SOURCE_PRESET = 0, SOURCE_EMS = 1, SOURCE_LIST = 2 };
 
 // The editor's engine event that inserts an object (data: the object).
 enum : u16 { EVT_INSERT_OBJECT = 29 };
-// The engine's object type of a standard (predefined) animation.
-enum : MByte { MO_PREDEFINED_ANIMATION = 2 };
 // Preset animations 0-14 are the standard ones, 15-24 the small ones the
 // device layer converts.
 enum : u8 { SMALL_ANIMATIONS_FIRST = BNX_PRE_ANIMS };

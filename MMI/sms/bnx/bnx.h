@@ -39,6 +39,7 @@ enum : u16 {
   MU_PlayMessage = 20,
   MU_ModifyMsg = 27,
   MU_Create = 28,
+  MU_InsertObject = 29,  // data: the object (MEDIAOBJECT)
   MU_DestroyAllObjects = 35,
   MU_BuildMessage = 38,
   MU_Redraw = 41,

@@ -21,6 +21,9 @@ enum : s16 { BNX_STRIP_ROWS = 46, BNX_SCROLL_X = 124, BNX_SCROLL_W = 4 };
 
 // Engine media object.
 enum : MByte { MO_SOUND = 2, MO_PICTURE = 4, MO_ANIMATION = 5 };
+// A standard (predefined) animation by its number, as the SMS module hands
+// it over (this layer's own mark; the engine's adapter converts it).
+enum : MByte { MO_PREDEFINED_ANIMATION = 0x82 };
 struct MO_SOUND_T {
   MByte type;  // 2 iMelody, 3 predefined reference
   u32 iMelodyLength;

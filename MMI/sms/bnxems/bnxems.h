@@ -31,3 +31,20 @@ void BnxEms_Focus(s16 x0, s16 y0, s16 x1, s16 y1);
 void BnxEms_Bits(s16 x, s16 y, u8 vp_Bpp, u16 vp_W, u16 vp_H, const u8* pp_Data, u32 vp_Len);
 void BnxEms_ToGsm7(u16* pp_Text, u16 vp_N);
 u32 BnxEms_Seconds();  // the handset's clock, seconds since 1970
+
+// ---- inserted objects ----
+// An object the device layer built, in plain types: the engine's base type
+// (1 predefined sound, 2 predefined animation, 4 picture, 5 animation, 6
+// user sound), its number and its data.
+struct t_BnxEmsObject {
+  u8 v_Kind;
+  u16 v_Index;
+  u8 v_Format;  // sounds: 0 none, 2 iMelody
+  u8 v_Frames, v_Bpp;
+  u16 v_Width, v_Height, v_Duration;
+  u32 v_Length;
+  const u8* p_Data;
+};
+// The device layer's object (its MEDIAOBJECT) as the engine takes it; false
+// for a type or a sound form the engine has no object for.
+bool BnxEms_Object(const void* pp_DeviceObject, t_BnxEmsObject* pp_Out);

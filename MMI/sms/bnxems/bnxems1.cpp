@@ -182,6 +182,24 @@ s8 BnxEms_Client(u16 vp_Event, u32 vp_Param, void* pp_Data) {
       *static_cast<u32*>(pp_Data) = vp_Event == MU_GetParagraphCount ? vl_Count : vl_Stored;
       return 0;
     }
+    case MU_InsertObject: {
+      // The device layer's object in the engine's form (the two records
+      // differ in layout and type numbers).
+      t_BnxEmsObject o{};
+      if (pp_Data == nullptr || !BnxEms_Object(pp_Data, &o)) return -1;
+      if (o.v_Width > 0xFF || o.v_Height > 0xFF) return -1;
+      MEDIAOBJECT m{};
+      m.type = o.v_Kind;
+      m.index = o.v_Index;
+      const MByte w = static_cast<MByte>(o.v_Width), h = static_cast<MByte>(o.v_Height);
+      if (o.v_Kind == BT_PREDEFSOUND || o.v_Kind == BT_USERSOUND)
+        m.data.sound = MUSOUND{o.v_Format, o.v_Length, o.p_Data};
+      else if (o.v_Kind == BT_PICTURE)
+        m.data.picture = MUPICTURE{o.v_Bpp, w, h, o.p_Data};
+      else
+        m.data.anim = MUANIM{o.v_Frames, o.v_Bpp, w, h, o.v_Duration, o.p_Data};
+      return Call(MU_InsertObject, 0, reinterpret_cast<MPARAM>(&m)) == ENoError ? 0 : -1;
+    }
     case MU_DestroyMessage:
       if (gs_Built.pTpdu == nullptr) return 0;
       return Call(MU_DestroyMessage, 0, reinterpret_cast<MPARAM>(&gs_Built)) == ENoError ? 0 : -1;

@@ -3,6 +3,7 @@
 #include "bnxdev.h"
 #include "bnxedit.h"
 #include "bnxems.h"
+#include "bnxmel.h"
 #include "lk4date.h"
 
 // The SMS module's engine table (smssend.h, which names the module's
@@ -71,4 +72,49 @@ u32 BnxEms_Seconds() {
   int h = t.hrs;
   if (t.hrs_12_24 == 1) h = t.hrs % 12 + (t.hrs_AM_PM == 1 ? 12 : 0);
   return static_cast<u32>(days) * 86400u + static_cast<u32>(h * 3600 + t.mins * 60 + t.seconds);
+}
+
+bool BnxEms_Object(const void* pp_DeviceObject, t_BnxEmsObject* pp_Out) {
+  const MEDIAOBJECT& o = *static_cast<const MEDIAOBJECT*>(pp_DeviceObject);
+  t_BnxEmsObject r{};
+  switch (o.type) {
+    case MO_SOUND: {
+      const MO_SOUND_T& s = o.u.sound;
+      if (s.type == BNX_MEL_FORMAT_PREDEFINED) {
+        // A reference: the sound's number is its first byte.
+        r.v_Kind = 1;
+        r.v_Index = s.iMelodyData != nullptr && s.iMelodyLength != 0 ? s.iMelodyData[0] : o.index;
+      } else if (s.type == BNX_MEL_FORMAT_IMELODY) {
+        r.v_Kind = 6;
+        r.v_Format = 2;
+        r.v_Length = s.iMelodyLength;
+        r.p_Data = s.iMelodyData;
+      } else {
+        return false;
+      }
+      break;
+    }
+    case MO_PICTURE:
+      r.v_Kind = 4;
+      r.v_Frames = 1;
+      r.v_Bpp = o.u.picture.bitsPerPixel;
+      r.v_Width = o.u.picture.HSizePixels;
+      r.v_Height = o.u.picture.VSizePixels;
+      r.p_Data = o.u.picture.PictureData;
+      break;
+    case MO_ANIMATION:
+    case MO_PREDEFINED_ANIMATION:
+      r.v_Kind = o.type == MO_ANIMATION ? 5 : 2;
+      r.v_Index = o.index;
+      r.v_Frames = o.u.anim.frames;
+      r.v_Bpp = o.u.anim.bitsPerPixel;
+      r.v_Width = o.u.anim.HSizePixels;
+      r.v_Height = o.u.anim.VSizePixels;
+      r.v_Duration = o.u.anim.Duration;
+      r.p_Data = o.u.anim.AnimData;
+      break;
+    default: return false;
+  }
+  *pp_Out = r;
+  return true;
 }

@@ -214,7 +214,7 @@ TEST(BnxInsert, TheModulesInsertionsHandTheEngineTheChosenObject) {
 
   gv_SmsPresetObjectIndex = 1;
   ASSERT_TRUE(sms7_InsertImage(3, 0));
-  EXPECT_EQ(g_Taken.back().type, 2) << "a standard animation";
+  EXPECT_EQ(g_Taken.back().type, MO_PREDEFINED_ANIMATION) << "a standard animation";
   EXPECT_EQ(g_Taken.back().index, 1);
   EXPECT_EQ(g_Taken.back().u.anim.frames, 4);
   EXPECT_EQ(g_Taken.back().u.anim.HSizePixels, 48);

@@ -1,0 +1,90 @@
+// Objects the device layer builds reach the engine's own editor in the
+// engine's form: each one adds its data to the message the engine packs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "bnx.h"
+#include "bnxdev.h"
+#include "bnxems.h"
+#include "bnxmel.h"
+#include "gfltest.h"
+
+// No kernel here: the editor's refresh requests to the panel go nowhere.
+void lk4_9LcdInvalidate(s16, s16, s16, s16, u8, u8) {}
+
+namespace {
+
+class BnxEmsInsert : public GflTest {
+ protected:
+  void SetUp() override {
+    GflTest::SetUp();
+    ASSERT_TRUE(Bnx_EngineStart());
+    // The engine's editor for a new message, as Brenix_CreateMessage opens
+    // it (without the MMI's watchdog: no kernel here).
+    gv_SmsEditMode = 2;
+    ASSERT_EQ(BnxEms_Client(MU_Create, 0, nullptr), 0);
+  }
+  void TearDown() override {
+    Bnx_EngineStop();
+    GflTest::TearDown();
+  }
+  // Octets the engine packs the one-part message into (parts must stay 1).
+  static int Packed() {
+    u8 z[3] = {};
+    if (BnxEms_Client(MU_PackedSize, 0, z) != 0 || z[0] > 1) return -1;
+    return z[1];
+  }
+  static s8 Insert(MEDIAOBJECT* pp_Object) { return BnxEms_Client(MU_InsertObject, 0, pp_Object); }
+};
+
+const char k_Melody[] =
+    "BEGIN:IMELODY\r\nVERSION:1.2\r\nFORMAT:CLASS1.0\r\nMELODY:c2d2e2\r\nEND:IMELODY\r\n";
+
+TEST_F(BnxEmsInsert, EachKindOfObjectAddsItsDataToThePackedMessage) {
+  static u8 s_Bits[32];
+  for (u8 i = 0; i < sizeof s_Bits; ++i) s_Bits[i] = static_cast<u8>(0x55 ^ i);
+  int before = Packed();
+  ASSERT_GE(before, 0);
+
+  MEDIAOBJECT melody{};
+  Bnx_SoundObject(&melody, BNX_MEL_FORMAT_IMELODY, sizeof k_Melody - 1, reinterpret_cast<const u8*>(k_Melody));
+  ASSERT_EQ(Insert(&melody), 0);
+  int after = Packed();
+  EXPECT_GE(after - before, static_cast<int>(sizeof k_Melody - 1)) << "the user melody's text";
+  before = after;
+
+  MEDIAOBJECT picture{};
+  picture.type = MO_PICTURE;
+  picture.u.picture = {1, 16, 16, s_Bits};
+  ASSERT_EQ(Insert(&picture), 0);
+  after = Packed();
+  EXPECT_GE(after - before, 32) << "a 16 x 16 picture's bits";
+  before = after;
+
+  MEDIAOBJECT sound{};
+  ASSERT_TRUE(Bnx_PredefinedSoundObject(3, &sound));
+  ASSERT_EQ(Insert(&sound), 0);
+  after = Packed();
+  EXPECT_GT(after, before) << "a predefined sound's element";
+  EXPECT_LT(after - before, 8) << "a reference, not data";
+}
+
+TEST_F(BnxEmsInsert, ObjectsTheEngineHasNoFormForAreRefused) {
+  static u8 s_Bits[8];
+  const int before = Packed();
+  MEDIAOBJECT wide{};
+  wide.type = MO_PICTURE;
+  wide.u.picture = {1, 300, 2, s_Bits};
+  EXPECT_EQ(Insert(&wide), -1) << "wider than the engine's record";
+  MEDIAOBJECT odd{};
+  odd.type = 9;
+  EXPECT_EQ(Insert(&odd), -1);
+  MEDIAOBJECT noform{};
+  Bnx_SoundObject(&noform, BNX_MEL_FORMAT_NONE, 0, nullptr);
+  EXPECT_EQ(Insert(&noform), -1);
+  EXPECT_EQ(BnxEms_Client(MU_InsertObject, 0, nullptr), -1);
+  EXPECT_EQ(Packed(), before);
+}
+
+}  // namespace
