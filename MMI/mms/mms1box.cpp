@@ -9,6 +9,7 @@
 #include "lk5menu.h"
 #include "lkdraw.h"
 #include "look.h"
+#include "mmstext.h"
 #include "mmsbox.h"
 #include "mmsedit.h"
 #include "mmsiconlist.h"
@@ -25,39 +26,8 @@ const char* T(u16 vp_Text) {
   return t != nullptr ? t : "";
 }
 
-// UCS-2 to UTF-8 within vp_Max bytes of whole characters, line breaks left
-// out.
-void Utf8(const UCS2* pp_Text, char* pp_Out, size_t vp_Max) {
-  size_t n = 0;
-  for (const UCS2* p = pp_Text; p != nullptr && *p != 0; ++p) {
-    if (*p == '\r' || *p == '\n') continue;
-    char b[3];
-    size_t w = 0;
-    if (*p < 0x80) {
-      b[w++] = static_cast<char>(*p);
-    } else if (*p < 0x800) {
-      b[w++] = static_cast<char>(0xC0 | *p >> 6), b[w++] = static_cast<char>(0x80 | (*p & 0x3F));
-    } else {
-      b[w++] = static_cast<char>(0xE0 | *p >> 12), b[w++] = static_cast<char>(0x80 | (*p >> 6 & 0x3F));
-      b[w++] = static_cast<char>(0x80 | (*p & 0x3F));
-    }
-    if (n + w > vp_Max) break;
-    std::memcpy(pp_Out + n, b, w);
-    n += w;
-  }
-  pp_Out[n] = 0;
-}
-
 // At most vp_Room - 1 bytes of whole characters, terminated.
-void Put(char* pp_Out, size_t vp_Room, const char* pp_Text) {
-  size_t n = strnlen(pp_Text, vp_Room);
-  if (n >= vp_Room) {
-    n = vp_Room - 1;
-    while (n > 0 && (static_cast<u8>(pp_Text[n]) & 0xC0) == 0x80) --n;
-  }
-  std::memcpy(pp_Out, pp_Text, n);
-  pp_Out[n] = 0;
-}
+void Put(char* pp_Out, size_t vp_Room, const char* pp_Text) { mms1_CopyCut(pp_Out, pp_Text, vp_Room - 1); }
 
 u8 ByPriority(u8 vp_Priority, u8 vp_High, u8 vp_Low, u8 vp_Normal) {
   return vp_Priority == 128 ? vp_Low : vp_Priority == 130 ? vp_High : vp_Normal;
@@ -155,7 +125,7 @@ void mms1_35MsgBoxIconListMenuInitialize(t_MmsIconListMenu* l) {
     l->v_IconRow[r] = mms1_00MmsIcon(mms1_35_1MsgBoxIcon(vl_Box, *h))->bitmap;
     char al_Subject[MMS_SUBJECT_MAX + 12];
     if (!l->v_IsString2) {
-      Utf8(m.pSubject, al_Subject, 51);
+      mms1_Ucs2ToUtf8(m.pSubject, al_Subject, 51, true);
       if (al_Subject[0] == 0) std::snprintf(al_Subject, sizeof al_Subject, "(%s)", T(TX_NO_SUBJECT));
       Put(l->v_StringRow1[r], sizeof l->v_StringRow1[r], al_Subject);
     } else {
@@ -171,7 +141,7 @@ void mms1_35MsgBoxIconListMenuInitialize(t_MmsIconListMenu* l) {
       }
       if (al_Who[0] == 0 && vl_Box != MMS_MSGBOX_INBOX) std::snprintf(al_Who, sizeof al_Who, "(%s)", T(TX_NO_NUMBER));
       Put(l->v_StringRow1[r], sizeof l->v_StringRow1[r], al_Who);
-      Utf8(m.pSubject, al_Subject, MMS_SUBJECT_MAX);
+      mms1_Ucs2ToUtf8(m.pSubject, al_Subject, MMS_SUBJECT_MAX, true);
       if (al_Subject[0] == 0) std::snprintf(al_Subject, sizeof al_Subject, "(%s)", T(TX_NO_SUBJECT));
       Put(l->v_StringRow2[r], sizeof l->v_StringRow2[r], al_Subject);
     }

@@ -71,26 +71,6 @@ void Address(char* pp_Out, size_t vp_Room, const UCS2* pp_Address) {
   if (pp_Address != nullptr) mms3_14GetAddressExceptType(pp_Address, pp_Out, static_cast<u16>(vp_Room));
 }
 // A UCS-2 list as UTF-8 within the room.
-void List(char* pp_Out, size_t vp_Room, const UCS2* pp_List) {
-  size_t n = 0;
-  for (const UCS2* p = pp_List; p != nullptr && *p != 0; ++p) {
-    char b[3];
-    size_t w = 0;
-    if (*p < 0x80) {
-      b[w++] = static_cast<char>(*p);
-    } else if (*p < 0x800) {
-      b[w++] = static_cast<char>(0xC0 | *p >> 6), b[w++] = static_cast<char>(0x80 | (*p & 0x3F));
-    } else {
-      b[w++] = static_cast<char>(0xE0 | *p >> 12), b[w++] = static_cast<char>(0x80 | (*p >> 6 & 0x3F));
-      b[w++] = static_cast<char>(0x80 | (*p & 0x3F));
-    }
-    if (n + w + 1 > vp_Room) break;
-    std::memcpy(pp_Out + n, b, w);
-    n += w;
-  }
-  pp_Out[n] = 0;
-}
-
 void Size(t_MmsDetailScreen& s, u32 vp_Bytes) {
   char al_Size[24];
   mms1_3_1SizeText(vp_Bytes, al_Size, sizeof al_Size);
@@ -148,16 +128,16 @@ void mms1_3InitMultimediaDetail(t_MmsDetailScreen* pp_Screen) {
   if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX) {
     Address(al_Text, MMS_ADDRESS_LEN, m.pFrom);
     Label(s, TX_FROM), Value(s, al_Text);
-    List(al_Text, sizeof al_Text, m.pToList);
+    mms1_Ucs2ToUtf8(m.pToList, al_Text, sizeof al_Text - 1);
     Label(s, TX_TO), Value(s, al_Text);
-    List(al_Text, sizeof al_Text, m.pCcList);
+    mms1_Ucs2ToUtf8(m.pCcList, al_Text, sizeof al_Text - 1);
     Label(s, TX_CC), Value(s, al_Text);
   } else {
-    List(al_Text, sizeof al_Text, m.pToList);
+    mms1_Ucs2ToUtf8(m.pToList, al_Text, sizeof al_Text - 1);
     Label(s, TX_TO), Value(s, al_Text);
-    List(al_Text, sizeof al_Text, m.pCcList);
+    mms1_Ucs2ToUtf8(m.pCcList, al_Text, sizeof al_Text - 1);
     Label(s, TX_CC), Value(s, al_Text);
-    List(al_Text, sizeof al_Text, m.pBccList);
+    mms1_Ucs2ToUtf8(m.pBccList, al_Text, sizeof al_Text - 1);
     Label(s, TX_BCC), Value(s, al_Text);
   }
   Size(s, m.size);
@@ -194,7 +174,7 @@ void mms1_7InitMsgNotification(t_MmsDetailScreen* pp_Screen) {
   if (h == nullptr) return;
   const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
   char al_Text[MMS_DETAIL_TEXT];
-  List(al_Text, 65, m.pSubject);
+  mms1_Ucs2ToUtf8(m.pSubject, al_Text, 65 - 1);
   Label(s, TX_SUBJECT);
   Value(s, al_Text);
   Size(s, m.size);

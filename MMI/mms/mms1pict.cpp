@@ -6,6 +6,7 @@
 
 #include "lkdraw.h"
 #include "look.h"
+#include "mmstext.h"
 #include "mmsdal.h"
 #include "mmsedit.h"
 #include "mmsiconlist.h"
@@ -18,16 +19,8 @@ const char* T(u16 vp_Text) {
   const char* t = lk_get_text(vp_Text);
   return t != nullptr ? t : "";
 }
-// At most vp_Room - 1 bytes of whole characters.
-void Put(char* pp_Out, size_t vp_Room, const char* pp_Text) {
-  size_t n = strnlen(pp_Text, vp_Room);
-  if (n >= vp_Room) {
-    n = vp_Room - 1;
-    while (n > 0 && (static_cast<u8>(pp_Text[n]) & 0xC0) == 0x80) --n;
-  }
-  std::memcpy(pp_Out, pp_Text, n);
-  pp_Out[n] = 0;
-}
+// At most vp_Room - 1 bytes of whole characters, terminated.
+void Put(char* pp_Out, size_t vp_Room, const char* pp_Text) { mms1_CopyCut(pp_Out, pp_Text, vp_Room - 1); }
 }  // namespace
 
 u8 gv_MmsImageDRMFlag, gv_MmsMessageDRMFlag;

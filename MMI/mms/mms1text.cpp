@@ -80,3 +80,34 @@ u8 mms1_3_1SizeText(u32 vp_Bytes, char* pp_Out, u8 vp_Room) {
                     : std::snprintf(pp_Out, vp_Room, "%lu %s", static_cast<unsigned long>(vp_Bytes), "B");
   return static_cast<u8>(n < 0 ? 0 : n >= vp_Room ? vp_Room - 1 : n);
 }
+
+void mms1_Ucs2ToUtf8(const UCS2* pp_Text, char* pp_Out, size_t vp_Max, bool vp_SkipLineEnds) {
+  size_t n = 0;
+  for (const UCS2* p = pp_Text; p != nullptr && *p != 0; ++p) {
+    if (vp_SkipLineEnds && (*p == '\r' || *p == '\n')) continue;
+    char b[3];
+    size_t w = 0;
+    if (*p < 0x80) {
+      b[w++] = static_cast<char>(*p);
+    } else if (*p < 0x800) {
+      b[w++] = static_cast<char>(0xC0 | *p >> 6), b[w++] = static_cast<char>(0x80 | (*p & 0x3F));
+    } else {
+      b[w++] = static_cast<char>(0xE0 | *p >> 12), b[w++] = static_cast<char>(0x80 | (*p >> 6 & 0x3F));
+      b[w++] = static_cast<char>(0x80 | (*p & 0x3F));
+    }
+    if (n + w > vp_Max) break;
+    std::memcpy(pp_Out + n, b, w);
+    n += w;
+  }
+  pp_Out[n] = 0;
+}
+
+void mms1_CopyCut(char* pp_Dst, const char* pp_Src, size_t vp_Max) {
+  size_t n = pp_Src != nullptr ? strnlen(pp_Src, vp_Max + 1) : 0;
+  if (n > vp_Max) {
+    n = vp_Max;
+    while (n > 0 && (static_cast<u8>(pp_Src[n]) & 0xC0) == 0x80) --n;
+  }
+  if (n > 0) std::memcpy(pp_Dst, pp_Src, n);
+  pp_Dst[n] = 0;
+}

@@ -31,27 +31,6 @@ void PostRecord(u16 vp_Event, T* pp_Record) {
 
 t_MmsEditPage* Page() { return gp_MmsEditPage != nullptr ? gp_MmsEditPage->p_Page : nullptr; }
 
-// UCS-2 to UTF-8, whole characters within vp_Max bytes, terminated.
-void ToUtf8(const UCS2* pp_Text, char* pp_Out, size_t vp_Max) {
-  size_t n = 0;
-  for (const UCS2* p = pp_Text; p != nullptr && *p != 0; ++p) {
-    char b[3];
-    size_t w = 0;
-    if (*p < 0x80) {
-      b[w++] = static_cast<char>(*p);
-    } else if (*p < 0x800) {
-      b[w++] = static_cast<char>(0xC0 | *p >> 6), b[w++] = static_cast<char>(0x80 | (*p & 0x3F));
-    } else {
-      b[w++] = static_cast<char>(0xE0 | *p >> 12), b[w++] = static_cast<char>(0x80 | (*p >> 6 & 0x3F));
-      b[w++] = static_cast<char>(0x80 | (*p & 0x3F));
-    }
-    if (n + w > vp_Max) break;
-    std::memcpy(pp_Out + n, b, w);
-    n += w;
-  }
-  pp_Out[n] = 0;
-}
-
 // UTF-8 to UCS-2 (up to vp_Max units), the units written.
 u16 ToUcs2(const char* pp_Text, UCS2* pp_Out, u16 vp_Max) {
   u16 n = 0;
@@ -67,16 +46,6 @@ u16 ToUcs2(const char* pp_Text, UCS2* pp_Out, u16 vp_Max) {
   }
   pp_Out[n] = 0;
   return n;
-}
-
-void CopyCut(char* pp_Dst, const char* pp_Src, size_t vp_Max) {
-  size_t n = pp_Src != nullptr ? strnlen(pp_Src, vp_Max + 1) : 0;
-  if (n > vp_Max) {
-    n = vp_Max;
-    while (n > 0 && (static_cast<u8>(pp_Src[n]) & 0xC0) == 0x80) --n;
-  }
-  if (n > 0) std::memcpy(pp_Dst, pp_Src, n);
-  pp_Dst[n] = 0;
 }
 
 t_MmsEditPage* NewSlide() {
@@ -98,8 +67,8 @@ void AddRecipient(const char* pp_Address, const char* pp_Name) {
   if (pp_Address == nullptr || pp_Address[0] == 0) return;
   for (u8 k = 0; k < MMS_MAX_RECIPIENTS; ++k) {
     if (gs_Recipients.v_IsStored[k]) continue;
-    CopyCut(gs_Recipients.s_RecipientsAddress[k], pp_Address, MMS_ADDRESS_LEN - 1);
-    CopyCut(gs_Recipients.s_RecipientsName[k], pp_Name != nullptr ? pp_Name : "", MMS_ADDRESS_LEN - 1);
+    mms1_CopyCut(gs_Recipients.s_RecipientsAddress[k], pp_Address, MMS_ADDRESS_LEN - 1);
+    mms1_CopyCut(gs_Recipients.s_RecipientsName[k], pp_Name != nullptr ? pp_Name : "", MMS_ADDRESS_LEN - 1);
     gs_Recipients.v_RecipientsAddressType[k] = MMS_RECIPIENT_TO;
     gs_Recipients.v_IsStored[k] = true;
     return;
@@ -118,7 +87,7 @@ void AddSender(bool vp_AsName) {
 void Subject(const char* pp_Prefix) {
   const MM_S_MMS_MSG_HDR* s = Source();
   char al_Subject[MMS_SUBJECT_MAX + 1] = {};
-  if (s != nullptr) ToUtf8(s->pSubject, al_Subject, MMS_SUBJECT_MAX);
+  if (s != nullptr) mms1_Ucs2ToUtf8(s->pSubject, al_Subject, MMS_SUBJECT_MAX);
   mms3_213CutSubjectByLength(pp_Prefix, al_Subject, MMS_SUBJECT_MAX);
   auto& t = gp_MmsEditPage->s_Subject;
   std::snprintf(t.a_Title, sizeof t.a_Title, "%s%s", pp_Prefix, al_Subject);
@@ -222,7 +191,7 @@ u8 mms3_0EditScreenStart() {
       lk3_1SetEditBufferPosition(1);
       const char* pl_Number = lk3_3ReadEditBuffer();
       char al_Number[MMS_ADDRESS_LEN] = {};
-      CopyCut(al_Number, pl_Number, MMS_ADDRESS_LEN - 1);
+      mms1_CopyCut(al_Number, pl_Number, MMS_ADDRESS_LEN - 1);
       AddRecipient(al_Number, nullptr);
       Create(MMS_EDITOR_CREATE);
       break;
@@ -422,7 +391,7 @@ void mms3_80InsertReadReplyMessage() {
   char al_Date[MMS_DATE_TIME_CHARS + 1] = {};
   mms1_20ComputeDateAndTimeToString(al_Date, &sl_Now, &sl_Now);
   char al_From[sizeof gs_FromData.a_From + 1] = {};
-  CopyCut(al_From, gs_FromData.a_From, gs_FromData.v_Length < sizeof gs_FromData.a_From ? gs_FromData.v_Length
+  mms1_CopyCut(al_From, gs_FromData.a_From, gs_FromData.v_Length < sizeof gs_FromData.a_From ? gs_FromData.v_Length
                                                                                            : sizeof gs_FromData.a_From);
   std::snprintf(p->s_Message.a_Data, sizeof p->s_Message.a_Data, "Your message has been read. \r\n \r\n%s\r\n%s\r\n%s",
                 al_Size, al_From, al_Date);
@@ -484,12 +453,12 @@ void mms3_9ExtractInfosInMessage() {
       if (s.pImageInfo != nullptr) {
         p->s_Picture.v_IsStored = true;
         p->s_Picture.v_Size = s.pImageInfo->ObjectSize;
-        ToUtf8(s.pImageInfo->pObjectName, p->s_Picture.a_Title, sizeof p->s_Picture.a_Title - 1);
+        mms1_Ucs2ToUtf8(s.pImageInfo->pObjectName, p->s_Picture.a_Title, sizeof p->s_Picture.a_Title - 1);
       }
       if (s.pSoundInfo != nullptr) {
         p->s_Sound.v_IsStored = true;
         p->s_Sound.v_Size = s.pSoundInfo->ObjectSize;
-        ToUtf8(s.pSoundInfo->pObjectName, p->s_Sound.a_Title, sizeof p->s_Sound.a_Title - 1);
+        mms1_Ucs2ToUtf8(s.pSoundInfo->pObjectName, p->s_Sound.a_Title, sizeof p->s_Sound.a_Title - 1);
       }
       const EV_S_TEXT_INFO* t = s.pTextInfo;
       for (u16 o = 0; t != nullptr && t->pTextObj != nullptr && o < t->NumOfObjects; ++o) {
@@ -498,7 +467,7 @@ void mms3_9ExtractInfosInMessage() {
         UCS2 al_Text[MMS_TEXT_MAX + 1] = {};
         const u16 n = d.LenOfObj < MMS_TEXT_MAX ? d.LenOfObj : u16{MMS_TEXT_MAX};
         std::memcpy(al_Text, d.StartOfObj, n * sizeof(UCS2));
-        ToUtf8(al_Text, p->s_Message.a_Data, MMS_TEXT_MAX);
+        mms1_Ucs2ToUtf8(al_Text, p->s_Message.a_Data, MMS_TEXT_MAX);
         p->s_Message.v_IsStored = p->s_Message.a_Data[0] != 0;
         break;
       }

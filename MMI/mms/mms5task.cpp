@@ -104,18 +104,6 @@ enum : u8 { ALL_BOXES = 63, BOX_BITS = 62 };
 void Trace(const char* pp_Text) { mms18_208S2M_Trace(static_cast<u16>(std::strlen(pp_Text)), pp_Text); }
 char* T(u16 vp_Text) { return lk_get_text(vp_Text); }
 
-// Copies at most vp_Max bytes of pp_Src, cut at a whole UTF-8 character,
-// and terminates (pp_Dst holds vp_Max + 1).
-void CopyCut(char* pp_Dst, const char* pp_Src, size_t vp_Max) {
-  size_t n = pp_Src != nullptr ? strnlen(pp_Src, vp_Max + 1) : 0;
-  if (n > vp_Max) {
-    n = vp_Max;
-    while (n > 0 && (static_cast<u8>(pp_Src[n]) & 0xC0) == 0x80) --n;
-  }
-  if (n > 0) std::memcpy(pp_Dst, pp_Src, n);
-  pp_Dst[n] = 0;
-}
-
 void NotBuilt(u16 vp_Code) {
   char al_Text[96];
   std::snprintf(al_Text, sizeof al_Text, "mms0_5task %s : not built", ka_TaskNames[vp_Code]);
@@ -234,7 +222,7 @@ void ItemSet(u16 a3) {
   switch (a3) {
     case MMS_ITEM_SUBJECT:
       e->s_Subject.v_IsStored = false;
-      CopyCut(e->s_Subject.a_Title, EditBuffer(), MMS_SUBJECT_MAX);
+      mms1_CopyCut(e->s_Subject.a_Title, EditBuffer(), MMS_SUBJECT_MAX);
       e->s_Subject.v_IsStored = e->s_Subject.a_Title[0] != 0;
       return;
     case MMS_ITEM_PICTURE: {
@@ -246,7 +234,7 @@ void ItemSet(u16 a3) {
       p->s_Picture.v_IsStored = true;
       p->s_Picture.v_ApplicationId = gv_ApplicationIdImage;
       p->s_Picture.v_ApplicationIdThumb = gv_ApplicationIdThumb;
-      CopyCut(p->s_Picture.a_Title, ga_MmsDefaultPictureName[MMS_PICTURE_PAGE], sizeof p->s_Picture.a_Title - 1);
+      mms1_CopyCut(p->s_Picture.a_Title, ga_MmsDefaultPictureName[MMS_PICTURE_PAGE], sizeof p->s_Picture.a_Title - 1);
       p->s_Picture.p_Data = ga_MmsDefaultPicture[MMS_PICTURE_PAGE];
       p->s_Picture.v_Size = gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE];
       Grow(p->s_Picture.v_Size);
@@ -259,7 +247,7 @@ void ItemSet(u16 a3) {
         p->s_Message.v_IsStored = false;
         Post(V3_EBNX_DeleteObject, 0);
       }
-      CopyCut(p->s_Message.a_Data, EditBuffer(), MMS_TEXT_MAX);
+      mms1_CopyCut(p->s_Message.a_Data, EditBuffer(), MMS_TEXT_MAX);
       if (p->s_Message.a_Data[0] == 0) return;
       p->s_Message.v_IsStored = true;
       Grow(TextBytes(p->s_Message));
@@ -308,9 +296,9 @@ void ItemClear(u16 a3) {
 void Backup(u16 a3) {
   if (a3 == 0) {
     const t_MmsEditPage* p = Page();
-    CopyCut(ga_MmsMessageBackup, p != nullptr && p->s_Message.v_IsStored ? p->s_Message.a_Data : "", MMS_TEXT_MAX);
+    mms1_CopyCut(ga_MmsMessageBackup, p != nullptr && p->s_Message.v_IsStored ? p->s_Message.a_Data : "", MMS_TEXT_MAX);
   } else if (a3 == 1) {
-    CopyCut(ga_MmsMessageBackup, EditBuffer(), MMS_TEXT_MAX);
+    mms1_CopyCut(ga_MmsMessageBackup, EditBuffer(), MMS_TEXT_MAX);
   }
 }
 
@@ -388,8 +376,8 @@ void Recipients(u16 a3) {
   switch (a3) {
     case 0:
       if (r.v_IsStored[i]) {
-        CopyCut(r.s_RecipientsAddressBuffer, r.s_RecipientsAddress[i], MMS_ADDRESS_LEN - 1);
-        CopyCut(ga_RecipientName, r.s_RecipientsName[i], MMS_ADDRESS_LEN - 1);
+        mms1_CopyCut(r.s_RecipientsAddressBuffer, r.s_RecipientsAddress[i], MMS_ADDRESS_LEN - 1);
+        mms1_CopyCut(ga_RecipientName, r.s_RecipientsName[i], MMS_ADDRESS_LEN - 1);
       } else {
         r.s_RecipientsAddressBuffer[0] = 0;
         ga_RecipientName[0] = 0;
@@ -401,14 +389,14 @@ void Recipients(u16 a3) {
       return;
     case 2: PutEditBuffer(r.s_RecipientsAddressBuffer); return;
     case 3:
-      CopyCut(r.s_RecipientsAddress[i], EditBuffer(), MMS_ADDRESS_LEN - 1);
+      mms1_CopyCut(r.s_RecipientsAddress[i], EditBuffer(), MMS_ADDRESS_LEN - 1);
       r.v_IsStored[i] = r.s_RecipientsAddress[i][0] != 0;
       if (r.v_IsStored[i]) r.v_RecipientsAddressType[i] = TYPE_TO;
       return;
     case 4:
       gs_MmsPhonebook.v_MmsPhonebook = false;
       if (gs_MmsPhonebook.a_MmsPhonebookPhoneNum[0] != 0)
-        CopyCut(r.s_RecipientsAddressBuffer, gs_MmsPhonebook.a_MmsPhonebookPhoneNum, MMS_ADDRESS_LEN - 1);
+        mms1_CopyCut(r.s_RecipientsAddressBuffer, gs_MmsPhonebook.a_MmsPhonebookPhoneNum, MMS_ADDRESS_LEN - 1);
       return;
     case 7: {
       char al_Title[32];
@@ -504,7 +492,7 @@ void RecipientList(u8 vp_Style) {
     }
     const char* s = gs_Recipients.s_RecipientsName[i][0] != 0 ? gs_Recipients.s_RecipientsName[i]
                                                               : gs_Recipients.s_RecipientsAddress[i];
-    CopyCut(ga_RecipientRows[i], s, MMS_ADDRESS_LEN - 1);
+    mms1_CopyCut(ga_RecipientRows[i], s, MMS_ADDRESS_LEN - 1);
     Add(i, ga_RecipientRows[i]);
     AddValue(i, T(ka_Type[gs_Recipients.v_RecipientsAddressType[i] % 3]));
   }
@@ -537,7 +525,7 @@ char ga_ProfileRows[5][40];
 const char* ProfileName(u8 vp_Index, char* pp_Out, size_t vp_Room) {
   const u8* n = wap1_0ReadEeprom(WAP_ID_PROFILE_NAME, static_cast<u8>(MMS_FIRST_PROFILE + vp_Index % 5));
   const char* s = reinterpret_cast<const char*>(n);
-  if (s != nullptr && s[0] != 0 && strnlen(s, 32) < 32) CopyCut(pp_Out, s, vp_Room - 1);
+  if (s != nullptr && s[0] != 0 && strnlen(s, 32) < 32) mms1_CopyCut(pp_Out, s, vp_Room - 1);
   else std::snprintf(pp_Out, vp_Room, "%s%d", T(TX_MMS_PROFILE), vp_Index % 5 + 1);
   return pp_Out;
 }
@@ -584,7 +572,7 @@ void SoundSet() {
     Trace("TASK_MMS_ITEM_SET_DATA : no such sound");
     return;
   }
-  CopyCut(gv_MMSSoundFileName, al_Name, sizeof gv_MMSSoundFileName - 1);
+  mms1_CopyCut(gv_MMSSoundFileName, al_Name, sizeof gv_MMSSoundFileName - 1);
   Shrink(SoundBytes(p->s_Sound));
   if (p->s_Sound.v_IsStored) Post(V3_EBNX_DeleteObject, 2);
   p->s_Sound = {};
@@ -592,7 +580,7 @@ void SoundSet() {
   p->s_Sound.v_ItemID = 1;
   p->s_Sound.v_ApplicationId = gv_ApplicationIdSound;
   p->s_Sound.v_Size = vl_Size;
-  CopyCut(p->s_Sound.a_Title, al_Name, sizeof p->s_Sound.a_Title - 1);
+  mms1_CopyCut(p->s_Sound.a_Title, al_Name, sizeof p->s_Sound.a_Title - 1);
   Grow(vl_Size);
   mms2_73MapiMmsctrEVInsertSoundObjectByNameReq(p->s_Sound.a_Title);
 }
@@ -626,7 +614,7 @@ void PictureFileOpen(u16 a3) {
     Trace("TASK_MMS_PICTURE_FILE_OPEN : no such picture");
     return;
   }
-  CopyCut(n, al_Name, sizeof ga_MmsDefaultPictureName[0] - 1);
+  mms1_CopyCut(n, al_Name, sizeof ga_MmsDefaultPictureName[0] - 1);
   gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE] = vl_Size;
 }
 
@@ -722,7 +710,7 @@ void NotificationOpen() {
   char al_Text[MMS_NOTI_LINE];
   Narrow(m.pFrom, ga_NotificationLines[0], MMS_NOTI_LINE, true);
   Narrow(m.pSubject, al_Text, sizeof al_Text, false);
-  CopyCut(ga_NotificationLines[1], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
+  mms1_CopyCut(ga_NotificationLines[1], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
   mms1_3_1SizeText(m.size, ga_NotificationLines[2], MMS_NOTI_LINE);
   // The expiry; a relative one counted from the notification's date.
   std::memset(ga_NotificationLines[3], 0, MMS_NOTI_LINE);
@@ -743,16 +731,16 @@ void DetailLinesFill() {
   if (h == nullptr) return;
   const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
   const bool vl_Inbox = gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX;
-  CopyCut(ga_DetailLines[0], T(vl_Inbox ? u16{TX_MMS_FROM} : u16{TX_MMS_TO}), MMS_NOTI_LINE - 1);
+  mms1_CopyCut(ga_DetailLines[0], T(vl_Inbox ? u16{TX_MMS_FROM} : u16{TX_MMS_TO}), MMS_NOTI_LINE - 1);
   Narrow(vl_Inbox ? m.pFrom : m.pToList, ga_DetailLines[1], MMS_NOTI_LINE, true);
-  CopyCut(ga_DetailLines[2], T(TX_MMS_SUBJECT), MMS_NOTI_LINE - 1);
+  mms1_CopyCut(ga_DetailLines[2], T(TX_MMS_SUBJECT), MMS_NOTI_LINE - 1);
   char al_Text[MMS_NOTI_LINE];
   Narrow(m.pSubject, al_Text, sizeof al_Text, false);
-  CopyCut(ga_DetailLines[3], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
-  CopyCut(ga_DetailLines[4], T(TX_MMS_DATE), MMS_NOTI_LINE - 1);
+  mms1_CopyCut(ga_DetailLines[3], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
+  mms1_CopyCut(ga_DetailLines[4], T(TX_MMS_DATE), MMS_NOTI_LINE - 1);
   std::memset(ga_DetailLines[5], 0, MMS_NOTI_LINE);
   mms1_20ComputeDateAndTimeToString(ga_DetailLines[5], &h->timestamp, &h->timestamp);
-  CopyCut(ga_DetailLines[6], T(TX_MMS_SIZE), MMS_NOTI_LINE - 1);
+  mms1_CopyCut(ga_DetailLines[6], T(TX_MMS_SIZE), MMS_NOTI_LINE - 1);
   mms1_3_1SizeText(m.size, ga_DetailLines[7], MMS_NOTI_LINE);
   gv_DetailLineCount = MMS_DETAIL_LINES;
 }
@@ -1232,7 +1220,7 @@ void StoreDeliveryReport() {
   }
   std::memset(r, 0, sizeof *r);
   r->v_Status = static_cast<u8>(gv_GeneralStatus);
-  CopyCut(r->a_Address, ga_MmsGeneralInfoString, sizeof r->a_Address - 1);
+  mms1_CopyCut(r->a_Address, ga_MmsGeneralInfoString, sizeof r->a_Address - 1);
   t_MmsDeliveryReportList& l = gs_MmsDeliveryReportList;
   if (l.p_Last != nullptr) l.p_Last->p_Next = r;
   else l.p_First = r;
@@ -1353,12 +1341,12 @@ void mms0_5task(const t_mcc* pp_Mcc) {
     case TASK_MMS_COPY_RECIPIENT_NAME_FROM_PHBUFFER: {
       const char* n = gs_MmsPhonebook.a_MmsPhonebookName[0] != 0 ? gs_MmsPhonebook.a_MmsPhonebookName
                                                                 : ga_RecipientName;
-      CopyCut(gs_Recipients.s_RecipientsName[Current()], n, MMS_ADDRESS_LEN - 1);
+      mms1_CopyCut(gs_Recipients.s_RecipientsName[Current()], n, MMS_ADDRESS_LEN - 1);
       return;
     }
     case TASK_MMS_DELIVERY_REPORT_RECEIPIENT:
       if (gs_MmsDeliveryReportList.p_First != nullptr)
-        CopyCut(gs_Recipients.s_RecipientsAddress[Current()], gs_MmsDeliveryReportList.p_First->a_Address,
+        mms1_CopyCut(gs_Recipients.s_RecipientsAddress[Current()], gs_MmsDeliveryReportList.p_First->a_Address,
                 MMS_ADDRESS_LEN - 1);
       return;
     // ---- message boxes
