@@ -190,7 +190,6 @@ void mms2_45MapiMmsctrTMProcessAckForMessageReq(t_MMIEventStruct* pp_Handle) {
   PostHandle(MAPI_MMSCTR_TM_PROCESS_ACK_FOR_MESSAGE_REQ, Prepare(pp_Handle, MMI_TM_PROCESS_ACK));
 }
 
-EV_S_NEWSLIDE_INFO gs_MmsNewSlideObject;
 EV_S_SLIDE_INFO gs_MmsCurrentSlideInfo;
 u32 gv_MmsObjectStatus;
 

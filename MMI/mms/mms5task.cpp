@@ -328,20 +328,8 @@ void PageEffect(u16 a4) {
 
 // Text effects of the page: colour (list position = code; 0 black, or
 // white on the dark skin) and the underline style; each change goes to the
-// engine as the slide's colours and text format (TextEffectsPost).
-void TextEffectsPost(const t_MmsEditPage& rp_Page) {
-  static constexpr u32 ka_Colour[5] = {0x0000, 0x001F, 0x07E0, 0xF800, 0xFFE0};
-  const auto& t = rp_Page.s_TextEffect;
-  Post(V3_EBNX_SetTextForegroundColour, 0, ka_Colour[t.v_Color < 5 ? t.v_Color : 0]);
-  Post(V3_EBNX_SetTextBackgroundColour, 0, 0xFFFF);
-  u32 vl_Format = t.v_Style;
-  if (t.v_Size == 0) vl_Format |= 0x08;
-  if (t.v_Size == 2) vl_Format |= 0x04;
-  if (t.v_Align == 0) vl_Format |= 0x01;
-  if (t.v_Align == 2) vl_Format |= 0x02;
-  Post(V3_EBNX_SetTextFormat, 0, vl_Format);
-}
-
+// engine as the slide's colours and text format (the edit session's slide
+// information, its effects part).
 void TextEffect(u16 a3, u16 a4) {
   t_MmsEditPage* p = Page();
   if (p == nullptr) return;
@@ -349,7 +337,7 @@ void TextEffect(u16 a3, u16 a4) {
   if (a3 == MMS_EFFECT_COLOR) {
     if (a4 == 1 && DspList.CurList < 5) {
       t.v_Color = static_cast<u8>(DspList.CurList);
-      TextEffectsPost(*p);
+      mms3_8SetCurrentSlideInfo(1);
     } else if (a4 == 2) {
       SetCurList(t.v_Color < 5 ? t.v_Color : 0);
     }
@@ -357,7 +345,7 @@ void TextEffect(u16 a3, u16 a4) {
     // The check box: select turns it over, the list shows it.
     if (a4 == 1) {
       t.v_Style = static_cast<u8>(t.v_Style ^ MMS_STYLE_UNDERLINE);
-      TextEffectsPost(*p);
+      mms3_8SetCurrentSlideInfo(1);
     } else if (a4 == 2) {
       AddList(&DspList, 0, LK_ADD_ICON, nullptr,
               (t.v_Style & MMS_STYLE_UNDERLINE) != 0 ? u8{IMAGE_CHECKED} : u8{IMAGE_UNCHECKED});

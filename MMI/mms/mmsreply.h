@@ -22,7 +22,6 @@ enum : t_OperationType {
 // current slide's information and object status the controller fills.
 struct EV_S_NEWSLIDE_INFO;
 struct EV_S_SLIDE_INFO;
-extern EV_S_NEWSLIDE_INFO gs_MmsNewSlideObject;
 extern EV_S_SLIDE_INFO gs_MmsCurrentSlideInfo;
 extern u32 gv_MmsObjectStatus;
 
