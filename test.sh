@@ -4,7 +4,8 @@
 # fuzz) among them. The firmware is compiled once: the benchmarks are built in
 # the same tree (never run as tests); the release preset is what ./run.sh and
 # measurements build, the libFuzzer preset what tools/fuzz.sh builds.
-# JOBS=n limits the build and the busy tests to n jobs (default: every core).
+# JOBS=n limits the build and the busy tests to n jobs (default: every core,
+# at most one a GiB of available memory).
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/packages.sh
@@ -12,7 +13,14 @@ fw_install_packages
 fw_install_packages "$FW_CHECK_PACKAGES" || echo "a check package (audio, Unicode, picture or PC-port tools) is not installed: those checks report skipped"
 fw_install_packages "$FW_NETWORK_PACKAGES" || echo "network packages not installed: the network tests report skipped"
 fw_install_packages "$FW_PCLINUX_PACKAGES" || echo "QEMU or the kernel image not installed: the checks on the Linux PC (tools/pclinux) report skipped"
+# Default: every core, but no more jobs than whole GiB of memory available (a
+# compile or link with the sanitizers takes up to about 0.8 GiB).
+mem_jobs=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)
 jobs=${JOBS:-$(nproc)}
+if [ -z "${JOBS:-}" ] && [ "${mem_jobs:-0}" -ge 1 ] && [ "$mem_jobs" -lt "$jobs" ]; then
+  echo "build: $jobs cores but $mem_jobs GiB available: $mem_jobs jobs"
+  jobs=$mem_jobs
+fi
 start=$SECONDS
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
