@@ -758,7 +758,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_CLEAR_USERWAIT_CTX: {
       if (v == USER_WAIT_SMS_SENDING) gv_sms_SendAway = 0;
       const u8 l = lk6_IsUserWaitStored(2, v);
-      if (l != 0) lk6_ClearOneContext(2, static_cast<u8>(l - 1));
+      if (l != 0) lk6_ClearOneContext(2, l);  // its 1-based level
       break;
     }
     case TASK_SMS_CONFIRM_DRAW: ConfirmDraw(v); break;

@@ -866,6 +866,31 @@ TEST_F(SmsScreens, AnInterruptedSendLeavesNoStoredContext) {
   }
 }
 
+// Clearing the sending wait takes the stored level that waits, wherever it
+// stands on the stack, and leaves the others.
+TEST_F(SmsScreens, TheSendingWaitIsClearedAtItsOwnLevel) {
+  const t_mcc wait = {MCC_USER_EVENT_WAIT_S, 0, 0, 0, USER_WAIT_SMS_SENDING, nullptr, 0};
+  const t_mcc other = {MCC_TASK, SG_SMS, 0, 0, 0, nullptr, 0};
+  const t_mcc clear = {MCC_TASK, SG_SMS, TASK_SMS_CLEAR_USERWAIT_CTX, USER_WAIT_SMS_SENDING, 0, nullptr, 0};
+  for (int waitLevel : {1, 2}) {
+    SCOPED_TRACE(waitLevel);
+    lk6_2ClearContext(CT_NOCALL);
+    gs_look.v_flag &= ~(FL_INCALL | 0x800000u);  // and the PC's call
+    for (int l = 1; l <= 3; ++l) {
+      t_me& m = ga_ContextNoCall[l - 1];
+      m = {};
+      m.v_State = l == waitLevel ? MCC_USER_EVENT_WAIT_S : u16{0};
+      m.p_mcc = l == waitLevel ? &wait : &other;
+    }
+    gv_IndexContextNoCall = 3;
+    ASSERT_EQ(lk6_IsUserWaitStored(CT_BY_CALL, USER_WAIT_SMS_SENDING), waitLevel);
+    sms0_5task(&clear);
+    ASSERT_EQ(gv_IndexContextNoCall, 2);
+    for (int l = 0; l < 2; ++l) EXPECT_EQ(ga_ContextNoCall[l].p_mcc, &other) << "level " << l + 1;
+    lk6_2ClearContext(CT_NOCALL);
+  }
+}
+
 // The waiting indication: at the SIM's start only the icon; a received one
 // sets flag-2 bit 16, one that resets the waiting state clears it.
 TEST_F(SmsScreens, VoiceMailWaitingSetsAndClearsTheSecondFlag) {
