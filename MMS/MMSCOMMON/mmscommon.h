@@ -117,10 +117,10 @@ u8 mms3_125GetMmsCurrentBearer();
 // (copied, valid until the next call), values as one byte. Unknown ids and
 // profiles read one byte 0.
 const u8* wap1_0ReadEeprom(u8 vp_Id, u8 vp_Profile);
-// Stores a text (cut to leave its terminator), a dotted address, a decimal
-// port or one byte, and saves the profile's block. Unknown ids and profiles
-// change nothing.
-void wap1_1WriteEeprom(u8 vp_Id, u8 vp_Profile, const u8* pp_Value);
+// Stores a text (with its terminator), a dotted address, a decimal port or
+// one byte, and saves the profile's block; true when stored. A text that does
+// not fit its field, unknown ids and profiles change nothing (false).
+bool wap1_1WriteEeprom(u8 vp_Id, u8 vp_Profile, const u8* pp_Value);
 
 // Set by a write of id 15 or 17 (the network process reads and clears it).
 extern bool gv_MmsNetChanged;

@@ -100,15 +100,16 @@ const u8* wap1_0ReadEeprom(u8 vp_Id, u8 vp_Profile) {
   }
 }
 
-void wap1_1WriteEeprom(u8 vp_Id, u8 vp_Profile, const u8* pp_Value) {
+bool wap1_1WriteEeprom(u8 vp_Id, u8 vp_Profile, const u8* pp_Value) {
   const u8* pl_Image = Profile(vp_Profile);
-  if (pl_Image == nullptr) return;
+  if (pl_Image == nullptr) return false;
   u8 al_Profile[WAP_PROFILE_SIZE];
   std::memcpy(al_Profile, pl_Image, sizeof al_Profile);
   const char* pl_Text = reinterpret_cast<const char*>(pp_Value);
   if (const t_wap_Text* pl_Field = TextField(vp_Id)) {
-    // The field keeps its terminator: a text as long as the field loses its last byte.
-    const size_t vl_Length = pl_Text != nullptr ? strnlen(pl_Text, pl_Field->v_Size - 1u) : 0;
+    // The field keeps its terminator: a text as long as the field is refused whole.
+    const size_t vl_Length = pl_Text != nullptr ? strnlen(pl_Text, pl_Field->v_Size) : 0;
+    if (vl_Length >= pl_Field->v_Size) return false;
     std::memset(al_Profile + pl_Field->v_Offset, 0, pl_Field->v_Size);
     if (vl_Length != 0) std::memcpy(al_Profile + pl_Field->v_Offset, pl_Text, vl_Length);
   } else {
@@ -123,17 +124,18 @@ void wap1_1WriteEeprom(u8 vp_Id, u8 vp_Profile, const u8* pp_Value) {
         break;
       }
       case WAP_ID_BEARER:
-        if (pp_Value == nullptr) return;
+        if (pp_Value == nullptr) return false;
         al_Profile[WAP_FEATURES_BIS + 3] =
             static_cast<u8>((al_Profile[WAP_FEATURES_BIS + 3] & ~0x0Cu) | (*pp_Value & 3u) << 2);
         break;
       case WAP_ID_PROXY_USE:
-        if (pp_Value == nullptr) return;
+        if (pp_Value == nullptr) return false;
         al_Profile[WAP_PROXY_USE] = *pp_Value;
         break;
       default:
-        return;
+        return false;
     }
   }
   hfd2_31SaveBlockNameInRamImage(static_cast<u16>(WAP_BLOCK_PROFILE0 + vp_Profile), al_Profile);
+  return true;
 }

@@ -130,11 +130,14 @@ TEST_F(MmsSettings, TextsKeepTheirTerminatorAndNeverReadPastTheField) {
                 {WAP_ID_GPRS_LOGIN, WAP_GPRS_LOGIN, 33},     {WAP_ID_GPRS_PASSWORD, WAP_GPRS_PASSWORD, 21},
                 {WAP_ID_HOME_URL, WAP_HOME_URL, 141}};
   for (const auto& f : fields) {
-    const std::string full(f.size, 'a');
+    const std::string longest(f.size - 1u, 'a'), full(f.size, 'c');
     Profile(8)[f.offset + f.size] = 0x5A;  // the next field's first byte
-    Write(f.id, 8, full.c_str());
-    EXPECT_EQ(Text(f.id, 8), std::string(f.size - 1u, 'a')) << int(f.id);
+    EXPECT_TRUE(wap1_1WriteEeprom(f.id, 8, reinterpret_cast<const u8*>(longest.c_str()))) << int(f.id);
+    EXPECT_EQ(Text(f.id, 8), longest) << int(f.id);
     EXPECT_EQ(Profile(8)[f.offset + f.size - 1], 0) << int(f.id);
+    // A text as long as the field is refused, never cut: the stored one stays.
+    EXPECT_FALSE(wap1_1WriteEeprom(f.id, 8, reinterpret_cast<const u8*>(full.c_str()))) << int(f.id);
+    EXPECT_EQ(Text(f.id, 8), longest) << int(f.id);
     EXPECT_EQ(Profile(8)[f.offset + f.size], 0x5A) << int(f.id);
     // A field an older image wrote full is read whole and no further.
     std::memset(Profile(8) + f.offset, 'b', f.size);
