@@ -184,7 +184,7 @@ void PageAdd() {
   ++e->v_TotalPage;
   ++e->v_CurrentPage;
   Grow(MMS_EMPTY_PAGE_SIZE);
-  Post(V3_EBNX_InsertNewSlide, 0, 1000u * n->s_PageEffect.v_Timing);
+  mms3_EditInsertSlide(ENewSlideAfter);
 }
 
 void PageDelete(u16 a4) {
@@ -251,7 +251,7 @@ void ItemSet(u16 a3) {
       if (p->s_Message.a_Data[0] == 0) return;
       p->s_Message.v_IsStored = true;
       Grow(TextBytes(p->s_Message));
-      Post(V3_EBNX_InsertString, 0, static_cast<u32>(std::strlen(p->s_Message.a_Data)));
+      mms3_EditInsertText(p->s_Message.a_Data);
       return;
     }
     case 6: p->s_Picture.v_ItemID = DspList.CurList; return;
@@ -307,13 +307,19 @@ void PageEffect(u16 a4) {
   t_MmsEditPage* p = Page();
   if (p == nullptr) return;
   switch (a4) {
-    case 1: p->s_PageEffect.v_Timing = static_cast<u8>(DspList.CurList); return;
+    case 1:
+      p->s_PageEffect.v_Timing = static_cast<u8>(DspList.CurList);
+      mms3_8SetCurrentSlideInfo(2);
+      return;
     case 2: SetCurList(p->s_PageEffect.v_Timing); return;
     case 4: {
       const char* s = EditBuffer();
       unsigned v = 0;
       for (; *s >= '0' && *s <= '9' && v <= 255; ++s) v = v * 10 + static_cast<unsigned>(*s - '0');
-      if (*s == 0 && v <= 255) p->s_PageEffect.v_Timing = static_cast<u8>(v);
+      if (*s == 0 && v <= 255) {
+        p->s_PageEffect.v_Timing = static_cast<u8>(v);
+        mms3_8SetCurrentSlideInfo(2);
+      }
       return;
     }
     case 5: {
