@@ -202,6 +202,9 @@ void PageDelete(u16 a4) {
   Shrink(MMS_EMPTY_PAGE_SIZE + TextBytes(c->s_Message) + PictureBytes(c->s_Picture) + SoundBytes(c->s_Sound));
   RtkReleaseMemory(c);
   Post(V3_EBNX_DeleteSlide);
+  // The engine stands on the previous slide after a delete: on to the next
+  // one, the page now current.
+  if (!vl_Back && pl_Prev != nullptr) Post(V3_EBNX_NextSlide);
 }
 
 void ItemGet(u16 a3) {

@@ -667,6 +667,16 @@ TEST_F(SessionOnTheEngine, TheFlowsPagesTextAndTimingReachTheEnginesDocument) {
   Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT, 0, "Hi");
   Deliver();
   EXPECT_EQ(Slides().at(0), (std::pair<std::string, u32>{"Hi", 5000}));
+  // The middle page deleted: the next one is current, in the engine too, so
+  // a text typed then goes onto it.
+  Task(TASK_MMS_EDIT_DISP_SCREEN_RIGHT);
+  Task(TASK_MMS_PAGE_DELETE);
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT, 0, "Last");
+  Deliver();
+  EXPECT_EQ(gp_MmsEditPage->v_TotalPage, 2);
+  EXPECT_EQ(gp_MmsEditPage->v_CurrentPage, 2);
+  EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "Last");
+  EXPECT_EQ(Slides(), (std::vector<std::pair<std::string, u32>>{{"Hi", 5000}, {"Last", 0}}));
 
   InTask([] { mms3_1EditScreenStop(); });
   rtktest_RunFor(200'000'000);
