@@ -45,6 +45,14 @@ void mms1_00MC_LK_GRAPHIC_DSPINVALID_MmsIconTable(u8 vp_Icon, u8 vp_Mode) {
   lk4_8GraphicWindow(0, i->x, i->y, i->width, i->height, i->size, i->bit_size, i->version, i->bitmap, vp_Mode, 1);
 }
 
+// One step of the transfer's progress bar: the two stripe pictures by turns
+// (the first on even steps), at their place in the icon table.
+void mms1_44RetrievingAnimation() {
+  static u32 sv_Step = 0;
+  mms1_00MC_LK_GRAPHIC_DSPINVALID_MmsIconTable(
+      (sv_Step++ & 1) == 0 ? ICON_MMS_RETRIEVING_PROGRESS_01 : ICON_MMS_RETRIEVING_PROGRESS_02, 0);
+}
+
 void mms1_27LeftRightArrowTitle(const char* pp_Title, u32 vp_Current, u32 vp_Total, u8 vp_Wrap) {
   if (pp_Title != nullptr && *pp_Title != 0) {
     DrawTitleBG();

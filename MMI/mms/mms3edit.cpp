@@ -209,7 +209,11 @@ u8 mms3_0EditScreenStart() {
     default: Create(MMS_EDITOR_CREATE); break;
   }
 
+  // Every way makes a SMIL multimedia message (the engine takes any other
+  // type for a text message's editor, which has no slides).
+  c.v_MessageType = EMtMmsSmil;
   gs_MmsCreateMsgMMIEventHandle = {};
+  gs_MmsCreateMsgMMIEventHandle.v_MessageType = EMtMmsSmil;
   gs_MmsCreateMsgMMIEventHandle.v_MMIEventType = c.v_MMIEventType;
   gs_MmsCreateMsgMMIEventHandle.v_MessageId = c.v_MessageId;
   gs_MmsCreateMsgMMIEventHandle.v_InMessageId = c.v_InMessageId;
@@ -240,15 +244,30 @@ void mms3_EditEntryCreated(u32 vp_MessageId) {
   }
 }
 
-void mms3_EditDocCreated() {
-  if (gv_MmsEditorMode != MMS_EDITOR_CREATE && gv_MmsEditorMode != MMS_EDITOR_READ_REPLY) return;
+void mms3_EditInsertSlide(EV_E_NEWSLIDE_POS vp_Position) {
   const t_MmsEditPage* p = Page();
   EV_S_NEWSLIDE_INFO& n = gs_MmsEditContext.v_NewSlideObject;
   n = {};
   n.omh.freeFunc = mmsdal1_6DummyNullFunction;
   n.slideDuration = 1000u * (p != nullptr ? p->s_PageEffect.v_Timing : 0);
-  n.slidePosition = ENewSlideBefore;
+  n.slidePosition = vp_Position;
   PostRecord(V3_EBNX_InsertNewSlide, &n);
+}
+
+void mms3_EditInsertText(const char* pp_Text) {
+  t_MmsEditContext& x = gs_MmsEditContext;
+  const u16 n = ToUcs2(pp_Text != nullptr ? pp_Text : "", x.a_SafeText, MMS_TEXT_MAX + 1);
+  x.s_SafeString = {};
+  // The text lives in the context: nothing to free.
+  x.s_SafeString.omh.freeFunc = mmsdal1_6DummyNullFunction;
+  x.s_SafeString.size = static_cast<u16>(n * 2 + 2);
+  x.s_SafeString.pText = x.a_SafeText;
+  PostRecord(V3_EBNX_InsertString, &x.s_SafeString);
+}
+
+void mms3_EditDocCreated() {
+  if (gv_MmsEditorMode != MMS_EDITOR_CREATE && gv_MmsEditorMode != MMS_EDITOR_READ_REPLY) return;
+  mms3_EditInsertSlide(ENewSlideBefore);
   mms3_8SetCurrentSlideInfo(2);
   if (gv_MmsEditorMode == MMS_EDITOR_READ_REPLY) mms3_80InsertReadReplyMessage();
 }
@@ -274,7 +293,11 @@ void mms3_1EditScreenStop() {
     Post(V3_EBNX_Exit);
   mms3_2EditStop();
   if (m == MMS_EDITOR_VIEW) Post(V3_EBNX_Exit);
+  // The engine answers its exit on the context's handle after this: the
+  // handle stays, so its end finds the controller's handler.
+  const EVT_STRUCT sl_Handle = gs_MmsContextEvent.s_EventHandle;
   gs_MmsContextEvent = {};
+  gs_MmsContextEvent.s_EventHandle = sl_Handle;
   gs_MmsEditContext = {};
   gv_MmsEditorMode = MMS_EDITOR_NONE;
   gs_MmsPhonebook.v_MmsPhonebook = false;
@@ -396,14 +419,7 @@ void mms3_80InsertReadReplyMessage() {
   std::snprintf(p->s_Message.a_Data, sizeof p->s_Message.a_Data, "Your message has been read. \r\n \r\n%s\r\n%s\r\n%s",
                 al_Size, al_From, al_Date);
   p->s_Message.v_IsStored = true;
-  t_MmsEditContext& x = gs_MmsEditContext;
-  const u16 n = ToUcs2(p->s_Message.a_Data, x.a_SafeText, MMS_TEXT_MAX + 1);
-  x.s_SafeString = {};
-  // The text lives in the context: nothing to free.
-  x.s_SafeString.omh.freeFunc = mmsdal1_6DummyNullFunction;
-  x.s_SafeString.size = static_cast<u16>(n * 2 + 2);
-  x.s_SafeString.pText = x.a_SafeText;
-  PostRecord(V3_EBNX_InsertString, &x.s_SafeString);
+  mms3_EditInsertText(p->s_Message.a_Data);
   p->s_PageEffect.v_Timing = 0;
   mms3_8SetCurrentSlideInfo(0);
 }

@@ -184,7 +184,7 @@ void PageAdd() {
   ++e->v_TotalPage;
   ++e->v_CurrentPage;
   Grow(MMS_EMPTY_PAGE_SIZE);
-  Post(V3_EBNX_InsertNewSlide, 0, 1000u * n->s_PageEffect.v_Timing);
+  mms3_EditInsertSlide(ENewSlideAfter);
 }
 
 void PageDelete(u16 a4) {
@@ -202,6 +202,9 @@ void PageDelete(u16 a4) {
   Shrink(MMS_EMPTY_PAGE_SIZE + TextBytes(c->s_Message) + PictureBytes(c->s_Picture) + SoundBytes(c->s_Sound));
   RtkReleaseMemory(c);
   Post(V3_EBNX_DeleteSlide);
+  // The engine stands on the previous slide after a delete: on to the next
+  // one, the page now current.
+  if (!vl_Back && pl_Prev != nullptr) Post(V3_EBNX_NextSlide);
 }
 
 void ItemGet(u16 a3) {
@@ -251,7 +254,7 @@ void ItemSet(u16 a3) {
       if (p->s_Message.a_Data[0] == 0) return;
       p->s_Message.v_IsStored = true;
       Grow(TextBytes(p->s_Message));
-      Post(V3_EBNX_InsertString, 0, static_cast<u32>(std::strlen(p->s_Message.a_Data)));
+      mms3_EditInsertText(p->s_Message.a_Data);
       return;
     }
     case 6: p->s_Picture.v_ItemID = DspList.CurList; return;
@@ -307,13 +310,19 @@ void PageEffect(u16 a4) {
   t_MmsEditPage* p = Page();
   if (p == nullptr) return;
   switch (a4) {
-    case 1: p->s_PageEffect.v_Timing = static_cast<u8>(DspList.CurList); return;
+    case 1:
+      p->s_PageEffect.v_Timing = static_cast<u8>(DspList.CurList);
+      mms3_8SetCurrentSlideInfo(2);
+      return;
     case 2: SetCurList(p->s_PageEffect.v_Timing); return;
     case 4: {
       const char* s = EditBuffer();
       unsigned v = 0;
       for (; *s >= '0' && *s <= '9' && v <= 255; ++s) v = v * 10 + static_cast<unsigned>(*s - '0');
-      if (*s == 0 && v <= 255) p->s_PageEffect.v_Timing = static_cast<u8>(v);
+      if (*s == 0 && v <= 255) {
+        p->s_PageEffect.v_Timing = static_cast<u8>(v);
+        mms3_8SetCurrentSlideInfo(2);
+      }
       return;
     }
     case 5: {
@@ -679,78 +688,27 @@ void ViewerLeave() {
   rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM), MAPI_MMSSM_RUN_SCHEDULER_REQ);
 }
 
-// The notification's lines: sender, subject, size and expiry. The
-// notification screen draws them; until its drawing is joined they are a
-// text list of their own (NotificationLinesDraw).
-enum : u8 { MMS_NOTI_LINES = 4, MMS_NOTI_LINE = 48 };
-char ga_NotificationLines[MMS_NOTI_LINES][MMS_NOTI_LINE];
-u8 gv_NotificationLineCount;
-
+// The notification view and the properties: the detail screen's lines
+// (mms1_7, mms1_3), five drawn from the first shown with the scroll bar
+// (mms1_4); UP and DOWN scroll them a line (mms1_4_1).
 void NotificationOpen() {
   MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
-  gv_NotificationLineCount = 0;
   if (h == nullptr) return;
   if (h->read == 0) {
     h->read = 1;
     if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
   }
-  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
-  char al_Text[MMS_NOTI_LINE];
-  Narrow(m.pFrom, ga_NotificationLines[0], MMS_NOTI_LINE, true);
-  Narrow(m.pSubject, al_Text, sizeof al_Text, false);
-  mms1_CopyCut(ga_NotificationLines[1], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
-  mms1_3_1SizeText(m.size, ga_NotificationLines[2], MMS_NOTI_LINE);
-  // The expiry; a relative one counted from the notification's date.
-  std::memset(ga_NotificationLines[3], 0, MMS_NOTI_LINE);
-  mms1_20ComputeDateAndTimeToString(ga_NotificationLines[3], &m.expiryTime, &m.currentDate);
-  gv_NotificationLineCount = MMS_NOTI_LINES;
-}
-
-// The properties of the selected message: sender (or first recipient),
-// subject, date and size, each under its label. The detail screen draws
-// them; until its drawing is joined they are a text list of their own.
-enum : u8 { MMS_DETAIL_LINES = 8 };
-char ga_DetailLines[MMS_DETAIL_LINES][MMS_NOTI_LINE];
-u8 gv_DetailLineCount;
-
-void DetailLinesFill() {
-  gv_DetailLineCount = 0;
-  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
-  if (h == nullptr) return;
-  const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
-  const bool vl_Inbox = gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX;
-  mms1_CopyCut(ga_DetailLines[0], T(vl_Inbox ? u16{TX_MMS_FROM} : u16{TX_MMS_TO}), MMS_NOTI_LINE - 1);
-  Narrow(vl_Inbox ? m.pFrom : m.pToList, ga_DetailLines[1], MMS_NOTI_LINE, true);
-  mms1_CopyCut(ga_DetailLines[2], T(TX_MMS_SUBJECT), MMS_NOTI_LINE - 1);
-  char al_Text[MMS_NOTI_LINE];
-  Narrow(m.pSubject, al_Text, sizeof al_Text, false);
-  mms1_CopyCut(ga_DetailLines[3], al_Text[0] != 0 ? al_Text : T(TX_MMS_NO_SUBJECT), MMS_NOTI_LINE - 1);
-  mms1_CopyCut(ga_DetailLines[4], T(TX_MMS_DATE), MMS_NOTI_LINE - 1);
-  std::memset(ga_DetailLines[5], 0, MMS_NOTI_LINE);
-  mms1_20ComputeDateAndTimeToString(ga_DetailLines[5], &h->timestamp, &h->timestamp);
-  mms1_CopyCut(ga_DetailLines[6], T(TX_MMS_SIZE), MMS_NOTI_LINE - 1);
-  mms1_3_1SizeText(m.size, ga_DetailLines[7], MMS_NOTI_LINE);
-  gv_DetailLineCount = MMS_DETAIL_LINES;
-}
-
-void DetailLinesDraw() {
-  if (gv_DetailLineCount == 0 || !CreateList(&DspList, KCP_LISTINDEX_NUMBER, gv_DetailLineCount, 0)) return;
-  for (u16 i = 0; i < gv_DetailLineCount; ++i) Add(i, ga_DetailLines[i]);
+  mms1_7InitMsgNotification(gp_MmsDetailScreen);
 }
 
 void ShowDetail(u16 a3) {
   switch (a3) {
-    case 0: DetailLinesFill(); return;
-    case 5: DetailLinesDraw(); return;
-    default: return;  // 8, 9: the list scrolls by itself
+    case 0: mms1_3InitMultimediaDetail(gp_MmsDetailScreen); return;
+    case 5: mms1_4DisplayMultimediaDetail(gp_MmsDetailScreen); return;
+    case 8: mms1_4_1ScrollDetail(gp_MmsDetailScreen, false); return;
+    case 9: mms1_4_1ScrollDetail(gp_MmsDetailScreen, true); return;
+    default: return;
   }
-}
-
-// The lines on screen: the place of the notification screen's drawing.
-void NotificationLinesDraw() {
-  if (gv_NotificationLineCount == 0 || !CreateList(&DspList, KCP_LISTINDEX_NUMBER, gv_NotificationLineCount, 0))
-    return;
-  for (u16 i = 0; i < gv_NotificationLineCount; ++i) Add(i, ga_NotificationLines[i]);
 }
 
 // The selected message moved to the outbox (a3 2), draft (4) or my
@@ -803,7 +761,7 @@ void IconListMenu(u16 a3, u16 a4) {
     case 6: BoxOpen(); return;
     case 7: ViewerLeave(); return;
     case 10: NotificationOpen(); return;
-    case 11: NotificationLinesDraw(); return;
+    case 11: mms1_4DisplayMultimediaDetail(gp_MmsDetailScreen); return;
     default: NotBuilt(TASK_MMS_ICON_LIST_MENU); return;
   }
 }
@@ -1295,6 +1253,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
       gv_MmsMsgStatus = static_cast<u8>(gv_MmsMsgStatus & ~0x4);
       rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM), MAPI_MMSSM_RUN_SCHEDULER_REQ);
       return;
+    case TASK_MMS_EDIT_DISP_SCREEN: mms1_0EditScreen(); return;
     case TASK_MMS_EDIT_DISP_SCREEN_UP: MoveItem(-1); return;
     case TASK_MMS_EDIT_DISP_SCREEN_DOWN: MoveItem(1); return;
     case TASK_MMS_EDIT_DISP_SCREEN_LEFT: MovePage(false); return;

@@ -182,10 +182,11 @@ MMS_SCRIPT(mcc_mms_menu_write_init1) = {Task(TASK_MMS_EDIT_STOP), Task(TASK_MMS_
 extern const t_mcc mcc_mms_menu_write_select[], mcc_mms_menu_write_up[], mcc_mms_menu_write_down[],
     mcc_mms_menu_write_left[], mcc_mms_menu_write_right[];
 MMS_SCRIPT(mcc_mms_menu_write) = {
-    Task(TASK_MMS_EDIT_DISP_SCREEN),
     k_NewScreen,
-    Title(TX_MMS_CREATE),
     Soft(SK_SELECT, SK_OPTIONS),
+    // The editor screen registers its own title ("New [nKB]") and draws its
+    // page keys over the framework's.
+    Task(TASK_MMS_EDIT_DISP_SCREEN),
     WaitStart(),
     MMS_INTERRUPTS,
     OnUserKey(K_END, mcc_mms_menu_write_end_key),
@@ -1023,20 +1024,29 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_option_movemsg_media_myfolder1) = {
     Transf(mcc_mms_menu_msgbox_init),
 };
 // Properties: the message's detail lines under "Properties", "Exit" only.
+extern const t_mcc mcc_mms_menu_msgbox_option_showdetail_scrollup[], mcc_mms_menu_msgbox_option_showdetail_scrolldown[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_showdetail_init) = {k_DropList, Task(TASK_MMS_SHOWDETAIL, 0),
                                                           Transf(mcc_mms_menu_msgbox_option_showdetail)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_showdetail) = {
     k_NewScreen,
     Title(TX_MMS_PROPERTIES),
     Soft(0, SK_MMS_EXIT),
-    ListPlace(),
+    // Drawn by the module's detail screen; UP and DOWN scroll it.
     Task(TASK_MMS_SHOWDETAIL, 5),
-    k_FirstRow,
-    k_ShowList,
-    TakeKey(),
-    OnKey(K_END, mcc_mms_menu_msgbox_release_n_exit),
-    Transf(mcc_mms_menu_msgbox_option_return_to_option),
+    WaitStart(),
+    MMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_mms_menu_msgbox_release_n_exit),
+    OnUserKey(K_CLEAR, mcc_mms_menu_msgbox_option_return_to_option),
+    OnUserKey(K_RSOFT, mcc_mms_menu_msgbox_option_return_to_option),
+    OnUserKey(K_UP, mcc_mms_menu_msgbox_option_showdetail_scrollup),
+    OnUserKey(K_DOWN, mcc_mms_menu_msgbox_option_showdetail_scrolldown),
+    Wait(),
+    k_Exit,
 };
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_showdetail_scrollup) = {Task(TASK_MMS_SHOWDETAIL, 8),
+                                                              Transf(mcc_mms_menu_msgbox_option_showdetail)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_showdetail_scrolldown) = {Task(TASK_MMS_SHOWDETAIL, 9),
+                                                                Transf(mcc_mms_menu_msgbox_option_showdetail)};
 // Replay: the viewer closed and the message played again.
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_replay) = {k_DropList, Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
                                                  Transf(mcc_mms_menu_msgbox_preview_set_data_init)};
@@ -1068,22 +1078,33 @@ extern const t_mcc mcc_mms_menu_msgbox_inbox_notification[], mcc_mms_menu_msgbox
     mcc_mms_menu_msgbox_inbox_notification_option_retrieve_memory_check[],
     mcc_mms_menu_msgbox_inbox_notification_option_delete[],
     mcc_mms_menu_msgbox_inbox_notification_option_retrieve_gprs_background_max_entry[];
-MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_init) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 10),
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_init) = {k_DropList, Task(TASK_MMS_ICON_LIST_MENU, 7, 10),
                                                            Transf(mcc_mms_menu_msgbox_inbox_notification)};
+extern const t_mcc mcc_mms_menu_msgbox_inbox_notification_scrollup[],
+    mcc_mms_menu_msgbox_inbox_notification_scrolldown[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification) = {
     k_NewScreen,
     Title(TX_MMS_MSG_NOTIFICATION),
     Soft(SK_OPTIONS, SK_MMS_EXIT),
-    ListPlace(),
+    // Drawn by the module's detail screen; UP and DOWN scroll it.
     Task(TASK_MMS_ICON_LIST_MENU, 7, 11),
-    k_FirstRow,
-    k_ShowList,
-    TakeKey(),
-    OnKey(K_END, mcc_mms_release_list_n_exit),
-    OnKey(K_CLEAR, mcc_mms_menu_msgbox_inbox_notification_back),
-    OnKey(K_RSOFT, mcc_mms_menu_msgbox_inbox_notification_back),
-    Transf(mcc_mms_menu_msgbox_inbox_notification_option),
+    WaitStart(),
+    MMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_mms_release_list_n_exit),
+    OnUserKey(K_CLEAR, mcc_mms_menu_msgbox_inbox_notification_back),
+    OnUserKey(K_RSOFT, mcc_mms_menu_msgbox_inbox_notification_back),
+    OnUserKey(K_LSOFT, mcc_mms_menu_msgbox_inbox_notification_option),
+    OnUserKey(K_INT, mcc_mms_menu_msgbox_inbox_notification_option),
+    OnUserKey(K_SEND, mcc_mms_menu_msgbox_inbox_notification_option),
+    OnUserKey(K_UP, mcc_mms_menu_msgbox_inbox_notification_scrollup),
+    OnUserKey(K_DOWN, mcc_mms_menu_msgbox_inbox_notification_scrolldown),
+    Wait(),
+    k_Exit,
 };
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_scrollup) = {Task(TASK_MMS_SHOWDETAIL, 8),
+                                                               Transf(mcc_mms_menu_msgbox_inbox_notification)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_scrolldown) = {Task(TASK_MMS_SHOWDETAIL, 9),
+                                                                 Transf(mcc_mms_menu_msgbox_inbox_notification)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_back) = {k_DropList, Transf(mcc_mms_menu_msgbox_list)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_inbox_notification_option) = {
     k_DropList,

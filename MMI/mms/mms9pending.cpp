@@ -28,5 +28,3 @@ u16 gv_SlaveError;
 // No browser, no index rebuild and no switch-off sequence yet.
 u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;
 
-// The progress pictures are not drawn yet.
-void mms1_44RetrievingAnimation() {}

@@ -47,6 +47,13 @@ void mms3_EditEntryCreated(u32 vp_MessageId);
 // The first slide of a created document: the new slide, its timing and, for
 // a read reply, the text.
 void mms3_EditDocCreated();
+// A new slide beside the engine's current one with the current page's
+// timing (the session's record in the message parameter, where the engine
+// reads it).
+void mms3_EditInsertSlide(EV_E_NEWSLIDE_POS vp_Position);
+// A UTF-8 text as the current slide's text (the session's UCS-2 string
+// record, at most MMS_TEXT_MAX + 1 characters).
+void mms3_EditInsertText(const char* pp_Text);
 
 // The session's engine records (no-op free functions: statics).
 struct t_MmsEditContext {

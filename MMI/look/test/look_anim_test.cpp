@@ -210,9 +210,10 @@ TEST_F(LookAnimTest, FramesWrapByTheirCount) {
   lk_StartAnimation(MMS_SENDING_ANIMATION);  // three frames of 200 ms
   for (int i = 0; i < 4; ++i) ani_timer_display(&gs_look.s_me, nullptr, 1);
   EXPECT_EQ(AnimationTimerV, 1);
-  // The frame, then the transfer bar's background.
-  ASSERT_GE(g_Drawn.size(), 2u);
-  EXPECT_EQ(g_Drawn[g_Drawn.size() - 2].pic, AnimationTable[34].bitmap);
+  // The frame, the transfer bar's background, the multimedia module's
+  // progress stripes.
+  ASSERT_GE(g_Drawn.size(), 3u);
+  EXPECT_EQ(g_Drawn[g_Drawn.size() - 3].pic, AnimationTable[34].bitmap);
   // An id out of the table stops at once.
   AnimationTimerId = 23, aduration = 100;
   EXPECT_EQ(ani_timer_display(&gs_look.s_me, nullptr, 1), 0);
@@ -238,10 +239,12 @@ TEST_F(LookAnimTest, MultimediaTransferFramesDrawTheBar) {
       std::fill(vScreenMem, vScreenMem + 128 * 128, 0x1234);
       g_Drawn.clear();
       ani_timer_display(&gs_look.s_me, nullptr, 1);
-      ASSERT_EQ(g_Drawn.size(), 2u) << int(id);
+      ASSERT_EQ(g_Drawn.size(), 3u) << int(id);
       EXPECT_EQ(g_Drawn[0].pic, AnimationTable[MenuIndex[id] + 1].bitmap);
       EXPECT_EQ(g_Drawn[0].rop, 0);
       EXPECT_EQ(g_Drawn[1].pic, bar);
+      EXPECT_EQ(g_Drawn[2].x, 8) << "the progress stripes";
+      EXPECT_EQ(g_Drawn[2].y, 88);
       const u16 below = vScreenMem[85 * 128 + 2];
       if (id == MMS_RETRIEVING_ANIMATION) EXPECT_EQ(below, skin != 0 ? LK_LIGHT_BACKGROUND : 0x0000) << int(skin);
       else EXPECT_EQ(below, 0x1234) << int(skin);

@@ -19,6 +19,9 @@
 #include "mmsiconlist.h"
 #include "sms7media.h"
 #include "mmsreply.h"
+#include "mmstore.h"
+#include "evmgr.h"
+#include "din3gd.h"
 #include "tffsal.h"
 #include "tfsapp.h"
 
@@ -560,6 +563,129 @@ TEST_F(Session, FolderOffDropsTheMmsContextsAndEndsTheSessions) {
   EXPECT_FALSE(gv_GeneralInformationPopup_MemFull);
   gv_IndexContextNoCall = 0;
   gs_MmsContext.p_MM_SelectedMessageHeader = &s_Header;
+}
+
+// ---- On the real controller, store and engine ------------------------------------------------
+
+// The session with the controller in task 27: its answers to the MMI are
+// handed to the module's reply processing as the MMI task gets them.
+class SessionOnTheEngine : public MmsTask {
+ protected:
+  void SetUp() override {
+    MmsTask::SetUp();
+    StartController();
+    Send(MAPI_MMSCTR_DAL_INIT_REQ, t_mmsctr_DummyReq{}, PROCESS_SMPB);
+    mms0_0init();
+    g_Got.clear();
+  }
+  void TearDown() override {
+    mms3_2EditStop();
+    gv_MmsEditorMode = MMS_EDITOR_NONE;
+    MmsTask::TearDown();
+  }
+  // Delivers what reached the MMI until nothing more comes; the operations
+  // delivered.
+  static std::vector<t_OperationType> Deliver() {
+    std::vector<t_OperationType> ops;
+    for (int round = 0; round < 8; ++round) {
+      std::vector<Msg> v;
+      for (const Msg& m : g_Got)
+        if (m.to == PROCESS_MMI) v.push_back(m);
+      g_Got.clear();
+      if (v.empty()) break;
+      for (Msg& m : v) {
+        ops.push_back(m.op);
+        InTask([&m] { mms3_51ProcessOperation(reinterpret_cast<const t_MsgHeader*>(m.bytes.data())); });
+      }
+    }
+    return ops;
+  }
+  static void Task(u16 vp_Code, u16 a3 = 0, u16 a4 = 0, const char* pp_Typed = nullptr) {
+    InTask([=] {
+      if (pp_Typed != nullptr) {
+        lk3_0InitEditBuffer();
+        lk3_2WriteEditBuffer(pp_Typed);
+      }
+      const t_mcc c{MCC_TASK, SG_MMS, vp_Code, a3, a4, nullptr, 0};
+      mms0_5task(&c);
+    });
+    rtktest_RunFor(100'000'000);
+  }
+  static MDword Messages() {
+    MDword n = 0xFFFF;
+    MM_GetNumberOfMessages(&n);
+    return n;
+  }
+  // The engine's slides in order: text and duration.
+  static std::vector<std::pair<std::string, u32>> Slides() {
+    std::vector<std::pair<std::string, u32>> v;
+    const PP_S_SMIL_DOC* d = pEditor != nullptr ? EV_Doc(pEditor) : nullptr;
+    if (d == nullptr) return v;
+    for (const PP_S_LINK_LIST_NODE* n = d->pSmilSlide; n != nullptr; n = n->next) {
+      const auto* s = static_cast<const PP_S_SMIL_SLIDE*>(n->pData);
+      std::string t;
+      if (s != nullptr && s->pText != nullptr)
+        for (u16 k = 0; k < s->pText->numOfChars; ++k) t += static_cast<char>(s->pText->pTxtData[k]);
+      v.emplace_back(t, s != nullptr ? s->dur : 0u);
+    }
+    return v;
+  }
+};
+
+// A new message: the create-entry reply of the store gives the entry its
+// id and the document its first slide; the page's text, timing and two
+// added pages (the second after the first of three) reach the engine's
+// document as the flows set them; leaving unsaved deletes the entry.
+TEST_F(SessionOnTheEngine, TheFlowsPagesTextAndTimingReachTheEnginesDocument) {
+  gv_MmsEditorMode = MMS_EDITOR_CREATE;
+  InTask([] { ASSERT_EQ(mms3_0EditScreenStart(), 1); });
+  rtktest_RunFor(100'000'000);
+  const std::vector<t_OperationType> ops = Deliver();
+  const auto At = [&ops](t_OperationType op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
+  ASSERT_LT(At(mmsctr_Cnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ)), At(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ)));
+  ASSERT_LT(At(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ)), static_cast<long>(ops.size()));
+  EXPECT_EQ(Messages(), 1u) << "the store holds the new entry";
+  EXPECT_NE(gs_MmsContextEvent.v_MessageId, 0xFFFFFFFFu);
+  EXPECT_NE(gs_MmsContextEvent.v_MessageId, 0u);
+  ASSERT_NE(pEditor, nullptr);
+  EXPECT_EQ(Slides(), (std::vector<std::pair<std::string, u32>>{{"", 0}}));
+
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT, 0, "Hello");
+  Task(TASK_MMS_PAGE_EFFECT, 0, 4, "5");
+  Task(TASK_MMS_PAGE_ADD);
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT, 0, "World");
+  Task(TASK_MMS_EDIT_DISP_SCREEN_LEFT);
+  Task(TASK_MMS_PAGE_ADD);
+  Task(TASK_MMS_PAGE_EFFECT, 0, 4, "3");
+  Deliver();
+  EXPECT_EQ(gp_MmsEditPage->v_TotalPage, 3);
+  EXPECT_EQ(gp_MmsEditPage->v_CurrentPage, 2);
+  EXPECT_EQ(Slides(), (std::vector<std::pair<std::string, u32>>{{"Hello", 5000}, {"", 3000}, {"World", 0}}));
+  EXPECT_EQ(pEditor->currentSlideNum, 2u);
+  // A replaced text replaces the slide's.
+  Task(TASK_MMS_EDIT_DISP_SCREEN_LEFT);
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT, 0, "Hi");
+  Deliver();
+  EXPECT_EQ(Slides().at(0), (std::pair<std::string, u32>{"Hi", 5000}));
+  // The middle page deleted: the next one is current, in the engine too, so
+  // a text typed then goes onto it.
+  Task(TASK_MMS_EDIT_DISP_SCREEN_RIGHT);
+  Task(TASK_MMS_PAGE_DELETE);
+  Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT, 0, "Last");
+  Deliver();
+  EXPECT_EQ(gp_MmsEditPage->v_TotalPage, 2);
+  EXPECT_EQ(gp_MmsEditPage->v_CurrentPage, 2);
+  EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "Last");
+  EXPECT_EQ(Slides(), (std::vector<std::pair<std::string, u32>>{{"Hi", 5000}, {"Last", 0}}));
+
+  InTask([] { mms3_1EditScreenStop(); });
+  rtktest_RunFor(200'000'000);
+  Deliver();
+  EXPECT_EQ(Messages(), 0u) << "left unsaved, the entry is deleted";
+  EXPECT_EQ(pEditor, nullptr) << "the engine's editor left";
+  for (u32 i = 0; i < din3_GdReportCount(); ++i)
+    EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING) << std::hex << din3_GdReport(i).v_Code << " " << al_MmsBnxAssertString << ":" << std::dec
+                                                 << gv_MmsBnxAssertLine;
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "mmscommon.h"
 #include "mmsreply.h"
 #include "mmssm.h"
+#include "hcl.h"
+#include "mmsedit.h"
 #include "mmstask.h"
 #include "settings.h"
 #include "spvtest.h"
@@ -61,6 +63,13 @@ extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_w
     mcc_mms_menu_setting_network_server_settings_apn_changed[],
     mcc_mms_menu_setting_network_server_settings_gprs_login_changed[],
     mcc_mms_menu_setting_network_server_settings_gprs_password_changed[];
+
+// This rig runs no clock chip process (its register reads would stay
+// queued): 2 March 2026, 12:00.
+void RtcGetTimeAndDate(t_ClkDateTime* pp_Time) {
+  *pp_Time = t_ClkDateTime{};
+  pp_Time->v_Year = 26, pp_Time->v_Month = 3, pp_Time->v_Date = 2, pp_Time->v_Hour = 12;
+}
 
 namespace {
 
@@ -137,6 +146,13 @@ class Flows : public spvtest::SpvTest {
     return t != nullptr ? t : "";
   }
   static std::pair<u16, u16> SoftKeys() { return {gs_Softkey.v_left, gs_Softkey.v_right}; }
+  // The lines of the module's detail screen (notification and properties).
+  static std::vector<std::string> DetailLines() {
+    std::vector<std::string> v;
+    for (u8 i = 0; i < gp_MmsDetailScreen->v_MmsDetailTotalLine; ++i)
+      v.emplace_back(gp_MmsDetailScreen->a_MmsDetailScreenString[i]);
+    return v;
+  }
   static std::vector<std::string> Rows() {
     std::vector<std::string> v;
     for (u16 i = 0; DspList.pList != nullptr && i < DspList.NumberOfList; ++i)
@@ -220,7 +236,7 @@ TEST_F(Flows, MainMenuEntries) {
     u8 box;                  // the box chosen
   };
   const Case cases[] = {
-      {0, "", "Create", "TASK_MMS_EDIT_DISP_SCREEN", MMS_MSGBOX_INIT},
+      {0, "", "New [1KB]", "TASK_MMS_EDIT_DISP_SCREEN", MMS_MSGBOX_INIT},  // the editor screen's title
       {1, "Empty", "MMS Main menu", "IF_MMS_MSGBOX_MSG_NOT_EXIST", MMS_MSGBOX_INBOX},
       {2, "Empty", "MMS Main menu", "TASK_MMS_REPORT_STRING", MMS_MSGBOX_OUTBOX},
       {3, "Empty", "MMS Main menu", "TASK_MMS_REPORT_STRING", MMS_MSGBOX_DRAFT},
@@ -253,7 +269,7 @@ TEST_F(Flows, MainMenuEntries) {
 
 TEST_F(Flows, EditorKeysMoveAndOpenTheOptions) {
   OpenEditor();
-  EXPECT_EQ(Title(), "Create");
+  EXPECT_EQ(Title(), "New [1KB]");
   EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_OPTIONS}));
   Keys({LK_K_UP});
   EXPECT_EQ(gp_MmsEditPage->v_CurrentItem, 3);
@@ -632,7 +648,7 @@ TEST_F(Flows, ASoundWithTheSilentModeOnAsksToSwitchItOff) {
     EXPECT_EQ(*set1_0read_eeprom(SET_ITEM_QUIET_ONOFF), c.quiet_after) << "the stored setting";
     if (c.then != nullptr) {
       EXPECT_TRUE(WaitsIn(c.then));
-      EXPECT_EQ(Title(), c.then == mcc_mms_menu_write ? "Create" : "Add sound");
+      EXPECT_EQ(Title(), c.then == mcc_mms_menu_write ? "New [1KB]" : "Add sound");
       Press(LK_K_END);
     }
     EXPECT_FALSE(Running());
@@ -1035,16 +1051,18 @@ TEST_F(Boxes, BoxOptionsByBox) {
       EXPECT_EQ(Title(), "Properties");
       EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{0, SK_EXIT}));
       const bool inbox_box = c.box == MMS_MSGBOX_INBOX;
-      const std::vector<std::string> rows = Rows();
-      ASSERT_EQ(rows.size(), 8u);
-      EXPECT_EQ(rows[0], inbox_box ? "From" : "To");
-      EXPECT_EQ(rows[1], inbox_box ? "1001" : "1002");
-      EXPECT_EQ(rows[2], "Subject");
-      EXPECT_EQ(rows[3], "Holiday");
-      EXPECT_EQ(rows[4], "Date");
-      EXPECT_EQ(rows[5], "02.03.2026 10:05");
-      EXPECT_EQ(rows[6], "Size");
-      EXPECT_EQ(rows[7], "3 KB");
+      // The module's detail screen: date, the correspondents, size, ...
+      const std::vector<std::string> lines = DetailLines();
+      ASSERT_GE(lines.size(), 10u);
+      EXPECT_EQ(lines[0], "Date");
+      EXPECT_EQ(lines[1], "02.03.2026 10:05");
+      EXPECT_EQ(lines[2], inbox_box ? "From" : "To");
+      EXPECT_EQ(lines[3].substr(0, 4), inbox_box ? "1001" : "1002");
+      const auto size = std::find(lines.begin(), lines.end(), "Size");
+      ASSERT_NE(size, lines.end());
+      ASSERT_NE(size + 1, lines.end());
+      EXPECT_EQ(size[1], "3 KB");
+      EXPECT_EQ(DspList.pList, nullptr) << "no framework list under it";
       Press(LK_K_CLEAR);
       EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
     } else if (what == "replay") {
@@ -1124,12 +1142,13 @@ TEST_F(Boxes, EndClearAndExitInEveryBoxScreenReleaseItsList) {
     u8 row;                  // the message opened
     std::vector<u8> keys;    // from the opened message to the screen
     const t_mcc* script;
+    bool list;               // a framework list (the detail screens have none)
   };
   const Screen screens[] = {
-      {"options", 0, {LK_K_LSOFT}, mcc_mms_menu_msgbox_option},
-      {"properties", 0, {LK_K_LSOFT, LK_K_UP, LK_K_UP, LK_K_LSOFT}, mcc_mms_menu_msgbox_option_showdetail},
-      {"notification", 1, {}, mcc_mms_menu_msgbox_inbox_notification},
-      {"notification options", 1, {LK_K_LSOFT}, mcc_mms_menu_msgbox_inbox_notification_option},
+      {"options", 0, {LK_K_LSOFT}, mcc_mms_menu_msgbox_option, true},
+      {"properties", 0, {LK_K_LSOFT, LK_K_UP, LK_K_UP, LK_K_LSOFT}, mcc_mms_menu_msgbox_option_showdetail, false},
+      {"notification", 1, {}, mcc_mms_menu_msgbox_inbox_notification, false},
+      {"notification options", 1, {LK_K_LSOFT}, mcc_mms_menu_msgbox_inbox_notification_option, true},
   };
   for (const Screen& sc : screens) {
     for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
@@ -1142,7 +1161,7 @@ TEST_F(Boxes, EndClearAndExitInEveryBoxScreenReleaseItsList) {
       if (sc.row == 0) Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
       Keys(sc.keys);
       ASSERT_TRUE(WaitsIn(sc.script));
-      ASSERT_NE(DspList.pList, nullptr);
+      ASSERT_EQ(DspList.pList != nullptr, sc.list);
       Press(key);
       if (key == LK_K_END) {
         EXPECT_FALSE(Running());
@@ -1222,9 +1241,11 @@ TEST_F(Boxes, NotificationViewRetrievesOrDeletes) {
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_inbox_notification));
   EXPECT_EQ(Title(), "Msg. Notification");
   EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_OPTIONS, SK_EXIT}));
-  ASSERT_GE(Rows().size(), 3u);
-  EXPECT_EQ(Rows()[0], "1003");
-  EXPECT_EQ(Rows()[2], "3 KB");
+  const std::vector<std::string> lines = DetailLines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "Subject");
+  EXPECT_EQ(lines[3], "3 KB");
+  EXPECT_EQ(lines[5], "1003");
   EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 0u) << "a notification is not played";
   Press(LK_K_LSOFT);
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_inbox_notification_option));

@@ -17,6 +17,7 @@
 #include "look.h"
 #include "mms.h"
 #include "mmsctr.h"
+#include "mmsedit.h"
 #include "mmsglobals.h"
 #include "mmstask.h"
 #include "mmstore.h"
@@ -136,10 +137,20 @@ TEST_F(MmsKeysHandset, ANotificationIsViewedAndDeletedByKeys) {
   EXPECT_STREQ(DspList.pList[0].pText, "*+1001 Holiday");
   Keys({"LSK"});
   ASSERT_TRUE(AwaitTitle("Msg. Notification")) << Title();
-  ASSERT_NE(DspList.pList, nullptr);
-  EXPECT_STREQ(DspList.pList[0].pText, "+1001");
-  EXPECT_STREQ(DspList.pList[1].pText, "Holiday");
-  EXPECT_STREQ(DspList.pList[2].pText, "5 KB");
+  // The module's detail screen: subject, size, sender, date, validity,
+  // five lines shown; DOWN scrolls until the last is in the bottom row.
+  const t_MmsDetailScreen& d = *gp_MmsDetailScreen;
+  ASSERT_EQ(d.v_MmsDetailTotalLine, 10);
+  EXPECT_STREQ(d.a_MmsDetailScreenString[1], "Holiday");
+  EXPECT_STREQ(d.a_MmsDetailScreenString[3], "5 KB");
+  EXPECT_STREQ(d.a_MmsDetailScreenString[5], "+1001");
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-notification")), "");
+  Keys({"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN"});
+  ASSERT_TRUE(AwaitTitle("Msg. Notification")) << Title();
+  EXPECT_EQ(d.v_MmsDetailCurrentLine, 5) << "the last line in the bottom row";
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-notification-end")), "");
   Keys({"LSK"});
   ASSERT_TRUE(AwaitTitle("Options"));
   ASSERT_EQ(DspList.NumberOfList, 2);
@@ -153,6 +164,39 @@ TEST_F(MmsKeysHandset, ANotificationIsViewedAndDeletedByKeys) {
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// Create from the MMS main menu: the editor page drawn by the module's
+// editor screen (rows, scroll bar, "New [0KB]" over the page arrows, Add and
+// Options with the page counter); DOWN moves its current row; END leaves
+// and the unsaved entry is deleted from the store.
+TEST_F(MmsKeysHandset, TheEditorPageIsDrawnAndItsRowsMoveByKeys) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  Keys({"SEND"});
+  ASSERT_TRUE(handset->RunUntil([] { return gp_MmsEditPage != nullptr && gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S; },
+                                5 * kSecond));
+  handset->RunFor(kSecond);
+  mmstask::InMmsTask(*handset, CountMessages, nullptr);
+  EXPECT_EQ(g_Messages, 1u) << "the new message's store entry";
+  EXPECT_EQ(Title(), "New [1KB]");
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-editor")), "");
+  const s8 first = gp_MmsEditPage->v_CurrentItem;
+  Keys({"DOWN"});
+  EXPECT_EQ(gp_MmsEditPage->v_CurrentItem, first + 1);
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-editor-down")), "");
+  Keys({"END"});
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+  mmstask::InMmsTask(*handset, CountMessages, nullptr);
+  EXPECT_EQ(g_Messages, 0u) << "left unsaved, the entry is deleted";
 }
 
 }  // namespace

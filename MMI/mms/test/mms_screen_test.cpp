@@ -15,6 +15,8 @@
 #include "lkdraw.h"
 #include "look.h"
 #include "lk6ctx.h"
+#include "lk4int.h"
+#include "lk7anim.h"
 #include "lookgolden.h"
 #include "mmsbox.h"
 #include "mmscut.h"
@@ -120,6 +122,30 @@ TEST_F(MmsScreen, IconTableHasEveryRowAtItsSizeAndPlace) {
   std::vector<u8> err(34 * 34 * 2);
   mms1_48GetMmsDecodingErrorImage(err.data());
   EXPECT_TRUE(std::equal(err.begin(), err.end(), mms1_00MmsIcon(0)->bitmap));
+}
+
+// The transfer's progress bar: each frame of the framework's retrieval
+// animation draws the two stripe pictures by turns at (8, 88).
+TEST_F(MmsScreen, RetrievalProgressAlternatesItsStripesWithTheAnimation) {
+  const auto Shows = [](u8 vp_Icon) {
+    const IconTable_t* i = mms1_00MmsIcon(vp_Icon);
+    const auto* b = reinterpret_cast<const u16*>(i->bitmap);
+    for (int y = 0; y < i->height; ++y)
+      for (int x = 0; x < i->width; ++x)
+        if (Px(i->x + x, i->y + y) != b[y * i->width + x]) return false;
+    return true;
+  };
+  lk_StartAnimation(MMS_RETRIEVING_ANIMATION);
+  std::vector<bool> first;
+  for (int k = 0; k < 4; ++k) {
+    ani_timer_display(&gs_look.s_me, nullptr, 1);
+    const bool a = Shows(ICON_MMS_RETRIEVING_PROGRESS_01), b = Shows(ICON_MMS_RETRIEVING_PROGRESS_02);
+    EXPECT_NE(a, b) << "one of the two at step " << k;
+    first.push_back(a);
+  }
+  EXPECT_EQ(first, (std::vector<bool>{first[0], !first[0], first[0], !first[0]}));
+  RtkStopTimer(lk_TimerId(TIMER_ANIMATION));
+  AnimationTimerId = 0;
 }
 
 // A page of three with subject, picture (its thumbnail framed), sound and
