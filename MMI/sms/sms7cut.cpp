@@ -1,11 +1,15 @@
 // The module's own codes of the cut-address, URL and class-0 roads: a cut
 // URL saved as a bookmark, a callback URL or a cut e-mail address handed
-// on in the edit buffer, and the tests that choose the roads.
+// on in the edit buffer, and the tests that choose the roads; the size
+// check after an object went into the message.
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "bnx.h"
+#include "bnxedit.h"
 #include "hfda.h"
+#include "sms7media.h"
 #include "sms7scr.h"
 #include "smsscan.h"
 
@@ -64,6 +68,18 @@ bool sms7_CutTask(u16 vp_Code, u16 v) {
   switch (vp_Code) {
     case TASK_SMS_BOOKMARK_SAVE: gv_SmsBookmarkNotSaved = SaveBookmark() ? 0 : 1; return true;
     case TASK_SMS_CBURL_TO_EBUF: UrlToEditBuffer(gs_SmsCallbackUrlFlag.a_URL); return true;
+    case TASK_SMS_OBJECT_SIZE_CHECK: {
+      // Only the editor's own answer counts (none: nothing is known).
+      u8 s[3] = {};
+      gv_BnxSizeOver = 0;
+      if (gv_SmsInsertFailed == 0 && gv_SmsEditMode == 2 && CLIENTPROCESSMESSAGE2(MU_PackedSize, 0, s) == 0 &&
+          s[0] > 12) {
+        ClientClearText(1, 1);
+        bnx_CalculateMsgSize(nullptr, nullptr, 1);
+        gv_BnxSizeOver = 1;
+      }
+      return true;
+    }
     case TASK_SMS_CUT_EMAIL_TO_EBUF: {
       const char* e = sms7_CutKind(gv_CutAddressIndex) == SMS_CUT_EMAIL ? sms7_CutText(gv_CutAddressIndex) : nullptr;
       char b[SMS_CUT_EMAIL_MAX + 1] = {};

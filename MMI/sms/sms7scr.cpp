@@ -60,7 +60,9 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_disp_all_deleted[], mcc_sms_forward[], mcc_sms_report_incomplete_msg[],
     mcc_sms_class0_exit[], mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_class0_save_to[],
     mcc_sms_class0_sim_full[], mcc_sms_class0_save_to_me[], mcc_sms_class0_save_mem_check[],
-    mcc_sms_class0_me_full[], mcc_sms_class0_me_error[], mcc_sms_class0_cut_number_list[];
+    mcc_sms_class0_me_full[], mcc_sms_class0_me_error[], mcc_sms_class0_cut_number_list[],
+    mcc_sms_clear_userwait_ctx_sending[], mcc_sms_clear_userwait_ctx_fail_retry[],
+    mcc_sms_clear_userwait_ctx_fail_barred[], mcc_sms_clear_userwait_ctx_fail_sca[];
 
 // ---------------------------------------------------------------- entry and main menu
 
@@ -378,7 +380,12 @@ SMS_SCRIPT(mcc_sms_send_save_for_reply) = {
 
 // ---------------------------------------------------------------- send
 
+// A send starts: no failure confirmation of an earlier one stays stored
+// (it would come back over this one).
 SMS_SCRIPT(mcc_sms_send_save) = {
+    Call(mcc_sms_clear_userwait_ctx_fail_retry),
+    Call(mcc_sms_clear_userwait_ctx_fail_barred),
+    Call(mcc_sms_clear_userwait_ctx_fail_sca),
     Task(TASK_SMS_SET_SEND_FLAG, 0),
     Task(TASK_SMS_SET_RETRY_MSG, 0),
     If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1, mcc_sms_menu_service_center2),
@@ -405,7 +412,7 @@ SMS_SCRIPT(mcc_sms_disp_send_ani) = {
 // One part per round: the request, then the wait for its reply.
 SMS_SCRIPT(mcc_sms_send_more) = {
     Watchdog(),
-    Task(TASK_SMS_CLEAR_USERWAIT_CTX, USER_WAIT_SMS_SENDING),
+    Call(mcc_sms_clear_userwait_ctx_sending),
     Bs(BSRP_SMS_SEND_MSG, SMS_SEND_COMPOSED),
     IfCall(IF_SMS_SENDING_SLIDING, 1, mcc_sms_start_shift_timer),
     Transf(mcc_sms_send_bs),

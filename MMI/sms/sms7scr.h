@@ -143,6 +143,9 @@ enum : u16 { IF_SMS_CBURL_EXPIRED = 270, IF_SMS_BOOKMARK_NOT_SAVED = 271, IF_SMS
 // entry of the bookmark block; the shown callback URL's address into the
 // edit buffer; the selected cut e-mail address into it.
 enum : u16 { TASK_SMS_BOOKMARK_SAVE = 270, TASK_SMS_CBURL_TO_EBUF = 271, TASK_SMS_CUT_EMAIL_TO_EBUF = 272 };
+// The module's own: after an object went into the message, a message past
+// its 12 parts takes it out again and is marked too long (IF_SMS_WRITE_SIZE_OVER).
+enum : u16 { TASK_SMS_OBJECT_SIZE_CHECK = 273 };
 bool sms7_CutIf(u16 vp_Code, u16 v, bool* pp_Answer);
 bool sms7_CutTask(u16 vp_Code, u16 v);
 // The bookmark block: ten entries of a title (32 bytes) and an address

@@ -3722,3 +3722,78 @@ TEST_F(SmsOptions, ACallbackUrlGoesToTheBrowserUnlessExpiredOrInACall) {
   }
   gp_sms_NowText = was;
 }
+
+// ---------------------------------------------------------------- an object too many, the send's waits
+
+namespace {
+u8 g_PackedParts;
+s8 PackedEngine(u16 e, u32, void* d) {
+  g_EngineEvents.push_back(e);
+  if (e == MU_PackedSize) {
+    auto* s = static_cast<u8*>(d);
+    s[0] = g_PackedParts, s[1] = 10, s[2] = 0;
+  }
+  return 0;
+}
+}  // namespace
+
+// A preset melody inserted: within 12 parts the editor again; past them
+// the object is taken out again (one backspace after the insert) and
+// "Message too long" comes before the editor.
+TEST_F(SmsScreens, AnObjectPastTheLastPartIsTakenOutAndReportedTooLong) {
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = PackedEngine;
+  const u8 vl_Mode = gv_SmsEditMode;
+  gv_SmsEditMode = 2;
+  struct Case {
+    u8 parts;
+    const char* report;
+    size_t backspaces;
+  };
+  for (const Case& c : {Case{12, "", 0}, Case{13, "Message too long", 1}}) {
+    SCOPED_TRACE(c.parts);
+    g_PackedParts = c.parts;
+    g_EngineEvents.clear();
+    lk2_11init_menu_edit_fsm();
+    Start(mcc_sms_send_options);
+    for (u8 d : {3, 3, 1}) Press(LK_K_DIGIT, d);  // Add media, Add melody, Preset melody
+    Press(LK_K_LSOFT);
+    const auto at = std::find(g_EngineEvents.begin(), g_EngineEvents.end(), u16{EVT_INSERT_OBJECT});
+    ASSERT_NE(at, g_EngineEvents.end());
+    EXPECT_EQ(static_cast<size_t>(std::count(at, g_EngineEvents.end(), u16{MU_Backspace})), c.backspaces);
+    EXPECT_EQ(Shown(), c.report);
+    if (*c.report != 0) ReportTimesOut();
+    EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+    EXPECT_EQ(gv_BnxSizeOver, c.backspaces);
+  }
+  gv_BnxSizeOver = 0;
+  gv_SmsEditMode = vl_Mode;
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// A send failure's confirmation stored by a call alert does not come back
+// over a new send (cleared when the new one starts), per confirmation.
+TEST_F(SmsScreens, ANewSendClearsAStoredFailureConfirmation) {
+  struct Case {
+    const t_mcc* confirmation;
+    u16 wait;
+  };
+  for (const Case& c : {Case{mcc_sms_send_fail_retry_confirm, USER_WAIT_SMS_FAIL_RETRY},
+                        Case{mcc_sms_call_barred_confirm, USER_WAIT_SMS_FAIL_BARRED},
+                        Case{mcc_sms_invalid_sca_confirm, USER_WAIT_SMS_FAIL_SCA}}) {
+    SCOPED_TRACE(c.wait);
+    lk2_11init_menu_edit_fsm();
+    Start(c.confirmation);
+    lk6_0StoreContext(2, 1);  // as a call alert stores it
+    ASSERT_NE(lk6_IsUserWaitStored(2, c.wait), 0) << "stored";
+    lk2_11init_menu_edit_fsm();
+    AddRecipient("1001");
+    got.clear();
+    Press(LK_K_RSOFT);  // send
+    EXPECT_EQ(Sends().size(), 1u);
+    EXPECT_EQ(lk6_IsUserWaitStored(2, c.wait), 0);
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    ReportTimesOut();
+    lk5_3DeleteAllStoredMsg();
+  }
+}
