@@ -1,7 +1,7 @@
-// Scripts of the writing and sending roads beside the main ones: "Message
-// too long" once an object made the message pass its 12 parts, and the
-// send's user waits cleared so that no stored one comes back over a new
-// send.
+// Scripts of the writing, sending and receiving roads beside the main
+// ones: "Message too long" once an object made the message pass its 12
+// parts, the send's user waits cleared so that no stored one comes back
+// over a new send, the SIM filled by a received message.
 #include "sms7scr.h"
 
 using namespace smsscr;
@@ -9,7 +9,8 @@ using namespace smsscr;
 extern const t_mcc mcc_sms_text_editor[];
 extern const t_mcc mcc_sms_object_size_check[], mcc_sms_display_report_msg_too_long[],
     mcc_sms_msg_too_long_editor_back[], mcc_sms_clear_userwait_ctx_sending[], mcc_sms_clear_userwait_ctx_fail_retry[],
-    mcc_sms_clear_userwait_ctx_fail_barred[], mcc_sms_clear_userwait_ctx_fail_sca[];
+    mcc_sms_clear_userwait_ctx_fail_barred[], mcc_sms_clear_userwait_ctx_fail_sca[],
+    mcc_sms_disp_card_memory_full_popup[];
 
 // ---------------------------------------------------------------- an object too many
 
@@ -32,3 +33,7 @@ SMS_SCRIPT(mcc_sms_clear_userwait_ctx_fail_barred) = {Task(TASK_SMS_CLEAR_USERWA
                                                       Return()};
 SMS_SCRIPT(mcc_sms_clear_userwait_ctx_fail_sca) = {Task(TASK_SMS_CLEAR_USERWAIT_CTX, USER_WAIT_SMS_FAIL_SCA),
                                                    Return()};
+
+// ---------------------------------------------------------------- receiving
+
+SMS_SCRIPT(mcc_sms_disp_card_memory_full_popup) = {Report(TX_SMS_SIM_FULL_POPUP, REPORT_WARNING), Return()};

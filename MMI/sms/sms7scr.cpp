@@ -62,7 +62,8 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_class0_sim_full[], mcc_sms_class0_save_to_me[], mcc_sms_class0_save_mem_check[],
     mcc_sms_class0_me_full[], mcc_sms_class0_me_error[], mcc_sms_class0_cut_number_list[],
     mcc_sms_clear_userwait_ctx_sending[], mcc_sms_clear_userwait_ctx_fail_retry[],
-    mcc_sms_clear_userwait_ctx_fail_barred[], mcc_sms_clear_userwait_ctx_fail_sca[];
+    mcc_sms_clear_userwait_ctx_fail_barred[], mcc_sms_clear_userwait_ctx_fail_sca[],
+    mcc_sms_disp_card_memory_full_popup[];
 
 // ---------------------------------------------------------------- entry and main menu
 
@@ -1273,11 +1274,13 @@ SMS_SCRIPT(mcc_sms_receive_msg_ind) = {
     If(IF_SMS_STORED_MESSAGE_TYPE, SMS_STORED_MEM_EXCEEDED, mcc_sms_set_mem_full),
     Transf(mcc_sms_store_msg_normal),
 };
-// Nothing more until a chain is complete.
+// Nothing more until a chain is complete; a message that filled the SIM
+// says so.
 SMS_SCRIPT(mcc_sms_store_msg_normal) = {
     If(IF_SMS_CONCAT_RX_END, 0, mcc_sms_exit1),
     Task(TASK_SMS_UPDATE_LOOK_FLAG, 1),
     Task(TASK_SMS_ALERT, 2),
+    IfCall(IF_SMS_CHECK_CARD_MEMORY_FULL, 1, mcc_sms_disp_card_memory_full_popup),
     Exit(),
 };
 SMS_SCRIPT(mcc_sms_class_0_flag) = {

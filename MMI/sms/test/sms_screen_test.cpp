@@ -3797,3 +3797,21 @@ TEST_F(SmsScreens, ANewSendClearsAStoredFailureConfirmation) {
     lk5_3DeleteAllStoredMsg();
   }
 }
+
+// A received message stored: the alert; the one that filled the SIM also
+// "SIM full" (once: the mark is taken).
+extern const t_mcc mcc_sms_store_msg_normal[];
+TEST_F(SmsScreens, AReceivedMessageThatFilledTheSimSaysSo) {
+  for (u8 filled : {0, 1}) {
+    SCOPED_TRACE(filled);
+    gv_SmsConcatEnded = 1;
+    gv_SmsFlagOutOfMemory = filled;
+    ReportStr = nullptr;
+    lk2_11init_menu_edit_fsm();
+    Start(mcc_sms_store_msg_normal);
+    EXPECT_EQ(Shown(), filled != 0 ? "SIM full" : "");
+    if (filled != 0) ReportTimesOut();
+    EXPECT_EQ(gv_SmsFlagOutOfMemory, 0);
+  }
+  gv_SmsConcatEnded = 0;
+}
