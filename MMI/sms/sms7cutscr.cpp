@@ -123,9 +123,11 @@ SMS_SCRIPT(mcc_sms_cut_url_wap) = {
     BrowserStart(),
     Exit(),
 };
+// Back to the cut list, or without one (the callback URL's road) to the
+// message.
 SMS_SCRIPT(mcc_sms_callback_url_not_connect) = {
     Report(TX_SMS_NOT_IN_CALL, REPORT_WARNING),
-    If(IF_MSG_TYPE_CALLBACK_URL, 1, mcc_sms_present_ebuf2_getkey),
+    If(IF_SMS_CUT_ADDRESS_COUNT, 0, mcc_sms_present_ebuf2_getkey),
     Transf(mcc_sms_cut_number_redraw),
 };
 // Kept as a bookmark in the first free entry; ten held: "Bookmarks full".
@@ -159,6 +161,7 @@ SMS_SCRIPT(mcc_sms_class0_cutnumber) = {
 // Select on a callback-URL message: its address to the browser, unless it
 // has expired or a call is in progress.
 SMS_SCRIPT(mcc_sms_callback_url_to_wap) = {
+    Task(TASK_SMS_RESET_EXTRACT_BUFFER_FOR_CUT_ADDR),
     If(IF_SMS_CBURL_EXPIRED, 1, mcc_sms_cannot_cburl),
     If(IF_SMS_CUT_URL_COUNT_VOICECALL, 1, mcc_sms_callback_url_not_connect),
     Task(TASK_SMS_CBURL_TO_EBUF),
