@@ -1,12 +1,12 @@
 // Scripts of the cut-address list beyond its numbers' first options: a
-// number or an e-mail address sent a multimedia message, a URL opened in the browser or kept as a
-// bookmark, the class-0 message's own list, and the callback URL's road
-// to the browser.
+// number or an e-mail address sent a multimedia message, a URL opened in
+// the browser or kept as a bookmark, the class-0 message's own list, and
+// the callback URL's road to the browser.
 #include "sms7scr.h"
 
 using namespace smsscr;
 
-extern const t_mcc mcc_sms_exit[], mcc_sms_present_ebuf2_getkey[], mcc_sms_class_0_display[],
+extern const t_mcc mcc_sms_present_ebuf2_getkey[], mcc_sms_class_0_display[],
     mcc_sms_cut_address_keys[], mcc_sms_cut_number_redraw[], mcc_sms_cutnum_menu_send[], mcc_sms_cut_number_call[],
     mcc_sms_disp_address_not_found[];
 extern const t_mcc mcc_sec_privacy_enter_pw[], mcc_sec_privacy_enter_pw_from_sms_email_mms[],
@@ -15,7 +15,8 @@ extern const t_mcc mcc_sms_cut_url[], mcc_sms_wap_go_to_url[], mcc_sms_wap_bookm
     mcc_sms_callback_url_not_connect[], mcc_sms_cut_email[], mcc_sms_cut_email_send[], mcc_sms_cut_email_mms_send[],
     mcc_sms_cut_email_mms_send_before[], mcc_sms_email_mms_send_check_privacy[],
     mcc_sms_menu_cut_email_from_sms_cb_send_multimedia_msg_return_when_mem_full[],
-    mcc_sms_cutnum_menu_send_mms[], mcc_sms_cutnum_send_mms_check_privacy[], mcc_sms_cutnum_send_mms_privacy[], mcc_sms_reject_from_cut_email[],
+    mcc_sms_cutnum_menu_send_mms[], mcc_sms_cutnum_send_mms_check_privacy[], mcc_sms_cutnum_send_mms_privacy[],
+    mcc_sms_reject_from_cut_email[],
     mcc_sms_class0_cut_number_list[], mcc_sms_class0_cutnumber[], mcc_sms_callback_url_to_wap[],
     mcc_sms_cannot_cburl[], mcc_sms_bookmarks_full[];
 
