@@ -187,7 +187,10 @@ u8 mms3_0EditScreenStart() {
           std::memcpy(gs_Recipients.s_RecipientsName[k], gs_Recipients.s_RecipientsAddress[k], MMS_ADDRESS_LEN);
       Create(MMS_EDITOR_CREATE);
       break;
-    case MMS_EDITOR_CALL_LOG: {
+    // The call log's number, or an e-mail address cut out of a short
+    // message: the edit buffer's first entry.
+    case MMS_EDITOR_CALL_LOG:
+    case MMS_EDITOR_CUT_EMAIL_SMS: {
       lk3_1SetEditBufferPosition(1);
       const char* pl_Number = lk3_3ReadEditBuffer();
       char al_Number[MMS_ADDRESS_LEN] = {};

@@ -27,7 +27,8 @@ extern const t_mcc mcc_sec_check_fdn_support_main_menu[], mcc_sec_main_menu[], m
     mcc_sec_register_new_password[], mcc_sec_privacy[], mcc_sec_privacy_enter_pw[],
     mcc_sec_privacy_enter_pw_from_idle_cl[], mcc_sec_privacy_enter_pw_from_sms_idle[],
     mcc_sec_privacy_enter_pw_from_sms_menu[], mcc_sec_privacy_enter_pw_from_menu_cl[],
-    mcc_sec_privacy_enter_pw_from_idle_sim[], mcc_sec_phone_password_entry[];
+    mcc_sec_privacy_enter_pw_from_idle_sim[], mcc_sec_privacy_enter_pw_from_sms_email_mms[],
+    mcc_sec_phone_password_entry[];
 // Privacy markers of the phonebook: where it was opened from.
 extern u16 gv_PrivacyFrom, gv_PrivacyDuplPbFlag, gv_pb_from_idle;
 

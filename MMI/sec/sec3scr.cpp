@@ -765,6 +765,8 @@ const t_mcc mcc_sec_privacy_enter_pw_from_sms_menu[] = {I(MCC_TASK, SG_SEC, 36, 
                                                         GOTO(mcc_sec_privacy_enter_pw)};
 const t_mcc mcc_sec_privacy_enter_pw_from_menu_cl[] = {I(MCC_TASK, SG_SEC, 36, 36), GOTO(mcc_sec_privacy_enter_pw)};
 const t_mcc mcc_sec_privacy_enter_pw_from_idle_sim[] = {I(MCC_TASK, SG_SEC, 36, 35), GOTO(mcc_sec_privacy_enter_pw)};
+const t_mcc mcc_sec_privacy_enter_pw_from_sms_email_mms[] = {I(MCC_TASK, SG_SEC, 36, 18),
+                                                             GOTO(mcc_sec_privacy_enter_pw)};
 const t_mcc mcc_sec_privacy_enter_pw[] = {
     I(MCC_EBUF, 0),
     SEC_PROMPT(TX_SEC_ENTER_PASSWORD, ED_PHONE_LOCK, mcc_sec_privacy_enter_pw_check_return, CODE_PASSWD),
@@ -782,6 +784,8 @@ const t_mcc mcc_sec_privacy_enter_pw_wrong[] = {I(MCC_TASK, SG_SEC, 29), Report(
 // Where a correct password goes on, by origin.
 const t_mcc mcc_sec_privacy_enter_pw_check_goto[] = {
     I(MCC_IF, SG_SEC, 37, 21, 0, mcc_sms_menu_read_inbox),
+    I(MCC_IF, SG_SEC, 37, 18, 0, mcc_sms_cut_email_mms_send),
+    I(MCC_IF, SG_SEC, 37, 19, 0, mcc_sms_cutnum_menu_send_mms),
     I(MCC_IF, SG_SEC, 37, 20, 0, mcc_sms_main_menu),
     I(MCC_IF, SG_SEC, 37, 35, 0, mcc_ed_act_dir_phone_access),
     I(MCC_IF, SG_SEC, 37, 36, 0, mcc_aoc_main_menu),

@@ -511,7 +511,8 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;
     default: {
       bool r = false;
-      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r) || sms7_OptionIf(c, v, &r) || sms7_MoreIf(c, v, &r))
+      if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r) || sms7_OptionIf(c, v, &r) || sms7_MoreIf(c, v, &r) ||
+          sms7_CutIf(c, v, &r))
         return r;
       SMS_DEVFAIL(c);
       return false;
@@ -819,7 +820,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_PRESET_SCROLL: sms7_PresetList(v); break;
     default:
       if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v) && !sms7_OptionTask(c, v, v2) &&
-          !sms7_MoreTask(c, v, v2))
+          !sms7_MoreTask(c, v, v2) && !sms7_CutTask(c, v))
         SMS_DEVFAIL(c);
       break;
   }

@@ -7,7 +7,7 @@
 
 using namespace smsscr;
 
-extern const t_mcc mcc_sms_text_editor[], mcc_sms_exit[], mcc_set_privacy_password[];
+extern const t_mcc mcc_sms_text_editor[], mcc_sms_exit[], mcc_set_privacy_password[], mcc_sms_object_size_check[];
 
 extern const t_mcc mcc_sms_menu_add_media[], mcc_sms_menu_add_picture[], mcc_sms_menu_add_animation[],
     mcc_sms_menu_add_melody[], mcc_sms_media_retmenu1[], mcc_sms_preset_object[], mcc_sms_navig_preset_obj[],
@@ -119,7 +119,7 @@ SMS_SCRIPT(mcc_sms_insert_preset_obj) = {
     Task(TASK_SMS_STOP_TIMER),
     Task(TASK_SMS_INSERT_OBJECT, SMS_INSERT_PRESET_OBJECT),
     If(IF_SMS_INSERT_FAILED, 0, mcc_sms_display_report_cannot_insert_object),
-    Transf(mcc_sms_text_editor),
+    Transf(mcc_sms_object_size_check),
 };
 
 // The user's pictures (behind the privacy password while protected).
@@ -147,7 +147,7 @@ SMS_SCRIPT(mcc_sms_naving_next_obj) = {Task(TASK_SMS_DISP_MY_PICTURE, 1), Transf
 SMS_SCRIPT(mcc_sms_add_my_picture) = {
     Task(TASK_SMS_INSERT_OBJECT, SMS_INSERT_MY_OBJECT),
     If(IF_SMS_INSERT_FAILED, 0, mcc_sms_display_report_cannot_insert_object),
-    Transf(mcc_sms_text_editor),
+    Transf(mcc_sms_object_size_check),
 };
 
 SMS_SCRIPT(mcc_sms_my_animation) = {
@@ -177,7 +177,7 @@ SMS_SCRIPT(mcc_sms_add_my_animation) = {
     Task(TASK_MBOX_STOP_TIMER),
     Task(TASK_SMS_INSERT_OBJECT, SMS_INSERT_MY_OBJECT),
     If(IF_SMS_INSERT_FAILED, 0, mcc_sms_display_report_cannot_insert_object),
-    Transf(mcc_sms_text_editor),
+    Transf(mcc_sms_object_size_check),
 };
 
 // The user's melodies: in quiet mode none plays until the mode is off
@@ -231,7 +231,7 @@ SMS_SCRIPT(mcc_sms_add_my_melody) = {
     Task(TASK_SMS_MEDIA_SOUND, SMS_SOUND_STOP),
     Task(TASK_SMS_INSERT_OBJECT, SMS_INSERT_MY_MELODY),
     If(IF_SMS_INSERT_FAILED, 0, mcc_sms_display_report_cannot_insert_object),
-    Transf(mcc_sms_text_editor),
+    Transf(mcc_sms_object_size_check),
 };
 
 // The predefined sounds, listed; select inserts the one marked.
@@ -256,7 +256,7 @@ SMS_SCRIPT(mcc_sms_preset_melody_down) = {Task(TASK_MBOX_LIST_MOVE, MBOX_MOVE_PR
 SMS_SCRIPT(mcc_sms_insert_preset_melody) = {
     Task(TASK_SMS_INSERT_OBJECT, SMS_INSERT_PRESET_MELODY),
     If(IF_SMS_INSERT_FAILED, 0, mcc_sms_display_report_cannot_insert_object),
-    Transf(mcc_sms_text_editor),
+    Transf(mcc_sms_object_size_check),
 };
 SMS_SCRIPT(mcc_sms_preset_melody_exit) = {Transf(mcc_sms_media_retmenu1)};
 

@@ -169,11 +169,10 @@ void DecodeMsgType() {
 }
 
 // The decoded callback-URL text of the selected message, shown and in the
-// edit buffer.
+// edit buffer; its address and expiry kept for the browser's road.
 void CallbackUrlText() {
   char b[SMS_CBURL_TEXT];
-  t_SmsCallbackUrlFlag f;
-  sms5_14DecodeCallbackUrlData(ListType(), Selected(), b, &f);
+  sms5_14DecodeCallbackUrlData(ListType(), Selected(), b, &gs_SmsCallbackUrlFlag);
   lk3_0InitEditBuffer();
   lk3_2WriteEditBuffer(b);
   std::snprintf(gv_SmsScreenText, sizeof gv_SmsScreenText, "%s", b);
@@ -202,8 +201,15 @@ void CutView() {
 
 u8 sms7_CutAddresses(bool vp_Class0) {
   const char* who = "";
+  char al_Sender[sizeof(t_upv_ShortPhoneNumber::a_PhoneNumber) + 1] = {};
   if (vp_Class0) {
     std::snprintf(ga_CutText, sizeof ga_CutText, "%s", ga_SmsClass_0_Text);
+    // The class-0 sender, from the kept indication.
+    t_spm_AppiReceiveMsgInd sl_Ind;
+    std::memcpy(&sl_Ind, g_ReceivedClass0MsgAttributes, sizeof sl_Ind);
+    const t_upv_ShortPhoneNumber& o = sl_Ind.u_MsgTPDU.s_Deliver.s_OriAdd;
+    std::memcpy(al_Sender, o.a_PhoneNumber, strnlen(o.a_PhoneNumber, sizeof o.a_PhoneNumber));
+    who = al_Sender;
   } else {
     MessageText(ga_CutText, sizeof ga_CutText);
     if (HasSelection()) who = sms_Table(ListType())[Selected()].a_OaDa;

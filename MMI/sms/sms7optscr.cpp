@@ -7,7 +7,7 @@
 
 using namespace smsscr;
 
-extern const t_mcc mcc_call_mo_setup[], mcc_sms_text_editor[], mcc_sms_extract_media[];
+extern const t_mcc mcc_call_mo_setup[], mcc_sms_text_editor[], mcc_sms_extract_media[], mcc_sms_callback_url_to_wap[];
 extern const t_mcc mcc_sms_present_ebuf2_getkey[], mcc_sms_exit[], mcc_sms_reply[], mcc_sms_reply_delete[],
     mcc_sms_forward[], mcc_sms_delete_sure[], mcc_sms_call_back[], mcc_sms_edit[], mcc_sms_report_please_wait_end[],
     mcc_sms_delete_sim[], mcc_sms_access_text_editor[], mcc_sms_delete_all[], mcc_sms_set_del_all_menu[];
@@ -22,13 +22,16 @@ extern const t_mcc mcc_sms_menu_options_inbox_select[], mcc_sms_menu_options_out
     mcc_sms_cut_address_list_sub[], mcc_sms_cut_address_up[], mcc_sms_cut_address_down[],
     mcc_sms_disp_address_not_found[], mcc_sms_cut_number_list_back[], mcc_sms_cut_number[],
     mcc_sms_cut_number_redraw[], mcc_sms_cutnum_menu_send[], mcc_sms_cut_number_call_prep[],
-    mcc_sms_cut_number_call[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_all_check_with_locked[],
+    mcc_sms_cut_number_call[], mcc_sms_cut_email_send[], mcc_sms_cut_url[], mcc_sms_reject_from_cut_email[],
+    mcc_sms_class0_cutnumber[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_all_check_with_locked[],
     mcc_sms_delete_all_lock_confirm[], mcc_sms_delete_all_not_keep_lock[], mcc_sms_not_deleted_all_locked_report[];
 
 // ---------------------------------------------------------------- options menus
 
 // By list, then by store: a message in phone memory can be protected.
+// A callback URL's select is the browser (sms7cutscr.cpp).
 SMS_SCRIPT(mcc_sms_menu_options) = {
+    If(IF_MSG_TYPE_CALLBACK_URL, 1, mcc_sms_callback_url_to_wap),
     Task(TASK_SMS_GET_TRANSFER_CHOICE),
     If(IF_SMS_MSG_LIST, SMS_LIST_OUTBOX, mcc_sms_menu_options_outbox_select),
     Transf(mcc_sms_menu_options_inbox_select),
@@ -216,6 +219,7 @@ SMS_SCRIPT(mcc_sms_disp_sim_full_transfer) = {
 // up and down move, the call key calls a number, select opens a number's
 // options.
 SMS_SCRIPT(mcc_sms_cut_address_list) = {
+    Task(TASK_SMS_SET_FLAG_CLASS0, 0),
     Task(TASK_SMS_CREATE_MENU, SMS_MENU_CUT_ADDRESS, 0),
     If(IF_SMS_CUT_ADDRESS_COUNT, 0, mcc_sms_disp_address_not_found),
     Transf(mcc_sms_cut_address_keys),
@@ -236,20 +240,19 @@ SMS_SCRIPT(mcc_sms_cut_address_keys) = {
 };
 SMS_SCRIPT(mcc_sms_cut_address_up) = {Task(TASK_SMS_CUT_ADDRESS_SCROLL, 0), Transf(mcc_sms_cut_address_keys)};
 SMS_SCRIPT(mcc_sms_cut_address_down) = {Task(TASK_SMS_CUT_ADDRESS_SCROLL, 1), Transf(mcc_sms_cut_address_keys)};
-// The options by the line's kind (those of URLs and e-mail addresses wait
-// for the browser's and the multimedia editor's screens).
+// The options by the line's kind (sms7cutscr.cpp).
 SMS_SCRIPT(mcc_sms_cut_address_list_sub) = {
     If(IF_SMS_CUT_ADDRESS_WHAT, SMS_CUT_NUMBER, mcc_sms_cut_number),
+    If(IF_SMS_CUT_ADDRESS_WHAT, SMS_CUT_EMAIL, mcc_sms_cut_email_send),
+    If(IF_SMS_CUT_ADDRESS_WHAT, SMS_CUT_URL, mcc_sms_cut_url),
     Transf(mcc_sms_cut_address_keys),
 };
+// Back, or nothing to list: the message read, or the class-0 message.
 SMS_SCRIPT(mcc_sms_disp_address_not_found) = {Report(TX_SMS_NO_ADDRESS, REPORT_WARNING),
-                                              Transf(mcc_sms_present_ebuf2_getkey)};
-SMS_SCRIPT(mcc_sms_cut_number_list_back) = {Transf(mcc_sms_present_ebuf2_getkey)};
-SMS_SCRIPT(mcc_sms_cut_number) = {
-    Menu(4, 2, TX_SMS_CUT_SEND_MESSAGE),
-    Item(MCC_NAVIGSA, TX_SMS_CUT_SEND_MESSAGE, mcc_sms_cutnum_menu_send),
-    Item(MCC_NAVIGEA, TX_SMS_CUT_CALL, mcc_sms_cut_number_call),
-    Transf(mcc_sms_cut_number_redraw),
+                                              Transf(mcc_sms_cut_number_list_back)};
+SMS_SCRIPT(mcc_sms_cut_number_list_back) = {
+    If(IF_SMS_CUT_FROM_CLASS0, 1, mcc_sms_class0_cutnumber),
+    Transf(mcc_sms_present_ebuf2_getkey),
 };
 SMS_SCRIPT(mcc_sms_cut_number_redraw) = {Task(TASK_SMS_CUT_ADDRESS_SCROLL, 2), Transf(mcc_sms_cut_address_keys)};
 // A new message to the number: the editor with the recipient known.
@@ -266,6 +269,7 @@ SMS_SCRIPT(mcc_sms_cutnum_menu_send) = {
 };
 SMS_SCRIPT(mcc_sms_cut_number_call_prep) = {
     If(IF_SMS_CUT_ADDRESS_WHAT, SMS_CUT_NUMBER, mcc_sms_cut_number_call),
+    If(IF_SMS_CUT_ADDRESS_WHAT, SMS_CUT_EMAIL, mcc_sms_reject_from_cut_email),
     Transf(mcc_sms_cut_address_keys),
 };
 SMS_SCRIPT(mcc_sms_cut_number_call) = {

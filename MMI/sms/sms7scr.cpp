@@ -59,7 +59,11 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_delete_all_sim_outbox_stopped[], mcc_sms_delete_all_me_inbox[], mcc_sms_delete_all_me_outbox[],
     mcc_sms_disp_all_deleted[], mcc_sms_forward[], mcc_sms_report_incomplete_msg[],
     mcc_sms_class0_exit[], mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_class0_save_to[],
-    mcc_sms_class0_sim_full[], mcc_sms_class0_save_to_me[];
+    mcc_sms_class0_sim_full[], mcc_sms_class0_save_to_me[], mcc_sms_class0_save_mem_check[],
+    mcc_sms_class0_me_full[], mcc_sms_class0_me_error[], mcc_sms_class0_cut_number_list[],
+    mcc_sms_clear_userwait_ctx_sending[], mcc_sms_clear_userwait_ctx_fail_retry[],
+    mcc_sms_clear_userwait_ctx_fail_barred[], mcc_sms_clear_userwait_ctx_fail_sca[],
+    mcc_sms_disp_card_memory_full_popup[];
 
 // ---------------------------------------------------------------- entry and main menu
 
@@ -377,7 +381,12 @@ SMS_SCRIPT(mcc_sms_send_save_for_reply) = {
 
 // ---------------------------------------------------------------- send
 
+// A send starts: no failure confirmation of an earlier one stays stored
+// (it would come back over this one).
 SMS_SCRIPT(mcc_sms_send_save) = {
+    Call(mcc_sms_clear_userwait_ctx_fail_retry),
+    Call(mcc_sms_clear_userwait_ctx_fail_barred),
+    Call(mcc_sms_clear_userwait_ctx_fail_sca),
     Task(TASK_SMS_SET_SEND_FLAG, 0),
     Task(TASK_SMS_SET_RETRY_MSG, 0),
     If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1, mcc_sms_menu_service_center2),
@@ -404,7 +413,7 @@ SMS_SCRIPT(mcc_sms_disp_send_ani) = {
 // One part per round: the request, then the wait for its reply.
 SMS_SCRIPT(mcc_sms_send_more) = {
     Watchdog(),
-    Task(TASK_SMS_CLEAR_USERWAIT_CTX, USER_WAIT_SMS_SENDING),
+    Call(mcc_sms_clear_userwait_ctx_sending),
     Bs(BSRP_SMS_SEND_MSG, SMS_SEND_COMPOSED),
     IfCall(IF_SMS_SENDING_SLIDING, 1, mcc_sms_start_shift_timer),
     Transf(mcc_sms_send_bs),
@@ -1086,15 +1095,22 @@ SMS_SCRIPT(mcc_sms_class0_exit) = {I(MCC_FLAG, 0, 0, 0, SMS_MMI_FLAG_CLASS0), Tr
 SMS_SCRIPT(mcc_sms_class0_options) = {
     Menu(1, 2, TX_SMS_CLASS0_SAVE),
     Item(MCC_NAVIGSA, TX_SMS_CLASS0_SAVE, mcc_sms_class0_save),
-    Item(MCC_NAVIGEA, TX_SMS_CLASS0_CUT, nullptr),
+    Item(MCC_NAVIGEA, TX_SMS_CLASS0_CUT, mcc_sms_class0_cut_number_list),
     Transf(mcc_sms_class_0_display),
 };
 SMS_SCRIPT(mcc_sms_class0_save) = {
     Menu(2, 2, TX_SMS_SAVE_PHONE),
-    Item(MCC_NAVIGSA, TX_SMS_SAVE_PHONE, mcc_sms_class0_save_to_me),
-    Item(MCC_NAVIGEA, TX_SMS_SAVE_SIM, mcc_sms_class0_save_to),
+    Item(MCC_NAVIGSA, TX_SMS_SAVE_PHONE, mcc_sms_class0_save_mem_check),
+    Item(MCC_NAVIGEA, TX_SMS_SAVE_SIM, mcc_sms_class0_save_mem_check),
     Transf(mcc_sms_class_0_display),
 };
+// The chosen line (0 phone memory, 1 SIM) and its room.
+SMS_SCRIPT(mcc_sms_class0_save_mem_check) = {
+    If(IF_SMS_CLASS0_ME_AVAILABLE, 0, mcc_sms_class0_me_full),
+    If(IF_SMS_CLASS0_ME_AVAILABLE, 1, mcc_sms_class0_save_to_me),
+    Transf(mcc_sms_class0_save_to),
+};
+SMS_SCRIPT(mcc_sms_class0_me_full) = {Report(TX_SMS_PHONE_FULL, REPORT_WARNING), Transf(mcc_sms_class0_save)};
 SMS_SCRIPT(mcc_sms_class0_save_to) = {
     If(IF_SMS_SIM_FULL, 0, mcc_sms_class0_sim_full),
     Bsrp(BSRP_SMS_SAVE_MSG, SMS_SAVE_CLASS0, mcc_sms_err_retmenu1_with_ebuf),
@@ -1102,9 +1118,14 @@ SMS_SCRIPT(mcc_sms_class0_save_to) = {
     Transf(mcc_sms_class0_exit),
 };
 SMS_SCRIPT(mcc_sms_class0_sim_full) = {Report(TX_SMS_SIM_FULL, REPORT_WARNING), Transf(mcc_sms_class0_save)};
-// Phone memory: the kept indication as a stored packet is the engine's
-// conversion, not in the tree; the choice says so.
-SMS_SCRIPT(mcc_sms_class0_save_to_me) = {Report(TX_SMS_NOT_ALLOWED, REPORT_WARNING), Transf(mcc_sms_class0_save)};
+// Phone memory: the kept indication written as a received message.
+SMS_SCRIPT(mcc_sms_class0_save_to_me) = {
+    Task(TASK_SMS_SAVE_CLASS0_MSG_T0_ME),
+    If(IF_SMS_CLASS0_ME_NOT_SAVED, 1, mcc_sms_class0_me_error),
+    Report(TX_SMS_SAVED),
+    Transf(mcc_sms_class0_exit),
+};
+SMS_SCRIPT(mcc_sms_class0_me_error) = {Report(TX_SMS_ERROR, REPORT_ERROR), Transf(mcc_sms_class0_save)};
 
 // ---------------------------------------------------------------- settings
 
@@ -1253,11 +1274,13 @@ SMS_SCRIPT(mcc_sms_receive_msg_ind) = {
     If(IF_SMS_STORED_MESSAGE_TYPE, SMS_STORED_MEM_EXCEEDED, mcc_sms_set_mem_full),
     Transf(mcc_sms_store_msg_normal),
 };
-// Nothing more until a chain is complete.
+// Nothing more until a chain is complete; a message that filled the SIM
+// says so.
 SMS_SCRIPT(mcc_sms_store_msg_normal) = {
     If(IF_SMS_CONCAT_RX_END, 0, mcc_sms_exit1),
     Task(TASK_SMS_UPDATE_LOOK_FLAG, 1),
     Task(TASK_SMS_ALERT, 2),
+    IfCall(IF_SMS_CHECK_CARD_MEMORY_FULL, 1, mcc_sms_disp_card_memory_full_popup),
     Exit(),
 };
 SMS_SCRIPT(mcc_sms_class_0_flag) = {

@@ -132,6 +132,26 @@ enum t_SmsTask : u16 {
   TASK_SMS_GET_SIM_DELETE_ALL_IN_LIST_DESTINATION = 229,
 };
 
+// The module's own codes of the cut-address, URL and class-0 roads
+// (sms7cut.cpp): the shown callback URL has expired; the bookmark was not
+// saved (ten held or the store refused); the class-0 message did not go
+// into phone memory; the cut list was taken from the class-0 message (1)
+// or from the message read (0).
+enum : u16 { IF_SMS_CBURL_EXPIRED = 270, IF_SMS_BOOKMARK_NOT_SAVED = 271, IF_SMS_CLASS0_ME_NOT_SAVED = 272,
+             IF_SMS_CUT_FROM_CLASS0 = 273 };
+// The edit buffer's bookmark (TASK_SMS_SAVE_BOOKMARK) into the first free
+// entry of the bookmark block; the shown callback URL's address into the
+// edit buffer; the selected cut e-mail address into it.
+enum : u16 { TASK_SMS_BOOKMARK_SAVE = 270, TASK_SMS_CBURL_TO_EBUF = 271, TASK_SMS_CUT_EMAIL_TO_EBUF = 272 };
+// The module's own: after an object went into the message, a message past
+// its 12 parts takes it out again and is marked too long (IF_SMS_WRITE_SIZE_OVER).
+enum : u16 { TASK_SMS_OBJECT_SIZE_CHECK = 273 };
+bool sms7_CutIf(u16 vp_Code, u16 v, bool* pp_Answer);
+bool sms7_CutTask(u16 vp_Code, u16 v);
+// The bookmark block: ten entries of a title (32 bytes) and an address
+// (141 bytes), 180 bytes each.
+enum : u16 { SMS_BLOCK_BOOKMARKS = 0x130B, SMS_BOOKMARKS = 10, SMS_BOOKMARK_BYTES = 180, SMS_BOOKMARK_TITLE = 32,
+             SMS_BOOKMARK_URL_AT = 32, SMS_BOOKMARK_URL = 141 };
 // The codes above, in sms7codes.cpp: false when the code is not theirs.
 bool sms7_MoreIf(u16 vp_Code, u16 v, bool* pp_Answer);
 bool sms7_MoreTask(u16 vp_Code, u16 v, u16 v2);
@@ -318,6 +338,12 @@ enum : u16 {
   TX_SMS_MYEMO_SEND = 2935, TX_SMS_MYEMO_EDIT, TX_SMS_MYEMO_DELETE,
   // A stored recipient's options.
   TX_SMS_RCPT_EDIT = 2938, TX_SMS_RCPT_DELETE,
+  // The options of a cut number, e-mail address and URL; bookmarks; the
+  // browser during a call; a callback URL past its date.
+  TX_SMS_CUTNUM_SEND = 4050, TX_SMS_CUTNUM_SEND_MMS, TX_SMS_CUTNUM_CALL,
+  TX_SMS_CUTMAIL_SEND_MMS = 4053, TX_SMS_CUTMAIL_SAVE_PB,
+  TX_SMS_CUTURL_GO = 4055, TX_SMS_CUTURL_BOOKMARK, TX_SMS_BOOKMARKS_FULL, TX_SMS_NOT_IN_CALL,
+  TX_SMS_EXPIRED = 3718, TX_SMS_MMS_MEMORY_FULL = 3238,
 };
 // Soft-key labels.
 enum : u16 { SK_SMS_SAVE = 12, SK_SMS_SELECT = 13, SK_SMS_BACK = 14, SK_SMS_OK = 17, SK_SMS_YES = 24, SK_SMS_NO = 25, SK_SMS_RETRY = 87, SK_SMS_OPTIONS = 5,

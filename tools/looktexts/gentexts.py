@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3995
+ENGLISH_COUNT = 4100
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -1302,6 +1302,18 @@ TEXTS = {
     3992: ("Illegal SIM", None),
     3993: ("Illegal phone", None),
     3994: ("Network not allowed", None),
+    # SMS screens: the options of a cut number, e-mail address and URL
+    # (each menu its block), bookmarks, the browser during a call, the
+    # message too long after an object.
+    4050: ("Send message", "发送信息"),
+    4051: ("Send multimedia msg.", "发送彩信"),
+    4052: ("Call", "呼叫"),
+    4053: ("Send multimedia msg.", "发送彩信"),
+    4054: ("Save phonebook", "存入电话簿"),
+    4055: ("Go to URL", "转到网址"),
+    4056: ("Add to Bookmark", "加入书签"),
+    4057: ("Bookmarks full", "书签已满"),
+    4058: ("Not available\nduring a call", "通话中\n不可用"),
 }
 
 SOFTKEYS = [

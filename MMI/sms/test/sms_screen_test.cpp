@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@
 #include "mboxextract.h"
 #include "mboxint.h"
 #include "tfsapp.h"
+#include "mmsedit.h"
+#include "mmshook.h"
+#include "sec.h"
+#include "settings.h"
+#include "smscburl.h"
+#include "smsscan.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
     mcc_sms_class0_options[], mcc_sms_class0_save[], mcc_sms_msg_mem_stutus[], mcc_sms_send_options[];
@@ -1931,7 +1938,10 @@ TEST_F(SmsOptions, CutAddressListsNumbersAddressesAndUrls) {
   Press(LK_K_UP);
   EXPECT_EQ(gv_CutAddressIndex, 3) << "wraps to the last";
   Press(LK_K_LSOFT);
-  EXPECT_TRUE(WaitsIn(mcc_sms_cut_address_keys)) << "a URL's options are not built";
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "a URL's options";
+  EXPECT_EQ(Item(0), "Go to URL");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_cut_address_keys));
   Press(LK_K_DOWN);
   Press(LK_K_DOWN);
   EXPECT_EQ(std::string(gv_SmsScreenText), " 1001\n>0301234567\n bob@mail.de\n www.site.de\n");
@@ -3474,4 +3484,359 @@ TEST_F(SmsScreens, AStoredRecipientIsEditedOrDeleted) {
   ReportTimesOut();
   EXPECT_TRUE(WaitsIn(mcc_sms_phone_number_editor_after_set));
   EXPECT_EQ(gv_SmsRecipients, 0);
+}
+
+// ---------------------------------------------------------------- cut addresses, URLs, class 0
+
+extern const t_mcc mcc_sec_privacy_enter_pw_check_goto[];
+namespace {
+
+const char k_CutText[] = "Ring 0301234567 or mail bob@mail.de see www.site.de";
+// The list: the sender, the number, the address, the URL.
+enum : u8 { LINE_NUMBER = 1, LINE_EMAIL = 2, LINE_URL = 3 };
+
+std::string BookmarkUrl(u16 vp_Entry) {
+  const u8* b = hfd2_30ReadBlockNameInRamImage(SMS_BLOCK_BOOKMARKS);
+  if (b == nullptr) return "?";
+  const char* u = reinterpret_cast<const char*>(b + vp_Entry * SMS_BOOKMARK_BYTES + SMS_BOOKMARK_URL_AT);
+  return u[0] == '\xFF' ? std::string() : std::string(u, strnlen(u, SMS_BOOKMARK_URL));
+}
+void ClearBookmarks() {
+  std::vector<u8> b(SMS_BOOKMARKS * SMS_BOOKMARK_BYTES, 0);
+  hfd2_31SaveBlockNameInRamImage(SMS_BLOCK_BOOKMARKS, b.data());
+}
+std::string EditBuffer() {
+  lk3_1SetEditBufferPosition(1);
+  const char* t = lk3_3ReadEditBuffer();
+  return t == nullptr ? std::string() : t;
+}
+
+}  // namespace
+
+// Each line's options by keys: what the menu offers, what a choice does
+// (a number or an address the multimedia editor's recipient), the call key
+// on an address, the browser in a call, a bookmark saved and ten held.
+TEST_F(SmsOptions, TheCutListsLinesOfferTheirOwnOptions) {
+  struct Case {
+    const char* name;
+    u8 line, open;
+    std::vector<std::string> items;
+    u8 digit;
+    std::function<void()> before;
+    std::string report;
+    std::function<void()> check;
+  };
+  const auto k_Mms = [](const char* recipient, u8 from) {
+    return [=] {
+      EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], recipient);
+      EXPECT_EQ(gv_MmsWriteMMSReturn, from);
+      EXPECT_EQ(gv_sms_extract_email, 0) << "the extraction mark is the editor's start's only";
+      mms3_1EditScreenStop();
+    };
+  };
+  const auto none = [] {};
+  const auto full = [] {
+    std::vector<u8> b(SMS_BOOKMARKS * SMS_BOOKMARK_BYTES, 0);
+    for (u16 i = 0; i < SMS_BOOKMARKS; ++i) b[i * SMS_BOOKMARK_BYTES + SMS_BOOKMARK_URL_AT] = 'x';
+    hfd2_31SaveBlockNameInRamImage(SMS_BLOCK_BOOKMARKS, b.data());
+  };
+  const std::vector<std::string> k_Number = {"Send message", "Send multimedia msg.", "Call"},
+                                 k_Email = {"Send multimedia msg.", "Save phonebook"},
+                                 k_Url = {"Go to URL", "Add to Bookmark"};
+  const Case k_Cases[] = {
+      {"number by MMS", LINE_NUMBER, LK_K_LSOFT, k_Number, 2, none, "", k_Mms("0301234567", 10)},
+      {"address by MMS", LINE_EMAIL, LK_K_LSOFT, k_Email, 1, none, "", k_Mms("bob@mail.de", 12)},
+      {"address called", LINE_EMAIL, LK_K_SEND, {}, 0, none, "Not allowed", none},
+      {"URL in a call", LINE_URL, LK_K_LSOFT, k_Url, 1, [] { gs_look.v_flag |= FL_INCALL; },
+       "Not available\nduring a call", none},
+      {"URL bookmarked", LINE_URL, LK_K_LSOFT, k_Url, 2, ClearBookmarks, "Saved",
+       [] {
+         EXPECT_EQ(BookmarkUrl(0), "http://www.site.de");
+         EXPECT_EQ(BookmarkUrl(1), "");
+       }},
+      {"ten bookmarks held", LINE_URL, LK_K_LSOFT, k_Url, 2, full, "Bookmarks full",
+       [] { EXPECT_EQ(BookmarkUrl(0), "x"); }},
+  };
+  SimText(1, SPM_READ, "1001", k_CutText);
+  for (const Case& c : k_Cases) {
+    SCOPED_TRACE(c.name);
+    lk2_11init_menu_edit_fsm();
+    gs_Recipients = {};
+    OpenOptions(SMS_LIST_INBOX);
+    Press(LK_K_DIGIT, 7);  // Cut address
+    ASSERT_TRUE(WaitsIn(mcc_sms_cut_address_keys));
+    for (u8 k = 0; k < c.line; ++k) Press(LK_K_DOWN);
+    c.before();
+    Press(c.open);
+    if (!c.items.empty()) {
+      ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      ASSERT_EQ(MaxItemMenu, c.items.size());
+      for (u8 i = 0; i < c.items.size(); ++i) EXPECT_EQ(Item(i), c.items[i]);
+      Press(LK_K_DIGIT, c.digit);
+    }
+    EXPECT_EQ(Shown(), c.report);
+    if (!c.report.empty()) {
+      ReportTimesOut();
+      EXPECT_TRUE(WaitsIn(mcc_sms_cut_address_keys)) << "back on the list";
+      EXPECT_EQ(gv_CutAddressIndex, c.line);
+    }
+    c.check();
+    gs_look.v_flag &= static_cast<u16>(~FL_INCALL);
+    Press(LK_K_END);
+  }
+  ClearBookmarks();
+  ga_CutAdrsSMPBEmail[0] = 0;
+}
+
+// "Go to URL": the address, with the scheme it lacks, is handed to the
+// browser's start (the routing then takes every message).
+TEST_F(SmsOptions, GoToUrlStartsTheBrowserOnTheAddress) {
+  SimText(1, SPM_READ, "1001", k_CutText);
+  OpenOptions(SMS_LIST_INBOX);
+  Press(LK_K_DIGIT, 7);
+  for (int k = 0; k < LINE_URL; ++k) Press(LK_K_DOWN);
+  Press(LK_K_LSOFT);
+  Press(LK_K_DIGIT, 1);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_WAP_S);
+  EXPECT_EQ(EditBuffer(), "http://www.site.de");
+}
+
+// With messages private the password comes before the multimedia editor,
+// and a correct one goes on to it with the cut number or address.
+TEST_F(SmsOptions, APrivateCutNumberOrAddressAsksThePasswordFirst) {
+  struct Case {
+    const char* name;
+    u8 line, digit;
+    bool privacy;
+    const char* recipient;
+    u16 origin;
+  };
+  SimText(1, SPM_READ, "1001", k_CutText);
+  for (const Case& c : {Case{"number, private", LINE_NUMBER, 2, true, "0301234567", 19},
+                        Case{"address, private", LINE_EMAIL, 1, true, "bob@mail.de", 18}}) {
+    SCOPED_TRACE(c.name);
+    u8 mask = c.privacy ? 128 : 0;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &mask);
+    lk2_11init_menu_edit_fsm();
+    gs_Recipients = {};
+    OpenOptions(SMS_LIST_INBOX);
+    Press(LK_K_DIGIT, 7);
+    for (u8 k = 0; k < c.line; ++k) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    Press(LK_K_DIGIT, c.digit);
+    if (c.privacy) {
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S) << "the password";
+      EXPECT_EQ(gv_PrivacyFrom, c.origin);
+      EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], "");
+      lk2_11init_menu_edit_fsm();
+      Start(mcc_sec_privacy_enter_pw_check_goto);  // the password was right
+    }
+    EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], c.recipient);
+    EXPECT_EQ(gv_sms_extract_email, 0) << "the extraction mark is the editor's start's only";
+    EXPECT_EQ(gv_MmsWriteMMSReturn, c.line == LINE_NUMBER ? 10 : 12);
+    mms3_1EditScreenStop();
+  }
+  u8 mask = 0;
+  set1_1write_eeprom(SET_ITEM_PRIVACY, &mask);
+}
+
+// The class-0 message's own addresses: listed from its text, back to it;
+// none: "No Address" and the message again. Saved into phone memory it is
+// listed in the inbox.
+TEST_F(SmsStoreOptions, TheClassZeroMessagesAddressesAndItsSaveToPhoneMemory) {
+  t_spm_AppiReceiveMsgInd m{};
+  t_spm_DeliverMessageTPDU& d = m.u_MsgTPDU.s_Deliver;
+  std::strcpy(d.s_OriAdd.a_PhoneNumber, "1002");
+  d.s_OriAdd.v_TonNpi = 0x81;
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Year, "26"), std::strcpy(d.u_SCTS.s_AbsTime.a_Month, "12");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Day, "16"), std::strcpy(d.u_SCTS.s_AbsTime.a_Hour, "09");
+  std::strcpy(d.u_SCTS.s_AbsTime.a_Minute, "30"), std::strcpy(d.u_SCTS.s_AbsTime.a_Second, "00");
+  std::strcpy(d.a_UserData, "Call 0301234567");
+  std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
+  gs_look.v_flag |= SMS_MMI_FLAG_CLASS0;
+  struct Case {
+    const char *sender, *text;
+    std::string list;
+  };
+  for (const Case& c : {Case{"1002", "Call 0301234567", ">1002\n 0301234567\n"}, Case{"", "hello", ""}}) {
+    SCOPED_TRACE(c.text);
+    std::strcpy(d.s_OriAdd.a_PhoneNumber, c.sender);
+    std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
+    std::strcpy(ga_SmsClass_0_Text, c.text);
+    lk2_11init_menu_edit_fsm();
+    Start(mcc_sms_class_0_display);
+    Press(LK_K_LSOFT);
+    Press(LK_K_DIGIT, 2);  // Cut address
+    if (c.list.empty()) {
+      EXPECT_EQ(Shown(), "No Address");
+      ReportTimesOut();
+    } else {
+      ASSERT_TRUE(WaitsIn(mcc_sms_cut_address_keys));
+      EXPECT_EQ(std::string(gv_SmsScreenText), c.list);
+      Press(LK_K_DOWN);
+      Press(LK_K_LSOFT);
+      EXPECT_EQ(Item(2), "Call") << "a number's options";
+      Press(LK_K_RSOFT);
+      Press(LK_K_RSOFT);  // back from the list
+    }
+    EXPECT_TRUE(WaitsIn(mcc_sms_class_0_display));
+    EXPECT_EQ(gv_SmsFlagClass0, 0);
+  }
+  std::strcpy(d.s_OriAdd.a_PhoneNumber, "1002");
+  std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
+  std::strcpy(ga_SmsClass_0_Text, "Call 0301234567");
+  Press(LK_K_LSOFT);
+  Press(LK_K_OK);        // Save message
+  Press(LK_K_DIGIT, 1);  // Phone
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  EXPECT_EQ(gs_look.v_flag & SMS_MMI_FLAG_CLASS0, 0u);
+  ASSERT_EQ(gv_NbInboxList, 1);
+  EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_Location, SMS_LOC_ME);
+  ga_sms_PhoneRecordImage[sms_Table(SMS_LIST_INBOX)[0].v_AbsPos] = {};
+  ga_SmsClass_0_Text[0] = 0;
+}
+
+// A callback-URL message: select hands its address to the browser; past
+// its date "Expired", during a call "Not available", both back on it.
+TEST_F(SmsOptions, ACallbackUrlGoesToTheBrowserUnlessExpiredOrInACall) {
+  auto Encode = [](const std::string& t) {
+    std::string e;
+    for (char ch : t) e += static_cast<char>('0' + (std::strchr(smscburl::kTable, ch) - smscburl::kTable));
+    return e;
+  };
+  const auto was = gp_sms_NowText;
+  gp_sms_NowText = [](char* o, size_t n) { std::snprintf(o, n, "2026-12-20T00:00:00Z"); };
+  struct Case {
+    const char* name;
+    const char* expiry;
+    bool call;
+    const char* report;
+  };
+  for (const Case& c : {Case{"valid", "2030-01-01T00:00:00Z", false, ""},
+                        Case{"expired", "2020-01-01T00:00:00Z", false, "Expired"},
+                        Case{"in a call", "2030-01-01T00:00:00Z", true, "Not available\nduring a call"}}) {
+    SCOPED_TRACE(c.name);
+    sms3_67InitMenuTable(true);
+    const std::string t = std::string(smscburl::kHeader) + "#U" + Encode("www.site.de") + "|#T0|#E" +
+                          Encode(c.expiry) + "|#Mhello;";
+    SimText(1, SPM_READ, "1001", t.c_str());
+    lk2_11init_menu_edit_fsm();
+    gv_SmsListType = SMS_LIST_INBOX;
+    Start(mcc_sms_menu_read_inbox);
+    WaitTimesOut();
+    Press(LK_K_INT);
+    ASSERT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    // Read as the callback view reads it (the kind is the reading's, tested
+    // with the message kinds).
+    gv_SmsMsgType = SMS_TYPE_CALLBACK_URL;
+    const t_mcc k_Prepare = {MCC_TASK, SG_SMS, TASK_PREPARE_CALLBACK_URL_TEXT, 0, 0, nullptr, 0};
+    sms0_5task(&k_Prepare);
+    ASSERT_EQ(std::string(gv_SmsScreenText).rfind("Callback URL\nhello", 0), 0u) << gv_SmsScreenText;
+    if (c.call) gs_look.v_flag |= FL_INCALL;
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Shown(), c.report);
+    if (*c.report == 0) {
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_WAP_S);
+      EXPECT_EQ(EditBuffer(), "http://www.site.de");
+    } else {
+      ReportTimesOut();
+      EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf2_getkey));
+    }
+    gs_look.v_flag &= static_cast<u16>(~FL_INCALL);
+  }
+  gp_sms_NowText = was;
+}
+
+// ---------------------------------------------------------------- an object too many, the send's waits
+
+namespace {
+u8 g_PackedParts;
+s8 PackedEngine(u16 e, u32, void* d) {
+  g_EngineEvents.push_back(e);
+  if (e == MU_PackedSize) {
+    auto* s = static_cast<u8*>(d);
+    s[0] = g_PackedParts, s[1] = 10, s[2] = 0;
+  }
+  return 0;
+}
+}  // namespace
+
+// A preset melody inserted: within 12 parts the editor again; past them
+// the object is taken out again (one backspace after the insert) and
+// "Message too long" comes before the editor.
+TEST_F(SmsScreens, AnObjectPastTheLastPartIsTakenOutAndReportedTooLong) {
+  const t_bnx_Client was = gp_bnx_ClientProcessMessage;
+  gp_bnx_ClientProcessMessage = PackedEngine;
+  const u8 vl_Mode = gv_SmsEditMode;
+  gv_SmsEditMode = 2;
+  struct Case {
+    u8 parts;
+    const char* report;
+    size_t backspaces;
+  };
+  for (const Case& c : {Case{12, "", 0}, Case{13, "Message too long", 1}}) {
+    SCOPED_TRACE(c.parts);
+    g_PackedParts = c.parts;
+    g_EngineEvents.clear();
+    lk2_11init_menu_edit_fsm();
+    Start(mcc_sms_send_options);
+    for (u8 d : {3, 3, 1}) Press(LK_K_DIGIT, d);  // Add media, Add melody, Preset melody
+    Press(LK_K_LSOFT);
+    const auto at = std::find(g_EngineEvents.begin(), g_EngineEvents.end(), u16{EVT_INSERT_OBJECT});
+    ASSERT_NE(at, g_EngineEvents.end());
+    EXPECT_EQ(static_cast<size_t>(std::count(at, g_EngineEvents.end(), u16{MU_Backspace})), c.backspaces);
+    EXPECT_EQ(Shown(), c.report);
+    if (*c.report != 0) ReportTimesOut();
+    EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+    EXPECT_EQ(gv_BnxSizeOver, c.backspaces);
+  }
+  gv_BnxSizeOver = 0;
+  gv_SmsEditMode = vl_Mode;
+  gp_bnx_ClientProcessMessage = was;
+}
+
+// A send failure's confirmation stored by a call alert does not come back
+// over a new send (cleared when the new one starts), per confirmation.
+TEST_F(SmsScreens, ANewSendClearsAStoredFailureConfirmation) {
+  struct Case {
+    const t_mcc* confirmation;
+    u16 wait;
+  };
+  for (const Case& c : {Case{mcc_sms_send_fail_retry_confirm, USER_WAIT_SMS_FAIL_RETRY},
+                        Case{mcc_sms_call_barred_confirm, USER_WAIT_SMS_FAIL_BARRED},
+                        Case{mcc_sms_invalid_sca_confirm, USER_WAIT_SMS_FAIL_SCA}}) {
+    SCOPED_TRACE(c.wait);
+    lk2_11init_menu_edit_fsm();
+    Start(c.confirmation);
+    lk6_0StoreContext(2, 1);  // as a call alert stores it
+    ASSERT_NE(lk6_IsUserWaitStored(2, c.wait), 0) << "stored";
+    lk2_11init_menu_edit_fsm();
+    AddRecipient("1001");
+    got.clear();
+    Press(LK_K_RSOFT);  // send
+    EXPECT_EQ(Sends().size(), 1u);
+    EXPECT_EQ(lk6_IsUserWaitStored(2, c.wait), 0);
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    ReportTimesOut();
+    lk5_3DeleteAllStoredMsg();
+  }
+}
+
+// A received message stored: the alert; the one that filled the SIM also
+// "SIM full" (once: the mark is taken).
+extern const t_mcc mcc_sms_store_msg_normal[];
+TEST_F(SmsScreens, AReceivedMessageThatFilledTheSimSaysSo) {
+  for (u8 filled : {0, 1}) {
+    SCOPED_TRACE(filled);
+    gv_SmsConcatEnded = 1;
+    gv_SmsFlagOutOfMemory = filled;
+    ReportStr = nullptr;
+    lk2_11init_menu_edit_fsm();
+    Start(mcc_sms_store_msg_normal);
+    EXPECT_EQ(Shown(), filled != 0 ? "SIM full" : "");
+    if (filled != 0) ReportTimesOut();
+    EXPECT_EQ(gv_SmsFlagOutOfMemory, 0);
+  }
+  gv_SmsConcatEnded = 0;
 }
