@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3995
+ENGLISH_COUNT = 4300
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -1302,6 +1302,14 @@ TEXTS = {
     3992: ("Illegal SIM", None),
     3993: ("Illegal phone", None),
     3994: ("Network not allowed", None),
+    # The MMS box options' reply, forward and send, the text's templates and
+    # the read reply.
+    4250: ('Templates', None),
+    4251: ('Requested\nRead reply.\nSend ?', None),
+    4252: ('Sending\nRead reply', None),
+    4253: ('Sending\nMultimedia msg.\nfailed', None),
+    4254: ('DRM message.\nCan\'t Forward', None),
+    4255: ('Message\ntoo long', None),
 }
 
 SOFTKEYS = [
