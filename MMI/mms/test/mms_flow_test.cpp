@@ -26,6 +26,7 @@
 #include "mmssm.h"
 #include "mmstask.h"
 #include "settings.h"
+#include "sms7scr.h"
 #include "spvdiri.h"
 #include "spvtest.h"
 #include "upvi.h"
@@ -44,7 +45,8 @@ extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
     mcc_mms_menu_setting_send_priority[], mcc_mms_menu_write_picture_folder_select[],
     mcc_mms_menu_write_sound_folder_select[], mcc_mms_menu_write_send_recipients_stored_options[];
 extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_write[],
-    mcc_mms_menu_write_option[], mcc_mms_menu_write_send_recipients_init[],
+    mcc_mms_menu_write_option[], mcc_mms_menu_write_send_recipients_init[], mcc_mms_menu_write_message_options[],
+    mcc_mms_menu_write_message_ed_mms_message[],
     mcc_mms_menu_write_send_recipients_set_data[], mcc_mms_menu_write_set_message_data[],
     mcc_mms_menu_write_set_subject_data[], mcc_mms_menu_write_return_save_to[], mcc_mms_menu_delete_all_msg[],
     mcc_mms_menu_setting[], mcc_mms_menu_write_send_recipients_empty_options[], mcc_mms_menu_msgbox_list[],
@@ -179,6 +181,11 @@ class Flows : public spvtest::SpvTest {
       }
     got.clear();
     return v;
+  }
+  // The question of the confirmation on screen ("" none).
+  static std::string Confirming() {
+    if (gs_look.s_me.v_State != MCC_CONFIRM_S || gs_look.s_me.p_mcc == nullptr) return "";
+    return lk_get_text(gs_look.s_me.p_mcc->v_attrib4);
   }
   static void OpenEditor() {
     Start(mcc_mms_main_menu);
@@ -473,6 +480,92 @@ TEST_F(Flows, SubjectAndTextAreStoredFromTheirEntry) {
   Start(mcc_mms_menu_write_set_message_data);
   EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "See you at 5");
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+}
+
+// The page text's options: "Done" stores the text; "Templates" lists the
+// ten preset texts and puts the chosen one at the text's end, back in the
+// text's editor; a blank one is "Empty" and one that does not fit
+// "Message too long" (the text unchanged, the templates again); back
+// returns to the text as typed.
+TEST_F(Flows, ThePageTextsOptionsInsertATemplate) {
+  std::vector<std::vector<u8>> saved;
+  auto preset = [](u8 i) { return hfd2_30ReadBlockNameInRamImage(static_cast<u16>(SMS_BLOCK_PRESET + i)); };
+  for (u8 i = 0; i < SMS_PRESET_COUNT; ++i) {
+    u8* b = preset(i);
+    ASSERT_NE(b, nullptr);
+    saved.emplace_back(b, b + SMS_PRESET_BYTES);
+    std::memset(b, 0, SMS_PRESET_BYTES);
+  }
+  auto put = [&](u8 i, const std::string& t) {
+    for (size_t k = 0; k < t.size(); ++k) preset(i)[2 * k + 1] = static_cast<u8>(t[k]);
+  };
+  put(0, "at 5");
+  put(2, std::string(70, 'x'));
+  struct Case {
+    const char* typed;
+    u8 row;
+    const char* report;  // "" none
+    const char* text;    // the page's text after Done
+  };
+  const std::string long_text(190, 'y');
+  const Case cases[] = {
+      {"See you ", 0, "", "See you at 5"},
+      {"See you ", 1, "Empty", "See you "},
+      {long_text.c_str(), 2, "Message\ntoo long", long_text.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.row));
+    OpenEditor();
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(c.typed);
+    Start(mcc_mms_menu_write_message_options);  // "Options" in the text's editor
+    EXPECT_EQ(Title(), "Options");
+    EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Done", "Templates"}));
+    Keys({LK_K_DOWN, LK_K_LSOFT});
+    EXPECT_EQ(Title(), "Templates");
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0], "at 5");
+    EXPECT_EQ(rows[1], "Empty");
+    EXPECT_EQ(rows[2], std::string(70, 'x'));
+    for (u8 i = 0; i < c.row; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    if (*c.report != 0) {
+      EXPECT_EQ(Report(), c.report);
+      EXPECT_EQ(Title(), "Templates") << "the templates again";
+      Press(LK_K_CLEAR);
+      EXPECT_EQ(Rows(), (std::vector<std::string>{"Done", "Templates"}));
+      Press(LK_K_LSOFT);  // Done
+    } else {
+      ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_message_ed_mms_message));
+      EXPECT_STREQ(lk3_3ReadEditBuffer(), c.text) << "back in the text's editor";
+      Start(mcc_mms_menu_write_message_options);
+      Press(LK_K_LSOFT);  // Done
+    }
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, c.text);
+    EXPECT_EQ(DspList.pList, nullptr);
+    // Back from the options: the text as typed, nothing stored.
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer("Other");
+    Start(mcc_mms_menu_write_message_options);
+    Press(LK_K_CLEAR);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_message_ed_mms_message));
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), "Other");
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, c.text);
+    EXPECT_EQ(DspList.pList, nullptr);
+    // END in the templates: the text kept, then as END in the editor.
+    Start(mcc_mms_menu_write_message_options);
+    Keys({LK_K_DOWN, LK_K_LSOFT, LK_K_END});
+    EXPECT_EQ(DspList.pList, nullptr);
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "Other");
+    EXPECT_EQ(Confirming(), "Save to draft?");
+    Press(LK_K_RSOFT);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+  }
+  for (u8 i = 0; i < SMS_PRESET_COUNT; ++i) std::memcpy(preset(i), saved[i].data(), SMS_PRESET_BYTES);
 }
 
 TEST_F(Flows, SendNeedsARecipientAndThenSends) {
@@ -865,11 +958,6 @@ class Boxes : public Flows {
     m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_MMS);
     m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
     Dispatch(m);
-  }
-  // The question of the confirmation on screen ("" none).
-  static std::string Confirming() {
-    if (gs_look.s_me.v_State != MCC_CONFIRM_S || gs_look.s_me.p_mcc == nullptr) return "";
-    return lk_get_text(gs_look.s_me.p_mcc->v_attrib4);
   }
   Box box;
 };
