@@ -126,6 +126,8 @@ constexpr t_mcc Report(u16 text, u8 type = REPORT_WARNING) { return I(MCC_REPORT
 constexpr t_mcc Notice(u16 text) { return I(MCC_NOTICE, REPORT_INFO, 0, text); }
 constexpr t_mcc Title(u16 text) { return I(MCC_DISP_TITLE, 0, text, 0, 1); }
 constexpr t_mcc k_NewScreen = {MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0};
+// The keys are the screen's own: the text's editor its key left open ends.
+constexpr t_mcc k_EditEnd = {MCC_EDIT_END, 0, 0, 0, 0, nullptr, 0};
 enum : u16 { SK_OPTIONS = 5, SK_MMS_EXIT = 11, SK_SELECT = 13, SK_YES = 24, SK_NO = 25 };
 constexpr t_mcc Soft(u16 left, u16 right) { return I(MCC_SKDISPLAY, SG_MMS, 0, left, right, nullptr, 1); }
 constexpr t_mcc ListPlace() { return I(MCC_SET_LIST, 0, 21, 128, 90); }
@@ -269,6 +271,7 @@ MMS_SCRIPT(mcc_mms_menu_write_message_options) = {
     Transf(mcc_mms_menu_write_message_options_index),
 };
 MMS_SCRIPT(mcc_mms_menu_write_message_options_index) = {
+    k_EditEnd,
     k_NewScreen,
     Title(TX_MMS_OPTIONS),
     Soft(SK_SELECT, SK_MMS_EXIT),

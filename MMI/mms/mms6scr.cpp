@@ -25,6 +25,8 @@ enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_WARNING) { return I(MCC_REPORT, type, 2, 0, text); }
 constexpr t_mcc Notice(u16 text) { return I(MCC_NOTICE, REPORT_INFO, 0, text); }
 constexpr t_mcc Title(u16 text) { return I(MCC_DISP_TITLE, 0, text, 0, 1); }
+// The keys are the screen's own: an item's editor its key left open ends.
+constexpr t_mcc k_EditEnd = {MCC_EDIT_END, 0, 0, 0, 0, nullptr, 0};
 // A new screen: the last one's contexts go.
 constexpr t_mcc k_NewScreen = {MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0};
 enum : u16 { SK_OPTIONS = 5, SK_MMS_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_DELETE = 19, SK_OK = 17, SK_YES = 24, SK_NO = 25,
@@ -182,6 +184,7 @@ MMS_SCRIPT(mcc_mms_menu_write_init1) = {Task(TASK_MMS_EDIT_STOP), Task(TASK_MMS_
 extern const t_mcc mcc_mms_menu_write_select[], mcc_mms_menu_write_up[], mcc_mms_menu_write_down[],
     mcc_mms_menu_write_left[], mcc_mms_menu_write_right[];
 MMS_SCRIPT(mcc_mms_menu_write) = {
+    k_EditEnd,
     Task(TASK_MMS_EDIT_DISP_SCREEN),
     k_NewScreen,
     Title(TX_MMS_CREATE),
@@ -595,6 +598,7 @@ MMS_SCRIPT(mcc_mms_menu_write_send) = {k_DropList, Transf(mcc_mms_menu_write_sen
 extern const t_mcc mcc_mms_menu_write_send_return_option[], mcc_mms_menu_write_send_recipients_send_empty_check[],
     mcc_mms_menu_write_send_recipients_return[];
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_init) = {
+    k_EditEnd,
     k_NewScreen,
     Title(TX_MMS_SEND),
     Soft(SK_OPTIONS, SK_SEND),
