@@ -779,9 +779,12 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_gprs_background_max_entry) = 
     Report(TX_MMS_TRY_AGAIN), Transf(mcc_mms_menu_write_send_recipients_init)};
 MMS_SCRIPT(mcc_mms_report_invalid_address) = {Report(TX_MMS_INVALID_ADDRESS),
                                               Transf(mcc_mms_menu_write_send_recipients_init)};
+// The send notice stays three seconds before the editor is left (the
+// send runs in the background).
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send) = {
     Notice(TX_MMS_SEND_NOTICE),
     Bs(BSRP_MMS_EDIT_SEND),
+    I(MCC_REPORT, REPORT_INFO, 3, 0, TX_MMS_SEND_NOTICE),
     Transf(mcc_mms_menu_write_exit),
 };
 

@@ -620,15 +620,12 @@ TEST_F(Flows, SendNeedsARecipientAndThenSends) {
   EXPECT_STREQ(DspList.pList[0].pValue, "To");
   got.clear();
   Press(LK_K_RSOFT);
-  // The save that sends, then the editor's exit as the session stops.
-  std::vector<u32> events;
-  for (const spvtest::Received& r : got) {
-    if (r.process() != PROCESS_MMS || r.op != MAPI_MMSCTR_DAL_POST_MSG) continue;
-    t_mmsctr_DalPostMsg m{};
-    std::memcpy(static_cast<void*>(&m), r.bytes.data(), std::min(r.bytes.size(), sizeof m));
-    events.push_back(m.v_EventId);
-  }
-  EXPECT_EQ(events, (std::vector<u32>{V3_EBNX_SaveMsg, V3_EBNX_Exit}));
+  // The save that sends; the editor stays while the send notice is up (the
+  // engine saves meanwhile), then exits as the session stops.
+  EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_SaveMsg});
+  EXPECT_NE(gp_MmsEditPage, nullptr);
+  EXPECT_EQ(Report(), lk_get_text(TX_MMS_SEND_NOTICE));
+  EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_NONE);
   EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
   EXPECT_EQ(gp_MmsEditPage, nullptr);
@@ -693,6 +690,7 @@ TEST_F(Flows, DuplicatedAndInvalidRecipientsAreRefused) {
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 0u) << "nothing sent";
       Press(LK_K_CLEAR);
     } else {
+      Report();  // the send notice
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 2u) << "the send's save and the editor's exit";
       EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
     }
