@@ -22,6 +22,7 @@
 #include "lkflow.h"
 #include "mmsbox.h"
 #include "mmscommon.h"
+#include "mmsiconlist.h"
 #include "mmsreply.h"
 #include "mmssm.h"
 #include "mmstask.h"
@@ -1305,6 +1306,31 @@ TEST_F(Boxes, AnEditorTheControllerRefusesGoesBackToTheBox) {
     EXPECT_EQ(DspList.pList, nullptr);
     mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
   }
+}
+
+// A protected message (the box shows protection, the message's DRM mark
+// 2): Forward reports "DRM message. Can't Forward" and the options stay,
+// the viewer open and no editor started.
+TEST_F(Boxes, AProtectedMessageIsNotForwarded) {
+  box.h[1].drmSet = 2;
+  OpenBox(1);
+  Press(LK_K_LSOFT);
+  Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+  gp_MmsMsgBoxList->v_IsDRM = true;
+  for (u8 i = 0; i < 4; ++i) Press(LK_K_DOWN);
+  Posts();
+  got.clear();
+  Press(LK_K_LSOFT);  // Forward
+  EXPECT_EQ(Report(), "DRM message.\nCan't Forward");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ), 0u);
+  EXPECT_EQ(Posts(), std::vector<u16>{}) << "the viewer stays open";
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
 }
 
 // A message that asks for a read report: the question before its options;
