@@ -505,7 +505,9 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 24: return Eq(gv_ApplicationIdImage, a3);
     case 45: return Eq(gs_CutMedia.v_NumberOfPicture, a3);
     case 46: return Eq(gs_CutMedia.v_NumberOfSound, a3);
-    case 47: return Eq(gs_MmsPresetMessage.v_IsEmptyMsg, a3);
+    case 47:
+      // a3 2: the template did not fit (TASK_MMS_PRESET_MSG_ADD).
+      return a3 == MMS_PRESET_TOO_LONG ? gs_MmsPresetMessage.v_IsSizeOver : Eq(gs_MmsPresetMessage.v_IsEmptyMsg, a3);
     case 48: return Eq(gv_NbMMSVoice, a3);
     case 52: return Eq(gv_MmsMediaType, a3);
     case 53: return CutSoundType() == 10;

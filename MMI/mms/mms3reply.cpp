@@ -15,6 +15,7 @@
 #include "mmsedit.h"
 #include "mmsreply.h"
 #include "mmssm.h"
+#include "mmsvalid.h"
 
 
 namespace {
@@ -187,6 +188,16 @@ void OpenDocReply(const t_mmsctr_EventCnf& m) {
 }
 
 void CommitReply(const t_mmsctr_EventCnf& m) {
+  // The send's commit by its own record: the editor has been left (its
+  // mode reset) by the time the controller answers.
+  const t_MMIEventStruct& s = gs_MmsCommitUpdateMMIEventHandleForSending;
+  if (m.p_EvtHandle == static_cast<const void*>(&s)) {
+    if (m.v_EventId == V3_EBNX_OpError)
+      mms3_33BsrpEditSendErr(s.v_MessageId);
+    else
+      mms3_226AddSendSession(m.v_MessageParam);
+    return;
+  }
   switch (gv_MmsEditorMode) {
     case MMS_EDITOR_SENDING:
       if (m.v_EventId == V3_EBNX_OpError)

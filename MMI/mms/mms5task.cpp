@@ -1238,6 +1238,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
   std::snprintf(al_Text, sizeof al_Text, "mms0_5task %s : attrib3 = %d, attrib4 = %d",
                 vl_Code < TASK_MMS_END ? ka_TaskNames[vl_Code] : "?", a3, a4);
   Trace(al_Text);
+  if (mms5_ReplyTask(vl_Code, a3, a4)) return;
   switch (vl_Code) {
     // ---- editor
     case TASK_MMS_EDIT_START: mms3_0EditScreenStart(); return;

@@ -25,6 +25,8 @@ enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5 };
 constexpr t_mcc Report(u16 text, u8 type = REPORT_WARNING) { return I(MCC_REPORT, type, 2, 0, text); }
 constexpr t_mcc Notice(u16 text) { return I(MCC_NOTICE, REPORT_INFO, 0, text); }
 constexpr t_mcc Title(u16 text) { return I(MCC_DISP_TITLE, 0, text, 0, 1); }
+// The keys are the screen's own: an item's editor its key left open ends.
+constexpr t_mcc k_EditEnd = {MCC_EDIT_END, 0, 0, 0, 0, nullptr, 0};
 // A new screen: the last one's contexts go.
 constexpr t_mcc k_NewScreen = {MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0};
 enum : u16 { SK_OPTIONS = 5, SK_MMS_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_DELETE = 19, SK_OK = 17, SK_YES = 24, SK_NO = 25,
@@ -73,7 +75,7 @@ enum : u16 {
   IF_DELETE_ALL_NOT_EXIST = 35, IF_DELETE_ALL_NOT_EXIST_FIRST = 36, IF_DELETE_ALL_COMPLETE = 38,
   IF_DELETE_ALL_RETRIEVING = 39, IF_DELETE_ONLY_RETRYING_RETRIEVE = 40, IF_DELETE_ALL_SENDING = 41,
   IF_DELETE_ONLY_RETRYING_SEND = 42, IF_CHECK_PAGE_NUMBER = 51, IF_MESSAGE_SAVED = 70, IF_MESSAGE_EMPTY = 71,
-  IF_MEMORY_FULL = 77, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104, IF_EMAIL_ADDRESS_IS_VALID = 105,
+  IF_MEMORY_FULL = 77, IF_WRITE_MMS_RETURN = 76, IF_MSG_TEXTSIZE_OVER = 81, IF_MSG_NUM_OVER = 95, IF_END_KEY_PRESSED = 104, IF_EMAIL_ADDRESS_IS_VALID = 105,
   IF_ADD_PAGE_MAX_SIZE_OVER = 106, IF_CHECK_RETRIEVING = 63, IF_INITIALIZED = 110, IF_SOUND_MELODY_NUM = 94, IF_SOUND_LIST_ADD_CHECK = 109,
   IF_GENERAL_INFORMATION = 65, IF_CHECK_POPUP = 67, IF_IDLE_POPUP_FALSE = 108, IF_DELIVERY_REPORT_WAITING = 111,
   IF_CHECK_RECEPTION = 114, IF_MESSAGE_STATUS = 64, IF_PLAY_ERROR_INCOMPLETE = 66, IF_SESSIONS_FULL = 57,
@@ -167,21 +169,22 @@ MMS_SCRIPT(mcc_mms_menu_write_from_mms_main) = {
     Task(TASK_MMS_EDIT_MODE, MMS_EDITOR_CREATE),
     Transf(mcc_mms_menu_write_init),
 };
-extern const t_mcc mcc_mms_menu_write_init1[];
+extern const t_mcc mcc_mms_menu_write_init1[], mcc_mms_menu_write_check_editor_viewer[];
 MMS_SCRIPT(mcc_mms_menu_write_init) = {
     If(IF_MEMORY_FULL, 1, mcc_mms_memory_full),
     If(IF_MSG_NUM_OVER, 0, mcc_mms_msg_num_over),
     Notice(TX_MMS_PLEASE_WAIT),
     If(IF_EDIT_START, 0, mcc_mms_menu_write_init1),
-    Transf(mcc_mms_menu_write),
+    Transf(mcc_mms_menu_write_check_editor_viewer),
 };
 // One was running: stopped and started afresh.
 MMS_SCRIPT(mcc_mms_menu_write_init1) = {Task(TASK_MMS_EDIT_STOP), Task(TASK_MMS_EDIT_START),
-                                        Transf(mcc_mms_menu_write)};
+                                        Transf(mcc_mms_menu_write_check_editor_viewer)};
 
 extern const t_mcc mcc_mms_menu_write_select[], mcc_mms_menu_write_up[], mcc_mms_menu_write_down[],
     mcc_mms_menu_write_left[], mcc_mms_menu_write_right[];
 MMS_SCRIPT(mcc_mms_menu_write) = {
+    k_EditEnd,
     k_NewScreen,
     Soft(SK_SELECT, SK_OPTIONS),
     // The editor screen registers its own title ("New [nKB]") and draws its
@@ -247,12 +250,14 @@ MMS_SCRIPT(mcc_mms_menu_write_return_save_to_draft) = {
 MMS_SCRIPT(mcc_mms_menu_write_return_save_to_myfolder) = {
     k_DropList, Notice(TX_MMS_SAVING), Bs(BSRP_MMS_EDIT_SAVE), Report(TX_MMS_SAVED, REPORT_INFO),
     Transf(mcc_mms_menu_write_exit)};
-// The editor's return: after END the MMS screens are left, else the main menu.
-extern const t_mcc mcc_mms_end_key_exit[];
+// The editor's return: after END the MMS screens are left, else the box it
+// was opened from or the main menu.
+extern const t_mcc mcc_mms_end_key_exit[], mcc_mms_menu_write_return_msgbox[];
 MMS_SCRIPT(mcc_mms_menu_write_exit) = {
     Task(TASK_MMS_EDIT_STOP),
     Task(TASK_MMS_EDIT_MODE, MMS_EDITOR_NONE),
     If(IF_END_KEY_PRESSED, 1, mcc_mms_end_key_exit),
+    If(IF_WRITE_MMS_RETURN, MMS_WRITE_MMS_RETURN_MSGBOX, mcc_mms_menu_write_return_msgbox),
     Transf(mcc_mms_main_menu),
 };
 MMS_SCRIPT(mcc_mms_end_key_exit) = {Task(TASK_MMS_END_KEY_SET, 0), k_Exit};
@@ -269,7 +274,8 @@ extern const t_mcc mcc_mms_menu_write_sound_folder_select[];
 extern const t_mcc mcc_mms_menu_write_subject[], mcc_mms_menu_write_picture_folder_select[],
     mcc_mms_menu_write_message_init[], mcc_mms_menu_write_set_subject_data[],
     mcc_mms_menu_write_set_subject_data_for_end_key[], mcc_mms_menu_write_set_message_data[],
-    mcc_mms_menu_write_set_message_data_for_end_key[], mcc_mms_menu_msgsize_text_check[];
+    mcc_mms_menu_write_set_message_data_for_end_key[], mcc_mms_menu_msgsize_text_check[],
+    mcc_mms_menu_write_message_ed_mms_message[];
 MMS_SCRIPT(mcc_mms_menu_write_select) = {
     If(IF_CURRENT_ITEM, 0, mcc_mms_menu_write_subject),
     If(IF_CURRENT_ITEM, 1, mcc_mms_menu_write_picture_folder_select),
@@ -418,13 +424,7 @@ MMS_SCRIPT(mcc_mms_menu_write_message_init) = {
     If(IF_MSG_TEXTSIZE_OVER, 0, mcc_mms_menu_msgsize_text_check),
     Task(TASK_MMS_MESSAGE_BACKUP, 0),
     Task(TASK_MMS_ITEM_GET_DATA, MMS_ITEM_TEXT),
-    Soft(SK_OPTIONS, SK_MMS_EXIT),
-    Edit(ED_MMS_TEXT, TX_MMS_MESSAGE),
-    TakeKey(),
-    OnKey(K_END, mcc_mms_menu_write_set_message_data_for_end_key),
-    OnKey(K_CLEAR_HELD, mcc_mms_menu_write),
-    OnKey(K_RSOFT, mcc_mms_menu_write),
-    Transf(mcc_mms_menu_write_set_message_data),
+    Transf(mcc_mms_menu_write_message_ed_mms_message),
 };
 MMS_SCRIPT(mcc_mms_menu_msgsize_text_check) = {Report(TX_MMS_MSG_TOO_BIG), Transf(mcc_mms_menu_write)};
 MMS_SCRIPT(mcc_mms_menu_write_set_message_data) = {Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_TEXT),
@@ -599,6 +599,7 @@ MMS_SCRIPT(mcc_mms_menu_write_send) = {k_DropList, Transf(mcc_mms_menu_write_sen
 extern const t_mcc mcc_mms_menu_write_send_return_option[], mcc_mms_menu_write_send_recipients_send_empty_check[],
     mcc_mms_menu_write_send_recipients_return[];
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_init) = {
+    k_EditEnd,
     k_NewScreen,
     Title(TX_MMS_SEND),
     Soft(SK_OPTIONS, SK_SEND),
@@ -779,9 +780,12 @@ MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send_gprs_background_max_entry) = 
     Report(TX_MMS_TRY_AGAIN), Transf(mcc_mms_menu_write_send_recipients_init)};
 MMS_SCRIPT(mcc_mms_report_invalid_address) = {Report(TX_MMS_INVALID_ADDRESS),
                                               Transf(mcc_mms_menu_write_send_recipients_init)};
+// The send notice stays three seconds before the editor is left (the
+// send runs in the background).
 MMS_SCRIPT(mcc_mms_menu_write_send_recipients_send) = {
     Notice(TX_MMS_SEND_NOTICE),
     Bs(BSRP_MMS_EDIT_SEND),
+    I(MCC_REPORT, REPORT_INFO, 3, 0, TX_MMS_SEND_NOTICE),
     Transf(mcc_mms_menu_write_exit),
 };
 
@@ -939,8 +943,8 @@ extern const t_mcc mcc_mms_menu_inbox_option_index[], mcc_mms_menu_outbox_option
     mcc_mms_menu_msgbox_option_delete[], mcc_mms_menu_msgbox_option_replay[],
     mcc_mms_menu_msgbox_option_return_to_option[], mcc_mms_menu_msgbox_option_showdetail_init[],
     mcc_mms_menu_msgbox_option_showdetail[], mcc_mms_menu_msgbox_option_movemsg_media_myfolder1[],
-    mcc_mms_menu_msgbox_option_callback[];
-MMS_SCRIPT(mcc_mms_menu_msgbox_option_init) = {Transf(mcc_mms_menu_msgbox_option)};
+    mcc_mms_menu_msgbox_option_callback[], mcc_mms_menu_msgbox_option_reply[], mcc_mms_menu_msgbox_option_reply_all[],
+    mcc_mms_menu_msgbox_option_forward[], mcc_mms_menu_msgbox_option_send[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_option) = {
     k_NewScreen,
     Title(TX_MMS_OPTIONS),
@@ -969,6 +973,9 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_option_return_to_option) = {k_DropList, Transf(mc
 MMS_SCRIPT(mcc_mms_menu_inbox_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(2, mcc_mms_menu_msgbox_option_reply),
+    OnItem(3, mcc_mms_menu_msgbox_option_reply_all),
+    OnItem(4, mcc_mms_menu_msgbox_option_forward),
     OnItem(5, mcc_mms_menu_msgbox_option_callback),
     OnItem(8, mcc_mms_menu_msgbox_option_showdetail_init),
     OnItem(9, mcc_mms_menu_msgbox_option_movemsg_media_myfolder1),
@@ -978,12 +985,14 @@ MMS_SCRIPT(mcc_mms_menu_inbox_option_index) = {
 MMS_SCRIPT(mcc_mms_menu_outbox_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(2, mcc_mms_menu_msgbox_option_send),
     OnItem(3, mcc_mms_menu_msgbox_option_showdetail_init),
     OnItem(4, mcc_mms_menu_msgbox_option_movemsg_media_myfolder1),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
 // Draft: Send, Replay, Delete, Properties.
 MMS_SCRIPT(mcc_mms_menu_draft_option_index) = {
+    OnItem(0, mcc_mms_menu_msgbox_option_send),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
     OnItem(2, mcc_mms_menu_msgbox_option_delete),
     OnItem(3, mcc_mms_menu_msgbox_option_showdetail_init),
@@ -993,6 +1002,7 @@ MMS_SCRIPT(mcc_mms_menu_draft_option_index) = {
 MMS_SCRIPT(mcc_mms_menu_myfolder1_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
+    OnItem(2, mcc_mms_menu_msgbox_option_send),
     OnItem(5, mcc_mms_menu_msgbox_option_showdetail_init),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };

@@ -180,3 +180,23 @@ enum : u16 { MMS_BEARER_CURSOR = 0 };
 // underline bit.
 enum : u8 { MMS_EFFECT_COLOR = 1, MMS_EFFECT_SIZE = 2, MMS_EFFECT_STYLE = 3, MMS_EFFECT_ALIGN = 4 };
 enum : u8 { MMS_STYLE_UNDERLINE = 0x40 };
+// Texts of the box options' reply, forward and send, the templates and the
+// read reply.
+enum : u16 {
+  TX_MMS_TEMPLATES = 4250, TX_MMS_READ_REPLY_Q, TX_MMS_SENDING_READ_REPLY, TX_MMS_SENDING_FAILED,
+  TX_MMS_DRM_CANT_FORWARD, TX_MMS_TEXT_TOO_LONG, TX_MMS_END5,
+};
+// The templates list (TASK_MMS_MCC_CREATE_N_ADD_LIST): the SMS module's
+// ten preset texts, "Empty" for a blank one.
+enum : u8 { MMS_LIST_TEMPLATES = 11 };
+// The editor's return to the message box it was opened from
+// (TASK_MMS_WRITE_MMS_RETURN).
+enum : u8 { MMS_WRITE_MMS_RETURN_MSGBOX = 2 };
+// IF_MMS_PRESET_MSG_NOT_EXIST with this a3: the template did not fit.
+enum : u16 { MMS_PRESET_TOO_LONG = 2 };
+// The read-report field once the question was answered: no report asked
+// any more.
+enum : u8 { MMS_READ_REPORT_ANSWERED = 0 };
+// The actions of the reply, forward, template and read-reply flows
+// (mms5reply.cpp): true when the code was one of them.
+bool mms5_ReplyTask(u16 vp_Code, u16 a3, u16 a4);

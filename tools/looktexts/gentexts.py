@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 4100
+ENGLISH_COUNT = 4450
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -1314,6 +1314,14 @@ TEXTS = {
     4056: ("Add to Bookmark", "加入书签"),
     4057: ("Bookmarks full", "书签已满"),
     4058: ("Not available\nduring a call", "通话中\n不可用"),
+    # The MMS box options' reply, forward and send, the text's templates and
+    # the read reply.
+    4250: ('Templates', None),
+    4251: ('Requested\nRead reply.\nSend ?', None),
+    4252: ('Sending\nRead reply', None),
+    4253: ('Sending\nMultimedia msg.\nfailed', None),
+    4254: ('DRM message.\nCan\'t Forward', None),
+    4255: ('Message\ntoo long', None),
 }
 
 SOFTKEYS = [

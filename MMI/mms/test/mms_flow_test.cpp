@@ -5,6 +5,7 @@
 // in each list screen leave no list behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,12 +22,15 @@
 #include "lkflow.h"
 #include "mmsbox.h"
 #include "mmscommon.h"
+#include "mmsiconlist.h"
 #include "mmsreply.h"
 #include "mmssm.h"
 #include "hcl.h"
 #include "mmsedit.h"
 #include "mmstask.h"
 #include "settings.h"
+#include "sms7scr.h"
+#include "spvdiri.h"
 #include "spvtest.h"
 #include "upvi.h"
 
@@ -44,7 +48,8 @@ extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
     mcc_mms_menu_setting_send_priority[], mcc_mms_menu_write_picture_folder_select[],
     mcc_mms_menu_write_sound_folder_select[], mcc_mms_menu_write_send_recipients_stored_options[];
 extern const t_mcc mcc_mms_main_menu_init[], mcc_mms_main_menu[], mcc_mms_menu_write[],
-    mcc_mms_menu_write_option[], mcc_mms_menu_write_send_recipients_init[],
+    mcc_mms_menu_write_option[], mcc_mms_menu_write_send_recipients_init[], mcc_mms_menu_write_message_options[],
+    mcc_mms_menu_write_message_ed_mms_message[],
     mcc_mms_menu_write_send_recipients_set_data[], mcc_mms_menu_write_set_message_data[],
     mcc_mms_menu_write_set_subject_data[], mcc_mms_menu_write_return_save_to[], mcc_mms_menu_delete_all_msg[],
     mcc_mms_menu_setting[], mcc_mms_menu_write_send_recipients_empty_options[], mcc_mms_menu_msgbox_list[],
@@ -194,11 +199,52 @@ class Flows : public spvtest::SpvTest {
     got.clear();
     return v;
   }
+  // The question of the confirmation on screen ("" none).
+  static std::string Confirming() {
+    if (gs_look.s_me.v_State != MCC_CONFIRM_S || gs_look.s_me.p_mcc == nullptr) return "";
+    return lk_get_text(gs_look.s_me.p_mcc->v_attrib4);
+  }
   static void OpenEditor() {
     Start(mcc_mms_main_menu);
     Press(LK_K_LSOFT);  // Create
-    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
     ASSERT_NE(gp_MmsEditPage, nullptr);
+    Answer(MAPI_MMSCTR_CHECK_EDITOR_VIEWER_CNF);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
+  }
+  // A message of the controller to the MMI with this body.
+  template <typename T>
+  static void FromMms(t_OperationType vp_Op, T vp_Body, u8 vp_From = PROCESS_MMS) {
+    auto* m = reinterpret_cast<t_MsgHeader*>(NewMsg(sizeof(T)));
+    std::memcpy(static_cast<void*>(m), &vp_Body, sizeof(T));
+    m->v_Length = sizeof(T);
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, vp_From);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  }
+  static void Answer(t_OperationType vp_Op) { FromMms(vp_Op, t_mmsctr_DummyReq{}); }
+  // The phonebook supervisor has no own number.
+  static void NoOwnNumber() { FromMms(APPI_DIR_LIST_STATUS_ERR, t_mmsctr_DummyReq{}, PROCESS_SPD); }
+  static void EventCnf(t_OperationType vp_Request, V3_EVENT_ID vp_Event, u32 vp_Param = 0) {
+    t_mmsctr_EventCnf b{};
+    b.v_EventId = vp_Event;
+    b.v_MessageParam = vp_Param;
+    FromMms(mmsctr_Cnf(vp_Request), b);
+  }
+  // The controller's side of the editor's start: the store entry (vp_Id)
+  // and the document created (opened for a forward); then the module's
+  // own readiness reply, which the MMI sent itself, reaches the script.
+  void EditorStarts(u32 vp_Id, bool vp_Open = false) {
+    EventCnf(MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ, V3_EBNX_FileOpDone, vp_Id);
+    if (vp_Open) {
+      ASSERT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_OPEN_DOC_REQ), 1u);
+      EventCnf(MAPI_MMSCTR_EV_OPEN_DOC_REQ, V3_EBNX_FileOpDone);
+    } else {
+      ASSERT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_CREATE_DOC_REQ), 1u);
+      FromMms(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ), t_mmsctr_StatusCnf{{}, V3_ENoError});
+    }
+    ASSERT_EQ(Count(PROCESS_MMI, MAPI_MMSCTR_CHECK_EDITOR_VIEWER_CNF), 1u) << "the editor's readiness";
+    Answer(MAPI_MMSCTR_CHECK_EDITOR_VIEWER_CNF);
   }
 };
 
@@ -249,6 +295,7 @@ TEST_F(Flows, MainMenuEntries) {
     for (u8 i = 0; i < c.downs; ++i) Press(LK_K_DOWN);
     Calls();
     Press(LK_K_LSOFT);
+    if (c.downs == 0) Answer(MAPI_MMSCTR_CHECK_EDITOR_VIEWER_CNF);  // the editor's start
     if (c.box != MMS_MSGBOX_INIT) {
       EXPECT_EQ(gv_MmsMsgBoxLocation, c.box);
     }
@@ -452,6 +499,92 @@ TEST_F(Flows, SubjectAndTextAreStoredFromTheirEntry) {
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
 }
 
+// The page text's options: "Done" stores the text; "Templates" lists the
+// ten preset texts and puts the chosen one at the text's end, back in the
+// text's editor; a blank one is "Empty" and one that does not fit
+// "Message too long" (the text unchanged, the templates again); back
+// returns to the text as typed.
+TEST_F(Flows, ThePageTextsOptionsInsertATemplate) {
+  std::vector<std::vector<u8>> saved;
+  auto preset = [](u8 i) { return hfd2_30ReadBlockNameInRamImage(static_cast<u16>(SMS_BLOCK_PRESET + i)); };
+  for (u8 i = 0; i < SMS_PRESET_COUNT; ++i) {
+    u8* b = preset(i);
+    ASSERT_NE(b, nullptr);
+    saved.emplace_back(b, b + SMS_PRESET_BYTES);
+    std::memset(b, 0, SMS_PRESET_BYTES);
+  }
+  auto put = [&](u8 i, const std::string& t) {
+    for (size_t k = 0; k < t.size(); ++k) preset(i)[2 * k + 1] = static_cast<u8>(t[k]);
+  };
+  put(0, "at 5");
+  put(2, std::string(70, 'x'));
+  struct Case {
+    const char* typed;
+    u8 row;
+    const char* report;  // "" none
+    const char* text;    // the page's text after Done
+  };
+  const std::string long_text(190, 'y');
+  const Case cases[] = {
+      {"See you ", 0, "", "See you at 5"},
+      {"See you ", 1, "Empty", "See you "},
+      {long_text.c_str(), 2, "Message\ntoo long", long_text.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.row));
+    OpenEditor();
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer(c.typed);
+    Start(mcc_mms_menu_write_message_options);  // "Options" in the text's editor
+    EXPECT_EQ(Title(), "Options");
+    EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Done", "Templates"}));
+    Keys({LK_K_DOWN, LK_K_LSOFT});
+    EXPECT_EQ(Title(), "Templates");
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[0], "at 5");
+    EXPECT_EQ(rows[1], "Empty");
+    EXPECT_EQ(rows[2], std::string(70, 'x'));
+    for (u8 i = 0; i < c.row; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    if (*c.report != 0) {
+      EXPECT_EQ(Report(), c.report);
+      EXPECT_EQ(Title(), "Templates") << "the templates again";
+      Press(LK_K_CLEAR);
+      EXPECT_EQ(Rows(), (std::vector<std::string>{"Done", "Templates"}));
+      Press(LK_K_LSOFT);  // Done
+    } else {
+      ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_message_ed_mms_message));
+      EXPECT_STREQ(lk3_3ReadEditBuffer(), c.text) << "back in the text's editor";
+      Start(mcc_mms_menu_write_message_options);
+      Press(LK_K_LSOFT);  // Done
+    }
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, c.text);
+    EXPECT_EQ(DspList.pList, nullptr);
+    // Back from the options: the text as typed, nothing stored.
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer("Other");
+    Start(mcc_mms_menu_write_message_options);
+    Press(LK_K_CLEAR);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_message_ed_mms_message));
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), "Other");
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, c.text);
+    EXPECT_EQ(DspList.pList, nullptr);
+    // END in the templates: the text kept, then as END in the editor.
+    Start(mcc_mms_menu_write_message_options);
+    Keys({LK_K_DOWN, LK_K_LSOFT, LK_K_END});
+    EXPECT_EQ(DspList.pList, nullptr);
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "Other");
+    EXPECT_EQ(Confirming(), "Save to draft?");
+    Press(LK_K_RSOFT);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+  }
+  for (u8 i = 0; i < SMS_PRESET_COUNT; ++i) std::memcpy(preset(i), saved[i].data(), SMS_PRESET_BYTES);
+}
+
 TEST_F(Flows, SendNeedsARecipientAndThenSends) {
   OpenEditor();
   Press(LK_K_RSOFT);
@@ -504,15 +637,12 @@ TEST_F(Flows, SendNeedsARecipientAndThenSends) {
   EXPECT_STREQ(DspList.pList[0].pValue, "To");
   got.clear();
   Press(LK_K_RSOFT);
-  // The save that sends, then the editor's exit as the session stops.
-  std::vector<u32> events;
-  for (const spvtest::Received& r : got) {
-    if (r.process() != PROCESS_MMS || r.op != MAPI_MMSCTR_DAL_POST_MSG) continue;
-    t_mmsctr_DalPostMsg m{};
-    std::memcpy(static_cast<void*>(&m), r.bytes.data(), std::min(r.bytes.size(), sizeof m));
-    events.push_back(m.v_EventId);
-  }
-  EXPECT_EQ(events, (std::vector<u32>{V3_EBNX_SaveMsg, V3_EBNX_Exit}));
+  // The save that sends; the editor stays while the send notice is up (the
+  // engine saves meanwhile), then exits as the session stops.
+  EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_SaveMsg});
+  EXPECT_NE(gp_MmsEditPage, nullptr);
+  EXPECT_EQ(Report(), lk_get_text(TX_MMS_SEND_NOTICE));
+  EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_NONE);
   EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
   EXPECT_EQ(gp_MmsEditPage, nullptr);
@@ -577,6 +707,7 @@ TEST_F(Flows, DuplicatedAndInvalidRecipientsAreRefused) {
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 0u) << "nothing sent";
       Press(LK_K_CLEAR);
     } else {
+      Report();  // the send notice
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 2u) << "the send's save and the editor's exit";
       EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
     }
@@ -813,6 +944,11 @@ class Boxes : public Flows {
       if (m->v_OperationType == MAPI_MMSCTR_MM_LIST_MESSAGES_BY_PARAM_REQ) {
         const auto* r = reinterpret_cast<const t_mmsctr_ListMessagesReq*>(m);
         if (r->v_ListParam == box.location) *r->pp_MessageHeaderList = &box.list;
+      } else if (m->v_OperationType == MAPI_MMSCTR_MM_UTIL_GET_HEADER_FIELD_REQ) {
+        const auto* r = reinterpret_cast<const t_mmsctr_GetHeaderFieldReq*>(m);
+        for (const MM_S_MESSAGE_HEADER& h : box.h)
+          if (h.id == r->v_MessageId && r->v_HeaderField == MMS_HEADER_READ_REPORT && r->p_Argument != nullptr)
+            *r->p_Argument = static_cast<u32>(h.messageTypeHeader.mms.readReport) << 24;
       } else if (m->v_OperationType == MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ) {
         const auto* r = reinterpret_cast<const t_mmsctr_HandleReq*>(m);
         box.Remove(r->p_MMIEventHandle->v_MessageId);
@@ -837,11 +973,6 @@ class Boxes : public Flows {
     m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_MMS);
     m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
     Dispatch(m);
-  }
-  // The question of the confirmation on screen ("" none).
-  static std::string Confirming() {
-    if (gs_look.s_me.v_State != MCC_CONFIRM_S || gs_look.s_me.p_mcc == nullptr) return "";
-    return lk_get_text(gs_look.s_me.p_mcc->v_attrib4);
   }
   Box box;
 };
@@ -986,8 +1117,8 @@ TEST_F(Boxes, AMessageTheViewerRefusesMayBeDeleted) {
 }
 
 // The options of a played message, by box: Delete asks and deletes,
-// Replay plays again; an option whose flow is not built comes back to the
-// options.
+// Replay plays again, Forward and Send open the editor (the walks of
+// these are BoxOptionsBeginAMessageInTheEditor).
 TEST_F(Boxes, BoxOptionsByBox) {
   struct Case {
     u8 box, downs;  // the main menu's entry
@@ -1002,11 +1133,11 @@ TEST_F(Boxes, BoxOptionsByBox) {
   const std::vector<std::string> myfolder = {"Delete", "Replay", "Send", "Save media", "Cut address", "Properties"};
   const Case cases[] = {
       {MMS_MSGBOX_INBOX, 1, inbox, 0, "delete"},     {MMS_MSGBOX_INBOX, 1, inbox, 1, "replay"},
-      {MMS_MSGBOX_INBOX, 1, inbox, 8, "properties"}, {MMS_MSGBOX_INBOX, 1, inbox, 4, "back"},
+      {MMS_MSGBOX_INBOX, 1, inbox, 8, "properties"}, {MMS_MSGBOX_INBOX, 1, inbox, 4, "editor"},
       {MMS_MSGBOX_OUTBOX, 2, outbox, 3, "properties"}, {MMS_MSGBOX_OUTBOX, 2, outbox, 0, "delete"},
       {MMS_MSGBOX_INBOX, 1, inbox, 9, "move"},         {MMS_MSGBOX_OUTBOX, 2, outbox, 4, "move"},
       {MMS_MSGBOX_OUTBOX, 2, outbox, 1, "replay"},   {MMS_MSGBOX_DRAFT, 3, draft, 2, "delete"},
-      {MMS_MSGBOX_DRAFT, 3, draft, 0, "back"},       {MMS_MSGBOX_MYFOLDER1, 4, myfolder, 0, "delete"},
+      {MMS_MSGBOX_DRAFT, 3, draft, 0, "editor"},       {MMS_MSGBOX_MYFOLDER1, 4, myfolder, 0, "delete"},
       {MMS_MSGBOX_MYFOLDER1, 4, myfolder, 1, "replay"},
   };
   for (const Case& c : cases) {
@@ -1071,9 +1202,208 @@ TEST_F(Boxes, BoxOptionsByBox) {
       Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
       EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_preview_start));
     } else {
-      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
-      EXPECT_EQ(Rows(), c.rows);
+      ASSERT_EQ(what, "editor");
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
+      EXPECT_NE(gp_MmsEditPage, nullptr);
+      EditorStarts(30, true);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+      Press(LK_K_END);
+      EXPECT_EQ(Confirming(), "Save to draft?");
+      Press(LK_K_RSOFT);
     }
+    Press(LK_K_END);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+    mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  }
+}
+
+// Reply, Reply all, Forward and Send from the options: the viewer closes,
+// the editor starts in its way (a new document, or the message's own
+// opened), waits for the controller, shows the subject and recipients the
+// way gives, and comes back to the same box when left unsaved (the new
+// store entry deleted).
+TEST_F(Boxes, BoxOptionsBeginAMessageInTheEditor) {
+  struct Case {
+    u8 box, downs, option;
+    const char* title;                     // the box's
+    bool open;                             // the message's own document
+    const char* subject;                   // in the editor
+    std::vector<std::string> recipients;  // stored
+  };
+  const Case cases[] = {
+      {MMS_MSGBOX_INBOX, 1, 2, "Inbox", false, "RE:Holiday", {"1001"}},
+      {MMS_MSGBOX_INBOX, 1, 3, "Inbox", false, "RE:Holiday", {"1001", "1002"}},
+      {MMS_MSGBOX_INBOX, 1, 4, "Inbox", true, "FW:Holiday", {}},
+      {MMS_MSGBOX_OUTBOX, 2, 2, "Outbox", true, "Holiday", {"1002"}},
+      {MMS_MSGBOX_DRAFT, 3, 0, "Draft", true, "Holiday", {"1002"}},
+      {MMS_MSGBOX_MYFOLDER1, 4, 2, "My folder", true, "Holiday", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.box) << " " << int(c.option));
+    box.Reset();
+    box.location = c.box;
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    got.clear();
+    OpenBox(c.downs);
+    Press(LK_K_LSOFT);
+    Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+    for (u8 i = 0; i < c.option; ++i) Press(LK_K_DOWN);
+    Posts();
+    Calls();
+    Press(LK_K_LSOFT);
+    if (c.option == 3 && c.box == MMS_MSGBOX_INBOX) {
+      // Reply all reads the own number first: none stored.
+      EXPECT_EQ(Count(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ), 1u);
+      NoOwnNumber();
+    }
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ), 1u);
+    EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
+    ASSERT_NE(gp_MmsEditPage, nullptr);
+    EXPECT_FALSE(WaitsIn(mcc_mms_menu_write)) << "the editor waits for its document";
+    EXPECT_EQ(gv_MmsEditorMode, c.open ? MMS_EDITOR_FORWARD : MMS_EDITOR_CREATE);
+    if (c.open) {
+      EXPECT_EQ(gs_MmsContextEvent.v_InMessageId, 12u) << "the message's own document";
+    }
+    EditorStarts(31, c.open);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
+    EXPECT_EQ(Title(), "Create");
+    EXPECT_STREQ(gp_MmsEditPage->s_Subject.a_Title, c.subject);
+    std::vector<std::string> to;
+    for (u8 i = 0; i < MMS_MAX_RECIPIENTS; ++i)
+      if (gs_Recipients.v_IsStored[i]) to.emplace_back(gs_Recipients.s_RecipientsAddress[i]);
+    EXPECT_EQ(to, c.recipients);
+    // Left unsaved: the new entry goes, the box comes back.
+    got.clear();
+    Press(LK_K_CLEAR);
+    EXPECT_EQ(Confirming(), "Save to draft?");
+    Press(LK_K_RSOFT);
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+    const spvtest::Received* d = Last(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ);
+    EXPECT_NE(d, nullptr) << "the unsaved entry deleted";
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    EXPECT_EQ(Title(), c.title);
+    EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_MAIN);
+    Press(LK_K_END);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+    mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  }
+}
+
+// The editor's start refused by the controller, and a forward over the
+// size limit: a report, the editor stopped, back to the box.
+TEST_F(Boxes, AnEditorTheControllerRefusesGoesBackToTheBox) {
+  for (bool too_big : {false, true}) {
+    SCOPED_TRACE(too_big);
+    box.Reset();
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    got.clear();
+    OpenBox(1);
+    Press(LK_K_LSOFT);
+    Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+    Press(LK_K_LSOFT);
+    for (u8 i = 0; i < 4; ++i) Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);  // Forward
+    ASSERT_NE(gp_MmsEditPage, nullptr);
+    if (too_big) {
+      gp_MmsEditPage->v_SizeOfMsg = 60000;
+      Answer(MAPI_MMSCTR_CHECK_EDITOR_VIEWER_CNF);
+      EXPECT_EQ(Report(), "Cannot\nadd more\nMax: 50KB");
+    } else {
+      Answer(MAPI_MMSCTR_CHECK_EDITOR_VIEWER_ERR);
+      EXPECT_EQ(Report(), "Unable to process");
+    }
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    EXPECT_EQ(Title(), "Inbox");
+    Press(LK_K_END);
+    EXPECT_EQ(DspList.pList, nullptr);
+    mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  }
+}
+
+// A protected message (the box shows protection, the message's DRM mark
+// 2): Forward reports "DRM message. Can't Forward" and the options stay,
+// the viewer open and no editor started.
+TEST_F(Boxes, AProtectedMessageIsNotForwarded) {
+  box.h[1].drmSet = 2;
+  OpenBox(1);
+  Press(LK_K_LSOFT);
+  Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+  Press(LK_K_LSOFT);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+  gp_MmsMsgBoxList->v_IsDRM = true;
+  for (u8 i = 0; i < 4; ++i) Press(LK_K_DOWN);
+  Posts();
+  got.clear();
+  Press(LK_K_LSOFT);  // Forward
+  EXPECT_EQ(Report(), "DRM message.\nCan't Forward");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_CREATE_MESSAGE_ENTRY_REQ), 0u);
+  EXPECT_EQ(Posts(), std::vector<u16>{}) << "the viewer stays open";
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// A message that asks for a read report: the question before its options;
+// No stores the answer and shows the options; Yes sends the read reply
+// (to the sender, through the editor's start and the send) and plays the
+// message again; the question comes once.
+TEST_F(Boxes, AReadReplyIsAskedOnceAndSentOnYes) {
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    box.Reset();
+    box.h[1].messageTypeHeader.mms.readReport = 1;
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    got.clear();
+    OpenBox(1);
+    Press(LK_K_LSOFT);
+    Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+    Posts();
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Confirming(), "Requested\nRead reply.\nSend ?");
+    Press(yes ? LK_K_LSOFT : LK_K_RSOFT);
+    EXPECT_EQ(box.h[1].messageTypeHeader.mms.readReport, 0u) << "the answer stored";
+    const spvtest::Received* r = Last(PROCESS_MMS, MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ);
+    ASSERT_NE(r, nullptr);
+    t_mmsctr_SetHeaderFieldReq f{};
+    std::memcpy(static_cast<void*>(&f), r->bytes.data(), std::min(r->bytes.size(), sizeof f));
+    EXPECT_EQ(f.v_HeaderField, MMS_HEADER_READ_REPORT);
+    EXPECT_EQ(f.v_MessageId, 12u);
+    EXPECT_EQ(f.v_Argument, 0u);
+    if (!yes) {
+      ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+      Press(LK_K_CLEAR);
+    } else {
+      EXPECT_EQ(Count(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ), 1u) << "the own number read";
+      NoOwnNumber();
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
+      EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_READ_REPLY);
+      ASSERT_NE(gp_MmsEditPage, nullptr);
+      EXPECT_STREQ(gp_MmsEditPage->s_Subject.a_Title, "Read:Holiday");
+      EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], "1001");
+      EditorStarts(41);
+      // The read text on the page, the send, the editor closed, the message
+      // played again.
+      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 1u);
+      EXPECT_EQ(gp_MmsEditPage, nullptr);
+      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ), 0u) << "a sent entry stays";
+      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 1u) << "played again";
+      const std::vector<u16> posts = Posts();
+      for (u16 e : {V3_EBNX_InsertNewSlide, V3_EBNX_InsertString, V3_EBNX_SaveMsg})
+        EXPECT_NE(std::find(posts.begin(), posts.end(), e), posts.end()) << e;
+      Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+    }
+    // Asked once: select now opens the options.
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_preview_start));
+    Press(LK_K_LSOFT);
+    EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
     Press(LK_K_END);
     EXPECT_FALSE(Running());
     EXPECT_EQ(DspList.pList, nullptr);

@@ -16,11 +16,15 @@
 #include "lk7anim.h"
 #include "look.h"
 #include "mms.h"
+#include "mmsbox.h"
+#include "mmshook.h"
 #include "mmsctr.h"
 #include "mmsedit.h"
 #include "mmsglobals.h"
 #include "mmstask.h"
+#include "mmssm.h"
 #include "mmstore.h"
+#include "settings.h"
 
 namespace {
 
@@ -197,6 +201,64 @@ TEST_F(MmsKeysHandset, TheEditorPageIsDrawnAndItsRowsMoveByKeys) {
   EXPECT_EQ(gp_MmsEditPage, nullptr);
   mmstask::InMmsTask(*handset, CountMessages, nullptr);
   EXPECT_EQ(g_Messages, 0u) << "left unsaved, the entry is deleted";
+}
+
+// A message composed by keys through the real controller: Create waits
+// for the controller's document, a subject typed by multi-tap, the arrows
+// move the editor's items again after it, recipient 1002 typed, Send: the
+// store keeps the message (the unsaved entry is not deleted) and the send
+// is queued with the session scheduler.
+TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSending) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  handset->Inject([] {
+    const u8 multitap = 3;  // the input menu's English multi-tap
+    set1_1write_eeprom(18, &multitap);
+  });
+  auto pause = [this] { handset->RunFor(2 * kSecond); };
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  Keys({"LSK"});  // Create: the editor once the controller's document is made
+  ASSERT_TRUE(AwaitTitle("Create")) << Title();
+  ASSERT_NE(gp_MmsEditPage, nullptr);
+  const u32 vl_Id = gs_MmsContextEvent.v_MessageId;
+  EXPECT_NE(vl_Id, 0xFFFFFFFFu) << "the store's new entry";
+
+  Keys({"LSK"});  // the subject
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 5 * kSecond));
+  Keys({"4", "4"});
+  pause();
+  Keys({"4", "4", "4"});
+  pause();
+  Keys({"LSK"});  // Save
+  ASSERT_TRUE(AwaitTitle("Create"));
+  ASSERT_NE(gp_MmsEditPage, nullptr);
+  EXPECT_STREQ(gp_MmsEditPage->s_Subject.a_Title, "Hi");
+
+  // Up from the subject wraps to the page text: the subject's editor, left
+  // open by its key, takes no arrow.
+  Keys({"UP"});
+  handset->RunFor(kSecond / 2);
+  ASSERT_EQ(gp_MmsEditPage->v_CurrentItem, 3);
+  Keys({"RSK", "DOWN", "LSK"});  // Options, Send
+  ASSERT_TRUE(AwaitTitle("Send"));
+  Keys({"LSK", "LSK"});  // the first row: Number
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 5 * kSecond));
+  Keys({"1", "0", "0", "2", "LSK"});
+  ASSERT_TRUE(AwaitTitle("Send"));
+  EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], "1002");
+  Keys({"RSK"});  // Send
+  EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ)) << "the send queued";
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+  mmstask::InMmsTask(*handset, CountMessages, nullptr);
+  EXPECT_EQ(g_Messages, 1u) << "the sent message stays in the store";
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(DspList.pList, nullptr);
 }
 
 }  // namespace
