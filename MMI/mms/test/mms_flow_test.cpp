@@ -1270,7 +1270,7 @@ TEST_F(Boxes, BoxOptionsBeginAMessageInTheEditor) {
     }
     EditorStarts(31, c.open);
     ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
-    EXPECT_EQ(Title(), "Create");
+    EXPECT_EQ(Title().rfind("New [", 0), 0u) << Title();
     EXPECT_STREQ(gp_MmsEditPage->s_Subject.a_Title, c.subject);
     std::vector<std::string> to;
     for (u8 i = 0; i < MMS_MAX_RECIPIENTS; ++i)

@@ -81,6 +81,10 @@ class MmsKeysHandset : public handsetcell::OnCell {
   bool AwaitTitle(const std::string& title) {
     return handset->RunUntil([&title] { return Title() == title; }, 5 * kSecond);
   }
+  // The editor page: its title is "New [nKB]".
+  bool AwaitEditor() {
+    return handset->RunUntil([] { return Title().rfind("New [", 0) == 0; }, 5 * kSecond);
+  }
 };
 
 // Messages' second entry is the MMS main menu; CLEAR goes back to Messages,
@@ -222,7 +226,7 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSending) {
   Keys({"DOWN", "SEND"});
   ASSERT_TRUE(AwaitTitle("MMS Main menu"));
   Keys({"LSK"});  // Create: the editor once the controller's document is made
-  ASSERT_TRUE(AwaitTitle("Create")) << Title();
+  ASSERT_TRUE(AwaitEditor()) << Title();
   ASSERT_NE(gp_MmsEditPage, nullptr);
   const u32 vl_Id = gs_MmsContextEvent.v_MessageId;
   EXPECT_NE(vl_Id, 0xFFFFFFFFu) << "the store's new entry";
@@ -234,7 +238,7 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSending) {
   Keys({"4", "4", "4"});
   pause();
   Keys({"LSK"});  // Save
-  ASSERT_TRUE(AwaitTitle("Create"));
+  ASSERT_TRUE(AwaitEditor());
   ASSERT_NE(gp_MmsEditPage, nullptr);
   EXPECT_STREQ(gp_MmsEditPage->s_Subject.a_Title, "Hi");
 
