@@ -37,7 +37,9 @@ extern const t_mcc mcc_mbox_menu[], mcc_mbox_image[], mcc_mbox_downloaded_image[
     mcc_mbox_delete_all_image_q[], mcc_mbox_delete_all_image_go[], mcc_mbox_delete_all_sound[],
     mcc_mbox_delete_all_sound_q[], mcc_mbox_delete_all_sound_go[], mcc_mbox_delete_all_sound_loop[],
     mcc_mbox_delete_all_sound_end[], mcc_mbox_used_not_deleted[], mcc_mbox_except_ringtone[],
-    mcc_mbox_all_deleted[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options_no_send[];
+    mcc_mbox_all_deleted[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options_no_send[],
+    mcc_mbox_memory_status[], mcc_mbox_memory_status_view[], mcc_mbox_memory_status_up[],
+    mcc_mbox_memory_status_down[];
 
 namespace {
 // The multimedia module's condition: the box was opened from the browser
@@ -57,11 +59,12 @@ constexpr t_mcc Notice(u16 text) { return I(MCC_REPORT, REPORT_INFO, 1, 0, text)
 // ---------------------------------------------------------------- entry
 
 SMS_SCRIPT(mcc_mbox_menu) = {
-    Menu(2, 3, TX_MBOX_IMAGES),
+    Menu(2, 4, TX_MBOX_MENU_IMAGES),
     // Images and sounds behind the privacy password while protected.
-    Item(MCC_NAVIGSA, TX_MBOX_IMAGES, mcc_set_privacy_read_image_in_mediabox),
-    Item(MCC_NAVIGA, TX_MBOX_SOUNDS, mcc_set_privacy_read_sound_in_mediabox),
-    Item(MCC_NAVIGEA, TX_MBOX_DELETE_ALL, mcc_mbox_delete_all_menu),
+    Item(MCC_NAVIGSA, TX_MBOX_MENU_IMAGES, mcc_set_privacy_read_image_in_mediabox),
+    Item(MCC_NAVIGA, TX_MBOX_MENU_SOUNDS, mcc_set_privacy_read_sound_in_mediabox),
+    Item(MCC_NAVIGA, TX_MBOX_MENU_DELETE_ALL, mcc_mbox_delete_all_menu),
+    Item(MCC_NAVIGEA, TX_MBOX_MEMORY_STATUS, mcc_mbox_memory_status),
     RetMenu(1),
 };
 
@@ -503,6 +506,28 @@ SMS_SCRIPT(mcc_mbox_melody_properties_up) = {Task(TASK_MBOX_PROPERTY_SCREEN, SMS
                                              Transf(mcc_mbox_melody_properties_view)};
 SMS_SCRIPT(mcc_mbox_melody_properties_down) = {Task(TASK_MBOX_PROPERTY_SCREEN, SMS_MEDIA_VOL_DOWN),
                                                Transf(mcc_mbox_melody_properties_view)};
+
+// ---------------------------------------------------------------- memory status
+
+// The multimedia side's figures, five lines a page.
+SMS_SCRIPT(mcc_mbox_memory_status) = {Task(TASK_MBOX_MEM_STATUS), Transf(mcc_mbox_memory_status_view)};
+SMS_SCRIPT(mcc_mbox_memory_status_view) = {
+    Task(TASK_MBOX_SCREEN, MBOX_SCR_MEMORY_STATUS),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_UP, mcc_mbox_memory_status_up),
+    OnUserKey(K_DOWN, mcc_mbox_memory_status_down),
+    OnUserKey(K_SELECT, mcc_mbox_retmenu),
+    OnUserKey(K_BACK, mcc_mbox_retmenu),
+    OnUserKey(K_BACK_SOFT, mcc_mbox_retmenu),
+    OnUserKey(K_END, mcc_mbox_exit),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_mbox_memory_status_up) = {Task(TASK_MBOX_MEM_STATUS, SMS_MEDIA_VOL_UP),
+                                         Transf(mcc_mbox_memory_status_view)};
+SMS_SCRIPT(mcc_mbox_memory_status_down) = {Task(TASK_MBOX_MEM_STATUS, SMS_MEDIA_VOL_DOWN),
+                                           Transf(mcc_mbox_memory_status_view)};
 
 // ---------------------------------------------------------------- delete all
 

@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3995
+ENGLISH_COUNT = 4050
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -1302,6 +1302,11 @@ TEXTS = {
     3992: ("Illegal SIM", None),
     3993: ("Illegal phone", None),
     3994: ("Network not allowed", None),
+    # The media box's menu (its own block), the memory status last.
+    4000: ("Downloaded images", "已下载图片"),
+    4001: ("Downloaded sounds", "已下载声音"),
+    4002: ("Delete all", "全部删除"),
+    4003: ("Memory status", "存储状态"),
 }
 
 SOFTKEYS = [

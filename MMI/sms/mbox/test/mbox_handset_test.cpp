@@ -3,6 +3,7 @@
 // wallpaper (golden picture).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -311,7 +312,7 @@ TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
   Keys({"5"});  // Messages
   ASSERT_TRUE(AwaitMenu(9));
   Keys({"UP", "SEND"});  // Media box, the last
-  ASSERT_TRUE(AwaitMenu(3));
+  ASSERT_TRUE(AwaitMenu(4));
   Keys({"SEND"});  // Downloaded images
   ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
   EXPECT_STREQ(gv_MboxScreenText, ">frame\n cross\n");
@@ -400,7 +401,7 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   Keys({"5"});  // Messages
   ASSERT_TRUE(AwaitMenu(9));
   Keys({"UP", "SEND"});  // Media box
-  ASSERT_TRUE(AwaitMenu(3));
+  ASSERT_TRUE(AwaitMenu(4));
   Keys({"DOWN", "SEND"});  // Downloaded sounds
   ASSERT_TRUE(AwaitUserWait());
   EXPECT_STREQ(gv_MboxScreenText, ">beep\n tune.mid\n");
@@ -439,8 +440,8 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   // Delete all images with the first one as wallpaper: it stays.
   handset->Inject([] { gv_wallpaper = LK_WALLPAPER_MBOX; });
   Keys({"RSK"});
-  ASSERT_TRUE(AwaitMenu(3));
-  Keys({"UP", "SEND"});  // Delete all
+  ASSERT_TRUE(AwaitMenu(4));
+  Keys({"UP", "UP", "SEND"});  // Delete all
   ASSERT_TRUE(AwaitMenu(2));
   Keys({"SEND"});  // Downloaded images
   ASSERT_TRUE(AwaitUserWait());
@@ -449,6 +450,35 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   ASSERT_TRUE(handset->RunUntil([] { return gv_NbImage == 1; }, 5 * kSecond));
   EXPECT_STREQ(Mbox_GetImageListName(0), "frame");
   EXPECT_TRUE(AwaitMenu(2));  // "Used Media Not Deleted", the menu again
+}
+
+// The box's memory status by keys: the last item of its menu, the
+// multimedia side's figures with the box's pictures among the downloaded
+// images, a line down, back to the menu.
+TEST_F(MboxKeys, TheMemoryStatusIsTheMenusLastItem) {
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"5"});  // Messages
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"UP", "SEND"});  // Media box
+  ASSERT_TRUE(AwaitMenu(4));
+  EXPECT_STREQ(lk_MenuItemText(3), "Memory status");
+  Keys({"UP", "SEND"});  // Memory status, the last
+  ASSERT_TRUE(AwaitUserWait());
+  ASSERT_EQ(gs_MboxProperty.v_TotalLine, 12);
+  const std::string shown = gv_MboxScreenText;
+  EXPECT_EQ(shown.substr(0, 8), " Free :\n") << shown;
+  EXPECT_STREQ(gs_MboxProperty.a_String[4], " Downloaded images :");
+  EXPECT_STREQ(gs_MboxProperty.a_String[5], "1 KB") << "the box's two slot files";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5) << "five lines a page: " << shown;
+  // The free space is the whole volume's: its figure's rows are not compared.
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mbox-memory-status"), {{50, 66}}), "");
+  Keys({"DOWN"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(std::string(gv_MboxScreenText).substr(0, 4), std::string(gs_MboxProperty.a_String[1]).substr(0, 4));
+  Keys({"RSK"});
+  EXPECT_TRUE(AwaitMenu(4));
 }
 
 // The typed name checked after the rename editor, a case per row: the
