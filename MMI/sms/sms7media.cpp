@@ -43,6 +43,9 @@ bool Skipped(u8 vp_Kind) { return vp_Kind == SMS_MEDIA_SKIP_1 || vp_Kind == SMS_
 void SetCurrent(u8 vp_Index) {
   gv_ExtractedObjectCurrentIndex = vp_Index;
   ObjectType = KindAt(vp_Index);
+  // The engine's object taken for the view and the save.
+  if (vp_Index < gv_ExtractAllMedia.v_Count)
+    Bnx_TakeExtracted(gv_ExtractAllMedia.a_Object[vp_Index].p_Data, gv_ExtractAllMedia.a_Object[vp_Index].v_Length);
   u8 r = 0;
   for (u8 i = 0; i < vp_Index; ++i)
     if (!Skipped(KindAt(i))) ++r;
