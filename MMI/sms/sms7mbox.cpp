@@ -548,6 +548,13 @@ bool sms7_MboxIf(u16 vp_Code, u16 v, bool* pp_Answer) {
     case IF_MBOX_CHECK_IMAGE_SIZE_FOR_WALLPAPER:
       r = UserImage() || Mbox_GetMMSImageInfo(static_cast<u16>(gv_ImageListIndex - gv_NbImage), 0) != nullptr;
       break;
+    case IF_MBOX_IMAGE_TOO_LARGE_FOR_MMS: {
+      u32 vl_Size = 0;
+      r = !UserImage() && mmscommon0_34TFSGetFileSize(DIR_MMS_MMSIMAGE, gv_ImageListIndex - gv_NbImage, &vl_Size) ==
+                              TFS_SUCCESS &&
+          vl_Size > MBOX_MMS_IMAGE_MAX;
+      break;
+    }
     case IF_MBOX_DELETED_ALL_SOUND:
       r = gv_NbMelody == 0 && gv_NbMMSMelody == 1 && FolderName(DIR_MMS_MMSSOUND, 0, al_Name) && !SoundUsed(al_Name);
       break;

@@ -8,6 +8,8 @@ using namespace smsscr;
 extern const t_mcc mcc_sms_menu_send[], mcc_sms_not_init_error[];
 // Helpers of the send road.
 extern const t_mcc mcc_mbox_send_object[], mcc_mbox_send_failed[];
+// The multimedia editor's start (the MMS module's road) and the box's way to it.
+extern const t_mcc mcc_mms_menu_write_init[], mcc_mbox_image_send_mms[], mcc_mbox_image_too_large[];
 
 extern const t_mcc mcc_mbox_menu[], mcc_mbox_image[], mcc_mbox_downloaded_image[], mcc_mbox_melody[],
     mcc_mbox_report_empty[], mcc_mbox_report_error[], mcc_mbox_exit[], mcc_mbox_retmenu[], mcc_mbox_image_list[],
@@ -45,6 +47,11 @@ namespace {
 // The multimedia module's condition: the box was opened from the browser
 // (its items are then not sent).
 enum : u16 { MMS_IF_BROWSER_ACTIVATED = 90 };
+// The multimedia module's actions that open its editor on a downloaded
+// image: where the editor returns (a box image, inserted once the editor
+// is ready), its memory check and the mode of a new message.
+enum : u16 { MMS_TASK_WRITE_RETURN = 77, MMS_TASK_MEMORY_STATUS = 49, MMS_TASK_EDIT_MODE = 50 };
+enum : u16 { MMS_RETURN_MBOX_IMAGES = 9, MMS_EDIT_MODE_CREATE = 1 };
 // Kinds of the name codes (60, 61, 123).
 enum : u16 { KIND_IMAGE = 2, KIND_MELODY = 4 };
 // The name editor.
@@ -151,8 +158,20 @@ SMS_SCRIPT(mcc_mbox_image_options_no_send) = {
 SMS_SCRIPT(mcc_mbox_image_send) = {
     If(IF_MBOX_EMS_IMAGE_ANIMATION, 0, mcc_mbox_image_send_animation),
     If(IF_MBOX_EMS_IMAGE, 0, mcc_mbox_image_send_picture),
-    Transf(mcc_mbox_not_available),
+    If(IF_MBOX_EMS_AREA, 0, mcc_mbox_not_available),
+    If(IF_MBOX_IMAGE_TOO_LARGE_FOR_MMS, 0, mcc_mbox_image_too_large),
+    Transf(mcc_mbox_image_send_mms),
 };
+// A downloaded image: a new multimedia message with the picture on its
+// page (the editor puts it there once it is ready).
+SMS_SCRIPT(mcc_mbox_image_send_mms) = {
+    Task(TASK_ANI_GIF_CODEC_DEALLOC),
+    TaskOf(SG_MMS, MMS_TASK_WRITE_RETURN, MMS_RETURN_MBOX_IMAGES),
+    {MCC_TASK, SG_MMS, MMS_TASK_MEMORY_STATUS, 1, 1, nullptr, 0},
+    TaskOf(SG_MMS, MMS_TASK_EDIT_MODE, MMS_EDIT_MODE_CREATE),
+    Transf(mcc_mms_menu_write_init),
+};
+SMS_SCRIPT(mcc_mbox_image_too_large) = {Report(TX_MBOX_MMS_MAX_50KB, REPORT_WARNING), Transf(mcc_mbox_image_view)};
 SMS_SCRIPT(mcc_mbox_image_send_picture) = {
     Task(TASK_ANI_GIF_CODEC_DEALLOC),
     Task(TASK_SMS_SET_FLAG, SMS_FLAG_OBJECT_TYPE, OBJECT_PICTURE),

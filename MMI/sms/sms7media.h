@@ -65,6 +65,10 @@ enum : u16 { MBOX_MOVE_IMAGE_UP = 0, MBOX_MOVE_IMAGE_DOWN = 1, MBOX_MOVE_SOUND_U
 // insertion into the message failed; an object inserted (by its source);
 // the melody playing stopped, or quiet mode switched off.
 enum : u16 { IF_SMS_QUIET_MODE = 260, IF_SMS_INSERT_FAILED = 261 };
+// The selected image is a downloaded file over what a multimedia message
+// takes (50 KB).
+enum : u16 { IF_MBOX_IMAGE_TOO_LARGE_FOR_MMS = 262 };
+enum : u32 { MBOX_MMS_IMAGE_MAX = 50 * 1024 };
 enum : u16 { TASK_SMS_INSERT_OBJECT = 260, TASK_SMS_MEDIA_SOUND = 261 };
 enum : u16 { SMS_INSERT_PRESET_OBJECT = 0, SMS_INSERT_MY_OBJECT = 1, SMS_INSERT_PRESET_MELODY = 2,
              SMS_INSERT_MY_MELODY = 3, SMS_INSERT_BOX_OBJECT = 4 };
@@ -99,6 +103,7 @@ enum : u16 {
   TX_MBOX_SELECT_CONTENT = 2991, TX_MBOX_MY_MELODIES = 2992,
   // The box's menu (its block), with the memory status last.
   TX_MBOX_MENU_IMAGES = 4000, TX_MBOX_MENU_SOUNDS, TX_MBOX_MENU_DELETE_ALL, TX_MBOX_MEMORY_STATUS,
+  TX_MBOX_MMS_MAX_50KB = 3282,
   // The media road's menus (each its block), reports and lists.
   TX_SMS_ADD_PICTURE = 3040, TX_SMS_ADD_ANIMATION, TX_SMS_ADD_MELODY, TX_SMS_PRESET_PICTURE, TX_SMS_MY_PICTURE,
   TX_SMS_PRESET_ANIMATION, TX_SMS_MY_ANIMATION, TX_SMS_PRESET_MELODY, TX_SMS_MY_MELODY, TX_SMS_CANT_INSERT,
