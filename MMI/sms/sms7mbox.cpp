@@ -701,8 +701,10 @@ bool sms7_MboxTask(u16 vp_Code, u16 v, u16 v2) {
       break;
     case TASK_MBOX_MEM_STATUS:
       // 0: the figures read afresh; 0x10 / 0x20: a line up / down.
-      if (v == SMS_MEDIA_VOL_UP || v == SMS_MEDIA_VOL_DOWN) Mbox_PropertyScreen_Scroll(&gs_MboxProperty, v == SMS_MEDIA_VOL_DOWN);
-      else Mbox_MemStatus_SetText(&gs_MboxProperty);
+      if (v == SMS_MEDIA_VOL_UP || v == SMS_MEDIA_VOL_DOWN)
+        Mbox_PropertyScreen_Scroll(&gs_MboxProperty, v == SMS_MEDIA_VOL_DOWN);
+      else
+        Mbox_MemStatus_SetText(&gs_MboxProperty);
       break;
     case TASK_MMS_MBOX_REENTER_NEW_NAME:
       TypedName(ga_MboxReenterName, sizeof ga_MboxReenterName, false);
