@@ -534,9 +534,10 @@ TEST_F(MboxKeys, TheMemoryStatusIsTheMenusLastItem) {
   EXPECT_STREQ(gs_MboxProperty.a_String[4], " Downloaded images :");
   EXPECT_STREQ(gs_MboxProperty.a_String[5], "1 KB") << "the box's two slot files";
   EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5) << "five lines a page: " << shown;
-  // The free space is the whole volume's: its figure's rows are not compared.
+  // The free and used space are the whole volume's: the rows of their
+  // figures (52-61, 84-93) are not compared.
   handset->RunFor(kSecond / 2);
-  EXPECT_EQ(handset->ExpectScreen(Golden("mbox-memory-status"), {{50, 66}}), "");
+  EXPECT_EQ(handset->ExpectScreen(Golden("mbox-memory-status"), {{50, 63}, {82, 95}}), "");
   Keys({"DOWN"});
   ASSERT_TRUE(AwaitUserWait());
   EXPECT_EQ(std::string(gv_MboxScreenText).substr(0, 4), std::string(gs_MboxProperty.a_String[1]).substr(0, 4));
