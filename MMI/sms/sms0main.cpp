@@ -18,6 +18,7 @@ bool gv_SmsServiceReadInitEnd, gv_SmsInitEnd, gv_SmsPhoneInitDone, gv_SmsPBInit;
 u8 gv_StoredMsgType;
 u8 g_ReceivedClass0MsgAttributes[320];
 char ga_SmsClass_0_Text[484];
+t_spm_AppiReadMsgCnf gs_ReadMsgCnf;
 u8 gv_SmsConcatEnded, gv_MeMemCapaExceeded, gv_SmsFlagOutOfMemory;
 char ga_StatusReport[300];
 u8 gv_SmsNbMsgWaiting, gv_SmsVoiceMailIconStatus, gv_SmsVmWaitingIndLineInfo, gv_SmsVMWaitingIndReceiveStep,
@@ -58,6 +59,7 @@ void sms0_0init() {
   gv_SmsMsgType = gv_SmsEditMode = 0;
   std::memset(g_ReceivedClass0MsgAttributes, 0, sizeof g_ReceivedClass0MsgAttributes);
   std::memset(ga_SmsClass_0_Text, 0, sizeof ga_SmsClass_0_Text);
+  std::memset(&gs_ReadMsgCnf, 0, sizeof gs_ReadMsgCnf);
   std::memset(ga_StatusReport, 0, sizeof ga_StatusReport);
   std::memset(ga_ServiceCentreNumber, 0, sizeof ga_ServiceCentreNumber);
   std::memset(ga_SCAddrOnce, 0, sizeof ga_SCAddrOnce);
@@ -68,6 +70,24 @@ void sms0_0init() {
 }
 
 namespace {
+constexpr size_t k_Decoded = 160;
+// The decoded basic form's text: UCS-2 kept with its 0x80 and count, an
+// 8-bit text after its two-byte head, else up to its end.
+void BasicText(const char* pp_Basic, char* pp_Out, size_t vp_OutSize) {
+  std::memset(pp_Out, 0, vp_OutSize);
+  const u8* t = reinterpret_cast<const u8*>(pp_Basic);
+  size_t vl_From = 0, vl_Len;
+  if (t[0] == 0x80) {
+    vl_Len = std::min<size_t>(t[1] * 2u + 2u, k_Decoded);
+  } else if (t[0] == 0) {
+    vl_From = 2;
+    vl_Len = std::min<size_t>(t[1], k_Decoded - 2);
+  } else {
+    vl_Len = strnlen(pp_Basic, k_Decoded);
+  }
+  sms_0CopyAndDeleteSpace(pp_Out, vp_OutSize, t + vl_From, vl_Len);
+}
+
 bool IsClass0OffSim(const t_spm_AppiReceiveMsgInd& m) {
   return m.v_ExtendedMsg == 0 && m.v_PosInSim == 0 && (m.v_MessageStatus & 0x18) == 0 &&
          m.u_MsgTPDU.s_Deliver.s_DCS.v_Class == 0;
@@ -80,24 +100,24 @@ void Class0(const t_spm_AppiReceiveMsgInd& m) {
   t_spm_ConcatInfo sl_Concat;
   spm4_100DecodeUDHAndUDInBasicFormat(reinterpret_cast<const u8*>(d.a_UserData), sizeof d.a_UserData,
                                       d.s_DCS.v_Alphabet, SPM_UD_BASIC, 0, &sl_Concat, al_Text, 0);
-  constexpr size_t k_Decoded = 160;
   std::memcpy(g_ReceivedClass0MsgAttributes + offsetof(t_spm_AppiReceiveMsgInd, u_MsgTPDU) +
                   offsetof(t_spm_DeliverMessageTPDU, a_UserData),
               al_Text, k_Decoded);
-  std::memset(ga_SmsClass_0_Text, 0, sizeof ga_SmsClass_0_Text);
-  const u8* t = reinterpret_cast<const u8*>(al_Text);
-  size_t vl_From = 0, vl_Len;
-  if (t[0] == 0x80) {
-    vl_Len = std::min<size_t>(t[1] * 2u + 2u, k_Decoded);
-  } else if (t[0] == 0) {
-    vl_From = 2;
-    vl_Len = std::min<size_t>(t[1], k_Decoded - 2);
-  } else {
-    vl_Len = strnlen(al_Text, k_Decoded);
-  }
-  sms_0CopyAndDeleteSpace(ga_SmsClass_0_Text, sizeof ga_SmsClass_0_Text, t + vl_From, vl_Len);
+  BasicText(al_Text, ga_SmsClass_0_Text, sizeof ga_SmsClass_0_Text);
   gv_StoredMsgType = SMS_NOT_STORE_MSG_CLASS0;
 }
+
+}  // namespace
+
+void sms_UserDataText(const char* pp_UserData, size_t vp_Size, u8 vp_Alphabet, char* pp_Out, size_t vp_OutSize) {
+  char al_Text[SPM_UD_MAX] = {};
+  t_spm_ConcatInfo sl_Concat;
+  spm4_100DecodeUDHAndUDInBasicFormat(reinterpret_cast<const u8*>(pp_UserData), static_cast<u16>(vp_Size),
+                                      vp_Alphabet, SPM_UD_BASIC, 0, &sl_Concat, al_Text, 0);
+  BasicText(al_Text, pp_Out, vp_OutSize);
+}
+
+namespace {
 
 void Receive(const t_spm_AppiReceiveMsgInd& m) {
   if (IsClass0OffSim(m)) {

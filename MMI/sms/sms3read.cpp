@@ -228,6 +228,28 @@ void sms_RepairMelody(SMS_PACKET* p) {
 
 bool (*gp_sms_EnginePlay)(u8 vp_Event, SMS_PACKET* const* pp_Packets, u8 vp_Count) = Bnx_PlayMessage;
 
+// The packet's {SC address, TPDU} decoded as the supervisor answers a read.
+void sms3_KeepReadMsg(const SMS_PACKET& p, u16 vp_Position, u8 vp_Location, u8 vp_List) {
+  std::memset(&gs_ReadMsgCnf, 0, sizeof gs_ReadMsgCnf);
+  if (!sms3_13IsValidRecord(vp_Position, vp_Location)) return;
+  const u8 vl_Status = vp_Location == SMS_LOC_ME ? ga_sms_PhoneRecordImage[vp_Position].v_Status
+                                                 : a_spm_RecordImage[vp_Position - 1].v_Status;
+  u8 al_Pdu[SPM_RECORD_LENGTH];
+  std::memset(al_Pdu, 0xFF, sizeof al_Pdu);
+  const u8 vl_Sca = p.a_Sca[0] <= SMS_PACKET_SCA - 1 ? static_cast<u8>(p.a_Sca[0] + 1) : u8{1};
+  if (vl_Sca == 1) al_Pdu[0] = 0;
+  else std::memcpy(al_Pdu, p.a_Sca, vl_Sca);
+  std::memcpy(al_Pdu + vl_Sca, p.a_Tpdu, std::min<size_t>(SMS_PACKET_TPDU, sizeof al_Pdu - vl_Sca));
+  t_spm_Sms s{};
+  spm2_5DecodeSms(al_Pdu, sizeof al_Pdu, &s, static_cast<u8>(vl_Status & 0x7F), SPM_UD_RAW);
+  if (s.v_Status == SPM_FREE) return;
+  gs_ReadMsgCnf.v_ListId = vp_List;
+  gs_ReadMsgCnf.v_PosInSim = vp_Location == SMS_LOC_ME ? 0 : static_cast<u8>(vp_Position);
+  gs_ReadMsgCnf.v_MessageStatus = vl_Status;
+  gs_ReadMsgCnf.s_ServCentAdd = s.s_ServCentAdd;
+  gs_ReadMsgCnf.u_MsgTPDU = s.u_SmsTPDU;
+}
+
 u8 sms3_16PlayMessage(u8 vp_List, u16 vp_Index, u8 p_TakeTheTiming) {
   t_sms_IndexLock sl_Lock;
   auto Done = [](u8 r) {
@@ -256,13 +278,14 @@ u8 sms3_16PlayMessage(u8 vp_List, u16 vp_Index, u8 p_TakeTheTiming) {
         if (r == SMS_READ_INVALID) std::memset(&ga_SmsReadBuf[k], 0xFF, (SMS_MAX_PACKETS - k) * sizeof(SMS_PACKET));
         break;
       }
+      if (k == 0) sms3_KeepReadMsg(ga_SmsReadBuf[0], q.v_AbsPos, q.v_Location, vp_List);
       ++n;
     }
   } else {
     sms3_15ConvertTimeString(e.v_AbsPos, e.v_Location);
     if (!sms3_13IsValidRecord(e.v_AbsPos, e.v_Location)) return Done(SMS_READ_INCOMPATIBLE);
     r = sms3_14ConvRecordToSMSPACKET(&ga_SmsReadBuf[0], e.v_AbsPos, e.v_Location, vp_Index);
-    if (r == SMS_READ_OK) n = 1;
+    if (r == SMS_READ_OK) n = 1, sms3_KeepReadMsg(ga_SmsReadBuf[0], e.v_AbsPos, e.v_Location, vp_List);
   }
   for (u8 k = 0; k < n; ++k) sms_RepairMelody(&ga_SmsReadBuf[k]);
   gv_SmsEditMode = 1;

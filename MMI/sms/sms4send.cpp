@@ -272,6 +272,9 @@ void ReadParamCnf(const t_MsgHeader* pp_Msg) {
   EditBuffer(ga_ServiceCentreNumber);
 }
 
+// A short answer leaves the rest of the record zero.
+void ReadMsgCnf(const t_MsgHeader* pp_Msg) { gs_ReadMsgCnf = upv_Body<t_spm_AppiReadMsgCnf>(pp_Msg); }
+
 void ProfileCnf(const t_MsgHeader* pp_Msg) {
   struct t_Cnf {
     t_upv_AppiMsgHeader s_Header;
@@ -611,7 +614,8 @@ void sms0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
       if (!vl_Cnf) ErrorText(APPI_SMS_DELETE_MSG_ERR, pl_Msg);
       break;
     case BSRP_SMS_READ_MSG:
-      if (!vl_Cnf) ErrorText(APPI_SMS_READ_MSG_ERR, pl_Msg);
+      if (vl_Cnf) ReadMsgCnf(pl_Msg);
+      else ErrorText(APPI_SMS_READ_MSG_ERR, pl_Msg);
       break;
     case BSRP_SMS_STATUS_MSG_LIST:
       if (!vl_Cnf) sms1_17StatusMsgListReq(SMS_MODE_ERROR, pl_Msg);

@@ -107,6 +107,25 @@ void MemoryStatusToEditBuffer() {
   lk3_2WriteEditBuffer(b);
 }
 
+// The last read message's text as the edit buffer's second entry (a sent
+// message's TPDU is a SUBMIT; nothing read: empty).
+void ReadTextToEditBuffer() {
+  const t_spm_AppiReadMsgCnf& c = gs_ReadMsgCnf;
+  const u8 vl_Status = static_cast<u8>(c.v_MessageStatus & 0x7F);
+  char al_Text[2 * SPM_UD_MAX] = {};
+  if (vl_Status == SPM_SENT || vl_Status == SPM_TO_BE_SENT) {
+    const t_spm_SubmitMessageTPDU& t = c.u_MsgTPDU.s_Submit;
+    sms_UserDataText(t.a_UserData, sizeof t.a_UserData, t.s_DCS.v_Alphabet, al_Text, sizeof al_Text);
+  } else if (vl_Status == SPM_READ || vl_Status == SPM_TO_BE_READ) {
+    const t_spm_DeliverMessageTPDU& t = c.u_MsgTPDU.s_Deliver;
+    sms_UserDataText(t.a_UserData, sizeof t.a_UserData, t.s_DCS.v_Alphabet, al_Text, sizeof al_Text);
+  }
+  lk3_1SetEditBufferPosition(1);
+  lk3_1SetEditBufferPosition(2);
+  lk3_2WriteEditBuffer(al_Text);
+  lk3_1SetEditBufferPosition(1);
+}
+
 void ViewMemoryStatus() {
   char b[96];
   std::snprintf(b, sizeof b, "%s\n%u\n%s\n%u", lk_get_text(TX_SMS_PHONE), sms2_20GetTotalNumOfMeUsedRecord(),
@@ -270,6 +289,7 @@ bool sms7_MoreTask(u16 vp_Code, u16 v, u16 v2) {
       }
       return true;
     case TASK_SMS_DELETE_ALL: sms3_49DeleteAll(); return true;
+    case TASK_SMS_STORE_MSG: ReadTextToEditBuffer(); return true;
     case TASK_SMS_GET_MEMORY_STATUS: MemoryStatusToEditBuffer(); return true;
     case TASK_SMS_PUT_NUM_FOR_SEARCH:
       sms3_68PutNumForSearch(ListType(), false, gv_SmsMenuIndexForSearchName, ListCount(ListType()));

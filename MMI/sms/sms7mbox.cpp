@@ -243,7 +243,7 @@ void ListScreen(u16 vp_Title, const char* (*pp_Name)(u16), u16 vp_Count, u16& rp
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
 }
 
-void PropertiesScreen() {
+void PropertiesScreen(u16 vp_Title) {
   size_t n = 0;
   gv_MboxScreenText[0] = 0;
   const t_MboxPropertyScreen& p = gs_MboxProperty;
@@ -252,7 +252,7 @@ void PropertiesScreen() {
     if (w < 0) break;
     n = std::min(sizeof gv_MboxScreenText - 1, n + static_cast<size_t>(w));
   }
-  DrawFrame(lk_get_text(TX_MBOX_PROPERTIES), SK_SMS_OK, SK_SMS_BACK);
+  DrawFrame(lk_get_text(vp_Title), SK_SMS_OK, SK_SMS_BACK);
 }
 
 // The box's items of the extracted object's kind, the one to overwrite
@@ -313,7 +313,8 @@ void Screen(u16 vp_Which, u16 vp_Text) {
       std::snprintf(gv_MboxScreenText, sizeof gv_MboxScreenText, "%s", lk_get_text(vp_Text));
       DrawFrame(lk_get_text(TX_SMS_CONFIRM), SK_SMS_YES, SK_SMS_NO);
       break;
-    case MBOX_SCR_PROPERTIES: PropertiesScreen(); break;
+    case MBOX_SCR_PROPERTIES: PropertiesScreen(TX_MBOX_PROPERTIES); break;
+    case MBOX_SCR_MEMORY_STATUS: PropertiesScreen(TX_MBOX_MEMORY_STATUS); break;
     case MBOX_SCR_LOCATION:
       if (vp_Text == 1) ga_MboxDynSelectedIndex = 0;  // from the first
       LocationScreen();
@@ -547,6 +548,13 @@ bool sms7_MboxIf(u16 vp_Code, u16 v, bool* pp_Answer) {
     case IF_MBOX_CHECK_IMAGE_SIZE_FOR_WALLPAPER:
       r = UserImage() || Mbox_GetMMSImageInfo(static_cast<u16>(gv_ImageListIndex - gv_NbImage), 0) != nullptr;
       break;
+    case IF_MBOX_IMAGE_TOO_LARGE_FOR_MMS: {
+      u32 vl_Size = 0;
+      r = !UserImage() && mmscommon0_34TFSGetFileSize(DIR_MMS_MMSIMAGE, gv_ImageListIndex - gv_NbImage, &vl_Size) ==
+                              TFS_SUCCESS &&
+          vl_Size > MBOX_MMS_IMAGE_MAX;
+      break;
+    }
     case IF_MBOX_DELETED_ALL_SOUND:
       r = gv_NbMelody == 0 && gv_NbMMSMelody == 1 && FolderName(DIR_MMS_MMSSOUND, 0, al_Name) && !SoundUsed(al_Name);
       break;
@@ -690,6 +698,13 @@ bool sms7_MboxTask(u16 vp_Code, u16 v, u16 v2) {
       } else {
         Mbox_PropertyScreen_SetText(&gs_MboxProperty, MBOX_PROP_SOUND, static_cast<u16>(gv_MboxMelIndex - gv_NbMelody));
       }
+      break;
+    case TASK_MBOX_MEM_STATUS:
+      // 0: the figures read afresh; 0x10 / 0x20: a line up / down.
+      if (v == SMS_MEDIA_VOL_UP || v == SMS_MEDIA_VOL_DOWN)
+        Mbox_PropertyScreen_Scroll(&gs_MboxProperty, v == SMS_MEDIA_VOL_DOWN);
+      else
+        Mbox_MemStatus_SetText(&gs_MboxProperty);
       break;
     case TASK_MMS_MBOX_REENTER_NEW_NAME:
       TypedName(ga_MboxReenterName, sizeof ga_MboxReenterName, false);

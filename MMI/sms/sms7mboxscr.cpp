@@ -8,6 +8,8 @@ using namespace smsscr;
 extern const t_mcc mcc_sms_menu_send[], mcc_sms_not_init_error[];
 // Helpers of the send road.
 extern const t_mcc mcc_mbox_send_object[], mcc_mbox_send_failed[];
+// The multimedia editor's start (the MMS module's road) and the box's way to it.
+extern const t_mcc mcc_mms_menu_write_init[], mcc_mbox_image_send_mms[], mcc_mbox_image_too_large[];
 
 extern const t_mcc mcc_mbox_menu[], mcc_mbox_image[], mcc_mbox_downloaded_image[], mcc_mbox_melody[],
     mcc_mbox_report_empty[], mcc_mbox_report_error[], mcc_mbox_exit[], mcc_mbox_retmenu[], mcc_mbox_image_list[],
@@ -37,12 +39,19 @@ extern const t_mcc mcc_mbox_menu[], mcc_mbox_image[], mcc_mbox_downloaded_image[
     mcc_mbox_delete_all_image_q[], mcc_mbox_delete_all_image_go[], mcc_mbox_delete_all_sound[],
     mcc_mbox_delete_all_sound_q[], mcc_mbox_delete_all_sound_go[], mcc_mbox_delete_all_sound_loop[],
     mcc_mbox_delete_all_sound_end[], mcc_mbox_used_not_deleted[], mcc_mbox_except_ringtone[],
-    mcc_mbox_all_deleted[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options_no_send[];
+    mcc_mbox_all_deleted[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options_no_send[],
+    mcc_mbox_memory_status[], mcc_mbox_memory_status_view[], mcc_mbox_memory_status_up[],
+    mcc_mbox_memory_status_down[];
 
 namespace {
 // The multimedia module's condition: the box was opened from the browser
 // (its items are then not sent).
 enum : u16 { MMS_IF_BROWSER_ACTIVATED = 90 };
+// The multimedia module's actions that open its editor on a downloaded
+// image: where the editor returns (a box image, inserted once the editor
+// is ready), its memory check and the mode of a new message.
+enum : u16 { MMS_TASK_WRITE_RETURN = 77, MMS_TASK_MEMORY_STATUS = 49, MMS_TASK_EDIT_MODE = 50 };
+enum : u16 { MMS_RETURN_MBOX_IMAGES = 9, MMS_EDIT_MODE_CREATE = 1 };
 // Kinds of the name codes (60, 61, 123).
 enum : u16 { KIND_IMAGE = 2, KIND_MELODY = 4 };
 // The name editor.
@@ -57,11 +66,12 @@ constexpr t_mcc Notice(u16 text) { return I(MCC_REPORT, REPORT_INFO, 1, 0, text)
 // ---------------------------------------------------------------- entry
 
 SMS_SCRIPT(mcc_mbox_menu) = {
-    Menu(2, 3, TX_MBOX_IMAGES),
+    Menu(2, 4, TX_MBOX_MENU_IMAGES),
     // Images and sounds behind the privacy password while protected.
-    Item(MCC_NAVIGSA, TX_MBOX_IMAGES, mcc_set_privacy_read_image_in_mediabox),
-    Item(MCC_NAVIGA, TX_MBOX_SOUNDS, mcc_set_privacy_read_sound_in_mediabox),
-    Item(MCC_NAVIGEA, TX_MBOX_DELETE_ALL, mcc_mbox_delete_all_menu),
+    Item(MCC_NAVIGSA, TX_MBOX_MENU_IMAGES, mcc_set_privacy_read_image_in_mediabox),
+    Item(MCC_NAVIGA, TX_MBOX_MENU_SOUNDS, mcc_set_privacy_read_sound_in_mediabox),
+    Item(MCC_NAVIGA, TX_MBOX_MENU_DELETE_ALL, mcc_mbox_delete_all_menu),
+    Item(MCC_NAVIGEA, TX_MBOX_MEMORY_STATUS, mcc_mbox_memory_status),
     RetMenu(1),
 };
 
@@ -148,8 +158,20 @@ SMS_SCRIPT(mcc_mbox_image_options_no_send) = {
 SMS_SCRIPT(mcc_mbox_image_send) = {
     If(IF_MBOX_EMS_IMAGE_ANIMATION, 0, mcc_mbox_image_send_animation),
     If(IF_MBOX_EMS_IMAGE, 0, mcc_mbox_image_send_picture),
-    Transf(mcc_mbox_not_available),
+    If(IF_MBOX_EMS_AREA, 0, mcc_mbox_not_available),
+    If(IF_MBOX_IMAGE_TOO_LARGE_FOR_MMS, 0, mcc_mbox_image_too_large),
+    Transf(mcc_mbox_image_send_mms),
 };
+// A downloaded image: a new multimedia message with the picture on its
+// page (the editor puts it there once it is ready).
+SMS_SCRIPT(mcc_mbox_image_send_mms) = {
+    Task(TASK_ANI_GIF_CODEC_DEALLOC),
+    TaskOf(SG_MMS, MMS_TASK_WRITE_RETURN, MMS_RETURN_MBOX_IMAGES),
+    {MCC_TASK, SG_MMS, MMS_TASK_MEMORY_STATUS, 1, 1, nullptr, 0},
+    TaskOf(SG_MMS, MMS_TASK_EDIT_MODE, MMS_EDIT_MODE_CREATE),
+    Transf(mcc_mms_menu_write_init),
+};
+SMS_SCRIPT(mcc_mbox_image_too_large) = {Report(TX_MBOX_MMS_MAX_50KB, REPORT_WARNING), Transf(mcc_mbox_image_view)};
 SMS_SCRIPT(mcc_mbox_image_send_picture) = {
     Task(TASK_ANI_GIF_CODEC_DEALLOC),
     Task(TASK_SMS_SET_FLAG, SMS_FLAG_OBJECT_TYPE, OBJECT_PICTURE),
@@ -503,6 +525,28 @@ SMS_SCRIPT(mcc_mbox_melody_properties_up) = {Task(TASK_MBOX_PROPERTY_SCREEN, SMS
                                              Transf(mcc_mbox_melody_properties_view)};
 SMS_SCRIPT(mcc_mbox_melody_properties_down) = {Task(TASK_MBOX_PROPERTY_SCREEN, SMS_MEDIA_VOL_DOWN),
                                                Transf(mcc_mbox_melody_properties_view)};
+
+// ---------------------------------------------------------------- memory status
+
+// The multimedia side's figures, five lines a page.
+SMS_SCRIPT(mcc_mbox_memory_status) = {Task(TASK_MBOX_MEM_STATUS), Transf(mcc_mbox_memory_status_view)};
+SMS_SCRIPT(mcc_mbox_memory_status_view) = {
+    Task(TASK_MBOX_SCREEN, MBOX_SCR_MEMORY_STATUS),
+    WaitStart(),
+    SMS_INTERRUPTS,
+    OnUserKey(K_UP, mcc_mbox_memory_status_up),
+    OnUserKey(K_DOWN, mcc_mbox_memory_status_down),
+    OnUserKey(K_SELECT, mcc_mbox_retmenu),
+    OnUserKey(K_BACK, mcc_mbox_retmenu),
+    OnUserKey(K_BACK_SOFT, mcc_mbox_retmenu),
+    OnUserKey(K_END, mcc_mbox_exit),
+    Wait(0),
+    Exit(),
+};
+SMS_SCRIPT(mcc_mbox_memory_status_up) = {Task(TASK_MBOX_MEM_STATUS, SMS_MEDIA_VOL_UP),
+                                         Transf(mcc_mbox_memory_status_view)};
+SMS_SCRIPT(mcc_mbox_memory_status_down) = {Task(TASK_MBOX_MEM_STATUS, SMS_MEDIA_VOL_DOWN),
+                                           Transf(mcc_mbox_memory_status_view)};
 
 // ---------------------------------------------------------------- delete all
 

@@ -8,6 +8,7 @@
 
 #include "bnx.h"
 #include "hfda.h"
+#include "lk5menu.h"
 #include "lk5popup.h"
 #include "melody.h"
 #include "look.h"
@@ -42,6 +43,9 @@ bool Skipped(u8 vp_Kind) { return vp_Kind == SMS_MEDIA_SKIP_1 || vp_Kind == SMS_
 void SetCurrent(u8 vp_Index) {
   gv_ExtractedObjectCurrentIndex = vp_Index;
   ObjectType = KindAt(vp_Index);
+  // The engine's object taken for the view and the save.
+  if (vp_Index < gv_ExtractAllMedia.v_Count)
+    Bnx_TakeExtracted(gv_ExtractAllMedia.a_Object[vp_Index].p_Data, gv_ExtractAllMedia.a_Object[vp_Index].v_Length);
   u8 r = 0;
   for (u8 i = 0; i < vp_Index; ++i)
     if (!Skipped(KindAt(i))) ++r;
@@ -277,6 +281,12 @@ bool sms7_MediaTask(u16 vp_Code, u16 v, u16 v2) {
     case TASK_MBOX_DISP_IMAGE: ShowExtracted(); break;
     case TASK_SMS_MEDIA_SAVED_MODE: SaveMedia(false); break;
     case TASK_SMS_MEDIA_SAVED_MODE_FOR_I_MELODY: SaveMedia(true); break;
+    case TASK_MBOX_DELETE_SOUND_CHECK: {
+      // The mark of the shown list's current row (icon 27 in a check-box form).
+      constexpr u16 k_Checked = 27;
+      Flag_DeleteAll = lk_GetLongListCheckState(&DspLongList, DspLongList.CurList) == k_Checked ? 2 : 0;
+      break;
+    }
     case TASK_MBOX_DELETE_SOUND_MEMORY_CHECK: Flag_DeleteAll = 2; break;
     case TAKS_MMS_DELETE_ALL_WAIT_TIMER: lk3_7WriteVariable(v); break;
     case TASK_MBOX_CONTROL_MEMORY_FULL_ICON: sms2_63ControlMemoryFullIcon(); break;

@@ -143,6 +143,13 @@ bool sms03_17SpmMsgToSmsPacket(const t_spm_RecordImage* pp_Image, SMS_PACKET* pp
 // sms9pending.cpp).
 const char* sms_StatusWord(u8 vp_TpSt);
 void sms_0CopyAndDeleteSpace(char* pp_To, size_t vp_Room, const u8* pp_From, size_t vp_Length);
+// The text of a TPDU's user data (the supervisor's raw form, its alphabet)
+// as the module's screens keep it (UCS-2 behind 0x80 and its count).
+void sms_UserDataText(const char* pp_UserData, size_t vp_Size, u8 vp_Alphabet, char* pp_Out, size_t vp_OutSize);
+// The last message read, in the read confirmation's form: the read path
+// keeps its first part here, as does the read request's answer.
+extern t_spm_AppiReadMsgCnf gs_ReadMsgCnf;
+void sms3_KeepReadMsg(const SMS_PACKET& rp_Packet, u16 vp_Position, u8 vp_Location, u8 vp_List);
 void sms2_UpdateLookFlag_4smsFull();
 void sms_ModuleInitPending();
 extern char gv_SmsPhoneNumber[52];

@@ -1322,6 +1322,11 @@ TEXTS = {
     4253: ('Sending\nMultimedia msg.\nfailed', None),
     4254: ('DRM message.\nCan\'t Forward', None),
     4255: ('Message\ntoo long', None),
+    # The media box's menu (its own block), the memory status last.
+    4000: ("Downloaded images", "已下载图片"),
+    4001: ("Downloaded sounds", "已下载声音"),
+    4002: ("Delete all", "全部删除"),
+    4003: ("Memory status", "存储状态"),
 }
 
 SOFTKEYS = [

@@ -40,6 +40,7 @@ enum : u16 {
   MU_ModifyMsg = 27,
   MU_Create = 28,
   MU_InsertObject = 29,  // data: the object (MEDIAOBJECT)
+  MU_GetAllObjects = 34,  // data: t_BnxExtractedList (bnxdev.h)
   MU_DestroyAllObjects = 35,
   MU_BuildMessage = 38,
   MU_Redraw = 41,
@@ -189,6 +190,15 @@ struct t_BnxExtractImage {
   u8 a_Data[4 * 32 * 32];
 };
 extern t_BnxExtractImage ExtractImage;
+// The object of an SMS module's extracted entry (a t_BnxExtracted of
+// bnxdev.h, vp_Length its size) taken into ExtractImage or ExtractMelody;
+// false for another record (left as it stands) or an object that cannot
+// be taken (both records emptied, so nothing stale is shown or saved).
+bool Bnx_TakeExtracted(const u8* pp_Entry, u32 vp_Length);
+// The engine's objects of the message viewed (MU_GetAllObjects), each
+// entry a record whose first byte is its kind, kept until the next
+// listing: the count (at most vp_Max), 0 without an engine.
+u8 Bnx_ExtractAll(const u8** pp_Entries, u32* pp_Lengths, u8 vp_Max);
 extern u8 gv_MboxImageType;
 // The preset objects' preview below the title (the kind in
 // gv_SmsObjectType: 2 pictures 0-31, 3 animations 0-24), with its name and

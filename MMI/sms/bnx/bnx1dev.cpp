@@ -545,6 +545,35 @@ bool ExtractEmsMelody(const MEDIAOBJECT* pp_Focus) {
   return true;
 }
 
+namespace {
+t_BnxExtractedList gs_BnxExtracted;
+}  // namespace
+
+u8 Bnx_ExtractAll(const u8** pp_Entries, u32* pp_Lengths, u8 vp_Max) {
+  gs_BnxExtracted.v_Count = 0;
+  if (CLIENTPROCESSMESSAGE2(MU_GetAllObjects, BNX_EXTRACTED_MAX, &gs_BnxExtracted) != 0) return 0;
+  const u8 n = std::min<u8>(gs_BnxExtracted.v_Count, std::min<u8>(vp_Max, BNX_EXTRACTED_MAX));
+  for (u8 i = 0; i < n; ++i) {
+    pp_Entries[i] = &gs_BnxExtracted.a_Object[i].v_Kind;
+    pp_Lengths[i] = sizeof(t_BnxExtracted);
+  }
+  return n;
+}
+
+bool Bnx_TakeExtracted(const u8* pp_Entry, u32 vp_Length) {
+  if (pp_Entry == nullptr || vp_Length != sizeof(t_BnxExtracted)) return false;
+  t_BnxExtracted e;
+  std::memcpy(&e, pp_Entry, sizeof e);
+  std::memset(&ExtractImage, 0, sizeof ExtractImage);
+  ExtractMelody = {};
+  switch (e.v_Kind) {
+    case 2: return ExtractEmsPicture(&e.s_Object, e.v_DataLen);
+    case 3: return ExtractEmsAni(&e.s_Object, e.v_DataLen);
+    case 4: return ExtractEmsMelody(&e.s_Object);
+    default: return false;
+  }
+}
+
 // ---------------------------------------------------------------- the device timer
 
 t_BnxTimer gv_BnxTimer;

@@ -376,10 +376,19 @@ bool BuildForModule(BUILDMSG* pp_Msg) {
   return true;
 }
 
+// Event 34: the objects of the message viewed (Bnx_ExtractAll).
+void ExtractForModule(t_sms_ExtractedMedia* pp_Media) {
+  const u8* al_Entry[SMS_MEDIA_MAX];
+  u32 al_Length[SMS_MEDIA_MAX];
+  const u8 n = Bnx_ExtractAll(al_Entry, al_Length, SMS_MEDIA_MAX);
+  for (u8 i = 0; i < n; ++i) pp_Media->a_Object[i] = {al_Entry[i], al_Length[i]};
+  pp_Media->v_Count = n;
+}
+
 }  // namespace
 
 const t_sms_Engine g_bnx_SmsEngine = {BuildForModule, Brenix_DestroyMessage, Brenix_Client_Abort, Bnx_DisplaySendingNum,
-                                      nullptr};
+                                      ExtractForModule};
 
 // ---------------------------------------------------------------- the supervisor's records
 

@@ -138,6 +138,20 @@ extern u8 gv_MboxMelodyType;
 bool ExtractEmsPicture(const MEDIAOBJECT* pp_Focus, u32 vp_DataLen);
 bool ExtractEmsAni(const MEDIAOBJECT* pp_Focus, u32 vp_DataLen);
 bool ExtractEmsMelody(const MEDIAOBJECT* pp_Focus);
+// One object of the message viewed as the SMS module lists it: its kind
+// first (0 none, 2 picture, 3 animation, 4 melody, 8 vCard, 9 vCalendar),
+// the object in this layer's form, its data's bytes.
+struct t_BnxExtracted {
+  MByte v_Kind;
+  MEDIAOBJECT s_Object;
+  u32 v_DataLen;
+};
+// What MU_GetAllObjects fills: the count and the objects (at most 20).
+enum : u8 { BNX_EXTRACTED_MAX = 20 };
+struct t_BnxExtractedList {
+  u8 v_Count;
+  t_BnxExtracted a_Object[BNX_EXTRACTED_MAX];
+};
 
 // Objects the editor inserts, in EMS form: a picture (type 4) of source 0
 // the preset picture gv_BnxImgIndex, 1 the media box's EMS picture, 2 the

@@ -48,3 +48,7 @@ struct t_BnxEmsObject {
 // The device layer's object (its MEDIAOBJECT) as the engine takes it; false
 // for a type or a sound form the engine has no object for.
 bool BnxEms_Object(const void* pp_DeviceObject, t_BnxEmsObject* pp_Out);
+// The objects of the message in the engine's viewer, each listed once (kind
+// as above, 8 vCard, 9 vCalendar, others with no data), at most vp_Max; the
+// engine's list is kept (its data with it) until the next call or the stop.
+u8 BnxEms_AllObjects(t_BnxEmsObject* pp_Out, u8 vp_Max);

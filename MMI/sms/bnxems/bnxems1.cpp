@@ -35,6 +35,9 @@ u8 gv_PendingCount;
 bool gv_Settling, gv_Started;
 // The last chain the engine built (freed by its destroy).
 BUILDMSG gs_Built;
+// The engine's list of the viewed message's objects (their data is the
+// message's).
+MEDIAOBJECTS gs_All;
 // The device layer's record of a built chain (bnx.h's t_BnxBuilt).
 struct BnxBuilt {
   void* p_Chain;
@@ -230,8 +233,58 @@ bool Bnx_EngineStart() {
   return true;
 }
 
+u8 BnxEms_AllObjects(t_BnxEmsObject* pp_Out, u8 vp_Max) {
+  if (!gv_Started) return 0;
+  if (gs_All.pMedia != nullptr) Call(MU_DestroyAllObjects, 0, reinterpret_cast<MPARAM>(&gs_All));
+  gs_All = {};
+  if (Call(MU_GetAllObjects, 0, reinterpret_cast<MPARAM>(&gs_All)) != ENoError) {
+    gs_All = {};
+    return 0;
+  }
+  u8 n = 0;
+  for (u16 i = 0; i < gs_All.mediaCount && n < vp_Max; ++i) {
+    const MEDIAOBJECT* m = gs_All.pMedia[i].object;
+    if (m == nullptr) continue;
+    t_BnxEmsObject r{};
+    r.v_Kind = m->type;
+    r.v_Index = m->index;
+    switch (m->type) {
+      case BT_PICTURE: {
+        const MUPICTURE& p = m->data.picture;
+        r.v_Frames = 1, r.v_Bpp = p.bitsPerPixel, r.v_Width = p.width, r.v_Height = p.height;
+        r.v_Length = (u32{p.bitsPerPixel} * p.width * p.height + 7) / 8;
+        r.p_Data = p.data;
+        break;
+      }
+      case BT_ANIMATION: {
+        const MUANIM& a = m->data.anim;
+        r.v_Frames = a.frames, r.v_Bpp = a.bitsPerPixel, r.v_Width = a.width, r.v_Height = a.height;
+        r.v_Duration = a.duration;
+        r.v_Length = u32{a.frames} * ((u32{a.bitsPerPixel} * a.width * a.height + 7) / 8);
+        r.p_Data = a.data;
+        break;
+      }
+      case BT_USERSOUND:
+        r.v_Format = m->data.sound.format;
+        r.v_Length = m->data.sound.length;
+        r.p_Data = m->data.sound.data;
+        break;
+      case BT_VCARD:
+      case BT_VCALENDAR:
+        r.v_Length = m->data.bytes.length;
+        r.p_Data = m->data.bytes.data;
+        break;
+      default: break;
+    }
+    pp_Out[n++] = r;
+  }
+  return n;
+}
+
 void Bnx_EngineStop() {
   if (!gv_Started) return;
+  if (gs_All.pMedia != nullptr) Call(MU_DestroyAllObjects, 0, reinterpret_cast<MPARAM>(&gs_All));
+  gs_All = {};
   BnxEms_Install(false);
   Call(EBNX_ExitApplication, 0, 0);
   gv_Started = false;

@@ -11,7 +11,47 @@
 extern const st_sms_Engine* gp_sms_Engine;
 
 namespace {
-s8 Client(u16 vp_Event, u32 vp_Param, void* pp_Data) { return BnxEms_Client(vp_Event, vp_Param, pp_Data); }
+// The engine's objects in this layer's form, each with the SMS module's
+// kind (2 picture, 3 animation, 4 melody, 8 vCard, 9 vCalendar, 0 others).
+s8 AllObjects(u32 vp_Max, t_BnxExtractedList* pp_List) {
+  if (pp_List == nullptr) return -1;
+  t_BnxEmsObject al_Objects[BNX_EXTRACTED_MAX];
+  const u8 n = BnxEms_AllObjects(al_Objects, static_cast<u8>(vp_Max < BNX_EXTRACTED_MAX ? vp_Max : BNX_EXTRACTED_MAX));
+  pp_List->v_Count = n;
+  for (u8 i = 0; i < n; ++i) {
+    const t_BnxEmsObject& o = al_Objects[i];
+    t_BnxExtracted& x = pp_List->a_Object[i];
+    x = {};
+    x.v_DataLen = o.v_Length;
+    x.s_Object.index = static_cast<MByte>(o.v_Index);
+    switch (o.v_Kind) {
+      case 4:
+        x.v_Kind = 2;
+        x.s_Object.type = MO_PICTURE;
+        x.s_Object.u.picture = MO_PICTURE_T{o.v_Bpp, o.v_Width, o.v_Height, o.p_Data};
+        break;
+      case 5:
+        x.v_Kind = 3;
+        x.s_Object.type = MO_ANIMATION;
+        x.s_Object.u.anim = MO_ANIM_T{o.v_Frames, o.v_Bpp, o.v_Width, o.v_Height, o.v_Duration, o.p_Data};
+        break;
+      case 6:
+        x.v_Kind = 4;
+        x.s_Object.type = MO_SOUND;
+        x.s_Object.u.sound = MO_SOUND_T{static_cast<MByte>(o.v_Format == 2 ? BNX_MEL_FORMAT_IMELODY : 3), o.v_Length,
+                                        o.p_Data};
+        break;
+      case 8:
+      case 9: x.v_Kind = o.v_Kind; break;
+      default: break;
+    }
+  }
+  return 0;
+}
+s8 Client(u16 vp_Event, u32 vp_Param, void* pp_Data) {
+  if (vp_Event == MU_GetAllObjects) return AllObjects(vp_Param, static_cast<t_BnxExtractedList*>(pp_Data));
+  return BnxEms_Client(vp_Event, vp_Param, pp_Data);
+}
 }  // namespace
 
 void BnxEms_Install(bool p_On) {

@@ -230,3 +230,8 @@ bool Mbox_PropertyScreen_SetText(t_MboxPropertyScreen* pp_Screen, u16 vp_Kind, u
 void Mbox_PropertyScreen_Scroll(t_MboxPropertyScreen* pp_Screen, bool vp_Down);
 // The format text of a sound file by its extension ("" when unknown).
 const char* Mbox_SoundFormat(const char* pp_Name);
+// The media memory status, label and value lines (12): free and used, the
+// downloaded images, the downloaded sounds and the multimedia messages in
+// KB, then the messages held against the 30 the store takes; from the
+// multimedia side's memory record, read afresh.
+void Mbox_MemStatus_SetText(t_MboxPropertyScreen* pp_Screen);

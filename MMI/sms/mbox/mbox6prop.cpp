@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "mboxint.h"
+#include "mms.h"
+#include "mmsalert.h"
 #include "tfsapp.h"
 
 namespace {
@@ -22,6 +24,13 @@ void Size(t_MboxPropertyScreen* s, u32 vp_Bytes, bool vp_Bytes1K) {
   if (vp_Bytes1K && vp_Bytes < 1024) std::snprintf(al, sizeof al, "%u %s", vp_Bytes, "B");
   else std::snprintf(al, sizeof al, "%u %s", vp_Bytes / 1024, "KB");
   Label(s, "Size");
+  Line(s, 0, al);
+}
+
+void Kilobytes(t_MboxPropertyScreen* s, const char* pp_Label, u32 vp_Bytes) {
+  char al[24];
+  std::snprintf(al, sizeof al, "%u %s", static_cast<unsigned>(mms3_62GetUsedSizeInKB(vp_Bytes)), "KB");
+  Label(s, pp_Label);
   Line(s, 0, al);
 }
 
@@ -96,6 +105,24 @@ bool Mbox_PropertyScreen_SetText(t_MboxPropertyScreen* s, u16 vp_Kind, u16 vp_In
     }
     default: return false;
   }
+}
+
+void Mbox_MemStatus_SetText(t_MboxPropertyScreen* s) {
+  enum : u16 { MMS_MESSAGES_MAX = 30 };
+  std::memset(s, 0, sizeof *s);
+  mms3_72GetMemoryStatus();
+  const t_MmsMemoryStatusScreen& m = gs_MmsMemoryStatusScreen;
+  const t_MmsMemoryStatus& d = m.s_DirUsedMemory;
+  Kilobytes(s, "Free", m.v_FreeMemory);
+  Kilobytes(s, "Used", m.v_TotalUsedMemory);
+  Kilobytes(s, "Downloaded images", d.v_MmsImageUsedMemory + d.v_UserImageUsedMemory);
+  Kilobytes(s, "Downloaded sounds", d.v_MmsSoundUsedMemory + d.v_UserSoundUsedMemory);
+  Kilobytes(s, "MMS", d.v_InboxUsedMemory + d.v_OutboxUsedMemory + d.v_DraftUsedMemory + d.v_MyFolderUsedMemory +
+                          d.v_TemplateUsedMemory);
+  char al[24];
+  std::snprintf(al, sizeof al, "%u/%u", static_cast<unsigned>(mms3_207GetNumberOfMsg()), unsigned{MMS_MESSAGES_MAX});
+  Label(s, "Used/Total");
+  Line(s, 0, al);
 }
 
 // Five lines show at a time.

@@ -2,7 +2,16 @@
 // module on the MMI task (the start is set as the program sets it, before
 // power-on), a received text listed and opened by keys in the engine's
 // viewer, the screen against its golden.
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+
 #include "bnxems.h"
+#include "lk5menu.h"
+#include "mbox.h"
+#include "sms7media.h"
+#include "tfsapp.h"
 #include "smskeys.h"
 
 namespace {
@@ -69,6 +78,81 @@ TEST_F(SmsEngineKeys, TheRealEngineShowsAnEmsPictureBitForBit) {
       }
   EXPECT_EQ(best, 0) << "closest at (" << at_x << ", " << at_y << ")";
   ExpectScreen("sms-engine-read-ems");
+}
+
+// A received EMS picture saved into the media box by keys: the reading
+// options' "Save media" takes the engine's objects of the message viewed,
+// the picture is shown under "Select content", saved under a name typed by
+// multi-tap, listed in the box and shown by its viewer bit for bit.
+TEST_F(SmsEngineKeys, AnEmsPictureIsSavedByKeysIntoTheMediaBox) {
+  StartAs1002();
+  if (HasFatalFailure()) return;
+  handset->Inject([] {
+    TFFS_101TFFSMakeBaseTFFSDir();
+    mbox0_0init();
+  });
+  const Bytes pic = SmallPicture();
+  // The header holds the picture alone (position 0), then "PIC".
+  Bytes ud = {35, 0x11, 33, 0};
+  ud.insert(ud.end(), pic.begin(), pic.end());
+  const size_t start = (ud.size() * 8 + 6) / 7;
+  const std::string text = "PIC";
+  ud.resize((start + text.size()) * 7 / 8 + 1, 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t bit = (start + i) * 7;
+    const unsigned v = static_cast<unsigned>(text[i]) << (bit % 8);
+    ud[bit / 8] |= static_cast<u8>(v);
+    if (bit % 8 > 1) ud[bit / 8 + 1] |= static_cast<u8>(v >> 8);
+  }
+  Bytes tpdu = {0x44, 0x04, 0x81, 0x01, 0x10, 0x00, 0x00, 0x62, 0x21, 0x61, 0x90, 0x32, 0x00, 0x00,
+                static_cast<u8>(start + text.size())};
+  tpdu.insert(tpdu.end(), ud.begin(), ud.end());
+  Receive(tpdu);
+  if (HasFatalFailure()) return;
+  Keys({"LSK", "5", "SEND", "DOWN", "SEND"});  // Messages, Short messages, Inbox
+  handset->RunFor(kSecond);
+  Press("SEND");  // open in the engine's viewer
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(Brenix_Client_Active());
+  Press("LSK");  // the reading options
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  ASSERT_STREQ(lk_MenuItemText(static_cast<u16>(MaxItemMenu - 1)), "Save media");
+  Press(std::to_string(MaxItemMenu));
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gv_ExtractAllMedia.v_Count, 1) << "the engine's objects of the message";
+  EXPECT_STREQ(gs_MboxView.a_Title, "Select content");
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/1");
+  EXPECT_EQ(ExtractImage.v_Width, 16);
+  EXPECT_EQ(ExtractImage.v_Height, 16);
+  ExpectScreen("sms-engine-save-media");
+  Press("LSK");  // save: the name
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"2", "2", "2", "-", "2", "-", "8", "-"});  // "cat"
+  Press("LSK");
+  ASSERT_TRUE(handset->RunUntil([] { return gv_NbImage == 1; }, 5 * kSecond));
+  EXPECT_EQ(strcasecmp(Mbox_GetImageListName(0), "cat"), 0) << Mbox_GetImageListName(0);
+  handset->RunFor(3 * kSecond);
+  // END, then the box by keys: the picture listed and shown.
+  Press("END");
+  handset->RunFor(2 * kSecond);
+  Keys({"LSK", "5", "UP", "SEND"});  // Messages, Media box
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Press("SEND");  // Downloaded images
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  EXPECT_EQ(strcasecmp(gv_MboxScreenText, ">cat\n"), 0) << gv_MboxScreenText;
+  Press("LSK");  // the picture
+  handset->RunFor(kSecond);
+  EXPECT_STREQ(gs_MboxView.a_Counter, "1/1");
+  const std::vector<u16> screen = handset->Screen();
+  const u16 paper = screen[static_cast<size_t>(100 * 128 + 2)];
+  int wrong = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool set = (pic[static_cast<size_t>(y * 2 + x / 8)] >> (7 - x % 8)) & 1;
+      wrong += set == (screen[static_cast<size_t>((gs_MboxView.y + y) * 128 + gs_MboxView.x + x)] == paper);
+    }
+  EXPECT_EQ(wrong, 0) << "pixels unlike the message's picture at (" << gs_MboxView.x << ", " << gs_MboxView.y << ")";
+  ExpectScreen("sms-engine-mbox-saved");
 }
 
 // A text typed by keys into the engine's editor and sent: the SUBMIT the

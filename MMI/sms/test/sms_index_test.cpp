@@ -2,6 +2,8 @@
 // reports, reading for display, numbers, texts and the header writer.
 #include <cstring>
 
+#include "look.h"
+#include "sms7scr.h"
 #include "smstest.h"
 
 using namespace smstest;
@@ -251,6 +253,50 @@ TEST_F(SmsIndex, ReadingForDisplay) {
   ASSERT_EQ(gv_NbInboxList, 1);
   EXPECT_EQ(sms3_16PlayMessage(SMS_LIST_INBOX, 0, 0), SMS_READ_INVALID);
   EXPECT_TRUE(sms3_163CheckNotNormalMsg(SMS_LIST_INBOX, 0));
+}
+
+// The read path keeps the message read in the read confirmation's form;
+// code 3 puts its text into the edit buffer's second entry.
+TEST_F(SmsIndex, TheMessageReadIsKeptAsTheReadConfirmation) {
+  auto f = std::vector<u8>(SMS_FILE_SIZE, 0xFF);
+  const auto a = MeRecord(1, "1002", {}, {0x62, 0x21, 0x51, 0x01, 0x20, 0x30, 0x00}, "Hello there");
+  const auto b = MeRecord(5, "1003", {}, {}, "Sent text");
+  std::memcpy(&f[0], a.data(), 198);
+  std::memcpy(&f[198], b.data(), 198);
+  PutFile(f);
+  sms3_67InitMenuTable(false);
+  sms1_3MeInit();
+  Sim(4, 1, "1004");
+  ASSERT_EQ(gv_NbInboxList, 2);
+  auto Second = [] {
+    t_mcc m{};
+    m.v_attrib2 = TASK_SMS_STORE_MSG;
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer("first");
+    sms0_5task(&m);
+    const char* first = lk3_3ReadEditBuffer();
+    EXPECT_STREQ(first != nullptr ? first : "", "first") << "the first entry stays, the position back on it";
+    lk3_1SetEditBufferPosition(2);
+    const char* t = lk3_3ReadEditBuffer();
+    return std::string(t == nullptr ? "" : t);
+  };
+  EXPECT_EQ(Second(), "") << "nothing read yet";
+  for (u16 i = 0; i < gv_NbInboxList; ++i) {
+    ASSERT_EQ(sms3_16PlayMessage(SMS_LIST_INBOX, i, 0), SMS_READ_OK);
+    const bool sim = ga_sms_InboxMenuTable[i].v_Location != SMS_LOC_ME;
+    EXPECT_EQ(gs_ReadMsgCnf.v_MessageStatus, 1);
+    EXPECT_EQ(gs_ReadMsgCnf.v_ListId, SMS_LIST_INBOX);
+    EXPECT_EQ(gs_ReadMsgCnf.v_PosInSim, sim ? 4 : 0);
+    EXPECT_STREQ(gs_ReadMsgCnf.u_MsgTPDU.s_Deliver.s_OriAdd.a_PhoneNumber, sim ? "1004" : "1002");
+    if (!sim) {
+      EXPECT_EQ(Second(), "Hello there");
+    }
+  }
+  ASSERT_EQ(gv_NbOutboxList, 1);
+  ASSERT_EQ(sms3_16PlayMessage(SMS_LIST_OUTBOX, 0, 0), SMS_READ_OK);
+  EXPECT_EQ(gs_ReadMsgCnf.v_MessageStatus, 5);
+  EXPECT_STREQ(gs_ReadMsgCnf.u_MsgTPDU.s_Submit.s_DestAdd.a_PhoneNumber, "1003");
+  EXPECT_EQ(Second(), "Sent text");
 }
 
 TEST_F(SmsIndex, MelodyEndFollowedByAnEmptyOctetBecomesASpace) {

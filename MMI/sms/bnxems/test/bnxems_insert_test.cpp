@@ -87,4 +87,44 @@ TEST_F(BnxEmsInsert, ObjectsTheEngineHasNoFormForAreRefused) {
   EXPECT_EQ(Packed(), before);
 }
 
+// The message's objects as the SMS module lists them (event 34): each
+// once, its kind first; an entry taken fills the media box's extraction
+// record, one of another size is not the layer's and changes nothing.
+TEST_F(BnxEmsInsert, TheMessagesObjectsAreListedForTheMediaBox) {
+  static u8 s_Bits[32];
+  for (u8 i = 0; i < sizeof s_Bits; ++i) s_Bits[i] = static_cast<u8>(0x81 ^ (i * 29));
+  MEDIAOBJECT melody{};
+  Bnx_SoundObject(&melody, BNX_MEL_FORMAT_IMELODY, sizeof k_Melody - 1, reinterpret_cast<const u8*>(k_Melody));
+  ASSERT_EQ(Insert(&melody), 0);
+  MEDIAOBJECT picture{};
+  picture.type = MO_PICTURE;
+  picture.u.picture = {1, 16, 16, s_Bits};
+  ASSERT_EQ(Insert(&picture), 0);
+  ASSERT_EQ(Insert(&picture), 0);  // the same picture again
+  const u8* al_Entry[20];
+  u32 al_Length[20];
+  ASSERT_EQ(Bnx_ExtractAll(al_Entry, al_Length, 20), 2) << "the second picture is the first's";
+  EXPECT_EQ(al_Entry[0][0], 4) << "a melody";
+  EXPECT_EQ(al_Entry[1][0], 2) << "a picture";
+  ASSERT_TRUE(Bnx_TakeExtracted(al_Entry[1], al_Length[1]));
+  EXPECT_EQ(ExtractImage.v_Width, 16);
+  EXPECT_EQ(ExtractImage.v_Height, 16);
+  EXPECT_EQ(ExtractImage.v_Duration, 0xFFFF);
+  // Display form: bands of 8 rows, a byte a column, the top row lowest.
+  int wrong = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      wrong += ((s_Bits[y * 2 + x / 8] >> (7 - x % 8)) & 1) != ((ExtractImage.a_Data[(y / 8) * 16 + x] >> (y % 8)) & 1);
+  EXPECT_EQ(wrong, 0);
+  ASSERT_TRUE(Bnx_TakeExtracted(al_Entry[0], al_Length[0]));
+  EXPECT_EQ(ExtractMelody.v_Mode, 2) << "an iMelody";
+  EXPECT_EQ(ExtractMelody.v_Size, sizeof k_Melody - 1);
+  ASSERT_NE(ExtractMelody.p_Data, nullptr);
+  EXPECT_EQ(std::memcmp(ExtractMelody.p_Data, k_Melody, sizeof k_Melody - 1), 0);
+  EXPECT_EQ(ExtractImage.v_Width, 0) << "taking the melody emptied the picture record";
+  static const u8 k_Kind = 2;
+  EXPECT_FALSE(Bnx_TakeExtracted(&k_Kind, 1));
+  EXPECT_EQ(ExtractMelody.v_Size, sizeof k_Melody - 1) << "another record changes nothing";
+}
+
 }  // namespace

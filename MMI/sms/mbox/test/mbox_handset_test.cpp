@@ -3,6 +3,7 @@
 // wallpaper (golden picture).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,12 +26,14 @@
 #include "mboxpics.h"
 #include "mboxems.h"
 #include "mboxextract.h"
+#include "lkflow.h"
+#include "mmshook.h"
 #include "sms7media.h"
 #include "sms7scr.h"
 #include "tfsapp.h"
 
 extern const t_mcc mcc_mbox_image_rename_check[];
-extern const t_mcc mcc_mbox_image_list[];
+extern const t_mcc mcc_mbox_image_list[], mcc_mms_menu_write[];
 
 // The save of an extracted object as its road runs it in the MMI's task:
 // a key, the save under the edit buffer's name, the box's image list.
@@ -261,15 +264,26 @@ class MboxKeys : public ::testing::Test {
         [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && gs_look.s_me.v_State == MCC_ZERO_S; },
         20 * kSecond));
     ASSERT_TRUE(handset->RunUntil(BoxFoldersExist, 20 * kSecond));
-    handset->Inject([] {
+    handset->Inject([this] {
       PutPicture(0, "frame");
       PutPicture(1, "cross", true);
       mbox0_0init();
       PutSounds();
+      if (folderImages) PutFolderImages();
     });
     handset->RunFor(kSecond / 10);
     ASSERT_EQ(gv_NbImage, 2);
   }
+  // A 1 x 1 GIF and a 51 KB file among the downloaded images.
+  static void PutFolderImages() {
+    static const u8 k_Gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+                               0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+                               0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    static u8 s_Big[51 * 1024];
+    mboxpics::Write("/app/mms/mmsimage/dot.gif", k_Gif, sizeof k_Gif);
+    mboxpics::Write("/app/mms/mmsimage/big.jpg", s_Big, sizeof s_Big);
+  }
+  bool folderImages = false;
   void TearDown() override {
     if (HasFailure() && handset)
       std::printf("script state %u, screen [%s]\n", gs_look.s_me.v_State, gv_MboxScreenText);
@@ -311,7 +325,7 @@ TEST_F(MboxKeys, PicturesShownSetAsWallpaperRenamedAndDeleted) {
   Keys({"5"});  // Messages
   ASSERT_TRUE(AwaitMenu(9));
   Keys({"UP", "SEND"});  // Media box, the last
-  ASSERT_TRUE(AwaitMenu(3));
+  ASSERT_TRUE(AwaitMenu(4));
   Keys({"SEND"});  // Downloaded images
   ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
   EXPECT_STREQ(gv_MboxScreenText, ">frame\n cross\n");
@@ -400,7 +414,7 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   Keys({"5"});  // Messages
   ASSERT_TRUE(AwaitMenu(9));
   Keys({"UP", "SEND"});  // Media box
-  ASSERT_TRUE(AwaitMenu(3));
+  ASSERT_TRUE(AwaitMenu(4));
   Keys({"DOWN", "SEND"});  // Downloaded sounds
   ASSERT_TRUE(AwaitUserWait());
   EXPECT_STREQ(gv_MboxScreenText, ">beep\n tune.mid\n");
@@ -439,8 +453,8 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   // Delete all images with the first one as wallpaper: it stays.
   handset->Inject([] { gv_wallpaper = LK_WALLPAPER_MBOX; });
   Keys({"RSK"});
-  ASSERT_TRUE(AwaitMenu(3));
-  Keys({"UP", "SEND"});  // Delete all
+  ASSERT_TRUE(AwaitMenu(4));
+  Keys({"UP", "UP", "SEND"});  // Delete all
   ASSERT_TRUE(AwaitMenu(2));
   Keys({"SEND"});  // Downloaded images
   ASSERT_TRUE(AwaitUserWait());
@@ -449,6 +463,86 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
   ASSERT_TRUE(handset->RunUntil([] { return gv_NbImage == 1; }, 5 * kSecond));
   EXPECT_STREQ(Mbox_GetImageListName(0), "frame");
   EXPECT_TRUE(AwaitMenu(2));  // "Used Media Not Deleted", the menu again
+}
+
+// A downloaded image sent from the box's options: the multimedia editor
+// opens on a new message with the box's image as what it takes in; one
+// over 50 KB is refused.
+class MboxKeysFolderImages : public MboxKeys {
+ protected:
+  void SetUp() override {
+    folderImages = true;
+    MboxKeys::SetUp();
+  }
+};
+TEST_F(MboxKeysFolderImages, ADownloadedImageIsSentAsAMultimediaMessage) {
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"5"});  // Messages
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"UP", "SEND"});  // Media box
+  ASSERT_TRUE(AwaitMenu(4));
+  Keys({"SEND"});  // Downloaded images
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  ASSERT_EQ(gv_NbMMSImage, 2);
+  const std::string list = gv_MboxScreenText;
+  const u16 big = list.find(" big.jpg") < list.find(" dot.gif") ? 2 : 3;
+  auto Send = [&](u16 vp_Position) {
+    while (gv_ImageListIndex != vp_Position) {
+      Keys({"DOWN"});
+      if (!AwaitUserWait()) return;
+    }
+    Keys({"LSK"});  // the picture
+    ASSERT_TRUE(AwaitUserWait());
+    Keys({"LSK"});  // options
+    ASSERT_TRUE(AwaitMenu(5));
+    EXPECT_STREQ(lk_MenuItemText(0), "Send");
+    ReportStr = nullptr;
+    Keys({"SEND"});
+  };
+  Send(big);
+  ASSERT_TRUE(handset->RunUntil([] { return ReportStr != nullptr; }, 5 * kSecond));
+  EXPECT_STREQ(ReportStr, "Cannot\nadd more\nMax: 50KB");
+  ASSERT_TRUE(AwaitUserWait()) << "the picture again";
+  Keys({"RSK"});  // the list
+  ASSERT_TRUE(AwaitUserWait());
+  Send(static_cast<u16>(big == 2 ? 3 : 2));
+  EXPECT_TRUE(handset->RunUntil([] { return lkflow::WaitsIn(mcc_mms_menu_write); }, 20 * kSecond))
+      << "the multimedia editor";
+  EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_MBOX_IMAGES) << "the editor takes the box's image";
+  EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_CREATE) << "a new message";
+  Keys({"END"});
+  handset->RunFor(2 * kSecond);
+}
+
+// The box's memory status by keys: the last item of its menu, the
+// multimedia side's figures with the box's pictures among the downloaded
+// images, a line down, back to the menu.
+TEST_F(MboxKeys, TheMemoryStatusIsTheMenusLastItem) {
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"5"});  // Messages
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"UP", "SEND"});  // Media box
+  ASSERT_TRUE(AwaitMenu(4));
+  EXPECT_STREQ(lk_MenuItemText(3), "Memory status");
+  Keys({"UP", "SEND"});  // Memory status, the last
+  ASSERT_TRUE(AwaitUserWait());
+  ASSERT_EQ(gs_MboxProperty.v_TotalLine, 12);
+  const std::string shown = gv_MboxScreenText;
+  EXPECT_EQ(shown.substr(0, 8), " Free :\n") << shown;
+  EXPECT_STREQ(gs_MboxProperty.a_String[4], " Downloaded images :");
+  EXPECT_STREQ(gs_MboxProperty.a_String[5], "1 KB") << "the box's two slot files";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5) << "five lines a page: " << shown;
+  // The free and used space are the whole volume's: the rows of their
+  // figures (52-61, 84-93) are not compared.
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mbox-memory-status"), {{50, 63}, {82, 95}}), "");
+  Keys({"DOWN"});
+  ASSERT_TRUE(AwaitUserWait());
+  EXPECT_EQ(std::string(gv_MboxScreenText).substr(0, 4), std::string(gs_MboxProperty.a_String[1]).substr(0, 4));
+  Keys({"RSK"});
+  EXPECT_TRUE(AwaitMenu(4));
 }
 
 // The typed name checked after the rename editor, a case per row: the

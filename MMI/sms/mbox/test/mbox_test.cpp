@@ -13,6 +13,7 @@
 #include "gfltest.h"
 #include "hfda.h"
 #include "lk4int.h"
+#include "lk5menu.h"
 #include "lk7anim.h"
 #include "look.h"
 #include "mbox.h"
@@ -966,6 +967,62 @@ TEST_F(Mbox, SoundCodesFollowTheRingTone) {
   Task(TASK_MBOX_DELETE_ALL_SOUND);
   EXPECT_EQ(gv_NbMMSMelody, 1);
   EXPECT_EQ(gv_MelodyDeleteAllFlag, 1);
+}
+
+// The media memory status from the multimedia side's record: twelve lines,
+// the box's own slot files counted with the downloaded folder's, the free
+// space taken by what is written; scrolled a line at a time.
+TEST_F(Mbox, TheMemoryStatusCountsTheFoldersAndTheFreeSpace) {
+  SaveStill("sun");  // a 73-byte slot file: record, bitmap and the new slot's byte
+  FolderFile(DIR_MMS_MMSIMAGE, "photo.jpg", std::vector<u8>(3000, 1));
+  Task(TASK_MBOX_MEM_STATUS);
+  const t_MboxPropertyScreen& p = gs_MboxProperty;
+  ASSERT_EQ(p.v_TotalLine, 12);
+  const char* const k_Labels[] = {" Free :", " Used :", " Downloaded images :", " Downloaded sounds :", " MMS :",
+                                  " Used/Total :"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_STREQ(p.a_String[2 * i], k_Labels[i]);
+    EXPECT_EQ(p.a_StringStatus[2 * i], MBOX_PROPERTY_HIGHLIGHT);
+  }
+  EXPECT_STREQ(p.a_String[5], "4 KB") << "3000 + 73 bytes, rounded up";
+  EXPECT_STREQ(p.a_String[7], "0 KB");
+  EXPECT_STREQ(p.a_String[11], "0/30");
+  const int vl_Free = std::atoi(p.a_String[1]);
+  EXPECT_GT(vl_Free, 0);
+  FolderFile(DIR_MMS_MMSSOUND, "song.mid", std::vector<u8>(10240, 2));
+  Task(TASK_MBOX_MEM_STATUS);
+  EXPECT_STREQ(p.a_String[7], "10 KB");
+  EXPECT_LE(std::atoi(p.a_String[1]), vl_Free - 10) << "the sound's 10 KB come off the free space";
+  EXPECT_GE(std::atoi(p.a_String[3]), 14);
+  Task(TASK_MBOX_MEM_STATUS, SMS_MEDIA_VOL_DOWN);
+  EXPECT_EQ(p.v_CurrentLine, 1) << "a line down";
+  EXPECT_STREQ(p.a_String[7], "10 KB") << "a scroll keeps the figures";
+}
+
+// Delete all's sound check reads the mark of the shown check-box list's
+// current row.
+TEST_F(Mbox, TheSoundCheckReadsTheCurrentRowsMark) {
+  u8 al_Marks[2] = {0, 1};
+  const LongList_t vl_Saved = DspLongList;
+  DspLongList.LongListType = LONGLIST_MBOX_MELODY;
+  DspLongList.LongListForm = LONGLIST_FORM_CHECKBOX;
+  DspLongList.checkState = al_Marks;
+  DspLongList.nbList = 2;
+  struct Case {
+    u8 form;
+    u16 row;
+    u8 flag;
+  };
+  for (const Case c : {Case{LONGLIST_FORM_CHECKBOX, 1, 2}, Case{LONGLIST_FORM_CHECKBOX, 0, 0},
+                       Case{LONGLIST_FORM_NORMAL, 1, 0}}) {
+    Flag_DeleteAll = 3;
+    DspLongList.LongListForm = c.form;
+    DspLongList.CurList = c.row;
+    Task(TASK_MBOX_DELETE_SOUND_CHECK);
+    EXPECT_EQ(Flag_DeleteAll, c.flag) << "row " << c.row << " form " << int(c.form);
+    EXPECT_EQ(If(IF_MBOX_DELETEALL_NOCHECK), c.flag == 0);
+  }
+  DspLongList = vl_Saved;
 }
 
 // The objects taken out of the message read: stepping passes over kinds
