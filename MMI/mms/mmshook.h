@@ -174,9 +174,8 @@ enum : u32 {
   MMS_GD_BAD_REPLY = 0x7E000202,
   MMS_GD_INDICATION = 0x7E000303,
   MMS_GD_BAD_CONDITION = 0x7E000404,
-  MMS_GD_CONDITION_NOT_BUILT = 0x7E000500,  // | the code (level 2)
 };
-// The condition codes (t_mms_if) this module knows: 0 to 131 but 72 and 129.
+// The condition codes (t_mms_if) this module knows: 0 to 131 but 50, 72 and 129.
 enum : u16 { MMS_NB_IF = 132 };
 
 // The user melody's 56-byte header: its name (NUL-terminated, at most 36

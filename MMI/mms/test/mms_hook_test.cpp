@@ -2,12 +2,14 @@
 // script instructions, its conditions, the index backup and restore on the
 // flash file system, the engine's restart and the user melody's header.
 #include <cstring>
+#include <tuple>
 
 #include "calint.h"  // gv_PhoneNumber
 #include "hfda.h"
 #include "lk4ind.h"
 #include "lk5menu.h"
 #include "mmsbox.h"
+#include "mmsedit.h"
 #include "mmsdaltest.h"
 #include "mmshook.h"
 #include "mmssm.h"
@@ -253,7 +255,7 @@ TEST_F(Hooks, UnknownCodesAndIndicationsStopTheHandset) {
   mms0_3ip(0, &ip);
   EXPECT_TRUE(HasGd(MMS_GD_INDICATION, DIN_GD_BLOCKING));
   din3_GdClearReports();
-  for (u16 code : {72, 129, 132, 500}) {
+  for (u16 code : {50, 72, 129, 132, 500}) {
     SCOPED_TRACE(code);
     din3_GdClearReports();
     EXPECT_FALSE(If(code));
@@ -350,6 +352,34 @@ TEST_F(Hooks, SessionConditionsFollowTheBearerAndTheScheduler) {
   gv_MmsCurrentBearer = 3;
   EXPECT_TRUE(If(127));
   gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
+}
+
+// In a call is either of the two call flags the call module sets (a
+// voice call; a data or fax call from the AT interface); the answer is kept.
+// The voice recorder's low-battery mark is taken once.
+TEST_F(Hooks, TheCallStateAndTheVoiceRecordersMark) {
+  struct Case {
+    u32 flags;
+    u8 inCall;
+  };
+  for (const Case c : {Case{0, 0}, Case{FL_INCALL, 1}, Case{LK_FLAG_DATA_CALL, 1}, Case{FL_INCALL | LK_FLAG_DATA_CALL, 1},
+                       Case{LK_FLAG_SWITCHING_OFF, 0}}) {
+    SCOPED_TRACE(c.flags);
+    ResetLookFlag(MCC_FLAG, 0xFFFFFFFF);
+    SetLookFlag(MCC_FLAG, c.flags);
+    gv_MmsIsInCallStatus = 7;
+    EXPECT_EQ(If(32, 1), c.inCall == 1);
+    EXPECT_EQ(gv_MmsIsInCallStatus, c.inCall);
+    EXPECT_EQ(If(32, 0), c.inCall == 0);
+  }
+  ResetLookFlag(MCC_FLAG, 0xFFFFFFFF);
+  for (const auto& [mark, low] : {std::pair{1, true}, std::pair{0, false}, std::pair{2, false}}) {
+    gv_voice_lowbat_check = static_cast<u8>(mark);
+    EXPECT_EQ(If(130), low) << mark;
+    EXPECT_EQ(gv_voice_lowbat_check, 0u);
+    EXPECT_FALSE(If(130)) << "taken";
+  }
+  EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
 TEST_F(Hooks, GeneralInformationAndRecipientWalk) {
@@ -468,6 +498,16 @@ TEST_F(Hooks, RecipientAndListConditions) {
   EXPECT_TRUE(If(17, MMS_LIST_MOVED_DOWN));
   EXPECT_TRUE(If(15, 3));
   EXPECT_FALSE(If(15, 11));
+  // The chosen picture's protection, only where the list keeps the marks.
+  for (const auto& [keeps, flag, want1, want0] :
+       {std::tuple{true, 1, true, false}, std::tuple{true, 0, false, true}, std::tuple{false, 1, false, false}}) {
+    gp_MmsPictureList->v_IsDRM = keeps;
+    gv_MmsImageDRMFlag = static_cast<u8>(flag);
+    EXPECT_EQ(If(18, 1), want1) << keeps << flag;
+    EXPECT_EQ(If(18, 0), want0) << keeps << flag;
+  }
+  gp_MmsPictureList->v_IsDRM = false;
+  gv_MmsImageDRMFlag = 0;
   // A picture slot without a buffer is an open error.
   u8 vl_Pixel = 0;
   ga_MmsDefaultPicture[2] = &vl_Pixel;
@@ -495,6 +535,18 @@ TEST_F(Hooks, MediaConditionsReadTheFilesAndTheSavedMedia) {
   }
   gv_MmsMelodyFileIndex = 40;
   EXPECT_TRUE(If(20, 0)) << "no file there: not protected";
+  // The chosen sound by its name (the voice list's and the media box's).
+  for (const char* name : {"free.mid", "locked.mid", "gone.mid"}) {
+    std::strcpy(gv_MMSSoundFileName, name);
+    const bool vl_Locked = name[0] == 'l';
+    for (u16 code : {19, 22}) {
+      EXPECT_EQ(If(code, 1), vl_Locked) << name << " " << code;
+      EXPECT_EQ(If(code, 0), !vl_Locked) << name << " " << code;
+    }
+  }
+  gv_ApplicationIdSound = DIR_MMS_VOICE;
+  std::strcpy(gv_MMSSoundFileName, "locked.mid");
+  EXPECT_TRUE(If(19, 0)) << "another folder's file of that name";
 
   // The saved-media candidate: MIDI passes, SP-MIDI does not; other kinds pass.
   gs_CutMedia = {};
