@@ -244,6 +244,86 @@ TEST_F(Hooks, PictureSlotsReadThumbnailsAndPreviews) {
   EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
+// The chooser's slots read again by the action: the visible rows' thumbnails
+// after the window is recomputed, the page picture's by its item, the
+// current item's whole picture; a picture without a thumbnail file keeps
+// its name and size; a file that is not there empties the slot; code 5
+// only adopts the page picture's folder.
+TEST_F(Hooks, TheChooserReadsTheSlotsOfItsRowsThePageAndThePreview) {
+  const std::string thumb(3120, 'T');
+  for (const char* n : {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}) Put(DIR_MMS_MMSIMAGE, n, n);
+  Put(DIR_MMS_CAMERA_THUMB, "p2.bmp", thumb);
+  Put(DIR_MMS_CAMERA_THUMB, "p4.bmp", thumb);
+  Put(DIR_MMS_VOICE, "other.jpg", "x");
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSIMAGE, 1), TFS_SUCCESS);
+  gv_ApplicationIdImage = DIR_MMS_MMSIMAGE;
+  gv_ApplicationIdThumb = DIR_MMS_CAMERA_THUMB;
+  const auto NameAt = [](u32 i) {
+    char n[TFS_ENTRY_NAME] = {};
+    EXPECT_EQ(mmscommon0_35TFSGetAsciiFileName(DIR_MMS_MMSIMAGE, i, n), TFS_SUCCESS);
+    return std::string(n);
+  };
+  t_MmsEditBasePage& e = Editor(1);
+  static TFS_ERROR s_Error;
+  const auto Open = [](u8 slot) {
+    s_Error = -1;
+    InTask([slot] { s_Error = mms2_PictureFileOpen(slot); });
+    return s_Error;
+  };
+  // Five pictures, three rows, the current item the last: rows 2 to 4.
+  t_MmsIconListMenu& l = *gp_MmsPictureList;
+  mms1_24IconListMenuInit(&l, 0, 5, 3, 1, 1, 0, 0, 0);
+  l.v_MmsListItemCurrentIndex = 4;
+  l.v_MmsCursorUpNDown = MMS_LIST_DOWN;
+  for (u8 r = 0; r < 3; ++r) {
+    SCOPED_TRACE(int{r});
+    ASSERT_EQ(Open(r), TFS_SUCCESS);
+    const std::string n = NameAt(l.v_MmsListScreenStartIndex + r);
+    EXPECT_EQ(ga_MmsDefaultPictureName[r], n);
+    EXPECT_EQ(gv_MmsDefaultPictureSize[r], n.size());
+    const bool vl_Thumb = n == "p2.jpg" || n == "p4.jpg";
+    ASSERT_EQ(ga_MmsDefaultPicture[r] != nullptr, vl_Thumb) << "pixels only from a thumbnail file";
+    if (vl_Thumb) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(ga_MmsDefaultPicture[r]), 3120), thumb);
+    }
+  }
+  EXPECT_EQ(l.v_MmsListScreenStartIndex, 2) << "the window follows the current item";
+  // The page's picture by its item, the preview by the current item.
+  e.p_Page->s_Picture.v_ItemID = 1;
+  ASSERT_EQ(Open(MMS_PICTURE_PAGE), TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPictureName[MMS_PICTURE_PAGE], NameAt(1));
+  ASSERT_EQ(Open(MMS_PICTURE_PREVIEW), TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPictureName[MMS_PICTURE_PREVIEW], NameAt(4));
+  ASSERT_NE(ga_MmsDefaultPicture[MMS_PICTURE_PREVIEW], nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ga_MmsDefaultPicture[MMS_PICTURE_PREVIEW]), 7),
+            NameAt(4) + "\xFF");
+  // No file at the item: the slot is emptied and the error kept.
+  e.p_Page->s_Picture.v_ItemID = 9;
+  EXPECT_NE(Open(MMS_PICTURE_PAGE), TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPictureName[MMS_PICTURE_PAGE][0], 0);
+  EXPECT_EQ(gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE], 0u);
+  EXPECT_NE(gv_MmsLastStatus, TFS_SUCCESS);
+  l.v_MmsListItemCurrentIndex = 7;
+  EXPECT_NE(Open(MMS_PICTURE_PREVIEW), TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPicture[MMS_PICTURE_PREVIEW], nullptr);
+  EXPECT_NE(Open(6), TFS_SUCCESS);
+
+  // Code 5: the page picture's other folder adopted and counted; its own
+  // folder, or no picture, changes nothing.
+  gv_MmsPictureMaxData = 5;
+  EXPECT_EQ(Open(MMS_PICTURE_ADOPT_FOLDER), TFS_SUCCESS);
+  EXPECT_EQ(gv_ApplicationIdImage, DIR_MMS_MMSIMAGE) << "no picture on the page";
+  e.p_Page->s_Picture.v_IsStored = true;
+  e.p_Page->s_Picture.v_ApplicationId = DIR_MMS_VOICE;
+  e.p_Page->s_Picture.v_ApplicationIdThumb = DIR_MMS_TEMP;
+  EXPECT_EQ(Open(MMS_PICTURE_ADOPT_FOLDER), TFS_SUCCESS);
+  EXPECT_EQ(gv_ApplicationIdImage, DIR_MMS_VOICE);
+  EXPECT_EQ(gv_ApplicationIdThumb, DIR_MMS_TEMP);
+  EXPECT_EQ(gv_MmsPictureMaxData, 1u);
+  InTask([] { mms3_27PictureMemoryFree(0, MMS_PICTURE_SLOTS - 1); });
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+}
+
 TEST_F(Hooks, UnknownCodesAndIndicationsStopTheHandset) {
   const t_mcc bs = Instruction(MCC_BS, BSRP_MMS_END);
   mms0_1bs(&bs);
