@@ -125,6 +125,10 @@ void mms2_9MapiMmsctrDalPostMsg(u16 vp_Event, u16 vp_Param1, u32 vp_Param2, void
 }
 
 void mms2_12MapiMmsctrEVCreateDocReq(t_MMIEventStruct* pp_Handle) {
+  // The engine builds the editor the record's message type names: the
+  // module's document is a SMIL message (a record left at 0 would get an
+  // SMS editor, which drops every slide).
+  if (pp_Handle != nullptr) pp_Handle->v_MessageType = EMtMmsSmil;
   PostHandle(MAPI_MMSCTR_EV_CREATE_DOC_REQ, Prepare(pp_Handle, MMI_EV_CREATE_MSG));
 }
 void mms2_14MapiMmsctrEVOpenDocReq(t_MMIEventStruct* pp_Handle) {

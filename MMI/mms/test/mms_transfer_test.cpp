@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "mmsbox.h"
+#include "mmsedit.h"
 #include "mmsdaltest.h"
 #include "mmsglobals.h"
 #include "mmshook.h"
@@ -14,6 +15,12 @@
 #include "mmstore.h"
 
 using namespace mmsdaltest;
+
+// This rig has no clock chip: 1 May 2026, noon.
+void RtcGetTimeAndDate(t_ClkDateTime* pp_Time) {
+  *pp_Time = t_ClkDateTime{};
+  pp_Time->v_Year = 26, pp_Time->v_Month = 5, pp_Time->v_Date = 1, pp_Time->v_Hour = 12;
+}
 
 namespace {
 
@@ -105,6 +112,48 @@ TEST_F(Transfer, AQueuedSendIsStartedByTheModuleAndItsFailureComesBack) {
   EXPECT_EQ(mms3_224GetEventHandleIndexByMessageID(vl_Id), MMS_NB_BACKGROUND);
   // The scheduler heard the result: no session is sending.
   EXPECT_EQ(mmssm2_12IsSendingStatusByID(vl_Id), 0u);
+}
+
+// A read reply begun in the editor: the store's entry, its document (a
+// SMIL one: a record left at message type 0 got an SMS editor, which
+// dropped the slide and the text) and the reply's text through the
+// controller and the engine; the current slide's information then comes
+// from the engine, and follows the page timing the editor sets.
+TEST_F(Transfer, TheCurrentSlidesInformationComesFromTheEngine) {
+  g_Got.clear();
+  gv_MmsEditorMode = MMS_EDITOR_READ_REPLY;
+  static u8 s_Started;
+  InMmi([] { s_Started = mms3_0EditScreenStart(); });
+  ASSERT_EQ(s_Started, 1);
+  ASSERT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ)).size(), 1u);
+  EXPECT_EQ(Of(MAPI_MMSCTR_CHECK_EDITOR_VIEWER_CNF).size(), 1u) << "the editor is ready";
+  ASSERT_NE(gp_MmsEditPage, nullptr);
+  EXPECT_TRUE(gp_MmsEditPage->p_Page->s_Message.v_IsStored);
+
+  gs_MmsCurrentSlideInfo = {};
+  gs_MmsCurrentSlideInfo.slideDuration = 1234;
+  gv_MmsObjectStatus = 0xFF;
+  g_Got.clear();
+  InMmi([] { mms2_13MapiMmsctrEVGetCurrentSlideInfoReq(); });
+  const std::vector<Msg> cnf = Of(mmsctr_Cnf(MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ));
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(cnf[0].As<t_mmsctr_StatusCnf>().v_EStatus, V3_ENoError);
+  EXPECT_EQ(gv_MmsObjectStatus, 1u) << "the slide holds the text only";
+  EXPECT_EQ(gs_MmsCurrentSlideInfo.slideDuration, 0u) << "a read reply's page is limitless";
+
+  // Filled before the request returns: the controller's task is the more
+  // urgent one.
+  static u32 s_Duration;
+  InMmi([] {
+    gp_MmsEditPage->p_Page->s_PageEffect.v_Timing = 7;
+    mms3_8SetCurrentSlideInfo(2);
+    mms2_13MapiMmsctrEVGetCurrentSlideInfoReq();
+    s_Duration = gs_MmsCurrentSlideInfo.slideDuration;
+  });
+  EXPECT_EQ(s_Duration, 7000u);
+  EXPECT_EQ(gv_MmsObjectStatus, 1u);
+  InMmi([] { mms3_1EditScreenStop(); });
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
 }
 
 bool If(u16 vp_Code, u16 vp_Attrib3 = 0) {
