@@ -170,6 +170,38 @@ TEST_F(Hooks, SendAndSaveWriteTheEditedHeader) {
   const t_mcc save = Instruction(MCC_RSP, BSRP_MMS_EDIT_SAVE);
   InTask([&save] { mms0_2rp(0, 1, &save); });
   EXPECT_EQ(ops(), ka_Header);
+
+  // An edited draft or outbox message is a copy: its source is deleted on
+  // the send or the save and the context takes the copy; a message
+  // forwarded from the inbox stays.
+  struct Case {
+    u8 box;
+    bool deleted;
+  };
+  for (const Case c : {Case{MMS_MSGBOX_DRAFT, true}, Case{MMS_MSGBOX_OUTBOX, true}, Case{MMS_MSGBOX_INBOX, false}})
+    for (const u16 code : {BSRP_MMS_EDIT_SAVE, BSRP_MMS_EDIT_SEND}) {
+      SCOPED_TRACE(testing::Message() << int{c.box} << " " << code);
+      gv_MmsEditorMode = MMS_EDITOR_FORWARD;
+      gv_MmsMsgBoxLocation = c.box;
+      gs_MmsContextEvent = {};
+      gs_MmsContextEvent.v_MessageId = gs_MmsContextEvent.v_InMessageId = 7;
+      gs_MmsContextEvent.v_OutMessageId = 9;
+      g_Got.clear();
+      static t_mcc s_Bs;
+      s_Bs = Instruction(MCC_BSRP, code);
+      InTask([] { mms0_1bs(&s_Bs); });
+      const std::vector<Msg> deletes = Of(MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ);
+      ASSERT_EQ(deletes.size(), c.deleted ? 1u : 0u);
+      if (!c.deleted) {
+        EXPECT_EQ(gs_MmsContextEvent.v_InMessageId, 7u);
+        continue;
+      }
+      EXPECT_EQ(ops()[0], MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ) << "before the save";
+      EXPECT_EQ(gs_MmsDeleteMsgMMIEventHandle.v_MessageId, 7u);
+      EXPECT_EQ(gs_MmsContextEvent.v_InMessageId, 0xFFFFFFFFu);
+      EXPECT_EQ(gs_MmsContextEvent.v_MessageId, 9u) << "the copy";
+    }
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
 }
 
 // The own number of the active line: record 2 only when line 2 is active
