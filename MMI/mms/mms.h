@@ -222,6 +222,8 @@ u16 mms3_14GetAddressExceptType(const UCS2* pp_Address, char* pp_Out, u16 vp_Max
 u8 mms3_79CheckReadReplyMessage();
 // The WAP browser runs; the index was rebuilt; the handset is switching off.
 extern u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;
+// The voice recorder's low-battery mark (1: its recording stopped on a low battery).
+extern u8 gv_voice_lowbat_check;
 // The MMS network process's activation table and its last fail code.
 void mmsnet3_25UtilSetCancelID(u32 vp_MessageId, void* pp_Handle, u8 vp_Reserve);
 u8 mmsnet3_8UtilGetNetFailCode();

@@ -317,13 +317,18 @@ const char* CurrentAddress() {
   return gs_Recipients.s_RecipientsAddress[gs_Recipients.v_RecipientsIndex % MMS_MAX_RECIPIENTS];
 }
 
+// The DRM mark of a folder's file by its ASCII name.
+bool NamedFileDrm(u8 vp_Folder, const char* pp_Name, size_t vp_Room) {
+  u16 al_Wide[TFS_ENTRY_NAME] = {};
+  for (u32 i = 0; i + 1 < TFS_ENTRY_NAME && i < vp_Room && pp_Name[i] != 0; ++i) al_Wide[i] = static_cast<u8>(pp_Name[i]);
+  return mmscommon0_53TFSDRMCheck(vp_Folder, al_Wide);
+}
+
 // The DRM mark of file vp_Index of a folder; false when its name cannot be read.
 bool FileDrm(u8 vp_Folder, u32 vp_Index) {
   char al_Name[TFS_ENTRY_NAME] = {};
   if (mmscommon0_35TFSGetAsciiFileName(vp_Folder, vp_Index, al_Name) != TFS_SUCCESS) return false;
-  u16 al_Wide[TFS_ENTRY_NAME] = {};
-  for (u32 i = 0; i + 1 < TFS_ENTRY_NAME && al_Name[i] != 0; ++i) al_Wide[i] = static_cast<u8>(al_Name[i]);
-  return mmscommon0_53TFSDRMCheck(vp_Folder, al_Wide);
+  return NamedFileDrm(vp_Folder, al_Name, sizeof al_Name);
 }
 
 // The stored value of the settings item being edited (as the settings
@@ -596,6 +601,10 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case 30: return Eq(HeapTooSmall(71680) ? 1 : 0, a3);
     case 31: return Eq(v_TaskGetSem == 16 ? 1 : 0, a3);
+    case 32:
+      // A voice call, or a data or fax call set up from the AT interface.
+      gv_MmsIsInCallStatus = CheckInCallState() || CheckInAtCallState() ? 1 : 0;
+      return Eq(gv_MmsIsInCallStatus, a3);
     case 57: return Sched(&t_mms_SchedulerLink::p_NumAll) >= (gv_MmsCurrentBearer == 1 ? 1 : MMS_MAX_SCHEDULER_SESSIONS);
     case 58: return Eq(SchedId(&t_mms_SchedulerLink::p_InSession, SelectedId()), a3);
     case 59: return Eq(SchedId(&t_mms_SchedulerLink::p_Sending, SelectedId()), a3);
@@ -702,6 +711,13 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 14: return Eq(gp_MmsPictureList->v_MmsListItemCurrentIndex, a3);
     case 15: return Eq(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex, a3);
     case 17: return Eq(gp_MmsPictureList->v_IsListScreenChanged, a3);
+    case 18: return gp_MmsPictureList->v_IsDRM && Eq(gv_MmsImageDRMFlag, a3);
+    case 19:
+    case 22:
+      return Eq(NamedFileDrm(static_cast<u8>(gv_ApplicationIdSound), gv_MMSSoundFileName, sizeof gv_MMSSoundFileName)
+                    ? 1
+                    : 0,
+                a3);
     case 20: return Eq(FileDrm(static_cast<u8>(gv_ApplicationIdSound), gv_MmsMelodyFileIndex) ? 1 : 0, a3);
     case 21:
       return Eq(FileDrm(MMS_FOLDER_IMAGE, static_cast<u32>(gv_ImageListIndex - gv_NbImage)) ? 1 : 0, a3);
@@ -719,18 +735,13 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 92: return SoundNameUnchanged();
     case 93: return a3 >= MMS_PICTURE_SLOTS || ga_MmsDefaultPicture[a3] == nullptr;
     case 118: return CutMediaInvalid();
+    case 130: {
+      const bool vl_Low = gv_voice_lowbat_check == 1;
+      gv_voice_lowbat_check = 0;
+      return vl_Low;
+    }
     case 131: return false;
-    case 72:
-    case 129: break;
-    default:
-      if (vl_Code < MMS_NB_IF) {
-        // Its inputs are not built yet (the call state, the phonebook's
-        // names, the voice recorder, the editor's saved mode), or the
-        // description has no row for it (19, 22, 50).
-        din3_0GeneralDefense(DIN_GD_NON_BLOCKING, MMS_GD_CONDITION_NOT_BUILT | vl_Code);
-        return false;
-      }
-      break;
+    default: break;  // 50, 72, 129 and 132 on have no test
   }
   din3_0GeneralDefense(DIN_GD_BLOCKING, MMS_GD_BAD_CONDITION);
   return false;

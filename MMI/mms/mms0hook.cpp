@@ -9,6 +9,7 @@
 #include "lk5menu.h"  // gv_ImageListIndex
 #include "mmsbox.h"
 #include "mmsdal.h"
+#include "mmsedit.h"
 #include "mmshook.h"
 #include "mmssm.h"
 #include "mmsvalid.h"
@@ -220,6 +221,7 @@ void mms0_1bs(const t_mcc* pp_Mcc) {
     case BSRP_MMS_CHECK_PLAY_VIEWER:
     case BSRP_MMS_CHANGED_PARAMETER_ASER: break;
     case BSRP_MMS_EDIT_SEND:
+      mms3_73DeleteCopiedMessage();
       gv_MmsEditorMode = MMS_EDITOR_SENDING;
       if (gp_MmsEditPage != nullptr) gp_MmsEditPage->v_IsSendMsg = 1;
       mms2_9MapiMmsctrDalPostMsg(V3_EBNX_SaveMsg, 0, 0, nullptr);
@@ -227,6 +229,7 @@ void mms0_1bs(const t_mcc* pp_Mcc) {
       mms3_40SetHeaderField();
       break;
     case BSRP_MMS_EDIT_SAVE:
+      mms3_73DeleteCopiedMessage();
       if (gp_MmsEditPage != nullptr) gp_MmsEditPage->v_IsSaveMsg = 1;
       mms2_1MapiMmsEditSaveReq();
       break;

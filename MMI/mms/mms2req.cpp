@@ -9,6 +9,7 @@
 #include "mmscut.h"
 #include "mmsvalid.h"
 #include "mmsedit.h"
+#include "mmsiconlist.h"
 #include "mmsreply.h"
 #include "rtke.h"
 #include "rtkpool.h"
@@ -124,6 +125,10 @@ void mms2_9MapiMmsctrDalPostMsg(u16 vp_Event, u16 vp_Param1, u32 vp_Param2, void
 }
 
 void mms2_12MapiMmsctrEVCreateDocReq(t_MMIEventStruct* pp_Handle) {
+  // The engine builds the editor the record's message type names: the
+  // module's document is a SMIL message (a record left at 0 would get an
+  // SMS editor, which drops every slide).
+  if (pp_Handle != nullptr) pp_Handle->v_MessageType = EMtMmsSmil;
   PostHandle(MAPI_MMSCTR_EV_CREATE_DOC_REQ, Prepare(pp_Handle, MMI_EV_CREATE_MSG));
 }
 void mms2_14MapiMmsctrEVOpenDocReq(t_MMIEventStruct* pp_Handle) {
@@ -321,6 +326,16 @@ void Widen(const char* pp_Text, u16* pp_Out, size_t vp_Room) {
   pp_Out[i] = 0;
 }
 
+// A picture's thumbnail: its name without the extension, ".bmp".
+constexpr size_t k_ThumbName = TFS_ENTRY_NAME + 8;
+void ThumbnailName(const char* pp_Picture, u16* pp_Wide) {
+  char al_Thumb[k_ThumbName];
+  std::snprintf(al_Thumb, sizeof al_Thumb, "%s", pp_Picture);
+  if (char* pl_Dot = std::strrchr(al_Thumb, '.')) *pl_Dot = 0;
+  std::strcat(al_Thumb, ".bmp");
+  Widen(al_Thumb, pp_Wide, sizeof al_Thumb);
+}
+
 // The slot's buffer with room for vp_Room bytes: a held one is kept, and
 // grown when it is smaller than that.
 u8* SlotBuffer(u8 vp_Slot, u32 vp_Room) {
@@ -341,13 +356,8 @@ TFS_ERROR mms2_60MmsmediaReadPictureThumbnail(u8 vp_Folder, u8 vp_ThumbFolder, u
   u32 vl_Size = 0;
   const TFS_ERROR vl_Error = SlotEntry(vp_Folder, vp_Index, vp_Slot, &vl_Size);
   if (vl_Error != TFS_SUCCESS) return vl_Error;
-  // The thumbnail: the picture's name without its extension, ".bmp".
-  char al_Thumb[TFS_ENTRY_NAME + 8];
-  std::snprintf(al_Thumb, sizeof al_Thumb, "%s", ga_MmsDefaultPictureName[vp_Slot]);
-  if (char* pl_Dot = std::strrchr(al_Thumb, '.')) *pl_Dot = 0;
-  std::strcat(al_Thumb, ".bmp");
-  u16 al_Wide[sizeof al_Thumb];
-  Widen(al_Thumb, al_Wide, sizeof al_Thumb);
+  u16 al_Wide[k_ThumbName];
+  ThumbnailName(ga_MmsDefaultPictureName[vp_Slot], al_Wide);
   u8* pl_Buffer = SlotBuffer(vp_Slot, MMS_THUMBNAIL_BYTES + 1);
   if (pl_Buffer == nullptr) return TFS_ERROR_ANY;
   const TFS_ERROR vl_Read = mmscommon0_1TFSReadFile(vp_ThumbFolder, al_Wide, pl_Buffer, MMS_THUMBNAIL_BYTES,
@@ -374,4 +384,70 @@ TFS_ERROR mms2_61MmsmediaReadPicturePreview(u8 vp_Folder, u32 vp_Index, u8 vp_Sl
                                                     static_cast<s32>(vl_Size));
   gv_MmsDefaultPictureDRM[vp_Slot] = mmscommon0_53TFSDRMCheck(vp_Folder, al_Wide);
   return vl_Read;
+}
+
+namespace {
+void PictureTrace(const char* pp_Text) { mms18_208S2M_Trace(static_cast<u16>(std::strlen(pp_Text)), pp_Text); }
+
+// The page picture's folder adopted when it is not the chooser's, and
+// that folder's file table read.
+TFS_ERROR AdoptPagePictureFolder() {
+  const t_MmsEditPage* p = gp_MmsEditPage != nullptr ? gp_MmsEditPage->p_Page : nullptr;
+  if (p == nullptr || !p->s_Picture.v_IsStored || p->s_Picture.v_ApplicationId == gv_ApplicationIdImage)
+    return TFS_SUCCESS;
+  gv_ApplicationIdImage = p->s_Picture.v_ApplicationId;
+  gv_ApplicationIdThumb = p->s_Picture.v_ApplicationIdThumb;
+  const TFS_ERROR vl_Error = mmscommon0_32TFSReadDir(static_cast<u8>(gv_ApplicationIdImage), 1);
+  if (vl_Error != TFS_SUCCESS) {
+    PictureTrace("mmscommon0_32TFSReadDir() : Error");
+    return vl_Error;
+  }
+  gv_MmsPictureMaxData = mmscommon0_42TFSGetNumOfFiles(static_cast<u8>(gv_ApplicationIdImage));
+  return TFS_SUCCESS;
+}
+
+// The file index a slot shows: a visible row of the chooser (its window
+// recomputed first), the page's picture, or the chooser's current item.
+u32 SlotIndex(u8 vp_Slot) {
+  t_MmsIconListMenu* l = gp_MmsPictureList;
+  if (vp_Slot < MMS_PICTURE_PAGE) {
+    mms1_21IconListMenuRoundMenu(l);
+    return u32{l->v_MmsListScreenStartIndex} + vp_Slot;
+  }
+  if (vp_Slot == MMS_PICTURE_PAGE) {
+    const t_MmsEditPage* p = gp_MmsEditPage != nullptr ? gp_MmsEditPage->p_Page : nullptr;
+    return p != nullptr ? p->s_Picture.v_ItemID : 0;
+  }
+  return l->v_MmsListItemCurrentIndex;
+}
+}  // namespace
+
+TFS_ERROR mms2_PictureFileOpen(u8 vp_Slot) {
+  if (vp_Slot == MMS_PICTURE_ADOPT_FOLDER) return AdoptPagePictureFolder();
+  if (vp_Slot > MMS_PICTURE_PREVIEW) return TFS_ERROR_ANY;
+  const u8 vl_Folder = static_cast<u8>(gv_ApplicationIdImage);
+  const u32 vl_Index = SlotIndex(vp_Slot);
+  mms3_27PictureMemoryFree(vp_Slot, vp_Slot);
+  u32 vl_Size = 0;
+  TFS_ERROR vl_Error = SlotEntry(vl_Folder, vl_Index, vp_Slot, &vl_Size);
+  if (vl_Error == TFS_SUCCESS)
+    vl_Error = vp_Slot == MMS_PICTURE_PREVIEW
+                   ? mms2_61MmsmediaReadPicturePreview(vl_Folder, vl_Index, vp_Slot)
+                   : mms2_60MmsmediaReadPictureThumbnail(vl_Folder, static_cast<u8>(gv_ApplicationIdThumb), vl_Index,
+                                                         vp_Slot);
+  if (vl_Error == TFS_SUCCESS) return TFS_SUCCESS;
+  u16 al_Thumb[k_ThumbName];
+  ThumbnailName(ga_MmsDefaultPictureName[vp_Slot], al_Thumb);
+  if (vp_Slot != MMS_PICTURE_PREVIEW && ga_MmsDefaultPictureName[vp_Slot][0] != 0 &&
+      mmscommon0_5TFSGetFileStat(static_cast<u8>(gv_ApplicationIdThumb), al_Thumb) != TFS_SUCCESS) {
+    // The picture is there, its thumbnail is not (nothing here writes
+    // thumbnails): the slot keeps the name and size, without pixels.
+    if (ga_MmsDefaultPicture[vp_Slot] != nullptr) RtkReleaseMemory(ga_MmsDefaultPicture[vp_Slot]);
+    ga_MmsDefaultPicture[vp_Slot] = nullptr;
+    gv_MmsDefaultPictureDRM[vp_Slot] = false;
+    return TFS_SUCCESS;
+  }
+  mms3_27PictureMemoryFree(vp_Slot, vp_Slot);
+  mmscommon0_20TFSErrManagement(vl_Error);
+  return vl_Error;
 }

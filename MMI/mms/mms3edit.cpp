@@ -402,6 +402,20 @@ u8 mms3_241GetSoundDuration(u16, const char*, u32) { return 0; }
 
 u8 mms3_79CheckReadReplyMessage() { return gs_MmsEditContext.v_SavedEditorMode; }
 
+void mms3_73DeleteCopiedMessage() {
+  if (gv_MmsEditorMode != MMS_EDITOR_FORWARD ||
+      (gv_MmsMsgBoxLocation != MMS_MSGBOX_DRAFT && gv_MmsMsgBoxLocation != MMS_MSGBOX_OUTBOX))
+    return;
+  t_MMIEventStruct& c = gs_MmsContextEvent;
+  if (c.v_InMessageId == 0 || c.v_InMessageId == 0xFFFFFFFF) return;
+  gs_MmsDeleteMsgMMIEventHandle = {};
+  gs_MmsDeleteMsgMMIEventHandle.v_MessageId = c.v_InMessageId;
+  mms2_24MapiMmsctrMMDeleteMessageReq(&gs_MmsDeleteMsgMMIEventHandle);
+  c.v_InMessageId = 0xFFFFFFFF;
+  c.v_MMIEventType = gs_MmsDeleteMsgMMIEventHandle.v_MMIEventType;
+  c.v_MessageId = c.v_OutMessageId;
+}
+
 void mms3_80InsertReadReplyMessage() {
   t_MmsEditPage* p = Page();
   if (p == nullptr) return;

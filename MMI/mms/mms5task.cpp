@@ -593,26 +593,12 @@ void ReadFileTable(u16 a4) {
   gv_MmsPictureMaxData = mmscommon0_42TFSGetNumOfFiles(static_cast<u8>(gv_ApplicationIdImage));
 }
 
-// Slot 3: the name and size of the picture chosen in the list (the
-// thumbnail pixels are the picture decoder's, not built).
+// Code 89: slot 3 reads the page's picture item, here the row chosen in
+// the list of names.
 void PictureFileOpen(u16 a3) {
-  if (a3 != MMS_PICTURE_PAGE) {
-    NotBuilt(TASK_MMS_PICTURE_FILE_OPEN);
-    return;
-  }
-  const u16 i = ga_MmsListReturn[MMS_LIST_IMAGES];
-  char* n = ga_MmsDefaultPictureName[MMS_PICTURE_PAGE];
-  n[0] = 0;
-  gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE] = 0;
-  char al_Name[TFS_ENTRY_NAME] = {};
-  u32 vl_Size = 0;
-  if (mmscommon0_35TFSGetAsciiFileName(static_cast<u8>(gv_ApplicationIdImage), i, al_Name) != TFS_SUCCESS ||
-      mmscommon0_34TFSGetFileSize(static_cast<u8>(gv_ApplicationIdImage), i, &vl_Size) != TFS_SUCCESS) {
-    Trace("TASK_MMS_PICTURE_FILE_OPEN : no such picture");
-    return;
-  }
-  mms1_CopyCut(n, al_Name, sizeof ga_MmsDefaultPictureName[0] - 1);
-  gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE] = vl_Size;
+  if (a3 == MMS_PICTURE_PAGE)
+    if (t_MmsEditPage* p = Page()) p->s_Picture.v_ItemID = ga_MmsListReturn[MMS_LIST_IMAGES];
+  mms2_PictureFileOpen(static_cast<u8>(a3));
 }
 
 // ---------------------------------------------------------------- message-box list

@@ -27,4 +27,6 @@ u8 gv_MmsMsgBoxLocation, gv_MsgboxRealTimeUpdate;
 u16 gv_SlaveError;
 // No browser, no index rebuild and no switch-off sequence yet.
 u8 gv_BrowserActivated, gv_MemoryRecovered, gv_MmsIsPowerOff;
+// No voice recorder yet: nothing sets its low-battery mark.
+u8 gv_voice_lowbat_check;
 

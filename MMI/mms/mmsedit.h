@@ -20,6 +20,9 @@ u8 mms3_0EditScreenStart();
 // Closes it: an unsaved, unsent message's store entry is deleted, the engine
 // told to leave, the model released.
 void mms3_1EditScreenStop();
+// A draft or outbox message edited (forward mode) is a copy: the source is
+// deleted when the copy is sent or saved, and the context takes the copy.
+void mms3_73DeleteCopiedMessage();
 u8 mms3_5GetEditPageCurrentItem();
 // The offered slide time of a t_MmsPageEffectDuration index in ms (0: none).
 enum : u8 { MMS_PAGE_EFFECT_TIMING_LIMITLESS = 5 };

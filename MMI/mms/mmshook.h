@@ -174,9 +174,8 @@ enum : u32 {
   MMS_GD_BAD_REPLY = 0x7E000202,
   MMS_GD_INDICATION = 0x7E000303,
   MMS_GD_BAD_CONDITION = 0x7E000404,
-  MMS_GD_CONDITION_NOT_BUILT = 0x7E000500,  // | the code (level 2)
 };
-// The condition codes (t_mms_if) this module knows: 0 to 131 but 72 and 129.
+// The condition codes (t_mms_if) this module knows: 0 to 131 but 50, 72 and 129.
 enum : u16 { MMS_NB_IF = 132 };
 
 // The user melody's 56-byte header: its name (NUL-terminated, at most 36
@@ -205,3 +204,10 @@ void mms2_73MapiMmsctrEVInsertSoundObjectByNameReq(const char* pp_Name);
 // helpers' error, 0 when read.
 TFS_ERROR mms2_60MmsmediaReadPictureThumbnail(u8 vp_Folder, u8 vp_ThumbFolder, u32 vp_Index, u8 vp_Slot);
 TFS_ERROR mms2_61MmsmediaReadPicturePreview(u8 vp_Folder, u32 vp_Index, u8 vp_Slot);
+// The chooser's slot vp_Slot read again (the action's code 89): 0 to 2 the
+// thumbnails of the visible rows, 3 the page picture's (by its item), 4
+// the current item's whole picture; 5 only adopts the page picture's
+// folder and reads its file table. A read error empties the slot; a
+// picture whose thumbnail file is missing keeps its name and size.
+enum : u8 { MMS_PICTURE_PREVIEW = 4, MMS_PICTURE_ADOPT_FOLDER = 5 };
+TFS_ERROR mms2_PictureFileOpen(u8 vp_Slot);

@@ -33,11 +33,11 @@ enum : u16 { MMS_SIMLOG_TEXT = 200 };
 u32 v_mmsdal_SimLogCount;
 
 // With interrupts masked: one pending MMI wait released.
-void ReleaseMmi() {
+void ReleaseMmi(u8& rp_Flag) {
   const u32 vl_Saved = mc_rtk_save_disable_int();
   if (gv_MmsMmiSendPending != 0) {
     --gv_MmsMmiSendPending;
-    gv_MmsMmiSendPendingWapGetSem = 0;
+    rp_Flag = 0;
     mc_rtk_restore_int(vl_Saved);
     RtkSemProduce(MMS_SEM_MMI);
     return;
@@ -113,7 +113,10 @@ void TraceDeviceLeaveCriticalSection(DEV_SYNCOBJECTID, int, const char*) {
     return;
   }
   const u8 vl_NetTask = mmsnet3_6UtilGetTransportProtocol() != 0 ? MMS_TASK_NET : MMS_TASK_WAP;
-  if (gv_MmsMmiSendPendingWapGetSem != 0 && vl_Task == vl_NetTask) ReleaseMmi();
+  if (gv_MmsMmiSendPendingWapGetSem != 0 && vl_Task == vl_NetTask) ReleaseMmi(gv_MmsMmiSendPendingWapGetSem);
+  // The melody task's leave lets the MMI's waiting request go on too: the
+  // MMI task waits for it as for the network task (else it waited for good).
+  if (gv_MmsMmiSendPendingMediaGetSem != 0 && vl_Task == MMS_TASK_MEDIA) ReleaseMmi(gv_MmsMmiSendPendingMediaGetSem);
   v_TaskGetSem = 0;
   v_NumEntranceSem = 0;
   RtkSemProduce(MMS_SEM_DEVICE);

@@ -2,12 +2,14 @@
 // script instructions, its conditions, the index backup and restore on the
 // flash file system, the engine's restart and the user melody's header.
 #include <cstring>
+#include <tuple>
 
 #include "calint.h"  // gv_PhoneNumber
 #include "hfda.h"
 #include "lk4ind.h"
 #include "lk5menu.h"
 #include "mmsbox.h"
+#include "mmsedit.h"
 #include "mmsdaltest.h"
 #include "mmshook.h"
 #include "mmssm.h"
@@ -168,6 +170,38 @@ TEST_F(Hooks, SendAndSaveWriteTheEditedHeader) {
   const t_mcc save = Instruction(MCC_RSP, BSRP_MMS_EDIT_SAVE);
   InTask([&save] { mms0_2rp(0, 1, &save); });
   EXPECT_EQ(ops(), ka_Header);
+
+  // An edited draft or outbox message is a copy: its source is deleted on
+  // the send or the save and the context takes the copy; a message
+  // forwarded from the inbox stays.
+  struct Case {
+    u8 box;
+    bool deleted;
+  };
+  for (const Case c : {Case{MMS_MSGBOX_DRAFT, true}, Case{MMS_MSGBOX_OUTBOX, true}, Case{MMS_MSGBOX_INBOX, false}})
+    for (const u16 code : {BSRP_MMS_EDIT_SAVE, BSRP_MMS_EDIT_SEND}) {
+      SCOPED_TRACE(testing::Message() << int{c.box} << " " << code);
+      gv_MmsEditorMode = MMS_EDITOR_FORWARD;
+      gv_MmsMsgBoxLocation = c.box;
+      gs_MmsContextEvent = {};
+      gs_MmsContextEvent.v_MessageId = gs_MmsContextEvent.v_InMessageId = 7;
+      gs_MmsContextEvent.v_OutMessageId = 9;
+      g_Got.clear();
+      static t_mcc s_Bs;
+      s_Bs = Instruction(MCC_BSRP, code);
+      InTask([] { mms0_1bs(&s_Bs); });
+      const std::vector<Msg> deletes = Of(MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ);
+      ASSERT_EQ(deletes.size(), c.deleted ? 1u : 0u);
+      if (!c.deleted) {
+        EXPECT_EQ(gs_MmsContextEvent.v_InMessageId, 7u);
+        continue;
+      }
+      EXPECT_EQ(ops()[0], MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ) << "before the save";
+      EXPECT_EQ(gs_MmsDeleteMsgMMIEventHandle.v_MessageId, 7u);
+      EXPECT_EQ(gs_MmsContextEvent.v_InMessageId, 0xFFFFFFFFu);
+      EXPECT_EQ(gs_MmsContextEvent.v_MessageId, 9u) << "the copy";
+    }
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
 }
 
 // The own number of the active line: record 2 only when line 2 is active
@@ -242,6 +276,86 @@ TEST_F(Hooks, PictureSlotsReadThumbnailsAndPreviews) {
   EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
+// The chooser's slots read again by the action: the visible rows' thumbnails
+// after the window is recomputed, the page picture's by its item, the
+// current item's whole picture; a picture without a thumbnail file keeps
+// its name and size; a file that is not there empties the slot; code 5
+// only adopts the page picture's folder.
+TEST_F(Hooks, TheChooserReadsTheSlotsOfItsRowsThePageAndThePreview) {
+  const std::string thumb(3120, 'T');
+  for (const char* n : {"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"}) Put(DIR_MMS_MMSIMAGE, n, n);
+  Put(DIR_MMS_CAMERA_THUMB, "p2.bmp", thumb);
+  Put(DIR_MMS_CAMERA_THUMB, "p4.bmp", thumb);
+  Put(DIR_MMS_VOICE, "other.jpg", "x");
+  ASSERT_EQ(mmscommon0_32TFSReadDir(DIR_MMS_MMSIMAGE, 1), TFS_SUCCESS);
+  gv_ApplicationIdImage = DIR_MMS_MMSIMAGE;
+  gv_ApplicationIdThumb = DIR_MMS_CAMERA_THUMB;
+  const auto NameAt = [](u32 i) {
+    char n[TFS_ENTRY_NAME] = {};
+    EXPECT_EQ(mmscommon0_35TFSGetAsciiFileName(DIR_MMS_MMSIMAGE, i, n), TFS_SUCCESS);
+    return std::string(n);
+  };
+  t_MmsEditBasePage& e = Editor(1);
+  static TFS_ERROR s_Error;
+  const auto Open = [](u8 slot) {
+    s_Error = -1;
+    InTask([slot] { s_Error = mms2_PictureFileOpen(slot); });
+    return s_Error;
+  };
+  // Five pictures, three rows, the current item the last: rows 2 to 4.
+  t_MmsIconListMenu& l = *gp_MmsPictureList;
+  mms1_24IconListMenuInit(&l, 0, 5, 3, 1, 1, 0, 0, 0);
+  l.v_MmsListItemCurrentIndex = 4;
+  l.v_MmsCursorUpNDown = MMS_LIST_DOWN;
+  for (u8 r = 0; r < 3; ++r) {
+    SCOPED_TRACE(int{r});
+    ASSERT_EQ(Open(r), TFS_SUCCESS);
+    const std::string n = NameAt(l.v_MmsListScreenStartIndex + r);
+    EXPECT_EQ(ga_MmsDefaultPictureName[r], n);
+    EXPECT_EQ(gv_MmsDefaultPictureSize[r], n.size());
+    const bool vl_Thumb = n == "p2.jpg" || n == "p4.jpg";
+    ASSERT_EQ(ga_MmsDefaultPicture[r] != nullptr, vl_Thumb) << "pixels only from a thumbnail file";
+    if (vl_Thumb) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(ga_MmsDefaultPicture[r]), 3120), thumb);
+    }
+  }
+  EXPECT_EQ(l.v_MmsListScreenStartIndex, 2) << "the window follows the current item";
+  // The page's picture by its item, the preview by the current item.
+  e.p_Page->s_Picture.v_ItemID = 1;
+  ASSERT_EQ(Open(MMS_PICTURE_PAGE), TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPictureName[MMS_PICTURE_PAGE], NameAt(1));
+  ASSERT_EQ(Open(MMS_PICTURE_PREVIEW), TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPictureName[MMS_PICTURE_PREVIEW], NameAt(4));
+  ASSERT_NE(ga_MmsDefaultPicture[MMS_PICTURE_PREVIEW], nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ga_MmsDefaultPicture[MMS_PICTURE_PREVIEW]), 7),
+            NameAt(4) + "\xFF");
+  // No file at the item: the slot is emptied and the error kept.
+  e.p_Page->s_Picture.v_ItemID = 9;
+  EXPECT_NE(Open(MMS_PICTURE_PAGE), TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPictureName[MMS_PICTURE_PAGE][0], 0);
+  EXPECT_EQ(gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE], 0u);
+  EXPECT_NE(gv_MmsLastStatus, TFS_SUCCESS);
+  l.v_MmsListItemCurrentIndex = 7;
+  EXPECT_NE(Open(MMS_PICTURE_PREVIEW), TFS_SUCCESS);
+  EXPECT_EQ(ga_MmsDefaultPicture[MMS_PICTURE_PREVIEW], nullptr);
+  EXPECT_NE(Open(6), TFS_SUCCESS);
+
+  // Code 5: the page picture's other folder adopted and counted; its own
+  // folder, or no picture, changes nothing.
+  gv_MmsPictureMaxData = 5;
+  EXPECT_EQ(Open(MMS_PICTURE_ADOPT_FOLDER), TFS_SUCCESS);
+  EXPECT_EQ(gv_ApplicationIdImage, DIR_MMS_MMSIMAGE) << "no picture on the page";
+  e.p_Page->s_Picture.v_IsStored = true;
+  e.p_Page->s_Picture.v_ApplicationId = DIR_MMS_VOICE;
+  e.p_Page->s_Picture.v_ApplicationIdThumb = DIR_MMS_TEMP;
+  EXPECT_EQ(Open(MMS_PICTURE_ADOPT_FOLDER), TFS_SUCCESS);
+  EXPECT_EQ(gv_ApplicationIdImage, DIR_MMS_VOICE);
+  EXPECT_EQ(gv_ApplicationIdThumb, DIR_MMS_TEMP);
+  EXPECT_EQ(gv_MmsPictureMaxData, 1u);
+  InTask([] { mms3_27PictureMemoryFree(0, MMS_PICTURE_SLOTS - 1); });
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+}
+
 TEST_F(Hooks, UnknownCodesAndIndicationsStopTheHandset) {
   const t_mcc bs = Instruction(MCC_BS, BSRP_MMS_END);
   mms0_1bs(&bs);
@@ -253,7 +367,7 @@ TEST_F(Hooks, UnknownCodesAndIndicationsStopTheHandset) {
   mms0_3ip(0, &ip);
   EXPECT_TRUE(HasGd(MMS_GD_INDICATION, DIN_GD_BLOCKING));
   din3_GdClearReports();
-  for (u16 code : {72, 129, 132, 500}) {
+  for (u16 code : {50, 72, 129, 132, 500}) {
     SCOPED_TRACE(code);
     din3_GdClearReports();
     EXPECT_FALSE(If(code));
@@ -350,6 +464,34 @@ TEST_F(Hooks, SessionConditionsFollowTheBearerAndTheScheduler) {
   gv_MmsCurrentBearer = 3;
   EXPECT_TRUE(If(127));
   gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
+}
+
+// In a call is either of the two call flags the call module sets (a
+// voice call; a data or fax call from the AT interface); the answer is kept.
+// The voice recorder's low-battery mark is taken once.
+TEST_F(Hooks, TheCallStateAndTheVoiceRecordersMark) {
+  struct Case {
+    u32 flags;
+    u8 inCall;
+  };
+  for (const Case c : {Case{0, 0}, Case{FL_INCALL, 1}, Case{LK_FLAG_DATA_CALL, 1}, Case{FL_INCALL | LK_FLAG_DATA_CALL, 1},
+                       Case{LK_FLAG_SWITCHING_OFF, 0}}) {
+    SCOPED_TRACE(c.flags);
+    ResetLookFlag(MCC_FLAG, 0xFFFFFFFF);
+    SetLookFlag(MCC_FLAG, c.flags);
+    gv_MmsIsInCallStatus = 7;
+    EXPECT_EQ(If(32, 1), c.inCall == 1);
+    EXPECT_EQ(gv_MmsIsInCallStatus, c.inCall);
+    EXPECT_EQ(If(32, 0), c.inCall == 0);
+  }
+  ResetLookFlag(MCC_FLAG, 0xFFFFFFFF);
+  for (const auto& [mark, low] : {std::pair{1, true}, std::pair{0, false}, std::pair{2, false}}) {
+    gv_voice_lowbat_check = static_cast<u8>(mark);
+    EXPECT_EQ(If(130), low) << mark;
+    EXPECT_EQ(gv_voice_lowbat_check, 0u);
+    EXPECT_FALSE(If(130)) << "taken";
+  }
+  EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
 TEST_F(Hooks, GeneralInformationAndRecipientWalk) {
@@ -468,6 +610,16 @@ TEST_F(Hooks, RecipientAndListConditions) {
   EXPECT_TRUE(If(17, MMS_LIST_MOVED_DOWN));
   EXPECT_TRUE(If(15, 3));
   EXPECT_FALSE(If(15, 11));
+  // The chosen picture's protection, only where the list keeps the marks.
+  for (const auto& [keeps, flag, want1, want0] :
+       {std::tuple{true, 1, true, false}, std::tuple{true, 0, false, true}, std::tuple{false, 1, false, false}}) {
+    gp_MmsPictureList->v_IsDRM = keeps;
+    gv_MmsImageDRMFlag = static_cast<u8>(flag);
+    EXPECT_EQ(If(18, 1), want1) << keeps << flag;
+    EXPECT_EQ(If(18, 0), want0) << keeps << flag;
+  }
+  gp_MmsPictureList->v_IsDRM = false;
+  gv_MmsImageDRMFlag = 0;
   // A picture slot without a buffer is an open error.
   u8 vl_Pixel = 0;
   ga_MmsDefaultPicture[2] = &vl_Pixel;
@@ -495,6 +647,18 @@ TEST_F(Hooks, MediaConditionsReadTheFilesAndTheSavedMedia) {
   }
   gv_MmsMelodyFileIndex = 40;
   EXPECT_TRUE(If(20, 0)) << "no file there: not protected";
+  // The chosen sound by its name (the voice list's and the media box's).
+  for (const char* name : {"free.mid", "locked.mid", "gone.mid"}) {
+    std::strcpy(gv_MMSSoundFileName, name);
+    const bool vl_Locked = name[0] == 'l';
+    for (u16 code : {19, 22}) {
+      EXPECT_EQ(If(code, 1), vl_Locked) << name << " " << code;
+      EXPECT_EQ(If(code, 0), !vl_Locked) << name << " " << code;
+    }
+  }
+  gv_ApplicationIdSound = DIR_MMS_VOICE;
+  std::strcpy(gv_MMSSoundFileName, "locked.mid");
+  EXPECT_TRUE(If(19, 0)) << "another folder's file of that name";
 
   // The saved-media candidate: MIDI passes, SP-MIDI does not; other kinds pass.
   gs_CutMedia = {};

@@ -94,12 +94,15 @@ TEST_F(Requests, PostedAtOnceWhileTheEngineIsFree) {
   }
 }
 
+// The network or WAP task, or the melody task, holding the engine: the
+// request waits with the holder's flag set; the release clears it.
 TEST_F(Requests, WaitWhileTheNetworkTaskHoldsTheEngine) {
   struct Case {
     u8 transport;
     u8 holder;
+    bool media;
   };
-  for (const Case c : {Case{1, 32}, Case{0, 16}}) {
+  for (const Case c : {Case{1, 32, false}, Case{0, 16, false}, Case{1, 28, true}, Case{0, 28, true}}) {
     SCOPED_TRACE(int{c.holder});
     ASSERT_TRUE(rtkmsgtest::StartKernel());
     RtkInitSem(MMS_SEM_DEVICE, 1, 1);
@@ -114,10 +117,13 @@ TEST_F(Requests, WaitWhileTheNetworkTaskHoldsTheEngine) {
     Mmi([] { mms2_44MapiMmsctrTMSendMessageCancelReq(7); });
     EXPECT_TRUE(g_ToMms.empty());
     EXPECT_EQ(gv_MmsMmiSendPending, 1u);
+    EXPECT_EQ(gv_MmsMmiSendPendingMediaGetSem, c.media ? 1u : 0u);
+    EXPECT_EQ(gv_MmsMmiSendPendingWapGetSem, c.media ? 0u : 1u);
     RtkSemProduce(k_Gate);
     Run();
     EXPECT_EQ(g_ToMms, std::vector<t_OperationType>{MAPI_MMSCTR_TM_SEND_MESSAGE_CANCEL_REQ});
     EXPECT_EQ(gv_MmsMmiSendPending, 0u);
+    EXPECT_EQ(gv_MmsMmiSendPendingMediaGetSem + gv_MmsMmiSendPendingWapGetSem, 0u);
     EXPECT_EQ(v_TaskGetSem, 0u);
   }
 }

@@ -5,8 +5,14 @@
 // side here) the engine ends the send at once: the failure comes back to
 // the module, the user and the scheduler.
 #include <cstring>
+#include <vector>
 
 #include "mmsbox.h"
+#include "dscr.h"
+#include "look.h"
+#include "mcc.h"
+#include "mmsedit.h"
+#include "mmsiconlist.h"
 #include "mmsdaltest.h"
 #include "mmsglobals.h"
 #include "mmshook.h"
@@ -14,6 +20,12 @@
 #include "mmstore.h"
 
 using namespace mmsdaltest;
+
+// This rig has no clock chip: 1 May 2026, noon.
+void RtcGetTimeAndDate(t_ClkDateTime* pp_Time) {
+  *pp_Time = t_ClkDateTime{};
+  pp_Time->v_Year = 26, pp_Time->v_Month = 5, pp_Time->v_Date = 1, pp_Time->v_Hour = 12;
+}
 
 namespace {
 
@@ -52,20 +64,25 @@ class Transfer : public MmsTask {
     ASSERT_EQ(rtktest_SpawnTask(31, 100, std::move(fn)), RTK_OK);
     rtktest_RunFor(100'000'000);
   }
-  // A message in the outbox, through the controller.
-  static MM_MESSAGE_ID Outbox() {
+  // A message in the outbox (or a notification in the inbox), through the
+  // controller.
+  static MM_MESSAGE_ID Outbox(bool vp_Notification = false) {
     g_Created = 0xFFFFFFFF;
     static t_MMIEventStruct s_Event;
+    static bool s_Notification;
+    s_Notification = vp_Notification;
     InTask([] {
       auto* h = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
       ASSERT_NE(h, nullptr);
       h->memHdr.freeFunc = MM_FreeMessageHeader;
       h->type = EMtMms;
-      h->location = EMlOutbox;
+      h->location = s_Notification ? EMlInbox : EMlOutbox;
       h->timestamp = {ETimestampAbsolute, 2024, 5, 1, 12, 0, 0};
       h->messageTypeHeader.mms.pToList = GetUcs2String("+449876543210/TYPE=PLMN");
+      h->messageTypeHeader.mms.pFrom = GetUcs2String("+441234567890/TYPE=PLMN");
       h->messageTypeHeader.mms.pSubject = GetUcs2String("Hello");
-      h->complete = 1;
+      h->messageTypeHeader.mms.priority = 129;
+      h->complete = s_Notification ? 0 : 1;
       s_Event = {};
       s_Event.v_MMIEventType = MMI_MM_CREATE_MSG;
       t_mmsctr_HeaderHandleReq sl_Req{};
@@ -105,6 +122,97 @@ TEST_F(Transfer, AQueuedSendIsStartedByTheModuleAndItsFailureComesBack) {
   EXPECT_EQ(mms3_224GetEventHandleIndexByMessageID(vl_Id), MMS_NB_BACKGROUND);
   // The scheduler heard the result: no session is sending.
   EXPECT_EQ(mmssm2_12IsSendingStatusByID(vl_Id), 0u);
+}
+
+// A read reply begun in the editor: the store's entry, its document (a
+// SMIL one: a record left at message type 0 got an SMS editor, which
+// dropped the slide and the text) and the reply's text through the
+// controller and the engine; the current slide's information then comes
+// from the engine, and follows the page timing the editor sets.
+TEST_F(Transfer, TheCurrentSlidesInformationComesFromTheEngine) {
+  g_Got.clear();
+  gv_MmsEditorMode = MMS_EDITOR_READ_REPLY;
+  static u8 s_Started;
+  InMmi([] { s_Started = mms3_0EditScreenStart(); });
+  ASSERT_EQ(s_Started, 1);
+  ASSERT_EQ(Of(mmsctr_Cnf(MAPI_MMSCTR_EV_CREATE_DOC_REQ)).size(), 1u);
+  EXPECT_EQ(Of(MAPI_MMSCTR_CHECK_EDITOR_VIEWER_CNF).size(), 1u) << "the editor is ready";
+  ASSERT_NE(gp_MmsEditPage, nullptr);
+  EXPECT_TRUE(gp_MmsEditPage->p_Page->s_Message.v_IsStored);
+
+  gs_MmsCurrentSlideInfo = {};
+  gs_MmsCurrentSlideInfo.slideDuration = 1234;
+  gv_MmsObjectStatus = 0xFF;
+  g_Got.clear();
+  InMmi([] { mms2_13MapiMmsctrEVGetCurrentSlideInfoReq(); });
+  const std::vector<Msg> cnf = Of(mmsctr_Cnf(MAPI_MMSCTR_EV_GET_CURRENT_SLIDE_INFO_REQ));
+  ASSERT_EQ(cnf.size(), 1u);
+  EXPECT_EQ(cnf[0].As<t_mmsctr_StatusCnf>().v_EStatus, V3_ENoError);
+  EXPECT_EQ(gv_MmsObjectStatus, 1u) << "the slide holds the text only";
+  EXPECT_EQ(gs_MmsCurrentSlideInfo.slideDuration, 0u) << "a read reply's page is limitless";
+
+  // Filled before the request returns: the controller's task is the more
+  // urgent one.
+  static u32 s_Duration;
+  InMmi([] {
+    gp_MmsEditPage->p_Page->s_PageEffect.v_Timing = 7;
+    mms3_8SetCurrentSlideInfo(2);
+    mms2_13MapiMmsctrEVGetCurrentSlideInfoReq();
+    s_Duration = gs_MmsCurrentSlideInfo.slideDuration;
+  });
+  EXPECT_EQ(s_Duration, 7000u);
+  EXPECT_EQ(gv_MmsObjectStatus, 1u);
+  InMmi([] { mms3_1EditScreenStop(); });
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+}
+
+// A retrieval added to the scheduler while the inbox list is on screen
+// redraws the list through the screens' drawing: the notification's row
+// shows the retrieving icon. Off screen only the request is cleared.
+TEST_F(Transfer, AnAddedRetrievalRedrawsTheInboxOnScreen) {
+  const MM_MESSAGE_ID id = Outbox(true);
+  ASSERT_NE(id, 0xFFFFFFFFu);
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
+  InMmi([] {
+    mms2_23MapiMmsctrMMListMessagesByParamReq(MMS_GENERAL_MESSAGE_HEADER_LIST, MMS_MSGBOX_INBOX);
+    mms3_15SortingMessageHeaderList(MMS_MSGBOX_INBOX);
+    mms1_24IconListMenuInit(gp_MmsMsgBoxList, 0, gv_SortingMessageHeaderNumber, 5, 1, 0, 1, 1, 0);
+    mms1_25IconListMenuSetData(gp_MmsMsgBoxList, MMS_LIST_MSGBOX);
+    mms1_35MsgBoxIconListMenuInitialize(gp_MmsMsgBoxList);
+    mms1_26IconListMenuView(gp_MmsMsgBoxList, 7, 0);
+  });
+  ASSERT_EQ(gv_SortingMessageHeaderNumber, 1u);
+  const t_MmsIconListMenu& l = *gp_MmsMsgBoxList;
+  EXPECT_EQ(l.v_IconRow[0], mms1_00MmsIcon(ICON_MMS_INBOX_NOTI_UNREAD_NORMAL)->bitmap);
+  const u16* pl_Screen = dsc0_ScreenBuffer(0);
+  const std::vector<u16> vl_Before(pl_Screen, pl_Screen + 128 * 128);
+  // The viewer's mark holds the run: the session stays waiting.
+  gv_MmsMsgStatus = 0x2;
+  static const u8 ka_States[] = {MCC_GETKEY_IN_MMS_S, MCC_GETKEY_MSGBOX_IN_MMS_S};
+  for (const u8 vl_State : ka_States) {
+    SCOPED_TRACE(int{vl_State});
+    gs_look.s_me.v_State = vl_State;
+    static MM_MESSAGE_ID s_Id;
+    s_Id = id;
+    InMmi([] {
+      t_mmssm_AddRetrieveReq sl_Req{};
+      sl_Req.v_MessageId = s_Id;
+      sl_Req.v_MmsSmTrasmissionType = MMSSM_TR_RETRIEVE_MANUAL;
+      sl_Req.v_MMIEventType = MMI_TM_GET_MSG;
+      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMI), rtk_MakeIdentity(0, PROCESS_MMSSM),
+                  MAPI_MMSSM_ADD_RETRIEVE_SESSION_REQ, sl_Req);
+    });
+    ASSERT_NE(mmssm2_14CheckSessionListWithMessageId(id), 0u);
+    EXPECT_EQ(gv_MsgboxRealTimeUpdate, 0u);
+    const bool vl_Shown = vl_State == MCC_GETKEY_MSGBOX_IN_MMS_S;
+    EXPECT_EQ(l.v_IconRow[0], mms1_00MmsIcon(vl_Shown ? ICON_MMS_INBOX_RETRIVING : ICON_MMS_INBOX_NOTI_UNREAD_NORMAL)->bitmap);
+    EXPECT_EQ(std::vector<u16>(pl_Screen, pl_Screen + 128 * 128) != vl_Before, vl_Shown);
+    mmssm2_4SemClearSession(id);
+  }
+  gs_look.s_me.v_State = 0;
+  gv_MmsMsgStatus = 0;
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_INIT;
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
 }
 
 bool If(u16 vp_Code, u16 vp_Attrib3 = 0) {

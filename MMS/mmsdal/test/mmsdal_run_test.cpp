@@ -53,7 +53,7 @@ TEST_F(RunTime, NestedEntriesTakeTheLockOnceAndOthersWait) {
   EXPECT_EQ(SemValue(MMS_SEM_DEVICE), 1);
 }
 
-TEST_F(RunTime, LastLeaveOfTheNetworkTaskReleasesTheWaitingMmi) {
+TEST_F(RunTime, LastLeaveOfTheNetworkOrMelodyTaskReleasesTheWaitingMmi) {
   // With the WAP transport the network side is task 16.
   mmsnet3_7UtilSetTransportProtocol(0);
   gv_MmsMmiSendPending = 1;
@@ -73,6 +73,16 @@ TEST_F(RunTime, LastLeaveOfTheNetworkTaskReleasesTheWaitingMmi) {
   EXPECT_EQ(gv_MmsMmiSendPending, 0);
   EXPECT_EQ(gv_MmsMmiSendPendingWapGetSem, 0);
   EXPECT_EQ(SemValue(MMS_SEM_DEVICE), 1);
+  // The melody task's last leave releases the MMI that waited for it.
+  RtkSemConsume(MMS_SEM_MMI);
+  gv_MmsMmiSendPending = 1;
+  gv_MmsMmiSendPendingMediaGetSem = 1;
+  InTask(enterTwiceLeaveTwice, 16);
+  EXPECT_EQ(SemValue(MMS_SEM_MMI), 0) << "the network task was not the holder waited for";
+  InTask(enterTwiceLeaveTwice, 28);
+  EXPECT_EQ(SemValue(MMS_SEM_MMI), 1);
+  EXPECT_EQ(gv_MmsMmiSendPending, 0);
+  EXPECT_EQ(gv_MmsMmiSendPendingMediaGetSem, 0);
 }
 
 TEST_F(RunTime, PostsGoToTheProcessOfTheEventWithTheCallersIdentity) {
