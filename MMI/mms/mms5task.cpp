@@ -23,7 +23,7 @@
 #include "upvi.h"  // a_Mms_ModuleFilter
 
 static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3610 &&
-                  TX_MMS_END4 == 3627,
+                  TX_MMS_END4 == 3627 && TX_MMS_END5 == 4317,
               "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
@@ -604,6 +604,11 @@ void PictureFileOpen(u16 a3) {
   }
   mms1_CopyCut(n, al_Name, sizeof ga_MmsDefaultPictureName[0] - 1);
   gv_MmsDefaultPictureSize[MMS_PICTURE_PAGE] = vl_Size;
+  // The chosen picture's protection (condition 18).
+  u16 al_Wide[TFS_ENTRY_NAME] = {};
+  for (u32 k = 0; k + 1 < TFS_ENTRY_NAME && al_Name[k] != 0; ++k) al_Wide[k] = static_cast<u8>(al_Name[k]);
+  gv_MmsDefaultPictureDRM[MMS_PICTURE_PAGE] = mmscommon0_53TFSDRMCheck(static_cast<u8>(gv_ApplicationIdImage), al_Wide);
+  gv_MmsImageDRMFlag = gv_MmsDefaultPictureDRM[MMS_PICTURE_PAGE] ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- message-box list
@@ -816,9 +821,6 @@ void CreateAndAdd(u16 a3, u16 a4) {
     case MMS_LIST_WRITE_OPTIONS: WriteOptions(vl_Style); return;
     case MMS_LIST_PICTURE_FOLDERS:
       if (CreateList(&DspList, vl_Style, 1, 1)) Add(0, T(TX_MMS_DOWNLOADED_IMAGES));
-      return;
-    case MMS_LIST_SOUND_FOLDERS:
-      if (CreateList(&DspList, vl_Style, 1, 1)) Add(0, T(TX_MMS_DOWNLOADED_SOUNDS));
       return;
     case MMS_LIST_RECIPIENTS: RecipientList(vl_Style); return;
     case MMS_LIST_IMAGES: FileList(vl_Style, gv_ApplicationIdImage, gv_MmsPictureMaxData); return;
@@ -1280,6 +1282,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
   std::snprintf(al_Text, sizeof al_Text, "mms0_5task %s : attrib3 = %d, attrib4 = %d",
                 vl_Code < TASK_MMS_END ? ka_TaskNames[vl_Code] : "?", a3, a4);
   Trace(al_Text);
+  if (mms5_6MediaTask(vl_Code, a3, a4)) return;
   switch (vl_Code) {
     // ---- editor
     case TASK_MMS_EDIT_START: mms3_0EditScreenStart(); return;

@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 3995
+ENGLISH_COUNT = 4350
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -1302,6 +1302,24 @@ TEXTS = {
     3992: ("Illegal SIM", None),
     3993: ("Illegal phone", None),
     3994: ("Network not allowed", None),
+    # The MMS saved media, cut addresses, DRM refusals and sound folders.
+    4300: ('Picture', None),
+    4301: ('Sound', None),
+    4302: ('No picture', None),
+    4303: ('No sound', None),
+    4304: ('Not supported content', None),
+    4305: ('Already Exist', None),
+    4306: ('Rename', None),
+    4307: ('Enter name', None),
+    4308: ('No Address', None),
+    4309: ('Send multimedia msg.', None),
+    4310: ('Paste', None),
+    4311: ('Save phonebook', None),
+    4312: ('Go to', None),
+    4313: ('Save', None),
+    4314: ('DRM Image.\nCan\'t add', None),
+    4315: ('DRM Sound.\nCan\'t add', None),
+    4316: ('User melodies', None),
 }
 
 SOFTKEYS = [
