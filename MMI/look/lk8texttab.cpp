@@ -4319,7 +4319,7 @@ const char* const English_Texts[LK_NB_ENGLISH_TEXTS] = {
     "DRM Image.\x0A""Can't add",
     "DRM Sound.\x0A""Can't add",
     "User melodies",
-    "Text 4317",
+    "Voice clips",
     "Text 4318",
     "Text 4319",
     "Text 4320",

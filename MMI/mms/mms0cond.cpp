@@ -701,6 +701,13 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 15: return Eq(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex, a3);
     case 17: return Eq(gp_MmsPictureList->v_IsListScreenChanged, a3);
     case 18: return Eq(gv_MmsImageDRMFlag, a3);
+    case 19:
+    case 22: {
+      u16 al_Wide[TFS_ENTRY_NAME] = {};
+      for (u32 i = 0; i + 1 < TFS_ENTRY_NAME && gv_MMSSoundFileName[i] != 0; ++i)
+        al_Wide[i] = static_cast<u8>(gv_MMSSoundFileName[i]);
+      return Eq(mmscommon0_53TFSDRMCheck(static_cast<u8>(gv_ApplicationIdSound), al_Wide) ? 1 : 0, a3);
+    }
     case 20: return Eq(FileDrm(static_cast<u8>(gv_ApplicationIdSound), gv_MmsMelodyFileIndex) ? 1 : 0, a3);
     case 21:
       return Eq(FileDrm(MMS_FOLDER_IMAGE, static_cast<u32>(gv_ImageListIndex - gv_NbImage)) ? 1 : 0, a3);

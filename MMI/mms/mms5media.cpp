@@ -251,11 +251,76 @@ void UserMelodySet() {
   mms2_73MapiMmsctrEVInsertSoundObjectByNameReq(p->s_Sound.a_Title);
 }
 
-// The sound folders: the downloaded sounds and the user's melodies.
+// The sound folders: the downloaded sounds, the user's melodies, the voice
+// clips.
 void SoundFolders(u8 vp_Style) {
-  if (!CreateList(&DspList, vp_Style, 2, 1)) return;
+  if (!CreateList(&DspList, vp_Style, 3, 1)) return;
   Add(0, T(TX_MMS_DOWNLOADED_SOUNDS));
   Add(1, T(TX_MMS_USER_MELODIES));
+  Add(2, T(TX_MMS_VOICE_CLIPS));
+}
+
+// ---------------------------------------------------------------- the voice clips
+
+// The voice clip at a position of the list: its name for the page.
+void VoiceName(u16 vp_Position) {
+  char al_Name[TFS_ENTRY_NAME] = {};
+  if (mmscommon0_35TFSGetAsciiFileName(MMS_FOLDER_VOICE, vp_Position, al_Name) != TFS_SUCCESS) al_Name[0] = 0;
+  al_Name[TFS_ENTRY_NAME - 1] = 0;
+  if (std::strlen(al_Name) >= sizeof gv_MMSSoundFileName) al_Name[0] = 0;  // a name the field cannot hold
+  std::memcpy(gv_MMSSoundFileName, al_Name, std::strlen(al_Name) + 1);
+}
+
+void ReadVoiceTable() {
+  gv_NbMMSVoice = 0;
+  const TFS_ERROR vl_Status = mmscommon0_32TFSReadDir(MMS_FOLDER_VOICE, 1);
+  if (vl_Status != TFS_SUCCESS) {
+    mmscommon0_20TFSErrManagement(vl_Status);
+    return;
+  }
+  const u32 n = mmscommon0_42TFSGetNumOfFiles(MMS_FOLDER_VOICE);
+  gv_NbMMSVoice = static_cast<u16>(n < 255 ? n : 255);
+}
+
+void VoiceRows(u8 vp_Style) {
+  const u8 n = static_cast<u8>(gv_NbMMSVoice < 255 ? gv_NbMMSVoice : 255);
+  if (n == 0 || !CreateList(&DspList, vp_Style, n, 0)) return;
+  char al_Name[TFS_ENTRY_NAME];
+  for (u16 i = 0; i < n; ++i) {
+    if (mmscommon0_35TFSGetAsciiFileName(MMS_FOLDER_VOICE, i, al_Name) != TFS_SUCCESS) al_Name[0] = 0;
+    al_Name[TFS_ENTRY_NAME - 1] = 0;
+    Add(i, al_Name);
+  }
+}
+
+// The voice clip chosen (its name kept by the list's position) as the
+// page's sound, the page lasting as long as the clip.
+void VoiceSet() {
+  t_MmsEditPage* p = gp_MmsEditPage != nullptr ? gp_MmsEditPage->p_Page : nullptr;
+  if (p == nullptr || gv_MMSSoundFileName[0] == 0) return;
+  u16 al_Wide[TFS_ENTRY_NAME] = {};
+  for (u32 i = 0; i + 1 < TFS_ENTRY_NAME && gv_MMSSoundFileName[i] != 0; ++i)
+    al_Wide[i] = static_cast<u8>(gv_MMSSoundFileName[i]);
+  s32 vl_Size = 0;
+  if (mmscommon0_7TFSGetFileSize(MMS_FOLDER_VOICE, al_Wide, &vl_Size) != TFS_SUCCESS || vl_Size < 0) {
+    Trace("TASK_MMS_ITEM_SET_DATA : no such voice clip");
+    return;
+  }
+  if (p->s_Sound.v_IsStored) {
+    mms2_9MapiMmsctrDalPostMsg(V3_EBNX_DeleteObject, 2, 0, nullptr);
+    gp_MmsEditPage->v_SizeOfMsg -= p->s_Sound.v_Size < gp_MmsEditPage->v_SizeOfMsg ? p->s_Sound.v_Size : 0;
+  }
+  gv_ApplicationIdSound = MMS_FOLDER_VOICE;
+  p->s_Sound = {};
+  p->s_Sound.v_IsStored = true;
+  p->s_Sound.v_ItemID = 1;
+  p->s_Sound.v_ApplicationId = MMS_FOLDER_VOICE;
+  p->s_Sound.v_Size = static_cast<u32>(vl_Size);
+  std::snprintf(p->s_Sound.a_Title, sizeof p->s_Sound.a_Title, "%s", gv_MMSSoundFileName);
+  p->s_Sound.v_Duration = mms3_241GetSoundDuration(MMS_FOLDER_VOICE, p->s_Sound.a_Title, p->s_Sound.v_Size);
+  mms3_242SetPageDurationUpdate(p->s_Sound.v_Duration);
+  gp_MmsEditPage->v_SizeOfMsg += p->s_Sound.v_Size;
+  mms2_73MapiMmsctrEVInsertSoundObjectByNameReq(p->s_Sound.a_Title);
 }
 
 }  // namespace
@@ -288,6 +353,10 @@ bool mms5_6MediaTask(u16 vp_Code, u16 a3, u16 a4) {
       }
       return true;
     case TASK_MMS_ICON_LIST_MENU:
+      if (a3 == MMS_ICON_VOICE) {
+        if (a4 == 0) ReadVoiceTable();
+        return true;
+      }
       if (a3 != MMS_ICON_USER_SOUNDS) return false;
       if (a4 == 0) {
         u8 al_Slots[MBOX_MELODY_SLOTS];
@@ -297,31 +366,36 @@ bool mms5_6MediaTask(u16 vp_Code, u16 a3, u16 a4) {
       }
       return true;
     case TASK_MMS_ITEM_SET_DATA:
-      if (a3 != MMS_ITEM_USER_MELODY) return false;
-      UserMelodySet();
+      if (a3 == MMS_ITEM_VOICE) VoiceSet();
+      else if (a3 == MMS_ITEM_USER_MELODY) UserMelodySet();
+      else return false;
       return true;
     case TASK_MMS_MCC_CREATE_N_ADD_LIST: {
       if (a3 != MMS_LIST_SAVED_MEDIA && a3 != MMS_LIST_CUT_ADDRESS && a3 != MMS_LIST_CUT_ADDRESS_OPTIONS &&
-          a3 != MMS_LIST_SOUND_FOLDERS)
+          a3 != MMS_LIST_SOUND_FOLDERS && a3 != MMS_LIST_VOICE)
         return false;
       if (DspList.pList != nullptr) List_Destroy(&DspList);
       const u8 s = static_cast<u8>(a4);
       if (a3 == MMS_LIST_SAVED_MEDIA) SavedMediaList(s);
       else if (a3 == MMS_LIST_CUT_ADDRESS) CutAddressList(s);
       else if (a3 == MMS_LIST_CUT_ADDRESS_OPTIONS) CutAddressOptions(s);
+      else if (a3 == MMS_LIST_VOICE) VoiceRows(s);
       else SoundFolders(s);
       return true;
     }
     case TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN: {
       if ((a3 != MMS_LIST_SAVED_MEDIA && a3 != MMS_LIST_CUT_ADDRESS && a3 != MMS_LIST_SOUND_FOLDERS &&
-           a3 != MMS_LIST_USER_MELODIES) || a4 != 1)
+           a3 != MMS_LIST_USER_MELODIES && a3 != MMS_LIST_VOICE) || a4 != 1)
         return false;
       const u16 vl_Position = DspList.CurList;
       ga_MmsListReturn[a3] = vl_Position;
       if (a3 == MMS_LIST_SAVED_MEDIA) gs_CutMedia.v_CurrentIndex = static_cast<u8>(vl_Position % MMS_CUT_MAX);
       else if (a3 == MMS_LIST_CUT_ADDRESS) CutAddressAt(vl_Position);
       else if (a3 == MMS_LIST_USER_MELODIES) gv_MmsMelodyFileIndex = vl_Position;
-      else gv_ApplicationIdSound = vl_Position == 1 ? u16{FM_DN_USER_SOUNDS} : u16{MMS_FOLDER_SOUND};
+      else if (a3 == MMS_LIST_VOICE) VoiceName(vl_Position);
+      else gv_ApplicationIdSound = vl_Position == 2   ? u16{MMS_FOLDER_VOICE}
+                                   : vl_Position == 1 ? u16{FM_DN_USER_SOUNDS}
+                                                      : u16{MMS_FOLDER_SOUND};
       return true;
     }
     default: return false;
@@ -375,7 +449,7 @@ enum : u16 {
   IF_PICTURE_DRM = 18, IF_SOUND_LIST_DRM = 20, IF_NO_ADDRESS = 44, IF_PICTURE_COUNT = 45, IF_SOUND_COUNT = 46,
   IF_CUT_ADDRESS_LOCATION = 43, IF_MEDIA_TYPE = 52, IF_SAVE_RESULT = 56, IF_MEMORY_FULL = 77,
   IF_MEMORY_STATUS_RETURN = 79, IF_BROWSER_ACTIVATED = 89, IF_SOUND_MELODY_NUM = 94, IF_MEDIA_INVALID = 118,
-  IF_NAME_EMPTY_PICTURE = 125, IF_NAME_EMPTY_SOUND = 126,
+  IF_NAME_EMPTY_PICTURE = 125, IF_NAME_EMPTY_SOUND = 126, IF_VOICE_DRM = 19, IF_SOUND_VOICE_NUM = 48,
 };
 // The settings module: the privacy mask (18: messages; 78: media) and its
 // password, asked by a call that returns once it is right; the quiet mode.
@@ -422,13 +496,16 @@ MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_list_select_drm) = {Report(TX_MMS_D
 extern const t_mcc mcc_mms_menu_write_sound_mysound_init[], mcc_mms_menu_write_sound_mysound_quiet[],
     mcc_mms_menu_write_sound_mysound_check_empty[], mcc_mms_menu_write_sound_mysound_list[],
     mcc_mms_menu_write_sound_mysound_list_select[], mcc_mms_menu_write_sound_mysound_empty[];
+extern const t_mcc mcc_mms_menu_write_sound_voice_init[];
 MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select_index) = {
     Remember(MMS_LIST_SOUND_FOLDERS),
     OnItem(1, mcc_mms_menu_write_sound_mysound_init),
+    OnItem(2, mcc_mms_menu_write_sound_voice_init),
     Transf(mcc_mms_menu_sound_check_silent_n_init),
 };
 MMS_SCRIPT(mcc_mms_menu_write_sound_mysound_init) = {
     k_DropList,
+    Privacy(IF_SET_MEDIA_PRIVACY, PRIVACY_SOUNDS),
     I(MCC_IF, SG_SET, IF_SET_QUIET_MODE, 1, 0, mcc_mms_menu_write_sound_mysound_quiet),
     Transf(mcc_mms_menu_write_sound_mysound_check_empty),
 };
@@ -469,6 +546,57 @@ MMS_SCRIPT(mcc_mms_menu_write_sound_mysound_list_select) = {
     Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_USER_MELODY),
     Transf(mcc_mms_menu_write),
 };
+
+// The voice clips: the same question; "Empty" without any; a protected
+// one refused; the chosen one the page's sound.
+extern const t_mcc mcc_mms_menu_write_sound_voice_quiet[], mcc_mms_menu_write_sound_voice_check_empty[],
+    mcc_mms_menu_write_sound_voice_list[], mcc_mms_menu_write_sound_voice_list_select[],
+    mcc_mms_menu_write_sound_voice_list_select_drm[];
+MMS_SCRIPT(mcc_mms_menu_write_sound_voice_init) = {
+    k_DropList,
+    Privacy(IF_SET_MEDIA_PRIVACY, PRIVACY_SOUNDS),
+    I(MCC_IF, SG_SET, IF_SET_QUIET_MODE, 1, 0, mcc_mms_menu_write_sound_voice_quiet),
+    Transf(mcc_mms_menu_write_sound_voice_check_empty),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_voice_quiet) = {
+    Confirm(TX_MMS_SILENT_OFF_Q),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_sound_folder_select),
+    OnKey(K_RSOFT, mcc_mms_menu_write_sound_folder_select),
+    I(MCC_TASK, SG_SET, TASK_SET_QUIET_MODE, 0),
+    I(MCC_TASK, SG_SET, TASK_SET_SAVE, SET_ITEM_QUIET_MODE),
+    I(MCC_TASK, SG_SET, TASK_SET_QUIET_INDICATOR),
+    Transf(mcc_mms_menu_write_sound_voice_check_empty),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_voice_check_empty) = {
+    Task(TASK_MMS_ICON_LIST_MENU, MMS_ICON_VOICE, 0),
+    If(IF_SOUND_VOICE_NUM, 0, mcc_mms_menu_write_sound_mysound_empty),
+    Transf(mcc_mms_menu_write_sound_voice_list),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_voice_list) = {
+    k_NewScreen,
+    Title(TX_MMS_VOICE_CLIPS),
+    Soft(SK_SELECT, SK_MMS_EXIT),
+    ListPlace(),
+    ModuleList(MMS_LIST_VOICE),
+    PutBack(MMS_LIST_VOICE),
+    k_ShowList,
+    Remember(MMS_LIST_VOICE),
+    TakeKey(),
+    OnKey(K_END, mcc_mms_menu_write_option_end_key),
+    OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
+    Transf(mcc_mms_menu_write_sound_voice_list_select),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_voice_list_select) = {
+    k_DropList,
+    If(IF_VOICE_DRM, 1, mcc_mms_menu_write_sound_voice_list_select_drm),
+    Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_VOICE),
+    Transf(mcc_mms_menu_write),
+};
+MMS_SCRIPT(mcc_mms_menu_write_sound_voice_list_select_drm) = {Report(TX_MMS_DRM_SOUND),
+                                                              Transf(mcc_mms_menu_write_sound_voice_list)};
 
 // ---------------------------------------------------------------- save media
 

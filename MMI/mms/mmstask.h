@@ -61,7 +61,7 @@ enum : u8 {
 };
 // The icon list menu of the user's melodies (TASK_MMS_ICON_LIST_MENU a3)
 // and the page's sound from it (TASK_MMS_ITEM_SET_DATA a3).
-enum : u8 { MMS_ICON_USER_SOUNDS = 3, MMS_ITEM_USER_MELODY = 9 };
+enum : u8 { MMS_ICON_VOICE = 1, MMS_ICON_USER_SOUNDS = 3, MMS_ITEM_VOICE = 7, MMS_ITEM_USER_MELODY = 9 };
 // The saved media, cut addresses, the user's melodies and the memory status
 // (mms5media.cpp): runs the action when it is one of theirs (false for any
 // other).
@@ -173,7 +173,7 @@ enum : u16 {
   TX_MMS_PICTURE = 4300, TX_MMS_SOUND, TX_MMS_NO_PICTURE, TX_MMS_NO_SOUND, TX_MMS_NOT_SUPPORTED_CONTENT,
   TX_MMS_ALREADY_EXIST, TX_MMS_RENAME, TX_MMS_ENTER_NAME, TX_MMS_NO_ADDRESS, TX_MMS_SEND_MMS, TX_MMS_PASTE,
   TX_MMS_SAVE_PHONEBOOK, TX_MMS_GO_TO, TX_MMS_SAVE_URL, TX_MMS_DRM_IMAGE, TX_MMS_DRM_SOUND, TX_MMS_USER_MELODIES,
-  TX_MMS_END5,
+  TX_MMS_VOICE_CLIPS, TX_MMS_END5,
 };
 // The trace filter of the debugging menu (TASK_MMS_TRACE_FILTER a3): the
 // modules' check list, their store (a4 1) or check marks from the store

@@ -1320,6 +1320,7 @@ TEXTS = {
     4314: ('DRM Image.\nCan\'t add', None),
     4315: ('DRM Sound.\nCan\'t add', None),
     4316: ('User melodies', None),
+    4317: ('Voice clips', None),
 }
 
 SOFTKEYS = [

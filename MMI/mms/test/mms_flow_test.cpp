@@ -596,7 +596,7 @@ TEST_F(Flows, PictureAndSoundFoldersOfTheEditor) {
   Press(LK_K_DOWN);
   Press(LK_K_LSOFT);
   EXPECT_EQ(Title(), "Add sound");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Downloaded sounds", "User melodies"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Downloaded sounds", "User melodies", "Voice clips"}));
   Press(LK_K_LSOFT);
   EXPECT_EQ(Report(), "Empty");
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
@@ -2009,7 +2009,7 @@ TEST_F(Flows, MemoryStatusShowsAndGoesBackWhereItCameFrom) {
 }
 
 // The user's melodies as a page's sound: the media box's filled entries
-// listed under "Downloaded sounds"; none: "Empty".
+// listed under "Downloaded sounds"; none: "Empty"; the voice clips.
 TEST_F(Flows, TheUsersMelodiesAreOfferedForAPage) {
   struct Case {
     std::vector<std::pair<u8, const char*>> slots;
@@ -2048,6 +2048,14 @@ TEST_F(Flows, TheUsersMelodiesAreOfferedForAPage) {
     mms3_2EditStop();
     lk5_3DeleteAllStoredMsg();
   }
+  // The voice clips the same way (none here: "Empty").
+  OpenEditor();
+  Keys({LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Report(), "Empty");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+  EXPECT_EQ(DspList.pList, nullptr);
+  Press(LK_K_END);
+  mms3_2EditStop();
   for (kreMelody_t& m : UserMelodyList) m = kreMelody_t{};
 }
 

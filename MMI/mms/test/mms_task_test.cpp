@@ -408,6 +408,37 @@ TEST_F(Actions, MemoryStatusRecordAndReturns) {
   EXPECT_EQ(Ebuf(), "Memory full\nCannot save");
 }
 
+// The voice clips: the folder's files listed, the chosen one's name kept,
+// the page's sound from it; a protected one recognised (condition 19).
+TEST_F(Actions, AVoiceClipBecomesThePagesSound) {
+  t_MmsEditBasePage& e = Editor(1);
+  Task(TASK_MMS_MCC_CREATE_TEST_AMR_FILES);
+  Task(TASK_MMS_ICON_LIST_MENU, MMS_ICON_VOICE, 0);
+  EXPECT_EQ(gv_NbMMSVoice, 5u);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_VOICE, KCP_LISTINDEX_NUMBER);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Voice1.amr", "Voice2.amr", "Voice3.amr", "Voice4.amr", "Voice5.amr"}));
+  DspList.CurList = 2;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_VOICE, 1);
+  EXPECT_STREQ(gv_MMSSoundFileName, "Voice3.amr");
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_SOUND_FOLDERS, KCP_LISTINDEX_NUMBER);
+  DspList.CurList = 2;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_SOUND_FOLDERS, 1);
+  EXPECT_EQ(gv_ApplicationIdSound, MMS_FOLDER_VOICE);
+  const t_mcc k_Drm{MCC_IF, 21, 19, 1, 0, nullptr, 0};
+  EXPECT_FALSE(mms0_4if(0, &k_Drm));
+  g_Got.clear();
+  Run(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_VOICE);
+  const t_MmsEditSound& s = e.p_Page->s_Sound;
+  EXPECT_TRUE(s.v_IsStored);
+  EXPECT_STREQ(s.a_Title, "Voice3.amr");
+  EXPECT_EQ(s.v_ApplicationId, MMS_FOLDER_VOICE);
+  EXPECT_EQ(s.v_Size, 6u);
+  EXPECT_EQ(Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ).size(), 1u);
+  const std::vector<u16> name = U("Voice3.amr");
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(MMS_FOLDER_VOICE, name.data(), 0x1000), TFS_SUCCESS);
+  EXPECT_TRUE(mms0_4if(0, &k_Drm));
+}
+
 // The picture folder's files listed by name; the chosen one onto the page.
 TEST_F(Actions, PicturesOfTheMediaFolder) {
   t_MmsEditBasePage& e = Editor(1);
