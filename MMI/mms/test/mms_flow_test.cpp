@@ -1871,6 +1871,50 @@ TEST_F(Reuse, CutAddressListsWhatTheMessageHoldsAndEachKindsOptionsLead) {
   EXPECT_EQ(DspList.pList, nullptr);
 }
 
+// END, CLEAR and the right soft key in the cut-address and saved-media
+// screens: the list released once, no pool block kept.
+TEST_F(Reuse, EndClearAndExitInTheReuseScreensReleaseTheirLists) {
+  struct Screen {
+    const char* name;
+    u8 option;              // the box option
+    std::vector<u8> keys;   // from the option to the screen
+    const t_mcc* script;
+  };
+  const Screen screens[] = {
+      {"cut address", 7, {}, mcc_mms_menu_msgbox_option_cut_address},
+      {"cut address options", 7, {LK_K_LSOFT}, mcc_mms_menu_msgbox_option_cut_address_options},
+      {"save media", 6, {}, mcc_mms_menu_msgbox_option_cut_media},
+      {"saved pictures", 6, {LK_K_LSOFT}, mcc_mms_menu_msgbox_option_cut_media_list},
+  };
+  for (const Screen& sc : screens) {
+    for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
+      SCOPED_TRACE(testing::Message() << sc.name << " key " << int(key));
+      const int held = Held();
+      OpenOptions(sc.option);
+      Addresses();
+      gs_CutMedia.p_PictureData[0] = static_cast<u8*>(RtkGetMemory(4));
+      gs_CutMedia.a_PictureSize[0] = 4;
+      std::strcpy(gs_CutMedia.a_PictureName[0], "pic.png");
+      gs_CutMedia.v_NumberOfPicture = 1;
+      Press(LK_K_LSOFT);
+      Keys(sc.keys);
+      ASSERT_TRUE(WaitsIn(sc.script));
+      ASSERT_NE(DspList.pList, nullptr);
+      Press(key);
+      if (key == LK_K_END) {
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(DspList.pList, nullptr);
+      }
+      Press(LK_K_END);
+      EXPECT_FALSE(Running());
+      EXPECT_EQ(DspList.pList, nullptr);
+      mms3_66ExtractableMediaMemoryFree();
+      mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+      EXPECT_EQ(Held(), held);
+    }
+  }
+}
+
 // A URL with a scheme kept as it is, one without given "http://"; one
 // that would not fit the URL buffer is not taken.
 TEST_F(Reuse, CutUrlsGetTheirSchemeAndAreNeverCut) {
