@@ -95,8 +95,8 @@ void kcp_MakeInputBoxTextObj(InputBox_t* pCom, t_editor* editor) {
   const char* src = editor->v_EditedString;
   const u16 len = static_cast<u16>(strnlen(src, LK_EDITED_STRING - 1));
   if (lk2_EditorHidesText(editor->v_Editor)) {
-    // Stars; only the character a multi-tap key is still choosing (the
-    // character cursor's) shows as typed.
+    // Stars; only the letter a multi-tap key is still choosing (the editor's
+    // character cursor) shows as typed.
     const bool vl_Pending = pCom->cursor.style == KDX_CURSORSTYLE_CHAR && pCom->cursor.index > 0;
     kcp_MakeAbcPasswordFormat(&pCom->DspData, src, len, vl_Pending ? pCom->cursor.index : 0);
     if (pCom->DspData.textinfo.data == nullptr) return;
