@@ -13,6 +13,7 @@
 #include "mmsdal.h"  // GetFileExtName
 #include "mmsedit.h"
 #include "mmstask.h"
+#include "mmstext.h"
 #include "phonebook.h"  // ga_CutAdrsSMPBEmail
 #include "settings.h"   // gv_MMSSoundFileName
 #include "sms.h"      // UserMelodyList
@@ -161,8 +162,9 @@ void MediaRename(u16 a3) {
   char al_Base[MMS_CUT_NAME] = {}, al_Ext[8] = {};
   mms1_00Extract_FileName_N_Extension_From_FileString(MediaName(), al_Base, sizeof al_Base, al_Ext, sizeof al_Ext);
   if (a3 == 2) {
-    al_Base[36] = 0;
-    PutEditBuffer(al_Base);
+    char al_Cut[37];
+    mms1_CopyCut(al_Cut, al_Base, sizeof al_Cut - 1);
+    PutEditBuffer(al_Cut);
     return;
   }
   if (a3 != 1) return;
@@ -182,6 +184,14 @@ void MediaRename(u16 a3) {
   }
   std::snprintf(gs_CutMedia.a_ChangedName, vl_Room, al_Ext[0] != 0 ? "%s.%s" : "%s%s", pl_Typed, al_Ext);
   gs_CutMedia.v_IsChangedName = true;
+}
+
+// A page's stored sound leaves it (the engine's object and its bytes).
+void ReplaceSound(t_MmsEditPage* pp_Page) {
+  if (!pp_Page->s_Sound.v_IsStored) return;
+  mms2_9MapiMmsctrDalPostMsg(V3_EBNX_DeleteObject, 2, 0, nullptr);
+  u32& s = gp_MmsEditPage->v_SizeOfMsg;
+  s = s > pp_Page->s_Sound.v_Size ? s - pp_Page->s_Sound.v_Size : 0;
 }
 
 // ---------------------------------------------------------------- the user's melodies
@@ -235,10 +245,7 @@ void UserMelodySet() {
     Trace("TASK_MMS_ITEM_SET_DATA : the melody cannot be copied");
     return;
   }
-  if (p->s_Sound.v_IsStored) {
-    mms2_9MapiMmsctrDalPostMsg(V3_EBNX_DeleteObject, 2, 0, nullptr);
-    gp_MmsEditPage->v_SizeOfMsg -= p->s_Sound.v_Size < gp_MmsEditPage->v_SizeOfMsg ? p->s_Sound.v_Size : 0;
-  }
+  ReplaceSound(p);
   gv_ApplicationIdSound = MMS_FOLDER_TEMP;
   std::snprintf(gv_MMSSoundFileName, sizeof gv_MMSSoundFileName, "%s", al_New);
   p->s_Sound = {};
@@ -306,10 +313,7 @@ void VoiceSet() {
     Trace("TASK_MMS_ITEM_SET_DATA : no such voice clip");
     return;
   }
-  if (p->s_Sound.v_IsStored) {
-    mms2_9MapiMmsctrDalPostMsg(V3_EBNX_DeleteObject, 2, 0, nullptr);
-    gp_MmsEditPage->v_SizeOfMsg -= p->s_Sound.v_Size < gp_MmsEditPage->v_SizeOfMsg ? p->s_Sound.v_Size : 0;
-  }
+  ReplaceSound(p);
   gv_ApplicationIdSound = MMS_FOLDER_VOICE;
   p->s_Sound = {};
   p->s_Sound.v_IsStored = true;
@@ -404,6 +408,8 @@ bool mms5_6MediaTask(u16 vp_Code, u16 a3, u16 a4) {
 
 // ================================================================ scripts
 
+extern const t_mcc mcc_set_privacy_password[];
+
 namespace {
 
 constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_mcc* link = nullptr, u16 a5 = 0) {
@@ -457,11 +463,10 @@ enum : u16 { IF_SET_PRIVACY = 18, IF_SET_MEDIA_PRIVACY = 78, PRIVACY_MMS = 2, PR
              PRIVACY_SOUNDS = 16, IF_SET_QUIET_MODE = 13, TASK_SET_QUIET_MODE = 44, TASK_SET_SAVE = 10,
              TASK_SET_QUIET_INDICATOR = 45, SET_ITEM_QUIET_MODE = 36 };
 enum : u16 { MEMORY_STATUS_RETURN_MMS = 0, MEMORY_STATUS_RETURN_SMS = 1, MEMORY_STATUS_RETURN_CALLER = 2 };
+constexpr t_mcc Privacy(u16 cond, u16 what) { return I(MCC_IF, SG_SET, cond, what, 1, mcc_set_privacy_password); }
 
 }  // namespace
 
-extern const t_mcc mcc_set_privacy_password[];
-constexpr t_mcc Privacy(u16 cond, u16 what) { return I(MCC_IF, SG_SET, cond, what, 1, mcc_set_privacy_password); }
 
 #define MMS_SCRIPT(name)      \
   extern const t_mcc name[]; \
