@@ -877,13 +877,18 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_number_paste) = {
 };
 // An e-mail address: "Send multimedia msg." or "Save phonebook" (the
 // phonebook's new entry on the address).
+extern const t_mcc mcc_mms_menu_msgbox_option_cut_address_options_cut_email_close_viewer[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_index) = {
-    OnItem(0, mcc_mms_menu_msgbox_option_cut_address_options_cut_email_send_multimedia_msg),
+    OnItem(0, mcc_mms_menu_msgbox_option_cut_address_options_cut_email_close_viewer),
     Transf(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_save_phonebook),
 };
+MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_close_viewer) = {
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
+    Transf(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_send_multimedia_msg),
+};
+// Also the SMS module's e-mail cutter's way into the editor (no viewer).
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_send_multimedia_msg) = {
     k_DropList,
-    Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
     Task(TASK_MMS_EDIT_MODE_CUT_ADDRESS, 1),
     Task(TASK_MMS_WRITE_MMS_RETURN, MMS_WRITE_MMS_RETURN_MAIN),
     Transf(mcc_mms_menu_write_init),
