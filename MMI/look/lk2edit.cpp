@@ -279,6 +279,11 @@ bool lk2_22_init_editor_stk(u8 vp_Editor) {
   return vl_Ok;
 }
 
+bool lk2_EditorHidesText(u8 vp_Editor) {
+  constexpr u8 ED_NET_PASSWORD = 54;
+  return vp_Editor == ED_NET_PASSWORD;
+}
+
 void lk2_ChangeEditWindowHeight(u8 vp_Editor, u16 vp_Height) {
   if (vp_Editor < ED_STK_FIRST || vp_Editor > ED_STK_LAST) return;
   if (vp_Height < EDIT_LINE || vp_Height > EDIT_LINE * EDIT_MAX_LINES) return;

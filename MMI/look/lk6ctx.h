@@ -194,4 +194,8 @@ bool lk2_20_init_editor(u8 vp_Editor, u8 vp_Restore_chk);
 // above the soft keys; other editors and heights change nothing.
 void lk2_ChangeEditWindowHeight(u8 vp_Editor, u16 vp_Height);
 bool lk2_22_init_editor_stk(u8 vp_Editor);
+// Whether an editor's screen shows its text as stars (a password of
+// letters and digits: the network settings' password editor). The PIN
+// editors hide theirs by their display format.
+bool lk2_EditorHidesText(u8 vp_Editor);
 void lk2_MarkDtmf(u8 vp_Digit);

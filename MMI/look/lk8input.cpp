@@ -11,6 +11,7 @@
 #include "lk4int.h"
 #include "lk5menu.h"
 #include "lk5popup.h"
+#include "lk6ctx.h"
 #include "lk8orgscr.h"
 #include "rtke.h"
 #include "trace.h"
@@ -93,11 +94,19 @@ void kcp_MakeInputBoxTextObj(InputBox_t* pCom, t_editor* editor) {
   pCom->DspData.textinfo.data = nullptr;
   const char* src = editor->v_EditedString;
   const u16 len = static_cast<u16>(strnlen(src, LK_EDITED_STRING - 1));
-  char* d = nullptr;
-  if (!kcp_ChangeDisplayData(&d, src, len, static_cast<u8>(editor->v_Format & 0x0F))) return;
-  pCom->DspData.textinfo.data = d;
+  if (lk2_EditorHidesText(editor->v_Editor)) {
+    // Stars; only the letter a multi-tap key is still choosing (the editor's
+    // character cursor) shows as typed.
+    const bool vl_Pending = pCom->cursor.style == KDX_CURSORSTYLE_CHAR && pCom->cursor.index > 0;
+    kcp_MakeAbcPasswordFormat(&pCom->DspData, src, len, vl_Pending ? pCom->cursor.index : 0);
+    if (pCom->DspData.textinfo.data == nullptr) return;
+  } else {
+    char* d = nullptr;
+    if (!kcp_ChangeDisplayData(&d, src, len, static_cast<u8>(editor->v_Format & 0x0F))) return;
+    pCom->DspData.textinfo.data = d;
+  }
   gv_kdxEditorFormat = editor->v_Format;
-  if ((editor->v_Format >> 4) == DIAL_FORMAT) lk_ChangeVariousDialFont(pCom, d);
+  if ((editor->v_Format >> 4) == DIAL_FORMAT) lk_ChangeVariousDialFont(pCom, pCom->DspData.textinfo.data);
   kcp_MakeTextObj(pCom->TextPos, &pCom->TextStyle, &pCom->DspData);
   pCom->Scrollbar.Type = editor->v_ExtInfo.ScrollType;
   kcp_SetScrollbarWithText(&pCom->DspData, &pCom->Scrollbar);

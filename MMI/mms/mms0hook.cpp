@@ -10,6 +10,7 @@
 #include "mmsbox.h"
 #include "mmsdal.h"
 #include "mmsedit.h"
+#include "mmscut.h"
 #include "mmshook.h"
 #include "mmssm.h"
 #include "mmsvalid.h"
@@ -155,8 +156,11 @@ void EditorReady() {
 }
 
 void ViewerReady() {
-  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX || gv_MmsMsgBoxLocation == MMS_MSGBOX_MYFOLDER1)
+  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX || gv_MmsMsgBoxLocation == MMS_MSGBOX_MYFOLDER1) {
     mms3_9ExtractInfosInMessage();
+    // What the message gives to reuse (saved media, cut addresses).
+    mms3_10ExtractObjectsInMessage();
+  }
   gv_MmsMsgStatus |= 0x2;
   if ((gv_MmsMsgStatus & 0x10) == 0) {
     mms2_9MapiMmsctrDalPostMsg(V3_EBNX_Resume, 0, 0, nullptr);

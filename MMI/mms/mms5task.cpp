@@ -23,7 +23,7 @@
 #include "upvi.h"  // a_Mms_ModuleFilter
 
 static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3610 &&
-                  TX_MMS_END4 == 3627,
+                  TX_MMS_END4 == 3627 && TX_MMS_END5 == 4318,
               "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];
@@ -599,6 +599,14 @@ void PictureFileOpen(u16 a3) {
   if (a3 == MMS_PICTURE_PAGE)
     if (t_MmsEditPage* p = Page()) p->s_Picture.v_ItemID = ga_MmsListReturn[MMS_LIST_IMAGES];
   mms2_PictureFileOpen(static_cast<u8>(a3));
+  if (a3 != MMS_PICTURE_PAGE) return;
+  // The chosen picture's protection (condition 18).
+  const char* n = ga_MmsDefaultPictureName[MMS_PICTURE_PAGE];
+  u16 al_Wide[TFS_ENTRY_NAME] = {};
+  for (u32 k = 0; k + 1 < TFS_ENTRY_NAME && n[k] != 0; ++k) al_Wide[k] = static_cast<u8>(n[k]);
+  gv_MmsDefaultPictureDRM[MMS_PICTURE_PAGE] =
+      n[0] != 0 && mmscommon0_53TFSDRMCheck(static_cast<u8>(gv_ApplicationIdImage), al_Wide);
+  gv_MmsImageDRMFlag = gv_MmsDefaultPictureDRM[MMS_PICTURE_PAGE] ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- message-box list
@@ -760,9 +768,6 @@ void CreateAndAdd(u16 a3, u16 a4) {
     case MMS_LIST_WRITE_OPTIONS: WriteOptions(vl_Style); return;
     case MMS_LIST_PICTURE_FOLDERS:
       if (CreateList(&DspList, vl_Style, 1, 1)) Add(0, T(TX_MMS_DOWNLOADED_IMAGES));
-      return;
-    case MMS_LIST_SOUND_FOLDERS:
-      if (CreateList(&DspList, vl_Style, 1, 1)) Add(0, T(TX_MMS_DOWNLOADED_SOUNDS));
       return;
     case MMS_LIST_RECIPIENTS: RecipientList(vl_Style); return;
     case MMS_LIST_IMAGES: FileList(vl_Style, gv_ApplicationIdImage, gv_MmsPictureMaxData); return;
@@ -1225,6 +1230,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
                 vl_Code < TASK_MMS_END ? ka_TaskNames[vl_Code] : "?", a3, a4);
   Trace(al_Text);
   if (mms5_ReplyTask(vl_Code, a3, a4)) return;
+  if (mms5_6MediaTask(vl_Code, a3, a4)) return;
   switch (vl_Code) {
     // ---- editor
     case TASK_MMS_EDIT_START: mms3_0EditScreenStart(); return;

@@ -91,8 +91,17 @@ enum : u16 { IF_CAL_CALLS_PRESENT = 1 };
 enum : u16 { IF_SET_QUIET_MODE = 13, TASK_SET_QUIET_MODE = 44, TASK_SET_SAVE = 10, TASK_SET_QUIET_INDICATOR = 45,
              SET_ITEM_QUIET_MODE = 36 };
 enum : u16 { TEXT_OF_BUFFER = 0xFFFF };
+// The settings module's privacy gates: messages (its condition 18), pictures
+// and sounds (78); the password is asked by a call that returns once right.
+enum : u16 { IF_SET_PRIVACY = 18, IF_SET_MEDIA_PRIVACY = 78, PRIVACY_MMS = 2, PRIVACY_IMAGES = 8,
+             PRIVACY_SOUNDS = 16 };
+// The page's picture and the chosen sound refused when protected.
+enum : u16 { IF_PICTURE_DRM = 18, IF_SOUND_LIST_DRM = 20 };
 
 }  // namespace
+
+extern const t_mcc mcc_set_privacy_password[];
+#define MMS_PRIVACY(cond, what) I(MCC_IF, SG_SET, cond, what, 1, mcc_set_privacy_password)
 
 #define MMS_SCRIPT(name)      \
   extern const t_mcc name[]; \
@@ -119,6 +128,7 @@ MMS_SCRIPT(mcc_mms_uninitialize_pop_up) = {Report(TX_MMS_SERVICE_INIT), k_Stay};
 // From the messages menu: only once the controller is idle.
 MMS_SCRIPT(mcc_mms_main_menu_init) = {
     If(IF_INITIALIZED, 0, mcc_mms_uninitialize_pop_up),
+    MMS_PRIVACY(IF_SET_PRIVACY, PRIVACY_MMS),
     Task(TASK_MMS_MEMORY_RECOVERY),
     Transf(mcc_mms_main_menu),
 };
@@ -317,6 +327,7 @@ MMS_SCRIPT(mcc_mms_menu_write_picture_folder_select) = {
 extern const t_mcc mcc_mms_menu_write_picture_empty[], mcc_mms_menu_write_picture_mms_images[];
 MMS_SCRIPT(mcc_mms_menu_write_picture_read_file_table) = {
     k_DropList,
+    MMS_PRIVACY(IF_SET_MEDIA_PRIVACY, PRIVACY_IMAGES),
     Task(TASK_MMS_PICTURE_FOLDER_SELECT, 0),
     Task(TASK_MMS_READ_FILE_TABLE, 0, 1),
     If(IF_PICTURE_NOT_EXIST, 1, mcc_mms_menu_write_picture_empty),
@@ -324,7 +335,7 @@ MMS_SCRIPT(mcc_mms_menu_write_picture_read_file_table) = {
 };
 MMS_SCRIPT(mcc_mms_menu_write_picture_empty) = {Report(TX_MMS_IMAGE_EMPTY), Transf(mcc_mms_menu_write)};
 // The folder's pictures by name; the chosen one goes onto the page.
-extern const t_mcc mcc_mms_menu_write_picture_thumb_set_data[];
+extern const t_mcc mcc_mms_menu_write_picture_thumb_set_data[], mcc_mms_menu_write_picture_preview_list_select_drm[];
 MMS_SCRIPT(mcc_mms_menu_write_picture_mms_images) = {
     k_NewScreen,
     Title(TX_MMS_DOWNLOADED_IMAGES),
@@ -343,6 +354,7 @@ MMS_SCRIPT(mcc_mms_menu_write_picture_mms_images) = {
 MMS_SCRIPT(mcc_mms_menu_write_picture_thumb_set_data) = {
     k_DropList,
     Task(TASK_MMS_PICTURE_FILE_OPEN, 3),
+    If(IF_PICTURE_DRM, 1, mcc_mms_menu_write_picture_preview_list_select_drm),
     Task(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_PICTURE),
     Transf(mcc_mms_menu_write),
 };
@@ -353,7 +365,8 @@ extern const t_mcc mcc_mms_menu_write_sound_mmssound_init[], mcc_mms_menu_write_
     mcc_mms_menu_write_sound_mmssound_list[], mcc_mms_menu_write_sound_mmssound_list_select[],
     mcc_mms_menu_write_sound_mmssound_list_select_unsupport[];
 extern const t_mcc mcc_mms_menu_sound_check_silent_n_init[], mcc_mms_menu_write_sound_display_quiet_mode_on_report[],
-    mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu[], mcc_mms_menu_write_sound_mmssound_init[];
+    mcc_mms_menu_write_sound_voice_quiet_confirm_retmenu[], mcc_mms_menu_write_sound_mmssound_init[],
+    mcc_mms_menu_write_sound_folder_select_index[], mcc_mms_menu_write_sound_mmssound_list_select_drm[];
 MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select) = {
     k_NewScreen,
     Title(TX_MMS_ADD_SOUND),
@@ -366,13 +379,14 @@ MMS_SCRIPT(mcc_mms_menu_write_sound_folder_select) = {
     OnKey(K_END, mcc_mms_menu_write_option_end_key),
     OnKey(K_CLEAR, mcc_mms_menu_write_release_list_n_return_to_mms_write),
     OnKey(K_RSOFT, mcc_mms_menu_write_release_list_n_return_to_mms_write),
-    Transf(mcc_mms_menu_sound_check_silent_n_init),
+    Transf(mcc_mms_menu_write_sound_folder_select_index),
 };
 // With the silent mode on: "Deactivate silent mode first?"; yes switches
 // it off (as the settings' quiet mode Off does) and goes on to the sounds,
 // no returns to the folders.
 MMS_SCRIPT(mcc_mms_menu_sound_check_silent_n_init) = {
     k_DropList,
+    MMS_PRIVACY(IF_SET_MEDIA_PRIVACY, PRIVACY_SOUNDS),
     I(MCC_IF, SG_SET, IF_SET_QUIET_MODE, 1, 0, mcc_mms_menu_write_sound_display_quiet_mode_on_report),
     Transf(mcc_mms_menu_write_sound_mmssound_init),
 };
@@ -412,6 +426,7 @@ MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_list) = {
 };
 MMS_SCRIPT(mcc_mms_menu_write_sound_mmssound_list_select) = {
     k_DropList,
+    If(IF_SOUND_LIST_DRM, 1, mcc_mms_menu_write_sound_mmssound_list_select_drm),
     If(IF_SOUND_LIST_ADD_CHECK, 0, mcc_mms_menu_write_sound_mmssound_list_select_unsupport),
     Task(TASK_MMS_ITEM_SET_DATA, 8),
     Transf(mcc_mms_menu_write),
@@ -944,7 +959,8 @@ extern const t_mcc mcc_mms_menu_inbox_option_index[], mcc_mms_menu_outbox_option
     mcc_mms_menu_msgbox_option_return_to_option[], mcc_mms_menu_msgbox_option_showdetail_init[],
     mcc_mms_menu_msgbox_option_showdetail[], mcc_mms_menu_msgbox_option_movemsg_media_myfolder1[],
     mcc_mms_menu_msgbox_option_callback[], mcc_mms_menu_msgbox_option_reply[], mcc_mms_menu_msgbox_option_reply_all[],
-    mcc_mms_menu_msgbox_option_forward[], mcc_mms_menu_msgbox_option_send[];
+    mcc_mms_menu_msgbox_option_forward[], mcc_mms_menu_msgbox_option_send[],
+    mcc_mms_menu_msgbox_option_cut_media_init[], mcc_mms_menu_msgbox_option_cut_address_empty_check[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_option) = {
     k_NewScreen,
     Title(TX_MMS_OPTIONS),
@@ -977,6 +993,8 @@ MMS_SCRIPT(mcc_mms_menu_inbox_option_index) = {
     OnItem(3, mcc_mms_menu_msgbox_option_reply_all),
     OnItem(4, mcc_mms_menu_msgbox_option_forward),
     OnItem(5, mcc_mms_menu_msgbox_option_callback),
+    OnItem(6, mcc_mms_menu_msgbox_option_cut_media_init),
+    OnItem(7, mcc_mms_menu_msgbox_option_cut_address_empty_check),
     OnItem(8, mcc_mms_menu_msgbox_option_showdetail_init),
     OnItem(9, mcc_mms_menu_msgbox_option_movemsg_media_myfolder1),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
@@ -1003,6 +1021,8 @@ MMS_SCRIPT(mcc_mms_menu_myfolder1_option_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_delete),
     OnItem(1, mcc_mms_menu_msgbox_option_replay),
     OnItem(2, mcc_mms_menu_msgbox_option_send),
+    OnItem(3, mcc_mms_menu_msgbox_option_cut_media_init),
+    OnItem(4, mcc_mms_menu_msgbox_option_cut_address_empty_check),
     OnItem(5, mcc_mms_menu_msgbox_option_showdetail_init),
     Transf(mcc_mms_menu_msgbox_option_return_to_option),
 };
@@ -1798,9 +1818,11 @@ MMS_SCRIPT(mcc_mms_notification_off) = {Task(TASK_MMS_CONTROL_ICON), Task(TASK_M
 extern const t_mcc mcc_mms_notification_view_edit_stop[];
 MMS_SCRIPT(mcc_mms_notification_view) = {
     If(IF_EDIT_STOP, 0, mcc_mms_notification_view_edit_stop),
+    MMS_PRIVACY(IF_SET_PRIVACY, PRIVACY_MMS),
     Transf(mcc_mms_menu_msgbox_inbox_set_data),
 };
 MMS_SCRIPT(mcc_mms_notification_view_edit_stop) = {Notice(TX_MMS_PLEASE_WAIT), Task(TASK_MMS_EDIT_STOP),
+                                                   MMS_PRIVACY(IF_SET_PRIVACY, PRIVACY_MMS),
                                                    Transf(mcc_mms_menu_msgbox_inbox_set_data)};
 
 // Result pop-ups, by the pending information (the condition clears it

@@ -57,8 +57,15 @@ enum : u8 {
   MMS_LIST_SERVER_PROFILES = 4, MMS_LIST_PROFILE_NAMES = 5, MMS_LIST_MSGBOX_OPTIONS = 6, MMS_LIST_SAVED_MEDIA = 7,
   MMS_LIST_CUT_ADDRESS = 8, MMS_LIST_CUT_ADDRESS_OPTIONS = 9, MMS_LIST_SOUND_FOLDERS = 10, MMS_LIST_VOICE = 12,
   MMS_LIST_MBOX_VOICE = 13, MMS_LIST_SOUNDS = 14, MMS_LIST_MBOX_SOUND_OPTIONS = 17,
-  MMS_LIST_MBOX_SOUND_OPTIONS_NO_SEND = 18, MMS_NB_LISTS = 19,
+  MMS_LIST_MBOX_SOUND_OPTIONS_NO_SEND = 18, MMS_LIST_USER_MELODIES = 19, MMS_NB_LISTS = 20,
 };
+// The icon list menu of the user's melodies (TASK_MMS_ICON_LIST_MENU a3)
+// and the page's sound from it (TASK_MMS_ITEM_SET_DATA a3).
+enum : u8 { MMS_ICON_VOICE = 1, MMS_ICON_USER_SOUNDS = 3, MMS_ITEM_VOICE = 7, MMS_ITEM_USER_MELODY = 9 };
+// The saved media, cut addresses, the user's melodies and the memory status
+// (mms5media.cpp): runs the action when it is one of theirs (false for any
+// other).
+bool mms5_6MediaTask(u16 vp_Code, u16 a3, u16 a4);
 extern u16 ga_MmsListReturn[MMS_NB_LISTS];
 
 // The editor's item store selectors (TASK_MMS_ITEM_SET_DATA, _GET_DATA, _CLEAR).
@@ -159,6 +166,14 @@ enum : u16 {
   TX_MMS_DEBUG_MENU = 3610, TX_MMS_MODULE_SELECTER, TX_MMS_PROTOCOL_FILTER, TX_MMS_MAKE_BASE_DIR,
   TX_MMS_READ_BASE_DIR, TX_MMS_REMOVE_BASE_DIR, TX_MMS_MAKE_DEFAULT_FILE, TX_MMS_TRACE_MODULE_FIRST,
   TX_MMS_FILTER_OFF = TX_MMS_TRACE_MODULE_FIRST + 8, TX_MMS_FILTER_ON, TX_MMS_END4,
+};
+// Texts of the saved media, the cut addresses, the DRM refusals and the
+// sound folders.
+enum : u16 {
+  TX_MMS_PICTURE = 4300, TX_MMS_SOUND, TX_MMS_NO_PICTURE, TX_MMS_NO_SOUND, TX_MMS_NOT_SUPPORTED_CONTENT,
+  TX_MMS_ALREADY_EXIST, TX_MMS_RENAME, TX_MMS_ENTER_NAME, TX_MMS_NO_ADDRESS, TX_MMS_SEND_MMS, TX_MMS_PASTE,
+  TX_MMS_SAVE_PHONEBOOK, TX_MMS_GO_TO, TX_MMS_SAVE_URL, TX_MMS_DRM_IMAGE, TX_MMS_DRM_SOUND, TX_MMS_USER_MELODIES,
+  TX_MMS_VOICE_CLIPS, TX_MMS_END5,
 };
 // The trace filter of the debugging menu (TASK_MMS_TRACE_FILTER a3): the
 // modules' check list, their store (a4 1) or check marks from the store

@@ -42,7 +42,7 @@ extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_p
     mcc_sms_smsp_service_center[], mcc_sms_smsp_service_center_save[], mcc_sms_update_activate_parameter[],
     mcc_sms_parameters_saved[], mcc_smsc_validity_period[], mcc_smsp_setup_validity_period[],
     mcc_smsp_menu_message_type[], mcc_smsp_setup_message_type[], mcc_sms_msg_mem_stutus[],
-    mcc_sms_menu_memorystatus[], mcc_sms_reply_delete_sure[], mcc_sms_reply_delete_report[],
+    mcc_sms_menu_memorystatus[], mcc_mms_menu_memorystatus_init[], mcc_sms_reply_delete_sure[], mcc_sms_reply_delete_report[],
     mcc_sms_reply_delete_locked_report[], mcc_sms_menu_read_outbox[], mcc_sms_send_rp_next[],
     mcc_sms_send_rp_resend[], mcc_sms_send_rp_err_end[], mcc_sms_send_fail_and_save[],
     mcc_sms_send_options_add_new_address_duplicated_return[], mcc_sms_search_name_back[],
@@ -1211,7 +1211,7 @@ SMS_SCRIPT(mcc_sms_delivery_repot_off) = {Task(TASK_SMS_SET_DR, 0), Report(TX_SM
 SMS_SCRIPT(mcc_sms_msg_mem_stutus) = {
     Menu(2, 2, TX_SMS_SHORT_MESSAGES),
     Item(MCC_NAVIGSA, TX_SMS_SHORT_MESSAGES, mcc_sms_menu_memorystatus),
-    Item(MCC_NAVIGEA, TX_SMS_MMS, nullptr),
+    Item(MCC_NAVIGEA, TX_SMS_MMS, mcc_mms_menu_memorystatus_init),
     RetMenu(1),
 };
 SMS_SCRIPT(mcc_sms_menu_memorystatus) = {

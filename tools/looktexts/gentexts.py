@@ -1327,6 +1327,25 @@ TEXTS = {
     4001: ("Downloaded sounds", "已下载声音"),
     4002: ("Delete all", "全部删除"),
     4003: ("Memory status", "存储状态"),
+    # The MMS saved media, cut addresses, DRM refusals and sound folders.
+    4300: ('Picture', None),
+    4301: ('Sound', None),
+    4302: ('No picture', None),
+    4303: ('No sound', None),
+    4304: ('Not supported content', None),
+    4305: ('Already Exist', None),
+    4306: ('Rename', None),
+    4307: ('Enter name', None),
+    4308: ('No Address', None),
+    4309: ('Send multimedia msg.', None),
+    4310: ('Paste', None),
+    4311: ('Save phonebook', None),
+    4312: ('Go to', None),
+    4313: ('Save', None),
+    4314: ('DRM Image.\nCan\'t add', None),
+    4315: ('DRM Sound.\nCan\'t add', None),
+    4316: ('User melodies', None),
+    4317: ('Voice clips', None),
 }
 
 SOFTKEYS = [

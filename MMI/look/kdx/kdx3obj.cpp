@@ -211,15 +211,15 @@ void lk_ChangeVariousDialFontString(kdxText_t* Text) {
 // ---------------------------------------------------------------- passwords
 
 namespace {
-// Stars for the characters of src[0, length), the one at vp_Shown (a byte
-// offset, -1 for none) as typed; then " " and 0. dst holds length + 2.
+// Stars for the characters of src[0, length), the one holding byte
+// vp_Shown (-1 for none) as typed; then " " and 0. dst holds length + 2.
 void Mask(char* dst, const char* src, u16 length, s32 vp_Shown) {
   const u8* p = reinterpret_cast<const u8*>(src);
   u32 o = 0;
   for (u32 i = 0; i < length && p[i] != 0;) {
     u16 code;
     const u8 n = kdx_DecodeChar(p + i, length - i, &code);
-    if (static_cast<s32>(i) == vp_Shown) {
+    if (vp_Shown >= static_cast<s32>(i) && vp_Shown < static_cast<s32>(i + n)) {
       std::memcpy(dst + o, src + i, n);
       o += n;
     } else {

@@ -72,6 +72,7 @@ constexpr t_mcc k_Dial[] = {I(MCC_EDIT, 0, 12 | 0x80, k_Filter, 500), AFTER};
 constexpr t_mcc k_Name[] = {I(MCC_EDIT, 0, 21, k_Filter, 501), AFTER};
 constexpr t_mcc k_Search[] = {I(MCC_EDIT, 0, ED_PBSEARCH, 0x0033, 0), AFTER};
 constexpr t_mcc k_Stk[] = {I(MCC_EDIT, 0, 39, k_Filter, 0), AFTER};
+constexpr t_mcc k_Password[] = {I(MCC_EDIT, 0, 54, k_Filter, 0), AFTER};
 constexpr t_mcc k_Small[] = {I(MCC_SET_EDIT_PARAM, 0, 77), I(MCC_T9PARAM, 3, 4, 100, 40, nullptr, 0x3123),
                              I(MCC_EBUF, 2), I(MCC_EBUF, 9), I(MCC_EDIT_END), AFTER};
 
@@ -254,6 +255,41 @@ TEST_F(Edit, AnEchoBeforeTheResumeConfirmationKeepsOnlyItsString) {
   const char* vl_Buffer = lk3_3ReadEditBuffer();
   EXPECT_TRUE(vl_Buffer == nullptr || vl_Buffer[0] == 0) << "nothing drawn or written before the resume";
   gv_EditorResuming = false;
+}
+
+// The network settings' password shows stars; the letter a multi-tap key
+// is still choosing (the character cursor's) shows as typed until it is
+// taken. What the editor holds stays the real text.
+TEST_F(Edit, ThePasswordEditorShowsStarsButTheLetterBeingChosen) {
+  gs_look.v_State = MMI_STATE_OPERATIONAL;
+  enum : u8 { CURSOR_BAR = 1, CURSOR_CHAR = 2 };
+  struct Case {
+    const char* text;
+    u16 cursor;
+    u8 cursor_type;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"ab", 2, CURSOR_CHAR, "*b "},  {"ab", 2, CURSOR_BAR, "** "},    {"abc", 1, CURSOR_CHAR, "a** "},
+      {"a\xC3\xA9", 3, CURSOR_CHAR, "*\xC3\xA9 "},  // a two-byte letter being chosen
+      {"", 0, CURSOR_BAR, " "},
+  };
+  Open(k_Password, "");
+  for (const Case& c : cases) {
+    Bytes e = Echo(c.text, 0, c.cursor);
+    e[6] = c.cursor_type;
+    FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, e);
+    const char* d = gs_Editor.s_InputBox.DspData.textinfo.data;
+    ASSERT_NE(d, nullptr) << c.text;
+    EXPECT_STREQ(d, c.shown) << c.text;
+    EXPECT_STREQ(gs_Editor.v_EditedString, c.text);
+    EXPECT_STREQ(lk3_3ReadEditBuffer(), c.text);
+  }
+  // Another editor shows its text.
+  InputBox_Destroy(&gs_Editor.s_InputBox);
+  Open(k_Name, "");
+  FromEdp(lkedit::APPI_EDP_EDITOR_ECHO_IND, Echo("ab"));
+  EXPECT_STREQ(gs_Editor.s_InputBox.DspData.textinfo.data, "ab ");
 }
 
 TEST_F(Edit, ALongDigitAfterOthersIsOnlyAnEcho) {

@@ -21,6 +21,11 @@
 #include "lk8screen.h"
 #include "lkflow.h"
 #include "mmsbox.h"
+#include "mmscut.h"
+#include "mmsalert.h"
+#include "phonebook.h"
+#include "sms.h"
+#include "sec.h"
 #include "mmscommon.h"
 #include "mmsiconlist.h"
 #include "mmsreply.h"
@@ -43,7 +48,10 @@ u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 // No file system here: the store is never full.
 u8 mms3_75IsMemoryFull() { return 0; }
 
-extern const t_mcc mcc_dir_search_call_name[], mcc_mms_debugging_main_menu[], mcc_mms_profile_main_menu[];
+extern const t_mcc mcc_dir_search_call_name[], mcc_ed_dial_prep[], mcc_sms_msg_mem_stutus[], mcc_mms_menu_memorystatus_init[],
+    mcc_mms_menu_memorystatus[], mcc_mms_menu_write_sound_mysound_list[], mcc_dir_flash_menu_add_new_input_email[],
+    mcc_mms_menu_msgbox_option_cut_address[], mcc_mms_menu_msgbox_option_cut_address_options[],
+    mcc_mms_menu_msgbox_option_cut_media[], mcc_mms_menu_msgbox_option_cut_media_list[], mcc_mms_debugging_main_menu[], mcc_mms_profile_main_menu[];
 extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
     mcc_mms_menu_setting_send_priority[], mcc_mms_menu_write_picture_folder_select[],
     mcc_mms_menu_write_sound_folder_select[], mcc_mms_menu_write_send_recipients_stored_options[];
@@ -735,7 +743,7 @@ TEST_F(Flows, PictureAndSoundFoldersOfTheEditor) {
   Press(LK_K_DOWN);
   Press(LK_K_LSOFT);
   EXPECT_EQ(Title(), "Add sound");
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Downloaded sounds"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Downloaded sounds", "User melodies", "Voice clips"}));
   Press(LK_K_LSOFT);
   EXPECT_EQ(Report(), "Empty");
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
@@ -2090,6 +2098,404 @@ TEST_F(Indications, SwitchOffCancelsTransfersAndStopsTheClient) {
   EXPECT_TRUE(Called(calls, "TASK_MMS_MSG_ALL_SENDING_CANCEL"));
   EXPECT_EQ(gv_MmsIsPowerOff, 1);
   gv_MmsIsPowerOff = 0;
+}
+
+// ---------------------------------------------------------------- what a received message gives
+
+// The inbox message played and its options open; what the viewer's start
+// collected is replaced by the case's.
+class Reuse : public Boxes {
+ protected:
+  void OpenOptions(u8 vp_Downs) {
+    box.Reset();
+    std::memset(ga_MmsListReturn, 0, sizeof ga_MmsListReturn);
+    OpenBox(1);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    Press(LK_K_LSOFT);
+    Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+    Keys(std::vector<u8>(vp_Downs, LK_K_DOWN));
+    Posts();
+    got.clear();
+  }
+  static void Addresses() {
+    gs_CutAddress = {};
+    std::strcpy(gs_CutAddress.a_ENumber[0], "+33123456");
+    std::strcpy(gs_CutAddress.a_ENumber[1], "0612");
+    gs_CutAddress.v_NumberOfENumber = 2;
+    std::strcpy(gs_CutAddress.a_EMail[0], "bob@example.com");
+    gs_CutAddress.v_NumberOfEMail = 1;
+    std::strcpy(gs_CutAddress.a_EUrl[0], "www.example.com/a");
+    gs_CutAddress.v_NumberOfEUrl = 1;
+  }
+  void TearDown() override {
+    mms3_66ExtractableMediaMemoryFree();
+    Boxes::TearDown();
+  }
+};
+
+// "Cut address": the numbers, e-mail addresses and URLs; SEND calls a
+// number; each kind's options and where they lead.
+TEST_F(Reuse, CutAddressListsWhatTheMessageHoldsAndEachKindsOptionsLead) {
+  struct Case {
+    u8 row;
+    u8 key;  // on the list: SEND or the left soft key (options)
+    std::vector<std::string> options;
+    u8 option;
+    const char* what;
+  };
+  const std::vector<std::string> number = {"Send multimedia msg.", "Paste"};
+  const std::vector<std::string> email = {"Send multimedia msg.", "Save phonebook"};
+  const std::vector<std::string> url = {"Go to", "Save"};
+  const Case cases[] = {
+      {0, LK_K_SEND, {}, 0, "call"},          {1, LK_K_LSOFT, number, 1, "paste"},
+      {0, LK_K_LSOFT, number, 0, "mms number"}, {2, LK_K_LSOFT, email, 0, "mms email"},
+      {2, LK_K_SEND, email, 1, "phonebook"},  {3, LK_K_LSOFT, url, 0, "url"},
+      {3, LK_K_LSOFT, url, 1, "url"},         {3, LK_K_LSOFT, url, 0, "back"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.row) << " " << c.what);
+    OpenOptions(7);
+    ASSERT_EQ(Rows()[DspList.CurList], "Cut address");
+    Addresses();
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_cut_address));
+    EXPECT_EQ(Title(), "Cut address");
+    EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_OPTIONS, SK_EXIT}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"+33123456", "0612", "bob@example.com", "www.example.com/a"}));
+    Keys(std::vector<u8>(c.row, LK_K_DOWN));
+    Press(c.key);
+    const std::string what = c.what;
+    if (what == "call") {
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
+      EXPECT_STREQ(lk3_3ReadEditBuffer(), "+33123456");
+      EXPECT_TRUE(WaitsIn(mcc_dir_search_call_name));
+      EXPECT_EQ(DspList.pList, nullptr);
+      lk5_3DeleteAllStoredMsg();
+      lk2_ResetScript();
+      continue;
+    }
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_cut_address_options));
+    EXPECT_EQ(Title(), "Options");
+    EXPECT_EQ(Rows(), c.options);
+    if (what == "back") {
+      Press(LK_K_CLEAR);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_cut_address));
+      EXPECT_EQ(Rows().size(), 4u);
+      Press(LK_K_END);
+      EXPECT_FALSE(Running());
+      EXPECT_EQ(DspList.pList, nullptr);
+      continue;
+    }
+    Keys(std::vector<u8>(c.option, LK_K_DOWN));
+    Press(LK_K_LSOFT);
+    if (what == "paste") {
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
+      EXPECT_STREQ(lk3_3ReadEditBuffer(), "0612") << "the dialling screen opens on it";
+      EXPECT_TRUE(WaitsIn(mcc_ed_dial_prep));
+    } else if (what == "mms number" || what == "mms email") {
+      EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
+      ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
+      EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], what == "mms number" ? "+33123456" : "bob@example.com");
+      EXPECT_TRUE(gs_Recipients.v_IsStored[0]);
+      mms3_2EditStop();
+    } else if (what == "phonebook") {
+      EXPECT_STREQ(ga_CutAdrsSMPBEmail, "bob@example.com");
+      EXPECT_TRUE(WaitsIn(mcc_dir_flash_menu_add_new_input_email));
+    } else {
+      EXPECT_STREQ(ga_MmsCutURL, "http://www.example.com/a");
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_showdetail)) << "the URL entries run on into the properties";
+    }
+    EXPECT_EQ(DspList.pList == nullptr || what == "url", true);
+    lk5_3DeleteAllStoredMsg();
+    if (DspList.pList != nullptr) List_Destroy(&DspList);
+    lk2_ResetScript();
+  }
+  // Nothing to cut: "No Address", the options again.
+  OpenOptions(7);
+  gs_CutAddress = {};
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(Report(), "No Address");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
+  Press(LK_K_END);
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// END, CLEAR and the right soft key in the cut-address and saved-media
+// screens: the list released once, no pool block kept.
+TEST_F(Reuse, EndClearAndExitInTheReuseScreensReleaseTheirLists) {
+  struct Screen {
+    const char* name;
+    u8 option;              // the box option
+    std::vector<u8> keys;   // from the option to the screen
+    const t_mcc* script;
+  };
+  const Screen screens[] = {
+      {"cut address", 7, {}, mcc_mms_menu_msgbox_option_cut_address},
+      {"cut address options", 7, {LK_K_LSOFT}, mcc_mms_menu_msgbox_option_cut_address_options},
+      {"save media", 6, {}, mcc_mms_menu_msgbox_option_cut_media},
+      {"saved pictures", 6, {LK_K_LSOFT}, mcc_mms_menu_msgbox_option_cut_media_list},
+  };
+  for (const Screen& sc : screens) {
+    for (u8 key : {LK_K_END, LK_K_CLEAR, LK_K_RSOFT}) {
+      SCOPED_TRACE(testing::Message() << sc.name << " key " << int(key));
+      const int held = Held();
+      OpenOptions(sc.option);
+      Addresses();
+      gs_CutMedia.p_PictureData[0] = static_cast<u8*>(RtkGetMemory(4));
+      gs_CutMedia.a_PictureSize[0] = 4;
+      std::strcpy(gs_CutMedia.a_PictureName[0], "pic.png");
+      gs_CutMedia.v_NumberOfPicture = 1;
+      Press(LK_K_LSOFT);
+      Keys(sc.keys);
+      ASSERT_TRUE(WaitsIn(sc.script));
+      ASSERT_NE(DspList.pList, nullptr);
+      Press(key);
+      if (key == LK_K_END) {
+        EXPECT_FALSE(Running());
+        EXPECT_EQ(DspList.pList, nullptr);
+      }
+      Press(LK_K_END);
+      EXPECT_FALSE(Running());
+      EXPECT_EQ(DspList.pList, nullptr);
+      mms3_66ExtractableMediaMemoryFree();
+      mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+      EXPECT_EQ(Held(), held);
+    }
+  }
+}
+
+// A URL with a scheme kept as it is, one without given "http://"; one
+// that would not fit the URL buffer is not taken.
+TEST_F(Reuse, CutUrlsGetTheirSchemeAndAreNeverCut) {
+  const std::string long_url(140, 'a');
+  const std::pair<std::string, std::string> cases[] = {
+      {"HTTPS://x.org", "HTTPS://x.org"}, {"x.org/p", "http://x.org/p"},
+      {"http://" + std::string(133, 'b'), "http://" + std::string(133, 'b')}, {long_url, ""},
+  };
+  for (const auto& c : cases) {
+    gs_CutAddress = {};
+    std::strncpy(gs_CutAddress.a_EUrl[0], c.first.c_str(), sizeof gs_CutAddress.a_EUrl[0] - 1);
+    gs_CutAddress.v_NumberOfEUrl = 1;
+    std::strcpy(ga_MmsCutURL, "old");
+    t_mcc m{MCC_TASK, SG_MMS, TASK_MMS_INSERT_CUT_ADDRESS, 2, 1, nullptr, 0};
+    mms0_5task(&m);
+    EXPECT_EQ(std::string(ga_MmsCutURL), c.second) << c.first;
+  }
+}
+
+// "Save media": Picture or Sound; none of the kind reports so; the chosen
+// one shown with Save; what the handset cannot take is refused, a full
+// memory reported; a sound plays unless the silent mode is on.
+TEST_F(Reuse, SaveMediaShowsTheMessagesPicturesAndSounds) {
+  static const u8 k_NotAPicture[] = {1, 2, 3, 4};
+  static const u8 k_Tune[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+  struct Case {
+    u8 pictures, sounds;
+    u8 kind;  // 0 picture, 1 sound
+    const char* report;  // after the kind chosen, else after Save
+    bool shown;
+  };
+  const Case cases[] = {
+      {0, 1, 0, "No picture", false},
+      {1, 0, 1, "No sound", false},
+      {1, 0, 0, "Not supported content", true},
+      {0, 1, 1, "Memory full\nCannot save", true},  // no volume here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.report);
+    OpenOptions(6);
+    ASSERT_EQ(Rows()[DspList.CurList], "Save media");
+    mms3_66ExtractableMediaMemoryFree();
+    for (u8 i = 0; i < c.pictures; ++i) {
+      gs_CutMedia.p_PictureData[i] = static_cast<u8*>(RtkGetMemory(sizeof k_NotAPicture));
+      std::memcpy(gs_CutMedia.p_PictureData[i], k_NotAPicture, sizeof k_NotAPicture);
+      gs_CutMedia.a_PictureSize[i] = sizeof k_NotAPicture;
+      gs_CutMedia.a_PictureObjectType[i] = EMtMimePng;
+      std::strcpy(gs_CutMedia.a_PictureName[i], "pic.png");
+    }
+    gs_CutMedia.v_NumberOfPicture = c.pictures;
+    for (u8 i = 0; i < c.sounds; ++i) {
+      gs_CutMedia.p_SoundData[i] = static_cast<u8*>(RtkGetMemory(sizeof k_Tune));
+      std::memcpy(gs_CutMedia.p_SoundData[i], k_Tune, sizeof k_Tune);
+      gs_CutMedia.a_SoundSize[i] = sizeof k_Tune;
+      gs_CutMedia.a_SoundObjectType[i] = EMtMimeMidi;
+      std::strcpy(gs_CutMedia.a_SoundName[i], "tune.mid");
+    }
+    gs_CutMedia.v_NumberOfSound = c.sounds;
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_cut_media));
+    EXPECT_EQ(Title(), "Save media");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Picture", "Sound"}));
+    Keys(std::vector<u8>(c.kind, LK_K_DOWN));
+    Calls();
+    Press(LK_K_LSOFT);
+    if (!c.shown) {
+      EXPECT_EQ(Report(), c.report);
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_cut_media));
+      Press(LK_K_END);
+      EXPECT_FALSE(Running());
+      EXPECT_EQ(DspList.pList, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_cut_media_list));
+    EXPECT_EQ(gv_MmsMediaType, c.kind == 0 ? 1 : 0);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{c.kind == 0 ? "pic.png" : "tune.mid"}));
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SAVE, SK_EXIT}));
+    EXPECT_EQ(DspList.pList, nullptr);
+    const auto calls = Calls();
+    EXPECT_TRUE(Called(calls, "TASK_MMS_MEDIA_DISP_SCREEN"));
+    EXPECT_EQ(Called(calls, "TASK_MMS_MEDIA_SOUND"), c.kind == 1) << "a sound plays";
+    Press(LK_K_LSOFT);  // Save
+    EXPECT_EQ(Report(), c.report);
+    EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SAVE, SK_EXIT})) << "the media again";
+    Press(LK_K_CLEAR);
+    EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_cut_media_list));
+    EXPECT_EQ(gs_CutMedia.v_IsMelodyPlayStatus, 0) << "the sound stopped";
+    Press(LK_K_END);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+  }
+}
+
+// The memory status from the SMS module's memory menu (its second entry)
+// or a caller: its screen with "Exit" only; back where it came from, END
+// out.
+TEST_F(Flows, MemoryStatusShowsAndGoesBackWhereItCameFrom) {
+  static const t_mcc k_Caller[] = {{MCC_CALL, 0, 0, 0, 0, mcc_mms_menu_memorystatus, 0},
+                                   {MCC_TASK, SG_MMS, TASK_MMS_MSGBOX_LOCATION, 7, 0, nullptr, 0},
+                                   {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+  struct Case {
+    bool from_sms;
+    u8 key;
+  };
+  const Case cases[] = {{true, LK_K_RSOFT}, {true, LK_K_END}, {false, LK_K_RSOFT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from_sms << " " << int(c.key));
+    gv_MmsMsgBoxLocation = 0;
+    if (c.from_sms) {
+      Start(mcc_sms_msg_mem_stutus);
+      ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+      Press(LK_K_DOWN);
+      Press(LK_K_SEND);
+    } else {
+      Start(k_Caller);
+    }
+    EXPECT_EQ(gv_MmsMemoryStatusReturn, c.from_sms ? 1 : 2);
+    EXPECT_EQ(Title(), "Memory status");
+    EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{0, SK_EXIT}));
+    EXPECT_EQ(gs_MmsMemoryStatusScreen.v_TotalPage, 1);
+    EXPECT_TRUE(Called(Calls(), "TASK_MMS_MEMORY_STATUS"));
+    Press(c.key);
+    if (!c.from_sms) {
+      EXPECT_EQ(gv_MmsMsgBoxLocation, 7) << "back to the caller, which goes on";
+    } else if (c.key == LK_K_RSOFT) {
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the memory menu again";
+      lk5_3DeleteAllStoredMsg();
+      lk2_ResetScript();
+      continue;
+    }
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(DspList.pList, nullptr);
+  }
+  gv_MmsMsgBoxLocation = 0;
+}
+
+// The user's melodies as a page's sound: the media box's filled entries
+// listed under "Downloaded sounds"; none: "Empty"; the voice clips.
+TEST_F(Flows, TheUsersMelodiesAreOfferedForAPage) {
+  struct Case {
+    std::vector<std::pair<u8, const char*>> slots;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {{{{2, "Waltz"}, {5, "Tango"}}, {"Waltz", "Tango"}}, {{}, {}}};
+  for (const Case& c : cases) {
+    for (kreMelody_t& m : UserMelodyList) m = kreMelody_t{}, m.flash_index = MBOX_SLOT_EMPTY;
+    for (const auto& s : c.slots) {
+      UserMelodyList[s.first].Used = 1;
+      UserMelodyList[s.first].flash_index = s.first;
+      std::strcpy(UserMelodyList[s.first].name, s.second);
+    }
+    OpenEditor();
+    Keys({LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_sound_folder_select));
+    Press(LK_K_DOWN);
+    Press(LK_K_LSOFT);
+    if (c.rows.empty()) {
+      EXPECT_EQ(Report(), "Empty");
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+    } else {
+      ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_sound_mysound_list));
+      EXPECT_EQ(Title(), "Downloaded sounds");
+      EXPECT_EQ(Rows(), c.rows);
+      Press(LK_K_DOWN);
+      Calls();
+      Press(LK_K_LSOFT);
+      EXPECT_EQ(gv_MmsMelodyFileIndex, 1u);
+      EXPECT_TRUE(Called(Calls(), "TASK_MMS_ITEM_SET_DATA"));
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+      EXPECT_FALSE(gp_MmsEditPage->p_Page->s_Sound.v_IsStored) << "no volume here to copy it from";
+    }
+    EXPECT_EQ(DspList.pList, nullptr);
+    Press(LK_K_END);
+    mms3_2EditStop();
+    lk5_3DeleteAllStoredMsg();
+  }
+  // The voice clips the same way (none here: "Empty").
+  OpenEditor();
+  Keys({LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT, LK_K_DOWN, LK_K_DOWN, LK_K_LSOFT});
+  EXPECT_EQ(Report(), "Empty");
+  EXPECT_TRUE(WaitsIn(mcc_mms_menu_write));
+  EXPECT_EQ(DspList.pList, nullptr);
+  Press(LK_K_END);
+  mms3_2EditStop();
+  for (kreMelody_t& m : UserMelodyList) m = kreMelody_t{};
+}
+
+// The privacy lock: with multimedia messages protected the MMS menu asks
+// the phone password first (the settings' prompt), with pictures protected
+// the editor's pictures; else they open at once (also without a password
+// registered, as then nothing can be protected).
+TEST_F(Flows, ThePrivacyLockGuardsTheMmsMenuAndThePictures) {
+  ASSERT_TRUE(sec1_4SavePassword("1234"));
+  struct Case {
+    u8 mask;
+    bool menu_asks, pictures_ask;
+  };
+  const Case cases[] = {{0, false, false}, {2, true, false}, {8, false, true}, {16, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mask));
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &c.mask);
+    // The prompt: the settings' password editor starting.
+    const auto prompting = [] {
+      return gs_look.s_me.v_State == MCC_EDIT_START_S || gs_look.s_me.v_State == MCC_EDIT_S;
+    };
+    Start(mcc_mms_main_menu_init);
+    EXPECT_EQ(WaitsIn(mcc_mms_main_menu), !c.menu_asks);
+    EXPECT_EQ(prompting(), c.menu_asks) << "the password prompt";
+    if (c.menu_asks) {
+      lk5_3DeleteAllStoredMsg();
+      lk2_ResetScript();
+      continue;
+    }
+    Press(LK_K_END);
+    EXPECT_FALSE(Running());
+    OpenEditor();
+    Keys({LK_K_DOWN, LK_K_LSOFT, LK_K_LSOFT});
+    EXPECT_EQ(prompting(), c.pictures_ask);
+    if (!c.pictures_ask) {
+      EXPECT_EQ(Report(), "Image empty");
+      Press(LK_K_END);
+    }
+    lk2_ResetScript();
+    mms3_2EditStop();
+    lk5_3DeleteAllStoredMsg();
+    EXPECT_EQ(DspList.pList, nullptr);
+  }
+  const u8 vl_Off = 0;
+  set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Off);
 }
 
 }  // namespace

@@ -14,10 +14,12 @@
 #include "lk6ctx.h"
 #include "lk4int.h"
 #include "lk7anim.h"
+#include "lk8screen.h"
 #include "look.h"
 #include "mms.h"
 #include "mmsbox.h"
 #include "mmshook.h"
+#include "mmsalert.h"
 #include "mmsctr.h"
 #include "mmsedit.h"
 #include "mmsglobals.h"
@@ -263,6 +265,66 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSending) {
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// A profile's GPRS password typed by keys in its editor: the letter a key
+// is still choosing shows, then turns into a star; what is typed is kept
+// as typed.
+TEST_F(MmsKeysHandset, AGprsPasswordIsTypedAsStars) {
+  Boot();
+  if (HasFatalFailure()) return;
+  const auto shown = [] {
+    const char* d = gs_Editor.s_InputBox.DspData.textinfo.data;
+    return std::string(d != nullptr ? d : "");
+  };
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("Multimedia message settings")) << Title();
+  Keys({"DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(AwaitTitle("Multimedia message Profiles")) << Title();
+  Keys({"DOWN", "LSK"});  // Profile setting
+  ASSERT_TRUE(AwaitTitle("Profile setting")) << Title();
+  Keys({"LSK"});          // the first profile
+  ASSERT_TRUE(handset->RunUntil([] { return DspList.pList != nullptr && DspList.NumberOfList == 4; }, 5 * kSecond))
+      << Title();
+  Keys({"DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(AwaitTitle("GPRS setting")) << Title();
+  Keys({"DOWN", "DOWN", "DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 5 * kSecond)) << Title();
+  // The first letter's echo comes with the bar cursor: a star at once.
+  Keys({"2"});
+  EXPECT_EQ(shown(), "* ");
+  handset->RunFor(2 * kSecond);
+  Keys({"3", "3"});
+  EXPECT_EQ(shown(), "*e ") << "the letter being chosen";
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(shown(), "** ") << "taken";
+  EXPECT_STREQ(gs_Editor.v_EditedString, "ae");
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// The MMS memory status from Messages' memory menu, on the handset's
+// flash: its screen with "Exit", back to the memory menu.
+TEST_F(MmsKeysHandset, TheMemoryStatusFromTheMemoryMenu) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "SEND"});  // Memory status
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 2; }, 5 * kSecond))
+      << MaxItemMenu;
+  Keys({"DOWN", "SEND"});  // MMS
+  ASSERT_TRUE(AwaitTitle("Memory status")) << Title();
+  EXPECT_EQ(gs_Softkey.v_right, 11);
+  EXPECT_GT(gs_MmsMemoryStatusScreen.v_FreeMemory, 0u) << "the flash's figures";
+  Keys({"RSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 2; }, 5 * kSecond))
+      << "the memory menu again";
+  EXPECT_EQ(DspList.pList, nullptr) << "no list kept";
 }
 
 }  // namespace

@@ -12,13 +12,16 @@
 #include "lk5menu.h"
 #include "lk6ctx.h"
 #include "look.h"
+#include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsdaltest.h"
 #include "mmshook.h"
 #include "mmstask.h"
 #include "mmssm.h"
+#include "sms.h"
 #include "sms7media.h"
+#include "tfsapp.h"
 
 using namespace mmsdaltest;
 
@@ -278,6 +281,162 @@ TEST_F(Actions, PageTimingIsANumberOfSeconds) {
   e.p_Page->s_PageEffect.v_Timing = 12;
   Task(TASK_MMS_PAGE_EFFECT, 0, 5);
   EXPECT_EQ(Ebuf(), "12");
+}
+
+// A received message's sound saved into the sounds' folder; the name used
+// already refused, then saved under a new name with the sound's extension
+// (a name too long for the field is not taken).
+TEST_F(Actions, SavedMediaAreWrittenUnderTheirOrANewName) {
+  static const u8 k_Midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
+  mms3_66ExtractableMediaMemoryFree();
+  gs_CutMedia.p_SoundData[0] = static_cast<u8*>(RtkGetMemory(sizeof k_Midi));
+  std::memcpy(gs_CutMedia.p_SoundData[0], k_Midi, sizeof k_Midi);
+  gs_CutMedia.a_SoundSize[0] = sizeof k_Midi;
+  gs_CutMedia.a_SoundObjectType[0] = EMtMimeMidi;
+  std::strcpy(gs_CutMedia.a_SoundName[0], "tune.mid");
+  gs_CutMedia.v_NumberOfSound = 1;
+  Task(TASK_MMS_MEDIA_TYPE, 1, 0);
+  const auto saved = [](const char* n) {
+    s32 vl_Size = 0;
+    const std::vector<u16> name = U(n);
+    return mmscommon0_7TFSGetFileSize(DIR_MMS_MMSSOUND, name.data(), &vl_Size) == TFS_SUCCESS &&
+           vl_Size == static_cast<s32>(sizeof k_Midi);
+  };
+  Task(TASK_MMS_MEDIA_MODE, 2, 1);
+  EXPECT_EQ(gs_CutMedia.v_SavedResult, TFS_SUCCESS);
+  EXPECT_TRUE(saved("tune.mid"));
+  Task(TASK_MMS_MEDIA_MODE, 2, 1);
+  EXPECT_EQ(gs_CutMedia.v_SavedResult, TFS_FILE_EXIST);
+  Task(TASK_MMS_MEDIA_RENAME, 2);
+  EXPECT_EQ(Ebuf(), "tune") << "the rename field opens on the name without its extension";
+  Type(std::string(42, 'x').c_str());
+  Task(TASK_MMS_MEDIA_RENAME, 1);
+  EXPECT_FALSE(gs_CutMedia.v_IsChangedName) << "no room for it and its extension";
+  Type("waltz");
+  Task(TASK_MMS_MEDIA_RENAME, 1);
+  EXPECT_TRUE(gs_CutMedia.v_IsChangedName);
+  EXPECT_STREQ(gs_CutMedia.a_ChangedName, "waltz.mid");
+  Task(TASK_MMS_MEDIA_MODE, 2, 1);
+  EXPECT_EQ(gs_CutMedia.v_SavedResult, TFS_SUCCESS);
+  EXPECT_TRUE(saved("waltz.mid"));
+  mms3_66ExtractableMediaMemoryFree();
+}
+
+// A protected picture or sound is recognised as the scripts choose it
+// (conditions 18 and 20), an unprotected one not.
+TEST_F(Actions, ProtectedPicturesAndSoundsAreRecognised) {
+  Editor(1);
+  const u8 k_Bytes[] = {1, 2, 3};
+  for (const char* n : {"free.png", "lock.png"}) {
+    const std::vector<u16> name = U(n);
+    ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_IMAGE, name.data(), k_Bytes, sizeof k_Bytes), TFS_SUCCESS);
+    ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_SOUND, name.data(), k_Bytes, sizeof k_Bytes), TFS_SUCCESS);
+  }
+  const std::vector<u16> lock = U("lock.png");
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(MMS_FOLDER_IMAGE, lock.data(), 0x1000), TFS_SUCCESS);
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(MMS_FOLDER_SOUND, lock.data(), 0x1000), TFS_SUCCESS);
+  Task(TASK_MMS_READ_FILE_TABLE);
+  Task(TASK_MMS_ICON_LIST_MENU, 2, 0);
+  const t_mcc k_Picture{MCC_IF, 21, 18, 1, 0, nullptr, 0}, k_Sound{MCC_IF, 21, 20, 1, 0, nullptr, 0};
+  for (u16 row : {0, 1}) {  // free.png, lock.png
+    ga_MmsListReturn[MMS_LIST_IMAGES] = row;
+    Task(TASK_MMS_PICTURE_FILE_OPEN, MMS_PICTURE_PAGE);
+    EXPECT_EQ(mms0_4if(0, &k_Picture), row == 1) << row;
+    gv_MmsMelodyFileIndex = row;
+    EXPECT_EQ(mms0_4if(0, &k_Sound), row == 1) << row;
+  }
+}
+
+// One of the media box's melodies as the page's sound: copied out of its
+// slot file into the temporary folder as "name.imy".
+TEST_F(Actions, AUserMelodyBecomesThePagesSound) {
+  t_MmsEditBasePage& e = Editor(1);
+  const char k_Tune[] = "BEGIN:IMELODY\r\nVERSION:1.2\r\nMELODY:c2d2\r\nEND:IMELODY\r\n";
+  std::vector<u8> file(MMS_MELODY_HEADER, 0);
+  std::memcpy(file.data() + MMS_MELODY_NAME_AT, "Tango", 5);
+  const u32 n = sizeof k_Tune - 1;
+  for (int i = 0; i < 4; ++i) file[MMS_MELODY_LENGTH_AT + i] = static_cast<u8>(n >> (8 * i));
+  file.insert(file.end(), k_Tune, k_Tune + n);
+  // Slot 3's file, in its folder.
+  const std::string path = TFS3FsFiles[FM_FN_USER_MELODY_START + 3];
+  const size_t slash = path.rfind('/');
+  int folder = -1;
+  for (int d = 0; d < MAX_NUM_DIRS; ++d)
+    if (path.compare(0, slash, TFS3FsDirs[d]) == 0 && std::strlen(TFS3FsDirs[d]) == slash) folder = d;
+  ASSERT_GE(folder, 0);
+  const std::vector<u16> name = U(path.substr(slash + 1).c_str());
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(static_cast<u8>(folder), name.data(), file.data(), static_cast<s32>(file.size())),
+            TFS_SUCCESS);
+  for (kreMelody_t& m : UserMelodyList) m = kreMelody_t{}, m.flash_index = MBOX_SLOT_EMPTY;
+  UserMelodyList[6].Used = 1, UserMelodyList[6].flash_index = 3;
+  std::strcpy(UserMelodyList[6].name, "Tango");
+  Task(TASK_MMS_ICON_LIST_MENU, MMS_ICON_USER_SOUNDS, 0);
+  EXPECT_EQ(gv_NbMMSMelody, 1u);
+  gv_MmsMelodyFileIndex = 0;
+  g_Got.clear();
+  Run(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_USER_MELODY);
+  const t_MmsEditSound& s = e.p_Page->s_Sound;
+  EXPECT_TRUE(s.v_IsStored);
+  EXPECT_STREQ(s.a_Title, "Tango.imy");
+  EXPECT_EQ(s.v_ApplicationId, MMS_FOLDER_TEMP);
+  EXPECT_EQ(s.v_Size, n);
+  EXPECT_EQ(Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ).size(), 1u);
+  // A position past the filled entries changes nothing.
+  gv_MmsMelodyFileIndex = 1;
+  Run(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_USER_MELODY);
+  EXPECT_STREQ(e.p_Page->s_Sound.a_Title, "Tango.imy");
+  for (kreMelody_t& m : UserMelodyList) m = kreMelody_t{};
+}
+
+// The memory status: its record cleared on page 1 of 1 with the return
+// kept, the figures of the flash, the memory-full return.
+TEST_F(Actions, MemoryStatusRecordAndReturns) {
+  gs_MmsMemoryStatusScreen.v_FreeMemory = 77;
+  Task(TASK_MMS_MEMORY_STATUS, 3, 2);
+  EXPECT_EQ(gs_MmsMemoryStatusScreen.v_FreeMemory, 0u);
+  EXPECT_EQ(gs_MmsMemoryStatusScreen.v_CurrentPage, 1);
+  EXPECT_EQ(gs_MmsMemoryStatusScreen.v_TotalPage, 1);
+  EXPECT_EQ(gv_MmsMemoryStatusReturn, 2);
+  const u8 k_Bytes[2000] = {};
+  const std::vector<u16> name = U("a.png");
+  ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_IMAGE, name.data(), k_Bytes, sizeof k_Bytes), TFS_SUCCESS);
+  Task(TASK_MMS_MEMORY_STATUS, 2);
+  EXPECT_GT(gs_MmsMemoryStatusScreen.v_FreeMemory, 0u);
+  EXPECT_GE(gs_MmsMemoryStatusScreen.s_DirUsedMemory.v_MmsImageUsedMemory, sizeof k_Bytes);
+  Task(TASK_MMS_MEMORY_STATUS, 1, MMS_MEMORY_RETURN_CUT_MEDIA);
+  Task(TASK_MMS_MEMORY_STATUS, 0);
+  EXPECT_EQ(Ebuf(), "Memory full\nCannot save");
+}
+
+// The voice clips: the folder's files listed, the chosen one's name kept,
+// the page's sound from it; a protected one recognised (condition 19).
+TEST_F(Actions, AVoiceClipBecomesThePagesSound) {
+  t_MmsEditBasePage& e = Editor(1);
+  Task(TASK_MMS_MCC_CREATE_TEST_AMR_FILES);
+  Task(TASK_MMS_ICON_LIST_MENU, MMS_ICON_VOICE, 0);
+  EXPECT_EQ(gv_NbMMSVoice, 5u);
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_VOICE, KCP_LISTINDEX_NUMBER);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Voice1.amr", "Voice2.amr", "Voice3.amr", "Voice4.amr", "Voice5.amr"}));
+  DspList.CurList = 2;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_VOICE, 1);
+  EXPECT_STREQ(gv_MMSSoundFileName, "Voice3.amr");
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_SOUND_FOLDERS, KCP_LISTINDEX_NUMBER);
+  DspList.CurList = 2;
+  Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, MMS_LIST_SOUND_FOLDERS, 1);
+  EXPECT_EQ(gv_ApplicationIdSound, MMS_FOLDER_VOICE);
+  const t_mcc k_Drm{MCC_IF, 21, 19, 1, 0, nullptr, 0};
+  EXPECT_FALSE(mms0_4if(0, &k_Drm));
+  g_Got.clear();
+  Run(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_VOICE);
+  const t_MmsEditSound& s = e.p_Page->s_Sound;
+  EXPECT_TRUE(s.v_IsStored);
+  EXPECT_STREQ(s.a_Title, "Voice3.amr");
+  EXPECT_EQ(s.v_ApplicationId, MMS_FOLDER_VOICE);
+  EXPECT_EQ(s.v_Size, 6u);
+  EXPECT_EQ(Of(MAPI_MMSCTR_EV_INSERT_OBJECT_BY_NAME_REQ).size(), 1u);
+  const std::vector<u16> name = U("Voice3.amr");
+  ASSERT_EQ(mmscommon0_50TFSSetFileAttr(MMS_FOLDER_VOICE, name.data(), 0x1000), TFS_SUCCESS);
+  EXPECT_TRUE(mms0_4if(0, &k_Drm));
 }
 
 // The picture folder's files listed by name; the chosen one onto the page.
