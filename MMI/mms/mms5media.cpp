@@ -786,7 +786,6 @@ extern const t_mcc mcc_mms_menu_msgbox_option_cut_address_empty[], mcc_mms_menu_
     mcc_mms_menu_msgbox_option_cut_address_options_cut_number_send_multimedia_msg_return_when_mem_full[],
     mcc_mms_menu_msgbox_option_cut_address_options_cut_number_paste[],
     mcc_mms_menu_msgbox_option_cut_address_options_cut_email_index[],
-    mcc_mms_menu_msgbox_option_cut_address_options_cut_email_send_multimedia_msg[],
     mcc_mms_menu_msgbox_option_cut_address_options_cut_email_save_phonebook[],
     mcc_mms_menu_msgbox_option_cut_address_options_cut_url_index[],
     mcc_mms_menu_msgbox_option_cut_address_options_cut_url_go_to[],
@@ -882,12 +881,12 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_cut_address_options_cut_email_close_viewer),
     Transf(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_save_phonebook),
 };
+// The SMS module's e-mail cutter has its own way in
+// (`mcc_mms_menu_msgbox_option_cut_address_options_cut_email_send_multimedia_msg`,
+// mms6smsscr.cpp); from the viewer's list the editor comes back to the
+// main menu.
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_close_viewer) = {
     Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
-    Transf(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_send_multimedia_msg),
-};
-// Also the SMS module's e-mail cutter's way into the editor (no viewer).
-MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_send_multimedia_msg) = {
     k_DropList,
     Task(TASK_MMS_EDIT_MODE_CUT_ADDRESS, 1),
     Task(TASK_MMS_WRITE_MMS_RETURN, MMS_WRITE_MMS_RETURN_MAIN),

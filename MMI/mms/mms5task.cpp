@@ -23,7 +23,7 @@
 #include "upvi.h"  // a_Mms_ModuleFilter
 
 static_assert(TX_MMS_END == 3340 && TX_MMS_END2 == 3597 && TX_MMS_END3 == 3610 &&
-                  TX_MMS_END4 == 3627 && TX_MMS_END5 == 4318,
+                  TX_MMS_END4 == 3627 && TX_MMS_END5 == 4318 && TX_MMS_END6 == 4256,
               "the texts of gentexts.py");
 
 u16 ga_MmsListReturn[MMS_NB_LISTS];

@@ -199,7 +199,7 @@ enum : u8 { MMS_STYLE_UNDERLINE = 0x40 };
 // read reply.
 enum : u16 {
   TX_MMS_TEMPLATES = 4250, TX_MMS_READ_REPLY_Q, TX_MMS_SENDING_READ_REPLY, TX_MMS_SENDING_FAILED,
-  TX_MMS_DRM_CANT_FORWARD, TX_MMS_TEXT_TOO_LONG, TX_MMS_END5,
+  TX_MMS_DRM_CANT_FORWARD, TX_MMS_TEXT_TOO_LONG, TX_MMS_END6,
 };
 // The templates list (TASK_MMS_MCC_CREATE_N_ADD_LIST): the SMS module's
 // ten preset texts, "Empty" for a blank one.
