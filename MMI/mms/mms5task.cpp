@@ -11,6 +11,7 @@
 #include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmshook.h"
+#include "mmsiconlist.h"
 #include "mmssm.h"
 #include "mmstext.h"
 #include "mmsvalid.h"
@@ -600,7 +601,9 @@ void PictureFileOpen(u16 a3) {
     if (t_MmsEditPage* p = Page()) p->s_Picture.v_ItemID = ga_MmsListReturn[MMS_LIST_IMAGES];
   mms2_PictureFileOpen(static_cast<u8>(a3));
   if (a3 != MMS_PICTURE_PAGE) return;
-  // The chosen picture's protection (condition 18).
+  // The chosen picture's protection (condition 18): the folder's list of
+  // names stands in for the chooser, which keeps its pictures' marks.
+  gp_MmsPictureList->v_IsDRM = true;
   const char* n = ga_MmsDefaultPictureName[MMS_PICTURE_PAGE];
   u16 al_Wide[TFS_ENTRY_NAME] = {};
   for (u32 k = 0; k + 1 < TFS_ENTRY_NAME && n[k] != 0; ++k) al_Wide[k] = static_cast<u8>(n[k]);

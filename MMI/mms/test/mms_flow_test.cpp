@@ -2196,6 +2196,7 @@ TEST_F(Reuse, CutAddressListsWhatTheMessageHoldsAndEachKindsOptionsLead) {
       EXPECT_TRUE(WaitsIn(mcc_ed_dial_prep));
     } else if (what == "mms number" || what == "mms email") {
       EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
+      EditorStarts(32);
       ASSERT_TRUE(WaitsIn(mcc_mms_menu_write));
       EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], what == "mms number" ? "+33123456" : "bob@example.com");
       EXPECT_TRUE(gs_Recipients.v_IsStored[0]);
