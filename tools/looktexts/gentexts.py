@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 4100
+ENGLISH_COUNT = 4450
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -1314,6 +1314,10 @@ TEXTS = {
     4056: ("Add to Bookmark", "加入书签"),
     4057: ("Bookmarks full", "书签已满"),
     4058: ("Not available\nduring a call", "通话中\n不可用"),
+    # SMS screens: "Delete all" with only the protected line checked; a
+    # send refused for one recipient of several.
+    4400: ("No folder selected", "未选择文件夹"),
+    4401: ("Not sent to\nall recipients", "未发送给\n全部收件人"),
 }
 
 SOFTKEYS = [
