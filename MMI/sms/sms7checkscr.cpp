@@ -11,7 +11,7 @@ using namespace smsscr;
 extern const t_mcc mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_exit[], mcc_sms_exit1[],
     mcc_sms_end_key_exit_before[], mcc_sms_report_incomplete_msg[], mcc_sms_check_phonebook_init[],
     mcc_sms_search_name_back[], mcc_sms_set_del_all_menu[], mcc_sms_disp_nothing_selected[],
-    mcc_sms_menu_read_inbox[], mcc_sms_menu_read_outbox[], mcc_sms_check_multi_send[];
+    mcc_sms_menu_read_inbox[], mcc_sms_menu_read_outbox[], mcc_sms_check_multi_send[], mcc_sms_not_init_error[];
 extern const t_mcc mcc_sms_access_text_editor_into_outbox[], mcc_sms_bnx_exit_return[], mcc_sms_check_edit[],
     mcc_sms_check_editor_return[], mcc_sms_check_editor_return_nocall[], mcc_sms_check_end_key[],
     mcc_sms_check_phonebook_init_without_error_text[], mcc_sms_choose_one[], mcc_sms_create_preset_menu[],
@@ -53,7 +53,7 @@ SMS_SCRIPT(mcc_sms_access_text_editor_into_outbox) = {
 // marked as the call's, the editor's in-call state kept.
 SMS_SCRIPT(mcc_sms_incall_create_edit_screen) = {
     Task(TASK_SMS_REPLY_AND_DELETE, 0),
-    If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_err_return),
+    If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_not_init_error),
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_CL_INCALL, 1),
     Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_CREATE),

@@ -3192,7 +3192,7 @@ TEST_F(SmsScreens, AnOutboxMessageOrOneWrittenInACallOpensTheEditor) {
   gs_look.v_flag &= ~FL_INCALL;
   gv_SmsServiceReadInitEnd = false;
   Start(mcc_sms_incall_create_edit_screen);
-  EXPECT_EQ(Shown(), "Error") << "the store not loaded yet";
+  EXPECT_EQ(Shown(), "Short messages initializing");
   EXPECT_FALSE(WaitsIn(mcc_sms_text_editor));
 }
 
