@@ -3181,6 +3181,12 @@ TEST_F(SmsScreens, AnOutboxMessageOrOneWrittenInACallOpensTheEditor) {
   EXPECT_EQ(gv_sms_edit_mode, 3) << "back to the outbox's options";
   EXPECT_EQ(gv_SmsCaseinWrite, 0);
   Press(LK_K_END);
+  gv_sms_edit_mode = 0;
+  Start(mcc_sms_menu_options_outbox);
+  Press(LK_K_DIGIT, 3);  // Send
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor)) << "the outbox options' Send";
+  EXPECT_EQ(gv_sms_edit_mode, 3);
+  Press(LK_K_END);
 
   gs_look.v_flag |= FL_INCALL;
   Start(mcc_sms_incall_create_edit_screen);
