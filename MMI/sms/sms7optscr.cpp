@@ -9,7 +9,7 @@ using namespace smsscr;
 
 extern const t_mcc mcc_call_mo_setup[], mcc_sms_text_editor[], mcc_sms_extract_media[], mcc_sms_callback_url_to_wap[];
 extern const t_mcc mcc_sms_present_ebuf2_getkey[], mcc_sms_exit[], mcc_sms_reply[], mcc_sms_reply_delete[],
-    mcc_sms_forward[], mcc_sms_delete_sure[], mcc_sms_call_back[], mcc_sms_edit[], mcc_sms_report_please_wait_end[],
+    mcc_sms_forward[], mcc_sms_delete_sure[], mcc_sms_call_back[], mcc_sms_check_edit[], mcc_sms_report_please_wait_end[],
     mcc_sms_delete_sim[], mcc_sms_access_text_editor[], mcc_sms_delete_all[], mcc_sms_set_del_all_menu[];
 extern const t_mcc mcc_sms_menu_options_inbox_select[], mcc_sms_menu_options_outbox_select[],
     mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options_outbox[],
@@ -74,7 +74,7 @@ SMS_SCRIPT(mcc_sms_menu_options_outbox) = {
     SmsMenu(3, 4, TX_SMS_OUTOPT_DELETE),
     Item(MCC_NAVIGSA, TX_SMS_OUTOPT_DELETE, mcc_sms_delete_sure),
     Item(MCC_NAVIGA, TX_SMS_OUTOPT_CUT, mcc_sms_cut_address_list),
-    Item(MCC_NAVIGA, TX_SMS_OUTOPT_SEND, mcc_sms_edit),
+    Item(MCC_NAVIGA, TX_SMS_OUTOPT_SEND, mcc_sms_check_edit),
     Item(MCC_NAVIGEA, TX_SMS_OUTOPT_TRANSFER, mcc_sms_transfer_sure),
     Transf(mcc_sms_present_ebuf2_getkey),
 };
@@ -83,7 +83,7 @@ SMS_SCRIPT(mcc_sms_menu_options_outbox_flash_wren) = {
     SmsMenu(3, 5, TX_SMS_OUTLOCK_DELETE),
     Item(MCC_NAVIGSA, TX_SMS_OUTLOCK_DELETE, mcc_sms_delete_sure),
     Item(MCC_NAVIGA, TX_SMS_OUTLOCK_CUT, mcc_sms_cut_address_list),
-    Item(MCC_NAVIGA, TX_SMS_OUTLOCK_SEND, mcc_sms_edit),
+    Item(MCC_NAVIGA, TX_SMS_OUTLOCK_SEND, mcc_sms_check_edit),
     Item(MCC_NAVIGA, TX_SMS_OUTLOCK_PROTECTION, mcc_sms_lock),
     Item(MCC_NAVIGEA, TX_SMS_OUTLOCK_TRANSFER, mcc_sms_transfer_sure),
     Transf(mcc_sms_present_ebuf2_getkey),
@@ -138,10 +138,10 @@ SMS_SCRIPT(mcc_sms_transfer_sure) = {
 SMS_SCRIPT(mcc_sms_locked_transfer_report) = {Report(TX_SMS_NOT_ALLOWED, REPORT_WARNING),
                                              Transf(mcc_sms_present_ebuf2_getkey)};
 // Parts in both stores: the user picks where it goes.
+extern const t_mcc mcc_sms_choose_one[];
 SMS_SCRIPT(mcc_sms_transfer) = {
     Task(TASK_SMS_GET_TRANSFER_CHOICE),
-    If(IF_SMS_LOC_BOTH, 1, mcc_sms_transfer_to),
-    Transf(mcc_sms_transfer_direct),
+    Transf(mcc_sms_choose_one),
 };
 SMS_SCRIPT(mcc_sms_transfer_to) = {
     Menu(4, 2, TX_SMS_SAVE_PHONE),
@@ -509,8 +509,10 @@ extern const t_mcc mcc_sms_menu_emoticon[], mcc_sms_emoticon_feeling[], mcc_sms_
     mcc_sms_emoticon_etc[], mcc_sms_emoticon_mine[], mcc_sms_emoticon_list[], mcc_sms_emoticon_keys_options[],
     mcc_sms_emoticon_up[], mcc_sms_emoticon_down[], mcc_sms_insert_emoticon_options[];
 extern const t_mcc mcc_sms_emoticon_back[];
+extern const t_mcc mcc_sms_emoticon_option_add_title[], mcc_sms_emoticon_create_send_title[];
 SMS_SCRIPT(mcc_sms_option_add_emoticon) = {
     Task(TASK_SMS_EMOTICON_SEND_OR_OPTION, 0),
+    Call(mcc_sms_emoticon_option_add_title),
     Transf(mcc_sms_menu_emoticon),
 };
 SMS_SCRIPT(mcc_sms_menu_emoticon) = {
@@ -660,6 +662,7 @@ SMS_SCRIPT(mcc_sms_emoticon_back_send) = {Task(TASK_SMS_EMOTICON_SEND_OR_OPTION,
 SMS_SCRIPT(mcc_sms_create_send_emoticon) = {
     Task(TASK_SMS_CREATE_SEND_EMOTICON, 1),
     Task(TASK_SMS_EMOTICON_SEND_OR_OPTION, 1),
+    Call(mcc_sms_emoticon_create_send_title),
     Transf(mcc_sms_menu_emoticon_send),
 };
 SMS_SCRIPT(mcc_sms_menu_emoticon_send) = {

@@ -954,9 +954,9 @@ SMS_SCRIPT(mcc_sms_delete_all_get_key) = {
     Task(TASK_SMS_SET_BY_MENU_IDX, SMS_SEL_DELETE_ALL),
     Transf(mcc_sms_set_del_all_menu),
 };
-extern const t_mcc mcc_sms_delete_all_memory_check[];
+extern const t_mcc mcc_sms_delete_all_memory_check[], mcc_sms_delete_all_menu_check_with_lock[];
 SMS_SCRIPT(mcc_sms_delete_all_menu_check) = {
-    If(IF_SMS_CHECKED_DELETE_ALL, SMS_DEL_NONE_CHECKED, mcc_sms_disp_nothing_selected),
+    If(IF_SMS_CHECKED_DELETE_ALL, SMS_DEL_NONE_CHECKED, mcc_sms_delete_all_menu_check_with_lock),
     Transf(mcc_sms_delete_all_memory_check),
 };
 // The chosen folders that hold nothing are dropped; none left: "Empty".

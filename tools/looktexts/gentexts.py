@@ -1346,6 +1346,10 @@ TEXTS = {
     4315: ('DRM Sound.\nCan\'t add', None),
     4316: ('User melodies', None),
     4317: ('Voice clips', None),
+    # SMS screens: "Delete all" with only the protected line checked; a
+    # send refused for one recipient of several.
+    4400: ("No folder selected", "未选择文件夹"),
+    4401: ("Not sent to\nall recipients", "未发送给\n全部收件人"),
 }
 
 SOFTKEYS = [

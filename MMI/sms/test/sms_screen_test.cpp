@@ -32,6 +32,7 @@
 #include "gfl.h"
 #include "hostnor.h"
 #include "lk4ind.h"
+#include "lk5menu.h"
 #include "rtkpool.h"
 #include "mboxextract.h"
 #include "mboxint.h"
@@ -62,6 +63,12 @@ extern const t_mcc mcc_sms_disp_image[], mcc_sms_enter_new_name[], mcc_sms_extra
     mcc_sms_extract_media[], mcc_sms_menu_add_media[], mcc_sms_menu_add_picture[], mcc_sms_menu_add_animation[],
     mcc_sms_menu_add_melody[], mcc_mbox_image_options[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options[],
     mcc_mbox_melody_options_no_send[], mcc_mbox_image_send[], mcc_mbox_melody_send[];
+// The checks and ways back.
+extern const t_mcc mcc_sms_check_editor_return[], mcc_sms_check_editor_return_nocall[], mcc_sms_bnx_exit_return[],
+    mcc_sms_check_end_key[], mcc_sms_check_edit[], mcc_sms_incall_create_edit_screen[], mcc_sms_disp_no_sms_exit[],
+    mcc_sms_err_return[], mcc_sms_menu_inbox_outbox_return_select[], mcc_sms_check_phonebook_init_without_error_text[],
+    mcc_sms_create_preset_menu[], mcc_sms_icon_on[], mcc_sms_icon_flash[], mcc_sms_icon_off[],
+    mcc_sms_create_send_emoticon[], mcc_sms_multi_resend_warnning[];
 extern const t_mcc mcc_sms_delete_all_inbox_in_list_cnf[], mcc_sms_delete_all_outbox_in_list_cnf[],
     mcc_sms_emoticon_keys_send[], mcc_sms_access_text_editor_for_emoticon[],
     mcc_sms_multi_recipient_list_stored_edit[], mcc_sms_phone_number_editor_after_set[];
@@ -3112,6 +3119,192 @@ TEST_F(SmsStoreOptions, TheBoxsPictureAndMelodySentGoIntoTheNewMessage) {
   EXPECT_EQ(Shown(), "Can't insert object");
   EXPECT_TRUE(g_EngineEvents.empty());
   gp_bnx_ClientProcessMessage = was;
+}
+
+// The ways back around the editor, by the editor's state and the call:
+// the editor again, the menu before, or the module left.
+TEST_F(SmsScreens, TheEditorsWaysBackFollowItsStateAndTheCall) {
+  struct Case {
+    const char* name;
+    const t_mcc* script;
+    u8 using_flag, incall_editor;
+    bool in_call, editor;
+  };
+  const Case cases[] = {
+      {"in use", mcc_sms_check_editor_return, 1, 0, false, true},
+      {"not in use", mcc_sms_check_editor_return, 0, 0, false, false},
+      {"opened in a call still going", mcc_sms_check_editor_return, 1, 1, true, true},
+      {"opened in a call since ended", mcc_sms_check_editor_return, 1, 1, false, false},
+      {"nocall: the call ended", mcc_sms_check_editor_return_nocall, 1, 1, false, true},
+      {"nocall: not in use", mcc_sms_check_editor_return_nocall, 0, 0, false, false},
+      {"back to the opener", mcc_sms_bnx_exit_return, 1, 1, false, false},
+      {"END in the phonebook, editor unused", mcc_sms_check_end_key, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    gv_sms_using_flag = c.using_flag;
+    gv_sms_incall_editor_flag = c.incall_editor;
+    gv_SmsPb[0] = gv_SmsPbInsert[0] = 1;
+    if (c.in_call) {
+      gs_look.v_flag |= FL_INCALL;
+    } else {
+      gs_look.v_flag &= ~FL_INCALL;
+    }
+    Start(c.script);
+    EXPECT_EQ(WaitsIn(mcc_sms_text_editor), c.editor) << c.name;
+    if (!c.editor) {
+      EXPECT_EQ(gv_sms_using_flag, 0) << c.name;
+    }
+    if (c.script == mcc_sms_check_end_key) {
+      EXPECT_EQ(gv_SmsPb[0] + gv_SmsPbInsert[0], 0) << c.name;
+    }
+    if (c.script == mcc_sms_bnx_exit_return) {
+      EXPECT_EQ(gv_sms_incall_editor_flag, 0) << c.name;
+    }
+    Press(LK_K_END);
+    lk5_3DeleteAllStoredMsg();
+  }
+  gs_look.v_flag &= ~FL_INCALL;
+}
+
+// The editor opened again: an outbox message ("Send": not with parts
+// missing) and a message written in a call, each with its way back.
+TEST_F(SmsScreens, AnOutboxMessageOrOneWrittenInACallOpensTheEditor) {
+  SimInbox(1, "1003", 1, 2);  // its second part never came
+  gv_SmsListType = SMS_LIST_INBOX;
+  gs_SmsDynMenu.v_SelectedIndex = 0;
+  Start(mcc_sms_check_edit);
+  EXPECT_EQ(Shown(), "Incomplete message");
+  ReportTimesOut();
+  SimInbox(2, "1003", 2, 2);
+  Start(mcc_sms_check_edit);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_sms_edit_mode, 3) << "back to the outbox's options";
+  EXPECT_EQ(gv_SmsCaseinWrite, 0);
+  Press(LK_K_END);
+  gv_sms_edit_mode = 0;
+  Start(mcc_sms_menu_options_outbox);
+  Press(LK_K_DIGIT, 3);  // Send
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor)) << "the outbox options' Send";
+  EXPECT_EQ(gv_sms_edit_mode, 3);
+  Press(LK_K_END);
+
+  gs_look.v_flag |= FL_INCALL;
+  Start(mcc_sms_incall_create_edit_screen);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_CL_INCALL);
+  EXPECT_EQ(gv_sms_incall_editor_flag, 1) << "opened in a call";
+  EXPECT_EQ(gv_sms_edit_mode, 0);
+  Press(LK_K_END);
+  gs_look.v_flag &= ~FL_INCALL;
+  gv_SmsServiceReadInitEnd = false;
+  Start(mcc_sms_incall_create_edit_screen);
+  EXPECT_EQ(Shown(), "Short messages initializing");
+  EXPECT_FALSE(WaitsIn(mcc_sms_text_editor));
+}
+
+// Reports that leave or go back, the list by its type, the transfer's
+// choice, the preset list and the list's names without a report.
+TEST_F(SmsScreens, ReportsListsAndChoicesOfTheReturnScripts) {
+  gv_sms_using_flag = 1;
+  Start(mcc_sms_disp_no_sms_exit);
+  EXPECT_EQ(Shown(), "No message");
+  EXPECT_EQ(gv_sms_using_flag, 1) << "the report first";
+  ReportTimesOut();
+  EXPECT_EQ(gv_sms_using_flag, 0) << "then the module's exit";
+  Start(mcc_sms_err_return);
+  EXPECT_EQ(Shown(), "Error");
+  ReportTimesOut();
+
+  SimInbox(1, "1001");
+  for (u8 list : {SMS_LIST_INBOX, SMS_LIST_OUTBOX}) {
+    gv_SmsListType = list;
+    Start(mcc_sms_menu_inbox_outbox_return_select);
+    EXPECT_EQ(gv_SmsListType, list);
+    EXPECT_EQ(Shown(), list == SMS_LIST_INBOX ? "" : "No message") << int{list};
+    if (list == SMS_LIST_INBOX) {
+      EXPECT_TRUE(WaitsIn(mcc_sms_report_please_wait));
+    }
+    Press(LK_K_END);
+    lk5_3DeleteAllStoredMsg();
+  }
+
+  gv_SmsPhoneInitDone = false;
+  gv_SmsMenuIndexForSearchName = 5;
+  Start(mcc_sms_check_phonebook_init_without_error_text);
+  EXPECT_EQ(Shown(), "");
+  EXPECT_EQ(gv_SmsMenuIndexForSearchName, 5) << "no name search started";
+  gv_SmsPhoneInitDone = true;
+  gv_SmsListType = SMS_LIST_INBOX;
+  ASSERT_EQ(gv_NbInboxList, 1);
+  Start(mcc_sms_check_phonebook_init_without_error_text);
+  EXPECT_EQ(Shown(), "");
+  EXPECT_LE(gv_SmsMenuIndexForSearchName, 1) << "the names searched from the first entry";
+
+  gv_PresetMsgIndex = 0;
+  Start(mcc_sms_create_preset_menu);
+  EXPECT_NE(std::string(gv_SmsScreenText).find(">"), std::string::npos) << gv_SmsScreenText;
+}
+
+// "Delete all" with no folder checked: only the protected line says "No
+// folder selected", nothing "Nothing Selected"; the list again.
+TEST_F(SmsScreens, DeleteAllWithOnlyTheProtectedLineSaysNoFolderSelected) {
+  SimInbox(1, "1001");
+  Start(mcc_sms_menu_delete_all);
+  ASSERT_TRUE(WaitsIn(mcc_sms_set_del_all_menu));
+  for (int k = 0; k < SMS_DEL_WITH_LOCKED; ++k) Press(LK_K_DOWN);
+  Press(LK_K_INT);  // "With protected messages"
+  ASSERT_EQ(gv_SmsFlagDelAll, 1u << SMS_DEL_WITH_LOCKED);
+  Press(LK_K_SEND);
+  EXPECT_EQ(Shown(), "No folder selected");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_set_del_all_menu));
+  Press(LK_K_INT);
+  ASSERT_EQ(gv_SmsFlagDelAll, 0u);
+  Press(LK_K_SEND);
+  EXPECT_EQ(Shown(), "Nothing Selected");
+  ReportTimesOut();
+  EXPECT_TRUE(WaitsIn(mcc_sms_set_del_all_menu));
+  EXPECT_STREQ(lk_get_text(4400), "No folder selected");
+}
+
+// The envelope by script, and the emoticon groups' titles by their road.
+TEST_F(SmsScreens, TheEnvelopeScriptsAndTheEmoticonTitles) {
+  const std::pair<const t_mcc*, u8> icons[] = {{mcc_sms_icon_on, LK_IND_STATE_ON},
+                                               {mcc_sms_icon_flash, LK_IND_STATE_FLASH},
+                                               {mcc_sms_icon_off, LK_IND_STATE_OFF},
+                                               {mcc_sms_icon_on, LK_IND_STATE_ON}};
+  for (const auto& [script, state] : icons) {
+    Start(script);
+    EXPECT_EQ(lk_GetIndicatorState(LK_IND_SMS), state);
+  }
+  Start(mcc_sms_icon_off);
+  const std::pair<const t_mcc*, std::pair<int, const char*>> titles[] = {
+      {mcc_sms_create_send_emoticon, {3, "Emoticon templates"}},
+      {mcc_sms_send_options, {4, "Add emoticon"}}};
+  for (const auto& [script, title] : titles) {
+    Start(script);
+    if (script == mcc_sms_send_options) Press(LK_K_DIGIT, 4);  // Add emoticon
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_STREQ(TitleText[lk_MenuSet()][title.first], title.second);
+    EXPECT_EQ(std::string(MenuString[3]), "My emoticons");
+    Press(LK_K_END);
+  }
+}
+
+// A send refused for one recipient of two: "Not sent to all recipients",
+// the other still gets it, then "Message sent".
+TEST_F(SmsScreens, ARecipientRefusedOfSeveralIsReportedAndTheOthersSentTo) {
+  for (const char* n : {"1001", "1002"}) AddRecipient(n);
+  got.clear();
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(Sends().size(), 1u);
+  Start(mcc_sms_multi_resend_warnning);
+  EXPECT_EQ(Shown(), "Not sent to\nall recipients");
+  ReportTimesOut();
+  ASSERT_EQ(Sends().size(), 2u);
+  EXPECT_EQ(Dest(Sends()[1]), "1001");
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Message sent");
 }
 
 // The box opened from the browser (the multimedia module's condition 90):
