@@ -114,7 +114,7 @@ def main():
                 polled[at].append(kind(r[9]))
 
     count, why = collections.Counter(), collections.Counter()
-    dl, dl_sent = collections.Counter(), set()
+    dl, dl_sent, dl_tfi = collections.Counter(), set(), None
     tbfs = countdowns = 0
     sent_bsn, last_tfi, last_fn, our_usf = set(), None, -1, None
     assignments = sorted(f for f, r in down.items() if kind(r[9]) == "PACKET_UPLINK_ASSIGNMENT")
@@ -169,6 +169,8 @@ def main():
         d = down.get(fn)
         if d is not None and kind(d[9]) == "data" and d[5].isdigit():
             bsn = int(d[5])
+            if d[8] != dl_tfi:  # a new downlink TBF
+                dl_sent, dl_tfi = set(), d[8]
             again = bsn in dl_sent
             dl_sent.add(bsn)
             dl_sent.discard((bsn + 64) % 128)
@@ -176,6 +178,8 @@ def main():
                                            "again" if again else "first", ", polled" if d[4] == "1" else "")] += 1
         elif d is not None:
             dl[kind(d[9])] += 1
+            if kind(d[9]) == "PACKET_DOWNLINK_ASSIGNMENT":
+                dl_tfi = None
         fn = next_block(fn)
 
     total = sum(count.values())
