@@ -2,7 +2,7 @@
 """Where the uplink block periods of a GPRS transfer go, from the network's
 capture of the air.
 
-    blocks.py AIR.pcap [--ts 7] [--from FN] [--to FN] [--bins N]
+    blocks.py AIR.pcap [--ts 7] [--from FN] [--to FN] [--bins N] [--show CLASS]
 
 AIR.pcap is the network's loopback capture (air.pcap of the network's
 directory: the PCU's downlink and every station's uplink). Each uplink
@@ -86,6 +86,7 @@ def main():
     p.add_argument("--from", dest="lo", type=int, default=0)
     p.add_argument("--to", dest="hi", type=int, default=1 << 30)
     p.add_argument("--bins", type=int, default=0, help="block periods per bin of the data share (0: none)")
+    p.add_argument("--show", default="", help="print the first frame of every period of the classes starting so")
     a = p.parse_args()
 
     up, down = {}, {}
@@ -160,6 +161,8 @@ def main():
             c = "idle, USF %s" % (usf_for[fn] if fn in usf_for else "-")
         count[c] += 1
         why[(c, named)] += 1
+        if a.show and c.startswith(a.show):
+            print("FN %d: %s (%s)" % (fn, c, named))
         b_all += 1
         if a.bins and b_all == 1:
             b_from = fn
