@@ -38,6 +38,7 @@
 #include "l1s.h"
 #include "ll0int.h"
 #include "rtkpool.h"
+#include "sm.h"
 #include "sn0int.h"
 #include "spn.h"
 #include "hostdspair.h"
@@ -164,6 +165,16 @@ class HandsetLabDialup : public handsetlab::LabHandset {
     return false;
   }
 
+  // One of SM's 7 entities waits for the network's answer to an
+  // activation or a deactivation.
+  static bool SmPending() {
+    for (u8 i = 0; i < 7; ++i) {
+      const t_OperationDescriptor* s = nullptr;
+      Rtk05_13GetCurrentInstanceState(PROCESS_SM, i, &s);
+      if (s == s_sm_ActPen || s == s_sm_DeactPen) return true;
+    }
+    return false;
+  }
   // How far the handset's clock lies behind the wall clock, ms.
   static long long BehindMs() {
     timespec t{};
@@ -515,8 +526,12 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   ASSERT_TRUE(Serve((SessionSeconds(octets) + 900) * kSecond, [&] { return pc->Finished(); }))
       << pc->Read("guest.log") << Flow() << Machine(served_from)
       << TrailOf({PROCESS_RR, PROCESS_MAC, PROCESS_L1A}, seen_from) << RadioTail();
-  // The hang-up: NO CARRIER after pppd's end.
+  // The hang-up: NO CARRIER after pppd's end, and then the context's
+  // deactivation through with the network: the checks below read files and
+  // run tshark without serving the handset, and a DEACTIVATE ACCEPT missed
+  // meanwhile left SM waiting for T3390 when AT+CGACT=1,1 came (+CME 148).
   Serve(10 * kSecond, [&] { return line.find("NO CARRIER", dial_from) != std::string::npos; });
+  EXPECT_TRUE(Serve(30 * kSecond, [] { return !SmPending(); })) << "SM still in a context exchange";
   guest = false;
   std::printf("[ figures ] downlink polls the PCU saw unanswered in the session: %lld\n",
               PcuDownlinkPollTimeouts() - polls_missed0);
