@@ -206,6 +206,8 @@ u8 lk_GetIndicatorState(u8 IndicatorId) {
   return IndicatorId < NB_INDICATOR ? ga_MainIndicator[IndicatorId].v_State : LK_IND_STATE_OFF;
 }
 bool lk_GetIndicatorFlashState() { return AnyFlashing(); }
+// The MMS indicator shown (on, or flashing for a full memory).
+bool lk_MmsIndicatorOn() { return lk_GetIndicatorState(LK_IND_MMS) != LK_IND_STATE_OFF; }
 
 void lk_SetIndicatorFlag(const void* p_me, u8 MainFlag) {
   t_me* pl_Me = p_me != nullptr ? static_cast<t_me*>(const_cast<void*>(p_me)) : &gs_look.s_me;

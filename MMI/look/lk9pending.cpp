@@ -40,7 +40,6 @@ void lk_StopSlidingTimers() {}
 void lk_StartAlertMelody() {}
 void lk_DrawText(u16, u8, u8, u8, u8, u8) {}
 bool lk_MmsEditorActive() { return false; }
-bool lk_MmsIndicatorOn() { return false; }
 bool lk_MmsClientActive() { return false; }
 bool lk_PowerOnSequence() { return false; }
 bool lk_IsKeypadLocked() { return false; }

@@ -681,10 +681,7 @@ bool mms0_4if(u32, const t_mcc* pp_Mcc) {
     case 108: return gp_mms_Scheduler != nullptr && gp_mms_Scheduler->p_IdlePopUp() == 0;
     case 110: return Eq(gp_mms_Controller != nullptr && gp_mms_Controller->p_Idle() ? 1 : 0, a3);
     case 111: return gs_MmsDeliveryReportList.p_First != nullptr;
-    case 114: {
-      const u8 s = mms3_100GetReceivingMmsStatus(gs_MmsContextEvent.v_MessageId);
-      return s == MMS_NOTI_IND_RECEIVED_REJECTED || s == MMS_IDLE;
-    }
+    case 114: return mms3_114CheckReception();
     case 116: return Sched(&t_mms_SchedulerLink::p_NumActive) != 0;
     case 117: return LcdPattern == 0;
     case 127: return gv_MmsCurrentBearer == 3 && Sched(&t_mms_SchedulerLink::p_NumTransferring) != 0;

@@ -178,3 +178,20 @@ u16 mms3_62GetUsedSizeInKB(u32 vp_Bytes) {
   const u32 k = vp_Bytes / 1024 + (vp_Bytes % 1024 != 0 ? 1 : 0);
   return k > 0xFFFF ? u16{0xFFFF} : static_cast<u16>(k);
 }
+
+// ---- Reception check of a new notification -------------------------------------------------------
+
+namespace {
+constexpr u32 k_NoMessage = 0xFFFFFFFFu;
+u32 sv_ByHandId = k_NoMessage;
+}  // namespace
+
+void mms3_NoteNotification(u32 vp_MessageId, bool vp_ByHand) { sv_ByHandId = vp_ByHand ? vp_MessageId : k_NoMessage; }
+
+bool mms3_114CheckReception() {
+  const bool vl_ByHand = sv_ByHandId != k_NoMessage && sv_ByHandId == gv_CurrentID;
+  sv_ByHandId = k_NoMessage;
+  if (vl_ByHand) return false;
+  const u8 s = mms3_100GetReceivingMmsStatus(gs_MmsContextEvent.v_MessageId);
+  return s == MMS_NOTI_IND_RECEIVED_REJECTED || s == MMS_IDLE;
+}

@@ -98,6 +98,7 @@ void NotifyInd(const t_mms_notify_ind& m) {
       break;
     default: break;
   }
+  mms3_NoteNotification(m.v_MessageId, vl_Fake == MMS_MULTITASKING_FAKE_MANUAL_ON_MANUAL && m.v_Status == V3_ENoError);
   switch (vl_Fake) {
     case MMS_MULTITASKING_FAKE_NONE:
     case MMS_MULTITASKING_FAKE_AUTO_ON_MANUAL: Trace("should not go retrieving."); break;

@@ -30,6 +30,17 @@ void mms3_AlertRepeatTimerExpired();
 // Bytes rounded up to kilobytes.
 u16 mms3_62GetUsedSizeInKB(u32 vp_Bytes);
 
+// A new notification's indication seen (vp_ByHand: a deferred one left for
+// the user to fetch, with no error). The device layer frees the message's
+// receiving entry right after sending that indication, so the reception
+// check would find it idle and show nothing.
+void mms3_NoteNotification(u32 vp_MessageId, bool vp_ByHand);
+// The reception check of a new notification (condition 114): true when
+// nothing is to be shown, the current message's receiving status being
+// rejected or idle; a notification noted to be fetched by hand is shown.
+// The note is used up by the check.
+bool mms3_114CheckReception();
+
 // ---- Memory --------------------------------------------------------------------------------------
 
 // The file helpers' free-space check (7, memory full, at 219,136 bytes or

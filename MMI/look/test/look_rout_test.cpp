@@ -1036,6 +1036,15 @@ TEST_F(Rout, MessagesOfTheMmsProcessesGoToTheModuleByPrimitive) {
   g_Started.clear();
   Dispatch(Msg(24 << 3 | 3, 80));  // the scheduler's: no pop-up of the root
   EXPECT_TRUE(g_Started.empty());
+  // 19 (a retrieval ended) alerts only while the MMS indicator is shown.
+  for (u8 state : {LK_IND_STATE_OFF, LK_IND_STATE_ON, LK_IND_STATE_FLASH}) {
+    SCOPED_TRACE(int(state));
+    g_Started.clear();
+    ga_MainIndicator[LK_IND_MMS].v_State = state;
+    EXPECT_EQ(Routed(Msg(19 << 3 | 3, 77)), 1);
+    EXPECT_EQ(g_Started, state == LK_IND_STATE_OFF ? Scripts{} : Scripts{mcc_mms_notification_on});
+  }
+  ga_MainIndicator[LK_IND_MMS].v_State = LK_IND_STATE_OFF;
 }
 
 // ---------------------------------------------------------------- root

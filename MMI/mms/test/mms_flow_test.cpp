@@ -1978,6 +1978,43 @@ TEST_F(Indications, NotificationAlertsOnlyWhenSomethingIsToBeShown) {
   }
 }
 
+// A deferred notification left for the user to fetch reaches the MMI after
+// the device layer has freed its receiving entry: it still alerts, through
+// the framework's routing; a storage shortage shows only the indicator (its
+// pop-up comes by the general information), and the note is used up.
+TEST_F(Indications, ANotificationToFetchByHandAlertsThoughItsEntryIsIdle) {
+  struct Case {
+    V3_ESTATUS status;
+    bool alert;
+  };
+  for (const Case& c : {Case{V3_ENoError, true}, Case{V3_EStorageFull, false}}) {
+    SCOPED_TRACE(c.status);
+    ASSERT_EQ(mms3_100GetReceivingMmsStatus(kId), MMS_IDLE);
+    auto* m = static_cast<t_mms_notify_ind*>(RtkGetMemory(sizeof(t_mms_notify_ind)));
+    std::memset(m, 0, sizeof *m);
+    m->s_MsgHeader.v_Length = sizeof *m;
+    m->s_MsgHeader.v_OperationType = MAPI_MMSDAL_NOTIFY_IND;
+    m->s_MsgHeader.s_Transmitter = rtk_MakeIdentity(0, PROCESS_MMS);
+    m->s_MsgHeader.s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    m->v_MessageId = kId;
+    m->v_Size = 2048;
+    m->v_Status = c.status;
+    m->v_MutlitaskingFake = MMS_MULTITASKING_FAKE_MANUAL_ON_MANUAL;
+    m->v_MmsMessageStatus = MMS_DEFERRED_DOWNLOAD_FAIL;
+    Calls();
+    Dispatch(&m->s_MsgHeader);
+    auto calls = Calls();
+    EXPECT_TRUE(Called(calls, "TASK_MMS_CONTROL_ICON"));
+    EXPECT_EQ(Called(calls, "TASK_MMS_MSG_NOTIFICATION_BEEP"), c.alert);
+    EXPECT_EQ(Called(calls, "TASK_MMS_CONTROL_LOOK_FLAG"), c.alert);
+    Start(mcc_mms_notification);
+    calls = Calls();
+    EXPECT_TRUE(Called(calls, "TASK_MMS_CONTROL_ICON"));
+    EXPECT_FALSE(Called(calls, "TASK_MMS_MSG_NOTIFICATION_BEEP"));
+    PopUps();
+  }
+}
+
 // Opening the new message from the idle screen stops an open editor and
 // goes to the inbox ("Empty" with an empty store, then the main menu).
 TEST_F(Indications, NotificationViewStopsTheEditorAndOpensTheInbox) {

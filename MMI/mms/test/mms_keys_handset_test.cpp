@@ -9,9 +9,13 @@
 
 #include "din0state.h"
 #include "handsetcell.h"
+#include "hmel0int.h"
+#include "hostchip.h"
+#include "hostdsp.h"
 #include "hostsim.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
+#include "lk4ind.h"
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk8screen.h"
@@ -20,7 +24,9 @@
 #include "mmsbox.h"
 #include "mmshook.h"
 #include "mmsalert.h"
+#include "mmscommon.h"
 #include "mmsctr.h"
+#include "mmsdal.h"
 #include "mmsedit.h"
 #include "mmsglobals.h"
 #include "mmstask.h"
@@ -57,6 +63,39 @@ void StoreNotification(void*) {
 void CountMessages(void*) {
   g_Messages = 0xFFFF;
   MM_GetNumberOfMessages(&g_Messages);
+}
+
+// Run in the MMS task: manual reception, the alert "vibration then melody".
+void ManualReceptionWithVibrationAndMelody(void*) {
+  const u8 manual = MMS_RECEPTION_MANUAL, alert = 3, tone = 1, once = 0;
+  mms4_1write_eeprom(MMS_EEPROM_MESSAGE_RECEPTION, &manual);
+  mms4_1write_eeprom(MMS_EEPROM_ALERT_TYPE, &alert);
+  mms4_1write_eeprom(MMS_EEPROM_TONE, &tone);
+  mms4_1write_eeprom(MMS_EEPROM_REPETITION, &once);
+}
+// Run in the MMS task: the device layer's deferred path of a new
+// notification (the decision, the deferred answer's start and its end, which
+// sends the notification's indication to the MMI and frees its entry).
+constexpr MDword kNotified = 0x51;
+u8 g_Decision = 0xFF, g_StateAfter = 0xFF;
+void DeferredNotification(void*) {
+  const UCS2 from[] = {'+', '1', '0', '0', '1', 0};
+  g_Decision = DeviceCheckMmsRetrievalCondition(kNotified, 5000, 128, from);
+  DeviceBeginAck(kNotified);
+  DeviceEndAck(kNotified, V3_ENoError);
+  g_StateAfter = mms3_100GetReceivingMmsStatus(kNotified);
+}
+// The vibrator's line (GPIO bit 3) as written, with the virtual time; the
+// DSP's reset line still goes to its model.
+struct VibratorStep {
+  bool on;
+  u64 at;
+};
+std::vector<VibratorStep> g_Vibrator;
+harness::Handset* g_Clock;
+void GpioWritten(u16 vp_Old, u16 vp_New) {
+  if (((vp_Old ^ vp_New) & 0x8) != 0) g_Vibrator.push_back({(vp_New & 0x8) != 0, g_Clock->Now()});
+  hostdsp_GpioWritten(vp_Old, vp_New);
 }
 
 class MmsKeysHandset : public handsetcell::OnCell {
@@ -325,6 +364,48 @@ TEST_F(MmsKeysHandset, TheMemoryStatusFromTheMemoryMenu) {
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 2; }, 5 * kSecond))
       << "the memory menu again";
   EXPECT_EQ(DspList.pList, nullptr) << "no list kept";
+}
+
+// A new notification with manual reception on the booted handset: the
+// device layer frees the message's receiving entry right after its
+// indication, and the MMI still alerts: six vibrator pulses in 17-tick
+// steps, then the melody; the MMS indicator on for the unread notification.
+TEST_F(MmsKeysHandset, ANotificationToFetchByHandAlertsWithVibrationThenMelody) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  mmstask::InMmsTask(*handset, ManualReceptionWithVibrationAndMelody, nullptr);
+  mmstask::InMmsTask(*handset, StoreNotification, nullptr);
+  handset->RunFor(kSecond);
+  g_Vibrator.clear();
+  g_Clock = handset.get();
+  hostchip_OnGpioWrite(GpioWritten);
+  handset->Inject([] { v_hm_LastStartPriority = 0; });
+  handset->RunFor(kSecond / 10);
+  const u64 t0 = handset->Now();
+  mmstask::InMmsTask(*handset, DeferredNotification, nullptr);
+  EXPECT_EQ(g_Decision, 2) << "deferred";
+  EXPECT_EQ(g_StateAfter, MMS_IDLE) << "the entry freed after the indication";
+  handset->RunFor(3 * kSecond);
+  hostchip_OnGpioWrite(hostdsp_GpioWritten);
+  ASSERT_EQ(g_Vibrator.size(), 12u);
+  for (size_t i = 0; i < g_Vibrator.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g_Vibrator[i].on, i % 2 == 0);
+    if (i > 0) {
+      const u64 step = g_Vibrator[i].at - g_Vibrator[i - 1].at;
+      // 17 ticks of the step timer, and the expiry's way to the MMI and
+      // the timer's restart at the next tick (120 s are 13,002 ticks).
+      EXPECT_GE(step, 17 * 120 * kSecond / 13002);
+      EXPECT_LE(step, 20 * 120 * kSecond / 13002);
+    }
+  }
+  EXPECT_LT(g_Vibrator.front().at - t0, kSecond / 2);
+  std::printf("[ figures ] alert: first pulse %.1f ms after the indication, steps %.1f ms\n",
+              (g_Vibrator.front().at - t0) / 1e6, (g_Vibrator.back().at - g_Vibrator.front().at) / 11 / 1e6);
+  EXPECT_EQ(v_hm_LastStartPriority, 133) << "the melody after the pulses";
+  EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), LK_IND_STATE_ON);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-alert")), "");
 }
 
 }  // namespace
