@@ -166,11 +166,4 @@ class Handset {
   std::function<void()> kept_chip_;
 };
 
-// The comparison of ExpectScreen for a 128 x 128 RGB565 picture, and for
-// a PNG file of the panel (a runner's --screen snapshot).
-std::string ExpectPixels(const std::vector<u16>& pixels, const std::string& golden_path,
-                         const std::vector<std::pair<int, int>>& ignored_rows = {});
-std::string ExpectPng(const std::string& png_path, const std::string& golden_path,
-                      const std::vector<std::pair<int, int>>& ignored_rows = {});
-
 }  // namespace harness

@@ -164,19 +164,7 @@ std::vector<u16> Handset::Screen() const { return hostlcd_Frame(); }
 
 std::string Handset::ExpectScreen(const std::string& golden_path,
                                   const std::vector<std::pair<int, int>>& ignored_rows) const {
-  return ExpectPixels(Screen(), golden_path, ignored_rows);
-}
-
-std::string ExpectPng(const std::string& png_path, const std::string& golden_path,
-                      const std::vector<std::pair<int, int>>& ignored_rows) {
-  std::vector<u16> pixels;
-  std::string why;
-  if (!ReadPng(png_path, &pixels, &why)) return why;
-  return ExpectPixels(pixels, golden_path, ignored_rows);
-}
-
-std::string ExpectPixels(const std::vector<u16>& actual, const std::string& golden_path,
-                         const std::vector<std::pair<int, int>>& ignored_rows) {
+  const std::vector<u16> actual = Screen();
   std::vector<png_byte> rgb(3 * actual.size());
   for (size_t i = 0; i < actual.size(); ++i) {
     const u16 v = actual[i];

@@ -1075,8 +1075,11 @@ SMS_SCRIPT(mcc_sms_disp_all_deleted) = {
 // ---------------------------------------------------------------- class 0
 
 // A class-0 message on the idle screen: its time and text; select offers
-// to save it; leaving clears the pending mark.
+// to save it; leaving clears the pending mark. The idle screen's frames
+// stop first (they were drawn over the message).
 SMS_SCRIPT(mcc_sms_class_0_display) = {
+    Animation(3, SMS_ANI_IDLE),
+    I(MCC_CLEAR_DISPLAY, 0, 26),
     Task(TASK_SMS_CLASS_0_TEXT),
     WaitStart(),
     SMS_INTERRUPTS,
@@ -1088,7 +1091,7 @@ SMS_SCRIPT(mcc_sms_class_0_display) = {
     Wait(0),
     Exit(),
 };
-SMS_SCRIPT(mcc_sms_class0_exit) = {I(MCC_FLAG, 0, 0, 0, SMS_MMI_FLAG_CLASS0), Transf(mcc_sms_exit1)};
+SMS_SCRIPT(mcc_sms_class0_exit) = {I(MCC_FLAG, 0, 0, SMS_MMI_FLAG_CLASS0, 0), Transf(mcc_sms_exit1)};
 SMS_SCRIPT(mcc_sms_class0_options) = {
     Menu(1, 2, TX_SMS_CLASS0_SAVE),
     Item(MCC_NAVIGSA, TX_SMS_CLASS0_SAVE, mcc_sms_class0_save),
@@ -1250,7 +1253,7 @@ SMS_SCRIPT(mcc_sms_store_msg_normal) = {
     Exit(),
 };
 SMS_SCRIPT(mcc_sms_class_0_flag) = {
-    I(MCC_FLAG, 0, 1, 0, SMS_MMI_FLAG_CLASS0),
+    I(MCC_FLAG, 0, 1, SMS_MMI_FLAG_CLASS0, 0),
     Task(TASK_SMS_ALERT, 2),
     Call(mcc_sms_ctrl_msg_icon),
     Exit(),

@@ -30,6 +30,7 @@
 #include "ffsrig.h"
 #include "gfl.h"
 #include "hostnor.h"
+#include "lk4idle.h"
 #include "lk4ind.h"
 #include "rtkpool.h"
 #include "mboxextract.h"
@@ -778,7 +779,7 @@ TEST_F(SmsScreens, AClassZeroMessageIsShownAndSavedToTheSim) {
   std::strcpy(d.a_UserData, "Flash");
   std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
   std::strcpy(ga_SmsClass_0_Text, "Flash");
-  gs_look.v_flag |= SMS_MMI_FLAG_CLASS0;
+  gs_look.v_flag |= SMS_MMI_FLAG_CLASS0_BIT;
   Start(mcc_sms_class_0_display);
   EXPECT_EQ(std::string(gv_SmsScreenText), "16/12 09:30\nFlash");
   Press(LK_K_LSOFT);
@@ -791,7 +792,7 @@ TEST_F(SmsScreens, AClassZeroMessageIsShownAndSavedToTheSim) {
   FromSpm(APPI_SMS_SAVE_MSG_CNF, t_spm_AppiSendMsgCnf{});
   EXPECT_EQ(Shown(), "Saved");
   ReportTimesOut();
-  EXPECT_EQ(gs_look.v_flag & SMS_MMI_FLAG_CLASS0, 0u);
+  EXPECT_EQ(gs_look.v_flag & SMS_MMI_FLAG_CLASS0_BIT, 0u);
 }
 
 // Deleting a chain on the SIM deletes each of its records and leaves the
@@ -3661,4 +3662,21 @@ TEST_F(SmsStoreOptions, AMessageSentAgainFromTheOutboxIsMarkedSentWhereItIsStore
     EXPECT_EQ(gv_NbOutboxList, c.outbox);
     ReportTimesOut();
   }
+}
+
+extern const t_mcc mcc_sms_class_0_flag[], mcc_sms_class0_exit[];
+
+// A class-0 message marks the flag the idle screen reads to show it (it
+// marked another bit, so the idle screen never showed one); leaving the
+// display clears it.
+TEST_F(SmsScreens, AClassZeroMessageMarksTheFlagTheIdleScreenReads) {
+  gs_look.v_flag = 0;
+  Start(mcc_sms_class_0_flag);
+  EXPECT_NE(gs_look.v_flag & LK_FL_SMS_CLASS0, 0u);
+  EXPECT_EQ(gs_look.v_flag & ~LK_FL_SMS_CLASS0, 0u) << "no other bit";
+  const t_mcc pending = {MCC_IF, SG_SMS, IF_SMS_MSG_CLASS0, 0, 0, nullptr, 0};
+  EXPECT_TRUE(sms0_4if(0, &pending));
+  Start(mcc_sms_class0_exit);
+  EXPECT_EQ(gs_look.v_flag & LK_FL_SMS_CLASS0, 0u);
+  EXPECT_FALSE(sms0_4if(0, &pending));
 }

@@ -135,13 +135,10 @@ inline std::string Lines(const std::vector<std::string>& v) {
 // The runner binary as a second handset on the lab's card of 1002 (IMSI
 // 001010000000002, its Ki), on the same cell, with its own GSMTAP capture
 // (`pcap`); stopped by its process id. `vp_Tag` names its files in `vp_Dir`.
-// With `vp_PcPort` its PC port listens on that TCP port for At(); with
-// `vp_Screen` its screen is kept as that PNG, with `vp_Keys` the key script
-// of that file is pressed (the runner's --screen and --keys).
+// With `vp_PcPort` its PC port listens on that TCP port for At().
 class SecondHandset {
  public:
-  SecondHandset(const char* pp_Binary, const std::string& vp_Dir, const std::string& vp_Tag, u16 vp_PcPort = 0,
-                const std::string& vp_Screen = "none", const std::string& vp_Keys = "")
+  SecondHandset(const char* pp_Binary, const std::string& vp_Dir, const std::string& vp_Tag, u16 vp_PcPort = 0)
       : port_(vp_PcPort) {
     std::string card(hostsim::DefaultProfileText());
     Replace(card, "ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f");
@@ -152,12 +149,8 @@ class SecondHandset {
     const std::string vl_Pc = port_ != 0 ? "tcp:" + std::to_string(port_) : "none";
     pid_ = fork();
     if (pid_ == 0) {
-      std::vector<const char*> args = {pp_Binary, "--virtual-um", "239.193.23.1:4729", "--sim", vl_Card.c_str(),
-                                       "--uart0", vl_Pc.c_str(), "--screen", vp_Screen.c_str(), "--image",
-                                       vl_Image.c_str(), "--gsmtap-pcap", pcap.c_str()};
-      if (!vp_Keys.empty()) args.insert(args.end(), {"--keys", vp_Keys.c_str()});
-      args.push_back(nullptr);
-      execv(pp_Binary, const_cast<char* const*>(args.data()));
+      execl(pp_Binary, pp_Binary, "--virtual-um", "239.193.23.1:4729", "--sim", vl_Card.c_str(), "--uart0", vl_Pc.c_str(),
+            "--screen", "none", "--image", vl_Image.c_str(), "--gsmtap-pcap", pcap.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
