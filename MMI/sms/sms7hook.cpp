@@ -508,7 +508,7 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case IF_SMS_RESET_VM_WAITING_IND: return gv_SmsVmWaitingIndMode == 2;
     case IF_SMS_WAITING_IND_INIT_STEP: return gv_SmsVMWaitingIndReceiveStep == 0;
-    case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0) != 0;
+    case IF_SMS_MSG_CLASS0: return (gs_look.v_flag & SMS_MMI_FLAG_CLASS0_BIT) != 0;
     default: {
       bool r = false;
       if (sms7_MediaIf(c, v, &r) || sms7_EmoticonIf(c, v, &r) || sms7_OptionIf(c, v, &r) || sms7_MoreIf(c, v, &r) ||

@@ -7,7 +7,13 @@ extern const t_mcc mcc_call_mo_setup[], mcc_sec_privacy_enter_pw_from_sms_menu[]
 using namespace smsscr;
 
 extern const t_mcc mcc_sms_delete_all_cnf[], mcc_sms_scroll_up[], mcc_sms_scroll_down[], mcc_sms_page_up[], mcc_sms_page_down[];
-extern const t_mcc mcc_sms_leave_viewer[], mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
+extern const t_mcc mcc_sms_reset[], mcc_sms_retmenu_ml1[], mcc_sms_retmenu_ml2[], mcc_sms_return_from_multi_recipient[],
+    mcc_sms_return_restore_phonenum[], mcc_sms_return_from_multidest[], mcc_sms_send_options_add_new_address_return[],
+    mcc_sms_present_ebuf2_back[], mcc_sms_save_mem_check[], mcc_sms_save_mem_check_end_key[], mcc_sms_set_status_sent[],
+    mcc_sms_save_not_sent_msg_me[], mcc_sms_send_fail_and_save_before_set[], mcc_sms_send_fail_confirm_clear_flag[],
+    mcc_sms_send_set_display_confirm_text_normal[], mcc_sms_sending_now_report[], mcc_sms_report_not_supported[],
+    mcc_sms_services_ind_ip[], mcc_sms_set_vmail_waiting_ind[], mcc_sms_waiting_ind_receive_msg[];
+extern const t_mcc mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
 extern const t_mcc mcc_sms_menu_from_list_options[], mcc_sms_menu_options_back[],
     mcc_sms_check_emoticon_enter_msg_return[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
@@ -127,6 +133,7 @@ SMS_SCRIPT(mcc_sms_menu_send_init) = {
 SMS_SCRIPT(mcc_sms_menu_preprocess_send) = {Transf(mcc_sms_menu_send)};
 
 SMS_SCRIPT(mcc_sms_menu_send) = {
+    If(IF_SMS_SENDING_NOW, 1, mcc_sms_sending_now_report),
     Task(TASK_SMS_REPLY_AND_DELETE, 0),
     If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_not_init_error),
     IfCall(IF_SMS_MSG_FULL, 1, mcc_sms_disp_msg_full_popup),
@@ -149,6 +156,7 @@ SMS_SCRIPT(mcc_sms_cl_send) = {Transf(mcc_sms_dir_send_init)};
 enum : u16 { TX_SMS_INVALID_PHONE_NUMBER = 3902 };
 SMS_SCRIPT(mcc_sms_dir_send_invalid) = {Report(TX_SMS_INVALID_PHONE_NUMBER, REPORT_WARNING), RetMenu(0)};
 SMS_SCRIPT(mcc_sms_dir_send) = {
+    If(IF_SMS_SENDING_NOW, 1, mcc_sms_sending_now_report),
     Task(TASK_SMS_REPLY_AND_DELETE, 0),
     If(IF_SMS_SPV_READ_INIT_END, 0, mcc_sms_not_init_error),
     IfCall(IF_SMS_MSG_FULL, 1, mcc_sms_disp_msg_full_popup),
@@ -204,16 +212,16 @@ SMS_SCRIPT(mcc_sms_exit_end_key) = {
     Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_SAVE_OUTBOX),
     WaitStart(),
     SMS_INTERRUPTS,
-    OnUserKey(K_SELECT, mcc_sms_save),
-    OnUserKey(K_INT, mcc_sms_save),
-    OnUserKey(K_SEND, mcc_sms_save),
+    OnUserKey(K_SELECT, mcc_sms_save_mem_check_end_key),
+    OnUserKey(K_INT, mcc_sms_save_mem_check_end_key),
+    OnUserKey(K_SEND, mcc_sms_save_mem_check_end_key),
     OnUserKey(K_BACK_SOFT, mcc_sms_text_editor),
     OnUserKey(K_BACK, mcc_sms_text_editor),
     OnUserKey(K_END, mcc_sms_exit),
     Wait(0),
     Transf(mcc_sms_exit),
 };
-SMS_SCRIPT(mcc_sms_save_end_key) = {Transf(mcc_sms_save)};
+SMS_SCRIPT(mcc_sms_save_end_key) = {Transf(mcc_sms_save_mem_check_end_key)};
 
 extern const t_mcc mcc_sms_menu_insert_phonebook[], mcc_dir_total_search_name_privacy[],
     mcc_sms_preset_msg_list_for_insert[], mcc_sms_option_add_emoticon[], mcc_sms_text_style_check_last_tpdu[],
@@ -226,7 +234,7 @@ SMS_SCRIPT(mcc_sms_send_options) = {
     Item(MCC_NAVIGA, TX_SMS_ADD_EMOTICON, mcc_sms_option_add_emoticon),
     Item(MCC_NAVIGA, TX_SMS_ADD_FROM_PB, mcc_sms_menu_insert_phonebook),
     Item(MCC_NAVIGA, TX_SMS_PRESET, mcc_sms_preset_msg_list_for_insert),
-    Item(MCC_NAVIGEA, TX_SMS_SAVE_MESSAGE, mcc_sms_save),
+    Item(MCC_NAVIGEA, TX_SMS_SAVE_MESSAGE, mcc_sms_save_mem_check),
     Transf(mcc_sms_text_editor),
 };
 
@@ -252,8 +260,8 @@ SMS_SCRIPT(mcc_sms_phone_number_editor_after_set) = {
     Edit(ED_SMS_NUMBER, EDIT_KEYS, TX_SMS_ENTER_NUMBER),
     TakeKey(),
     OnKey(K_END, mcc_sms_exit),
-    OnKey(K_BACK, mcc_sms_send_multi_recipient_list_disp),
-    OnKey(K_BACK_SOFT, mcc_sms_send_multi_recipient_list_disp),
+    OnKey(K_BACK, mcc_sms_return_from_multi_recipient),
+    OnKey(K_BACK_SOFT, mcc_sms_return_from_multi_recipient),
     Transf(mcc_sms_send_multi_recipient_list_disp_before),
 };
 SMS_SCRIPT(mcc_sms_send_multi_recipient_list_disp_before) = {Transf(mcc_sms_send_options_add_recipient_list)};
@@ -263,8 +271,8 @@ SMS_SCRIPT(mcc_sms_phone_number_insert_editor_from_pb) = {
     Edit(ED_SMS_NUMBER, EDIT_KEYS, TX_SMS_ENTER_NUMBER),
     TakeKey(),
     OnKey(K_END, mcc_sms_exit),
-    OnKey(K_BACK, mcc_sms_send_multi_recipient_list_disp),
-    OnKey(K_BACK_SOFT, mcc_sms_send_multi_recipient_list_disp),
+    OnKey(K_BACK, mcc_sms_return_restore_phonenum),
+    OnKey(K_BACK_SOFT, mcc_sms_return_restore_phonenum),
     Transf(mcc_sms_send_multi_recipient_list_disp_before),
 };
 
@@ -275,8 +283,7 @@ SMS_SCRIPT(mcc_sms_send_options_add_recipient_list) = {
     If(IF_SMS_NO_PHONE_NUMBER2, 0, mcc_sms_recipient_empty),
     If(IF_SMS_PHONE_NUMBER_IS_VALID, 0, mcc_sms_recipient_empty),
     If(IF_SMS_RECIPIENT_IS_DUPLICATED, 0, mcc_sms_send_options_add_new_address_duplicated_return),
-    Task(TASK_SMS_MULTI_RECIPIENT, 9),
-    Transf(mcc_sms_send_multi_recipient_list_disp),
+    Transf(mcc_sms_send_options_add_new_address_return),
 };
 SMS_SCRIPT(mcc_sms_recipient_empty) = {Report(TX_SMS_NO_NUMBER, REPORT_WARNING),
                                        Transf(mcc_sms_phone_number_editor_after_set)};
@@ -300,7 +307,7 @@ SMS_SCRIPT(mcc_sms_send_multi_recipient_list_disp) = {
     OnUserKey(K_DOWN, mcc_sms_recipient_down),
     OnUserKey(K_BACK_SOFT, mcc_sms_send_save_before_empty),
     OnUserKey(K_SEND, mcc_sms_send_save_before_empty),
-    OnUserKey(K_BACK, mcc_sms_text_editor),
+    OnUserKey(K_BACK, mcc_sms_return_from_multidest),
     OnUserKey(K_SELECT, mcc_sms_send_multi_recipient_list_select),
     OnUserKey(K_INT, mcc_sms_send_multi_recipient_list_select),
     Wait(0),
@@ -475,10 +482,10 @@ SMS_SCRIPT(mcc_sms_return_after_send) = {
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
     Task(TASK_SMS_MULTI_RECIPIENT, 0),
     If(IF_SMS_CREATE_SEND_EMOTICON, 1, mcc_sms_check_emoticon_enter_msg_return),
-    RetMenu(1),
+    Transf(mcc_sms_retmenu_ml2),
 };
 // A message an emoticon template started: back to the emoticon groups.
-SMS_SCRIPT(mcc_sms_check_emoticon_enter_msg_return) = {RetMenu(0)};
+SMS_SCRIPT(mcc_sms_check_emoticon_enter_msg_return) = {Transf(mcc_sms_retmenu_ml1)};
 SMS_SCRIPT(mcc_sms_reply_delete_sure) = {
     If(IF_SMS_STATUS_LOCKED, 1, mcc_sms_reply_delete_locked_report),
     Transf(mcc_sms_reply_delete_report),
@@ -495,6 +502,7 @@ SMS_SCRIPT(mcc_sms_reply_delete_locked_report) = {Report(TX_SMS_PROTECTED, REPOR
 
 // The sent message: a copy with status 5 in phone memory when there is room.
 SMS_SCRIPT(mcc_sms_save_sent_msg_me) = {
+    If(IF_SMS_CHANGE_STATUS_SENT, 1, mcc_sms_set_status_sent),
     If(IF_SMS_ME_CHECK_AVAILABLE_SENT, 1, mcc_sms_save_sent_msg_me_2),
     Task(TASK_SMS_DESTROY_MSG),
     Return(),
@@ -588,32 +596,31 @@ SMS_SCRIPT(mcc_sms_call_barred_confirm) = {
     SMS_INTERRUPTS,
     OnUserKey(K_SELECT, mcc_sms_send_fail_and_save),
     OnUserKey(K_INT, mcc_sms_send_fail_and_save),
-    OnUserKey(K_END, mcc_sms_exit),
-    OnUserKey(K_BACK, mcc_sms_exit),
-    OnUserKey(K_BACK_SOFT, mcc_sms_exit),
+    OnUserKey(K_END, mcc_sms_send_fail_confirm_clear_flag),
+    OnUserKey(K_BACK, mcc_sms_send_fail_confirm_clear_flag),
+    OnUserKey(K_BACK_SOFT, mcc_sms_send_fail_confirm_clear_flag),
     Wait(USER_WAIT_SMS_FAIL_BARRED),
-    Transf(mcc_sms_exit),
+    Transf(mcc_sms_send_fail_confirm_clear_flag),
 };
 SMS_SCRIPT(mcc_sms_send_fail_and_save) = {
+    Call(mcc_sms_send_fail_and_save_before_set),
     If(IF_SMS_ME_CHECK_AVAILABLE_SENT, 0, mcc_sms_disp_me_full),
-    Task(TASK_SMS_SAVE_MSG_BUF, 3, 7),
-    Task(TASK_SMS_SAVE_ME, 7),
-    Task(TASK_SMS_DESTROY_MSG),
+    Call(mcc_sms_save_not_sent_msg_me),
     Report(TX_SMS_SAVED),
     Transf(mcc_sms_exit),
 };
 // Other causes (fixed dialling on for 84): retry, or abort and save.
 SMS_SCRIPT(mcc_sms_send_fail_retry_confirm) = {
-    Task(TASK_SMS_CONFIRM_DRAW, SMS_CONFIRM_RETRY),
+    Call(mcc_sms_send_set_display_confirm_text_normal),
     WaitStart(),
     SMS_INTERRUPTS,
     OnUserKey(K_SELECT, mcc_sms_send_save_retry),
     OnUserKey(K_INT, mcc_sms_send_save_retry),
     OnUserKey(K_BACK_SOFT, mcc_sms_send_abort),
-    OnUserKey(K_END, mcc_sms_exit),
-    OnUserKey(K_BACK, mcc_sms_exit),
+    OnUserKey(K_END, mcc_sms_send_fail_confirm_clear_flag),
+    OnUserKey(K_BACK, mcc_sms_send_fail_confirm_clear_flag),
     Wait(USER_WAIT_SMS_FAIL_RETRY),
-    Transf(mcc_sms_exit),
+    Transf(mcc_sms_send_fail_confirm_clear_flag),
 };
 SMS_SCRIPT(mcc_sms_send_abort) = {Bs(BSRP_SMS_ABORT), Transf(mcc_sms_exit_end_key)};
 
@@ -815,13 +822,11 @@ SMS_SCRIPT(mcc_sms_present_ebuf2_getkey) = {
     OnUserKey(K_SEND, mcc_sms_call_back),
     OnUserKey(K_SELECT, mcc_sms_menu_options),
     OnUserKey(K_INT, mcc_sms_menu_options),
-    OnUserKey(K_BACK, mcc_sms_leave_viewer),
-    OnUserKey(K_BACK_SOFT, mcc_sms_leave_viewer),
+    OnUserKey(K_BACK, mcc_sms_present_ebuf2_back),
+    OnUserKey(K_BACK_SOFT, mcc_sms_present_ebuf2_back),
     Wait(0),
     Exit(),
 };
-// Back to the list: the engine's viewer ends.
-SMS_SCRIPT(mcc_sms_leave_viewer) = {Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_LEAVE), Transf(mcc_sms_present_ebuf1)};
 SMS_SCRIPT(mcc_sms_scroll_prev_msg) = {Task(TASK_SMS_SCROLL_MENUIDX, 0), Transf(mcc_sms_present_ebuf2)};
 SMS_SCRIPT(mcc_sms_scroll_next_msg) = {Task(TASK_SMS_SCROLL_MENUIDX, 1), Transf(mcc_sms_present_ebuf2)};
 // Up and down move the text a line, the page keys a page.
@@ -866,6 +871,7 @@ SMS_SCRIPT(mcc_sms_report_incomplete_msg) = {Report(TX_SMS_INCOMPLETE, REPORT_WA
 // Send from the outbox: the text again in the editor.
 SMS_SCRIPT(mcc_sms_edit) = {
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_FORWARD, 1),
     Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_MODIFY),
     Task(TASK_SMS_SET_EDIT_FOR_BACK, 3),
     Transf(mcc_sms_access_text_editor),
@@ -1078,8 +1084,11 @@ SMS_SCRIPT(mcc_sms_disp_all_deleted) = {
 // ---------------------------------------------------------------- class 0
 
 // A class-0 message on the idle screen: its time and text; select offers
-// to save it; leaving clears the pending mark.
+// to save it; leaving clears the pending mark. The idle screen's frames
+// stop first (they were drawn over the message).
 SMS_SCRIPT(mcc_sms_class_0_display) = {
+    Animation(3, SMS_ANI_IDLE),
+    I(MCC_CLEAR_DISPLAY, 0, 26),
     Task(TASK_SMS_CLASS_0_TEXT),
     WaitStart(),
     SMS_INTERRUPTS,
@@ -1091,7 +1100,7 @@ SMS_SCRIPT(mcc_sms_class_0_display) = {
     Wait(0),
     Exit(),
 };
-SMS_SCRIPT(mcc_sms_class0_exit) = {I(MCC_FLAG, 0, 0, 0, SMS_MMI_FLAG_CLASS0), Transf(mcc_sms_exit1)};
+SMS_SCRIPT(mcc_sms_class0_exit) = {I(MCC_FLAG, 0, 0, SMS_MMI_FLAG_CLASS0, 0), Transf(mcc_sms_exit1)};
 SMS_SCRIPT(mcc_sms_class0_options) = {
     Menu(1, 2, TX_SMS_CLASS0_SAVE),
     Item(MCC_NAVIGSA, TX_SMS_CLASS0_SAVE, mcc_sms_class0_save),
@@ -1229,24 +1238,7 @@ SMS_SCRIPT(mcc_sms_menu_memorystatus) = {
 // ---------------------------------------------------------------- exits and errors
 
 // END inside the module: the transient flags cleared, then out.
-SMS_SCRIPT(mcc_sms_exit) = {
-    Task(TASK_SMS_VIEW_FROM_IDLE_FLAG2, 0),
-    Task(TASK_SMS_DELETE_SET_FLAG, 0),
-    Task(TASK_SMS_SET_IKEY_SEND, 0),
-    Task(TASK_SMS_SET_FLAG, 2, 0),
-    Task(TASK_SMS_USING_SET, 0),
-    Task(TASK_SMS_EMOTICON_FLAG_CLEAR),
-    Task(TASK_SMS_SET_INCALL_EDITOR_FLAG, 0),
-    Task(TASK_SMS_SET_PLAY_MESSAGE, 0),
-    Task(TASK_SMS_REPLY_AND_DELETE, 0),
-    Task(TASK_SMS_PHONEBOOK_FLAG_SET, 0),
-    Task(TASK_SMS_CREATE_SEND_EMOTICON, 0),
-    Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_LEAVE),
-    Task(TASK_SMS_BNX_POST_EVT, 15),
-    Task(TASK_SMS_BNX_POST_EVT, 16),
-    Task(TASK_SMS_BNX_POST_EVT, 17),
-    Exit(),
-};
+SMS_SCRIPT(mcc_sms_exit) = {Call(mcc_sms_reset), Exit()};
 // Out of a screen an indication opened: nothing of the writing is touched.
 SMS_SCRIPT(mcc_sms_exit1) = {Task(TASK_SMS_VIEW_FROM_IDLE_FLAG2, 0), Exit()};
 SMS_SCRIPT(mcc_sms_retmenu1) = {RetMenu(0)};
@@ -1284,7 +1276,7 @@ SMS_SCRIPT(mcc_sms_store_msg_normal) = {
     Exit(),
 };
 SMS_SCRIPT(mcc_sms_class_0_flag) = {
-    I(MCC_FLAG, 0, 1, 0, SMS_MMI_FLAG_CLASS0),
+    I(MCC_FLAG, 0, 1, SMS_MMI_FLAG_CLASS0, 0),
     Task(TASK_SMS_ALERT, 2),
     Call(mcc_sms_ctrl_msg_icon),
     Exit(),
@@ -1305,7 +1297,7 @@ SMS_SCRIPT(mcc_sms_set_mem_full) = {
 // full, on with unread messages, else off.
 SMS_SCRIPT(mcc_sms_ctrl_msg_icon) = {Task(TASK_SMS_UPDATE_LOOK_FLAG, 0), Task(TASK_SMS_CTRL_MSG_ICON), Return()};
 SMS_SCRIPT(mcc_sms_search_name_for_receive_msg) = {Transf(mcc_sms_receive_msg_ind)};
-SMS_SCRIPT(mcc_sms_services_ind) = {Ip(IP_SMS_SERVICE_IND), Call(mcc_sms_ctrl_msg_icon), Exit()};
+SMS_SCRIPT(mcc_sms_services_ind) = {Call(mcc_sms_services_ind_ip), Call(mcc_sms_ctrl_msg_icon), Exit()};
 // The PC connection's phone-memory store and media-folder requests,
 // answered at once.
 SMS_SCRIPT(mcc_sms_read_cmgr_req) = {Task(TASK_READ_CMGR), Return()};
@@ -1331,8 +1323,7 @@ SMS_SCRIPT(mcc_sms_status_msg_list_ind) = {Ip(IP_SMS_STATUS_MSG), Call(mcc_sms_c
 SMS_SCRIPT(mcc_sms_waiting_ind) = {
     Ip(IP_SMS_WAITING_IND),
     If(IF_SMS_WAITING_IND_INIT_STEP, 0, mcc_sms_waiting_ind_vmail_icon_on_off),
-    If(IF_SMS_RESET_VM_WAITING_IND, 0, mcc_sms_vmail_icon_off),
-    Transf(mcc_sms_vmail_icon_on_receive_msg),
+    Transf(mcc_sms_waiting_ind_receive_msg),
 };
 SMS_SCRIPT(mcc_sms_waiting_ind_vmail_icon_on_off) = {
     If(IF_SMS_VMAIL_WAITING, 0, mcc_sms_vmail_icon_on),
@@ -1340,8 +1331,7 @@ SMS_SCRIPT(mcc_sms_waiting_ind_vmail_icon_on_off) = {
 };
 SMS_SCRIPT(mcc_sms_vmail_icon_on) = {Task(TASK_SMS_UPDATE_LOOK_FLAG, SMS_LOOK_VMAIL_ON), Exit()};
 SMS_SCRIPT(mcc_sms_vmail_icon_on_receive_msg) = {
-    Task(TASK_SMS_UPDATE_LOOK_FLAG, SMS_LOOK_VMAIL_ON),
-    I(MCC_2ND_FLAG, 0, 1, 1, 0),
+    Call(mcc_sms_set_vmail_waiting_ind),
     Task(TASK_SMS_ALERT, 4),
     Exit(),
 };

@@ -236,9 +236,11 @@ enum : u16 { SMS_STORED_NORMAL = 0, SMS_STORED_CLASS0 = 1, SMS_STORED_SIM_EXCEED
 // TASK_SMS_SET_FLAG selectors.
 enum : u16 { SMS_FLAG_OBJECT_TYPE = 0, SMS_FLAG_PRESET_INSERT = 1, SMS_FLAG_PRESET_MODE = 2,
              SMS_FLAG_ALERT_IN_CALL = 4 };
-// The MMI flag of a pending class-0 message; the look flags of the
-// voice-mail icon.
+// The MMI flag of a pending class-0 message (64 of the flag word's upper
+// half, as the MCC_FLAG instruction writes it: the bit the idle screen
+// reads); the look flags of the voice-mail icon.
 enum : u16 { SMS_MMI_FLAG_CLASS0 = 64, SMS_LOOK_VMAIL_ON = 4, SMS_LOOK_VMAIL_OFF = 5 };
+constexpr u32 SMS_MMI_FLAG_CLASS0_BIT = u32{SMS_MMI_FLAG_CLASS0} << 16;
 
 // Preset messages: blocks SMS_BLOCK_PRESET + index, 70 big-endian UCS2
 // characters each; the steps of TASK_SMS_PRESET.
@@ -449,7 +451,8 @@ enum : u16 { EV_SEND_CNF = 0x2709, EV_SEND_ERR = 0x270A, EV_CALL_ALERT = 0x2DDB,
              EV_ALARM = 0x213B };
 // The replies of a delete request (the delete-all waits).
 enum : u16 { EV_DELETE_CNF = 0x2769, EV_DELETE_ERR = 0x276A };
-enum : u16 { SMS_ANI_SENDING = 15 };
+// The sending animation; the idle screen's (wallpaper frames).
+enum : u16 { SMS_ANI_SENDING = 15, SMS_ANI_IDLE = 12 };
 #define SMS_INTERRUPTS \
   smsscr::Interrupt(smsscr::EV_CALL_ALERT), smsscr::Interrupt(smsscr::EV_CALL_DISCONNECT), \
       smsscr::Interrupt(smsscr::EV_ALARM)

@@ -169,4 +169,59 @@ TEST_F(SmsEngineKeys, TheRealEngineSendsATextTypedByKeys) {
   EXPECT_EQ(SubmittedText(cp), "Hello world. This is");
 }
 
+// By keys: bold on (Options, Text, Bold, On), "Hi", a preset picture
+// (Options, Add media, Add picture, Preset picture, select), then sent to
+// 1002: the SUBMIT's header carries the text's formatting (bold) and the
+// picture the engine packed.
+TEST_F(SmsEngineKeys, TheRealEngineSendsBoldTextAndAPictureTypedByKeys) {
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
+                                60 * kSecond));
+  handset->Inject([] {
+    const u8 multitap = 3;  // the input menu's English multi-tap
+    set1_1write_eeprom(18, &multitap);
+  });
+  Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"LSK"});  // Options
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << gs_look.s_me.v_State;
+  Keys({"2", "3", "2"});  // Text, Bold, On
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
+  EXPECT_EQ(gv_BnxWriteStyleBold, 1);
+  Keys({"4", "4", "-", "4", "4", "4", "-"});  // "Hi"
+  Keys({"LSK", "3", "1", "1"});  // Options, Add media, Add picture, Preset picture
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S)) << gs_look.s_me.v_State;
+  Keys({"LSK"});  // inserted
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << gs_look.s_me.v_State;
+  Press("SEND");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"1", "0", "0", "2", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  Press("RSK");
+  const Bytes cp = AcknowledgeOnTheNetwork();
+  ASSERT_FALSE(cp.empty());
+  ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF));
+  // The TPDU after the RP-DATA's centre; its header's elements.
+  const Bytes rp(cp.begin() + 3, cp.end());
+  const size_t sc = rp[3];
+  const Bytes tpdu(rp.begin() + 5 + sc, rp.end());
+  ASSERT_GE(tpdu.size(), 10u);
+  EXPECT_NE(tpdu[0] & 0x40, 0) << "a user data header";
+  const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;
+  std::vector<u8> ieis;
+  const size_t udhl = tpdu[ud + 1];
+  for (size_t at = ud + 2; at + 1 < ud + 2 + udhl && at + 1 < tpdu.size(); at += 2u + tpdu[at + 1]) {
+    ieis.push_back(tpdu[at]);
+    if (tpdu[at] == 0x0A && at + 4 < tpdu.size()) {
+      EXPECT_NE(tpdu[at + 4] & 0x10, 0) << "bold";
+    }
+  }
+  EXPECT_NE(std::find(ieis.begin(), ieis.end(), 0x0A), ieis.end()) << "text formatting";
+  const bool picture = std::find(ieis.begin(), ieis.end(), 0x10) != ieis.end() ||
+                       std::find(ieis.begin(), ieis.end(), 0x11) != ieis.end() ||
+                       std::find(ieis.begin(), ieis.end(), 0x12) != ieis.end();
+  EXPECT_TRUE(picture) << "a picture";
+}
+
 }  // namespace

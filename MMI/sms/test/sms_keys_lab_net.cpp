@@ -9,23 +9,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "bnx.h"
+#include "bnxems.h"
 #include "bnxedit.h"
 #include "smskeeptext.h"
 #include "din0state.h"
 #include "handsetlab.h"
 #include "harness.h"
+#include "lk4idle.h"
 #include "lk4int.h"
 #include "lk7anim.h"
+#include "lkflow.h"
+#include "lk8report.h"
 #include "look.h"
 #include "screenacc.h"
 #include "settings.h"
 #include "sms.h"
 #include "smslab.h"
+#include "sms7scr.h"
 #include "smssend.h"
+
+extern const t_mcc mcc_sms_class_0_display[], mcc_sms_menu_read_inbox[], mcc_sms_present_ebuf1[];
 
 namespace {
 
@@ -34,6 +45,9 @@ using handsetlab::kSecond;
 
 using smskeeptext::g_Text;
 using smskeeptext::KeepText;
+
+// The MMI flag of a class-0 message waiting on the idle screen.
+constexpr u32 k_Class0Flag = LK_FL_SMS_CLASS0;
 
 SMS_PACKET_LIST g_Part;
 const t_sms_Engine k_Engine = {
@@ -55,9 +69,11 @@ class SmsKeysLab : public handsetlab::LabHandset {
   void TearDown() override {
     if (handset) {
       hs().Inject([] {
+        if (gp_sms_EngineStart != nullptr) Bnx_EngineStop();
         gp_bnx_ClientProcessMessage = nullptr;
         gp_sms_Engine = nullptr;
       });
+      gp_sms_EngineStart = nullptr;
     }
     handsetlab::LabHandset::TearDown();
   }
@@ -145,6 +161,168 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   }
   EXPECT_EQ(from, "1001\n");
   EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "Hello world. This is good\n");
+}
+
+// A flash message: a test process in the MMI's place sends a class-0 text
+// (DCS 0x10) as a PDU to this handset's own number 1001 through its
+// supervisor;
+// the network delivers it and the handset shows it on the idle screen
+// without storing it; "Save message" by keys stores it on the SIM.
+TEST_F(SmsKeysLab, AFlashMessageIsShownOnIdleThenSavedByKeys) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Start("smsflash_lab.pcap", {PROCESS_MMI, PROCESS_SPM});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
+                            60 * kSecond));
+  const u16 inbox = gv_NbInboxList;
+  const std::string text = "FLASH FROM THE LAB";
+  // As a PDU (the supervisor's own coding of a class gives class 0 no
+  // class): the centre +1234, then SUBMIT to 1001 with DCS 0x10.
+  Bytes pdu = {0x03, 0x91, 0x21, 0x43, 0x01, 0x00, 0x04, 0x81, 0x01, 0x10, 0x00, 0x10, static_cast<u8>(text.size())};
+  const Bytes ud = smslab::Pack7(text);
+  pdu.insert(pdu.end(), ud.begin(), ud.end());
+  t_spm_AppiSendMsgPduReq r{};
+  r.v_RestrictionCmd = 3;
+  r.v_BearerType = 0;
+  r.a_LengthAndMessagePdu[0] = static_cast<u8>(pdu.size());
+  std::memcpy(r.a_LengthAndMessagePdu + 1, pdu.data(), pdu.size());
+  const u8* p = reinterpret_cast<const u8*>(&r);
+  FromMmi(PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, Bytes(p + sizeof(t_MsgHeader), p + sizeof r));
+  ASSERT_TRUE(hs().RunUntil([] { return (gs_look.v_flag & k_Class0Flag) != 0; }, 120 * kSecond))
+      << "sent " << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_PDU_CNF).size() << ", refused "
+      << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_PDU_ERR).size() << ", received "
+      << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND).size() << ", stored type " << int(gv_StoredMsgType)
+      << Trail();
+  EXPECT_FALSE(Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_PDU_CNF).empty());
+  // The idle screen shows it once it is drawn again (the alert's end).
+  const auto shown = [] { return lkflow::WaitsIn(mcc_sms_class_0_display); };
+  if (!hs().RunUntil(shown, 30 * kSecond)) Keys({"END"});
+  ASSERT_TRUE(hs().RunUntil(shown, 10 * kSecond)) << "state " << gs_look.s_me.v_State << Trail();
+  EXPECT_NE(std::string(gv_SmsScreenText).find(text), std::string::npos) << gv_SmsScreenText;
+  hs().RunFor(kSecond);
+  EXPECT_EQ(gv_NbInboxList, inbox) << "shown, not stored";
+  // The status line (signal bars, the clock) and the message's time stamp
+  // are the cell's and the time's.
+  EXPECT_EQ(hs().ExpectScreen(std::string(SMS_GOLDEN_DIR) + "/sms-lab-flash.png", {{0, 15}, {42, 55}}), "");
+  Keys({"LSK", "1"});  // Save message
+  ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 10 * kSecond));
+  Keys({"2"});  // SIM
+  ASSERT_TRUE(hs().RunUntil([this] { return !Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SAVE_MSG_CNF).empty(); },
+                            30 * kSecond))
+      << Trail();
+  hs().RunFor(2 * kSecond);
+  EXPECT_EQ(gv_NbInboxList, inbox + 1) << "saved on the SIM";
+  EXPECT_EQ(gs_look.v_flag & k_Class0Flag, 0u) << "the idle screen no longer shows it";
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 0", "gsm_sms.tp-oa"), "1001\n");
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), text + "\n");
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 0", "gsm_sms.tp-dcs"), "16\n");
+}
+
+// An EMS typed by keys with the messaging engine itself: bold on, "Hi",
+// the preset picture; sent to 1002 (a second handset process) and to this
+// handset's own number 1001. The captures: the SUBMITs' and 1002's
+// DELIVER's formatting and picture; this handset reads its copy by keys and
+// its reading screen equals the golden.
+TEST_F(SmsKeysLab, AnEmsTypedByKeysIsDeliveredAndShown) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  smslab::SecondHandset other(FW_HANDSET_BIN, net.dir, "smsems");
+  ASSERT_TRUE(other.Started());
+  bool attached = false;
+  for (int i = 0; i < 120 && !attached; ++i) {
+    attached = Vty("msc", "show subscriber msisdn 1002").find("LAC / cell ID: 1 / 6969") != std::string::npos;
+    if (!attached) sleep(1);
+  }
+  if (!attached) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
+  gp_sms_EngineStart = Bnx_EngineStart;  // as the program sets it, before power-on
+  Start("smsems_lab.pcap", {PROCESS_MMI, PROCESS_SPM});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
+                            60 * kSecond));
+  // The lab fixture's start leaves the engine unstarted: started again.
+  if (gp_sms_Engine == nullptr) hs().Inject([] { (void)Bnx_EngineStart(); });
+  hs().RunFor(kSecond);
+  ASSERT_EQ(gp_sms_Engine, &g_bnx_SmsEngine) << "the engine started";
+  hs().Inject([] {
+    const u8 multitap = 3;  // the input menu's English multi-tap
+    set1_1write_eeprom(18, &multitap);
+    std::strcpy(ga_ServiceCentreNumber, "+1234");
+  });
+  Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"LSK"});  // Options
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+  Keys({"2", "3", "2"});  // Text, Bold, On
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"4", "4", "-", "4", "4", "4", "-"});  // "Hi"
+  Keys({"LSK", "3", "1", "1"});  // Options, Add media, Add picture, Preset picture
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  Keys({"LSK"});  // inserted
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"SEND"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"1", "0", "0", "2", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  Keys({"LSK"});  // the adding slot: the number editor again
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"1", "0", "0", "1", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  const auto keyed = std::chrono::steady_clock::now();
+  Keys({"RSK"});
+  ASSERT_TRUE(hs().RunUntil([this] { return Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF).size() >= 2; },
+                            120 * kSecond))
+      << "confirmations " << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF).size() << ", errors "
+      << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_ERR).size() << Trail();
+  std::printf("[ figures ] send soft key to the second confirmation: %.1f s wall\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - keyed).count());
+  ASSERT_TRUE(hs().RunUntil([this] { return !Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND).empty(); },
+                            120 * kSecond))
+      << Trail();
+  hs().RunFor(3 * kSecond);
+  // The inbox (started as its menu item starts it: the way back after
+  // this send lands in the editor's options, noted in the docs), the message
+  // opened by its key in the engine's viewer.
+  Keys({"END", "-"});
+  hs().Inject([] {
+    gs_look.s_me.s_MenuStack.v_Index = 0;
+    lk2_12start_menu_edit_fsm(mcc_sms_menu_read_inbox, nullptr);
+  });
+  ASSERT_TRUE(hs().RunUntil([] { return lkflow::WaitsIn(mcc_sms_present_ebuf1); }, 10 * kSecond))
+      << "state " << gs_look.s_me.v_State;
+  hs().RunFor(kSecond);
+  Keys({"SEND"});
+  hs().RunFor(3 * kSecond);
+  EXPECT_TRUE(Brenix_Client_Active()) << "the engine's viewer is in front";
+  // Not compared: the status line (with the sender, read in the capture),
+  // the network's date and the time of the message.
+  EXPECT_EQ(hs().ExpectScreen(std::string(SMS_GOLDEN_DIR) + "/sms-lab-ems-read.png", {{0, 15}, {22, 36}, {59, 72}}),
+            "");
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
+  // Text formatting with bold and a small picture in each SUBMIT.
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.ie_identifier"), "0x0a,0x11\n0x0a,0x11\n");
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.formatting_mode.style_bold"), "1\n1\n");
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.tp-da"), "1001\n1002\n");  // the last first
+  const std::string pictures = Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.dis_iei_sp.small_picture");
+  ASSERT_EQ(pictures.size(), 2 * 65u) << pictures;
+  const std::string picture = pictures.substr(0, 65);
+  EXPECT_EQ(pictures.substr(65), picture);
+  // The copy delivered to this handset, and 1002's, carry the same.
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 0", "gsm_sms.dis_iei_sp.small_picture"), picture);
+  std::string from;
+  for (int i = 0; i < 60 && from.empty(); ++i) {
+    hs().RunFor(kSecond);
+    from = Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.tp-oa");
+  }
+  EXPECT_EQ(from, "1001\n");
+  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.ie_identifier"), "0x0a,0x11\n");
+  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.formatting_mode.style_bold"), "1\n");
+  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.dis_iei_sp.small_picture"), picture);
+  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "Hi\n");
 }
 
 }  // namespace

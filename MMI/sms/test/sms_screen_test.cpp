@@ -31,6 +31,7 @@
 #include "ffsrig.h"
 #include "gfl.h"
 #include "hostnor.h"
+#include "lk4idle.h"
 #include "lk4ind.h"
 #include "lk5menu.h"
 #include "rtkpool.h"
@@ -792,7 +793,7 @@ TEST_F(SmsScreens, AClassZeroMessageIsShownAndSavedToTheSim) {
   std::strcpy(d.a_UserData, "Flash");
   std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
   std::strcpy(ga_SmsClass_0_Text, "Flash");
-  gs_look.v_flag |= SMS_MMI_FLAG_CLASS0;
+  gs_look.v_flag |= SMS_MMI_FLAG_CLASS0_BIT;
   Start(mcc_sms_class_0_display);
   EXPECT_EQ(std::string(gv_SmsScreenText), "16/12 09:30\nFlash");
   Press(LK_K_LSOFT);
@@ -805,7 +806,7 @@ TEST_F(SmsScreens, AClassZeroMessageIsShownAndSavedToTheSim) {
   FromSpm(APPI_SMS_SAVE_MSG_CNF, t_spm_AppiSendMsgCnf{});
   EXPECT_EQ(Shown(), "Saved");
   ReportTimesOut();
-  EXPECT_EQ(gs_look.v_flag & SMS_MMI_FLAG_CLASS0, 0u);
+  EXPECT_EQ(gs_look.v_flag & SMS_MMI_FLAG_CLASS0_BIT, 0u);
 }
 
 // Deleting a chain on the SIM deletes each of its records and leaves the
@@ -3423,7 +3424,9 @@ TEST_F(SmsOptions, TheListsOptionsGoOnFromTheList) {
       EXPECT_TRUE(WaitsIn(mcc_sms_present_ebuf1));
     } else if (what == "reply" || what == "forward" || what == "send") {
       EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
-      EXPECT_EQ(gv_SmsCaseinWrite, what == "reply" ? SMS_CASE_REPLY : what == "forward" ? SMS_CASE_FORWARD : 0);
+      // Sending from the outbox sends the stored message again (its parts
+      // still to be sent are marked sent, no copy made).
+      EXPECT_EQ(gv_SmsCaseinWrite, what == "reply" ? u16{SMS_CASE_REPLY} : u16{SMS_CASE_FORWARD});
       EXPECT_EQ(gs_SmsDynMenu.v_SelectedIndex, selected) << "the message the options were for";
       if (what == "reply") {
         Start(mcc_sms_phone_number_editor);
@@ -4032,4 +4035,231 @@ TEST_F(SmsScreens, AReceivedMessageThatFilledTheSimSaysSo) {
     EXPECT_EQ(gv_SmsFlagOutOfMemory, 0);
   }
   gv_SmsConcatEnded = 0;
+}
+
+// ---------------------------------------------------------------- the roads' ends
+
+extern const t_mcc mcc_sms_retmenu1[], mcc_sms_retmenu2[], mcc_sms_retmenu3[], mcc_sms_retmenu4[],
+    mcc_sms_retmenu_ml1[], mcc_sms_retmenu_ml2[], mcc_sms_retmenu_ml3[], mcc_sms_retmenu_ml4[],
+    mcc_sms_retmenu_ml5[], mcc_sms_retmenu_ml6[], mcc_sms_return[], mcc_sms_reset[], mcc_sms_save_to_end_key[],
+    mcc_sms_exit_end_key[], mcc_sms_waiting_ind[], mcc_sms_services_ind[], mcc_sms_phone_number_insert_editor_from_pb[];
+
+// Each return goes back its number of menu levels; the write road's also
+// forget where the editor was opened, the module's return its flags.
+TEST_F(SmsScreens, TheReturnsGoBackTheirMenuLevels) {
+  struct Case {
+    const char* name;
+    const t_mcc* script;
+    u8 levels;
+    bool forgets;
+  };
+  for (const Case& c : {Case{"retmenu1", mcc_sms_retmenu1, 0, false}, Case{"retmenu2", mcc_sms_retmenu2, 1, false},
+                        Case{"retmenu3", mcc_sms_retmenu3, 2, false}, Case{"retmenu4", mcc_sms_retmenu4, 3, false},
+                        Case{"ml1", mcc_sms_retmenu_ml1, 0, true}, Case{"ml2", mcc_sms_retmenu_ml2, 1, true},
+                        Case{"ml3", mcc_sms_retmenu_ml3, 2, true}, Case{"ml4", mcc_sms_retmenu_ml4, 3, true},
+                        Case{"ml5", mcc_sms_retmenu_ml5, 4, true}, Case{"ml6", mcc_sms_retmenu_ml6, 5, true},
+                        Case{"return", mcc_sms_return, 0, true}}) {
+    SCOPED_TRACE(c.name);
+    lk2_11init_menu_edit_fsm();
+    t_MenuStack& st = gs_look.s_me.s_MenuStack;
+    for (u8 i = 0; i < 7; ++i) st.a_Mcc[i] = &mcc_sms_pre_menu[1 + i], st.a_List[i] = nullptr, st.CurrentMenuIndex[i] = 0;
+    st.v_Index = 7;
+    gv_sms_edit_mode = 2;
+    gv_sms_using_flag = 1;
+    Start(c.script);
+    EXPECT_EQ(st.v_Index, 7 - c.levels);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "a menu again";
+    EXPECT_EQ(gv_sms_edit_mode, c.forgets && c.script != mcc_sms_return ? 0 : 2);
+    EXPECT_EQ(gv_sms_using_flag, c.script == mcc_sms_return ? 0 : 1);
+  }
+  gv_sms_edit_mode = 0;
+}
+
+// The ways back on the write road: the number editor to the recipients
+// when there are some, else to the text; a phonebook number undone; the
+// recipients to the text, kept.
+TEST_F(SmsScreens, TheWriteRoadsWaysBack) {
+  Start(mcc_sms_phone_number_editor_after_set);
+  Typed("");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor)) << "no recipient yet";
+  AddRecipient("1002");
+  ASSERT_TRUE(WaitsIn(mcc_sms_send_multi_recipient_list_disp));
+  lk2_11init_menu_edit_fsm();
+  Start(mcc_sms_phone_number_editor_after_set);
+  Typed("1003");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_send_multi_recipient_list_disp)) << "back to the recipients";
+  EXPECT_EQ(gv_SmsRecipients, 1) << "the number typed is not taken";
+
+  std::strcpy(gv_SmsPhoneNumBackup, "1004");
+  lk2_11init_menu_edit_fsm();
+  Start(mcc_sms_phone_number_insert_editor_from_pb);
+  Typed("5555");
+  Press(LK_K_RSOFT);
+  EXPECT_TRUE(WaitsIn(mcc_sms_send_multi_recipient_list_disp));
+  lk3_1SetEditBufferPosition(0);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "1004") << "the number before the pick";
+
+  lk2_11init_menu_edit_fsm();
+  Start(mcc_sms_send_multi_recipient_list_disp);
+  Press(LK_K_CLEAR);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
+  EXPECT_EQ(gv_SmsRecipients, 1) << "kept for the next send";
+}
+
+// "Save message" and the save END offers: "Save to" Phone/SIM; from END
+// back asks the question again.
+TEST_F(SmsScreens, SaveMessageFromTheOptionsAndFromEnd) {
+  Start(mcc_sms_send_options);
+  Press(LK_K_DIGIT, 7);  // Save message
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[0]), "Phone");
+  EXPECT_EQ(std::string(MenuString[1]), "SIM");
+  lk2_11init_menu_edit_fsm();
+  Start(mcc_sms_exit_end_key);
+  ASSERT_TRUE(WaitsIn(mcc_sms_exit_end_key));
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+  EXPECT_EQ(std::string(MenuString[0]), "Phone");
+  Press(LK_K_CLEAR);
+  EXPECT_TRUE(WaitsIn(mcc_sms_exit_end_key)) << "the question again";
+  Press(LK_K_END);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+}
+
+// While a send goes on without its screen a new message is refused: the
+// send's recipients and parts are not written over, and it ends as sent.
+TEST_F(SmsScreens, ANewMessageWaitsForTheSendGoingOn) {
+  AddRecipient("1002");
+  got.clear();
+  Press(LK_K_RSOFT);
+  ASSERT_EQ(Sends().size(), 1u);
+  Press(LK_K_END);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+  for (const t_mcc* s : {mcc_sms_menu_send, mcc_sms_dir_send_init}) {
+    lk3_0InitEditBuffer();
+    lk3_2WriteEditBuffer("1003");
+    Start(s);
+    EXPECT_EQ(Shown(), "Sending");
+    EXPECT_FALSE(WaitsIn(mcc_sms_text_editor));
+    ReportTimesOut();
+  }
+  EXPECT_EQ(gv_SmsRecipients, 1);
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Sends().size(), 1u);
+  const t_mcc sending = {MCC_IF, SG_SMS, IF_SMS_SENDING_NOW, 1, 0, nullptr, 0};
+  EXPECT_FALSE(sms0_4if(0, &sending)) << "the send is over";
+  Start(mcc_sms_menu_send);
+  EXPECT_TRUE(WaitsIn(mcc_sms_text_editor)) << "now a new message";
+}
+
+// A failure question left by back or END: no retry owed, no failure wait
+// stored; the barred message saved kept as still to be sent.
+TEST_F(SmsScreens, LeavingAFailureQuestionLeavesNoRetryNorWait) {
+  struct Case {
+    u8 select, cause, key;
+  };
+  for (const Case& c : {Case{16, 38, LK_K_END}, Case{16, 38, LK_K_CLEAR}, Case{69, 10, LK_K_END},
+                        Case{69, 10, LK_K_RSOFT}}) {
+    SCOPED_TRACE(testing::Message() << int(c.cause) << " key " << int(c.key));
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    AddRecipient("1002");
+    Press(LK_K_RSOFT);
+    t_spm_AppiSendMsgErr e{};
+    e.v_CauseSelect = c.select;
+    e.v_Cause = c.cause;
+    FromSpm(APPI_SMS_SEND_MSG_ERR, e);
+    gv_isSendRetryMsg = true;
+    Press(c.key);
+    EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+    EXPECT_FALSE(gv_isSendRetryMsg);
+    for (u8 w : {USER_WAIT_SMS_FAIL_RETRY, USER_WAIT_SMS_FAIL_BARRED, USER_WAIT_SMS_FAIL_SCA})
+      EXPECT_EQ(lk6_IsUserWaitStored(2, w), 0) << int(w);
+  }
+}
+
+// The indications' roads: the service indication's icon; the waiting
+// indication set (flag-2 bit 16 and its alert) or cleared after the SIM's
+// start.
+TEST_F(SmsScreens, WaitingIndicationsAfterTheStartSetOrClear) {
+  Start(mcc_sms_services_ind);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S);
+  struct Case {
+    u8 mode;
+    bool set;
+  };
+  for (const Case& c : {Case{1, true}, Case{2, false}}) {
+    SCOPED_TRACE(int(c.mode));
+    gv_SmsVMWaitingIndReceiveStep = 1;
+    gv_SmsVmWaitingIndMode = c.mode;
+    gs_look.v_flag2 = c.set ? 0 : 1u << 16;
+    Start(mcc_sms_waiting_ind);
+    EXPECT_EQ((gs_look.v_flag2 & (1u << 16)) != 0, c.set);
+  }
+  gv_SmsVMWaitingIndReceiveStep = 0;
+  gv_SmsVmWaitingIndMode = 0;
+  gs_look.v_flag2 = 0;
+}
+
+// A message sent again from the outbox: its parts still to be sent are
+// marked sent where they are stored (the SIM's by a request, phone
+// memory's in the file), no copy made; a message that was sent already is
+// copied as before.
+TEST_F(SmsStoreOptions, AMessageSentAgainFromTheOutboxIsMarkedSentWhereItIsStored) {
+  struct Case {
+    const char* name;
+    bool sim;
+    u8 status;
+    size_t outbox;  // entries after the send
+  };
+  for (const Case& c : {Case{"sim unsent", true, SPM_TO_BE_SENT, 1}, Case{"phone unsent", false, SPM_TO_BE_SENT, 1},
+                        Case{"phone sent", false, SPM_SENT, 2}}) {
+    SCOPED_TRACE(c.name);
+    sms3_67InitMenuTable(true);
+    for (auto& r : ga_sms_PhoneRecordImage) r = {};
+    for (auto& r : a_spm_RecordImage) r = {};
+    if (c.sim) SimText(1, c.status, "1002", "again");
+    else MeStored(4, c.status, 1);
+    lk2_11init_menu_edit_fsm();
+    sms7_ResetScreens();
+    gs_MultiDest = {};
+    OpenOptions(SMS_LIST_OUTBOX);
+    Press(LK_K_DIGIT, 3);  // Send
+    ASSERT_TRUE(WaitsIn(mcc_sms_text_editor));
+    Start(mcc_sms_phone_number_editor);
+    AddRecipient("1002");
+    got.clear();
+    Press(LK_K_RSOFT);
+    ASSERT_EQ(Sends().size(), 1u);
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    if (c.sim) {
+      ASSERT_EQ(Count(PROCESS_SPM, APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_REQ), 1u);
+      EXPECT_EQ(a_spm_RecordImage[0].v_Status, SPM_SENT);
+      FromSpm(APPI_SMS_SET_NEW_MSG_TO_STATUS_READ_CNF, t_spm_AppiSendMsgCnf{});
+    } else if (c.status == SPM_TO_BE_SENT) {
+      EXPECT_EQ(FileStatus(4) & 0x7F, SPM_SENT);
+    }
+    EXPECT_EQ(Shown(), "Message sent");
+    EXPECT_EQ(gv_NbOutboxList, c.outbox);
+    ReportTimesOut();
+  }
+}
+
+extern const t_mcc mcc_sms_class_0_flag[], mcc_sms_class0_exit[];
+
+// A class-0 message marks the flag the idle screen reads to show it (it
+// marked another bit, so the idle screen never showed one); leaving the
+// display clears it.
+TEST_F(SmsScreens, AClassZeroMessageMarksTheFlagTheIdleScreenReads) {
+  gs_look.v_flag = 0;
+  Start(mcc_sms_class_0_flag);
+  EXPECT_NE(gs_look.v_flag & LK_FL_SMS_CLASS0, 0u);
+  EXPECT_EQ(gs_look.v_flag & ~LK_FL_SMS_CLASS0, 0u) << "no other bit";
+  const t_mcc pending = {MCC_IF, SG_SMS, IF_SMS_MSG_CLASS0, 0, 0, nullptr, 0};
+  EXPECT_TRUE(sms0_4if(0, &pending));
+  Start(mcc_sms_class0_exit);
+  EXPECT_EQ(gs_look.v_flag & LK_FL_SMS_CLASS0, 0u);
+  EXPECT_FALSE(sms0_4if(0, &pending));
 }
