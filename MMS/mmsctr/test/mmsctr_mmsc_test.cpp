@@ -605,7 +605,7 @@ TEST_F(MmscOnTheHandsetWithACard, ASendAnswered500ShowsItsPopUpOverTheMenuAndThe
   std::memcpy(&ind, info->bytes.data(), sizeof ind);
   EXPECT_EQ(ind.v_GeneralInformationType, 27) << "unable to process the request";
   EXPECT_EQ(ind.v_MessageId, id);
-  EXPECT_EQ(lkflow::Shown(), "Error");
+  EXPECT_EQ(lkflow::Shown(), "Error") << "the result script's text for an information without its own";
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(handset->ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-500-popup.png"), "");
 
