@@ -28,8 +28,11 @@
 #include <vector>
 
 #include "dcmi.h"
+#include "din0state.h"
 #include "duallink.h"
+#include "handsetcell.h"
 #include "harness.h"
+#include "hostsim.h"
 #include "hostdpram.h"
 #include "shell.h"
 #include "ipstack.h"
@@ -39,8 +42,15 @@
 #include "mmsdual.h"
 #include "mmscommon.h"
 #include "mmsglobals.h"
+#include "mmshook.h"
 #include "mmsmedia.h"
+#include "lk4int.h"
+#include "lk5menu.h"
+#include "lk6ctx.h"
+#include "lk7anim.h"
 #include "lkdraw.h"
+#include "lkflow.h"
+#include "look.h"
 #include "mmstask.h"
 #include "mmssm.h"
 #include "mmstore.h"
@@ -498,6 +508,123 @@ TEST(MmsToTheMmsc, ASendAnswered500EndsInTheUserInformationOfItsStatus) {
   h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
   h.RunFor(10'000'000);
   ExpectNoBlockingReport(h);
+}
+
+// ---- The handset with its card, on the virtual cell --------------------------
+
+// The rig's watch beside the cell fixture's own recording.
+void (*g_CellCapture)(t_MsgHeader*) = nullptr;
+void WatchToo(t_MsgHeader* m) {
+  Watch(m);
+  if (g_CellCapture != nullptr) g_CellCapture(m);
+}
+
+class MmscOnTheHandsetWithACard : public handsetcell::OnCell {
+ protected:
+  // Registered with the built-in card, the idle screen up, the engine
+  // started (by the phonebook's load, as on every boot), its server the
+  // MMSC.
+  void Boot(const Mmsc& mmsc) {
+    Start(hostsim::DefaultProfile());
+    ASSERT_TRUE(Register());
+    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+    ASSERT_TRUE(AwaitSent(PROCESS_MMS, PROCESS_MMI, MAPI_MMSCTR_DAL_INIT_REQ, 30 * kSecond)) << "the engine's start";
+    handset->Inject([] {
+      g_Seen.clear();
+      g_StartsAsked = g_StopsAsked = 0;
+      g_CellCapture = p_RtkProcessTracePoint2;
+      p_RtkProcessTracePoint2 = WatchToo;
+    });
+    mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+    g_Server = "http://127.0.0.1:" + std::to_string(mmsc.port) + "/mms";
+    mmstask::InMmsTask(*handset, WriteServer, nullptr);
+    ::Registered(*handset);
+  }
+  void TearDown() override {
+    OnCell::TearDown();  // the trace point as before the boot
+    g_CellCapture = nullptr;
+  }
+  void Keys(const std::vector<const char*>& keys) {
+    for (const char* name : keys) {
+      handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
+      harness::Key k;
+      ASSERT_TRUE(harness::KeyByName(name, &k)) << name;
+      ASSERT_TRUE(handset->PressKey(k)) << name;
+      handset->RunFor(kSecond / 5);
+    }
+  }
+  static std::string Title() {
+    const auto* t = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
+    return t != nullptr ? t : "";
+  }
+  static constexpr u64 kSecond = handsetcell::kSecond;
+};
+
+// On the MMS main menu of the booted handset a send is queued (the
+// scheduler in the editor's place) and the MMSC answers its POST 500: the
+// user information of the status comes up as the flows' pop-up over the
+// menu ("Error", a warning), and after its two seconds the menu is back as
+// it was, the information cleared.
+TEST_F(MmscOnTheHandsetWithACard, ASendAnswered500ShowsItsPopUpOverTheMenuAndTheMenuComesBack) {
+  Mmsc mmsc;
+  ASSERT_TRUE(mmsc.Start("500")) << "the test MMSC did not start";
+  Boot(mmsc);
+  if (HasFatalFailure()) return;
+  const MM_MESSAGE_ID id = StoreOutgoing(*handset, "Refused");
+  ASSERT_NE(id, 0xFFFFFFFFu);
+
+  Keys({"LSK", "5", "DOWN", "SEND"});  // Messages, Multimedia messages
+  ASSERT_TRUE(handset->RunUntil([] { return Title() == "MMS Main menu"; }, 5 * kSecond)) << Title();
+  handset->RunFor(kSecond / 2);
+  const std::vector<u16> menu = handset->Screen();
+  const u8 waiting = gs_look.s_me.v_State;  // the menu's list waits for a key
+  EXPECT_EQ(handset->ExpectScreen(std::string(MMS_GOLDEN_DIR) + "/mms-main-menu.png"), "") << "the menu as keys open it";
+
+  g_Seen.clear();
+  handset->Inject([] {
+    const t_OperationDescriptor* st = nullptr;
+    Rtk05_13GetCurrentInstanceState(PROCESS_MMSSM, 0, &st);
+    if (st == ar_mmssm_Init) mmssm2_40SemSendListInitReq();
+    mmssm2_41SemAddSendSessionReq(PROCESS_MMI, PROCESS_MMSSM, g_Id, MMSSM_TR_SEND, MMI_TM_SEND_MSG);
+  });
+  const t_OperationType cnf = mmsctr_Cnf(MAPI_MMSCTR_TM_SEND_MESSAGE_REQ);
+  t_mmsctr_TmEventCnf c{};
+  ASSERT_TRUE(RunNetwork(
+      *handset, [&] { return Reply(cnf, V3_EBNX_NetworkOpDone, &c) || Reply(cnf, V3_EBNX_OpError, &c); },
+      200'000'000'000ull))
+      << "no end of the send\n" << Trail() << mmsc.Log();
+  EXPECT_EQ(c.v_EventId, V3_EBNX_OpError) << Trail() << mmsc.Log();
+  EXPECT_EQ(c.v_MessageParam & 0x7FF, 910u) << "server error";
+  EXPECT_NE(mmsc.Log().find("answered 500"), std::string::npos) << mmsc.Log();
+
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 5 * kSecond))
+      << "no pop-up\n" << Trail();
+  const Seen* info = Find(MAPI_MMSCTR_GENERAL_INFORMATION_IND, PROCESS_MMI);
+  ASSERT_NE(info, nullptr) << Trail();
+  t_mms_general_information_ind ind{};
+  std::memcpy(&ind, info->bytes.data(), sizeof ind);
+  EXPECT_EQ(ind.v_GeneralInformationType, 27) << "unable to process the request";
+  EXPECT_EQ(ind.v_MessageId, id);
+  EXPECT_EQ(lkflow::Shown(), "Error") << "the result script's text for an information without its own";
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-500-popup.png"), "");
+
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_REPORT_S; }, 5 * kSecond))
+      << "the pop-up stays";
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(gs_look.s_me.v_State, waiting);
+  EXPECT_EQ(Title(), "MMS Main menu");
+  ASSERT_NE(DspList.pList, nullptr);
+  EXPECT_EQ(DspList.NumberOfList, 6);
+  EXPECT_TRUE(handset->Screen() == menu) << "the menu as it was";
+  EXPECT_EQ(gv_GeneralInformation, 0);
+
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(DspList.pList, nullptr);
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_TRUE(handset->Gd(i).v_Level != DIN_GD_BLOCKING || handsetcell::ExpectedGd(handset->Gd(i).v_Code))
+        << std::hex << handset->Gd(i).v_Code;
 }
 
 // The send confirmations that reached the MMI: message id and event.
