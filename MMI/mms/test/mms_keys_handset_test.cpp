@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -318,8 +319,11 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSendingOnceSaved) {
   ASSERT_TRUE(AwaitTitle("Send"));
   EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], "1002");
   const size_t sent = seen.size();
+  const u64 key_at = handset->Now();
+  const auto wall0 = std::chrono::steady_clock::now();
   Keys({"RSK"});  // Send
   EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ)) << "the send queued";
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   ASSERT_TRUE(AwaitTitle("MMS Main menu"));
   EXPECT_EQ(gp_MmsEditPage, nullptr);
   handset->RunFor(kSecond);
@@ -343,6 +347,10 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSendingOnceSaved) {
     if (s.op == MAPI_MMSCTR_DAL_POST_MSG && As<t_mmsctr_DalPostMsg>(s).v_EventId == V3_EBNX_Exit) exits.push_back(i);
   }
   ASSERT_EQ(queued.size(), 1u) << "one send queued";
+  std::printf("[ figures ] the Send key to the save's end %.1f ms, to the send queued %.1f ms virtual, "
+              "%.3f s wall\n",
+              (seen[saved].at - key_at) / 1e6, (seen[queued[0]].at - key_at) / 1e6,
+              wall);
   EXPECT_LT(committed, queued[0]);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_LT(saved, exits[0]) << "the editor's exit waits for the save";
