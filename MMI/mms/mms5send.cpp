@@ -20,6 +20,7 @@ struct t_MmsSendSave {
   bool v_Saving;         // the save before the send runs
   bool v_FieldsWritten;  // the header's fields written, the commit to come
   bool v_ExitHeld;       // the editor left: its exit follows the save
+  bool v_PlayHeld;       // a play asked meanwhile: it follows the exit
   u32 v_MessageId;
   t_MMIEventStruct* p_Document;  // the record the save ends on
 };
@@ -83,10 +84,18 @@ bool mms5_3SaveEnded(const t_mmsctr_EventCnf& m) {
     mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&gs_MmsCommitAfterFailedSave);
   }
   if (s.v_ExitHeld) PostExit();
+  if (s.v_PlayHeld) mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
   if (vl_Failed) {
     mms3_119SendMmsGeneralInformation(static_cast<u16>(m.v_MessageParam & STATUS_BITS), s.v_MessageId);
     mms3_33BsrpEditSendErr(s.v_MessageId);
   }
-  s.v_FieldsWritten = s.v_ExitHeld = false;
+  s.v_FieldsWritten = s.v_ExitHeld = s.v_PlayHeld = false;
+  return true;
+}
+
+bool mms5_4PlayAfterSave() {
+  t_MmsSendSave& s = gs_MmsSendSave;
+  if (!s.v_Saving || !s.v_ExitHeld) return false;
+  s.v_PlayHeld = true;
   return true;
 }

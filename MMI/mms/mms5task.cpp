@@ -15,6 +15,7 @@
 #include "mmstext.h"
 #include "mmsvalid.h"
 #include "mmsedit.h"
+#include "mmsreply.h"
 #include "mmstask.h"
 #include "rtke.h"
 #include "settings.h"    // gv_MMSSoundFileName
@@ -678,7 +679,8 @@ void BoxOpen() {
     if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
   }
   gs_MmsPlayMsgMMIEventHandle.v_InMessageId = h->id;
-  mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
+  // The engine plays only once a send's editor has ended.
+  if (!mms5_4PlayAfterSave()) mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
 }
 
 // The viewer left: the play ends and the scheduler may run the sessions

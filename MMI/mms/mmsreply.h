@@ -109,6 +109,10 @@ void mms5_0SendAfterSave();
 void mms5_1EditorExit();
 void mms5_2EditorLeft();
 bool mms5_3SaveEnded(const t_mmsctr_EventCnf& m);
+// A play asked while a left editor's exit is held (the read reply's
+// message played again): true when it is held too, and asked once the
+// exit has gone.
+bool mms5_4PlayAfterSave();
 
 // The opened message's slides and objects into the edit page.
 void mms3_9ExtractInfosInMessage();

@@ -1442,6 +1442,9 @@ TEST_F(Boxes, AReadReplyIsAskedOnceAndSentOnYes) {
       EXPECT_STREQ(gp_MmsEditPage->s_Subject.a_Title, "Read:Holiday");
       EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], "1001");
       EditorStarts(41);
+      // The editor left at once: its exit and the play again wait for the
+      // save's end.
+      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 0u) << "no play before the editor's exit";
       SaveEnds();
       // The read text on the page, the send, the editor closed, the message
       // played again.
@@ -1450,7 +1453,7 @@ TEST_F(Boxes, AReadReplyIsAskedOnceAndSentOnYes) {
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ), 0u) << "a sent entry stays";
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 1u) << "played again";
       const std::vector<u16> posts = Posts();
-      for (u16 e : {V3_EBNX_InsertNewSlide, V3_EBNX_InsertString, V3_EBNX_SaveMsg})
+      for (u16 e : {V3_EBNX_InsertNewSlide, V3_EBNX_InsertString, V3_EBNX_SaveMsg, V3_EBNX_Exit})
         EXPECT_NE(std::find(posts.begin(), posts.end(), e), posts.end()) << e;
       Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
     }
