@@ -4,8 +4,6 @@
 // document's for a forward or resend); only then is the header committed,
 // and the commit's reply queues the send. The editor left while the save
 // runs keeps the engine's editor until the save has ended.
-#include <cstring>
-
 #include "mmsbox.h"
 #include "mmsedit.h"
 #include "mmshook.h"
