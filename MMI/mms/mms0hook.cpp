@@ -12,6 +12,7 @@
 #include "mmsedit.h"
 #include "mmscut.h"
 #include "mmshook.h"
+#include "mmsreply.h"
 #include "mmssm.h"
 #include "mmsvalid.h"
 #include "rtke.h"
@@ -228,9 +229,11 @@ void mms0_1bs(const t_mcc* pp_Mcc) {
       mms3_73DeleteCopiedMessage();
       gv_MmsEditorMode = MMS_EDITOR_SENDING;
       if (gp_MmsEditPage != nullptr) gp_MmsEditPage->v_IsSendMsg = 1;
+      // The header's commit, which queues the send, follows the save's end
+      // (the record is armed first: the MMS task may run the whole save at
+      // once).
+      mms5_0SendAfterSave();
       mms2_9MapiMmsctrDalPostMsg(V3_EBNX_SaveMsg, 0, 0, nullptr);
-      // The header's commit, in sending mode, queues the send.
-      mms3_40SetHeaderField();
       break;
     case BSRP_MMS_EDIT_SAVE:
       mms3_73DeleteCopiedMessage();

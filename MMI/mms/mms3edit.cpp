@@ -12,6 +12,7 @@
 #include "mmsalert.h"
 #include "mmsdal.h"
 #include "mmsedit.h"
+#include "mmsreply.h"
 #include "mmstext.h"
 #include "mmsvalid.h"
 #include "rtke.h"
@@ -293,7 +294,7 @@ void mms3_1EditScreenStop() {
   if (InEditor(m, {MMS_EDITOR_CREATE, MMS_EDITOR_REPLY, MMS_EDITOR_FORWARD, MMS_EDITOR_RESEND, MMS_EDITOR_READ_REPLY,
                    MMS_EDITOR_CUT_NUMBER, MMS_EDITOR_CUT_EMAIL, MMS_EDITOR_CUT_EMAIL_SMS, MMS_EDITOR_CALL_LOG,
                    MMS_EDITOR_SENDING, MMS_EDITOR_SENDING_FAIL, MMS_EDITOR_SENDING_CANCEL, MMS_EDITOR_SENDED}))
-    Post(V3_EBNX_Exit);
+    mms5_1EditorExit();  // held while the send's save runs
   mms3_2EditStop();
   if (m == MMS_EDITOR_VIEW) Post(V3_EBNX_Exit);
   // The engine answers its exit on the context's handle after this: the
@@ -301,6 +302,7 @@ void mms3_1EditScreenStop() {
   const EVT_STRUCT sl_Handle = gs_MmsContextEvent.s_EventHandle;
   gs_MmsContextEvent = {};
   gs_MmsContextEvent.s_EventHandle = sl_Handle;
+  mms5_2EditorLeft();
   gs_MmsEditContext = {};
   gv_MmsEditorMode = MMS_EDITOR_NONE;
   gs_MmsPhonebook.v_MmsPhonebook = false;

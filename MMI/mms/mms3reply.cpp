@@ -192,6 +192,7 @@ void CommitReply(const t_mmsctr_EventCnf& m) {
   // The send's commit by its own record: the editor has been left (its
   // mode reset) by the time the controller answers.
   const t_MMIEventStruct& s = gs_MmsCommitUpdateMMIEventHandleForSending;
+  if (mms5_3SaveEnded(m)) return;
   if (m.p_EvtHandle == static_cast<const void*>(&s)) {
     if (m.v_EventId == V3_EBNX_OpError)
       mms3_33BsrpEditSendErr(s.v_MessageId);

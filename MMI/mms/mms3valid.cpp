@@ -439,15 +439,23 @@ t_MMIEventStruct gs_MmsCommitUpdateMMIEventHandleForSending, gs_MmsCommitUpdateM
 
 void mms3_40SetHeaderField() {
   const u32 vl_Id = gs_MmsContextEvent.v_MessageId;
-  mms2_25MapiMmsctrMMBeginUpdateHeaderReq(vl_Id);
+  mms3_40aSetHeaderFields(vl_Id);
+  mms3_40bCommitHeaderForSending(vl_Id);
+}
+
+void mms3_40aSetHeaderFields(u32 vp_MessageId) {
+  mms2_25MapiMmsctrMMBeginUpdateHeaderReq(vp_MessageId);
   mms3_41SetHeaderFieldSubject();
   mms3_43SetHeaderFieldTo();
   mms3_44SetHeaderFieldCc();
   mms3_48SetHeaderFieldBcc();
-  mms3_229FlashMsgRecipientNameToFS(vl_Id);
+  mms3_229FlashMsgRecipientNameToFS(vp_MessageId);
+}
+
+void mms3_40bCommitHeaderForSending(u32 vp_MessageId) {
   t_MMIEventStruct& rl_Commit = gs_MmsCommitUpdateMMIEventHandleForSending;
   rl_Commit.v_MMIEventType = MMI_MM_COMMIT_UPDATE_MSG;
-  rl_Commit.v_MessageId = vl_Id;
+  rl_Commit.v_MessageId = vp_MessageId;
   mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&rl_Commit);
   gs_MmsContextEvent.v_MMIEventType = rl_Commit.v_MMIEventType;
 }

@@ -16,6 +16,7 @@
 #include "mmstext.h"
 #include "mmsvalid.h"
 #include "mmsedit.h"
+#include "mmsreply.h"
 #include "mmstask.h"
 #include "rtke.h"
 #include "settings.h"    // gv_MMSSoundFileName
@@ -98,7 +99,9 @@ const char* const ka_TaskNames[TASK_MMS_END] = {
     "TASK_MMS_SEND_SET_NAME_FOR_EMAIL", "TASK_DISP_MELODY_VOLUME", "TASK_MMS_DELIVERY_REPORT_RECEIPIENT",
 };
 
-enum : u8 { TYPE_TO = 0, TYPE_CC = 1, TYPE_BCC = 2 };
+// The recipients' types as the header's writers read them (0 is none).
+enum : u8 { TYPE_TO = MMS_RECIPIENT_TO, TYPE_CC = MMS_RECIPIENT_CC, TYPE_BCC = MMS_RECIPIENT_BCC };
+u8 TypeIndex(u8 vp_Type) { return vp_Type >= TYPE_TO && vp_Type <= TYPE_BCC ? vp_Type - TYPE_TO : 0; }
 enum : u8 { IMAGE_CHECKED = 27, IMAGE_UNCHECKED = 28 };
 enum : u8 { ALL_BOXES = 63, BOX_BITS = 62 };
 
@@ -419,11 +422,11 @@ void ChangeRecipient(u16 a3) {
   static constexpr u8 ka_Order[3][3] = {{TYPE_TO, TYPE_CC, TYPE_BCC}, {TYPE_CC, TYPE_TO, TYPE_BCC},
                                         {TYPE_BCC, TYPE_TO, TYPE_CC}};
   const u8 i = Current();
-  const u8 t = static_cast<u8>(gs_Recipients.v_RecipientsAddressType[i] % 3);
+  const u8 t = TypeIndex(gs_Recipients.v_RecipientsAddressType[i]);
   if (a3 == 2) {
     static constexpr u16 ka_Text[3] = {TX_MMS_TO, TX_MMS_CC, TX_MMS_BCC};
     if (!CreateList(&DspList, KCP_LISTINDEX_NUMBER, 3, 1)) return;
-    for (u16 k = 0; k < 3; ++k) AddList(&DspList, k, LK_ADD_TEXT, T(ka_Text[ka_Order[t][k]]), 0);
+    for (u16 k = 0; k < 3; ++k) AddList(&DspList, k, LK_ADD_TEXT, T(ka_Text[TypeIndex(ka_Order[t][k])]), 0);
     SetCurList(0);
   } else if (a3 == 1 && DspList.CurList < 3) {
     gs_Recipients.v_RecipientsAddressType[i] = ka_Order[t][DspList.CurList];
@@ -492,7 +495,7 @@ void RecipientList(u8 vp_Style) {
                                                               : gs_Recipients.s_RecipientsAddress[i];
     mms1_CopyCut(ga_RecipientRows[i], s, MMS_ADDRESS_LEN - 1);
     Add(i, ga_RecipientRows[i]);
-    AddValue(i, T(ka_Type[gs_Recipients.v_RecipientsAddressType[i] % 3]));
+    AddValue(i, T(ka_Type[TypeIndex(gs_Recipients.v_RecipientsAddressType[i])]));
   }
 }
 
@@ -673,7 +676,8 @@ void BoxOpen() {
     if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
   }
   gs_MmsPlayMsgMMIEventHandle.v_InMessageId = h->id;
-  mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
+  // The engine plays only once a send's editor has ended.
+  if (!mms5_4PlayAfterSave()) mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
 }
 
 // The viewer left: the play ends and the scheduler may run the sessions

@@ -100,5 +100,19 @@ void mms3_51ProcessOperation(const t_MsgHeader* pp_Msg);
 // Queues the send of a saved message with the session scheduler.
 void mms3_226AddSendSession(u32 vp_MessageId);
 
+// The send follows the engine's save (mms5send.cpp): started by the send
+// request; the editor's exit, held while the save runs, and the editor's
+// record kept after it is left; the save's end on the document's record
+// (true when the reply was it) commits the header, whose reply queues the
+// send, or fails the send.
+void mms5_0SendAfterSave();
+void mms5_1EditorExit();
+void mms5_2EditorLeft();
+bool mms5_3SaveEnded(const t_mmsctr_EventCnf& m);
+// A play asked while a left editor's exit is held (the read reply's
+// message played again): true when it is held too, and asked once the
+// exit has gone.
+bool mms5_4PlayAfterSave();
+
 // The opened message's slides and objects into the edit page.
 void mms3_9ExtractInfosInMessage();

@@ -79,6 +79,9 @@ void mms3_229FlashMsgRecipientNameToFS(u32 vp_MessageId);
 // names, committed with the sending record (MMI_MM_COMMIT_UPDATE_MSG),
 // whose event type the context takes.
 void mms3_40SetHeaderField();
+// Its two halves: the update begun and the fields set, then the commit.
+void mms3_40aSetHeaderFields(u32 vp_MessageId);
+void mms3_40bCommitHeaderForSending(u32 vp_MessageId);
 // The name of slot vp_Index alone as field 24 of the message, in its own
 // update committed with the recipient record (event type 0).
 void mms3_228FlashRecipientNameListToFS(u32 vp_MessageId, u8 vp_Index);

@@ -20,6 +20,7 @@
 #include "lk8report.h"
 #include "lk8screen.h"
 #include "lkflow.h"
+#include "mmsvalid.h"
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsalert.h"
@@ -238,6 +239,15 @@ class Flows : public spvtest::SpvTest {
     b.v_EventId = vp_Event;
     b.v_MessageParam = vp_Param;
     FromMms(mmsctr_Cnf(vp_Request), b);
+  }
+  // The engine's save ended on the document's record (the context's for
+  // a new message): its end comes back as a commit confirmation.
+  static void SaveEnds(V3_EVENT_ID vp_Event = V3_EBNX_FileOpDone, t_MMIEventStruct* pp_Record = &gs_MmsContextEvent) {
+    t_mmsctr_EventCnf b{};
+    b.v_EventId = vp_Event;
+    b.v_MessageParam = vp_Event == V3_EBNX_OpError ? V3_EStorageFull : 0;
+    b.p_EvtHandle = &pp_Record->s_EventHandle;
+    FromMms(mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), b);
   }
   // The controller's side of the editor's start: the store entry (vp_Id)
   // and the document created (opened for a forward); then the module's
@@ -649,11 +659,53 @@ TEST_F(Flows, SendNeedsARecipientAndThenSends) {
   // engine saves meanwhile), then exits as the session stops.
   EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_SaveMsg});
   EXPECT_NE(gp_MmsEditPage, nullptr);
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u) << "no commit before the save's end";
   EXPECT_EQ(Report(), lk_get_text(TX_MMS_SEND_NOTICE));
-  EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
+  // The editor left while the save runs: its subject and recipients are
+  // written, the engine's editor stays until the save has ended.
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ), 1u);
+  EXPECT_TRUE(Posts().empty());
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_NONE);
   EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
   EXPECT_EQ(gp_MmsEditPage, nullptr);
+  SaveEnds();
+  ASSERT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 1u);
+  EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ), 0u) << "the send follows the commit's reply";
+  EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
+  t_mmsctr_EventCnf b{};
+  b.v_EventId = V3_EBNX_FileOpDone;
+  b.v_MessageParam = gs_MmsCommitUpdateMMIEventHandleForSending.v_MessageId;
+  b.p_EvtHandle = &gs_MmsCommitUpdateMMIEventHandleForSending.s_EventHandle;
+  FromMms(mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), b);
+  EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ), 1u);
+}
+
+// A save that fails fails the send: the header update is closed, the
+// engine's editor ends, the send's error and the user's information; no
+// send is queued.
+TEST_F(Flows, ASaveThatFailsFailsTheSend) {
+  OpenEditor();
+  Subject("Hi");
+  std::strcpy(gs_Recipients.s_RecipientsAddress[0], "1002");
+  gs_Recipients.v_IsStored[0] = true;
+  gs_Recipients.v_RecipientsAddressType[0] = MMS_RECIPIENT_TO;
+  Start(mcc_mms_menu_write_send_recipients_init);
+  got.clear();
+  Press(LK_K_RSOFT);
+  Report();  // the send notice; the editor left
+  EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+  got.clear();
+  SaveEnds(V3_EBNX_OpError);
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 1u) << "the update closed";
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_MMSCTR_EDIT_SEND_ERR), 1u);
+  EXPECT_EQ(Count(PROCESS_MMI, MAPI_MMSCTR_GENERAL_INFORMATION_IND), 1u);
+  EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ), 0u);
+  EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
+  // A later reply on the record is no save's end any more.
+  got.clear();
+  SaveEnds();
+  EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u);
+  EXPECT_TRUE(Posts().empty());
 }
 
 // A recipient another row already holds is undone with "Duplicated
@@ -716,6 +768,7 @@ TEST_F(Flows, DuplicatedAndInvalidRecipientsAreRefused) {
       Press(LK_K_CLEAR);
     } else {
       Report();  // the send notice
+      SaveEnds();
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_DAL_POST_MSG), 2u) << "the send's save and the editor's exit";
       EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
     }
@@ -1397,6 +1450,10 @@ TEST_F(Boxes, AReadReplyIsAskedOnceAndSentOnYes) {
       EXPECT_STREQ(gp_MmsEditPage->s_Subject.a_Title, "Read:Holiday");
       EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], "1001");
       EditorStarts(41);
+      // The editor left at once: its exit and the play again wait for the
+      // save's end.
+      EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 0u) << "no play before the editor's exit";
+      SaveEnds();
       // The read text on the page, the send, the editor closed, the message
       // played again.
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 1u);
@@ -1404,7 +1461,7 @@ TEST_F(Boxes, AReadReplyIsAskedOnceAndSentOnYes) {
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ), 0u) << "a sent entry stays";
       EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), 1u) << "played again";
       const std::vector<u16> posts = Posts();
-      for (u16 e : {V3_EBNX_InsertNewSlide, V3_EBNX_InsertString, V3_EBNX_SaveMsg})
+      for (u16 e : {V3_EBNX_InsertNewSlide, V3_EBNX_InsertString, V3_EBNX_SaveMsg, V3_EBNX_Exit})
         EXPECT_NE(std::find(posts.begin(), posts.end(), e), posts.end()) << e;
       Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
     }

@@ -159,12 +159,22 @@ TEST_F(Hooks, SendAndSaveWriteTheEditedHeader) {
   g_Got.clear();
   const t_mcc send = Instruction(MCC_BSRP, BSRP_MMS_EDIT_SEND);
   InTask([&send] { mms0_1bs(&send); });
-  std::vector<t_OperationType> v = {MAPI_MMSCTR_DAL_POST_MSG};
-  v.insert(v.end(), ka_Header.begin(), ka_Header.end());
-  EXPECT_EQ(ops(), v) << "the save, then the header";
+  EXPECT_EQ(ops(), std::vector<t_OperationType>{MAPI_MMSCTR_DAL_POST_MSG}) << "the save alone";
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_SENDING);
   EXPECT_EQ(e.v_IsSendMsg, 1);
-  EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_MM_COMMIT_UPDATE_MSG);
+  EXPECT_EQ(gs_MmsContextEvent.v_MMIEventType, MMI_MM_COMMIT_UPDATE_MSG) << "the save's end comes as a commit's";
+  // The save's end on the context's record: then the header.
+  g_Got.clear();
+  InTask([] {
+    t_mmsctr_EventCnf c{};
+    c.s_MsgHeader.v_Length = sizeof c;
+    c.s_MsgHeader.v_OperationType = mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ);
+    c.v_EventId = V3_EBNX_FileOpDone;
+    c.p_EvtHandle = &gs_MmsContextEvent.s_EventHandle;
+    mms3_51ProcessOperation(&c.s_MsgHeader);
+  });
+  EXPECT_EQ(ops(), ka_Header);
+  ASSERT_FALSE(Of(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ).empty());
   EXPECT_EQ(Of(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ)[0].As<t_mmsctr_MessageIdReq>().v_MessageId, k_Busy);
   g_Got.clear();
   const t_mcc save = Instruction(MCC_RSP, BSRP_MMS_EDIT_SAVE);

@@ -2,7 +2,10 @@
 // Messages, then "Multimedia messages" or "MMS settings", and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,7 @@
 #include "mmstask.h"
 #include "mmssm.h"
 #include "mmstore.h"
+#include "mmsvalid.h"
 #include "settings.h"
 
 namespace {
@@ -98,6 +102,41 @@ void GpioWritten(u16 vp_Old, u16 vp_New) {
   hostdsp_GpioWritten(vp_Old, vp_New);
 }
 
+// A recorded message's body as the layout T (its header zeroed).
+template <typename T>
+T As(const handsetcell::Seen& s) {
+  T t{};
+  std::memcpy(reinterpret_cast<u8*>(&t) + sizeof(t_MsgHeader), s.body.data(),
+              std::min(s.body.size(), sizeof t - sizeof(t_MsgHeader)));
+  return t;
+}
+
+// Run in the MMS task: a stored message's subject, To list and packed body.
+struct Stored {
+  MM_MESSAGE_ID v_Id = 0xFFFFFFFF;
+  V3_ESTATUS v_Header = V3_EOutOfMemory, v_Body = V3_EOutOfMemory;
+  std::string subject, to, body;
+};
+Stored g_Read;
+void ReadMessage(void*) {
+  const MM_MESSAGE_ID vl_Id = g_Read.v_Id;
+  g_Read = Stored{};
+  g_Read.v_Id = vl_Id;
+  MM_S_MESSAGE_HEADER* h = nullptr;
+  g_Read.v_Header = MM_RetrieveMessageHeader(vl_Id, &h);
+  if (g_Read.v_Header == V3_ENoError && h != nullptr) {
+    for (const UCS2* p = h->messageTypeHeader.mms.pSubject; p != nullptr && *p != 0; ++p)
+      g_Read.subject += static_cast<char>(*p);
+    for (const UCS2* p = h->messageTypeHeader.mms.pToList; p != nullptr && *p != 0; ++p)
+      g_Read.to += static_cast<char>(*p);
+    h->memHdr.freeFunc(h);
+  }
+  static MByte buf[65536];
+  MDword size = sizeof buf;
+  g_Read.v_Body = MM_RetrieveMessageBody(vl_Id, buf, &size);
+  if (g_Read.v_Body == V3_ENoError && size <= sizeof buf) g_Read.body.assign(reinterpret_cast<const char*>(buf), size);
+}
+
 class MmsKeysHandset : public handsetcell::OnCell {
  protected:
   // Registered on the virtual cell, the idle screen up.
@@ -122,9 +161,18 @@ class MmsKeysHandset : public handsetcell::OnCell {
   bool AwaitTitle(const std::string& title) {
     return handset->RunUntil([&title] { return Title() == title; }, 5 * kSecond);
   }
-  // The editor page: its title is "New [nKB]".
+  // The editor page, titled "New [nKB]".
   bool AwaitEditor() {
-    return handset->RunUntil([] { return Title().rfind("New [", 0) == 0; }, 5 * kSecond);
+    return handset->RunUntil([] { return gp_MmsEditPage != nullptr && Title().rfind("New [", 0) == 0; }, 5 * kSecond);
+  }
+  // The first engine reply of this type from index `from` of seen on whose
+  // record is `record`: its index, else seen's size.
+  size_t ReplyOn(size_t from, t_OperationType op, const void* record) const {
+    for (size_t i = from; i < seen.size(); ++i)
+      if (seen[i].op == op && seen[i].from == PROCESS_MMS && seen[i].to == PROCESS_MMI &&
+          As<t_mmsctr_EventCnf>(seen[i]).p_EvtHandle == record)
+        return i;
+    return seen.size();
   }
 };
 
@@ -249,11 +297,13 @@ TEST_F(MmsKeysHandset, TheEditorPageIsDrawnAndItsRowsMoveByKeys) {
 }
 
 // A message composed by keys through the real controller: Create waits
-// for the controller's document, a subject typed by multi-tap, the arrows
-// move the editor's items again after it, recipient 1002 typed, Send: the
-// store keeps the message (the unsaved entry is not deleted) and the send
-// is queued with the session scheduler.
-TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSending) {
+// for the controller's document, a subject and a page text typed by
+// multi-tap, the arrows move the editor's items again after them,
+// recipient 1002 typed, Send. The engine's save ends (on the context's
+// record) before the header is committed and the send queued, and the
+// engine's editor is closed only after it: the store keeps the message
+// whole, its text and subject readable.
+TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSendingOnceSaved) {
   Boot();
   if (HasFatalFailure()) return;
   mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
@@ -288,6 +338,20 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSending) {
   Keys({"UP"});
   handset->RunFor(kSecond / 2);
   ASSERT_EQ(gp_MmsEditPage->v_CurrentItem, 3);
+  Keys({"LSK"});  // the page text
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 5 * kSecond));
+  Keys({"4", "4"});
+  pause();
+  Keys({"3", "3"});
+  pause();
+  Keys({"9", "9", "9"});
+  pause();
+  Keys({"LSK"});  // its options
+  ASSERT_TRUE(AwaitTitle("Options")) << Title();
+  Keys({"LSK"});  // Done
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "Hey");
+
   Keys({"RSK", "DOWN", "LSK"});  // Options, Send
   ASSERT_TRUE(AwaitTitle("Send"));
   Keys({"LSK", "LSK"});  // the first row: Number
@@ -295,12 +359,54 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSending) {
   Keys({"1", "0", "0", "2", "LSK"});
   ASSERT_TRUE(AwaitTitle("Send"));
   EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], "1002");
+  const size_t sent = seen.size();
+  const u64 key_at = handset->Now();
+  const auto wall0 = std::chrono::steady_clock::now();
   Keys({"RSK"});  // Send
   EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ)) << "the send queued";
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   ASSERT_TRUE(AwaitTitle("MMS Main menu"));
   EXPECT_EQ(gp_MmsEditPage, nullptr);
+  handset->RunFor(kSecond);
+
+  // In order: the save's end on the context's record, the header's
+  // commit answered on its own record, the send queued once for this
+  // message, the engine's editor closed.
+  const t_OperationType commit = mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ);
+  const size_t saved = ReplyOn(sent, commit, &gs_MmsContextEvent);
+  ASSERT_LT(saved, seen.size()) << "the save's end";
+  const size_t committed = ReplyOn(sent, commit, &gs_MmsCommitUpdateMMIEventHandleForSending);
+  ASSERT_LT(committed, seen.size()) << "the header's commit";
+  EXPECT_LT(saved, committed) << "the header is committed only after the save";
+  std::vector<size_t> queued, exits;
+  for (size_t i = sent; i < seen.size(); ++i) {
+    const handsetcell::Seen& s = seen[i];
+    if (s.op == MAPI_MMSSM_ADD_SEND_SESSION_REQ) {
+      EXPECT_EQ(As<t_mmssm_AddSendReq>(s).v_MessageId, vl_Id);
+      queued.push_back(i);
+    }
+    if (s.op == MAPI_MMSCTR_DAL_POST_MSG && As<t_mmsctr_DalPostMsg>(s).v_EventId == V3_EBNX_Exit) exits.push_back(i);
+  }
+  ASSERT_EQ(queued.size(), 1u) << "one send queued";
+  std::printf("[ figures ] the Send key to the save's end %.1f ms, to the send queued %.1f ms virtual, "
+              "%.3f s wall\n",
+              (seen[saved].at - key_at) / 1e6, (seen[queued[0]].at - key_at) / 1e6,
+              wall);
+  EXPECT_LT(committed, queued[0]);
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_LT(saved, exits[0]) << "the editor's exit waits for the save";
+
   mmstask::InMmsTask(*handset, CountMessages, nullptr);
   EXPECT_EQ(g_Messages, 1u) << "the sent message stays in the store";
+  g_Read.v_Id = vl_Id;
+  mmstask::InMmsTask(*handset, ReadMessage, nullptr);
+  ASSERT_EQ(g_Read.v_Header, V3_ENoError);
+  EXPECT_EQ(g_Read.subject, "Hi");
+  EXPECT_EQ(g_Read.to, "1002") << "the typed recipient is the header's To";
+  ASSERT_EQ(g_Read.v_Body, V3_ENoError) << "the save packed the body";
+  const size_t text = g_Read.body.find("</smil>");
+  ASSERT_NE(text, std::string::npos) << "the page's layout packed";
+  EXPECT_NE(g_Read.body.find("Hey", text), std::string::npos) << "the page's text packed after it";
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr);

@@ -13,6 +13,7 @@
 #include "lk6ctx.h"
 #include "look.h"
 #include "mmsalert.h"
+#include "mmsvalid.h"
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsdaltest.h"
@@ -515,7 +516,7 @@ TEST_F(Actions, RecipientsAreStoredAsToAndChangeType) {
   Type("1002");
   Task(TASK_MMS_RECIPIENTS, 3);
   EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[2], "1002");
-  EXPECT_EQ(gs_Recipients.v_RecipientsAddressType[2], 0u);
+  EXPECT_EQ(gs_Recipients.v_RecipientsAddressType[2], MMS_RECIPIENT_TO) << "the type the header's To is written from";
   Task(TASK_MMS_RECIPIENTS, 0);
   Task(TASK_MMS_RECIPIENTS, 2);
   EXPECT_EQ(Ebuf(), "1002");
@@ -524,13 +525,17 @@ TEST_F(Actions, RecipientsAreStoredAsToAndChangeType) {
   ASSERT_NE(pl_Title, nullptr);
   EXPECT_STREQ(pl_Title, "Recipient 3");
 
-  // Cc is listed first for a Cc recipient; choosing the second makes it To.
-  gs_Recipients.v_RecipientsAddressType[2] = 1;
+  // Cc is listed first for a Cc recipient; the third row makes it Bcc, then
+  // (Bcc, To, Cc) the second To.
+  gs_Recipients.v_RecipientsAddressType[2] = MMS_RECIPIENT_CC;
   Task(TASK_MMS_CHANGE_RECIPIENT, 2);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Cc", "To", "Bcc"}));
   DspList.CurList = 2;
   Task(TASK_MMS_CHANGE_RECIPIENT, 1);
-  EXPECT_EQ(gs_Recipients.v_RecipientsAddressType[2], 2u);
+  EXPECT_EQ(gs_Recipients.v_RecipientsAddressType[2], MMS_RECIPIENT_BCC);
+  DspList.CurList = 1;
+  Task(TASK_MMS_CHANGE_RECIPIENT, 1);
+  EXPECT_EQ(gs_Recipients.v_RecipientsAddressType[2], MMS_RECIPIENT_TO);
 
   Task(TASK_MMS_SEND_OPTIONS_DELETE);
   EXPECT_FALSE(gs_Recipients.v_IsStored[2]);
@@ -592,7 +597,7 @@ TEST_F(Actions, ListsShowTheirItemsAndKeepTheirPositions) {
 
   gs_Recipients.v_IsStored[1] = true;
   std::strcpy(gs_Recipients.s_RecipientsAddress[1], "1002");
-  gs_Recipients.v_RecipientsAddressType[1] = 2;
+  gs_Recipients.v_RecipientsAddressType[1] = MMS_RECIPIENT_BCC;
   Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, MMS_LIST_RECIPIENTS, KCP_LISTINDEX_NUMBER);
   ASSERT_EQ(Rows().size(), 20u);
   EXPECT_EQ(Rows()[0], "Empty");
