@@ -511,6 +511,18 @@ TEST_F(MboxKeysFolderImages, ADownloadedImageIsSentAsAMultimediaMessage) {
       << "the multimedia editor";
   EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_MBOX_IMAGES) << "the editor takes the box's image";
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_CREATE) << "a new message";
+  // The picture on the first page: stored, the image folder's file by name.
+  handset->RunFor(kSecond);
+  ASSERT_NE(gp_MmsEditPage, nullptr);
+  ASSERT_NE(gp_MmsEditPage->p_Page, nullptr);
+  const t_MmsEditPage& page = *gp_MmsEditPage->p_Page;
+  EXPECT_EQ(gp_MmsEditPage->v_CurrentPage, 1);
+  EXPECT_TRUE(page.s_Picture.v_IsStored);
+  EXPECT_STREQ(page.s_Picture.a_Title, "dot.gif");
+  EXPECT_EQ(page.s_Picture.v_ApplicationId, MMS_FOLDER_IMAGE);
+  EXPECT_EQ(page.s_Picture.v_Size, 43u);
+  EXPECT_FALSE(page.s_Sound.v_IsStored);
+  ExpectScreen("mbox-send-mms-image");
   Keys({"END"});
   handset->RunFor(2 * kSecond);
 }
