@@ -472,8 +472,8 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
 }
 
 // A downloaded image sent from the box's options: the multimedia editor
-// opens on a new message with the box's image as what it takes in; one
-// over 50 KB is refused.
+// opens on a new message with the box's image on its page; one over 50 KB
+// is refused. Left unsaved, the editor gives the box's options back.
 class MboxKeysFolderImages : public MboxKeys {
  protected:
   void SetUp() override {
@@ -529,13 +529,23 @@ TEST_F(MboxKeysFolderImages, ADownloadedImageIsSentAsAMultimediaMessage) {
   EXPECT_EQ(page.s_Picture.v_Size, 43u);
   EXPECT_FALSE(page.s_Sound.v_IsStored);
   ExpectScreen("mbox-send-mms-image");
+  // Back, not saved: the box's options again.
+  Keys({"CLEAR"});
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S)) << "Save to draft?";
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitMenu(5)) << "the box's options";
+  EXPECT_STREQ(lk_MenuItemText(0), "Send");
+  EXPECT_EQ(gp_MmsEditPage, nullptr) << "the editor stopped";
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitUserWait());
   Keys({"END"});
-  handset->RunFor(2 * kSecond);
+  EXPECT_TRUE(AwaitWait(MCC_ZERO_S));
 }
 
 // A downloaded sound sent from the box's options: the multimedia module's
 // sound folder becomes the downloaded sounds', the editor opens on a new
 // message with the sound on its first page; one of 49 KB or more is refused.
+// Left unsaved, the editor gives the box's options back.
 class MboxKeysBigSound : public MboxKeys {
  protected:
   void SetUp() override {
@@ -588,8 +598,17 @@ TEST_F(MboxKeysBigSound, ADownloadedSoundIsSentAsAMultimediaMessage) {
   EXPECT_EQ(page.s_Sound.v_Size, 8u);
   EXPECT_FALSE(page.s_Picture.v_IsStored);
   ExpectScreen("mbox-send-mms-sound");
+  // Back, not saved: the box's options again.
+  Keys({"CLEAR"});
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S)) << "Save to draft?";
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitMenu(5)) << "the box's options";
+  EXPECT_STREQ(lk_MenuItemText(0), "Send");
+  EXPECT_EQ(gp_MmsEditPage, nullptr) << "the editor stopped";
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitUserWait());
   Keys({"END"});
-  handset->RunFor(2 * kSecond);
+  EXPECT_TRUE(AwaitWait(MCC_ZERO_S));
 }
 
 // The box's memory status by keys: the last item of its menu, the
