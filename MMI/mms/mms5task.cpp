@@ -745,7 +745,8 @@ void MessageDelete(u16 a3) {
 }
 
 void IconListMenu(u16 a3, u16 a4) {
-  if (a3 == 2 && a4 == 0) {
+  // The downloaded sounds, or the media box's (its folder chosen first).
+  if ((a3 == 2 || a3 == 4) && a4 == 0) {
     ReadSoundTable();
     return;
   }

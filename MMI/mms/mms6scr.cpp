@@ -261,13 +261,25 @@ MMS_SCRIPT(mcc_mms_menu_write_return_save_to_myfolder) = {
     k_DropList, Notice(TX_MMS_SAVING), Bs(BSRP_MMS_EDIT_SAVE), Report(TX_MMS_SAVED, REPORT_INFO),
     Transf(mcc_mms_menu_write_exit)};
 // The editor's return: after END the MMS screens are left, else the box it
-// was opened from or the main menu.
-extern const t_mcc mcc_mms_end_key_exit[], mcc_mms_menu_write_return_msgbox[];
+// was opened from (a message box, the media box's image or sound options)
+// or the main menu.
+extern const t_mcc mcc_mms_end_key_exit[], mcc_mms_menu_write_return_msgbox[], mcc_mms_menu_write_return_mbox_image[],
+    mcc_mms_menu_write_return_mbox_sound[], mcc_mbox_image_options[], mcc_mbox_melody_options[];
+MMS_SCRIPT(mcc_mms_menu_write_return_mbox_image) = {
+    Task(TASK_MMS_WRITE_MMS_RETURN, MMS_WRITE_MMS_RETURN_MAIN),
+    Transf(mcc_mbox_image_options),
+};
+MMS_SCRIPT(mcc_mms_menu_write_return_mbox_sound) = {
+    Task(TASK_MMS_WRITE_MMS_RETURN, MMS_WRITE_MMS_RETURN_MAIN),
+    Transf(mcc_mbox_melody_options),
+};
 MMS_SCRIPT(mcc_mms_menu_write_exit) = {
     Task(TASK_MMS_EDIT_STOP),
     Task(TASK_MMS_EDIT_MODE, MMS_EDITOR_NONE),
     If(IF_END_KEY_PRESSED, 1, mcc_mms_end_key_exit),
     If(IF_WRITE_MMS_RETURN, MMS_WRITE_MMS_RETURN_MSGBOX, mcc_mms_menu_write_return_msgbox),
+    If(IF_WRITE_MMS_RETURN, MMS_WRITE_MMS_RETURN_MBOX_IMAGES, mcc_mms_menu_write_return_mbox_image),
+    If(IF_WRITE_MMS_RETURN, MMS_WRITE_MMS_RETURN_MBOX_MMSSOUND, mcc_mms_menu_write_return_mbox_sound),
     Transf(mcc_mms_main_menu),
 };
 MMS_SCRIPT(mcc_mms_end_key_exit) = {Task(TASK_MMS_END_KEY_SET, 0), k_Exit};

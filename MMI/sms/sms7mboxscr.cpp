@@ -26,7 +26,8 @@ extern const t_mcc mcc_mbox_menu[], mcc_mbox_image[], mcc_mbox_downloaded_image[
     mcc_mbox_image_after_delete[], mcc_mbox_image_properties[], mcc_mbox_image_properties_view[],
     mcc_mbox_image_properties_up[], mcc_mbox_image_properties_down[], mcc_mbox_melody_list[],
     mcc_mbox_melody_list_up[], mcc_mbox_melody_list_down[], mcc_mbox_melody_options_before[],
-    mcc_mbox_melody_options[], mcc_mbox_melody_send[], mcc_mbox_melody_send_ems[], mcc_mbox_melody_set_ringtone[],
+    mcc_mbox_melody_options[], mcc_mbox_melody_send[], mcc_mbox_melody_send_ems[], mcc_mbox_sound_send_mms[],
+    mcc_mbox_sound_too_large[], mcc_mbox_melody_set_ringtone[],
     mcc_mbox_sound_ringtone_check[], mcc_mbox_melody_set_ringtone_q[], mcc_mbox_melody_set_ringtone_go[],
     mcc_mbox_sound_set_ringtone_go[], mcc_mbox_ringtone_changed[], mcc_mbox_melody_rename[],
     mcc_mbox_melody_rename_editor[], mcc_mbox_melody_rename_check[], mcc_mbox_melody_rename_box[],
@@ -51,7 +52,10 @@ enum : u16 { MMS_IF_BROWSER_ACTIVATED = 90 };
 // image: where the editor returns (a box image, inserted once the editor
 // is ready), its memory check and the mode of a new message.
 enum : u16 { MMS_TASK_WRITE_RETURN = 77, MMS_TASK_MEMORY_STATUS = 49, MMS_TASK_EDIT_MODE = 50 };
-enum : u16 { MMS_RETURN_MBOX_IMAGES = 9, MMS_EDIT_MODE_CREATE = 1 };
+enum : u16 { MMS_RETURN_MBOX_SOUND = 6, MMS_RETURN_MBOX_IMAGES = 9, MMS_EDIT_MODE_CREATE = 1 };
+// A downloaded sound: the multimedia module's list of the box's downloaded
+// sounds read (its sound folder chosen with it), the sound's size test.
+enum : u16 { MMS_TASK_ICON_LIST_MENU = 37, MMS_LIST_MBOX_SOUNDS = 4, MMS_IF_MBOX_SOUND_SIZE_OVER = 83 };
 // Kinds of the name codes (60, 61, 123).
 enum : u16 { KIND_IMAGE = 2, KIND_MELODY = 4 };
 // The name editor.
@@ -383,8 +387,22 @@ SMS_SCRIPT(mcc_mbox_melody_options_no_send) = {
 };
 SMS_SCRIPT(mcc_mbox_melody_send) = {
     If(IF_MBOX_EMS_SOUND, 1, mcc_mbox_melody_send_ems),
+    If(IF_MBOX_MMS_SOUND, 1, mcc_mbox_sound_send_mms),
     Transf(mcc_mbox_not_available),
 };
+// A downloaded sound: the multimedia module's sound folder becomes the
+// downloaded sounds' (its media-box sound list read), then a new multimedia
+// message with the sound on its page (the editor puts it there once it is
+// ready); one of 49 KB or more is refused.
+SMS_SCRIPT(mcc_mbox_sound_send_mms) = {
+    {MCC_TASK, SG_MMS, MMS_TASK_ICON_LIST_MENU, MMS_LIST_MBOX_SOUNDS, 0, nullptr, 0},
+    IfOf(SG_MMS, MMS_IF_MBOX_SOUND_SIZE_OVER, 0, mcc_mbox_sound_too_large),
+    TaskOf(SG_MMS, MMS_TASK_WRITE_RETURN, MMS_RETURN_MBOX_SOUND),
+    {MCC_TASK, SG_MMS, MMS_TASK_MEMORY_STATUS, 1, 1, nullptr, 0},
+    TaskOf(SG_MMS, MMS_TASK_EDIT_MODE, MMS_EDIT_MODE_CREATE),
+    Transf(mcc_mms_menu_write_init),
+};
+SMS_SCRIPT(mcc_mbox_sound_too_large) = {Report(TX_MBOX_MMS_MAX_50KB, REPORT_WARNING), Transf(mcc_mbox_melody_list)};
 SMS_SCRIPT(mcc_mbox_melody_send_ems) = {
     Task(TASK_SMS_SET_FLAG, SMS_FLAG_OBJECT_TYPE, OBJECT_MELODY),
     Transf(mcc_mbox_send_object),

@@ -63,7 +63,8 @@ extern const t_mcc mcc_sms_menu_options_inbox_flash_wren[], mcc_sms_menu_options
 extern const t_mcc mcc_sms_disp_image[], mcc_sms_enter_new_name[], mcc_sms_extracted_melody_keys[],
     mcc_sms_extract_media[], mcc_sms_menu_add_media[], mcc_sms_menu_add_picture[], mcc_sms_menu_add_animation[],
     mcc_sms_menu_add_melody[], mcc_mbox_image_options[], mcc_mbox_image_options_no_send[], mcc_mbox_melody_options[],
-    mcc_mbox_melody_options_no_send[], mcc_mbox_image_send[], mcc_mbox_melody_send[];
+    mcc_mbox_melody_options_no_send[], mcc_mbox_image_send[], mcc_mbox_melody_send[],
+    mcc_mbox_melody_options_before[], mcc_mms_menu_write_check_editor_viewer[];
 // The checks and ways back.
 extern const t_mcc mcc_sms_check_editor_return[], mcc_sms_check_editor_return_nocall[], mcc_sms_bnx_exit_return[],
     mcc_sms_check_end_key[], mcc_sms_check_edit[], mcc_sms_incall_create_edit_screen[], mcc_sms_disp_no_sms_exit[],
@@ -3306,6 +3307,66 @@ TEST_F(SmsScreens, ARecipientRefusedOfSeveralIsReportedAndTheOthersSentTo) {
   EXPECT_EQ(Dest(Sends()[1]), "1001");
   FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
   EXPECT_EQ(Shown(), "Message sent");
+}
+
+// A downloaded image's and a downloaded sound's Send: a small file opens
+// the multimedia editor's start with the box as its return (a sound with
+// the downloaded sounds' folder chosen), a large one is refused.
+TEST_F(SmsStoreOptions, ADownloadedImageOrSoundGoesToTheMultimediaEditor) {
+  TFFS_101TFFSMakeBaseTFFSDir();
+  mbox0_0init();
+  static u8 s_Small[40] = {'G', 'I', 'F'}, s_Large[51 * 1024];
+  ASSERT_EQ(TFFS_01CreateFile(DIR_MMS_MMSIMAGE, "a.gif", s_Small, sizeof s_Small), 0);
+  ASSERT_EQ(TFFS_01CreateFile(DIR_MMS_MMSIMAGE, "b.gif", s_Large, sizeof s_Large), 0);
+  ASSERT_EQ(TFFS_01CreateFile(DIR_MMS_MMSSOUND, "a.mid", s_Small, sizeof s_Small), 0);
+  ASSERT_EQ(TFFS_01CreateFile(DIR_MMS_MMSSOUND, "b.mid", s_Large, 50176), 0);
+  struct Case {
+    const char* what;
+    const t_mcc* send;
+    u16 position;   // in the folder
+    bool accepted;  // else "Cannot add more"
+    u8 back;        // the editor's return
+  };
+  const Case k_Cases[] = {
+      {"small image", mcc_mbox_image_send, 0, true, MMS_WRITE_MMS_RETURN_MBOX_IMAGES},
+      {"large image", mcc_mbox_image_send, 1, false, 0},
+      {"small sound", mcc_mbox_melody_send, 0, true, MMS_WRITE_MMS_RETURN_MBOX_MMSSOUND},
+      {"large sound", mcc_mbox_melody_send, 1, false, 0},
+  };
+  for (const Case& c : k_Cases) {
+    SCOPED_TRACE(c.what);
+    const bool vl_Sound = c.send == mcc_mbox_melody_send;
+    lk2_11init_menu_edit_fsm();
+    const t_mcc k_Init = smsscr::Task(vl_Sound ? TASK_MBOX_INIT_MMS_SOUND : TASK_MBOX_INIT_MMS_IMAGE);
+    sms0_5task(&k_Init);
+    ASSERT_EQ(vl_Sound ? gv_NbMMSMelody : gv_NbMMSImage, 2);
+    // The file at its place in the folder's order.
+    char al_Name[48] = {};
+    const u8 vl_Folder = vl_Sound ? DIR_MMS_MMSSOUND : DIR_MMS_MMSIMAGE;
+    u16 vl_At = 0;
+    for (u16 i = 0; i < 2; ++i)
+      if (mmscommon0_35TFSGetAsciiFileName(vl_Folder, i, al_Name) == TFS_SUCCESS && al_Name[0] == "ab"[c.position])
+        vl_At = i;
+    gv_ImageListIndex = static_cast<s16>(gv_NbImage + vl_At);
+    gv_MboxMelIndex = static_cast<u16>(gv_NbMelody + vl_At);
+    if (vl_Sound) Start(mcc_mbox_melody_options_before);
+    gv_MmsWriteMMSReturn = 0, gv_ApplicationIdSound = 0;
+    ReportStr = nullptr;
+    Start(c.send);
+    if (c.accepted) {
+      EXPECT_EQ(gv_MmsWriteMMSReturn, c.back);
+      EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_CREATE);
+      if (vl_Sound) {
+        EXPECT_EQ(gv_ApplicationIdSound, MMS_FOLDER_SOUND);
+      }
+      EXPECT_EQ(Shown().find("Cannot"), std::string::npos) << Shown();
+      EXPECT_TRUE(WaitsIn(mcc_mms_menu_write_check_editor_viewer)) << "the editor's start waits for it";
+    } else {
+      EXPECT_EQ(Shown(), "Cannot\nadd more\nMax: 50KB");
+      EXPECT_EQ(gv_MmsWriteMMSReturn, 0);
+    }
+  }
+  lk2_11init_menu_edit_fsm();
 }
 
 // The box opened from the browser (the multimedia module's condition 90):

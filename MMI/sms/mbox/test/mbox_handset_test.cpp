@@ -270,6 +270,7 @@ class MboxKeys : public ::testing::Test {
       mbox0_0init();
       PutSounds();
       if (folderImages) PutFolderImages();
+      if (bigSound) PutBigSound();
     });
     handset->RunFor(kSecond / 10);
     ASSERT_EQ(gv_NbImage, 2);
@@ -283,7 +284,12 @@ class MboxKeys : public ::testing::Test {
     mboxpics::Write("/app/mms/mmsimage/dot.gif", k_Gif, sizeof k_Gif);
     mboxpics::Write("/app/mms/mmsimage/big.jpg", s_Big, sizeof s_Big);
   }
-  bool folderImages = false;
+  // A downloaded sound of 50,176 bytes.
+  static void PutBigSound() {
+    static u8 s_Long[50176] = {'M', 'T', 'h', 'd'};
+    mboxpics::Write("/app/mms/mmssound/long.mid", s_Long, sizeof s_Long);
+  }
+  bool folderImages = false, bigSound = false;
   void TearDown() override {
     if (HasFailure() && handset)
       std::printf("script state %u, screen [%s]\n", gs_look.s_me.v_State, gv_MboxScreenText);
@@ -466,8 +472,8 @@ TEST_F(MboxKeys, SoundsRingToneAndDeleteAll) {
 }
 
 // A downloaded image sent from the box's options: the multimedia editor
-// opens on a new message with the box's image as what it takes in; one
-// over 50 KB is refused.
+// opens on a new message with the box's image on its page; one over 50 KB
+// is refused. Left unsaved, the editor gives the box's options back.
 class MboxKeysFolderImages : public MboxKeys {
  protected:
   void SetUp() override {
@@ -511,8 +517,98 @@ TEST_F(MboxKeysFolderImages, ADownloadedImageIsSentAsAMultimediaMessage) {
       << "the multimedia editor";
   EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_MBOX_IMAGES) << "the editor takes the box's image";
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_CREATE) << "a new message";
+  // The picture on the first page: stored, the image folder's file by name.
+  handset->RunFor(kSecond);
+  ASSERT_NE(gp_MmsEditPage, nullptr);
+  ASSERT_NE(gp_MmsEditPage->p_Page, nullptr);
+  const t_MmsEditPage& page = *gp_MmsEditPage->p_Page;
+  EXPECT_EQ(gp_MmsEditPage->v_CurrentPage, 1);
+  EXPECT_TRUE(page.s_Picture.v_IsStored);
+  EXPECT_STREQ(page.s_Picture.a_Title, "dot.gif");
+  EXPECT_EQ(page.s_Picture.v_ApplicationId, MMS_FOLDER_IMAGE);
+  EXPECT_EQ(page.s_Picture.v_Size, 43u);
+  EXPECT_FALSE(page.s_Sound.v_IsStored);
+  ExpectScreen("mbox-send-mms-image");
+  // Back, not saved: the box's options again.
+  Keys({"CLEAR"});
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S)) << "Save to draft?";
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitMenu(5)) << "the box's options";
+  EXPECT_STREQ(lk_MenuItemText(0), "Send");
+  EXPECT_EQ(gp_MmsEditPage, nullptr) << "the editor stopped";
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitUserWait());
   Keys({"END"});
-  handset->RunFor(2 * kSecond);
+  EXPECT_TRUE(AwaitWait(MCC_ZERO_S));
+}
+
+// A downloaded sound sent from the box's options: the multimedia module's
+// sound folder becomes the downloaded sounds', the editor opens on a new
+// message with the sound on its first page; one of 49 KB or more is refused.
+// Left unsaved, the editor gives the box's options back.
+class MboxKeysBigSound : public MboxKeys {
+ protected:
+  void SetUp() override {
+    bigSound = true;
+    MboxKeys::SetUp();
+  }
+};
+TEST_F(MboxKeysBigSound, ADownloadedSoundIsSentAsAMultimediaMessage) {
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"5"});  // Messages
+  ASSERT_TRUE(AwaitMenu(9));
+  Keys({"UP", "SEND"});  // Media box
+  ASSERT_TRUE(AwaitMenu(4));
+  Keys({"DOWN", "SEND"});  // Downloaded sounds
+  ASSERT_TRUE(AwaitUserWait());
+  const std::string list = gv_MboxScreenText;
+  ASSERT_NE(list.find("long.mid"), std::string::npos) << list;
+  // The box's melody first, then the folder's files in their order.
+  const u16 vl_Long = list.find("long.mid") < list.find("tune.mid") ? 1 : 2;
+  auto Send = [&](u16 vp_Position) {
+    while (gv_MboxMelIndex != vp_Position) {
+      Keys({"DOWN"});
+      if (!AwaitUserWait()) return;
+    }
+    Keys({"LSK"});  // options
+    ASSERT_TRUE(AwaitMenu(5));
+    EXPECT_STREQ(lk_MenuItemText(0), "Send");
+    ReportStr = nullptr;
+    Keys({"SEND"});
+  };
+  Send(vl_Long);
+  ASSERT_TRUE(handset->RunUntil([] { return ReportStr != nullptr; }, 5 * kSecond));
+  EXPECT_STREQ(ReportStr, "Cannot\nadd more\nMax: 50KB");
+  ASSERT_TRUE(AwaitUserWait()) << "the list again";
+  EXPECT_EQ(gp_MmsEditPage, nullptr) << "no editor";
+  Send(static_cast<u16>(vl_Long == 1 ? 2 : 1));
+  EXPECT_TRUE(handset->RunUntil([] { return lkflow::WaitsIn(mcc_mms_menu_write); }, 20 * kSecond))
+      << "the multimedia editor";
+  EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_MBOX_MMSSOUND);
+  EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_CREATE) << "a new message";
+  EXPECT_EQ(gv_ApplicationIdSound, MMS_FOLDER_SOUND) << "the downloaded sounds' folder";
+  handset->RunFor(kSecond);
+  ASSERT_NE(gp_MmsEditPage, nullptr);
+  ASSERT_NE(gp_MmsEditPage->p_Page, nullptr);
+  const t_MmsEditPage& page = *gp_MmsEditPage->p_Page;
+  EXPECT_TRUE(page.s_Sound.v_IsStored);
+  EXPECT_STREQ(page.s_Sound.a_Title, "tune.mid");
+  EXPECT_EQ(page.s_Sound.v_ApplicationId, MMS_FOLDER_SOUND);
+  EXPECT_EQ(page.s_Sound.v_Size, 8u);
+  EXPECT_FALSE(page.s_Picture.v_IsStored);
+  ExpectScreen("mbox-send-mms-sound");
+  // Back, not saved: the box's options again.
+  Keys({"CLEAR"});
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S)) << "Save to draft?";
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitMenu(5)) << "the box's options";
+  EXPECT_STREQ(lk_MenuItemText(0), "Send");
+  EXPECT_EQ(gp_MmsEditPage, nullptr) << "the editor stopped";
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitUserWait());
+  Keys({"END"});
+  EXPECT_TRUE(AwaitWait(MCC_ZERO_S));
 }
 
 // The box's memory status by keys: the last item of its menu, the
