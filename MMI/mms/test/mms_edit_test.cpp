@@ -691,6 +691,25 @@ class SessionOnTheEngine : public MmsTask {
   }
 };
 
+// The SMS module's editor with a handed-over text: the engine's document
+// holds it on its first slide once created, with no second slide and no
+// blocking report.
+TEST_F(SessionOnTheEngine, AHandedOverTextIsTheDocumentsFirstSlide) {
+  gv_MmsEditorMode = MMS_EDITOR_CREATE;
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_SMS;
+  mms3_SetEditorPageText("Meet at 5");
+  InTask([] { ASSERT_EQ(mms3_0EditScreenStart(), 1); });
+  rtktest_RunFor(100'000'000);
+  Deliver();
+  ASSERT_NE(pEditor, nullptr);
+  EXPECT_EQ(Slides(), (std::vector<std::pair<std::string, u32>>{{"Meet at 5", 0}}));
+  InTask([] { mms3_1EditScreenStop(); });
+  rtktest_RunFor(200'000'000);
+  Deliver();
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_MAIN;
+  for (u32 i = 0; i < din3_GdReportCount(); ++i) EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING) << std::hex << din3_GdReport(i).v_Code;
+}
+
 // A new message: the create-entry reply of the store gives the entry its
 // id and the document its first slide; the page's text, timing and two
 // added pages (the second after the first of three) reach the engine's
