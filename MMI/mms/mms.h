@@ -22,6 +22,11 @@ const char* mms_GetVoiceListSize(u16 i);
 u8 mms_GetImageListIndex(u16 i);
 u8 mms_GetMelodyListIndex();
 u8 mms_GetVoiceListIndex();
+// A page text (UTF-8, kept to 250 bytes of whole characters) handed to the
+// MMS editor from outside: the next editor start the SMS module opens
+// (mcc_mms_menu_write_message_into_mms_message) puts it on its first page;
+// any start takes it away.
+void mms3_SetEditorPageText(const char* pp_Text);
 // The messages in box 0 inbox, 1 outbox, 2 draft, 3 my folder (0 for others).
 u32 mms_GetNumberInMsgBox(u8 vp_Box);
 // "%u KB" of a byte count, into 16 bytes.

@@ -110,6 +110,15 @@ bool InEditor(u8 vp_Mode, std::initializer_list<u8> vp_Modes) {
 
 void StopTitleSliding() { RtkStopTimer(lk_TimerId(TIMER_TITLE_SLIDING)); }
 
+// A page text handed over from outside onto the new model's first page,
+// counted in the message's size; it reaches the engine with the document.
+void FirstPageText(bool vp_Use) {
+  t_MmsEditPage* p = Page();
+  if (p == nullptr || !mms3_TakeEditorPageText(p->s_Message.a_Data, vp_Use)) return;
+  p->s_Message.v_IsStored = true;
+  gp_MmsEditPage->v_SizeOfMsg += static_cast<u32>(std::strlen(p->s_Message.a_Data));
+}
+
 }  // namespace
 
 void mms3_86GeneralInformationPopupFlagInit() {
@@ -144,6 +153,7 @@ u8 mms3_0EditScreenStart() {
   if (vl_Mode == MMS_EDITOR_REPLY || vl_Mode == MMS_EDITOR_REPLY_ALL) mms3_66ExtractableMediaMemoryFree();
   if (!mms3_1EditStart()) return 0;
   gs_MmsEditContext.v_SavedEditorMode = vl_Mode;
+  FirstPageText(vl_Mode == MMS_EDITOR_CREATE && gv_MmsWriteMMSReturn == MMS_WRITE_MMS_RETURN_SMS);
 
   switch (vl_Mode) {
     case MMS_EDITOR_REPLY:
@@ -273,7 +283,13 @@ void mms3_EditDocCreated() {
   if (gv_MmsEditorMode != MMS_EDITOR_CREATE && gv_MmsEditorMode != MMS_EDITOR_READ_REPLY) return;
   mms3_EditInsertSlide(ENewSlideBefore);
   mms3_8SetCurrentSlideInfo(2);
-  if (gv_MmsEditorMode == MMS_EDITOR_READ_REPLY) mms3_80InsertReadReplyMessage();
+  if (gv_MmsEditorMode == MMS_EDITOR_READ_REPLY) {
+    mms3_80InsertReadReplyMessage();
+    return;
+  }
+  // A text the page was begun with.
+  const t_MmsEditPage* p = Page();
+  if (p != nullptr && p->s_Message.v_IsStored) mms3_EditInsertText(p->s_Message.a_Data);
 }
 
 void mms3_1EditScreenStop() {

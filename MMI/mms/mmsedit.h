@@ -17,6 +17,12 @@
 // to create, forward or read reply, and the store entry's create request.
 // 0 when a model already exists.
 u8 mms3_0EditScreenStart();
+// The editor opened by the SMS module (TASK_MMS_WRITE_MMS_RETURN): a create
+// start then takes the page text handed over (mms3_SetEditorPageText).
+enum : u8 { MMS_WRITE_MMS_RETURN_SMS = 12 };
+// The text handed over into pp_Out (MMS_TEXT_MAX + 1 bytes) when vp_Use and
+// one is there; it is gone afterwards either way.
+bool mms3_TakeEditorPageText(char* pp_Out, bool vp_Use);
 // Closes it: an unsaved, unsent message's store entry is deleted, the engine
 // told to leave, the model released.
 void mms3_1EditScreenStop();

@@ -433,8 +433,9 @@ SMS_SCRIPT(mcc_sms_preset_msg_back) = {
     Transf(mcc_sms_text_editor),
 };
 
-// The preset texts from "Messages": each one edited, sent as a new message
-// or deleted ("Empty" for a blank one sent or deleted).
+// The preset texts from "Messages": each one edited, sent as a new message,
+// deleted, or begun as a multimedia message (sms7mmsscr.cpp); "Empty" for a
+// blank one sent or deleted.
 extern const t_mcc mcc_sms_preset_msg_list_for_edit[], mcc_sms_preset_msg_edit[], mcc_sms_preset_msg_send_sms[],
     mcc_sms_preset_msg_delete[], mcc_sms_preset_msg_delete_yes[], mcc_sms_preset_msg_send[],
     mcc_sms_preset_msg_empty[], mcc_sms_preset_msg_delete_sure[], mcc_sms_access_text_editor[],
@@ -444,11 +445,13 @@ SMS_SCRIPT(mcc_sms_preset_msg_list_for_edit) = {
     Task(TASK_SMS_CREATE_MENU, SMS_MENU_PRESET),
     Transf(mcc_sms_preset_msg_keys),
 };
+extern const t_mcc mcc_sms_preset_msg_send_mms_check[];
 SMS_SCRIPT(mcc_sms_preset_msg_menu) = {
-    Menu(2, 3, TX_SMS_PRESETOPT_EDIT),
-    Item(MCC_NAVIGSA, TX_SMS_PRESETOPT_EDIT, mcc_sms_preset_msg_edit),
-    Item(MCC_NAVIGA, TX_SMS_PRESETOPT_SEND, mcc_sms_preset_msg_send_sms),
-    Item(MCC_NAVIGEA, TX_SMS_PRESETOPT_DELETE, mcc_sms_preset_msg_delete),
+    Menu(2, 4, TX_SMS_PRESETMMS_EDIT),
+    Item(MCC_NAVIGSA, TX_SMS_PRESETMMS_EDIT, mcc_sms_preset_msg_edit),
+    Item(MCC_NAVIGA, TX_SMS_PRESETMMS_SEND, mcc_sms_preset_msg_send_sms),
+    Item(MCC_NAVIGA, TX_SMS_PRESETMMS_DELETE, mcc_sms_preset_msg_delete),
+    Item(MCC_NAVIGEA, TX_SMS_PRESETMMS_SEND_MMS, mcc_sms_preset_msg_send_mms_check),
     Transf(mcc_sms_preset_msg_list_for_edit),
 };
 // The text in the editor; OK saves it, back keeps the old one.

@@ -8,6 +8,7 @@
 #include "bnxedit.h"
 #include "lk5popup.h"
 #include "lk8screen.h"
+#include "mms.h"
 #include "hfda.h"
 #include "look.h"
 #include "rtktimer.h"
@@ -84,7 +85,15 @@ void sms7_Preset(u16 vp_Step) {
     case SMS_PRESET_INSERT:
       if (n != 0) ClientInsertText(al_Text, n, 0);
       break;
-    default: break;  // SMS_PRESET_MMS: the MMS editor takes no text from here
+    case SMS_PRESET_MMS: {
+      // The text as the first page of the next MMS editor's message.
+      u8 al_Utf8[SMS_PRESET_CHARS * 3 + 1];
+      const u16 m = UCS2toUTF8byLen(al_Text, n, al_Utf8, sizeof al_Utf8 - 1);
+      al_Utf8[m] = 0;
+      mms3_SetEditorPageText(reinterpret_cast<const char*>(al_Utf8));
+      break;
+    }
+    default: break;
   }
 }
 

@@ -330,6 +330,8 @@ enum : u16 {
   TX_SMS_ALIGN_CENTRE, TX_SMS_ALIGN_RIGHT,
   // A preset message's options.
   TX_SMS_PRESETOPT_EDIT = 1502, TX_SMS_PRESETOPT_SEND, TX_SMS_PRESETOPT_DELETE,
+  // The preset options with the multimedia message among them (a block).
+  TX_SMS_PRESETMMS_EDIT = 4480, TX_SMS_PRESETMMS_SEND, TX_SMS_PRESETMMS_DELETE, TX_SMS_PRESETMMS_SEND_MMS,
   // The options of the message selected in a list: the outbox's, a
   // report's or a message that is not text, a received text's.
   TX_SMS_LISTOUT_VIEW = 2913, TX_SMS_LISTOUT_DELETE, TX_SMS_LISTOUT_DELETE_ALL, TX_SMS_LISTOUT_SEND,

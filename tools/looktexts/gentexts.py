@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 4450
+ENGLISH_COUNT = 4500
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -397,6 +397,11 @@ TEXTS = {
     1499: ("Left", "左对齐"),
     1500: ("Centre", "居中"),
     1501: ("Right", "右对齐"),
+    # A preset message's options with its multimedia message (a block).
+    4480: ("Edit", "编辑"),
+    4481: ("Send message", "发送信息"),
+    4482: ("Delete", "删除"),
+    4483: ("Send multimedia msg.", "发送彩信"),
     # A preset message's options.
     1502: ("Edit", "编辑"),
     1503: ("Send message", "发送信息"),

@@ -400,6 +400,65 @@ TEST_F(Session, ReadReplyText) {
   }
 }
 
+// A page text handed over from outside (the SMS module's preset message):
+// only the editor the SMS module opens to create a message takes it onto
+// its first page, counted in the size, cut to 250 bytes of whole
+// characters; its document gets the text after the first slide. Any start
+// takes it away, so a later editor begins empty.
+TEST_F(Session, AHandedOverTextBeginsTheSmsModulesNewMessage) {
+  const std::string k_Long = std::string(249, 'a') + "\xC3\xA4";  // the last character past 250 bytes
+  struct Case {
+    const char* name;
+    u8 mode, ret;
+    std::string text, page;
+    U16 units;  // the page text as the engine gets it
+  };
+  const Case cases[] = {
+      {"from the SMS module", MMS_EDITOR_CREATE, MMS_WRITE_MMS_RETURN_SMS, "Call me \xE2\x98\xBA", "Call me \xE2\x98\xBA",
+       u"Call me \u263A"},
+      {"cut to whole characters", MMS_EDITOR_CREATE, MMS_WRITE_MMS_RETURN_SMS, k_Long, std::string(249, 'a'), U16(249, u'a')},
+      {"the main menu's create", MMS_EDITOR_CREATE, MMS_WRITE_MMS_RETURN_MAIN, "Call me", "", u""},
+      {"an SMS's e-mail address", MMS_EDITOR_CUT_EMAIL_SMS, MMS_WRITE_MMS_RETURN_SMS, "Call me", "", u""},
+      {"a reply", MMS_EDITOR_REPLY, MMS_WRITE_MMS_RETURN_MSGBOX, "Call me", "", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mms3_2EditStop();
+    Source(u"Hi", u"+4412345/TYPE=PLMN");
+    gv_MmsWriteMMSReturn = c.ret;
+    mms3_SetEditorPageText(c.text.c_str());
+    ASSERT_EQ(Start(c.mode), 1);
+    const t_MmsEditPage& p = *gp_MmsEditPage->p_Page;
+    EXPECT_EQ(p.s_Message.a_Data, c.page);
+    EXPECT_EQ(p.s_Message.v_IsStored, !c.page.empty());
+    EXPECT_EQ(gp_MmsEditPage->v_SizeOfMsg, MMS_EMPTY_MSG_BASE + MMS_EMPTY_PAGE_SIZE + c.page.size());
+    char al_Left[MMS_TEXT_MAX + 1] = {};
+    EXPECT_FALSE(mms3_TakeEditorPageText(al_Left, true)) << "taken away by the start";
+    if (gv_MmsEditorMode != MMS_EDITOR_CREATE) continue;
+    g_Got.clear();
+    InTask([] { mms3_EditDocCreated(); });
+    const auto posts = Posts();
+    ASSERT_GE(posts.size(), 2u);
+    EXPECT_EQ(posts[0].v_EventId, V3_EBNX_InsertNewSlide);
+    EXPECT_EQ(posts[1].v_EventId, V3_EBNX_SetSlideInfo);
+    if (c.page.empty()) {
+      EXPECT_EQ(posts.size(), 2u) << "no text for the engine";
+      continue;
+    }
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(posts[2].v_EventId, V3_EBNX_InsertString);
+    const auto* t = rtk_U32ToPtr<EV_S_STRING>(posts[2].v_MessageParam);
+    ASSERT_EQ(t, &gs_MmsEditContext.s_SafeString);
+    EXPECT_EQ(t->size, c.units.size() * 2 + 2);
+    EXPECT_EQ(U16(reinterpret_cast<const char16_t*>(t->pText)), c.units);
+  }
+  // Once taken, the next editor of the SMS module begins empty.
+  mms3_2EditStop();
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_SMS;
+  ASSERT_EQ(Start(MMS_EDITOR_CREATE), 1);
+  EXPECT_FALSE(gp_MmsEditPage->p_Page->s_Message.v_IsStored);
+}
+
 // A call suspends the open viewer or editor and marks it; its end resumes
 // only a recorded suspension.
 TEST_F(Session, CallsResumeOnlyWhatTheyRecordedSuspending) {
@@ -631,6 +690,25 @@ class SessionOnTheEngine : public MmsTask {
     return v;
   }
 };
+
+// The SMS module's editor with a handed-over text: the engine's document
+// holds it on its first slide once created, with no second slide and no
+// blocking report.
+TEST_F(SessionOnTheEngine, AHandedOverTextIsTheDocumentsFirstSlide) {
+  gv_MmsEditorMode = MMS_EDITOR_CREATE;
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_SMS;
+  mms3_SetEditorPageText("Meet at 5");
+  InTask([] { ASSERT_EQ(mms3_0EditScreenStart(), 1); });
+  rtktest_RunFor(100'000'000);
+  Deliver();
+  ASSERT_NE(pEditor, nullptr);
+  EXPECT_EQ(Slides(), (std::vector<std::pair<std::string, u32>>{{"Meet at 5", 0}}));
+  InTask([] { mms3_1EditScreenStop(); });
+  rtktest_RunFor(200'000'000);
+  Deliver();
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_MAIN;
+  for (u32 i = 0; i < din3_GdReportCount(); ++i) EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING) << std::hex << din3_GdReport(i).v_Code;
+}
 
 // A new message: the create-entry reply of the store gives the entry its
 // id and the document its first slide; the page's text, timing and two

@@ -2809,6 +2809,49 @@ TEST_F(SmsScreens, PresetMessagesAreEditedSentAndDeleted) {
   gp_bnx_ClientProcessMessage = was;
 }
 
+// The fourth option, "Send multimedia msg.": a blank text "Empty", back to
+// the list; a stored one is handed to the MMS editor, which begins a new
+// message with it on the first page and comes from the SMS module.
+TEST_F(SmsScreens, APresetMessageBeginsAMultimediaMessage) {
+  for (u8 i = 0; i < SMS_PRESET_COUNT; ++i) {
+    gv_PresetMsgIndex = i;
+    sms7_Preset(SMS_PRESET_DELETE);
+  }
+  gv_PresetMsgIndex = 3;
+  ASSERT_TRUE(sms7_SavePreset("See you \xE2\x98\xBA"));
+  struct Case {
+    u8 index;
+    const char* shown;  // the report, or none
+  };
+  for (const Case& c : {Case{1, "Empty"}, Case{3, nullptr}}) {
+    SCOPED_TRACE(c.index);
+    gv_PresetMsgIndex = c.index;
+    gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_MAIN;
+    Start(mcc_sms_preset_msg_list_for_edit);
+    Press(LK_K_LSOFT);
+    ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
+    EXPECT_EQ(MaxItemMenu, 4);
+    EXPECT_EQ(std::string(MenuString[2]), "Delete");
+    EXPECT_EQ(std::string(MenuString[3]), "Send multimedia msg.");
+    Press(LK_K_DIGIT, 4);
+    if (c.shown != nullptr) {
+      EXPECT_EQ(Shown(), c.shown);
+      ReportTimesOut();
+      EXPECT_TRUE(WaitsIn(mcc_sms_preset_msg_keys)) << "the list again";
+      EXPECT_EQ(gp_MmsEditPage, nullptr);
+      continue;
+    }
+    ASSERT_NE(gp_MmsEditPage, nullptr) << "the MMS editor started";
+    EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_SMS);
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "See you \xE2\x98\xBA");
+    EXPECT_TRUE(gp_MmsEditPage->p_Page->s_Message.v_IsStored);
+    mms3_2EditStop();
+  }
+  gv_MmsEditorMode = MMS_EDITOR_NONE;
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_MAIN;
+  lk2_11init_menu_edit_fsm();
+}
+
 namespace {
 
 // The engine events the module posts.
