@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "din0state.h"
+#include "evmgr.h"
 #include "handsetcell.h"
 #include "hmel0int.h"
 #include "hostchip.h"
@@ -304,6 +305,78 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSending) {
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// The page text typed by keys: select on the message row opens the text's
+// editor; its left key ("Options") or SEND, then "Done", hand the text to
+// the page and to the engine's slide, and the page shows it. A letter still
+// being chosen counts. END then asks to save; No deletes the entry.
+TEST_F(MmsKeysHandset, APageTextTypedByKeysReachesThePageAndTheDocument) {
+  struct Case {
+    u8 v_Input;  // the input menu's setting: 3 multi-tap, 2 predictive
+    std::vector<const char*> a_First, a_Then;
+    const char* p_Leave;
+    const char* p_Text;
+    const char* p_Golden;
+  };
+  const Case cases[] = {
+      {3, {"4", "4"}, {"4", "4", "4"}, "LSK", "Hi", "mms-keys-editor-text"},
+      {2, {"4", "4"}, {}, "SEND", "hi", nullptr},
+  };
+  static u8 s_Input;
+  const auto slideText = [] {
+    std::string t;
+    const PP_S_SMIL_DOC* d = pEditor != nullptr ? EV_Doc(pEditor) : nullptr;
+    if (d == nullptr || d->pSmilSlide == nullptr) return t;
+    const auto* sl = static_cast<const PP_S_SMIL_SLIDE*>(d->pSmilSlide->pData);
+    if (sl != nullptr && sl->pText != nullptr)
+      for (u16 k = 0; k < sl->pText->numOfChars; ++k) t += static_cast<char>(sl->pText->pTxtData[k]);
+    return t;
+  };
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p_Leave);
+    s_Input = c.v_Input;
+    handset->Inject([] { set1_1write_eeprom(18, &s_Input); });
+    Keys({"LSK", "5"});
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+    Keys({"DOWN", "SEND"});
+    ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+    Keys({"LSK"});  // Create
+    ASSERT_TRUE(AwaitEditor()) << Title();
+    Keys({"UP"});  // from the subject up to the page text
+    handset->RunFor(kSecond / 2);
+    ASSERT_EQ(gp_MmsEditPage->v_CurrentItem, 3);
+    Keys({"LSK"});
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 5 * kSecond));
+    Keys(c.a_First);
+    handset->RunFor(2 * kSecond);
+    Keys(c.a_Then);  // the last letter not yet taken
+    Keys({c.p_Leave});
+    ASSERT_TRUE(AwaitTitle("Options")) << Title();
+    ASSERT_EQ(DspList.NumberOfList, 2);
+    EXPECT_STREQ(DspList.pList[0].pText, "Done");
+    Keys({"LSK"});  // Done
+    ASSERT_TRUE(AwaitEditor()) << Title();
+    ASSERT_NE(gp_MmsEditPage->p_Page, nullptr);
+    EXPECT_TRUE(gp_MmsEditPage->p_Page->s_Message.v_IsStored);
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, c.p_Text);
+    handset->RunFor(kSecond);
+    EXPECT_EQ(slideText(), c.p_Text) << "the engine's slide";
+    if (c.p_Golden != nullptr) {
+      EXPECT_EQ(handset->ExpectScreen(Golden(c.p_Golden)), "");
+    }
+    Keys({"END"});
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 5 * kSecond))
+        << "a page with a text asks to save";
+    Keys({"RSK"});  // No
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+    mmstask::InMmsTask(*handset, CountMessages, nullptr);
+    EXPECT_EQ(g_Messages, 0u) << "not saved, the entry is deleted";
+  }
 }
 
 // A profile's GPRS password typed by keys in its editor: the letter a key
