@@ -99,6 +99,13 @@ void GpioWritten(u16 vp_Old, u16 vp_New) {
   hostdsp_GpioWritten(vp_Old, vp_New);
 }
 
+// Run in the MMS task: a MIDI tune of 1,500 bytes in the MMS sounds folder.
+void StoreTune(void*) {
+  static u8 s_Tune[1500] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
+  const u16 name[] = {'t', 'u', 'n', 'e', '.', 'm', 'i', 'd', 0};
+  mmscommon0_0TFSCreateFile(MMS_FOLDER_SOUND, name, s_Tune, sizeof s_Tune);
+}
+
 class MmsKeysHandset : public handsetcell::OnCell {
  protected:
   // Registered on the virtual cell, the idle screen up.
@@ -377,6 +384,47 @@ TEST_F(MmsKeysHandset, APageTextTypedByKeysReachesThePageAndTheDocument) {
     mmstask::InMmsTask(*handset, CountMessages, nullptr);
     EXPECT_EQ(g_Messages, 0u) << "not saved, the entry is deleted";
   }
+}
+
+// A page's sound chosen by keys: the sound row's "Add sound", its first
+// folder and the tune in it; the page holds the sound (its name and size),
+// the engine's slide a sound object, and the page shows it.
+TEST_F(MmsKeysHandset, APageSoundChosenByKeysReachesThePageAndTheDocument) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  mmstask::InMmsTask(*handset, StoreTune, nullptr);
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  Keys({"LSK"});  // Create
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  Keys({"DOWN", "DOWN"});
+  ASSERT_EQ(gp_MmsEditPage->v_CurrentItem, 2);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitTitle("Add sound")) << Title();
+  Keys({"LSK"});  // Downloaded sounds
+  ASSERT_TRUE(AwaitTitle("Downloaded sounds")) << Title();
+  ASSERT_NE(DspList.pList, nullptr);
+  ASSERT_EQ(DspList.NumberOfList, 1);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  const t_MmsEditPage* p = gp_MmsEditPage->p_Page;
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->s_Sound.v_IsStored);
+  EXPECT_STREQ(p->s_Sound.a_Title, "tune.mid");
+  EXPECT_EQ(p->s_Sound.v_Size, 1500u);
+  handset->RunFor(kSecond);
+  const PP_S_SMIL_DOC* d = pEditor != nullptr ? EV_Doc(pEditor) : nullptr;
+  ASSERT_TRUE(d != nullptr && d->pSmilSlide != nullptr);
+  EXPECT_NE(static_cast<const PP_S_SMIL_SLIDE*>(d->pSmilSlide->pData)->pSound, nullptr) << "the engine's slide";
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-editor-sound")), "");
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 5 * kSecond));
+  Keys({"RSK"});  // No
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
 }
 
 // A profile's GPRS password typed by keys in its editor: the letter a key
