@@ -106,6 +106,20 @@ void StoreTune(void*) {
   mmscommon0_0TFSCreateFile(MMS_FOLDER_SOUND, name, s_Tune, sizeof s_Tune);
 }
 
+// Run in the MMS task: a 16 x 16 WBMP (a black frame on white) in the MMS
+// images folder.
+void StorePicture(void*) {
+  static u8 s_Picture[5 + 32];
+  s_Picture[0] = 0, s_Picture[1] = 0, s_Picture[2] = 16, s_Picture[3] = 16;
+  for (int y = 0; y < 16; ++y) {
+    const bool edge = y == 0 || y == 15;
+    s_Picture[4 + 2 * y] = edge ? 0x00 : 0x7F;
+    s_Picture[5 + 2 * y] = edge ? 0x00 : 0xFE;
+  }
+  const u16 name[] = {'f', 'r', 'a', 'm', 'e', '.', 'w', 'b', 'm', 'p', 0};
+  mmscommon0_0TFSCreateFile(MMS_FOLDER_IMAGE, name, s_Picture, 4 + 32);
+}
+
 class MmsKeysHandset : public handsetcell::OnCell {
  protected:
   // Registered on the virtual cell, the idle screen up.
@@ -420,6 +434,47 @@ TEST_F(MmsKeysHandset, APageSoundChosenByKeysReachesThePageAndTheDocument) {
   ASSERT_TRUE(d != nullptr && d->pSmilSlide != nullptr);
   EXPECT_NE(static_cast<const PP_S_SMIL_SLIDE*>(d->pSmilSlide->pData)->pSound, nullptr) << "the engine's slide";
   EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-editor-sound")), "");
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 5 * kSecond));
+  Keys({"RSK"});  // No
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+}
+
+// A page's picture chosen by keys: the picture row's "Add picture", its
+// first folder and the picture in it; the page holds the picture (its name
+// and size), the engine's slide an image object, and the page shows it.
+TEST_F(MmsKeysHandset, APagePictureChosenByKeysReachesThePageAndTheDocument) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  mmstask::InMmsTask(*handset, StorePicture, nullptr);
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  Keys({"LSK"});  // Create
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  Keys({"DOWN"});
+  ASSERT_EQ(gp_MmsEditPage->v_CurrentItem, 1);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitTitle("Add picture")) << Title();
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitTitle("Downloaded images")) << Title();
+  ASSERT_NE(DspList.pList, nullptr);
+  ASSERT_EQ(DspList.NumberOfList, 1);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  const t_MmsEditPage* p = gp_MmsEditPage->p_Page;
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->s_Picture.v_IsStored);
+  EXPECT_STREQ(p->s_Picture.a_Title, "frame.wbmp");
+  EXPECT_EQ(p->s_Picture.v_Size, 36u);
+  handset->RunFor(kSecond);
+  const PP_S_SMIL_DOC* d = pEditor != nullptr ? EV_Doc(pEditor) : nullptr;
+  ASSERT_TRUE(d != nullptr && d->pSmilSlide != nullptr);
+  EXPECT_NE(static_cast<const PP_S_SMIL_SLIDE*>(d->pSmilSlide->pData)->pImage, nullptr) << "the engine's slide";
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-editor-picture")), "");
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 5 * kSecond));
   Keys({"RSK"});  // No
