@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "din0state.h"
+#include "evmgr.h"
 #include "handsetcell.h"
 #include "hmel0int.h"
 #include "hostchip.h"
@@ -135,6 +136,27 @@ void ReadMessage(void*) {
   MDword size = sizeof buf;
   g_Read.v_Body = MM_RetrieveMessageBody(vl_Id, buf, &size);
   if (g_Read.v_Body == V3_ENoError && size <= sizeof buf) g_Read.body.assign(reinterpret_cast<const char*>(buf), size);
+}
+
+// Run in the MMS task: a MIDI tune of 1,500 bytes in the MMS sounds folder.
+void StoreTune(void*) {
+  static u8 s_Tune[1500] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
+  const u16 name[] = {'t', 'u', 'n', 'e', '.', 'm', 'i', 'd', 0};
+  mmscommon0_0TFSCreateFile(MMS_FOLDER_SOUND, name, s_Tune, sizeof s_Tune);
+}
+
+// Run in the MMS task: a 16 x 16 WBMP (a black frame on white) in the MMS
+// images folder.
+void StorePicture(void*) {
+  static u8 s_Picture[5 + 32];
+  s_Picture[0] = 0, s_Picture[1] = 0, s_Picture[2] = 16, s_Picture[3] = 16;
+  for (int y = 0; y < 16; ++y) {
+    const bool edge = y == 0 || y == 15;
+    s_Picture[4 + 2 * y] = edge ? 0x00 : 0x7F;
+    s_Picture[5 + 2 * y] = edge ? 0x00 : 0xFE;
+  }
+  const u16 name[] = {'f', 'r', 'a', 'm', 'e', '.', 'w', 'b', 'm', 'p', 0};
+  mmscommon0_0TFSCreateFile(MMS_FOLDER_IMAGE, name, s_Picture, 4 + 32);
 }
 
 class MmsKeysHandset : public handsetcell::OnCell {
@@ -410,6 +432,160 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSendingOnceSaved) {
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr);
+}
+
+// The page text typed by keys: select on the message row opens the text's
+// editor; its left key ("Options") or SEND, then "Done", hand the text to
+// the page and to the engine's slide, and the page shows it. A letter still
+// being chosen counts. END then asks to save; No deletes the entry.
+TEST_F(MmsKeysHandset, APageTextTypedByKeysReachesThePageAndTheDocument) {
+  struct Case {
+    u8 v_Input;  // the input menu's setting: 3 multi-tap, 2 predictive
+    std::vector<const char*> a_First, a_Then;
+    const char* p_Leave;
+    const char* p_Text;
+    const char* p_Golden;
+  };
+  const Case cases[] = {
+      {3, {"4", "4"}, {"4", "4", "4"}, "LSK", "Hi", "mms-keys-editor-text"},
+      {2, {"4", "4"}, {}, "SEND", "hi", nullptr},
+  };
+  static u8 s_Input;
+  const auto slideText = [] {
+    std::string t;
+    const PP_S_SMIL_DOC* d = pEditor != nullptr ? EV_Doc(pEditor) : nullptr;
+    if (d == nullptr || d->pSmilSlide == nullptr) return t;
+    const auto* sl = static_cast<const PP_S_SMIL_SLIDE*>(d->pSmilSlide->pData);
+    if (sl != nullptr && sl->pText != nullptr)
+      for (u16 k = 0; k < sl->pText->numOfChars; ++k) t += static_cast<char>(sl->pText->pTxtData[k]);
+    return t;
+  };
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p_Leave);
+    s_Input = c.v_Input;
+    handset->Inject([] { set1_1write_eeprom(18, &s_Input); });
+    Keys({"LSK", "5"});
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+    Keys({"DOWN", "SEND"});
+    ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+    Keys({"LSK"});  // Create
+    ASSERT_TRUE(AwaitEditor()) << Title();
+    Keys({"UP"});  // from the subject up to the page text
+    handset->RunFor(kSecond / 2);
+    ASSERT_EQ(gp_MmsEditPage->v_CurrentItem, 3);
+    Keys({"LSK"});
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 5 * kSecond));
+    Keys(c.a_First);
+    handset->RunFor(2 * kSecond);
+    Keys(c.a_Then);  // the last letter not yet taken
+    Keys({c.p_Leave});
+    ASSERT_TRUE(AwaitTitle("Options")) << Title();
+    ASSERT_EQ(DspList.NumberOfList, 2);
+    EXPECT_STREQ(DspList.pList[0].pText, "Done");
+    Keys({"LSK"});  // Done
+    ASSERT_TRUE(AwaitEditor()) << Title();
+    ASSERT_NE(gp_MmsEditPage->p_Page, nullptr);
+    EXPECT_TRUE(gp_MmsEditPage->p_Page->s_Message.v_IsStored);
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, c.p_Text);
+    handset->RunFor(kSecond);
+    EXPECT_EQ(slideText(), c.p_Text) << "the engine's slide";
+    if (c.p_Golden != nullptr) {
+      EXPECT_EQ(handset->ExpectScreen(Golden(c.p_Golden)), "");
+    }
+    Keys({"END"});
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 5 * kSecond))
+        << "a page with a text asks to save";
+    Keys({"RSK"});  // No
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+    mmstask::InMmsTask(*handset, CountMessages, nullptr);
+    EXPECT_EQ(g_Messages, 0u) << "not saved, the entry is deleted";
+  }
+}
+
+// A page's sound chosen by keys: the sound row's "Add sound", its first
+// folder and the tune in it; the page holds the sound (its name and size),
+// the engine's slide a sound object, and the page shows it.
+TEST_F(MmsKeysHandset, APageSoundChosenByKeysReachesThePageAndTheDocument) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  mmstask::InMmsTask(*handset, StoreTune, nullptr);
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  Keys({"LSK"});  // Create
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  Keys({"DOWN", "DOWN"});
+  ASSERT_EQ(gp_MmsEditPage->v_CurrentItem, 2);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitTitle("Add sound")) << Title();
+  Keys({"LSK"});  // Downloaded sounds
+  ASSERT_TRUE(AwaitTitle("Downloaded sounds")) << Title();
+  ASSERT_NE(DspList.pList, nullptr);
+  ASSERT_EQ(DspList.NumberOfList, 1);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  const t_MmsEditPage* p = gp_MmsEditPage->p_Page;
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->s_Sound.v_IsStored);
+  EXPECT_STREQ(p->s_Sound.a_Title, "tune.mid");
+  EXPECT_EQ(p->s_Sound.v_Size, 1500u);
+  handset->RunFor(kSecond);
+  const PP_S_SMIL_DOC* d = pEditor != nullptr ? EV_Doc(pEditor) : nullptr;
+  ASSERT_TRUE(d != nullptr && d->pSmilSlide != nullptr);
+  EXPECT_NE(static_cast<const PP_S_SMIL_SLIDE*>(d->pSmilSlide->pData)->pSound, nullptr) << "the engine's slide";
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-editor-sound")), "");
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 5 * kSecond));
+  Keys({"RSK"});  // No
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
+}
+
+// A page's picture chosen by keys: the picture row's "Add picture", its
+// first folder and the picture in it; the page holds the picture (its name
+// and size), the engine's slide an image object, and the page shows it.
+TEST_F(MmsKeysHandset, APagePictureChosenByKeysReachesThePageAndTheDocument) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  mmstask::InMmsTask(*handset, StorePicture, nullptr);
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  Keys({"LSK"});  // Create
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  Keys({"DOWN"});
+  ASSERT_EQ(gp_MmsEditPage->v_CurrentItem, 1);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitTitle("Add picture")) << Title();
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitTitle("Downloaded images")) << Title();
+  ASSERT_NE(DspList.pList, nullptr);
+  ASSERT_EQ(DspList.NumberOfList, 1);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  const t_MmsEditPage* p = gp_MmsEditPage->p_Page;
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->s_Picture.v_IsStored);
+  EXPECT_STREQ(p->s_Picture.a_Title, "frame.wbmp");
+  EXPECT_EQ(p->s_Picture.v_Size, 36u);
+  handset->RunFor(kSecond);
+  const PP_S_SMIL_DOC* d = pEditor != nullptr ? EV_Doc(pEditor) : nullptr;
+  ASSERT_TRUE(d != nullptr && d->pSmilSlide != nullptr);
+  EXPECT_NE(static_cast<const PP_S_SMIL_SLIDE*>(d->pSmilSlide->pData)->pImage, nullptr) << "the engine's slide";
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-editor-picture")), "");
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 5 * kSecond));
+  Keys({"RSK"});  // No
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(gp_MmsEditPage, nullptr);
 }
 
 // A profile's GPRS password typed by keys in its editor: the letter a key
