@@ -12,6 +12,7 @@
 #include "mmscut.h"
 #include "mmsdal.h"  // GetFileExtName
 #include "mmsedit.h"
+#include "mmsscr.h"
 #include "mmstask.h"
 #include "mmstext.h"
 #include "phonebook.h"  // ga_CutAdrsSMPBEmail
@@ -410,44 +411,10 @@ bool mms5_6MediaTask(u16 vp_Code, u16 a3, u16 a4) {
 
 extern const t_mcc mcc_set_privacy_password[];
 
+using namespace mmsscr;
+
 namespace {
 
-constexpr t_mcc I(u8 op, u8 a1 = 0, u16 a2 = 0, u16 a3 = 0, u16 a4 = 0, const t_mcc* link = nullptr, u16 a5 = 0) {
-  return {op, a1, a2, a3, a4, link, a5};
-}
-constexpr t_mcc If(u16 code, u16 a3, const t_mcc* link) { return I(MCC_IF, SG_MMS, code, a3, 0, link); }
-constexpr t_mcc Task(u16 code, u16 a3 = 0, u16 a4 = 0) { return I(MCC_TASK, SG_MMS, code, a3, a4); }
-constexpr t_mcc Transf(const t_mcc* link) { return I(MCC_TRANSF, 0, 0, 0, 0, link); }
-constexpr t_mcc k_Exit = {MCC_EXIT, 0, 0, 0, 0, nullptr, 0};
-constexpr t_mcc k_RetMenu = {MCC_RETMENU, 0, 0, 0, 0, nullptr, 0};
-constexpr t_mcc k_Return = {MCC_RETURN, 0, 0, 0, 0, nullptr, 0};
-enum : u8 { REPORT_INFO = 1, REPORT_WARNING = 5 };
-constexpr t_mcc Report(u16 text, u8 type = REPORT_WARNING) { return I(MCC_REPORT, type, 2, 0, text); }
-constexpr t_mcc Title(u16 text) { return I(MCC_DISP_TITLE, 0, text, 0, 1); }
-constexpr t_mcc k_NewScreen = {MCC_INIT_RESTORE, 0, 0, 0, 0, nullptr, 0};
-enum : u16 { SK_OPTIONS = 5, SK_MMS_EXIT = 11, SK_SAVE = 12, SK_SELECT = 13, SK_YES = 24, SK_NO = 25 };
-constexpr t_mcc Soft(u16 left, u16 right) { return I(MCC_SKDISPLAY, SG_MMS, 0, left, right, nullptr, 1); }
-constexpr t_mcc ListPlace() { return I(MCC_SET_LIST, 0, 21, 128, 90); }
-constexpr t_mcc ModuleList(u16 list) { return Task(TASK_MMS_MCC_CREATE_N_ADD_LIST, list, KCP_LISTINDEX_NUMBER); }
-constexpr t_mcc Remember(u16 list) { return Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, list, 1); }
-constexpr t_mcc PutBack(u16 list) { return Task(TASK_MMS_MCC_CREATE_N_ADD_LIST_RETURN, list, 2); }
-constexpr t_mcc k_ShowList = {MCC_DISP_LIST, 0, 0, 0, 0, nullptr, 0};
-constexpr t_mcc k_FirstRow = {MCC_SET_CURLIST, 0, 0, 0, 0, nullptr, 0};
-constexpr t_mcc k_DropList = {MCC_RELEASE_LIST, 0, 0, 0, 0, nullptr, 0};
-constexpr t_mcc OnItem(u16 item, const t_mcc* link) { return I(MCC_TRANSF_CURLIST, static_cast<u8>(item), 0, 0, 0, link); }
-enum : u16 { K_CLEAR_HELD = 1, K_CLEAR = 2, K_SEND = 8, K_END = 9, K_LSOFT = 14, K_RSOFT = 15, K_INT = 18 };
-// Screens without a list or editor wait for their keys as user events.
-constexpr t_mcc WaitStart() { return I(MCC_USER_EVENT_START); }
-constexpr t_mcc OnUserKey(u8 key, const t_mcc* link) { return I(MCC_USER_KEY, 6, key, 0, 0, link); }
-constexpr t_mcc Wait() { return I(MCC_USER_EVENT_WAIT, 4, 0, 0, 0); }
-// A call alert, a disconnection or an alarm stores the screen.
-#define MMS_INTERRUPTS I(MCC_USER_EVENT, 0, 0x2DDB), I(MCC_USER_EVENT, 0, 0x2DF3), I(MCC_USER_EVENT, 0, 0x213B)
-constexpr t_mcc TakeKey() { return I(MCC_IP, SG_ED, 3); }
-constexpr t_mcc OnKey(u16 key, const t_mcc* link) { return I(MCC_IF, SG_ED, 1, key, 0, link); }
-constexpr u16 CONFIRM_KEYS = 0x0001 | 0x0002 | 0x0004 | 0x0100 | 0x0200;
-constexpr t_mcc Confirm(u16 text) { return I(MCC_CONFIRM, SG_MMS, SK_YES, SK_NO, text, nullptr, CONFIRM_KEYS); }
-constexpr u16 EDIT_KEYS = 0x0001 | 0x0002 | 0x0008 | 0x0100 | 0x0200;
-constexpr t_mcc Edit(u16 editor, u16 title) { return I(MCC_EDIT, SG_MMS, editor, EDIT_KEYS, title); }
 enum : u16 { ED_MMS_RENAME = 58 };
 
 // Conditions of the module.
@@ -466,11 +433,6 @@ enum : u16 { MEMORY_STATUS_RETURN_MMS = 0, MEMORY_STATUS_RETURN_SMS = 1, MEMORY_
 constexpr t_mcc Privacy(u16 cond, u16 what) { return I(MCC_IF, SG_SET, cond, what, 1, mcc_set_privacy_password); }
 
 }  // namespace
-
-
-#define MMS_SCRIPT(name)      \
-  extern const t_mcc name[]; \
-  const t_mcc name[]
 
 extern const t_mcc mcc_mms_exit[], mcc_mms_main_menu[], mcc_mms_menu_write[], mcc_mms_menu_write_init[],
     mcc_mms_menu_write_end_key[], mcc_mms_menu_write_option_end_key[],

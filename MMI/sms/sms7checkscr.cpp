@@ -37,10 +37,12 @@ enum : u16 { LEVEL_EMOTICON_SEND = 3, LEVEL_EMOTICON_ADD = 4 };
 // ---------------------------------------------------------------- the editor again
 
 // "Send" of an outbox message: not a chain with parts missing; its text
-// in the editor, the way back the outbox's.
+// in the editor in the forward case (the parts still to be sent are marked
+// sent where they are stored, no copy made), the way back the outbox's.
 SMS_SCRIPT(mcc_sms_check_edit) = {
     If(IF_SMS_CHECK_INCOMPLET_MSG, 0, mcc_sms_report_incomplete_msg),
     Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_NEW, 0),
+    Task(TASK_SMS_SET_CASE_FLAG, SMS_CASE_FORWARD, 1),
     Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_LEAVE),
     Task(TASK_SMS_BNX_POST_EVT, SMS_EVT_MODIFY),
     Transf(mcc_sms_access_text_editor_into_outbox),

@@ -311,18 +311,20 @@ TEST_F(SmsKeysLab, AnEmsTypedByKeysIsDeliveredAndShown) {
   ASSERT_EQ(pictures.size(), 2 * 65u) << pictures;
   const std::string picture = pictures.substr(0, 65);
   EXPECT_EQ(pictures.substr(65), picture);
-  // The copy delivered to this handset, and 1002's, carry the same.
-  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 0", "gsm_sms.dis_iei_sp.small_picture"), picture);
+  // The copy delivered to this handset, and 1002's, carry the same (the
+  // network may deliver messages other tests left for 1002 first: the
+  // DELIVER of this text is the one read).
+  const std::string deliver = "gsm_sms.tp-mti == 0 && gsm_sms.sms_text == \"Hi\"";
+  EXPECT_EQ(Tshark(CaptureFile(), deliver, "gsm_sms.dis_iei_sp.small_picture"), picture);
   std::string from;
   for (int i = 0; i < 60 && from.empty(); ++i) {
     hs().RunFor(kSecond);
-    from = Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.tp-oa");
+    from = Tshark(other.pcap, deliver, "gsm_sms.tp-oa");
   }
   EXPECT_EQ(from, "1001\n");
-  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.ie_identifier"), "0x0a,0x11\n");
-  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.formatting_mode.style_bold"), "1\n");
-  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.dis_iei_sp.small_picture"), picture);
-  EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "Hi\n");
+  EXPECT_EQ(Tshark(other.pcap, deliver, "gsm_sms.ie_identifier"), "0x0a,0x11\n");
+  EXPECT_EQ(Tshark(other.pcap, deliver, "gsm_sms.formatting_mode.style_bold"), "1\n");
+  EXPECT_EQ(Tshark(other.pcap, deliver, "gsm_sms.dis_iei_sp.small_picture"), picture);
 }
 
 }  // namespace

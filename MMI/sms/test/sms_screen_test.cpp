@@ -3224,7 +3224,7 @@ TEST_F(SmsScreens, AnOutboxMessageOrOneWrittenInACallOpensTheEditor) {
   Start(mcc_sms_check_edit);
   EXPECT_TRUE(WaitsIn(mcc_sms_text_editor));
   EXPECT_EQ(gv_sms_edit_mode, 3) << "back to the outbox's options";
-  EXPECT_EQ(gv_SmsCaseinWrite, 0);
+  EXPECT_EQ(gv_SmsCaseinWrite, SMS_CASE_FORWARD) << "sent again, marked sent where it is stored";
   Press(LK_K_END);
   gv_sms_edit_mode = 0;
   Start(mcc_sms_menu_options_outbox);
@@ -3953,7 +3953,7 @@ TEST_F(SmsStoreOptions, TheClassZeroMessagesAddressesAndItsSaveToPhoneMemory) {
   std::strcpy(d.u_SCTS.s_AbsTime.a_Minute, "30"), std::strcpy(d.u_SCTS.s_AbsTime.a_Second, "00");
   std::strcpy(d.a_UserData, "Call 0301234567");
   std::memcpy(g_ReceivedClass0MsgAttributes, &m, sizeof m);
-  gs_look.v_flag |= SMS_MMI_FLAG_CLASS0;
+  gs_look.v_flag |= SMS_MMI_FLAG_CLASS0_BIT;
   struct Case {
     const char *sender, *text;
     std::string list;
@@ -3990,7 +3990,7 @@ TEST_F(SmsStoreOptions, TheClassZeroMessagesAddressesAndItsSaveToPhoneMemory) {
   Press(LK_K_DIGIT, 1);  // Phone
   EXPECT_EQ(Shown(), "Saved");
   ReportTimesOut();
-  EXPECT_EQ(gs_look.v_flag & SMS_MMI_FLAG_CLASS0, 0u);
+  EXPECT_EQ(gs_look.v_flag & SMS_MMI_FLAG_CLASS0_BIT, 0u);
   ASSERT_EQ(gv_NbInboxList, 1);
   EXPECT_EQ(sms_Table(SMS_LIST_INBOX)[0].v_Location, SMS_LOC_ME);
   ga_sms_PhoneRecordImage[sms_Table(SMS_LIST_INBOX)[0].v_AbsPos] = {};
