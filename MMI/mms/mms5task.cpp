@@ -6,6 +6,7 @@
 #include "din3gd.h"
 #include "hfda.h"
 #include "lk5menu.h"
+#include "lk5popup.h"
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
 #include "mmsalert.h"
@@ -1149,6 +1150,10 @@ void GeneralInformation(u16 a3) {
     default: std::snprintf(b, n, "%s", T(mms5_InfoText(vl_Info))); break;
   }
   PutEditBuffer(b);
+  // In a call the call screen shows the buffer; else the box, "Back" on
+  // the right.
+  if (gv_MmsIsInCallStatus == 0)
+    DrawConfirm(REPORTTYPE_INFO, ga_MmsInfoTitle, "", 0, lk_get_sofk(SK_MMS_INFO_BACK), 0, b, 1);
 }
 
 // Reports the network sends faster than they are read wait here; past the

@@ -7,6 +7,8 @@
 enum : u8 { MMS_INFO_TRY_AGAIN = 9, MMS_INFO_BROKEN_MSG = 20, MMS_INFO_SENDING_FAIL = 21, MMS_INFO_CANCELLED = 22,
             MMS_INFO_WAP_SESSION_USED = 23, MMS_INFO_WAP_CONFIG_ERROR = 24, MMS_INFO_NETWORK_FAIL = 25,
             MMS_INFO_UNABLE_TO_PROCESS = 27, MMS_INFO_HTTP_SERVICE_FAIL = 48 };
+// The soft key of the result box.
+enum : u16 { SK_MMS_INFO_BACK = 148 };
 // The network process's fail codes the network failure names.
 enum : u8 { MMS_NET_FAIL_FDN = 84, MMS_NET_FAIL_CONFIG = 33 };
 

@@ -1946,14 +1946,28 @@ class Indications : public Flows {
     gs_MmsContextEvent.v_MessageId = kId;
     ASSERT_TRUE(mms3_98SetReceivingMmsStatus(kId, MMS_NOTI_IND_RECEIVED_IMMEDIATE));
   }
-  // The pop-ups shown until the script ends.
+  // The pop-ups shown until the script ends: the result boxes (their body,
+  // each ended by its two seconds) and the reports.
   static std::vector<std::string> PopUps() {
     std::vector<std::string> v;
-    for (int i = 0; i < 10 && Running() && gs_look.s_me.v_State == MCC_REPORT_S; ++i) {
-      v.push_back(lkflow::Shown());
-      lkflow::ReportTimesOut();
+    for (int i = 0; i < 10 && Running(); ++i) {
+      if (gs_look.s_me.v_State == MCC_REPORT_S) {
+        v.push_back(lkflow::Shown());
+        lkflow::ReportTimesOut();
+      } else if (gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S) {
+        v.push_back(ga_MmsInfoBody);
+        BoxTimesOut();
+      } else {
+        break;
+      }
     }
     return v;
+  }
+  static void BoxTimesOut() {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_USER_WAIT);
+    lk1_0dispatch(&o);
   }
   static constexpr u32 kId = 0x1234;
 };
@@ -2068,6 +2082,18 @@ TEST_F(Indications, ResultPopUpsByThePendingInformation) {
     EXPECT_EQ(gv_GeneralInformation, 0);
     EXPECT_FALSE(gv_MmsPopupOnScreen);
   }
+
+  // The box waits for "Back" (or END, CLEAR), not for another key.
+  gv_GeneralInformation = MMS_INFO_SENT;
+  Start(mcc_mms_general_information);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  EXPECT_STREQ(ga_MmsInfoTitle, "Information");
+  Press(LK_K_UP);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  EXPECT_TRUE(gv_MmsPopupOnScreen);
+  Press(LK_K_RSOFT);
+  EXPECT_FALSE(Running());
+  EXPECT_FALSE(gv_MmsPopupOnScreen);
 
   // A "sent" pop-up already on screen is not shown a second time.
   gv_GeneralInformationPopup_SentReport = true;
