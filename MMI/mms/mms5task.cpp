@@ -6,15 +6,18 @@
 #include "din3gd.h"
 #include "hfda.h"
 #include "lk5menu.h"
+#include "lk5popup.h"
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
 #include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmshook.h"
 #include "mmsiconlist.h"
+#include "mmsinfo.h"
 #include "mmssm.h"
 #include "mmstext.h"
 #include "mmsvalid.h"
+#include "phonebook.h"  // gv_FdnEnable
 #include "mmsedit.h"
 #include "mmsreply.h"
 #include "mmstask.h"
@@ -1122,9 +1125,6 @@ void GeneralInformation(u16 a3) {
   const size_t n = sizeof ga_MmsInfoBody;
   const u16 vl_Info = a3 != 0 ? a3 : gv_GeneralInformation;
   switch (vl_Info) {
-    case MMS_INFO_RETRIEVED: std::snprintf(b, n, "%s", T(TX_MMS_RETRIEVED)); break;
-    case MMS_INFO_SENT: std::snprintf(b, n, "%s", T(TX_MMS_SENT)); break;
-    case MMS_INFO_AUTO_FAIL: std::snprintf(b, n, "%s", T(TX_MMS_AUTO_FAIL)); break;
     case MMS_INFO_MEM_FULL:
       std::snprintf(b, n, "%s\n%s %s", T(TX_MMS_MEMORY_FULL), T(TX_MMS_CANNOT), T(TX_MMS_RETRIEVE));
       break;
@@ -1142,11 +1142,23 @@ void GeneralInformation(u16 a3) {
       PopDeliveryReport();
       break;
     }
-    case MMS_INFO_CONGESTION: std::snprintf(b, n, "%s", T(TX_MMS_PLEASE_WAIT)); break;
-    case MMS_INFO_OUT_OF_RESOURCE: std::snprintf(b, n, "%s", T(TX_MMS_OUT_OF_RESOURCE)); break;
-    default: std::snprintf(b, n, "%s", T(TX_MMS_ERROR)); break;
+    case MMS_INFO_NETWORK_FAIL: {
+      const u8 vl_Fail = mmsnet3_8UtilGetNetFailCode();
+      if (gv_FdnEnable != 0 && vl_Fail == MMS_NET_FAIL_FDN)
+        std::snprintf(b, n, "%s", T(TX_MMS_INFO_FDN));
+      else if (vl_Fail == MMS_NET_FAIL_CONFIG)
+        std::snprintf(b, n, "%s", T(TX_MMS_INFO_CONFIG_ERROR));
+      else
+        std::snprintf(b, n, "%s %s", T(TX_MMS_NETWORK), T(TX_MMS_UNAVAILABLE));
+      break;
+    }
+    default: std::snprintf(b, n, "%s", T(mms5_InfoText(vl_Info))); break;
   }
   PutEditBuffer(b);
+  // In a call the call screen shows the buffer; else the box, "Back" on
+  // the right.
+  if (gv_MmsIsInCallStatus == 0)
+    DrawConfirm(REPORTTYPE_INFO, ga_MmsInfoTitle, "", 0, lk_get_sofk(SK_MMS_INFO_BACK), 0, b, 1);
 }
 
 // Reports the network sends faster than they are read wait here; past the

@@ -1787,9 +1787,17 @@ MMS_SCRIPT(mcc_mms_notification_view_edit_stop) = {Notice(TX_MMS_PLEASE_WAIT), T
 // when it matches): 61 and 62 are not shown; in a call nothing is shown;
 // a pop-up already on screen is not shown again; each stays for a key or
 // two seconds with its flag set. Queued delivery reports follow each other.
-#define MMS_RESULT_POPUP(info, type)                                                               \
-  {If(IF_CHECK_POPUP, info, mcc_mms_exit), Task(TASK_MMS_GENERAL_INFORMATION, info),               \
-   Task(TASK_MMS_POPUP, 1, info), I(MCC_REPORT, type, 2, 0, TEXT_OF_BUFFER), Task(TASK_MMS_POPUP, 0, info), k_Exit}
+// The result action draws its box; it stays for "Back", END or CLEAR or
+// two seconds, other messages waiting until it goes.
+constexpr u16 k_UserWaitHigh = static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) >> 16);
+constexpr u16 k_UserWaitLow = static_cast<u16>(lk_TimerId(TIMER_USER_WAIT) & 0xFFFF);
+constexpr u16 RESULT_BOX_KEYS = 0x0002 | 0x0004 | 0x0200;
+constexpr t_mcc ResultBoxTimeout(const t_mcc* link) { return I(MCC_USER_TIMER, 6, k_UserWaitHigh, k_UserWaitLow, 0, link); }
+constexpr t_mcc ResultBoxWait() { return I(MCC_USER_EVENT_WAIT, 4, RESULT_BOX_KEYS, 2); }
+#define MMS_RESULT_POPUP(name, info, tone)                                                                   \
+  MMS_SCRIPT(name) = {If(IF_CHECK_POPUP, info, mcc_mms_exit), Task(TASK_MMS_GENERAL_INFORMATION, info, tone),\
+                      Task(TASK_MMS_POPUP, 1, info), WaitStart(), ResultBoxTimeout(name + 6),              \
+                      ResultBoxWait(), Task(TASK_MMS_POPUP, 0, info), k_Exit}
 extern const t_mcc mcc_mms_general_information_retrieved_report[], mcc_mms_general_information_sent_report[],
     mcc_mms_general_information_auto_retrieving_fail_report[],
     mcc_mms_general_information_retrieving_fail_mem_full_report[], mcc_mms_general_information_delivery_report[],
@@ -1809,30 +1817,30 @@ MMS_SCRIPT(mcc_mms_general_information) = {
 };
 // In a call the pending information is dropped with its pop-up.
 MMS_SCRIPT(mcc_mms_general_information_report_incall) = {If(IF_GENERAL_INFORMATION, 0, mcc_mms_exit), k_Exit};
-MMS_SCRIPT(mcc_mms_general_information_retrieved_report) = MMS_RESULT_POPUP(MMS_INFO_RETRIEVED, REPORT_INFO);
-MMS_SCRIPT(mcc_mms_general_information_sent_report) = MMS_RESULT_POPUP(MMS_INFO_SENT, REPORT_INFO);
-MMS_SCRIPT(mcc_mms_general_information_auto_retrieving_fail_report) =
-    MMS_RESULT_POPUP(MMS_INFO_AUTO_FAIL, REPORT_WARNING);
+MMS_RESULT_POPUP(mcc_mms_general_information_retrieved_report, MMS_INFO_RETRIEVED, 130);
+MMS_RESULT_POPUP(mcc_mms_general_information_sent_report, MMS_INFO_SENT, 130);
+MMS_RESULT_POPUP(mcc_mms_general_information_auto_retrieving_fail_report, MMS_INFO_AUTO_FAIL, 130);
 // The memory-full failure only when the reception check passes.
 MMS_SCRIPT(mcc_mms_general_information_memory_full_check) = {
     If(IF_CHECK_RECEPTION, 0, mcc_mms_exit), Transf(mcc_mms_general_information_retrieving_fail_mem_full_report)};
-MMS_SCRIPT(mcc_mms_general_information_retrieving_fail_mem_full_report) =
-    MMS_RESULT_POPUP(MMS_INFO_MEM_FULL, REPORT_WARNING);
-MMS_SCRIPT(mcc_mms_general_information_max_msg_num_over_report) =
-    MMS_RESULT_POPUP(MMS_INFO_MSG_NUM_OVER, REPORT_WARNING);
+MMS_RESULT_POPUP(mcc_mms_general_information_retrieving_fail_mem_full_report, MMS_INFO_MEM_FULL, 130);
+MMS_RESULT_POPUP(mcc_mms_general_information_max_msg_num_over_report, MMS_INFO_MSG_NUM_OVER, 127);
 // Any other: its text by the pending information (congestion, out of
-// resource, else "Error"), which is then cleared.
+// resource, the server's answers, else "Failed"), which is then cleared.
 MMS_SCRIPT(mcc_mms_general_information_display_error_msg_report) = {
-    Task(TASK_MMS_GENERAL_INFORMATION, 0), I(MCC_REPORT, REPORT_WARNING, 2, 0, TEXT_OF_BUFFER),
+    Task(TASK_MMS_GENERAL_INFORMATION, 0, 130), WaitStart(),
+    ResultBoxTimeout(mcc_mms_general_information_display_error_msg_report + 4), ResultBoxWait(),
     If(IF_GENERAL_INFORMATION, 0, mcc_mms_exit), k_Exit};
 // One delivery report a pop-up, while any is queued.
 extern const t_mcc mcc_mms_consume_delivery_report[];
 MMS_SCRIPT(mcc_mms_general_information_delivery_report) = {
     If(IF_DELIVERY_REPORT_WAITING, 0, mcc_mms_consume_delivery_report), k_Exit};
 MMS_SCRIPT(mcc_mms_consume_delivery_report) = {
-    Task(TASK_MMS_GENERAL_INFORMATION, MMS_INFO_DELIVERY_REPORT),
+    Task(TASK_MMS_GENERAL_INFORMATION, MMS_INFO_DELIVERY_REPORT, 129),
     Task(TASK_MMS_POPUP, 1, MMS_INFO_DELIVERY_REPORT),
-    I(MCC_REPORT, REPORT_INFO, 2, 0, TEXT_OF_BUFFER),
+    WaitStart(),
+    ResultBoxTimeout(mcc_mms_consume_delivery_report + 5),
+    ResultBoxWait(),
     Task(TASK_MMS_POPUP, 0, MMS_INFO_DELIVERY_REPORT),
     Transf(mcc_mms_general_information_delivery_report),
 };

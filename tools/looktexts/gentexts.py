@@ -6,7 +6,7 @@ Texts not named below read "Text NNNN" in English and "文本NNNN" in Chinese
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 4500
+ENGLISH_COUNT = 4550
 CHINESE_COUNT = 3568
 
 # number: (English, Chinese)
@@ -1355,6 +1355,26 @@ TEXTS = {
     # send refused for one recipient of several.
     4400: ("No folder selected", "未选择文件夹"),
     4401: ("Not sent to\nall recipients", "未发送给\n全部收件人"),
+    # The MMS result pop-ups' own texts (informations 20 to 48).
+    4500: ('Broken message', None),
+    4501: ('Sending\nMultimedia msg.\nfailed', None),
+    4502: ('Already WAP session used', None),
+    4503: ('Multimedia message configuration Error', None),
+    4504: ('Unable to process request', None),
+    4505: ('Cannot connect to server', None),
+    4506: ('Invalid server response', None),
+    4507: ('Authentication error', None),
+    4508: ('URL Not Found', None),
+    4509: ('Configuration error', None),
+    4510: ('Fail Unspecified', None),
+    4511: ('Service Denied', None),
+    4512: ('Message format corrupt', None),
+    4513: ('Address unresolved', None),
+    4514: ('Message not found', None),
+    4515: ('Network problem', None),
+    4516: ('Content not accepted', None),
+    4517: ('Unsupported message', None),
+    4518: ('HTTP service fail', None),
 }
 
 SOFTKEYS = [

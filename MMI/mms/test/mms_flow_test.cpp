@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "sec.h"
 #include "mmscommon.h"
 #include "mmsiconlist.h"
+#include "mmsinfo.h"
+#include "mmsnetutil.h"
 #include "mmsreply.h"
 #include "mmssm.h"
 #include "hcl.h"
@@ -2000,14 +2003,28 @@ class Indications : public Flows {
     gs_MmsContextEvent.v_MessageId = kId;
     ASSERT_TRUE(mms3_98SetReceivingMmsStatus(kId, MMS_NOTI_IND_RECEIVED_IMMEDIATE));
   }
-  // The pop-ups shown until the script ends.
+  // The pop-ups shown until the script ends: the result boxes (their body,
+  // each ended by its two seconds) and the reports.
   static std::vector<std::string> PopUps() {
     std::vector<std::string> v;
-    for (int i = 0; i < 10 && Running() && gs_look.s_me.v_State == MCC_REPORT_S; ++i) {
-      v.push_back(lkflow::Shown());
-      lkflow::ReportTimesOut();
+    for (int i = 0; i < 10 && Running(); ++i) {
+      if (gs_look.s_me.v_State == MCC_REPORT_S) {
+        v.push_back(lkflow::Shown());
+        lkflow::ReportTimesOut();
+      } else if (gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S) {
+        v.push_back(ga_MmsInfoBody);
+        BoxTimesOut();
+      } else {
+        break;
+      }
     }
     return v;
+  }
+  static void BoxTimesOut() {
+    st_RtkObject o{};
+    o.v_TypeOfObj = RTK_OBJ_TIMER;
+    o.u_ReceivedObj.v_TimerID = lk_TimerId(TIMER_USER_WAIT);
+    lk1_0dispatch(&o);
   }
   static constexpr u32 kId = 0x1234;
 };
@@ -2101,7 +2118,9 @@ TEST_F(Indications, ResultPopUpsByThePendingInformation) {
       {MMS_INFO_MEM_FULL, false, {}},  // a rejected or unknown message
       {MMS_INFO_MSG_NUM_OVER, false, {"Cannot receive.\nDelete Msg.\nMax: 30"}},
       {MMS_INFO_OUT_OF_RESOURCE, false, {"Out of resource"}},
-      {40, false, {"Error"}},
+      {40, false, {"Fail Unspecified"}},
+      {27, false, {"Unable to process request"}},
+      {26, false, {"Failed"}},
       {61, false, {}},
       {62, false, {}},
   };
@@ -2120,6 +2139,18 @@ TEST_F(Indications, ResultPopUpsByThePendingInformation) {
     EXPECT_EQ(gv_GeneralInformation, 0);
     EXPECT_FALSE(gv_MmsPopupOnScreen);
   }
+
+  // The box waits for "Back" (or END, CLEAR), not for another key.
+  gv_GeneralInformation = MMS_INFO_SENT;
+  Start(mcc_mms_general_information);
+  ASSERT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  EXPECT_STREQ(ga_MmsInfoTitle, "Information");
+  Press(LK_K_UP);
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
+  EXPECT_TRUE(gv_MmsPopupOnScreen);
+  Press(LK_K_RSOFT);
+  EXPECT_FALSE(Running());
+  EXPECT_FALSE(gv_MmsPopupOnScreen);
 
   // A "sent" pop-up already on screen is not shown a second time.
   gv_GeneralInformationPopup_SentReport = true;
@@ -2160,6 +2191,57 @@ TEST_F(Indications, TheControllersResultAndSoundIndicationsShowTheirPopUps) {
     EXPECT_FALSE(Running());
     EXPECT_EQ(gv_GeneralInformation, 0);
   }
+}
+
+// The result action's body and title for every information value: the
+// one-text bodies, the built ones, the network failure by its fail code
+// and fixed dialling, "Failed" for any value not described.
+TEST_F(Indications, TheResultActionTextsEveryInformation) {
+  const std::map<u16, std::string> one = {
+      {1, "Retrieved"}, {2, "Multimedia msg.\nsent"}, {3, "Retrieving\nmessage\nFailed"},
+      {4, "Memory full\nCannot retrieve"}, {5, "Cannot receive.\nDelete Msg.\nMax: 30"},
+      {7, "Please wait"}, {8, "Out of resource"}, {9, "Please try again"}, {20, "Broken message"},
+      {21, "Sending\nMultimedia msg.\nfailed"}, {22, "Cancelled"}, {23, "Already WAP session used"},
+      {24, "Multimedia message configuration Error"}, {25, "Network Unavailable"},
+      {27, "Unable to process request"}, {28, "Cannot connect to server"}, {30, "Invalid server response"},
+      {31, "Authentication error"}, {32, "URL Not Found"}, {33, "Configuration error"},
+      {40, "Fail Unspecified"}, {41, "Service Denied"}, {42, "Message format corrupt"},
+      {43, "Address unresolved"}, {44, "Message not found"}, {45, "Network problem"},
+      {46, "Content not accepted"}, {47, "Unsupported message"}, {48, "HTTP service fail"}};
+  mmsnet3_9UtilSetNetFailCode(0);
+  gv_FdnEnable = 0;
+  for (u16 info = 1; info <= 255; ++info) {
+    if (info == MMS_INFO_DELIVERY_REPORT) continue;  // its own test
+    SCOPED_TRACE(info);
+    const auto it = one.find(info);
+    for (const bool pending : {false, true}) {
+      std::strcpy(ga_MmsInfoBody, "stale");
+      gv_GeneralInformation = pending ? info : 0;
+      t_mcc m{MCC_TASK, SG_MMS, TASK_MMS_GENERAL_INFORMATION, pending ? u16{0} : info, 130, nullptr, 0};
+      mms0_5task(&m);
+      EXPECT_EQ(std::string(ga_MmsInfoBody), it != one.end() ? it->second : "Failed");
+      EXPECT_STREQ(ga_MmsInfoTitle, "Information");
+    }
+  }
+  gv_GeneralInformation = 0;
+
+  // The network failure by the network process's fail code.
+  struct Case {
+    u8 fdn, fail;
+    const char* body;
+  };
+  for (const Case& c : {Case{1, 84, "FDN Mode Activated"}, Case{0, 84, "Network Unavailable"},
+                        Case{0, 33, "Multimedia message configuration Error"},
+                        Case{1, 33, "Multimedia message configuration Error"}, Case{1, 6, "Network Unavailable"}}) {
+    SCOPED_TRACE(testing::Message() << int(c.fdn) << " " << int(c.fail));
+    gv_FdnEnable = c.fdn;
+    mmsnet3_9UtilSetNetFailCode(c.fail);
+    t_mcc m{MCC_TASK, SG_MMS, TASK_MMS_GENERAL_INFORMATION, MMS_INFO_NETWORK_FAIL, 130, nullptr, 0};
+    mms0_5task(&m);
+    EXPECT_STREQ(ga_MmsInfoBody, c.body);
+  }
+  gv_FdnEnable = 0;
+  mmsnet3_9UtilSetNetFailCode(0);
 }
 
 // Queued delivery reports are shown one after another, each once.

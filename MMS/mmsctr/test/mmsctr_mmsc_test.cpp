@@ -61,6 +61,10 @@
 
 // ---- Linux sockets in the IP stack's place -----------------------------------
 
+// The result box of an information without a script of its own.
+extern const t_mcc mcc_mms_general_information_display_error_msg_report[];
+extern char ga_MmsInfoTitle[40], ga_MmsInfoBody[200];
+
 namespace {
 // The MMS network process's registration input (its private header clashes with the controller's).
 constexpr t_OperationType k_RegistrationInd = 0x2C0B;
@@ -562,9 +566,9 @@ class MmscOnTheHandsetWithACard : public handsetcell::OnCell {
 
 // On the MMS main menu of the booted handset a send is queued (the
 // scheduler in the editor's place) and the MMSC answers its POST 500: the
-// user information of the status comes up as the flows' pop-up over the
-// menu ("Error", a warning), and after its two seconds the menu is back as
-// it was, the information cleared.
+// user information of the status comes up as the result box over the
+// menu ("Information", "Unable to process request", "Back"), and after its
+// two seconds the menu is back as it was, the information cleared.
 TEST_F(MmscOnTheHandsetWithACard, ASendAnswered500ShowsItsPopUpOverTheMenuAndTheMenuComesBack) {
   Mmsc mmsc;
   ASSERT_TRUE(mmsc.Start("500")) << "the test MMSC did not start";
@@ -597,20 +601,20 @@ TEST_F(MmscOnTheHandsetWithACard, ASendAnswered500ShowsItsPopUpOverTheMenuAndThe
   EXPECT_EQ(c.v_MessageParam & 0x7FF, 910u) << "server error";
   EXPECT_NE(mmsc.Log().find("answered 500"), std::string::npos) << mmsc.Log();
 
-  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 5 * kSecond))
-      << "no pop-up\n" << Trail();
+  const auto box = [] { return lkflow::WaitsIn(mcc_mms_general_information_display_error_msg_report); };
+  ASSERT_TRUE(handset->RunUntil(box, 5 * kSecond)) << "no pop-up\n" << Trail();
   const Seen* info = Find(MAPI_MMSCTR_GENERAL_INFORMATION_IND, PROCESS_MMI);
   ASSERT_NE(info, nullptr) << Trail();
   t_mms_general_information_ind ind{};
   std::memcpy(&ind, info->bytes.data(), sizeof ind);
   EXPECT_EQ(ind.v_GeneralInformationType, 27) << "unable to process the request";
   EXPECT_EQ(ind.v_MessageId, id);
-  EXPECT_EQ(lkflow::Shown(), "Error") << "the result script's text for an information without its own";
+  EXPECT_STREQ(ga_MmsInfoTitle, "Information");
+  EXPECT_STREQ(ga_MmsInfoBody, "Unable to process request") << "the text of information 27";
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(handset->ExpectScreen(std::string(MMSCTR_GOLDEN_DIR) + "/mmsc-500-popup.png"), "");
 
-  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State != MCC_REPORT_S; }, 5 * kSecond))
-      << "the pop-up stays";
+  ASSERT_TRUE(handset->RunUntil([&] { return !box(); }, 5 * kSecond)) << "the pop-up stays";
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, waiting);
   EXPECT_EQ(Title(), "MMS Main menu");
