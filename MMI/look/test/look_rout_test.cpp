@@ -1030,6 +1030,8 @@ TEST_F(Rout, MessagesOfTheMmsProcessesGoToTheModuleByPrimitive) {
   g_Started.clear();
   Dispatch(Msg(12 << 3 | 3, 77));
   EXPECT_EQ(g_Started, Scripts{mcc_mms_general_information});
+  // The result's box waits for its key; what comes meanwhile waits for it.
+  lk2_11init_menu_edit_fsm();
   g_Started.clear();
   Dispatch(Msg(28 << 3 | 3, 77));
   EXPECT_EQ(g_Started, Scripts{mcc_mms_notsupport_soundfile_display});
