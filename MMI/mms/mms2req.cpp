@@ -441,10 +441,13 @@ TFS_ERROR mms2_PictureFileOpen(u8 vp_Slot) {
   if (vp_Slot != MMS_PICTURE_PREVIEW && ga_MmsDefaultPictureName[vp_Slot][0] != 0 &&
       mmscommon0_5TFSGetFileStat(static_cast<u8>(gv_ApplicationIdThumb), al_Thumb) != TFS_SUCCESS) {
     // The picture is there, its thumbnail is not (nothing here writes
-    // thumbnails): the slot keeps the name and size, without pixels.
+    // thumbnails): the slot keeps the name, size and the picture's own
+    // protection mark, without pixels.
     if (ga_MmsDefaultPicture[vp_Slot] != nullptr) RtkReleaseMemory(ga_MmsDefaultPicture[vp_Slot]);
     ga_MmsDefaultPicture[vp_Slot] = nullptr;
-    gv_MmsDefaultPictureDRM[vp_Slot] = false;
+    u16 al_Picture[TFS_ENTRY_NAME];
+    Widen(ga_MmsDefaultPictureName[vp_Slot], al_Picture, TFS_ENTRY_NAME);
+    gv_MmsDefaultPictureDRM[vp_Slot] = mmscommon0_53TFSDRMCheck(vl_Folder, al_Picture);
     return TFS_SUCCESS;
   }
   mms3_27PictureMemoryFree(vp_Slot, vp_Slot);

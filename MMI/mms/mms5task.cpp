@@ -610,11 +610,6 @@ void PictureFileOpen(u16 a3) {
   // The chosen picture's protection (condition 18): the folder's list of
   // names stands in for the chooser, which keeps its pictures' marks.
   gp_MmsPictureList->v_IsDRM = true;
-  const char* n = ga_MmsDefaultPictureName[MMS_PICTURE_PAGE];
-  u16 al_Wide[TFS_ENTRY_NAME] = {};
-  for (u32 k = 0; k + 1 < TFS_ENTRY_NAME && n[k] != 0; ++k) al_Wide[k] = static_cast<u8>(n[k]);
-  gv_MmsDefaultPictureDRM[MMS_PICTURE_PAGE] =
-      n[0] != 0 && mmscommon0_53TFSDRMCheck(static_cast<u8>(gv_ApplicationIdImage), al_Wide);
   gv_MmsImageDRMFlag = gv_MmsDefaultPictureDRM[MMS_PICTURE_PAGE] ? 1 : 0;
 }
 
