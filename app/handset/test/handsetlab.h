@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "handsetgd.h"
 #include "harness.h"
 #include "hostcpu.h"
 #include "hostsim.h"
@@ -72,10 +73,7 @@ inline void Record(t_MsgHeader* m) {
   if (g_Previous) g_Previous(m);
 }
 
-// Start-up reports described as such: the on-key and low-battery slots
-// already filled, each examined-carrier check of cell selection, the power
-// amplifier of the first source that the cyclic process identifies.
-inline bool ExpectedGd(u32 code) { return code == 0x2E001E00 || code == 0x0C3A0B02 || code == 0x3C071B00; }
+inline bool ExpectedGd(u32 code) { return HandsetExpectedGd(code); }
 
 // Fields of the capture's frames that match a display filter, one line a
 // frame, fields apart by tabs.
