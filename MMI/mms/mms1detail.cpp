@@ -70,7 +70,34 @@ void Address(char* pp_Out, size_t vp_Room, const UCS2* pp_Address) {
   pp_Out[0] = 0;
   if (pp_Address != nullptr) mms3_14GetAddressExceptType(pp_Address, pp_Out, static_cast<u16>(vp_Room));
 }
-// A UCS-2 list as UTF-8 within the room.
+bool TypeSuffixAt(const UCS2* pp_At) {
+  static const char k_Type[] = "/TYPE";
+  for (u8 i = 0; i < sizeof k_Type - 1; ++i)
+    if (pp_At[i] != static_cast<u8>(k_Type[i])) return false;
+  return true;
+}
+// A comma-separated UCS-2 address list as UTF-8 within vp_Room - 1 bytes,
+// whole characters, each address without its type suffix.
+void AddressList(char* pp_Out, size_t vp_Room, const UCS2* pp_List) {
+  size_t n = 0;
+  bool vl_Suffix = false;
+  for (const UCS2* p = pp_List; p != nullptr && *p != 0; ++p) {
+    if (*p == ',') {
+      vl_Suffix = false;
+    } else if (vl_Suffix || TypeSuffixAt(p)) {
+      vl_Suffix = true;
+      continue;
+    }
+    const UCS2 al_One[2] = {*p, 0};
+    char al_Bytes[4];
+    mms1_Ucs2ToUtf8(al_One, al_Bytes, 3);
+    const size_t w = std::strlen(al_Bytes);
+    if (n + w > vp_Room - 1) break;
+    std::memcpy(pp_Out + n, al_Bytes, w);
+    n += w;
+  }
+  pp_Out[n] = 0;
+}
 void Size(t_MmsDetailScreen& s, u32 vp_Bytes) {
   char al_Size[24];
   mms1_3_1SizeText(vp_Bytes, al_Size, sizeof al_Size);
@@ -128,16 +155,16 @@ void mms1_3InitMultimediaDetail(t_MmsDetailScreen* pp_Screen) {
   if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX) {
     Address(al_Text, MMS_ADDRESS_LEN, m.pFrom);
     Label(s, TX_FROM), Value(s, al_Text);
-    mms1_Ucs2ToUtf8(m.pToList, al_Text, sizeof al_Text - 1);
+    AddressList(al_Text, sizeof al_Text, m.pToList);
     Label(s, TX_TO), Value(s, al_Text);
-    mms1_Ucs2ToUtf8(m.pCcList, al_Text, sizeof al_Text - 1);
+    AddressList(al_Text, sizeof al_Text, m.pCcList);
     Label(s, TX_CC), Value(s, al_Text);
   } else {
-    mms1_Ucs2ToUtf8(m.pToList, al_Text, sizeof al_Text - 1);
+    AddressList(al_Text, sizeof al_Text, m.pToList);
     Label(s, TX_TO), Value(s, al_Text);
-    mms1_Ucs2ToUtf8(m.pCcList, al_Text, sizeof al_Text - 1);
+    AddressList(al_Text, sizeof al_Text, m.pCcList);
     Label(s, TX_CC), Value(s, al_Text);
-    mms1_Ucs2ToUtf8(m.pBccList, al_Text, sizeof al_Text - 1);
+    AddressList(al_Text, sizeof al_Text, m.pBccList);
     Label(s, TX_BCC), Value(s, al_Text);
   }
   Size(s, m.size);
@@ -181,7 +208,8 @@ void mms1_7InitMsgNotification(t_MmsDetailScreen* pp_Screen) {
   Address(al_Text, MMS_ADDRESS_LEN, m.pFrom);
   Label(s, TX_FROM), Value(s, al_Text);
   Date(s, TX_DATE, h->timestamp);
-  Date(s, TX_VALIDITY, m.expiryTime);
+  // A notification without an expiry has no validity to show.
+  if (m.expiryTime.type != ETimestampNull) Date(s, TX_VALIDITY, m.expiryTime);
   s.v_MmsDetailOnlyTextLineEnd = s.v_MmsDetailTotalLine;
 }
 

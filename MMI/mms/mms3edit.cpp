@@ -32,13 +32,17 @@ void PostRecord(u16 vp_Event, T* pp_Record) {
 
 t_MmsEditPage* Page() { return gp_MmsEditPage != nullptr ? gp_MmsEditPage->p_Page : nullptr; }
 
-// UTF-8 to UCS-2 (up to vp_Max units), the units written.
+// UTF-8 to UCS-2 (up to vp_Max units), the units written. A character
+// past UCS-2 (a 4-byte sequence) is consumed whole and becomes '_'.
 u16 ToUcs2(const char* pp_Text, UCS2* pp_Out, u16 vp_Max) {
   u16 n = 0;
   const auto* p = reinterpret_cast<const u8*>(pp_Text);
   while (*p != 0 && n < vp_Max) {
     UCS2 c = *p++;
-    if (c >= 0xE0 && p[0] != 0 && p[1] != 0) {
+    if (c >= 0xF0) {
+      for (u8 k = 0; k < 3 && (*p & 0xC0) == 0x80; ++k) ++p;
+      c = '_';
+    } else if (c >= 0xE0 && p[0] != 0 && p[1] != 0) {
       c = static_cast<UCS2>((c & 0x0F) << 12 | (p[0] & 0x3F) << 6 | (p[1] & 0x3F)), p += 2;
     } else if (c >= 0xC0 && p[0] != 0) {
       c = static_cast<UCS2>((c & 0x1F) << 6 | (p[0] & 0x3F)), ++p;

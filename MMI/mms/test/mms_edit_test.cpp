@@ -400,6 +400,33 @@ TEST_F(Session, ReadReplyText) {
   }
 }
 
+// The page text reaches the engine as UCS-2: two- and three-byte characters
+// become one unit each; a four-byte one, which UCS-2 cannot hold, is
+// consumed whole and becomes one '_', the text after it kept.
+TEST_F(Session, APageTextsCharactersPastUcs2AreReplacedWhole) {
+  const struct {
+    const char* text;
+    U16 sent;
+  } k_Cases[] = {
+      {"a\xC3\xA4\xE2\x82\xAC" "b", u"a\u00E4\u20ACb"},
+      {"a\xF0\x9F\x98\x80" "b", u"a_b"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x81", u"__"},
+      {"a\xF0\x9F", u"a_"},  // cut short at the end
+  };
+  for (const auto& c : k_Cases) {
+    SCOPED_TRACE(c.text);
+    g_Got.clear();
+    InTask([&c] { mms3_EditInsertText(c.text); });
+    const auto posts = Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].v_EventId, V3_EBNX_InsertString);
+    const auto* s = rtk_U32ToPtr<EV_S_STRING>(posts[0].v_MessageParam);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(U16(reinterpret_cast<const char16_t*>(s->pText)), c.sent);
+    EXPECT_EQ(s->size, c.sent.size() * 2 + 2);
+  }
+}
+
 // A page text handed over from outside (the SMS module's preset message):
 // only the editor the SMS module opens to create a message takes it onto
 // its first page, counted in the size, cut to 250 bytes of whole

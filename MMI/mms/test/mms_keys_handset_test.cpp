@@ -59,6 +59,7 @@ void StoreNotification(void*) {
   h->messageTypeHeader.mms.pFrom = GetUcs2String("+1001/TYPE=PLMN");
   h->messageTypeHeader.mms.pSubject = GetUcs2String("Holiday");
   h->messageTypeHeader.mms.size = 5000;
+  h->messageTypeHeader.mms.expiryTime = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 12, 26, 10, 0, 0};
   h->messageTypeHeader.mms.retrievalType = static_cast<Q7_E_MMS_RETRIEVAL_CONDITION>(2);  // deferred
   g_Create = t_MMIEventStruct{};
   g_Create.v_MMIEventType = MMI_MM_CREATE_MSG;

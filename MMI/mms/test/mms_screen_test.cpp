@@ -609,6 +609,39 @@ TEST_F(MmsDetail, OutboxDeliveryStateIsOneTickedLine) {
   EXPECT_EQ(Lines(d)[3], "+4470001");
 }
 
+// Addresses are shown without their type suffix ("/TYPE=PLMN" is not for
+// the user), in every list of either box; a notification without an expiry
+// shows no validity, one with an expiry its date.
+TEST_F(MmsDetail, AddressesShowNoTypeAndNoExpiryShowsNoValidity) {
+  t_MmsDetailScreen& d = *gp_MmsDetailScreen;
+  const auto value = [&d](const char* label) {
+    const std::vector<std::string> l = Lines(d);
+    const auto at = std::find(l.begin(), l.end(), label);
+    return at != l.end() && at + 1 != l.end() ? *(at + 1) : std::string("(none)");
+  };
+  s_Texts[1] = u"+4470002/TYPE=PLMN,a@b.c";
+  s_Texts[2] = u"+4470003/TYPE=PLMN";
+  s_Texts[3] = u"10.0.0.1/TYPE=IPv4,+447/TYPE=PLMN";
+  Point();
+  for (u8 box : {1, 2}) {
+    SCOPED_TRACE(static_cast<int>(box));
+    gv_MmsMsgBoxLocation = box;
+    mms1_3InitMultimediaDetail(&d);
+    EXPECT_EQ(value("To"), "+4470002,a@b.c");
+    EXPECT_EQ(value("Cc"), "+4470003");
+    EXPECT_EQ(value(box == 1 ? "From" : "Bcc"), box == 1 ? "+4470001" : "10.0.0.1,+447");
+  }
+
+  mms1_7InitMsgNotification(&d);
+  EXPECT_EQ(value("Date"), "24.12.2026 09:05");
+  EXPECT_EQ(value("Validity period"), "(none)") << "no expiry";
+  EXPECT_EQ(Lines(d).back(), "24.12.2026 09:05");
+  s_Header.messageTypeHeader.mms.expiryTime = {ETimestampAbsolute, 2026, 12, 31, 23, 0, 0};
+  mms1_7InitMsgNotification(&d);
+  EXPECT_EQ(value("Validity period"), "31.12.2026 23:00");
+  EXPECT_EQ(d.v_MmsDetailOnlyTextLineEnd, d.v_MmsDetailTotalLine);
+}
+
 // Scrolling stops with the last line in the bottom row; the drawn screen.
 TEST_F(MmsDetail, LongDetailsScrollUntilTheLastLineIsAtTheBottom) {
   t_MmsDetailScreen& d = *gp_MmsDetailScreen;
