@@ -154,6 +154,24 @@ void mms1_35MsgBoxIconListMenuInitialize(t_MmsIconListMenu* l) {
   }
 }
 
+void mms1_36MsgBoxPreviewIconListMenuInitialize(t_MmsIconListMenu* l) {
+  const MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
+  char al_NoSubject[MMS_MSG_TITLE_SIZE];
+  std::snprintf(al_NoSubject, sizeof al_NoSubject, "(%s)", T(TX_NO_SUBJECT));
+  // The current row's subject text, as the box's row gives it: string 2
+  // (40 bytes) when the list shows it, else string 1 (51 bytes).
+  char al_Title[MMS_MSG_TITLE_SIZE] = "";
+  const bool vl_String2 = l != nullptr && l->v_IsString2;
+  if (h != nullptr) mms1_Ucs2ToUtf8(h->messageTypeHeader.mms.pSubject, al_Title, vl_String2 ? MMS_SUBJECT_MAX : 51, true);
+  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && (al_Title[0] == 0 || std::strcmp(al_Title, al_NoSubject) == 0)) {
+    char al_Changed[MMS_SUBJECT_MAX + 1] = "";
+    mms3_82GetChangedFieldOfMessage(MMS_HEADER_SUBJECT, nullptr, al_Changed);
+    Put(al_Title, sizeof al_Title, al_Changed);
+  }
+  Put(ga_MmsMsgTitle, sizeof ga_MmsMsgTitle, al_Title[0] != 0 ? al_Title : al_NoSubject);
+  gv_MmsMessageDRMFlag = l != nullptr && l->v_IsDRM && h != nullptr ? h->drmSet : 0;
+}
+
 void mms1_26IconListMenuView(t_MmsIconListMenu* l, u8 vp_Mode, u8 vp_Shifting) {
   (void)vp_Mode;
   (void)vp_Shifting;

@@ -665,6 +665,7 @@ void BoxRows() {
 void BoxOpen() {
   MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
   if (h == nullptr) return;
+  mms1_36MsgBoxPreviewIconListMenuInitialize(gp_MmsMsgBoxList);
   gv_MmsEditorMode = MMS_EDITOR_VIEW;
   gs_MmsPlayMsgMMIEventHandle.v_MessageId = h->id;
   for (u16 i = 0; i < gv_SortingMessageHeaderNumber; ++i)

@@ -149,6 +149,10 @@ struct t_MmsIconListMenu;
 u8 mms1_35_1MsgBoxIcon(u8 vp_Box, const MM_S_MESSAGE_HEADER& rp_Header);
 // The rows on screen of the open box from the sorted header list.
 void mms1_35MsgBoxIconListMenuInitialize(t_MmsIconListMenu* pp_List);
+// The viewer's title (ga_MmsMsgTitle): the selected message's subject as
+// its box row shows it; without one, in the inbox the message's changed
+// subject field, else "(No subject)".
+void mms1_36MsgBoxPreviewIconListMenuInitialize(t_MmsIconListMenu* pp_List);
 // Draws a list (classes 0 and 2): rows, current row, icons, texts, the
 // current row's value box, the scroll bar.
 void mms1_26IconListMenuView(t_MmsIconListMenu* pp_List, u8 vp_Mode, u8 vp_Shifting);

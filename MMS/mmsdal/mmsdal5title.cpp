@@ -18,14 +18,17 @@ enum : u8 { MMS_MSG_SHOWN = 0x06 };
 
 bool DrawingAllowed() { return (gv_MmsMsgStatus & MMS_MSG_SHOWN) != 0; }
 
-// The message title, with the clip when the slide has attachments.
+// The message title, with the clip when the slide has attachments. The
+// player owns the title bar while it plays: the title is drawn, not
+// registered in the screen, whose registered title (the box's) would be
+// drawn in its place.
 void DrawTitleText(const char* pp_Text, bool vp_Attachment) {
   DrawTitleBG();
   if (vp_Attachment) {
-    Reg_Draw_Title(pp_Text, TITLE_FILLBOX_ARROW_WITH_ATTACHMENT, 0);
+    DrawTitle(pp_Text, TITLE_FILLBOX_ARROW_WITH_ATTACHMENT, 0);
     mms1_00MC_LK_GRAPHIC_DSPINVALID_MmsIconTable(ICON_MMS_ATTACHMENT, MMS_ICON_ROP);
   } else {
-    Reg_Draw_Title(pp_Text, TITLE_FILLBOX_ARROW, 0);
+    DrawTitle(pp_Text, TITLE_FILLBOX_ARROW, 0);
   }
 }
 

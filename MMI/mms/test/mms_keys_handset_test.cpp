@@ -160,6 +160,53 @@ void StorePicture(void*) {
   mmscommon0_0TFSCreateFile(MMS_FOLDER_IMAGE, name, s_Picture, 4 + 32);
 }
 
+// Run in the MMS task: a message retrieved into the inbox the way a
+// retrieval stores it: its entry, then its body as one part and the last,
+// empty part, which marks it retrieved and complete. The body: a
+// multipart/mixed of one text/plain part.
+std::vector<std::pair<V3_EVENT_ID, MESSAGE_PARAM>> g_Stored;
+V3_ESTATUS StoreDone(V3_EVENT_ID vp_Id, V3_EVENT_TYPE, MESSAGE_PARAM vp_Param, EVT_HANDLE) {
+  g_Stored.emplace_back(vp_Id, vp_Param);
+  return V3_ENoError;
+}
+EVT_STRUCT g_StoreEvt{StoreDone, nullptr, nullptr, 0};
+const char kRetrievedText[] = "Greetings from the cell";
+std::string RetrievedBody() {
+  std::string b("\x84\xa3\x01\x01", 4);  // multipart/mixed, one part, header length 1
+  b += static_cast<char>(sizeof kRetrievedText - 1);
+  b += '\x83';  // text/plain
+  return b + kRetrievedText;
+}
+MM_MESSAGE_ID g_RetrievedId = 0xFFFFFFFF;
+void CreateRetrievedEntry(void*) {
+  g_Stored.clear();
+  auto* h = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+  h->memHdr.freeFunc = MM_FreeMessageHeader;
+  h->type = EMtMms;
+  h->location = EMlInbox;
+  h->timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 12, 19, 10, 30, 0};
+  MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  m.pFrom = GetUcs2String("+1001/TYPE=PLMN");
+  m.pToList = GetUcs2String("+1002/TYPE=PLMN");
+  m.pCcList = GetUcs2String("+1003/TYPE=PLMN");
+  m.pSubject = GetUcs2String("Postcard");
+  m.pContentType = GetUcs2String("application/vnd.wap.multipart.mixed");
+  m.size = 1500;
+  m.priority = 130;
+  m.mmsClass = 128;
+  m.retrievalType = static_cast<Q7_E_MMS_RETRIEVAL_CONDITION>(1);  // immediate, its answer sent
+  if (MM_CreateMessageEntryAsync(&g_StoreEvt, h) != V3_ENoError) g_Stored.emplace_back(V3_EBNX_OpError, 0);
+}
+void StoreRetrievedPart(void* pp_Last) {
+  g_Stored.clear();
+  const std::string b = pp_Last != nullptr ? std::string() : RetrievedBody();
+  MM_S_MESSAGE_PART* part =
+      MM_CreateMessagePart(EMtMms, g_RetrievedId, b.empty() ? nullptr : reinterpret_cast<const MByte*>(b.data()),
+                           static_cast<u32>(b.size()));
+  if (part == nullptr || MM_StoreMessagePartAsync(&g_StoreEvt, part) != V3_ENoError)
+    g_Stored.emplace_back(V3_EBNX_OpError, 0);
+}
+
 class MmsKeysHandset : public handsetcell::OnCell {
  protected:
   // Registered on the virtual cell, the idle screen up.
@@ -187,6 +234,19 @@ class MmsKeysHandset : public handsetcell::OnCell {
   // The editor page, titled "New [nKB]".
   bool AwaitEditor() {
     return handset->RunUntil([] { return gp_MmsEditPage != nullptr && Title().rfind("New [", 0) == 0; }, 5 * kSecond);
+  }
+  // A retrieved message in the inbox, stored as a retrieval stores it.
+  void StoreRetrieved() {
+    mmstask::InMmsTask(*handset, CreateRetrievedEntry, nullptr);
+    ASSERT_TRUE(handset->RunUntil([] { return !g_Stored.empty(); }, 10 * kSecond));
+    ASSERT_EQ(g_Stored[0].first, V3_EBNX_FileOpDone);
+    g_RetrievedId = g_Stored[0].second;
+    static int s_Last = 1;
+    for (void* last : {static_cast<void*>(nullptr), static_cast<void*>(&s_Last)}) {
+      mmstask::InMmsTask(*handset, StoreRetrievedPart, last);
+      ASSERT_TRUE(handset->RunUntil([] { return !g_Stored.empty(); }, 10 * kSecond));
+      ASSERT_EQ(g_Stored[0].first, V3_EBNX_FileOpDone) << (last != nullptr ? "the last part" : "the body");
+    }
   }
   // The first engine reply of this type from index `from` of seen on whose
   // record is `record`: its index, else seen's size.
@@ -689,6 +749,64 @@ TEST_F(MmsKeysHandset, ANotificationToFetchByHandAlertsWithVibrationThenMelody) 
   EXPECT_EQ(v_hm_LastStartPriority, 133) << "the melody after the pulses";
   EXPECT_EQ(lk_GetIndicatorState(LK_IND_MMS), LK_IND_STATE_ON);
   EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-alert")), "");
+}
+
+// A retrieved message in the inbox, by keys: the inbox lists it unread,
+// select plays it in the viewer (its one text slide drawn), select
+// again gives the options and Properties its details: the sender, To and
+// Cc without their address type, size, priority and class; DOWN scrolls
+// them to the end; CLEAR goes back to the options and END leaves with the
+// viewer closed.
+TEST_F(MmsKeysHandset, ARetrievedMessageIsPlayedAndItsPropertiesShownByKeys) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  StoreRetrieved();
+  if (HasFatalFailure()) return;
+  g_Read.v_Id = g_RetrievedId;
+  mmstask::InMmsTask(*handset, ReadMessage, nullptr);
+  ASSERT_EQ(g_Read.v_Body, V3_ENoError);
+  EXPECT_EQ(g_Read.body, RetrievedBody());
+
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  Keys({"DOWN", "LSK"});
+  ASSERT_TRUE(AwaitTitle("Inbox")) << Title();
+  ASSERT_EQ(DspList.NumberOfList, 1);
+  EXPECT_STREQ(DspList.pList[0].pText, "*+1001 Postcard");
+  Keys({"LSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return (gv_MmsMsgStatus & 0x2) != 0 && gv_TotalSlide == 1; }, 10 * kSecond))
+      << Title();
+  handset->RunFor(kSecond);
+  EXPECT_EQ(gv_NumSlide, 1);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-retrieved-viewer")), "");
+
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitTitle("Options")) << Title();
+  ASSERT_EQ(DspList.NumberOfList, 10);
+  EXPECT_STREQ(DspList.pList[8].pText, "Properties");
+  Keys({"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(AwaitTitle("Properties")) << Title();
+  const t_MmsDetailScreen& d = *gp_MmsDetailScreen;
+  std::vector<std::string> lines;
+  for (u8 i = 0; i < d.v_MmsDetailTotalLine; ++i) lines.emplace_back(d.a_MmsDetailScreenString[i]);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Date", "19.12.2026 10:30", "From", "+1001", "To", "+1002", "Cc",
+                                             "+1003", "Size", "49 B", "Priority", "High", "Class", "Personal"}));
+  EXPECT_EQ(d.v_MmsDetailOnlyTextLineEnd, d.v_MmsDetailTotalLine) << "no check-box line in the inbox";
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-retrieved-properties")), "");
+  Keys({"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN"});
+  EXPECT_EQ(d.v_MmsDetailCurrentLine, d.v_MmsDetailTotalLine - 5) << "the last line in the bottom row";
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-retrieved-properties-end")), "");
+
+  Keys({"CLEAR"});
+  ASSERT_TRUE(AwaitTitle("Options")) << Title();
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(gv_MmsMsgStatus & 0x2, 0) << "the viewer closed";
 }
 
 }  // namespace

@@ -444,6 +444,22 @@ TEST_F(MmsBox, InboxRowsShowIconSubjectAndSize) {
   EXPECT_EQ(CountNot(0, 0, 128, 128, SENTINEL), 0);
 }
 
+// The viewer's title is the opened message's subject as its row shows it,
+// line breaks skipped; without a subject outside the inbox "(No subject)".
+TEST_F(MmsBox, ThePreviewTitleIsTheMessagesSubject) {
+  Messages(2);
+  v_Texts[0] = u"Two\r\nlines";
+  v_Texts[2] = u"";
+  for (u32 i : {0u, 1u}) v_Headers[i].messageTypeHeader.mms.pSubject = reinterpret_cast<UCS2*>(v_Texts[2 * i].data());
+  gv_MmsMsgBoxLocation = MMS_MSGBOX_OUTBOX;
+  for (const auto& c : {std::pair<u32, const char*>{0, "Twolines"}, {1, "(No subject)"}}) {
+    gs_MmsContext.p_MM_SelectedMessageHeader = &v_Headers[c.first];
+    mms1_36MsgBoxPreviewIconListMenuInitialize(gp_MmsMsgBoxList);
+    EXPECT_STREQ(ga_MmsMsgTitle, c.second);
+  }
+  gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
+}
+
 // The picture chooser: held thumbnails with their names and sizes, empty
 // slots as the no-image card; a preview without picture data shows the
 // card centred.

@@ -16,6 +16,7 @@
 #include "hostbus.h"
 #include "hostlcd.h"
 #include "kdx.h"
+#include "lk6ctx.h"
 #include "lk7anim.h"
 #include "lookgolden.h"
 #include "mms.h"
@@ -318,6 +319,28 @@ TEST_F(MmsDisplay, SlideTitleShowsArrowsClipAndPageKeysByPlayMode) {
   mms3_2EditStop();
   EXPECT_EQ(DeviceSetTitle(nullptr), V3_EBadArgument);
   gs_MmsPlayMsgMMIEventHandle = {};
+}
+
+// The player owns the title bar: over a screen that registered a title of
+// its own (the box list's "Inbox"), the slide's title and the ending title
+// show the message's title, not the screen's.
+TEST_F(MmsDisplay, TheSlideTitleIsTheMessagesOverTheScreensOwnTitle) {
+  EV_S_TITLE_INFO info{};
+  info.numSlides = 1, info.numThisSlide = 1;
+  const auto title = [&info](const char* pp_Message, const char* pp_Screen) {
+    std::snprintf(ga_MmsMsgTitle, sizeof ga_MmsMsgTitle, "%s", pp_Message);
+    lk6_InitRestoreProc();
+    if (pp_Screen != nullptr) lk6_look_title_register(pp_Screen, TITLE_FILLBOX1);
+    Fill(0x1234);
+    gv_MmsDisplayStatus = MMSDAL_DISPLAY_GRANTED | MMSDAL_DISPLAY_FULL_TITLE;
+    EXPECT_EQ(DeviceSetTitle(&info), V3_ENoError);
+    return std::vector<u16>(dsc0_ScreenBuffer(0), dsc0_ScreenBuffer(0) + 21 * 128);
+  };
+  const std::vector<u16> k_Holiday = title("Holiday", nullptr);
+  EXPECT_NE(title("Inbox", nullptr), k_Holiday) << "the two titles differ";
+  EXPECT_EQ(title("Holiday", "Inbox"), k_Holiday) << "the message's title over the box's";
+  gs_MmsPlayMsgMMIEventHandle = {};
+  lk6_InitRestoreProc();
 }
 
 TEST_F(MmsDisplay, PageKeysFitBesideTheCounterAndTheEndingTitleRedrawsTheLastSlide) {
