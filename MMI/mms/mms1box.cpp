@@ -162,7 +162,8 @@ void mms1_36MsgBoxPreviewIconListMenuInitialize(t_MmsIconListMenu* l) {
   // (40 bytes) when the list shows it, else string 1 (51 bytes).
   char al_Title[MMS_MSG_TITLE_SIZE] = "";
   const bool vl_String2 = l != nullptr && l->v_IsString2;
-  if (h != nullptr) mms1_Ucs2ToUtf8(h->messageTypeHeader.mms.pSubject, al_Title, vl_String2 ? MMS_SUBJECT_MAX : 51, true);
+  if (h != nullptr)
+    mms1_Ucs2ToUtf8(h->messageTypeHeader.mms.pSubject, al_Title, vl_String2 ? MMS_SUBJECT_MAX : 51, true);
   if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && (al_Title[0] == 0 || std::strcmp(al_Title, al_NoSubject) == 0)) {
     char al_Changed[MMS_SUBJECT_MAX + 1] = "";
     mms3_82GetChangedFieldOfMessage(MMS_HEADER_SUBJECT, nullptr, al_Changed);
