@@ -52,6 +52,7 @@ u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 // No file system here: the store is never full.
 u8 mms3_75IsMemoryFull() { return 0; }
 
+extern const t_mcc mcc_sec_privacy_enter_pw_check_goto[], mcc_sms_preset_msg_send_mms_check[];
 extern const t_mcc mcc_dir_search_call_name[], mcc_ed_dial_prep[], mcc_sms_msg_mem_stutus[], mcc_mms_menu_memorystatus_init[],
     mcc_mms_menu_memorystatus[], mcc_mms_menu_write_sound_mysound_list[], mcc_dir_flash_menu_add_new_input_email[],
     mcc_mms_menu_msgbox_option_cut_address[], mcc_mms_menu_msgbox_option_cut_address_options[],
@@ -709,6 +710,57 @@ TEST_F(Flows, ASaveThatFailsFailsTheSend) {
   SaveEnds();
   EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u);
   EXPECT_TRUE(Posts().empty());
+}
+
+// The draft save: the exit after "Saved" waits for the engine's save (an
+// exit would drop it); at its end the header is committed on a record
+// that queues no send, then the exit goes. A save the controller refused,
+// or one that fails, lets the exit go too.
+TEST_F(Flows, TheDraftSaveHoldsTheEditorsExitUntilTheSaveEnds) {
+  enum class End { Done, Failed, Refused };
+  for (End e : {End::Done, End::Failed, End::Refused}) {
+    SCOPED_TRACE(static_cast<int>(e));
+    OpenEditor();
+    Subject("Hi");
+    Press(LK_K_CLEAR);
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_return_save_to));
+    got.clear();
+    Press(LK_K_LSOFT);  // Draft
+    EXPECT_EQ(Report(), "Saved");
+    EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EDIT_SAVE_REQ), 1u);
+    // The subject written as the editor stopped; no commit, no exit yet.
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ), 1u);
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u);
+    EXPECT_TRUE(Posts().empty()) << "the exit waits for the save";
+    if (e == End::Refused) {
+      t_mcc m{MCC_BS, SG_MMS, BSRP_MMS_EDIT_SAVE, 0, 0, nullptr, 0};
+      mms0_2rp(0, 0, &m);
+    } else {
+      SaveEnds(e == End::Done ? V3_EBNX_FileOpDone : V3_EBNX_OpError);
+    }
+    t_MMIEventStruct* pl_Commit = nullptr;
+    for (const spvtest::Received& r : got)
+      if (r.op == MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ)
+        pl_Commit = reinterpret_cast<const t_mmsctr_HandleReq*>(r.bytes.data())->p_MMIEventHandle;
+    ASSERT_NE(pl_Commit, nullptr) << "the header update closed";
+    EXPECT_NE(pl_Commit, &gs_MmsCommitUpdateMMIEventHandleForSending);
+    EXPECT_EQ(Count(PROCESS_MMI, MAPI_MMSCTR_GENERAL_INFORMATION_IND), e == End::Failed ? 1u : 0u);
+    EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
+    // The commit's reply queues nothing; a second end is no save's.
+    t_mmsctr_EventCnf b{};
+    b.v_EventId = V3_EBNX_FileOpDone;
+    b.p_EvtHandle = &pl_Commit->s_EventHandle;
+    FromMms(mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), b);
+    SaveEnds();
+    EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ), 0u);
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u);
+    EXPECT_TRUE(Posts().empty());
+    Press(LK_K_END);
+    got.clear();
+  }
 }
 
 // A recipient another row already holds is undone with "Duplicated
@@ -2635,6 +2687,39 @@ TEST_F(Flows, TheUsersMelodiesAreOfferedForAPage) {
 // the phone password first (the settings' prompt), with pictures protected
 // the editor's pictures; else they open at once (also without a password
 // registered, as then nothing can be protected).
+// The SMS module's preset sent as a multimedia message: with messages
+// private the password comes first (origin 45), and a correct one goes on
+// to the MMS editor with the text; without, the editor at once.
+TEST_F(Flows, APrivatePresetAsksThePasswordBeforeTheMmsEditor) {
+  ASSERT_TRUE(sec1_4SavePassword("1234"));
+  gv_PresetMsgIndex = 3;
+  ASSERT_TRUE(sms7_SavePreset("Hello"));
+  for (bool vl_Private : {false, true}) {
+    SCOPED_TRACE(vl_Private);
+    const u8 vl_Mask = vl_Private ? 128 : 0;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Mask);
+    gv_PresetMsgIndex = 3;
+    gv_PrivacyFrom = 0;
+    Start(mcc_sms_preset_msg_send_mms_check);
+    if (vl_Private) {
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S) << "the password";
+      EXPECT_EQ(gv_PrivacyFrom, 45);
+      EXPECT_EQ(gp_MmsEditPage, nullptr);
+      lk2_ResetScript();
+      Start(mcc_sec_privacy_enter_pw_check_goto);  // the password was right
+    }
+    ASSERT_NE(gp_MmsEditPage, nullptr) << "the MMS editor started";
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "Hello");
+    EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_SMS);
+    mms3_1EditScreenStop();
+    lk2_ResetScript();
+    lk5_3DeleteAllStoredMsg();
+  }
+  const u8 vl_Off = 0;
+  set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Off);
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_MAIN;
+}
+
 TEST_F(Flows, ThePrivacyLockGuardsTheMmsMenuAndThePictures) {
   ASSERT_TRUE(sec1_4SavePassword("1234"));
   struct Case {
