@@ -264,9 +264,8 @@ void mms0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
   switch (vl_Code) {
     case BSRP_MMS_CHECK_EDITOR_VIEWER: EditorReady(); break;
     case BSRP_MMS_CHECK_PLAY_VIEWER: ViewerReady(); break;
+    // The box save's header follows the save's end (mms5send.cpp).
     case BSRP_MMS_EDIT_SAVE:
-      if (!vl_Cnf) mms5_6SaveRefused();
-      break;
     case BSRP_MMS_EDIT_SEND:
     case BSRP_MMS_GET_MESSAGE:
     case BSRP_MMS_GET_TEMPLATES:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,6 +22,9 @@
 #include "lk8report.h"
 #include "lk8screen.h"
 #include "lkflow.h"
+#include "hmel0int.h"
+#include "melody.h"
+#include "cyc.h"
 #include "mmsvalid.h"
 #include "mmsbox.h"
 #include "mmscut.h"
@@ -736,8 +740,9 @@ TEST_F(Flows, TheDraftSaveHoldsTheEditorsExitUntilTheSaveEnds) {
     EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u);
     EXPECT_TRUE(Posts().empty()) << "the exit waits for the save";
     if (e == End::Refused) {
-      t_mcc m{MCC_BS, SG_MMS, BSRP_MMS_EDIT_SAVE, 0, 0, nullptr, 0};
-      mms0_2rp(0, 0, &m);
+      t_mmsctr_StatusCnf r{};
+      r.v_EStatus = V3_EOutOfMemory;
+      FromMms(mmsctr_Err(MAPI_MMSCTR_EDIT_SAVE_REQ), r);
     } else {
       SaveEnds(e == End::Done ? V3_EBNX_FileOpDone : V3_EBNX_OpError);
     }
@@ -2210,6 +2215,79 @@ TEST_F(Indications, ResultPopUpsByThePendingInformation) {
   Start(mcc_mms_general_information);
   EXPECT_EQ(PopUps(), std::vector<std::string>{});
   EXPECT_EQ(gv_GeneralInformation, 0);
+}
+
+// The result box's tone and light: the tone the script asks (130, the box
+// full's 127, the delivery report's 129) at the key-tone volume (1 with key
+// tones off), none for a retrieval; in a call the in-call tone for any
+// result; the screen lit with each box.
+TEST_F(Indications, ResultPopUpsPlayTheirToneAndLightTheScreen) {
+  s_ProcessImplementationTable[PROCESS_CYC] = s_ProcessImplementationTable[PROCESS_HAU];
+  // The melody driver's table, as its start loads it.
+  std::copy(std::begin(a_hmel_MelodyDescriberInit), std::end(a_hmel_MelodyDescriberInit), a_hmel_MelodyDescriber);
+  struct Case {
+    bool in_call;
+    u8 key_volume;
+    u8 info;
+    std::vector<std::array<u8, 3>> melodies;  // id, level, priority
+  };
+  const Case cases[] = {
+      {false, 4, MMS_INFO_SENT, {{130, 4, 5}}},
+      {false, 2, MMS_INFO_MSG_NUM_OVER, {{127, 2, 5}}},
+      {false, 0, MMS_INFO_DELIVERY_REPORT, {{129, 1, 5}}},
+      {false, 4, 40, {{130, 4, 5}}},
+      {false, 4, MMS_INFO_RETRIEVED, {}},
+      {true, 4, MMS_INFO_RETRIEVED, {{82, 3, 2}}},
+      {true, 4, MMS_INFO_SENDING_FAIL, {{82, 3, 2}}},
+  };
+  const u8 vl_KeyVolume = keytone_volume;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.in_call << " " << int(c.info));
+    keytone_volume = c.key_volume;
+    gs_look.v_flag = c.in_call ? gs_look.v_flag | FL_INCALL : gs_look.v_flag & ~FL_INCALL;
+    got.clear();
+    if (c.info == MMS_INFO_DELIVERY_REPORT) {
+      gv_GeneralStatus = 129;
+      std::strcpy(ga_MmsGeneralInfoString, "1002");
+      const t_mcc k_Store{MCC_TASK, SG_MMS, TASK_MMS_STORE_DELIVERY_REPORT, 0, 0, nullptr, 0};
+      mms0_5task(&k_Store);
+    }
+    if (c.in_call) {
+      // The call module's own screen then: the action alone.
+      const t_mcc k_Info{MCC_TASK, SG_MMS, TASK_MMS_GENERAL_INFORMATION, c.info, 130, nullptr, 0};
+      mms0_5task(&k_Info);
+    } else {
+      gv_GeneralInformation = c.info;
+      Start(mcc_mms_general_information);
+      EXPECT_EQ(PopUps().size(), 1u);
+    }
+    // The melody driver's start requests, compared with those it sends when
+    // asked for the expected tones directly.
+    const auto Starts = [this] {
+      std::vector<std::vector<u8>> v;
+      for (const spvtest::Received& r : got) {
+        if (r.op != MOBI_MEL_MELODY_REQ && r.op != MOBI_MEL_MULTIPOLY_MELODY_REQ) continue;
+        if (r.bytes.size() <= sizeof(t_MsgHeader) || r.bytes[sizeof(t_MsgHeader)] != HMEL_CMD_START) continue;
+        v.emplace_back(r.bytes.begin() + sizeof(t_MsgHeader), r.bytes.end());
+        v.back().push_back(static_cast<u8>(r.op));
+      }
+      return v;
+    };
+    size_t lit = 0;
+    for (const spvtest::Received& r : got) lit += r.op == MOBI_CYC_ACTIVE_MAINLIGHT_REQ;
+    const std::vector<std::vector<u8>> played = Starts();
+    got.clear();
+    for (const auto& m : c.melodies) hmel1_20SendStartMessage(m[0], m[1], m[2], 0, 0, 0);
+    const std::vector<std::vector<u8>> expected = Starts();
+    EXPECT_EQ(expected.size(), c.melodies.size());
+    EXPECT_EQ(played, expected);
+    EXPECT_EQ(lit, 1u) << "the screen lit";
+    lk2_ResetScript();
+    lk5_3DeleteAllStoredMsg();
+  }
+  keytone_volume = vl_KeyVolume;
+  gs_look.v_flag &= ~FL_INCALL;
+  std::fill(std::begin(a_hmel_MelodyDescriber), std::end(a_hmel_MelodyDescriber), t_hmel_MelodyDescription{});
 }
 
 // The controller's indications reach their scripts through the framework:
