@@ -238,6 +238,9 @@ void mms0_1bs(const t_mcc* pp_Mcc) {
     case BSRP_MMS_EDIT_SAVE:
       mms3_73DeleteCopiedMessage();
       if (gp_MmsEditPage != nullptr) gp_MmsEditPage->v_IsSaveMsg = 1;
+      // The header follows the save's end, which the editor's exit waits
+      // for (armed first, as for the send).
+      mms5_5BoxSave();
       mms2_1MapiMmsEditSaveReq();
       break;
     case BSRP_MMS_GET_MESSAGE: GetMessage(); break;
@@ -261,7 +264,8 @@ void mms0_2rp(u32 v_inparam, u8 v_msgtyp, const t_mcc* pp_Mcc) {
   switch (vl_Code) {
     case BSRP_MMS_CHECK_EDITOR_VIEWER: EditorReady(); break;
     case BSRP_MMS_CHECK_PLAY_VIEWER: ViewerReady(); break;
-    case BSRP_MMS_EDIT_SAVE: mms3_40SetHeaderField(); break;
+    // The box save's header follows the save's end (mms5send.cpp).
+    case BSRP_MMS_EDIT_SAVE:
     case BSRP_MMS_EDIT_SEND:
     case BSRP_MMS_GET_MESSAGE:
     case BSRP_MMS_GET_TEMPLATES:

@@ -420,8 +420,6 @@ void mms3_242SetPageDurationUpdate(u8 vp_Seconds) {
   if (p != nullptr && vp_Seconds != 0 && p->s_PageEffect.v_Timing != 0) p->s_PageEffect.v_Timing = vp_Seconds;
 }
 
-u8 mms3_241GetSoundDuration(u16, const char*, u32) { return 0; }
-
 u8 mms3_79CheckReadReplyMessage() { return gs_MmsEditContext.v_SavedEditorMode; }
 
 void mms3_73DeleteCopiedMessage() {

@@ -317,7 +317,11 @@ u8 mms3_50CheckBSRPOperation(t_OperationType vp_Op) {
 }
 
 bool mms3_50CheckBSRPMessage(const st_mes* pp_Mes) {
-  return pp_Mes != nullptr && !pp_Mes->v_IsTimer && mms3_50CheckBSRPOperation(pp_Mes->v_OperationType) != 0;
+  if (pp_Mes == nullptr || pp_Mes->v_IsTimer) return false;
+  // The box save's scripts wait for no reply: its refusal (the engine's
+  // save never posted) lets the editor's held exit go here.
+  if (pp_Mes->v_OperationType == mmsctr_Err(MAPI_MMSCTR_EDIT_SAVE_REQ)) mms5_6SaveRefused();
+  return mms3_50CheckBSRPOperation(pp_Mes->v_OperationType) != 0;
 }
 
 void mms3_51ProcessMessage(const st_mes* pp_Mes) {

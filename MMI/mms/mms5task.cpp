@@ -9,6 +9,7 @@
 #include "lk5popup.h"
 #include "lk8screen.h"  // gv_sms_extract_email
 #include "look.h"
+#include "melody.h"
 #include "mmsalert.h"
 #include "mmsbox.h"
 #include "mmshook.h"
@@ -1115,7 +1116,21 @@ void PopDeliveryReport() {
   RtkReleaseMemory(r);
 }
 
-void GeneralInformation(u16 a3) {
+// The result's tone: in a call the in-call tone; else the one asked at the
+// key-tone volume, none for a retrieval.
+enum : u8 { MEL_INFO_IN_CALL = 82, LEVEL_INFO_IN_CALL = 3, PRIO_INFO_IN_CALL = 2, PRIO_INFO = 5 };
+void InformationTone(u16 a3, u16 a4) {
+  if ((gs_look.v_flag & FL_INCALL) != 0) {
+    hmel1_20SendStartMessage(MEL_INFO_IN_CALL, LEVEL_INFO_IN_CALL, PRIO_INFO_IN_CALL, 0, 0, 0);
+    return;
+  }
+  if (a3 == MMS_INFO_RETRIEVED || a4 > 0xFF) return;
+  hmel1_20SendStartMessage(static_cast<u8>(a4), keytone_volume != 0 ? keytone_volume : 1, PRIO_INFO, 0, 0, 0);
+}
+
+void GeneralInformation(u16 a3, u16 a4) {
+  InformationTone(a3, a4);
+  lk4_BackLight(0, 0, true);
   std::snprintf(ga_MmsInfoTitle, sizeof ga_MmsInfoTitle, "%s", T(TX_MMS_INFORMATION));
   char* b = ga_MmsInfoBody;
   const size_t n = sizeof ga_MmsInfoBody;
@@ -1366,7 +1381,7 @@ void mms0_5task(const t_mcc* pp_Mcc) {
       return;
     }
     // ---- information and indicators
-    case TASK_MMS_GENERAL_INFORMATION: GeneralInformation(a3); return;
+    case TASK_MMS_GENERAL_INFORMATION: GeneralInformation(a3, a4); return;
     case TASK_MMS_POPUP: Popup(a3, a4); return;
     case TASK_MMS_CONTROL_ICON: mms3_95ControlIcon(); return;
     case TASK_MMS_MSG_NOTIFICATION_BEEP:

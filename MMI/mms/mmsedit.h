@@ -43,7 +43,8 @@ void mms3_8SetCurrentSlideInfo(u8 vp_Part);
 u32 mms3_205MmsGetAvailableSoundSize();
 // A non-zero time replaces a non-zero slide time.
 void mms3_242SetPageDurationUpdate(u8 vp_Seconds);
-// Sound durations are not measured.
+// Seconds of an AMR voice clip, rounded up (mms3amr.cpp); 0 for a file
+// that is no whole AMR file.
 u8 mms3_241GetSoundDuration(u16 vp_Folder, const char* pp_Name, u32 vp_Size);
 // The read-reply text onto the current slide, to the engine as UCS-2.
 void mms3_80InsertReadReplyMessage();

@@ -106,6 +106,11 @@ void mms3_226AddSendSession(u32 vp_MessageId);
 // (true when the reply was it) commits the header, whose reply queues the
 // send, or fails the send.
 void mms5_0SendAfterSave();
+// A save into a box (the draft save request) is followed the same way: the
+// editor's exit held until it ends, then the header written and committed
+// with nothing queued; a save the controller refused lets the exit go.
+void mms5_5BoxSave();
+void mms5_6SaveRefused();
 void mms5_1EditorExit();
 void mms5_2EditorLeft();
 bool mms5_3SaveEnded(const t_mmsctr_EventCnf& m);

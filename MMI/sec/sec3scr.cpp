@@ -786,6 +786,8 @@ const t_mcc mcc_sec_privacy_enter_pw_check_goto[] = {
     I(MCC_IF, SG_SEC, 37, 21, 0, mcc_sms_menu_read_inbox),
     I(MCC_IF, SG_SEC, 37, 18, 0, mcc_sms_cut_email_mms_send),
     I(MCC_IF, SG_SEC, 37, 19, 0, mcc_sms_cutnum_menu_send_mms),
+    I(MCC_IF, SG_SEC, 37, 44, 0, mcc_sms_preset_msg_send_sms),
+    I(MCC_IF, SG_SEC, 37, 45, 0, mcc_sms_preset_msg_send_mms),
     I(MCC_IF, SG_SEC, 37, 20, 0, mcc_sms_main_menu),
     I(MCC_IF, SG_SEC, 37, 35, 0, mcc_ed_act_dir_phone_access),
     I(MCC_IF, SG_SEC, 37, 36, 0, mcc_aoc_main_menu),

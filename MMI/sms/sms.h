@@ -297,7 +297,8 @@ extern const t_mcc mcc_sms_pre_menu[], mcc_sms_main_menu[], mcc_sms_menu_read_in
     mcc_sms_send_rp_err[], mcc_sms_services_ind[], mcc_sms_status_msg_list_ind[], mcc_sms_waiting_ind[],
     mcc_sms_exit[], mcc_sms_phone_number_editor_after_set[], mcc_sms_phone_number_insert_editor_from_pb[],
     mcc_sms_dir_send_init[], mcc_sms_cl_send[], mcc_sms_insert_phonebook[], mcc_sms_insert_phonebook_retmenu[],
-    mcc_sms_cut_email_mms_send[], mcc_sms_cutnum_menu_send_mms[];
+    mcc_sms_cut_email_mms_send[], mcc_sms_cutnum_menu_send_mms[], mcc_sms_preset_msg_send_sms[],
+    mcc_sms_preset_msg_send_mms[];
 
 // The processor link's media or phone-memory message request being served:
 // its body and length.

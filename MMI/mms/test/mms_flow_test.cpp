@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,6 +22,9 @@
 #include "lk8report.h"
 #include "lk8screen.h"
 #include "lkflow.h"
+#include "hmel0int.h"
+#include "melody.h"
+#include "cyc.h"
 #include "mmsvalid.h"
 #include "mmsbox.h"
 #include "mmscut.h"
@@ -52,6 +56,7 @@ u8 Tipc2_03TransferMsg2Ipc(st_RtkObject*) { return 0; }
 // No file system here: the store is never full.
 u8 mms3_75IsMemoryFull() { return 0; }
 
+extern const t_mcc mcc_sec_privacy_enter_pw_check_goto[], mcc_sms_preset_msg_send_mms_check[];
 extern const t_mcc mcc_dir_search_call_name[], mcc_ed_dial_prep[], mcc_sms_msg_mem_stutus[], mcc_mms_menu_memorystatus_init[],
     mcc_mms_menu_memorystatus[], mcc_mms_menu_write_sound_mysound_list[], mcc_dir_flash_menu_add_new_input_email[],
     mcc_mms_menu_msgbox_option_cut_address[], mcc_mms_menu_msgbox_option_cut_address_options[],
@@ -709,6 +714,58 @@ TEST_F(Flows, ASaveThatFailsFailsTheSend) {
   SaveEnds();
   EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u);
   EXPECT_TRUE(Posts().empty());
+}
+
+// The draft save: the exit after "Saved" waits for the engine's save (an
+// exit would drop it); at its end the header is committed on a record
+// that queues no send, then the exit goes. A save the controller refused,
+// or one that fails, lets the exit go too.
+TEST_F(Flows, TheDraftSaveHoldsTheEditorsExitUntilTheSaveEnds) {
+  enum class End { Done, Failed, Refused };
+  for (End e : {End::Done, End::Failed, End::Refused}) {
+    SCOPED_TRACE(static_cast<int>(e));
+    OpenEditor();
+    Subject("Hi");
+    Press(LK_K_CLEAR);
+    Press(LK_K_LSOFT);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_return_save_to));
+    got.clear();
+    Press(LK_K_LSOFT);  // Draft
+    EXPECT_EQ(Report(), "Saved");
+    EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
+    EXPECT_EQ(gp_MmsEditPage, nullptr);
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EDIT_SAVE_REQ), 1u);
+    // The subject written as the editor stopped; no commit, no exit yet.
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ), 1u);
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u);
+    EXPECT_TRUE(Posts().empty()) << "the exit waits for the save";
+    if (e == End::Refused) {
+      t_mmsctr_StatusCnf r{};
+      r.v_EStatus = V3_EOutOfMemory;
+      FromMms(mmsctr_Err(MAPI_MMSCTR_EDIT_SAVE_REQ), r);
+    } else {
+      SaveEnds(e == End::Done ? V3_EBNX_FileOpDone : V3_EBNX_OpError);
+    }
+    t_MMIEventStruct* pl_Commit = nullptr;
+    for (const spvtest::Received& r : got)
+      if (r.op == MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ)
+        pl_Commit = reinterpret_cast<const t_mmsctr_HandleReq*>(r.bytes.data())->p_MMIEventHandle;
+    ASSERT_NE(pl_Commit, nullptr) << "the header update closed";
+    EXPECT_NE(pl_Commit, &gs_MmsCommitUpdateMMIEventHandleForSending);
+    EXPECT_EQ(Count(PROCESS_MMI, MAPI_MMSCTR_GENERAL_INFORMATION_IND), e == End::Failed ? 1u : 0u);
+    EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
+    // The commit's reply queues nothing; a second end is no save's.
+    t_mmsctr_EventCnf b{};
+    b.v_EventId = V3_EBNX_FileOpDone;
+    b.p_EvtHandle = &pl_Commit->s_EventHandle;
+    FromMms(mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), b);
+    SaveEnds();
+    EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ), 0u);
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u);
+    EXPECT_TRUE(Posts().empty());
+    Press(LK_K_END);
+    got.clear();
+  }
 }
 
 // A recipient another row already holds is undone with "Duplicated
@@ -2160,6 +2217,79 @@ TEST_F(Indications, ResultPopUpsByThePendingInformation) {
   EXPECT_EQ(gv_GeneralInformation, 0);
 }
 
+// The result box's tone and light: the tone the script asks (130, the box
+// full's 127, the delivery report's 129) at the key-tone volume (1 with key
+// tones off), none for a retrieval; in a call the in-call tone for any
+// result; the screen lit with each box.
+TEST_F(Indications, ResultPopUpsPlayTheirToneAndLightTheScreen) {
+  s_ProcessImplementationTable[PROCESS_CYC] = s_ProcessImplementationTable[PROCESS_HAU];
+  // The melody driver's table, as its start loads it.
+  std::copy(std::begin(a_hmel_MelodyDescriberInit), std::end(a_hmel_MelodyDescriberInit), a_hmel_MelodyDescriber);
+  struct Case {
+    bool in_call;
+    u8 key_volume;
+    u8 info;
+    std::vector<std::array<u8, 3>> melodies;  // id, level, priority
+  };
+  const Case cases[] = {
+      {false, 4, MMS_INFO_SENT, {{130, 4, 5}}},
+      {false, 2, MMS_INFO_MSG_NUM_OVER, {{127, 2, 5}}},
+      {false, 0, MMS_INFO_DELIVERY_REPORT, {{129, 1, 5}}},
+      {false, 4, 40, {{130, 4, 5}}},
+      {false, 4, MMS_INFO_RETRIEVED, {}},
+      {true, 4, MMS_INFO_RETRIEVED, {{82, 3, 2}}},
+      {true, 4, MMS_INFO_SENDING_FAIL, {{82, 3, 2}}},
+  };
+  const u8 vl_KeyVolume = keytone_volume;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.in_call << " " << int(c.info));
+    keytone_volume = c.key_volume;
+    gs_look.v_flag = c.in_call ? gs_look.v_flag | FL_INCALL : gs_look.v_flag & ~FL_INCALL;
+    got.clear();
+    if (c.info == MMS_INFO_DELIVERY_REPORT) {
+      gv_GeneralStatus = 129;
+      std::strcpy(ga_MmsGeneralInfoString, "1002");
+      const t_mcc k_Store{MCC_TASK, SG_MMS, TASK_MMS_STORE_DELIVERY_REPORT, 0, 0, nullptr, 0};
+      mms0_5task(&k_Store);
+    }
+    if (c.in_call) {
+      // The call module's own screen then: the action alone.
+      const t_mcc k_Info{MCC_TASK, SG_MMS, TASK_MMS_GENERAL_INFORMATION, c.info, 130, nullptr, 0};
+      mms0_5task(&k_Info);
+    } else {
+      gv_GeneralInformation = c.info;
+      Start(mcc_mms_general_information);
+      EXPECT_EQ(PopUps().size(), 1u);
+    }
+    // The melody driver's start requests, compared with those it sends when
+    // asked for the expected tones directly.
+    const auto Starts = [this] {
+      std::vector<std::vector<u8>> v;
+      for (const spvtest::Received& r : got) {
+        if (r.op != MOBI_MEL_MELODY_REQ && r.op != MOBI_MEL_MULTIPOLY_MELODY_REQ) continue;
+        if (r.bytes.size() <= sizeof(t_MsgHeader) || r.bytes[sizeof(t_MsgHeader)] != HMEL_CMD_START) continue;
+        v.emplace_back(r.bytes.begin() + sizeof(t_MsgHeader), r.bytes.end());
+        v.back().push_back(static_cast<u8>(r.op));
+      }
+      return v;
+    };
+    size_t lit = 0;
+    for (const spvtest::Received& r : got) lit += r.op == MOBI_CYC_ACTIVE_MAINLIGHT_REQ;
+    const std::vector<std::vector<u8>> played = Starts();
+    got.clear();
+    for (const auto& m : c.melodies) hmel1_20SendStartMessage(m[0], m[1], m[2], 0, 0, 0);
+    const std::vector<std::vector<u8>> expected = Starts();
+    EXPECT_EQ(expected.size(), c.melodies.size());
+    EXPECT_EQ(played, expected);
+    EXPECT_EQ(lit, 1u) << "the screen lit";
+    lk2_ResetScript();
+    lk5_3DeleteAllStoredMsg();
+  }
+  keytone_volume = vl_KeyVolume;
+  gs_look.v_flag &= ~FL_INCALL;
+  std::fill(std::begin(a_hmel_MelodyDescriber), std::end(a_hmel_MelodyDescriber), t_hmel_MelodyDescription{});
+}
+
 // The controller's indications reach their scripts through the framework:
 // a result (primitive 12) its pop-up, an unplayable sound (28) its report;
 // while a screen waits for a key the pop-up comes over it, the screen
@@ -2635,6 +2765,39 @@ TEST_F(Flows, TheUsersMelodiesAreOfferedForAPage) {
 // the phone password first (the settings' prompt), with pictures protected
 // the editor's pictures; else they open at once (also without a password
 // registered, as then nothing can be protected).
+// The SMS module's preset sent as a multimedia message: with messages
+// private the password comes first (origin 45), and a correct one goes on
+// to the MMS editor with the text; without, the editor at once.
+TEST_F(Flows, APrivatePresetAsksThePasswordBeforeTheMmsEditor) {
+  ASSERT_TRUE(sec1_4SavePassword("1234"));
+  gv_PresetMsgIndex = 3;
+  ASSERT_TRUE(sms7_SavePreset("Hello"));
+  for (bool vl_Private : {false, true}) {
+    SCOPED_TRACE(vl_Private);
+    const u8 vl_Mask = vl_Private ? 128 : 0;
+    set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Mask);
+    gv_PresetMsgIndex = 3;
+    gv_PrivacyFrom = 0;
+    Start(mcc_sms_preset_msg_send_mms_check);
+    if (vl_Private) {
+      EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_START_S) << "the password";
+      EXPECT_EQ(gv_PrivacyFrom, 45);
+      EXPECT_EQ(gp_MmsEditPage, nullptr);
+      lk2_ResetScript();
+      Start(mcc_sec_privacy_enter_pw_check_goto);  // the password was right
+    }
+    ASSERT_NE(gp_MmsEditPage, nullptr) << "the MMS editor started";
+    EXPECT_STREQ(gp_MmsEditPage->p_Page->s_Message.a_Data, "Hello");
+    EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_SMS);
+    mms3_1EditScreenStop();
+    lk2_ResetScript();
+    lk5_3DeleteAllStoredMsg();
+  }
+  const u8 vl_Off = 0;
+  set1_1write_eeprom(SET_ITEM_PRIVACY, &vl_Off);
+  gv_MmsWriteMMSReturn = MMS_WRITE_MMS_RETURN_MAIN;
+}
+
 TEST_F(Flows, ThePrivacyLockGuardsTheMmsMenuAndThePictures) {
   ASSERT_TRUE(sec1_4SavePassword("1234"));
   struct Case {

@@ -176,10 +176,28 @@ TEST_F(Hooks, SendAndSaveWriteTheEditedHeader) {
   EXPECT_EQ(ops(), ka_Header);
   ASSERT_FALSE(Of(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ).empty());
   EXPECT_EQ(Of(MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ)[0].As<t_mmsctr_MessageIdReq>().v_MessageId, k_Busy);
+  // The box save: its reply writes nothing; the header follows the save's
+  // end on the context's record, committed on a record of its own.
   g_Got.clear();
   const t_mcc save = Instruction(MCC_RSP, BSRP_MMS_EDIT_SAVE);
+  InTask([&save] { mms0_1bs(&save); });
+  EXPECT_EQ(ops(), std::vector<t_OperationType>{MAPI_MMSCTR_EDIT_SAVE_REQ});
+  EXPECT_EQ(e.v_IsSaveMsg, 1);
+  g_Got.clear();
   InTask([&save] { mms0_2rp(0, 1, &save); });
+  EXPECT_TRUE(ops().empty());
+  InTask([] {
+    t_mmsctr_EventCnf c{};
+    c.s_MsgHeader.v_Length = sizeof c;
+    c.s_MsgHeader.v_OperationType = mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ);
+    c.v_EventId = V3_EBNX_FileOpDone;
+    c.p_EvtHandle = &gs_MmsContextEvent.s_EventHandle;
+    mms3_51ProcessOperation(&c.s_MsgHeader);
+  });
   EXPECT_EQ(ops(), ka_Header);
+  ASSERT_FALSE(Of(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ).empty());
+  EXPECT_NE(Of(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ)[0].As<t_mmsctr_HandleReq>().p_MMIEventHandle,
+            &gs_MmsCommitUpdateMMIEventHandleForSending);
 
   // An edited draft or outbox message is a copy: its source is deleted on
   // the send or the save and the context takes the copy; a message

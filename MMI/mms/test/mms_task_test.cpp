@@ -2,6 +2,7 @@
 // without an action, the editor's moves and pages, items and the text
 // backup, recipients, the delete-all choice, lists and their positions,
 // settings, result information with the delivery reports, test files.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "lk6ctx.h"
 #include "look.h"
 #include "mmsalert.h"
+#include "mmsinfo.h"
+#include "mmsamr.h"
 #include "mmsvalid.h"
 #include "mmsbox.h"
 #include "mmscut.h"
@@ -438,6 +441,67 @@ TEST_F(Actions, AVoiceClipBecomesThePagesSound) {
   const std::vector<u16> name = U("Voice3.amr");
   ASSERT_EQ(mmscommon0_50TFSSetFileAttr(MMS_FOLDER_VOICE, name.data(), 0x1000), TFS_SUCCESS);
   EXPECT_TRUE(mms0_4if(0, &k_Drm));
+}
+
+// A voice clip's length from its AMR file: 20 ms a frame, rounded up to
+// whole seconds, replaces a timed page's time; a file that is no whole AMR
+// file (another magic, a reserved frame type, its last frame cut short)
+// gives no length and the page keeps its time.
+TEST_F(Actions, AVoiceClipsLengthIsCountedFromItsFrames) {
+  const auto Amr = [](std::initializer_list<std::pair<u8, u32>> frames, u32 cut = 0) {
+    std::string f = "#!AMR\n";
+    for (const auto& [type, count] : frames)
+      for (u32 i = 0; i < count; ++i) {
+        f += static_cast<char>(type << 3 | 0x04);
+        f.append(ka_MmsAmrFrameOctets[type], '\x5A');
+      }
+    f.resize(f.size() - cut);
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    t_MmsAmrStatus status;
+    u32 frames;
+    u8 timing;  // the page's time after (5 before)
+  };
+  const Case cases[] = {
+      {"50 frames of 12.2", Amr({{7, 50}}), MMS_AMR_OK, 50, 1},
+      {"75 frames, modes and silence", Amr({{0, 30}, {7, 20}, {8, 5}, {15, 20}}), MMS_AMR_OK, 75, 2},
+      {"4000 frames", Amr({{7, 4000}}), MMS_AMR_OK, 4000, 80},
+      {"the magic alone", "#!AMR\n", MMS_AMR_OK, 0, 5},
+      {"the test clip", "hell!", MMS_AMR_NO_MAGIC, 0, 5},
+      {"wideband", "#!AMR-WB\n\x3C", MMS_AMR_NO_MAGIC, 0, 5},
+      {"a reserved type", Amr({{7, 3}, {13, 1}}), MMS_AMR_BAD_FRAME_TYPE, 0, 5},
+      {"the last frame cut", Amr({{7, 60}}, 1), MMS_AMR_TRUNCATED, 0, 5},
+      {"a header without its bits", Amr({{7, 2}}) + "\x3C", MMS_AMR_TRUNCATED, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* d = reinterpret_cast<const u8*>(c.file.data());
+    u32 n = 99;
+    EXPECT_EQ(mms3_AmrCountFrames(d, static_cast<u32>(c.file.size()), &n), c.status);
+    EXPECT_EQ(n, c.frames);
+    t_MmsEditBasePage& e = Editor(1);
+    e.p_Page->s_PageEffect.v_Timing = 5;
+    const std::vector<u16> name = U("Clip.amr");
+    mmscommon0_3TFSDeleteFile(MMS_FOLDER_VOICE, name.data());
+    ASSERT_EQ(mmscommon0_0TFSCreateFile(MMS_FOLDER_VOICE, name.data(), c.file.data(), static_cast<s32>(c.file.size())),
+              TFS_SUCCESS);
+    std::snprintf(gv_MMSSoundFileName, sizeof gv_MMSSoundFileName, "Clip.amr");
+    g_Traces.clear();
+    Run(TASK_MMS_ITEM_SET_DATA, MMS_ITEM_VOICE);
+    EXPECT_EQ(e.p_Page->s_Sound.v_Size, c.file.size());
+    EXPECT_EQ(e.p_Page->s_Sound.v_Duration, c.timing == 5 ? 0 : c.timing);
+    EXPECT_EQ(e.p_Page->s_PageEffect.v_Timing, c.timing);
+    const bool traced = std::any_of(g_Traces.begin(), g_Traces.end(), [](const std::string& t) {
+      return t.rfind("mms3_241GetSoundDuration : not a whole AMR file", 0) == 0;
+    });
+    EXPECT_EQ(traced, c.status != MMS_AMR_OK);
+  }
+  EXPECT_EQ(mms3_AmrSeconds(0), 0u);
+  EXPECT_EQ(mms3_AmrSeconds(51), 2u);
+  EXPECT_EQ(mms3_AmrSeconds(100000), 255u);
 }
 
 // The picture folder's files listed by name; the chosen one onto the page.
