@@ -129,3 +129,29 @@ DIR_SCRIPT(mcc_dir_sms_insert_picked) = {
 };
 DIR_SCRIPT(mcc_dir_sms_insert_long_number) = {Report(TX_NUMBER_TOO_LONG, REPORT_WARNING),
                                               Transf(mcc_sms_insert_phonebook_retmenu)};
+
+// Naming a message's number (gv_SmsPhoneNumber) for the messaging module:
+// the cards first, then the SIM's list; with fixed dialling on only the
+// SIM's lists (the FDN list). The name is in gv_SmsName, empty when no
+// entry holds the number.
+namespace {
+enum : u16 { T_SMS_SIM_LOOKUP = 14, T_SMS_CARD_LOOKUP = 60, T_SMS_NAME = 63, IF_SMS_NAME_NEXT = 14,
+             RQ_CARD_SEARCH = 15, LOOKUP_SMS = 12 };
+}  // namespace
+extern const t_mcc mcc_dir_sim_search_name_for_sms_FDN_mode[], mcc_dir_return[];
+DIR_SCRIPT(mcc_dir_flash_search_name_for_sms) = {
+    If(IF_FDN_ON, 0, mcc_dir_sim_search_name_for_sms_FDN_mode),
+    Task(T_SMS_SIM_LOOKUP, LOOKUP_SMS),
+    Task(T_SMS_CARD_LOOKUP, LOOKUP_SMS),
+    Bsrp(RQ_CARD_SEARCH, LOOKUP_SMS, mcc_dir_sim_search_name_for_sms_FDN_mode),
+    Task(T_SMS_NAME),
+    If(IF_SMS_NAME_NEXT, 0, mcc_dir_sim_search_name_for_sms_FDN_mode),
+    Return(),
+};
+// The SIM's list of the mode (the lookup chooses ADN or FDN).
+DIR_SCRIPT(mcc_dir_sim_search_name_for_sms_FDN_mode) = {
+    Task(T_SMS_SIM_LOOKUP, LOOKUP_SMS),
+    Bsrp(RQ_SIM_READ, LOOKUP_SMS, mcc_dir_return),
+    Task(T_SMS_NAME),
+    Return(),
+};

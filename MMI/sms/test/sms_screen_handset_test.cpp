@@ -27,7 +27,8 @@
 #include "shell.h"
 #include "sms7scr.h"
 
-extern const t_mcc mcc_sms_send_options[], mcc_sms_send_multi_recipient_list_disp_before[];
+extern const t_mcc mcc_sms_send_options[], mcc_sms_send_multi_recipient_list_disp_before[], mcc_sms_exit[];
+extern char gv_SmsPhoneNumber[52];
 
 namespace {
 
@@ -160,6 +161,42 @@ TEST_F(SmsScreenHandset, CreateAndSendToOneRecipientByKeys) {
   EXPECT_EQ(t[2], 4) << "four digits";
   EXPECT_EQ(t[4], 0x01);
   EXPECT_EQ(t[5], 0x20);
+}
+
+// The sending screen names the recipient from the phonebook (no phone
+// cards: the SIM's list): the default card's "Alice" (0123456789) and "Bob"
+// (+447900112233) by name, a number no entry holds as the number.
+TEST_F(SmsScreenHandset, TheSendingScreenShowsTheRecipientsPhonebookName) {
+  struct Case {
+    const char* number;
+    const char* shown;
+  };
+  static std::string s_Shown;
+  static const t_sms_Engine k_Named = {k_OnePart.BuildMessage, [] {}, [] {},
+                                       [](u8, u8) { s_Shown = txt_name_dsp; }, nullptr};
+  for (const Case& c : {Case{"0123456789", "Alice"}, Case{"+447900112233", "Bob"}, Case{"1002", "1002"}}) {
+    SCOPED_TRACE(c.number);
+    if (c.number != std::string("0123456789")) {
+      // A handset of its own each (the sends before are still unanswered).
+      TearDown();
+      SetUp();
+    }
+    s_Shown.clear();
+    g_Transmit.clear();
+    static const char* s_Number;
+    s_Number = c.number;
+    handset->Inject([] {
+      gp_sms_Engine = &k_Named;
+      lk3_0InitEditBuffer();
+      lk3_2WriteEditBuffer(s_Number);
+      lk2_12start_menu_edit_fsm(mcc_sms_send_multi_recipient_list_disp_before, nullptr);
+    });
+    ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+    ASSERT_TRUE(handset->PressKey(Key::kRsk));  // the send soft key
+    ASSERT_TRUE(handset->RunUntil([] { return !g_Transmit.empty(); }, 10 * kSecond));
+    EXPECT_EQ(s_Shown, c.shown);
+    EXPECT_STREQ(gv_SmsPhoneNumber, "") << "the reading screen's number given back";
+  }
 }
 
 }  // namespace
