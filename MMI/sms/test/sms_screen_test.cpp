@@ -43,6 +43,7 @@
 #include "sec.h"
 #include "settings.h"
 #include "smscburl.h"
+#include "smpb.h"
 #include "smsscan.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
@@ -1687,6 +1688,43 @@ TEST_F(SmsScreens, GroupDeleteWalksTheChosenMessages) {
 
   gv_Group_Delete_All_Number = gv_Group_Delete_Index = gv_RealDeletedIdx = 0;
   for (u16 p : {3, 4, 5}) ga_sms_PhoneRecordImage[p] = {};
+}
+
+// "Save phonebook", "New entry": the phonebook's card store asked first;
+// with 300 cards "Phone\nmemory full" and the cut list again, nothing of
+// the phonebook opened; a store that is not ready "Phonebook initializing".
+TEST_F(SmsScreens, ANewCardForACutAddressWantsRoomInThePhoneMemory) {
+  extern const t_mcc mcc_sms_cut_email_save_phonebook[], mcc_sms_cut_address_keys[];
+  auto FromSmpb = [](u16 vp_Op, u16 vp_Cards) {
+    t_smb_MapiListStatusCnf c{};
+    c.v_NbRecord = vp_Cards;
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof c));
+    std::memcpy(static_cast<void*>(m), &c, sizeof c);
+    m->v_Length = sizeof c;
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SMPB);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  };
+  std::snprintf(ga_SmsClass_0_Text, sizeof ga_SmsClass_0_Text, "%s", "mail bob@mail.de");
+  const t_mcc k_Cut = {MCC_TASK, SG_SMS, TASK_SMS_CREATE_MENU, SMS_MENU_CUT_ADDRESS, 1, nullptr, 0};
+  sms0_5task(&k_Cut);
+  for (const auto& [op, text] : {std::pair<u16, const char*>{MAPI_SMPB_LIST_STATUS_CNF, "Phone\nmemory full"},
+                                 std::pair<u16, const char*>{MAPI_SMPB_LIST_STATUS_ERR, "Phonebook initializing"}}) {
+    SCOPED_TRACE(text);
+    got.clear();
+    Start(mcc_sms_cut_email_save_phonebook);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].process(), PROCESS_SMPB);
+    EXPECT_EQ(got[0].op, MAPI_SMPB_LIST_STATUS_REQ);
+    FromSmpb(op, 300);
+    EXPECT_EQ(Shown(), text);
+    ReportTimesOut();
+    if (op == MAPI_SMPB_LIST_STATUS_CNF) {
+      EXPECT_TRUE(WaitsIn(mcc_sms_cut_address_keys)) << "the cut list again";
+    }
+    lk2_ResetScript();
+  }
 }
 
 // A cut URL as a bookmark: "http://" added unless it has a scheme (any
