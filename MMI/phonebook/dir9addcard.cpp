@@ -43,6 +43,27 @@ DIR_SCRIPT(mcc_dir_flash_add_new_before_class_select) = {
 };
 DIR_SCRIPT(mcc_dir_phone_mem_full_300) = {Report(TX_PHONE_MEMORY_FULL, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
 
+// A message's cut e-mail address as a new card (the address the messaging
+// modules kept in ga_CutAdrsSMPBEmail): the card without a number, its
+// e-mail page holding the address (the e-mail type, as the menu's type
+// list gives it); then the name and the save as on the menu's e-mail road.
+namespace {
+enum : u16 { T_CUT_TO_CARD = 248, CUT_EMAIL = 10, TYPE_UP = 0 };
+}  // namespace
+DIR_SCRIPT(mcc_dir_flash_add_new_before_class_select_from_mms) = {
+    If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    Bsrp(RQ_CARD_STATUS, CARD_LIST, mcc_dir_not_init_error),
+    If(IF_PHONE_FULL_300, 0, mcc_dir_phone_mem_full_300),
+    Task(T_NEW_CARD),
+    Task(T_MENU_ADDNEW, 1),
+    Task(T_TYPE_STEP, TYPE_UP),
+    I(MCC_EBUF, 0),
+    Task(T_NUMBER_STORE),
+    Task(T_CUT_TO_CARD, CUT_EMAIL),
+    Transf(mcc_dir_flash_add_new_input_name),
+};
+
 // The type: mobile, home, other, and from the menu e-mail.
 DIR_SCRIPT(mcc_dir_flash_add_new_class_select) = {
     Task(T_DRAW_TYPES),

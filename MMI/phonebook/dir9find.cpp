@@ -13,8 +13,10 @@ extern const t_mcc mcc_smpb_me_dsp_scroll_field[], mcc_smpb_me_dsp_scroll_keys[]
     mcc_dir_read_until_last_pos[], mcc_smpb_me_redisplay_bg[], mcc_dir_sim_only_read[], mcc_dir_flash_only_read[],
     mcc_smpb_scroll_reverse[], mcc_scroll_reverse_return[], mcc_dir_return[];
 extern const t_mcc mcc_dir_code_information[], mcc_dir_mms_pick[], mcc_dir_in_mms_retmenu[], mcc_dir_in_mms_exit[];
+// A message's cut e-mail address going into a chosen card (dir9sms.cpp).
+extern const t_mcc mcc_dir_cut_email_pick[], mcc_dir_in_cut_email_retmenu[], mcc_dir_in_cut_email_exit[];
 namespace {
-enum : u16 { IF_MMS_PICK = 108 };
+enum : u16 { IF_MMS_PICK = 108, IF_CUT_EMAIL_PICK = 151 };
 }  // namespace
 
 // ---------------------------------------------------------------- opening
@@ -104,6 +106,7 @@ DIR_SCRIPT(mcc_dir_branch_retmenu) = {
     If(IF_CF_PICK, 0, mcc_dir_in_cf_retmenu),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_retmenu),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_retmenu),
+    If(IF_CUT_EMAIL_PICK, 0, mcc_dir_in_cut_email_retmenu),
     Task(T_SEARCH_START, 0),
     Transf(mcc_dir_retmenu1),
 };
@@ -116,6 +119,7 @@ DIR_SCRIPT(mcc_dir_branch_exit) = {
     If(IF_CF_PICK, 0, mcc_dir_in_cf_exit),
     If(IF_VMS_PICK, 0, mcc_dir_in_vms_exit),
     If(IF_SD_PICK, 0, mcc_dir_in_sd_exit),
+    If(IF_CUT_EMAIL_PICK, 0, mcc_dir_in_cut_email_exit),
     Task(T_SEARCH_START, 0),
     Transf(mcc_dir_exit),
 };
@@ -433,6 +437,7 @@ DIR_SCRIPT(mcc_before_view) = {
     If(IF_CF_PICK, 0, mcc_dir_cf_pick),
     If(IF_VMS_PICK, 0, mcc_dir_vms_pick),
     If(IF_SD_PICK, 0, mcc_dir_sd_pick),
+    If(IF_CUT_EMAIL_PICK, 0, mcc_dir_cut_email_pick),
     If(IF_LINE_IS_SIM, 0, mcc_dir_sim_before_view),
     If(IF_LINE_IS_CARD, 0, mcc_dir_phone_before_view),
     Transf(mcc_smpb_me_dsp_scroll_continue),

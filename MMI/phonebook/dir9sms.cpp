@@ -129,3 +129,100 @@ DIR_SCRIPT(mcc_dir_sms_insert_picked) = {
 };
 DIR_SCRIPT(mcc_dir_sms_insert_long_number) = {Report(TX_NUMBER_TOO_LONG, REPORT_WARNING),
                                               Transf(mcc_sms_insert_phonebook_retmenu)};
+
+// Naming a message's number (gv_SmsPhoneNumber) for the messaging module:
+// the cards first, then the SIM's list; with fixed dialling on only the
+// SIM's lists (the FDN list). The name is in gv_SmsName, empty when no
+// entry holds the number.
+namespace {
+enum : u16 { T_SMS_SIM_LOOKUP = 14, T_SMS_CARD_LOOKUP = 60, T_SMS_NAME = 63, IF_SMS_NAME_NEXT = 14,
+             RQ_CARD_SEARCH = 15, LOOKUP_SMS = 12 };
+}  // namespace
+extern const t_mcc mcc_dir_sim_search_name_for_sms_FDN_mode[], mcc_dir_return[];
+DIR_SCRIPT(mcc_dir_flash_search_name_for_sms) = {
+    If(IF_FDN_ON, 0, mcc_dir_sim_search_name_for_sms_FDN_mode),
+    Task(T_SMS_SIM_LOOKUP, LOOKUP_SMS),
+    Task(T_SMS_CARD_LOOKUP, LOOKUP_SMS),
+    Bsrp(RQ_CARD_SEARCH, LOOKUP_SMS, mcc_dir_sim_search_name_for_sms_FDN_mode),
+    Task(T_SMS_NAME),
+    If(IF_SMS_NAME_NEXT, 0, mcc_dir_sim_search_name_for_sms_FDN_mode),
+    Return(),
+};
+// The SIM's list of the mode (the lookup chooses ADN or FDN).
+DIR_SCRIPT(mcc_dir_sim_search_name_for_sms_FDN_mode) = {
+    Task(T_SMS_SIM_LOOKUP, LOOKUP_SMS),
+    Bsrp(RQ_SIM_READ, LOOKUP_SMS, mcc_dir_return),
+    Task(T_SMS_NAME),
+    Return(),
+};
+
+// A message's cut e-mail address (ga_CutAdrsSMPBEmail) into a card chosen
+// from the name list: a SIM entry cannot hold it ("Not allowed"), a card
+// that holds an address already asks to overwrite it; saved, the
+// messaging module's cut list again. Back returns to its choice of card,
+// END leaves through its exit.
+namespace {
+enum : u16 { T_CUT_PICK = 246, CUT_PICK_EMAIL = 1, T_CUT_TO_CARD = 248, CUT_EMAIL = 10, IF_CARD_HAS_EMAIL = 154,
+             RQ_CARD_SAVE = 14, TX_SAVING_ERROR = 3264 };
+}  // namespace
+extern const t_mcc mcc_sms_cut_number_redraw[], mcc_sms_cut_email_save_phonebook_menu[], mcc_sms_exit[],
+    mcc_dir_sim_branch_to_cut_address_email[], mcc_dir_flash_branch_to_cut_address_email[],
+    mcc_dir_cut_address_email_flash_overwrite_confirm[], mcc_dir_cut_address_email_flash_save[],
+    mcc_dir_cut_address_email_flash_save_report[], mcc_dir_cut_address_email_save_error[],
+    mcc_dir_in_cut_email_retmenu[], mcc_dir_in_cut_email_exit[];
+DIR_SCRIPT(mcc_dir_cut_adrs_save_existed_entry) = {
+    If(IF_FDN_ON, 0, mcc_dir_fdn_not_allowed),
+    Task(T_CUT_PICK, CUT_PICK_EMAIL, 1),
+    Task(T_LIST_TYPE, DIR_LIST_ADN),
+    I(MCC_EBUF, 0),
+    Transf(mcc_smpb_search_name),
+};
+DIR_SCRIPT(mcc_dir_cut_email_pick) = {
+    If(IF_LINE_IS_SIM, 0, mcc_dir_sim_branch_to_cut_address_email),
+    If(IF_LINE_IS_CARD, 0, mcc_dir_flash_branch_to_cut_address_email),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_dir_sim_branch_to_cut_address_email) = {Report(TX_NOT_ALLOWED, REPORT_WARNING),
+                                                       Transf(mcc_smpb_me_dsp_scroll_continue)};
+DIR_SCRIPT(mcc_dir_flash_branch_to_cut_address_email) = {
+    Task(T_SCROLL_FLAGS_OFF),
+    Bsrp(RQ_CARD_READ, 5, mcc_dir_in_cut_email_retmenu),
+    If(IF_CARD_HAS_EMAIL, 0, mcc_dir_cut_address_email_flash_overwrite_confirm),
+    Transf(mcc_dir_cut_address_email_flash_save),
+};
+DIR_SCRIPT(mcc_dir_cut_address_email_flash_overwrite_confirm) = {
+    I(MCC_CONFIRM, SG_DIR, SK_YES, SK_NO, TX_OVERWRITE_Q, nullptr, CONFIRM_KEYS),
+    TakeKey(),
+    OnKey(K_SELECT, mcc_dir_cut_address_email_flash_save),
+    OnKey(K_INT, mcc_dir_cut_address_email_flash_save),
+    OnKey(K_SEND, mcc_dir_cut_address_email_flash_save),
+    OnKey(K_END, mcc_dir_in_cut_email_exit),
+    Transf(mcc_smpb_me_dsp_scroll_continue),
+};
+DIR_SCRIPT(mcc_dir_cut_address_email_flash_save) = {
+    Task(T_CUT_TO_CARD, CUT_EMAIL),
+    Bsrp(RQ_CARD_SAVE, 5, mcc_dir_cut_address_email_save_error),
+    Transf(mcc_dir_cut_address_email_flash_save_report),
+};
+DIR_SCRIPT(mcc_dir_cut_address_email_flash_save_report) = {
+    Report(TX_SAVED),
+    Task(T_SEARCH_START, 0),
+    Task(T_FLAGS_OFF),
+    Transf(mcc_sms_cut_number_redraw),
+};
+DIR_SCRIPT(mcc_dir_cut_address_email_save_error) = {
+    Report(TX_SAVING_ERROR, REPORT_ERROR),
+    Task(T_SEARCH_START, 0),
+    Task(T_FLAGS_OFF),
+    Transf(mcc_sms_cut_number_redraw),
+};
+DIR_SCRIPT(mcc_dir_in_cut_email_retmenu) = {
+    Task(T_SEARCH_START, 0),
+    Task(T_FLAGS_OFF),
+    Transf(mcc_sms_cut_email_save_phonebook_menu),
+};
+DIR_SCRIPT(mcc_dir_in_cut_email_exit) = {
+    Task(T_SEARCH_START, 0),
+    Task(T_FLAGS_OFF),
+    Transf(mcc_sms_exit),
+};

@@ -2,6 +2,7 @@
 // status, set read, parameters, abort), their replies, and the composed
 // message's packets turned into send and save requests.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "dsc0mmi.h"
@@ -10,6 +11,7 @@
 #include "look.h"
 #include "sms7scr.h"
 #include "smsint.h"
+#include "smspick.h"
 #include "smssend.h"
 #include "unicode.h"
 
@@ -26,6 +28,11 @@ t_sms_cause gs_SmsSendMsgErrCause;
 char txt_name_dsp[SMS_NAME_DSP];
 
 namespace {
+// The phonebook's name of the recipient gv_SmsSendNameFor (none: 0xFF) and
+// the message number kept over the look-up.
+char ga_SmsSendName[SMS_NAME_DSP];
+u8 gv_SmsSendNameFor = 0xFF;
+char ga_SmsNumberKept[sizeof gv_SmsPhoneNumber];
 enum : u8 { DIGITS_MAX = 21, ALPHA_MAX = 50, TEXT_MAX = 242 };
 enum : u8 { DCS_UCS2_CLASS1 = 0x19, VPF_RELATIVE = 2 << 3, NO_PID = 255 };
 
@@ -150,6 +157,12 @@ const char* CurrentDestination() {
   return gs_MultiDest.TotalNumber < SMS_MULTI_DEST ? gs_MultiDest.User[gs_MultiDest.TotalNumber] : "";
 }
 
+// The recipient as the sending screen shows it.
+const char* ShownDestination() {
+  if (gv_SmsSendNameFor == gs_MultiDest.TotalNumber && ga_SmsSendName[0] != 0) return ga_SmsSendName;
+  return CurrentDestination();
+}
+
 void SendComposed() {
   sms_Trace("BSRP_SMS_SEND_MSG");
   sms_Trace("gv_SmsMsgIndexForSend(%d)", gv_SmsMsgIndexForSend);
@@ -168,7 +181,7 @@ void SendComposed() {
   }
   sms1_0SendMsg(&p->s_Packet, gs_BnxBuildMsg.Total == gv_SmsMsgIndexForSend, CurrentDestination());
   std::memset(txt_name_dsp, 0, sizeof txt_name_dsp);
-  std::memcpy(txt_name_dsp, CurrentDestination(), strnlen(CurrentDestination(), sizeof txt_name_dsp - 1));
+  std::memcpy(txt_name_dsp, ShownDestination(), strnlen(ShownDestination(), sizeof txt_name_dsp - 1));
   if (gp_sms_Engine != nullptr) gp_sms_Engine->DisplaySendingNum(gv_SmsMsgIndexForSend, gs_BnxBuildMsg.Total);
   if (p->p_Next == nullptr || gv_SmsMsgIndexForSend == gs_BnxBuildMsg.Total) DestroyBuilt(false);
   gv_RequestedBySgSMS = true;
@@ -314,6 +327,26 @@ void SaveCnf(const t_MsgHeader* pp_Msg) {
   sms3_01SmsInsertMsgIntoMenuTable(&a_spm_RecordImage[vl_Pos - 1], vl_Pos, SMS_LOC_SIM);
 }
 }  // namespace
+
+void sms4_SendNameSearch() {
+  std::memcpy(ga_SmsNumberKept, gv_SmsPhoneNumber, sizeof ga_SmsNumberKept);
+  std::memset(gv_SmsPhoneNumber, 0, sizeof gv_SmsPhoneNumber);
+  std::snprintf(gv_SmsPhoneNumber, sizeof gv_SmsPhoneNumber, "%s", CurrentDestination());
+  gv_SmsName[0] = 0;
+  ga_SmsSendName[0] = 0;
+  gv_SmsSendNameFor = 0xFF;
+}
+
+void sms4_SendNamePut() {
+  const size_t n = strnlen(gv_SmsName, sizeof gv_SmsName);
+  // A name that does not fit the band's text is not cut: the number is shown.
+  if (n < sizeof ga_SmsSendName) {
+    std::memcpy(ga_SmsSendName, gv_SmsName, n);
+    ga_SmsSendName[n] = 0;
+  }
+  gv_SmsSendNameFor = gs_MultiDest.TotalNumber;
+  std::memcpy(gv_SmsPhoneNumber, ga_SmsNumberKept, sizeof gv_SmsPhoneNumber);
+}
 
 // ---------------------------------------------------------------- builders
 

@@ -6,6 +6,7 @@
 
 using namespace smsscr;
 
+extern const t_mcc mcc_sms_cut_email_save_phonebook_menu[];
 extern const t_mcc mcc_sms_present_ebuf2_getkey[], mcc_sms_class_0_display[],
     mcc_sms_cut_address_keys[], mcc_sms_cut_number_redraw[], mcc_sms_cutnum_menu_send[], mcc_sms_cut_number_call[],
     mcc_sms_disp_address_not_found[];
@@ -72,8 +73,7 @@ SMS_SCRIPT(mcc_sms_cut_email_send) = {
 SMS_SCRIPT(mcc_sms_cut_email) = {
     Menu(4, 2, TX_SMS_CUTMAIL_SEND_MMS),
     Item(MCC_NAVIGSA, TX_SMS_CUTMAIL_SEND_MMS, mcc_sms_cut_email_mms_send_before),
-    // The phonebook takes no cut address into a new card yet.
-    Item(MCC_NAVIGEA, TX_SMS_CUTMAIL_SAVE_PB, nullptr),
+    Item(MCC_NAVIGEA, TX_SMS_CUTMAIL_SAVE_PB, mcc_sms_cut_email_save_phonebook_menu),
     Transf(mcc_sms_cut_number_redraw),
 };
 // The call key on an address: it cannot be called.

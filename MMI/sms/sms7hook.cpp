@@ -820,7 +820,7 @@ void sms0_5task(const t_mcc* pp_Mcc) {
     case TASK_SMS_PRESET_SCROLL: sms7_PresetList(v); break;
     default:
       if (!sms7_MediaTask(c, v, v2) && !sms7_EmoticonTask(c, v) && !sms7_OptionTask(c, v, v2) &&
-          !sms7_MoreTask(c, v, v2) && !sms7_CutTask(c, v))
+          !sms7_MoreTask(c, v, v2) && !sms7_CutTask(c, v) && !sms7_LastTask(c))
         SMS_DEVFAIL(c);
       break;
   }

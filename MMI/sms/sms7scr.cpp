@@ -13,6 +13,7 @@ extern const t_mcc mcc_sms_reset[], mcc_sms_retmenu_ml1[], mcc_sms_retmenu_ml2[]
     mcc_sms_save_not_sent_msg_me[], mcc_sms_send_fail_and_save_before_set[], mcc_sms_send_fail_confirm_clear_flag[],
     mcc_sms_send_set_display_confirm_text_normal[], mcc_sms_sending_now_report[], mcc_sms_report_not_supported[],
     mcc_sms_services_ind_ip[], mcc_sms_set_vmail_waiting_ind[], mcc_sms_waiting_ind_receive_msg[];
+extern const t_mcc mcc_sms_dir_search_for_display_sms_send[], mcc_sms_dir_search_for_display_sms_sending[];
 extern const t_mcc mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sms_reply_delete_err[];
 extern const t_mcc mcc_sms_menu_from_list_options[], mcc_sms_menu_options_back[],
     mcc_sms_check_emoticon_enter_msg_return[];
@@ -397,6 +398,7 @@ SMS_SCRIPT(mcc_sms_send_save) = {
     Task(TASK_SMS_SET_SEND_FLAG, 0),
     Task(TASK_SMS_SET_RETRY_MSG, 0),
     If(IF_SMS_SC_IS_EMPTY_WITH_RP_CHECK, 1, mcc_sms_menu_service_center2),
+    Call(mcc_sms_dir_search_for_display_sms_send),
     Call(mcc_sms_disp_send_ani),
     Task(TASK_SMS_RESET_SEND_INDEX),
     Transf(mcc_sms_send_more),
@@ -470,6 +472,7 @@ SMS_SCRIPT(mcc_sms_check_multi_send) = {
     Transf(mcc_sms_return_after_send),
 };
 SMS_SCRIPT(mcc_sms_multi_resend) = {
+    Call(mcc_sms_dir_search_for_display_sms_sending),
     Call(mcc_sms_disp_send_ani),
     Task(TASK_SMS_RESET_SEND_INDEX),
     Transf(mcc_sms_send_more),
@@ -640,6 +643,7 @@ SMS_SCRIPT(mcc_sms_menu_service_center2_confirm) = {
     Task(TASK_SMS_SERVICE_CENTER, 1),
     Bsrp(BSRP_SMS_SAVE_PARAM, 0, mcc_sms_err_retmenu1_with_ebuf),
     Task(TASK_SMS_PROFILE_ACTIVATE),
+    Call(mcc_sms_dir_search_for_display_sms_send),
     Call(mcc_sms_disp_send_ani),
     Task(TASK_SMS_RESET_SEND_INDEX),
     Transf(mcc_sms_send_more),

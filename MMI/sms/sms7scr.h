@@ -152,6 +152,11 @@ bool sms7_CutTask(u16 vp_Code, u16 v);
 // (141 bytes), 180 bytes each.
 enum : u16 { SMS_BLOCK_BOOKMARKS = 0x130B, SMS_BOOKMARKS = 10, SMS_BOOKMARK_BYTES = 180, SMS_BOOKMARK_TITLE = 32,
              SMS_BOOKMARK_URL_AT = 32, SMS_BOOKMARK_URL = 141 };
+// The module's own codes of the sending screen's name (sms7lastscr.cpp):
+// the recipient being sent to handed to the phonebook's name search, the
+// name found kept for it.
+enum : u16 { TASK_SMS_SEND_NAME_SEARCH = 290, TASK_SMS_SEND_NAME_PUT = 291 };
+bool sms7_LastTask(u16 vp_Code);
 // The codes above, in sms7codes.cpp: false when the code is not theirs.
 bool sms7_MoreIf(u16 vp_Code, u16 v, bool* pp_Answer);
 bool sms7_MoreTask(u16 vp_Code, u16 v, u16 v2);

@@ -103,9 +103,15 @@ void sms1_20Abort();
 // Releases the kept send error, if any.
 void sms1_ReleaseSendErr();
 
-// The sending screen's recipient (its number) in the band y 79 to 94; a
-// text wider than the band turns one character per step of timer 0x3336.
+// The sending screen's recipient (its phonebook name, else its number) in
+// the band y 79 to 94; a text wider than the band turns one character per
+// step of timer 0x3336.
 enum : u8 { SMS_NAME_DSP = 52 };
 extern char txt_name_dsp[SMS_NAME_DSP];
+// The name look-up of the recipient being sent to: its number handed to the
+// phonebook as the message number (the reading screen's number kept), then
+// the name found taken for that recipient and the number given back.
+void sms4_SendNameSearch();
+void sms4_SendNamePut();
 void sms2_65ShiftText();
 void sms2_StopShiftText();

@@ -1375,6 +1375,10 @@ TEXTS = {
     4516: ('Content not accepted', None),
     4517: ('Unsupported message', None),
     4518: ('HTTP service fail', None),
+    # A cut e-mail address saved into the phonebook: a new card or a card
+    # chosen from the name list (a menu's block).
+    4535: ('New entry', '新条目'),
+    4536: ('Existed entry', '已有条目'),
 }
 
 SOFTKEYS = [

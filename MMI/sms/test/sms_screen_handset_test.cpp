@@ -25,9 +25,13 @@
 #include "guf.h"
 #include "rtke.h"
 #include "shell.h"
+#include "dirint.h"
+#include "phonebook.h"
 #include "sms7scr.h"
 
-extern const t_mcc mcc_sms_send_options[], mcc_sms_send_multi_recipient_list_disp_before[];
+extern const t_mcc mcc_sms_send_options[], mcc_sms_send_multi_recipient_list_disp_before[],
+    mcc_sms_cut_email_save_phonebook_menu[];
+extern char gv_SmsPhoneNumber[52];
 
 namespace {
 
@@ -59,7 +63,7 @@ const t_sms_Engine k_OnePart = {
 class SmsScreenHandset : public ::testing::Test {
  protected:
   void SetUp() override {
-    card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile());
+    card = std::make_unique<hostsim::SimCard>(acctest_Chv1Profile(edits));
     harness::Options o;
     o.sim_card = card.get();
     handset = std::make_unique<harness::Handset>(o);
@@ -117,6 +121,7 @@ class SmsScreenHandset : public ::testing::Test {
   }
   std::unique_ptr<hostsim::SimCard> card;
   std::unique_ptr<harness::Handset> handset;
+  std::vector<std::pair<std::string, std::string>> edits;  // of the card's profile
 };
 
 TEST_F(SmsScreenHandset, CreateAndSendToOneRecipientByKeys) {
@@ -160,6 +165,111 @@ TEST_F(SmsScreenHandset, CreateAndSendToOneRecipientByKeys) {
   EXPECT_EQ(t[2], 4) << "four digits";
   EXPECT_EQ(t[4], 0x01);
   EXPECT_EQ(t[5], 0x20);
+}
+
+// The sending screen names the recipient from the phonebook (no phone
+// cards: the SIM's list): the default card's "Alice" (0123456789) and "Bob"
+// (+447900112233) by name, a number no entry holds as the number.
+TEST_F(SmsScreenHandset, TheSendingScreenShowsTheRecipientsPhonebookName) {
+  struct Case {
+    const char* number;
+    const char* shown;
+  };
+  static std::string s_Shown;
+  static const t_sms_Engine k_Named = {k_OnePart.BuildMessage, [] {}, [] {},
+                                       [](u8, u8) { s_Shown = txt_name_dsp; }, nullptr};
+  for (const Case& c : {Case{"0123456789", "Alice"}, Case{"+447900112233", "Bob"}, Case{"1002", "1002"}}) {
+    SCOPED_TRACE(c.number);
+    if (c.number != std::string("0123456789")) {
+      // A handset of its own each (the sends before are still unanswered).
+      TearDown();
+      SetUp();
+    }
+    s_Shown.clear();
+    g_Transmit.clear();
+    static const char* s_Number;
+    s_Number = c.number;
+    handset->Inject([] {
+      gp_sms_Engine = &k_Named;
+      lk3_0InitEditBuffer();
+      lk3_2WriteEditBuffer(s_Number);
+      lk2_12start_menu_edit_fsm(mcc_sms_send_multi_recipient_list_disp_before, nullptr);
+    });
+    ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+    ASSERT_TRUE(handset->PressKey(Key::kRsk));  // the send soft key
+    ASSERT_TRUE(handset->RunUntil([] { return !g_Transmit.empty(); }, 10 * kSecond));
+    EXPECT_EQ(s_Shown, c.shown);
+    EXPECT_STREQ(gv_SmsPhoneNumber, "") << "the reading screen's number given back";
+  }
+}
+
+// "Save phonebook" of a cut e-mail address (a card without SIM entries):
+// "New entry" is the phonebook's name editor, then a new card of that name
+// holding the address; "Existed entry" the name list, where the card chosen
+// (it holds an address: "Overwrite?") takes the next address, and the cut
+// list again. The card's address as the store gives it back.
+TEST_F(SmsScreenHandset, ACutEmailAddressGoesIntoANewCardOrAChosenOne) {
+  edits = {{"record 1 \"Alice\" FFFFFFFFFFFFFFFFFFFFFF 06 81 1032547698 FFFFFFFFFF FF FF\n"
+            "record 2 \"Bob\" FFFFFFFFFFFFFFFFFFFFFFFFFF 07 91 449700112233 FFFFFFFF FF FF\n"
+            "record 3 \"Voicemail\" FFFFFFFFFFFFFF 03 81 21F3 FFFFFFFFFFFFFFFF FF FF\n",
+            ""}};
+  TearDown();
+  SetUp();
+  auto Keys = [this](std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+      if (std::string(k) == "-") {
+        handset->RunFor(2 * kSecond);
+        continue;
+      }
+      Key key;
+      ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
+      ASSERT_TRUE(handset->PressKey(key));
+    }
+  };
+  static const char* s_Address;
+  auto SavePhonebook = [this](const char* pp_Address) {
+    s_Address = pp_Address;
+    handset->Inject([] {
+      std::snprintf(ga_CutAdrsSMPBEmail, sizeof ga_CutAdrsSMPBEmail, "%s", s_Address);
+      lk2_12start_menu_edit_fsm(mcc_sms_cut_email_save_phonebook_menu, nullptr);
+    });
+    return AwaitWait(MCC_NAVIG_S);
+  };
+  ASSERT_TRUE(SavePhonebook("bob@example.com"));
+  EXPECT_EQ(MaxItemMenu, 2) << "New entry, Existed entry";
+  ExpectScreen("sms-cut-email-save-phonebook");
+  Keys({"LSK"});  // New entry
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name";
+  const u16 cards = SMPBTotalRecord;
+  Keys({"2", "2", "-", "6", "6", "6", "-", "2", "2", "-", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << "Saved";
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << "the new card's view";
+  EXPECT_EQ(SMPBTotalRecord, cards + 1);
+  EXPECT_STREQ(ga_DirSMPBName, "Bob");
+  EXPECT_STREQ(ga_SMPBEmail, "bob@example.com");
+  EXPECT_STREQ(ga_DirSMPBRecordPhoneNb[0], "") << "a card without a number";
+  Keys({"END"});
+  ASSERT_TRUE(AwaitWait(MCC_ZERO_S));
+
+  ASSERT_TRUE(SavePhonebook("bob@work.org"));
+  Keys({"DOWN", "LSK"});  // Existed entry
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name list";
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S)) << "the card holds an address";
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << "Saved";
+  EXPECT_EQ(SMPBTotalRecord, cards + 1) << "no second card";
+  handset->RunFor(3 * kSecond);
+  EXPECT_EQ(gv_CutEmailAdrsPb, 0) << "the pick is over";
+  Keys({"END"});
+  ASSERT_TRUE(AwaitWait(MCC_ZERO_S));
+  ga_SMPBEmail[0] = 0;
+  handset->Inject([] {
+    static const t_mcc k_Read[] = {{MCC_BSRP, SG_DIR, 6, 5, 0, nullptr, 0}, {MCC_EXIT, 0, 0, 0, 0, nullptr, 0}};
+    lk2_12start_menu_edit_fsm(k_Read, nullptr);
+  });
+  handset->RunFor(kSecond);
+  EXPECT_STREQ(ga_SMPBEmail, "bob@work.org") << "the card read again";
 }
 
 }  // namespace

@@ -43,6 +43,9 @@
 #include "sec.h"
 #include "settings.h"
 #include "smscburl.h"
+#include "smpb.h"
+#include "spvdiri.h"
+#include "dirint.h"
 #include "smsscan.h"
 
 extern const t_mcc mcc_sms_pre_menu[], mcc_sms_save[], mcc_sms_menu_options_inbox_wren[], mcc_sms_menu_options_outbox[],
@@ -387,6 +390,66 @@ TEST_F(SmsScreens, TheSendingScreenCountsPartsAndScrollsAWideRecipient) {
     EXPECT_EQ(SmsSendingSliding, 0);
     ReportTimesOut();
   }
+}
+
+// Once the supervisor's service is ready each recipient is named before
+// its first part: the cards asked first (no card holds it: the SIM's list
+// next), the name found drawn over "Sending n/m", a number no entry holds
+// as the number; the message number of the reading screen given back.
+TEST_F(SmsScreens, EachRecipientIsNamedFromThePhonebookBeforeItsFirstPart) {
+  struct Ready {
+    Ready() { gv_SmsInitEnd = true; }
+    ~Ready() { gv_SmsInitEnd = false; }
+  } ready;
+  auto Reply = [](u8 vp_From, u16 vp_Op, const void* pp_Body, u16 vp_Size) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(vp_Size));
+    std::memcpy(static_cast<void*>(m), pp_Body, vp_Size);
+    m->v_Length = vp_Size;
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, vp_From);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  };
+  // The phonebook's two reads for the number: none of the cards, then the
+  // SIM entry (its name; none: no entry).
+  auto Phonebook = [&](const char* pp_Number, const char* pp_Name) {
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().process(), PROCESS_SMPB);
+    EXPECT_EQ(got.back().op, MAPI_SMPB_READ_REQ);
+    const t_smb_MapiCauseErr e{};
+    Reply(PROCESS_SMPB, MAPI_SMPB_READ_ERR, &e, sizeof e);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().process(), PROCESS_SPD);
+    EXPECT_EQ(got.back().op, APPI_DIR_READ_REQ);
+    if (pp_Name == nullptr) {
+      const t_spd_AppiReadErr r{};
+      Reply(PROCESS_SPD, APPI_DIR_READ_ERR, &r, sizeof r);
+      return;
+    }
+    t_spd_AppiReadCnf c{};
+    c.s_Record.v_Alphabet = DIR_ALPHA_GSM;
+    std::snprintf(c.s_Record.a_Name, sizeof c.s_Record.a_Name, "%s", pp_Name);
+    std::snprintf(c.s_Record.s_PhoneNum.a_PhoneNumber, sizeof c.s_Record.s_PhoneNum.a_PhoneNumber, "%s", pp_Number);
+    Reply(PROCESS_SPD, APPI_DIR_READ_CNF, &c, sizeof c);
+  };
+  std::strcpy(gv_SmsPhoneNumber, "0611");
+  for (const char* n : {"1001", "1002"}) AddRecipient(n);
+  engine.sending.clear();
+  got.clear();
+  Press(LK_K_RSOFT);
+  ASSERT_NO_FATAL_FAILURE(Phonebook("1002", "Bob"));
+  ASSERT_EQ(Sends().size(), 1u);
+  EXPECT_EQ(engine.sending, std::vector<std::string>{"Bob 1/1"});
+  EXPECT_STREQ(gv_SmsPhoneNumber, "0611");
+  got.clear();
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  ASSERT_NO_FATAL_FAILURE(Phonebook("1001", nullptr));
+  EXPECT_EQ(engine.sending, (std::vector<std::string>{"Bob 1/1", "1001 1/1"}));
+  EXPECT_EQ(Dest(Sends().at(0)), "1001");
+  FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+  EXPECT_EQ(Shown(), "Message sent");
+  EXPECT_STREQ(gv_SmsPhoneNumber, "0611");
+  ReportTimesOut();
 }
 
 // Three recipients: the counter starts again for each, under its number.
@@ -1687,6 +1750,43 @@ TEST_F(SmsScreens, GroupDeleteWalksTheChosenMessages) {
 
   gv_Group_Delete_All_Number = gv_Group_Delete_Index = gv_RealDeletedIdx = 0;
   for (u16 p : {3, 4, 5}) ga_sms_PhoneRecordImage[p] = {};
+}
+
+// "Save phonebook", "New entry": the phonebook's card store asked first;
+// with 300 cards "Phone\nmemory full" and the cut list again, nothing of
+// the phonebook opened; a store that is not ready "Phonebook initializing".
+TEST_F(SmsScreens, ANewCardForACutAddressWantsRoomInThePhoneMemory) {
+  extern const t_mcc mcc_sms_cut_email_save_phonebook[], mcc_sms_cut_address_keys[];
+  auto FromSmpb = [](u16 vp_Op, u16 vp_Cards) {
+    t_smb_MapiListStatusCnf c{};
+    c.v_NbRecord = vp_Cards;
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(sizeof c));
+    std::memcpy(static_cast<void*>(m), &c, sizeof c);
+    m->v_Length = sizeof c;
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SMPB);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  };
+  std::snprintf(ga_SmsClass_0_Text, sizeof ga_SmsClass_0_Text, "%s", "mail bob@mail.de");
+  const t_mcc k_Cut = {MCC_TASK, SG_SMS, TASK_SMS_CREATE_MENU, SMS_MENU_CUT_ADDRESS, 1, nullptr, 0};
+  sms0_5task(&k_Cut);
+  for (const auto& [op, text] : {std::pair<u16, const char*>{MAPI_SMPB_LIST_STATUS_CNF, "Phone\nmemory full"},
+                                 std::pair<u16, const char*>{MAPI_SMPB_LIST_STATUS_ERR, "Phonebook initializing"}}) {
+    SCOPED_TRACE(text);
+    got.clear();
+    Start(mcc_sms_cut_email_save_phonebook);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].process(), PROCESS_SMPB);
+    EXPECT_EQ(got[0].op, MAPI_SMPB_LIST_STATUS_REQ);
+    FromSmpb(op, 300);
+    EXPECT_EQ(Shown(), text);
+    ReportTimesOut();
+    if (op == MAPI_SMPB_LIST_STATUS_CNF) {
+      EXPECT_TRUE(WaitsIn(mcc_sms_cut_address_keys)) << "the cut list again";
+    }
+    lk2_ResetScript();
+  }
 }
 
 // A cut URL as a bookmark: "http://" added unless it has a scheme (any
