@@ -144,7 +144,7 @@ class HandsetLabMms : public mmslab::MmsLab {};
 
 // A's message over GPRS to the MMSC, which confirms it and pushes the
 // notification to 1002 through the MSC; B receives the push as an SMS,
-// the notification goes to the engine (the master's place) and B
+// no master takes the notification over, so B's own engine gets it and B
 // retrieves the message over GPRS; its store holds A's subject and body.
 TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   Mmsc mmsc;
@@ -203,8 +203,8 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   const t_OperationType handed = mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ);
   ASSERT_TRUE(hs().RunUntil([&] { return !Sent(PROCESS_MMS, PROCESS_MMI, handed).empty(); }, 120 * kSecond))
       << "no push reached the controller" << MmsTrail(0) << "\n" << CentreTexts();
-  // The notification at the head of the controller's queue, copied on the
-  // firmware's processor as the master's side would take it.
+  // The notification at the head of the controller's queue, as the MMI
+  // got it for the master.
   {
     t_mms_mm_msg_cnf n{};
     const handsetlab::Seen s = Sent(PROCESS_MMS, PROCESS_MMI, handed)[0];
@@ -226,8 +226,6 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   from = seen.size();
   const double wall1 = WallNow();
   const u64 virt1 = hs().Now();
-  InMmsTask(hs(), [](void*) { MmsHandlePushMsg(reinterpret_cast<const MByte*>(g_Noti.data()), (MInt32)g_Noti.size()); },
-            nullptr);
   const t_OperationType get_cnf = mmsctr_Cnf(MAPI_MMSCTR_TM_GET_MESSAGE_REQ);
   ASSERT_TRUE(hs().RunUntil([&] { return Ended(get_cnf, from, &c); }, 300 * kSecond))
       << "no end of the retrieval" << MmsTrail(from) << "\n" << mmsc.Log();
@@ -258,7 +256,7 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   EXPECT_EQ(handsetlab::Fields(rrmlab::Capture(net, "mms_b.pcap"), "mmse", {"_ws.malformed", "mmse.message_type"}),
             std::vector<std::string>{"\t0x82"})
       << "the push (SMS, WSP, m-notification-ind) on B's air";
-  std::printf("[ figures ] retrieval over GPRS (context, GET): %.1f s wall, %.1f s virtual; %s; the store's "
+  std::printf("[ figures ] retrieval over GPRS (the master's wait, context, GET): %.1f s wall, %.1f s virtual; %s; the store's "
               "read-back %.3f s virtual from the ask\n",
               get_wall, (virt1_end - virt1) / 1e9, AirBlocks("mms_b.pcap", virt1 / 1e9, virt1_end / 1e9).c_str(),
               g_Held.took_ns / 1e9);
