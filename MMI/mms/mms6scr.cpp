@@ -826,6 +826,8 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_preview_init) = {
 MMS_SCRIPT(mcc_mms_menu_msgbox_preview_init_jump_inbox) = {
     Task(TASK_MMS_MSGBOX_MESSAGE_RETRIEVED),
     If(IF_MESSAGE_STATUS, MMS_MESSAGE_DOWNLOADED, mcc_mms_menu_msgbox_preview_set_data_init),
+    // Retrieved after a deferred notification (its answer given): played too.
+    If(IF_MESSAGE_STATUS, MMS_DEFERRED_DOWNLOAD_ACK_FAIL, mcc_mms_menu_msgbox_preview_set_data_init),
     If(IF_MESSAGE_STATUS, MMS_MESSAGE_STATUS_BROKEN, mcc_mms_menu_msgbox_broken_message),
     Transf(mcc_mms_menu_msgbox_inbox_notification_init),
 };

@@ -318,6 +318,9 @@ enum : u8 { MMS_NOTI_QUEUE = 50, MMS_NOTI_SECOND_MAX = 141, MMS_WAP_SEGMENT_MAX 
 enum : u16 { MMS_NOTI_SIZE = 280 };
 enum : u16 { MMS_NOTI_TICKS_SHORT = 109, MMS_NOTI_TICKS_LONG = 1084 };
 enum : u8 { MMS_INIT_NOTI = 0, MMS_NOTI_SEND_MASTER = 1, MMS_NOTI_RECEIVE_CNF = 2 };
+// Rounds of the short timer a handed-over head waits for the master's
+// take-over before the handset's own engine gets it (about 10 s).
+enum : u8 { MMS_NOTI_MASTER_ROUNDS = 10 };
 struct t_MNotiQueue {
   u16 v_DatagramRefNo;
   bool v_ThisIsLastWAPPush;
@@ -325,6 +328,7 @@ struct t_MNotiQueue {
   u8 a_NotiQueue[MMS_NOTI_SIZE];  // free when byte 0 is 0
   u8 v_NotiSendCNF;
   u8 v_SegmentsIn;  // segments stored, in order from 1
+  u8 v_Rounds;      // timer rounds since it was handed over
 };
 struct t_SecondNoti {
   char MNotiPDU[MMS_NOTI_SECOND_MAX];

@@ -121,7 +121,9 @@ t_MNotiResult ReassembleSegMsg(const u8* pp_Data, u8 vp_Length, u16 vp_Ref, u8 v
   return Park(pp_Data, vp_Length, vp_Ref, vp_Total, vp_Number);
 }
 
-void Reject(u16 vp_Length) {
+// The head to the engine, which answers the server or retrieves by the
+// settings; the head is then removed.
+void ToEngine(u16 vp_Length) {
   MmsHandlePushMsg(gv_MNotiPostBuf, vp_Length);
   MNotiQueue[0].v_NotiSendCNF = MMS_NOTI_RECEIVE_CNF;
   mmsctr2_20ClearQueueMNoti();
@@ -193,7 +195,7 @@ const t_OperationDescriptor* mmsctr2_14DevicePostMNoti(t_RtkObject*) {
   if (mms3_20CheckMessageReception() == MMS_RECEPTION_REJECT ||
       mms3_332AnonymousReject(rl_Head.a_NotiQueue, vl_Length) ||
       mms3_254BlockNumberReject(rl_Head.a_NotiQueue, vl_Length)) {
-    Reject(vl_Length);
+    ToEngine(vl_Length);
   } else if (rl_Head.v_NotiSendCNF != MMS_NOTI_SEND_MASTER) {
     t_mms_mm_msg_cnf sl_Cnf{};
     sl_Cnf.v_MsgProcess = MMS_MM_MSG_PROCESS_SEND_NOTI;
@@ -204,6 +206,12 @@ const t_OperationDescriptor* mmsctr2_14DevicePostMNoti(t_RtkObject*) {
     rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_MMS), rtk_MakeIdentity(0, PROCESS_MMI), mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ),
                 sl_Cnf);
     rl_Head.v_NotiSendCNF = MMS_NOTI_SEND_MASTER;
+    rl_Head.v_Rounds = 0;
+  } else if (++rl_Head.v_Rounds >= MMS_NOTI_MASTER_ROUNDS) {
+    // No master took it over (none on this handset): its own engine
+    // decides on it, else the notification waited for ever.
+    tra1_3trace(PROCESS_MMS, "mmsctr2_14DevicePostMNoti() -> not taken over, to the engine");
+    ToEngine(vl_Length);
   }
   if (MNotiQueue[0].v_ThisIsLastWAPPush) StartTimer(MMS_NOTI_TICKS_SHORT);
   return nullptr;
@@ -221,6 +229,8 @@ void mmsctr2_20ClearQueueMNoti() {
 }
 
 void mmsctr2_23SetClearQueueMNotiInd() {
+  // A take-over that comes after the engine got the head concerns no entry.
+  if (MNotiQueue[0].v_NotiSendCNF != MMS_NOTI_SEND_MASTER) return;
   MNotiQueue[0].v_NotiSendCNF = MMS_NOTI_RECEIVE_CNF;
   mmsctr2_20ClearQueueMNoti();
 }

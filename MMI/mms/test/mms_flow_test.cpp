@@ -1147,6 +1147,35 @@ TEST_F(Boxes, InboxListsItsMessagesAndOpeningMarksRead) {
   EXPECT_EQ(DspList.pList, nullptr);
 }
 
+// A retrieved message opens in the viewer whatever its notification asked:
+// also one retrieved after a deferred notification (its answer given, as
+// the handset's automatic reception leaves it); a notification not yet
+// retrieved opens its view.
+TEST_F(Boxes, ARetrievedMessageIsPlayedAfterADeferredNotificationToo) {
+  struct Case {
+    u8 v_Type, v_Retrieved, v_PendingAck;
+    bool played;
+  };
+  for (const Case c : {Case{0, 1, 0, true}, Case{2, 1, 0, true}, Case{2, 0, 0, false}, Case{2, 0, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << int(c.v_Type) << int(c.v_Retrieved) << int(c.v_PendingAck));
+    box.Reset();
+    MM_S_MMS_MSG_HDR& m = box.h[1].messageTypeHeader.mms;
+    m.retrievalType = static_cast<Q7_E_MMS_RETRIEVAL_CONDITION>(c.v_Type);
+    m.retrieved = c.v_Retrieved;
+    m.pendingAck = c.v_PendingAck;
+    OpenBox(1);
+    ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+    got.clear();
+    Press(LK_K_LSOFT);
+    EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ), c.played ? 1u : 0u);
+    if (!c.played) {
+      EXPECT_EQ(Title(), "Msg. Notification");
+    }
+    Press(LK_K_END);
+    mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  }
+}
+
 // The viewer's keys: each posts its engine event and the viewer waits on;
 // select and SEND open the options over it, CLEAR and the right soft key
 // leave it for the box, END leaves the MMS screens.

@@ -8,9 +8,7 @@
 // the test in the MMI's place for the registration and class switch only.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,86 +22,18 @@
 #include <string>
 #include <vector>
 
-#include "dcmi.h"
-#include "gmm0int.h"
-#include "handsetlab.h"
-#include "mma0int.h"
-#include "mmscommon.h"
-#include "mmsctr.h"
-#include "mmsdal.h"
-#include "mmsglobals.h"
-#include "ipstack.h"
-#include "mmsnet.h"
+#include "mmslab.h"
 #include "mmssm.h"
-#include "mmstask.h"
 #include "mmstore.h"
-#include "spn.h"
 
 namespace {
 
 using handsetlab::Bytes;
 using handsetlab::kSecond;
+using mmslab::kServerHost;
+using mmslab::Mmsc;
+using mmslab::WallNow;
 using mmstask::InMmsTask;
-
-// Below this downlink frame number the PCU's request references name the
-// frame 256 before the burst (docs/gprslive.md).
-constexpr u32 kFirstFn = 42688;
-// The GGSN's side of the handsets' contexts, in the network's namespace.
-const char kServerHost[] = "10.45.0.1";
-
-double WallNow() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// The test MMSC on the GGSN's address, its pushes to osmo-msc over SMPP.
-struct Mmsc {
-  pid_t pid = -1;
-  u16 port = 0;
-  std::string log;
-
-  bool Start(const netlab::Network& net) {
-    const char* smpp = std::getenv("NETLAB_SMPP");
-    const char* secret_file = std::getenv("NETLAB_SMPP_SECRET");
-    const char* system_id = std::getenv("NETLAB_SMPP_SYSTEM_ID");
-    if (smpp == nullptr || secret_file == nullptr || system_id == nullptr) return false;
-    std::string secret = ReadFile(secret_file);
-    while (!secret.empty() && (secret.back() == '\n' || secret.back() == ' ')) secret.pop_back();
-    log = net.dir + "/mmsc.log";
-    std::remove(log.c_str());
-    int out[2];
-    if (::pipe(out) != 0) return false;
-    const std::string listen = std::string(kServerHost) + ":0";
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(out[1], 1);
-      ::setenv("MMSC_SMPP_PASSWORD", secret.c_str(), 1);
-      ::execlp("python3", "python3", MMSC_TOOL, "--listen", listen.c_str(), "--smpp", smpp, "--smpp-system-id",
-               system_id, "--log", log.c_str(), (char*)nullptr);
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    char line[16] = {};
-    for (size_t n = 0; n + 1 < sizeof line && ::read(out[0], line + n, 1) == 1 && line[n] != '\n'; ++n) {
-    }
-    ::close(out[0]);
-    port = static_cast<u16>(std::atoi(line));
-    return port != 0;
-  }
-  ~Mmsc() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-  std::string Log() const { return ReadFile(log); }
-};
 
 // What the engine's asynchronous store calls made by the test answered.
 std::vector<std::pair<V3_EVENT_ID, MESSAGE_PARAM>> g_Events;
@@ -112,14 +42,6 @@ V3_ESTATUS RecordEvent(V3_EVENT_ID id, V3_EVENT_TYPE, MESSAGE_PARAM p, EVT_HANDL
   return V3_ENoError;
 }
 EVT_STRUCT g_Evt{RecordEvent, nullptr, nullptr, 0};
-
-std::string g_Server;
-void WriteProfile(void*) {
-  wap1_1WriteEeprom(WAP_ID_HOME_URL, MMS_FIRST_PROFILE, reinterpret_cast<const u8*>(g_Server.c_str()));
-  // The network process takes its bearer from the first profile.
-  for (u8 p : {u8{0}, u8{MMS_FIRST_PROFILE}})
-    wap1_1WriteEeprom(WAP_ID_GPRS_APN, p, reinterpret_cast<const u8*>("internet"));
-}
 
 // A stored body: multipart/mixed with one text part of n octets.
 std::string Body(size_t n) {
@@ -218,174 +140,11 @@ std::string PostSendReq(u16 port, const std::string& subject) {
 
 std::string g_Noti;
 
-class HandsetLabMms : public handsetlab::LabHandset {
- protected:
-  // Waits (real time) until the network's downlink frame number is at
-  // kFirstFn or above.
-  bool AwaitFrame() {
-    netlab::Downlink dl(net);
-    if (!dl.Open()) return false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    netlab::Block b;
-    while (std::chrono::steady_clock::now() < end) {
-      if (!dl.Receive(b, 1000)) return false;
-      if (b.fn >= kFirstFn) return true;
-    }
-    return false;
-  }
-  static hostsim::SimProfile Card(const std::string& msisdn) {
-    hostsim::SimProfile profile = hostsim::DefaultProfile();
-    if (msisdn == "1002") {
-      hostsim::ProfileError err;
-      EXPECT_TRUE(hostsim::DefaultProfileWith(
-          {{"ki 000102030405060708090a0b0c0d0e0f", "ki 101112131415161718191a1b1c1d1e1f"},
-           {"data 08 09 10 10 00 00 00 00 10", "data 08 09 10 10 00 00 00 00 20"}},
-          profile, err))
-          << err.text;
-    }
-    return profile;
-  }
-  bool Attached() const { return State(PROCESS_GMM) == s_gmm_RegNormalService; }
-  // Powered on with the subscriber's card, registered, GPRS attached from
-  // the MMI's class switch, MM registered again after its own update; the
-  // MMS engine started with the server and the APN in its profile.
-  void ReadyHandset(const std::string& msisdn, const std::string& imsi, const std::string& pcap, const Mmsc& mmsc) {
-    ASSERT_TRUE(net.Ready()) << net.Error();
-    ASSERT_EQ(net.mode, "gprs");
-    ASSERT_TRUE(AwaitFrame()) << "no downlink frame at " << kFirstFn;
-    rrmlab::Vty(net, "sgsn", "update-subscriber imsi " + imsi + " cancel update-procedure");
-    Start(pcap, {PROCESS_GMM, PROCESS_MMSNET, PROCESS_DCM, PROCESS_SPG, PROCESS_MMS, PROCESS_MMSSM, PROCESS_SPM}, Card(msisdn));
-    if (HasFatalFailure()) return;
-    // The engine is up before the network can deliver a push.
-    StartEngine();
-    if (HasFatalFailure()) return;
-    g_Server = "http://" + std::string(kServerHost) + ":" + std::to_string(mmsc.port) + "/mms";
-    InMmsTask(hs(), WriteProfile, nullptr);
-    ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
-    const size_t at_switch = seen.size();
-    FromMmi(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, {0, 0, 0, 0, 1, 0});
-    ASSERT_TRUE(hs().RunUntil([this] { return Attached(); }, 120 * kSecond)) << "GMM " << gmm99_02GetGMMState();
-    ASSERT_TRUE(hs().RunUntil(
-        [this, at_switch] {
-          bool lau = false;
-          for (size_t i = at_switch; i < seen.size(); ++i)
-            lau = lau || (seen[i].from == PROCESS_GMM && seen[i].to == PROCESS_MM && seen[i].op == MMGM_LAU_REJ);
-          return lau && State(PROCESS_MM) == s_mm_IdleUpdated && v_gmm_LlcSuspended == 0;
-        },
-        90 * kSecond))
-        << "MM " << mma99_02GetMMState();
-  }
-  void StartEngine() {
-    hs().Inject([] {
-      rtk_SendMsg(rtk_MakeIdentity(0, PROCESS_SMPB), rtk_MakeIdentity(0, PROCESS_MMS), MAPI_MMSCTR_DAL_INIT_REQ,
-                  t_mmsctr_DummyReq{});
-    });
-    ASSERT_TRUE(hs().RunUntil([this] { return !Sent(kAny, PROCESS_MMI, MAPI_MMSCTR_DAL_INIT_REQ).empty(); },
-                              20 * kSecond));
-    InMmsTask(hs(), mmstask::MakeDirectories, nullptr);
-  }
-  // The controller's confirmation `op` to the MMI ending a transfer (done
-  // or failed), from the nth message seen on.
-  bool Ended(t_OperationType op, size_t from, t_mmsctr_TmEventCnf* out) const {
-    for (size_t i = from; i < seen.size(); ++i) {
-      const handsetlab::Seen& s = seen[i];
-      if (s.op != op || s.to != PROCESS_MMI || s.body.size() + sizeof(t_MsgHeader) < sizeof *out) continue;
-      std::memcpy(reinterpret_cast<u8*>(out) + sizeof(t_MsgHeader), s.body.data(), sizeof *out - sizeof(t_MsgHeader));
-      if (out->v_EventId == V3_EBNX_NetworkOpDone || out->v_EventId == V3_EBNX_OpError) return true;
-    }
-    return false;
-  }
-  // The packet-data blocks of a handset's capture (virtual time, read once
-  // the handset is gone) between two instants: "uplink n blocks, downlink
-  // m blocks, k octets" (octets of the blocks' radio payload).
-  std::string AirBlocks(const std::string& pcap, double from_s, double to_s) const {
-    char f[96];
-    std::snprintf(f, sizeof f, "frame.time_epoch >= %.3f && frame.time_epoch <= %.3f && gsmtap.chan_type == 13",
-                  from_s, to_s);
-    std::istringstream in(rrmlab::Run("tshark -n -r " + rrmlab::Capture(net, pcap) + " -Y '" + f +
-                                      "' -T fields -e gsmtap.uplink -e frame.len 2>/dev/null"));
-    int up = 0, down = 0;
-    long octets = 0;
-    for (int u, len; in >> u >> len;) {
-      (u != 0 ? up : down) += 1;
-      octets += len - 58;  // Ethernet, IPv4, UDP and GSMTAP headers
-    }
-    return "uplink " + std::to_string(up) + " blocks, downlink " + std::to_string(down) + " blocks, " +
-           std::to_string(octets) + " octets";
-  }
-  // tshark's MMSE rows (malformed mark, message type) of the HTTP to and
-  // from the MMSC inside GTP on the network's capture.
-  std::string GtpMmseRaw(u16 port) const {
-    return rrmlab::Run("tshark -n -r " + net.dir + "/air.pcap -d udp.port==2152,gtp -d tcp.port==" +
-                       std::to_string(port) + ",http -Y 'mmse && tcp.port==" + std::to_string(port) +
-                       "' -T fields -E 'separator=|' -e _ws.malformed -e mmse.message_type 2>/dev/null");
-  }
-  std::vector<std::string> GtpMmse(u16 port) const {
-    std::istringstream in(GtpMmseRaw(port));
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) rows.push_back(line);
-    return rows;
-  }
-  // What the handset's MMS side and the data connection manager said, for
-  // failures.
-  std::string MmsTrail(size_t from) {
-    std::string t = "\nmessages:";
-    char b[40];
-    for (size_t i = from; i < seen.size(); ++i) {
-      const handsetlab::Seen& s = seen[i];
-      if (s.from != PROCESS_MMSNET && s.to != PROCESS_MMSNET && s.from != PROCESS_DCM && s.to != PROCESS_DCM &&
-          s.to != PROCESS_MMI && s.to != PROCESS_MMS)
-        continue;
-      std::snprintf(b, sizeof b, " %u>%u:%04X@%.1f", s.from, s.to, s.op, s.at / 1e9);
-      t += b;
-      if (s.op == IPSTACK_NOTIFICATION_IND && s.body.size() > 8) t += "[" + std::to_string(s.body[8]) + "]";
-    }
-    return t + SocketState() + "\nreports:" + UnexpectedGd();
-  }
-  // The MMS socket's state byte, its send queue and the stack's send
-  // window, read on the firmware's processor.
-  std::string SocketState() {
-    std::string out;
-    hs().Inject([&out] {
-      const MSocket* ps = gp_MmsnetSock;
-      if (ps == nullptr) {
-        out = "\nno MMS socket";
-        return;
-      }
-      char b[64];
-      std::snprintf(b, sizeof b, "\nsocket %u state %u queue:", ps->s, ps->nState);
-      out = b;
-      for (const SendDataQueue& q : ps->q) {
-        std::snprintf(b, sizeof b, " %d/%u/%u", q.v_Filled, q.nBytesSent, q.nDataLen);
-        out += b;
-      }
-      TIPSocket* p = nullptr;
-      if (enip_sockh_from_handle(ps->s, &p) == ENIP_OK && p != nullptr) {
-        char c[200];
-        std::snprintf(c, sizeof c, " tcp state %u una %u nxt %u max %u wnd %u cwnd %u head %d blocked %d mss %u",
-                      p->itsState, p->itsSND_UNA, p->itsSND_NXT, p->itsSND_MAX, p->itsSND_WND, p->itsSND_CWND,
-                      p->itsWriteHead != nullptr, p->itsfSendBlocked, p->itsRemoteMSS);
-        out += c;
-        os_release_mutex(p->itsMutex);
-      }
-    });
-    hs().RunFor(10'000'000);
-    return out;
-  }
-  // Runs until MMSNET has stopped its transaction and the data connection
-  // manager confirmed it (the GGSN keeps no context for the next test).
-  void ContextReleased() {
-    hs().RunUntil([this] { return !Sent(PROCESS_MMSNET, PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_REQ).empty(); },
-                  150 * kSecond);
-    hs().RunUntil([this] { return !Sent(PROCESS_DCM, PROCESS_MMSNET, MAPI_DCM_STOP_TRANSACTION_CNF).empty(); },
-                  30 * kSecond);
-  }
-};
+class HandsetLabMms : public mmslab::MmsLab {};
 
 // A's message over GPRS to the MMSC, which confirms it and pushes the
 // notification to 1002 through the MSC; B receives the push as an SMS,
-// the notification goes to the engine (the master's place) and B
+// no master takes the notification over, so B's own engine gets it and B
 // retrieves the message over GPRS; its store holds A's subject and body.
 TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   Mmsc mmsc;
@@ -444,8 +203,8 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   const t_OperationType handed = mmsctr_Cnf(MAPI_MMSCTR_MM_MSG_REQ);
   ASSERT_TRUE(hs().RunUntil([&] { return !Sent(PROCESS_MMS, PROCESS_MMI, handed).empty(); }, 120 * kSecond))
       << "no push reached the controller" << MmsTrail(0) << "\n" << CentreTexts();
-  // The notification at the head of the controller's queue, copied on the
-  // firmware's processor as the master's side would take it.
+  // The notification at the head of the controller's queue, as the MMI
+  // got it for the master.
   {
     t_mms_mm_msg_cnf n{};
     const handsetlab::Seen s = Sent(PROCESS_MMS, PROCESS_MMI, handed)[0];
@@ -467,8 +226,6 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   from = seen.size();
   const double wall1 = WallNow();
   const u64 virt1 = hs().Now();
-  InMmsTask(hs(), [](void*) { MmsHandlePushMsg(reinterpret_cast<const MByte*>(g_Noti.data()), (MInt32)g_Noti.size()); },
-            nullptr);
   const t_OperationType get_cnf = mmsctr_Cnf(MAPI_MMSCTR_TM_GET_MESSAGE_REQ);
   ASSERT_TRUE(hs().RunUntil([&] { return Ended(get_cnf, from, &c); }, 300 * kSecond))
       << "no end of the retrieval" << MmsTrail(from) << "\n" << mmsc.Log();
@@ -499,7 +256,7 @@ TEST_F(HandsetLabMms, MessageFrom1001ReachesTheMmscOverGprsAnd1002RetrievesIt) {
   EXPECT_EQ(handsetlab::Fields(rrmlab::Capture(net, "mms_b.pcap"), "mmse", {"_ws.malformed", "mmse.message_type"}),
             std::vector<std::string>{"\t0x82"})
       << "the push (SMS, WSP, m-notification-ind) on B's air";
-  std::printf("[ figures ] retrieval over GPRS (context, GET): %.1f s wall, %.1f s virtual; %s; the store's "
+  std::printf("[ figures ] retrieval over GPRS (the master's wait, context, GET): %.1f s wall, %.1f s virtual; %s; the store's "
               "read-back %.3f s virtual from the ask\n",
               get_wall, (virt1_end - virt1) / 1e9, AirBlocks("mms_b.pcap", virt1 / 1e9, virt1_end / 1e9).c_str(),
               g_Held.took_ns / 1e9);

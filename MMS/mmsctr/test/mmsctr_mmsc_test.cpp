@@ -876,11 +876,9 @@ TEST_P(MmsToTheMmscPlayed, HandsetBRetrievesTheMessageAfterThePushAndPlaysIt) {
   std::memcpy(&n, Find(handed, PROCESS_MMI)->bytes.data(), sizeof n);
   EXPECT_EQ(n.v_MsgProcess, MMS_MM_MSG_PROCESS_SEND_NOTI);
   EXPECT_EQ(n.v_DataSize, s_Noti.size());
-  // The master's side is not built: its place gives the push to the engine
-  // as the device layer does; from there the scheduler, the MMS module and
-  // the engine run the retrieval.
-  InMmsTask(b, [](void*) { MmsHandlePushMsg(reinterpret_cast<const MByte*>(s_Noti.data()), (MInt32)s_Noti.size()); },
-            nullptr);
+  // No master takes it over: the controller gives it to the handset's own
+  // engine; from there the scheduler, the MMS module and the engine run the
+  // retrieval.
   const t_OperationType cnf = mmsctr_Cnf(MAPI_MMSCTR_TM_GET_MESSAGE_REQ);
   t_mmsctr_TmEventCnf c{};
   const bool ended = RunNetwork(

@@ -140,6 +140,44 @@ TEST_F(Notifications, WithTheDataConnectionUpTheNextOneFollowsOneSecondAfterTheT
   EXPECT_EQ(HandedOver()[1], b);
 }
 
+// A handset without a master taking MMS: a handed-over notification that
+// is not taken over within ten rounds of the short timer goes to the
+// handset's own engine, once; a take-over that comes later leaves the
+// next notification queued.
+TEST_F(Notifications, ANotificationNotTakenOverGoesToTheHandsetsOwnEngine) {
+  Running();
+  gv_MmsnetObject.vState = MMSNET_ACTIVATED;
+  std::vector<u8> pdu = {0x8C, 0x82, 0x98, 'T', '-', '2', 0, 0x8D, 0x90, 0x8A, 0x80, 0x8E, 0x02, 0x17, 0x70,
+                         0x88, 0x04, 0x81, 0x02, 0x0E, 0x10, 0x83};
+  const std::string url = "http://mmsc.test/m2";
+  pdu.insert(pdu.end(), url.begin(), url.end());
+  pdu.push_back(0);
+  Segment(pdu, 4, 1, 1);
+  const std::vector<u8> next = Pdu(0x86, 20, 0x62);
+  Segment(next, 5, 1, 1);
+  const auto toEngine = [] {
+    size_t n = 0;
+    for (const t_MmsRetrievingList& e : ga_ReceivingList) n += e.v_MessageId != 0xFFFFFFFF;
+    return n;
+  };
+  Tick(MMS_NOTI_TICKS_SHORT + 1);
+  ASSERT_EQ(HandedOver().size(), 1u);
+  Tick((MMS_NOTI_MASTER_ROUNDS - 1) * (MMS_NOTI_TICKS_SHORT + 1));
+  rtktest_RunFor(100'000'000);
+  EXPECT_EQ(toEngine(), 0u) << "the master still has time";
+  EXPECT_EQ(Used(), 2u);
+  Tick(MMS_NOTI_TICKS_SHORT + 1);
+  rtktest_RunFor(100'000'000);
+  EXPECT_EQ(toEngine(), 1u) << "the engine's decision on it";
+  ASSERT_EQ(Used(), 1u);
+  EXPECT_TRUE(mmsctr2_22CheckDeliveryReport(0)) << "the next one at the head";
+  TakeOver();  // late, for the notification already gone
+  EXPECT_EQ(Used(), 1u);
+  Tick(MMS_NOTI_TICKS_SHORT + 1);
+  ASSERT_EQ(HandedOver().size(), 2u);
+  EXPECT_EQ(HandedOver()[1], next);
+}
+
 // Segment orders: what ends complete at the head.
 TEST_F(Notifications, SegmentsAreJoinedByReferenceInEitherOrder) {
   const std::vector<u8> first = Pdu(0x82, 120, 0x31), second(100, 0x32), third(50, 0x33);
