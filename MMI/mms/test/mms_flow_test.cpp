@@ -1030,6 +1030,22 @@ class Boxes : public Flows {
     for (u8 i = 0; i < vp_Downs; ++i) Press(LK_K_DOWN);
     Press(LK_K_LSOFT);
   }
+  // The box list's visible rows (subjects) and their status icons.
+  static std::vector<std::string> BoxRows() {
+    const t_MmsIconListMenu& l = *gp_MmsMsgBoxList;
+    std::vector<std::string> v;
+    for (u8 r = 0; r < l.v_MmsListScreenMaxNum && r < MMS_LIST_MAX_ROWS; ++r) v.emplace_back(l.v_StringRow1[r]);
+    return v;
+  }
+  static std::vector<const u8*> BoxIcons() {
+    const t_MmsIconListMenu& l = *gp_MmsMsgBoxList;
+    return std::vector<const u8*>(l.v_IconRow, l.v_IconRow + std::min<u8>(l.v_MmsListScreenMaxNum, MMS_LIST_MAX_ROWS));
+  }
+  static std::vector<const u8*> Icons(std::initializer_list<u8> vp_Icons) {
+    std::vector<const u8*> v;
+    for (u8 i : vp_Icons) v.push_back(mms1_00MmsIcon(i)->bitmap);
+    return v;
+  }
   // A reply of the controller with no body.
   static void Reply(t_OperationType vp_Op) {
     t_MsgHeader* m = NewMsg(sizeof(t_MsgHeader));
@@ -1044,9 +1060,11 @@ class Boxes : public Flows {
 TEST_F(Boxes, InboxListsItsMessagesAndOpeningMarksRead) {
   OpenBox(1);
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Title(), "Inbox");
+  EXPECT_EQ(Title(), "Inbox [1/2]");
   EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"*1001 Holiday", "1003"}));
+  EXPECT_EQ(DspList.pList, nullptr) << "the icon list draws the rows";
+  EXPECT_EQ(BoxRows(), (std::vector<std::string>{"Holiday", "(No subject)"}));
+  EXPECT_EQ(BoxIcons(), Icons({ICON_MMS_INBOX_UNREAD_NORMAL, ICON_MMS_INBOX_NOTI_READ_NORMAL}));
   Calls();
   const u16 vl_Unread = gv_UnreadMessageNumber;
   ASSERT_GT(vl_Unread, 0u);
@@ -1064,7 +1082,8 @@ TEST_F(Boxes, InboxListsItsMessagesAndOpeningMarksRead) {
   Press(LK_K_CLEAR);
   EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Rows()[0], "1001 Holiday");
+  EXPECT_EQ(BoxIcons()[0], Icons({ICON_MMS_INBOX_READ_NORMAL})[0]);
+  EXPECT_EQ(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex, 0u) << "on the message viewed";
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_NONE);
 
   // A retrieval running: the offer to cancel it; cancelled while it runs,
@@ -1151,7 +1170,7 @@ TEST_F(Boxes, AMessageTheViewerRefusesMayBeDeleted) {
   EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ), 1u);
   EXPECT_EQ(gs_MmsDeleteMsgMMIEventHandle.v_MessageId, 12u);
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Rows(), std::vector<std::string>{"1003"});
+  EXPECT_EQ(BoxRows(), std::vector<std::string>{"(No subject)"});
   Press(LK_K_END);
 
   // Any other error.
@@ -1175,7 +1194,7 @@ TEST_F(Boxes, AMessageTheViewerRefusesMayBeDeleted) {
   EXPECT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
   Press(LK_K_RSOFT);
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(BoxRows().size(), 1u);
   Press(LK_K_END);
   EXPECT_EQ(DspList.pList, nullptr);
 }
@@ -1349,7 +1368,7 @@ TEST_F(Boxes, BoxOptionsBeginAMessageInTheEditor) {
     const spvtest::Received* d = Last(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ);
     EXPECT_NE(d, nullptr) << "the unsaved entry deleted";
     ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-    EXPECT_EQ(Title(), c.title);
+    EXPECT_EQ(Title().rfind(std::string(c.title) + " [1/", 0), 0u) << Title();
     EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_MAIN);
     Press(LK_K_END);
     EXPECT_FALSE(Running());
@@ -1383,15 +1402,15 @@ TEST_F(Boxes, AnEditorTheControllerRefusesGoesBackToTheBox) {
     }
     EXPECT_EQ(gp_MmsEditPage, nullptr);
     ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-    EXPECT_EQ(Title(), "Inbox");
+    EXPECT_EQ(Title().rfind("Inbox [1/", 0), 0u) << Title();
     Press(LK_K_END);
     EXPECT_EQ(DspList.pList, nullptr);
     mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
   }
 }
 
-// A protected message (the box shows protection, the message's DRM mark
-// 2): Forward reports "DRM message. Can't Forward" and the options stay,
+// A protected message (the box list keeps the marks, the message's DRM
+// mark 2): Forward reports "DRM message. Can't Forward" and the options stay,
 // the viewer open and no editor started.
 TEST_F(Boxes, AProtectedMessageIsNotForwarded) {
   box.h[1].drmSet = 2;
@@ -1400,7 +1419,6 @@ TEST_F(Boxes, AProtectedMessageIsNotForwarded) {
   Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
   Press(LK_K_LSOFT);
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
-  gp_MmsMsgBoxList->v_IsDRM = true;
   for (u8 i = 0; i < 4; ++i) Press(LK_K_DOWN);
   Posts();
   got.clear();
@@ -1664,7 +1682,7 @@ TEST_F(Boxes, NotificationViewRetrievesOrDeletes) {
   EXPECT_EQ(Report(), "Deleted");
   EXPECT_EQ(gs_MmsDeleteMsgMMIEventHandle.v_MessageId, 11u);
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(BoxRows().size(), 1u);
   Press(LK_K_END);
   EXPECT_FALSE(Running());
   EXPECT_EQ(DspList.pList, nullptr);
