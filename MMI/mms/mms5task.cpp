@@ -643,20 +643,14 @@ void BoxListReload() {
   gp_MmsMsgBoxList->v_MmsListNewItemCurrentIndex = gp_MmsMsgBoxList->v_MmsListItemCurrentIndex;
   if (gv_MmsMsgBoxLocation != MMS_MSGBOX_INBOX) return;
   const MM_S_MESSAGE_HEADER* h = HeaderAt(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex);
-  const MM_S_MESSAGE_HEADER* pl_Selected = gs_MmsContext.p_MM_SelectedMessageHeader;
-  const u32 vl_Id = h != nullptr ? h->id : 0xFFFFFFFF, vl_Selected = pl_Selected != nullptr ? pl_Selected->id : 0xFFFFFFFF;
-  // The old headers are freed by the listing: the selected one is taken
-  // again from the new list.
-  gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
+  const u32 vl_Id = h != nullptr ? h->id : 0xFFFFFFFF;
+  // The listing frees the old headers; the sort takes the selected one
+  // again by its id.
   mms2_23MapiMmsctrMMListMessagesByParamReq(MMS_GENERAL_MESSAGE_HEADER_LIST, gv_MmsMsgBoxLocation);
   mms3_15SortingMessageHeaderList(gv_MmsMsgBoxLocation);
   u16 vl_New = 0;
-  for (u16 i = 0; i < gv_SortingMessageHeaderNumber; ++i) {
-    MM_S_MESSAGE_HEADER* n = HeaderAt(i);
-    if (n == nullptr) continue;
-    if (n->id == vl_Id) vl_New = i;
-    if (n->id == vl_Selected) gs_MmsContext.p_MM_SelectedMessageHeader = n;
-  }
+  for (u16 i = 0; i < gv_SortingMessageHeaderNumber; ++i)
+    if (HeaderAt(i) != nullptr && HeaderAt(i)->id == vl_Id) vl_New = i;
   gp_MmsMsgBoxList->v_MmsListNewItemCurrentIndex = vl_New;
 }
 

@@ -1109,6 +1109,71 @@ TEST_F(Boxes, InboxListsItsMessagesAndOpeningMarksRead) {
   EXPECT_EQ(DspList.pList, nullptr);
 }
 
+// The box list's window by keys: of 10 messages, UP from the first puts
+// the cursor on the last in the bottom row of the window 5..9 and DOWN
+// wraps to the first; back from the viewer the box is listed again: the
+// unread (and oldest) of 12, first until it is read, is then the last and
+// the cursor follows it, the window 7..11.
+TEST_F(Boxes, TheBoxListsWindowFollowsItsCursor) {
+  constexpr u32 kMessages = 12;
+  std::vector<MM_S_MESSAGE_HEADER> h(kMessages);
+  std::vector<MM_S_MESSAGE_HEADER*> p(kMessages);
+  std::vector<std::vector<UCS2>> subjects;
+  for (u32 i = 0; i < kMessages; ++i) subjects.push_back(Box::U(("Message " + std::to_string(i + 1)).c_str()));
+  for (u32 i = 0; i < kMessages; ++i) {
+    h[i].id = 100 + i, h[i].read = 1;
+    h[i].timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 12, 19, 10, static_cast<u8>(50 - i), 0};  // newest first
+    h[i].messageTypeHeader.mms.retrieved = 1;
+    h[i].messageTypeHeader.mms.pSubject = subjects[i].data();
+    h[i].messageTypeHeader.mms.pFrom = box.from1.data();
+    h[i].messageTypeHeader.mms.size = 600;
+    p[i] = &h[i];
+  }
+  const t_MmsIconListMenu& l = *gp_MmsMsgBoxList;
+  const auto window = [&l] {
+    return std::vector<u32>{l.v_MmsListItemCurrentIndex, l.v_MmsListScreenStartIndex, l.v_MmsListScreenSelectedIndex};
+  };
+  box.list.ppList = p.data();
+  box.list.size = 10;
+  OpenBox(1);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(window(), (std::vector<u32>{0, 0, 0}));
+  Press(LK_K_UP);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(window(), (std::vector<u32>{9, 5, 4}));
+  EXPECT_EQ(BoxRows(), (std::vector<std::string>{"Message 6", "Message 7", "Message 8", "Message 9", "Message 10"}));
+  EXPECT_EQ(Title(), "Inbox [10/10]");
+  Press(LK_K_DOWN);
+  EXPECT_EQ(window(), (std::vector<u32>{0, 0, 0}));
+  EXPECT_EQ(Title(), "Inbox [1/10]");
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+
+  h[kMessages - 1].read = 0;
+  box.list.size = kMessages;
+  OpenBox(1);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(BoxRows()[0], "Message 12") << "unread first";
+  Press(LK_K_LSOFT);
+  Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+  EXPECT_EQ(h[kMessages - 1].read, 1u);
+  Press(LK_K_CLEAR);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(window(), (std::vector<u32>{11, 7, 4}));
+  EXPECT_EQ(BoxRows()[4], "Message 12");
+  EXPECT_EQ(Title(), "Inbox [12/12]");
+  got.clear();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_InMessageId, 111u) << "the message under the cursor opened";
+  Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  box.Reset();
+}
+
 // The viewer's keys: each posts its engine event and the viewer waits on;
 // select and SEND open the options over it, CLEAR and the right soft key
 // leave it for the box, END leaves the MMS screens.

@@ -27,6 +27,7 @@
 #include "mms.h"
 #include "mmsbox.h"
 #include "mmshook.h"
+#include "mmsiconlist.h"
 #include "mmsalert.h"
 #include "mmscommon.h"
 #include "mmsctr.h"
@@ -311,10 +312,10 @@ TEST_F(MmsKeysHandset, ANotificationIsViewedAndDeletedByKeys) {
   Keys({"DOWN", "SEND"});
   ASSERT_TRUE(AwaitTitle("MMS Main menu"));
   Keys({"DOWN", "LSK"});
-  ASSERT_TRUE(AwaitTitle("Inbox")) << Title();
-  ASSERT_NE(DspList.pList, nullptr);
-  ASSERT_EQ(DspList.NumberOfList, 1);
-  EXPECT_STREQ(DspList.pList[0].pText, "*+1001 Holiday");
+  ASSERT_TRUE(AwaitTitle("Inbox [1/1]")) << Title();
+  EXPECT_EQ(DspList.pList, nullptr) << "the icon list draws the rows";
+  ASSERT_EQ(gp_MmsMsgBoxList->v_MmsListItemMaxNum, 1);
+  EXPECT_STREQ(gp_MmsMsgBoxList->v_StringRow1[0], "Holiday");
   Keys({"LSK"});
   ASSERT_TRUE(AwaitTitle("Msg. Notification")) << Title();
   // The module's detail screen: subject, size, sender, date, validity,
@@ -773,9 +774,8 @@ TEST_F(MmsKeysHandset, ARetrievedMessageIsPlayedAndItsPropertiesShownByKeys) {
   Keys({"DOWN", "SEND"});
   ASSERT_TRUE(AwaitTitle("MMS Main menu"));
   Keys({"DOWN", "LSK"});
-  ASSERT_TRUE(AwaitTitle("Inbox")) << Title();
-  ASSERT_EQ(DspList.NumberOfList, 1);
-  EXPECT_STREQ(DspList.pList[0].pText, "*+1001 Postcard");
+  ASSERT_TRUE(AwaitTitle("Inbox [1/1]")) << Title();
+  EXPECT_STREQ(gp_MmsMsgBoxList->v_StringRow1[0], "Postcard");
   Keys({"LSK"});
   ASSERT_TRUE(handset->RunUntil([] { return (gv_MmsMsgStatus & 0x2) != 0 && gv_TotalSlide == 1; }, 10 * kSecond))
       << Title();
