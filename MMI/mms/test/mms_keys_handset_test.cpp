@@ -914,10 +914,6 @@ TEST_F(MmsKeysHandset, TheInboxShowsEachMessagesStatusIconAndItsCursorMovesByKey
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr);
-  handset->Inject([] {
-    mms3_12SetRetrievingList(s_Retrieving, 0);
-    mmssm2_4SemClearSession(s_Failed);
-  });
 }
 
 }  // namespace
