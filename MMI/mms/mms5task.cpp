@@ -654,6 +654,19 @@ void BoxListReload() {
   gp_MmsMsgBoxList->v_MmsListNewItemCurrentIndex = vl_New;
 }
 
+// An unread inbox message read: the listed header and the stored one (a
+// box listed again must not show it unread).
+t_MMIEventStruct gs_ReadCommit;
+void MarkRead(MM_S_MESSAGE_HEADER& h) {
+  h.read = 1;
+  if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
+  mms2_25MapiMmsctrMMBeginUpdateHeaderReq(h.id);
+  mms2_30MapiMmsctrMMUtilSetHeaderArgumentFieldReq(h.id, MMS_HEADER_READ, 1);
+  gs_ReadCommit = t_MMIEventStruct{};
+  gs_ReadCommit.v_MessageId = h.id;
+  mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&gs_ReadCommit);
+}
+
 // The message under the cursor opened: view mode, its id to the play
 // handle, an unread inbox message marked read.
 void BoxOpen() {
@@ -662,10 +675,7 @@ void BoxOpen() {
   mms1_36MsgBoxPreviewIconListMenuInitialize(gp_MmsMsgBoxList);
   gv_MmsEditorMode = MMS_EDITOR_VIEW;
   gs_MmsPlayMsgMMIEventHandle.v_MessageId = h->id;
-  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && h->read == 0) {
-    h->read = 1;
-    if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
-  }
+  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && h->read == 0) MarkRead(*h);
   gs_MmsPlayMsgMMIEventHandle.v_InMessageId = h->id;
   // The engine plays only once a send's editor has ended.
   if (!mms5_4PlayAfterSave()) mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
@@ -686,10 +696,7 @@ void ViewerLeave() {
 void NotificationOpen() {
   MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
   if (h == nullptr) return;
-  if (h->read == 0) {
-    h->read = 1;
-    if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
-  }
+  if (h->read == 0) MarkRead(*h);
   mms1_7InitMsgNotification(gp_MmsDetailScreen);
 }
 

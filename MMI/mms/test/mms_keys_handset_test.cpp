@@ -205,6 +205,16 @@ struct InboxEntry {
   u8 read, minute;
   bool retrieved;
 };
+// Run in the MMS task: a stored message's read flag.
+u8 g_ReadFlag = 0xFF;
+void ReadFlag(void* pp_Id) {
+  MM_S_MESSAGE_HEADER* h = nullptr;
+  g_ReadFlag = 0xFF;
+  if (MM_RetrieveMessageHeader(*static_cast<MM_MESSAGE_ID*>(pp_Id), &h) == V3_ENoError && h != nullptr) {
+    g_ReadFlag = h->read;
+    h->memHdr.freeFunc(h);
+  }
+}
 void CreateInboxEntry(void* pp_Entry) {
   const auto& e = *static_cast<const InboxEntry*>(pp_Entry);
   g_Stored.clear();
@@ -854,8 +864,8 @@ TEST_F(MmsKeysHandset, ARetrievedMessageIsPlayedAndItsPropertiesShownByKeys) {
 // (unread first, each group newest first): the icon list draws each row's
 // status icon and subject, the current row's size, "Inbox [1/4]"; UP
 // from the first goes to the last (fewer messages than rows: the window
-// stays at 0); the last opened and left again is listed again with the
-// cursor on it through the real controller.
+// stays at 0); a message opened and left is listed again through the real
+// controller with the cursor on it, an unread one stored read.
 TEST_F(MmsKeysHandset, TheInboxShowsEachMessagesStatusIconAndItsCursorMovesByKeys) {
   Boot();
   if (HasFatalFailure()) return;
@@ -911,6 +921,20 @@ TEST_F(MmsKeysHandset, TheInboxShowsEachMessagesStatusIconAndItsCursorMovesByKey
   EXPECT_STREQ(l.v_StringRow1[3], "Read");
   Keys({"DOWN"});
   ASSERT_TRUE(AwaitTitle("Inbox [1/4]")) << Title();
+  // The unread one opened is stored read: listed again, it joins the read
+  // messages (newest first) and the cursor follows it.
+  Keys({"LSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return (gv_MmsMsgStatus & 0x2) != 0 && gv_TotalSlide == 1; }, 10 * kSecond))
+      << Title();
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_InMessageId, ids[0]);
+  handset->RunFor(kSecond / 2);
+  Keys({"CLEAR"});
+  mmstask::InMmsTask(*handset, ReadFlag, &ids[0]);
+  handset->RunFor(kSecond / 5);
+  EXPECT_EQ(g_ReadFlag, 1) << "stored read";
+  ASSERT_TRUE(AwaitTitle("Inbox [3/4]")) << Title();
+  EXPECT_STREQ(l.v_StringRow1[2], "Unread");
+  EXPECT_EQ(l.v_IconRow[2], mms1_00MmsIcon(ICON_MMS_INBOX_READ_NORMAL)->bitmap);
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr);
