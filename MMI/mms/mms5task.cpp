@@ -621,44 +621,51 @@ MM_S_MESSAGE_HEADER* HeaderAt(u16 vp_Row) {
   return gp_SortingMessageHeaderList[vp_Row].p_Header;
 }
 
-// A UCS-2 text for a row: other than ASCII shown as "?"; an address ends
-// at its "/TYPE" suffix or at the next address of a list.
-void Narrow(const UCS2* pp_Text, char* pp_Out, size_t vp_Room, bool vp_Address) {
-  size_t k = 0;
-  for (const UCS2* t = pp_Text; t != nullptr && *t != 0 && k + 1 < vp_Room; ++t) {
-    if (vp_Address && (*t == '/' || *t == ',')) break;
-    pp_Out[k++] = *t >= 0x20 && *t < 0x80 ? static_cast<char>(*t) : '?';
-  }
-  pp_Out[k] = 0;
+// The box list: 5 rows, the subject and the current row's size, the DRM
+// marks kept (condition 23 reads them); steps 3 and 4 set the class.
+void BoxListInit(bool vp_Reload) {
+  t_MmsIconListMenu* l = gp_MmsMsgBoxList;
+  if (vp_Reload)
+    mms1_49IconListMenuInitReload(l, 0, gv_SortingMessageHeaderNumber, 5, 1, 0, 1, 1);
+  else
+    mms1_24IconListMenuInit(l, 0, gv_SortingMessageHeaderNumber, 5, 1, 0, 1, 1, 0);
 }
 
-bool gv_BoxListFresh;
+void BoxListShow() {
+  mms1_35MsgBoxIconListMenuInitialize(gp_MmsMsgBoxList);
+  mms1_26IconListMenuView(gp_MmsMsgBoxList, 7, 1);
+}
 
-// One row a message: unread marked "*", then the sender (the first
-// recipient outside the inbox) and the subject.
-void BoxRows() {
-  const u32 n = gv_SortingMessageHeaderNumber < 255 ? gv_SortingMessageHeaderNumber : 255;
-  if (n == 0 || !CreateList(&DspList, KCP_LISTINDEX_NUMBER, static_cast<u8>(n), 0)) return;
-  for (u16 i = 0; i < n; ++i) {
-    const MM_S_MESSAGE_HEADER* h = HeaderAt(i);
-    char al_Address[MMS_ADDRESS_UTF8_MAX + 1] = {}, al_Subject[MMS_SUBJECT_MAX + 1] = {},
-         al_Row[MMS_ADDRESS_UTF8_MAX + MMS_SUBJECT_MAX + 4];
-    if (h != nullptr) {
-      const MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
-      Narrow(gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX ? m.pFrom : m.pToList, al_Address, sizeof al_Address, true);
-      Narrow(m.pSubject, al_Subject, sizeof al_Subject, false);
-    }
-    std::snprintf(al_Row, sizeof al_Row, "%s%s%s%s", h != nullptr && h->read == 0 ? "*" : "", al_Address,
-                  al_Subject[0] != 0 ? " " : "", al_Subject);
-    Add(i, al_Row);
-  }
-  // Back in the list (not at its start): on the message selected.
-  if (gv_BoxListFresh) {
-    gv_BoxListFresh = false;
-    return;
-  }
-  for (u16 i = 0; i < n; ++i)
-    if (HeaderAt(i) != nullptr && HeaderAt(i) == gs_MmsContext.p_MM_SelectedMessageHeader) SetCurList(i);
+// The inbox listed and sorted again, the cursor to be put back on the
+// message it was on (0 when that one is gone; another box keeps its
+// cursor); the update mark cleared.
+void BoxListReload() {
+  gv_MmsUpdateMsgBox = false;
+  gp_MmsMsgBoxList->v_MmsListNewItemCurrentIndex = gp_MmsMsgBoxList->v_MmsListItemCurrentIndex;
+  if (gv_MmsMsgBoxLocation != MMS_MSGBOX_INBOX) return;
+  const MM_S_MESSAGE_HEADER* h = HeaderAt(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex);
+  const u32 vl_Id = h != nullptr ? h->id : 0xFFFFFFFF;
+  // The listing frees the old headers; the sort takes the selected one
+  // again by its id.
+  mms2_23MapiMmsctrMMListMessagesByParamReq(MMS_GENERAL_MESSAGE_HEADER_LIST, gv_MmsMsgBoxLocation);
+  mms3_15SortingMessageHeaderList(gv_MmsMsgBoxLocation);
+  u16 vl_New = 0;
+  for (u16 i = 0; i < gv_SortingMessageHeaderNumber; ++i)
+    if (HeaderAt(i) != nullptr && HeaderAt(i)->id == vl_Id) vl_New = i;
+  gp_MmsMsgBoxList->v_MmsListNewItemCurrentIndex = vl_New;
+}
+
+// An unread inbox message read: the listed header and the stored one (a
+// box listed again must not show it unread).
+t_MMIEventStruct gs_ReadCommit;
+void MarkRead(MM_S_MESSAGE_HEADER& h) {
+  h.read = 1;
+  if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
+  mms2_25MapiMmsctrMMBeginUpdateHeaderReq(h.id);
+  mms2_30MapiMmsctrMMUtilSetHeaderArgumentFieldReq(h.id, MMS_HEADER_READ, 1);
+  gs_ReadCommit = t_MMIEventStruct{};
+  gs_ReadCommit.v_MessageId = h.id;
+  mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&gs_ReadCommit);
 }
 
 // The message under the cursor opened: view mode, its id to the play
@@ -669,12 +676,7 @@ void BoxOpen() {
   mms1_36MsgBoxPreviewIconListMenuInitialize(gp_MmsMsgBoxList);
   gv_MmsEditorMode = MMS_EDITOR_VIEW;
   gs_MmsPlayMsgMMIEventHandle.v_MessageId = h->id;
-  for (u16 i = 0; i < gv_SortingMessageHeaderNumber; ++i)
-    if (HeaderAt(i) == h) SetCurList(i);
-  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && h->read == 0) {
-    h->read = 1;
-    if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
-  }
+  if (gv_MmsMsgBoxLocation == MMS_MSGBOX_INBOX && h->read == 0) MarkRead(*h);
   gs_MmsPlayMsgMMIEventHandle.v_InMessageId = h->id;
   // The engine plays only once a send's editor has ended.
   if (!mms5_4PlayAfterSave()) mms2_18MapiMmsctrEVPlayMessageReq(&gs_MmsPlayMsgMMIEventHandle);
@@ -695,10 +697,7 @@ void ViewerLeave() {
 void NotificationOpen() {
   MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
   if (h == nullptr) return;
-  if (h->read == 0) {
-    h->read = 1;
-    if (gv_UnreadMessageNumber > 0) --gv_UnreadMessageNumber;
-  }
+  if (h->read == 0) MarkRead(*h);
   mms1_7InitMsgNotification(gp_MmsDetailScreen);
 }
 
@@ -755,15 +754,17 @@ void IconListMenu(u16 a3, u16 a4) {
     return;
   }
   switch (a4) {
-    case 0:
-      SetCurList(0);
-      gv_BoxListFresh = true;
-      return;
-    case 5: BoxRows(); return;
+    case 0: BoxListInit(false); return;
+    case 3: mms1_25IconListMenuSetData(gp_MmsMsgBoxList, MMS_LIST_MSGBOX); return;
+    case 4: mms1_25IconListMenuSetData(gp_MmsMsgBoxList, MMS_LIST_MSGBOX_PREVIEW); return;
+    case 5: BoxListShow(); return;
     case 6: BoxOpen(); return;
     case 7: ViewerLeave(); return;
+    case 8: mms1_22IconListMenuScrollUp(gp_MmsMsgBoxList); return;
+    case 9: mms1_23IconListMenuScrollDown(gp_MmsMsgBoxList); return;
     case 10: NotificationOpen(); return;
     case 11: mms1_4DisplayMultimediaDetail(gp_MmsDetailScreen); return;
+    case 14: BoxListInit(true); return;
     default: NotBuilt(TASK_MMS_ICON_LIST_MENU); return;
   }
 }
@@ -1333,11 +1334,14 @@ void mms0_5task(const t_mcc* pp_Mcc) {
       if (gv_MessageDeleteAll != 0) mms3_83CheckMessageDeleteAll();
       return;
     case TASK_MMS_MSGBOX_LOCATION: gv_MmsMsgBoxLocation = static_cast<u8>(a3); return;
+    case TASK_MMS_MSGBOX_LIST_RELOAD: BoxListReload(); return;
     case TASK_MMS_MSGBOX_MESSAGE_ID:
-      if (const MM_S_MESSAGE_HEADER* h = HeaderAt(DspList.CurList)) gs_MmsContextEvent.v_MessageId = h->id;
+      if (const MM_S_MESSAGE_HEADER* h = HeaderAt(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex))
+        gs_MmsContextEvent.v_MessageId = h->id;
       return;
     case TASK_MMS_MSGBOX_MESSAGE_HEADER:
-      if (MM_S_MESSAGE_HEADER* h = HeaderAt(DspList.CurList)) gs_MmsContext.p_MM_SelectedMessageHeader = h;
+      if (MM_S_MESSAGE_HEADER* h = HeaderAt(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex))
+        gs_MmsContext.p_MM_SelectedMessageHeader = h;
       return;
     case TASK_MMS_ICON_LIST_MENU: IconListMenu(a3, a4); return;
     case TASK_MMS_MSGBOX_MESSAGE_RETRIEVED: gv_MmsContextMessageStatus = mms3_107CheckMessageStatusInMailBox(); return;

@@ -773,39 +773,48 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_draft_set_data) = {k_DropList, Task(TASK_MMS_MSGB
 MMS_SCRIPT(mcc_mms_menu_msgbox_myfolder1_set_data) = {
     k_DropList, Task(TASK_MMS_MSGBOX_LOCATION, MMS_MSGBOX_MYFOLDER1), Transf(mcc_mms_menu_msgbox_init)};
 extern const t_mcc mcc_mms_menu_msgbox_empty[], mcc_mms_menu_msgbox_list[], mcc_mms_menu_msgbox_list_return[],
-    mcc_mms_menu_msgbox_preview_init[], mcc_mms_menu_msgbox_list_titles[];
-// An empty box reports "Empty"; else the box's list under its title.
+    mcc_mms_menu_msgbox_preview_init[], mcc_mms_menu_msgbox_list_select[], mcc_mms_menu_msgbox_list_scroll_up[],
+    mcc_mms_menu_msgbox_list_scroll_down[];
+// An empty box reports "Empty"; else the box's icon list at its first
+// message.
 MMS_SCRIPT(mcc_mms_menu_msgbox_init) = {
     If(IF_MSGBOX_MSG_NOT_EXIST, 0, mcc_mms_menu_msgbox_empty),
     Task(TASK_MMS_ICON_LIST_MENU, 7, 0),
-    k_NewScreen,
-    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_OUTBOX, mcc_mms_menu_msgbox_list_titles + 4),
-    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_DRAFT, mcc_mms_menu_msgbox_list_titles + 2),
-    If(IF_MSGBOX_LOCATION, MMS_MSGBOX_MYFOLDER1, mcc_mms_menu_msgbox_list_titles),
-    Title(TX_MMS_INBOX),
+    Task(TASK_MMS_ICON_LIST_MENU, 7, 3),
     Transf(mcc_mms_menu_msgbox_list),
 };
 MMS_SCRIPT(mcc_mms_menu_msgbox_empty) = {Task(TASK_MMS_REPORT_STRING, 0), I(MCC_REPORT, REPORT_WARNING, 2, 0, 0xFFFF),
                                          Transf(mcc_mms_main_menu)};
-// The other boxes' titles, each followed by the list.
-MMS_SCRIPT(mcc_mms_menu_msgbox_list_titles) = {
-    Title(TX_MMS_MYFOLDER), Transf(mcc_mms_menu_msgbox_list),
-    Title(TX_MMS_DRAFT),    Transf(mcc_mms_menu_msgbox_list),
-    Title(TX_MMS_OUTBOX),   Transf(mcc_mms_menu_msgbox_list),
-};
+// The rows drawn by the icon list, which registers its own title
+// ("Inbox [c/N]"); UP and DOWN move its cursor and redraw.
 MMS_SCRIPT(mcc_mms_menu_msgbox_list) = {
+    k_NewScreen,
     Soft(SK_SELECT, SK_MMS_EXIT),
-    ListPlace(),
     Task(TASK_MMS_ICON_LIST_MENU, 7, 5),
-    k_ShowList,
-    Task(TASK_MMS_MSGBOX_MESSAGE_ID),
-    Task(TASK_MMS_MSGBOX_MESSAGE_HEADER),
-    TakeKey(),
-    OnKey(K_END, mcc_mms_release_list_n_exit),
-    OnKey(K_CLEAR, mcc_mms_menu_msgbox_list_return),
-    OnKey(K_RSOFT, mcc_mms_menu_msgbox_list_return),
-    Transf(mcc_mms_menu_msgbox_preview_init),
+    WaitStart(),
+    MMS_INTERRUPTS,
+    OnUserKey(K_END, mcc_mms_release_list_n_exit),
+    OnUserKey(K_CLEAR, mcc_mms_menu_msgbox_list_return),
+    OnUserKey(K_RSOFT, mcc_mms_menu_msgbox_list_return),
+    OnUserKey(K_LSOFT, mcc_mms_menu_msgbox_list_select),
+    OnUserKey(K_INT, mcc_mms_menu_msgbox_list_select),
+    OnUserKey(K_SEND, mcc_mms_menu_msgbox_list_select),
+    OnUserKey(K_UP, mcc_mms_menu_msgbox_list_scroll_up),
+    OnUserKey(K_DOWN, mcc_mms_menu_msgbox_list_scroll_down),
+    Wait(),
+    k_Exit,
 };
+MMS_SCRIPT(mcc_mms_menu_msgbox_list_scroll_up) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 8),
+                                                  Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_list_scroll_down) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 9),
+                                                    Transf(mcc_mms_menu_msgbox_list)};
+MMS_SCRIPT(mcc_mms_menu_msgbox_list_select) = {Task(TASK_MMS_MSGBOX_MESSAGE_ID), Task(TASK_MMS_MSGBOX_MESSAGE_HEADER),
+                                               Transf(mcc_mms_menu_msgbox_preview_init)};
+// Back from the viewer: the box listed again, the cursor on the message
+// it was on, in the row it had.
+MMS_SCRIPT(mcc_mms_menu_msgbox_list_reload_n_return) = {
+    Task(TASK_MMS_MSGBOX_LIST_RELOAD), Task(TASK_MMS_ICON_LIST_MENU, 7, 14), Task(TASK_MMS_ICON_LIST_MENU, 7, 3),
+    Transf(mcc_mms_menu_msgbox_list)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_list_return) = {k_DropList, Task(TASK_MMS_MSGBOX_MESSAGE_NUMBER),
                                                Transf(mcc_mms_main_menu)};
 // Opening: the message is marked read and taken for viewing; the viewer
@@ -878,7 +887,7 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_preview_left) = {Task(TASK_MMS_PREVIEW_DISP_SCREE
 MMS_SCRIPT(mcc_mms_menu_msgbox_preview_right) = {Task(TASK_MMS_PREVIEW_DISP_SCREEN_RIGHT),
                                                  Transf(mcc_mms_menu_msgbox_preview_start)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_preview_clear) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
-                                                 Transf(mcc_mms_menu_msgbox_list)};
+                                                 Transf(mcc_mms_menu_msgbox_list_reload_n_return)};
 MMS_SCRIPT(mcc_mms_menu_msgbox_preview_end) = {Task(TASK_MMS_ICON_LIST_MENU, 7, 7), k_Exit};
 // The viewer refused: an incomplete message may be deleted, any other
 // error "Unable to process".

@@ -9,6 +9,7 @@
 #include "lk5menu.h"
 #include "lk8nav.h"
 #include "mmsbox.h"
+#include "mmsiconlist.h"
 #include "mmstask.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -66,7 +67,7 @@ BENCHMARK(BM_MmsEditorDown);
 void BM_MmsMainMenuDown(benchmark::State& state) { KeyOn(state, mcc_mms_main_menu, LK_K_DOWN); }
 BENCHMARK(BM_MmsMainMenuDown);
 
-// The inbox's view of 20 messages, each with a sender and a subject.
+// The inbox's icon list of 20 messages, each with a sender and a subject.
 void BM_MmsBoxListDown(benchmark::State& state) {
   static UCS2 from[] = {'1', '0', '0', '2', '/', 'T', 0}, subject[] = {'H', 'o', 'l', 'i', 'd', 'a', 'y', 0};
   static MM_S_MESSAGE_HEADER headers[20];
@@ -81,6 +82,9 @@ void BM_MmsBoxListDown(benchmark::State& state) {
   gv_MmsMsgBoxLocation = MMS_MSGBOX_INBOX;
   gp_SortingMessageHeaderList = view;
   gv_SortingMessageHeaderNumber = 20;
+  // The box's icon list as its opening sets it up.
+  mms1_24IconListMenuInit(gp_MmsMsgBoxList, 0, 20, 5, 1, 0, 1, 1, 0);
+  mms1_25IconListMenuSetData(gp_MmsMsgBoxList, MMS_LIST_MSGBOX);
   KeyOn(state, mcc_mms_menu_msgbox_list, LK_K_DOWN);
   gp_SortingMessageHeaderList = nullptr;
   gv_SortingMessageHeaderNumber = 0;

@@ -1087,6 +1087,22 @@ class Boxes : public Flows {
     for (u8 i = 0; i < vp_Downs; ++i) Press(LK_K_DOWN);
     Press(LK_K_LSOFT);
   }
+  // The box list's visible rows (subjects) and their status icons.
+  static std::vector<std::string> BoxRows() {
+    const t_MmsIconListMenu& l = *gp_MmsMsgBoxList;
+    std::vector<std::string> v;
+    for (u8 r = 0; r < l.v_MmsListScreenMaxNum && r < MMS_LIST_MAX_ROWS; ++r) v.emplace_back(l.v_StringRow1[r]);
+    return v;
+  }
+  static std::vector<const u8*> BoxIcons() {
+    const t_MmsIconListMenu& l = *gp_MmsMsgBoxList;
+    return std::vector<const u8*>(l.v_IconRow, l.v_IconRow + std::min<u8>(l.v_MmsListScreenMaxNum, MMS_LIST_MAX_ROWS));
+  }
+  static std::vector<const u8*> Icons(std::initializer_list<u8> vp_Icons) {
+    std::vector<const u8*> v;
+    for (u8 i : vp_Icons) v.push_back(mms1_00MmsIcon(i)->bitmap);
+    return v;
+  }
   // A reply of the controller with no body.
   static void Reply(t_OperationType vp_Op) {
     t_MsgHeader* m = NewMsg(sizeof(t_MsgHeader));
@@ -1101,9 +1117,11 @@ class Boxes : public Flows {
 TEST_F(Boxes, InboxListsItsMessagesAndOpeningMarksRead) {
   OpenBox(1);
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Title(), "Inbox");
+  EXPECT_EQ(Title(), "Inbox [1/2]");
   EXPECT_EQ(SoftKeys(), (std::pair<u16, u16>{SK_SELECT, SK_EXIT}));
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"*1001 Holiday", "1003"}));
+  EXPECT_EQ(DspList.pList, nullptr) << "the icon list draws the rows";
+  EXPECT_EQ(BoxRows(), (std::vector<std::string>{"Holiday", "(No subject)"}));
+  EXPECT_EQ(BoxIcons(), Icons({ICON_MMS_INBOX_UNREAD_NORMAL, ICON_MMS_INBOX_NOTI_READ_NORMAL}));
   Calls();
   const u16 vl_Unread = gv_UnreadMessageNumber;
   ASSERT_GT(vl_Unread, 0u);
@@ -1121,7 +1139,8 @@ TEST_F(Boxes, InboxListsItsMessagesAndOpeningMarksRead) {
   Press(LK_K_CLEAR);
   EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Rows()[0], "1001 Holiday");
+  EXPECT_EQ(BoxIcons()[0], Icons({ICON_MMS_INBOX_READ_NORMAL})[0]);
+  EXPECT_EQ(gp_MmsMsgBoxList->v_MmsListItemCurrentIndex, 0u) << "on the message viewed";
   EXPECT_EQ(gv_MmsEditorMode, MMS_EDITOR_NONE);
 
   // A retrieval running: the offer to cancel it; cancelled while it runs,
@@ -1174,6 +1193,71 @@ TEST_F(Boxes, ARetrievedMessageIsPlayedAfterADeferredNotificationToo) {
     Press(LK_K_END);
     mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
   }
+}
+
+// The box list's window by keys: of 10 messages, UP from the first puts
+// the cursor on the last in the bottom row of the window 5..9 and DOWN
+// wraps to the first; back from the viewer the box is listed again: the
+// unread (and oldest) of 12, first until it is read, is then the last and
+// the cursor follows it, the window 7..11.
+TEST_F(Boxes, TheBoxListsWindowFollowsItsCursor) {
+  constexpr u32 kMessages = 12;
+  std::vector<MM_S_MESSAGE_HEADER> h(kMessages);
+  std::vector<MM_S_MESSAGE_HEADER*> p(kMessages);
+  std::vector<std::vector<UCS2>> subjects;
+  for (u32 i = 0; i < kMessages; ++i) subjects.push_back(Box::U(("Message " + std::to_string(i + 1)).c_str()));
+  for (u32 i = 0; i < kMessages; ++i) {
+    h[i].id = 100 + i, h[i].read = 1;
+    h[i].timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 12, 19, 10, static_cast<u8>(50 - i), 0};  // newest first
+    h[i].messageTypeHeader.mms.retrieved = 1;
+    h[i].messageTypeHeader.mms.pSubject = subjects[i].data();
+    h[i].messageTypeHeader.mms.pFrom = box.from1.data();
+    h[i].messageTypeHeader.mms.size = 600;
+    p[i] = &h[i];
+  }
+  const t_MmsIconListMenu& l = *gp_MmsMsgBoxList;
+  const auto window = [&l] {
+    return std::vector<u32>{l.v_MmsListItemCurrentIndex, l.v_MmsListScreenStartIndex, l.v_MmsListScreenSelectedIndex};
+  };
+  box.list.ppList = p.data();
+  box.list.size = 10;
+  OpenBox(1);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(window(), (std::vector<u32>{0, 0, 0}));
+  Press(LK_K_UP);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(window(), (std::vector<u32>{9, 5, 4}));
+  EXPECT_EQ(BoxRows(), (std::vector<std::string>{"Message 6", "Message 7", "Message 8", "Message 9", "Message 10"}));
+  EXPECT_EQ(Title(), "Inbox [10/10]");
+  Press(LK_K_DOWN);
+  EXPECT_EQ(window(), (std::vector<u32>{0, 0, 0}));
+  EXPECT_EQ(Title(), "Inbox [1/10]");
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+
+  h[kMessages - 1].read = 0;
+  box.list.size = kMessages;
+  OpenBox(1);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(BoxRows()[0], "Message 12") << "unread first";
+  Press(LK_K_LSOFT);
+  Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+  EXPECT_EQ(h[kMessages - 1].read, 1u);
+  Press(LK_K_CLEAR);
+  ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
+  EXPECT_EQ(window(), (std::vector<u32>{11, 7, 4}));
+  EXPECT_EQ(BoxRows()[4], "Message 12");
+  EXPECT_EQ(Title(), "Inbox [12/12]");
+  got.clear();
+  Press(LK_K_LSOFT);
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_InMessageId, 111u) << "the message under the cursor opened";
+  Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
+  Press(LK_K_END);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(DspList.pList, nullptr);
+  mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
+  box.Reset();
 }
 
 // The viewer's keys: each posts its engine event and the viewer waits on;
@@ -1237,7 +1321,7 @@ TEST_F(Boxes, AMessageTheViewerRefusesMayBeDeleted) {
   EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ), 1u);
   EXPECT_EQ(gs_MmsDeleteMsgMMIEventHandle.v_MessageId, 12u);
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Rows(), std::vector<std::string>{"1003"});
+  EXPECT_EQ(BoxRows(), std::vector<std::string>{"(No subject)"});
   Press(LK_K_END);
 
   // Any other error.
@@ -1261,7 +1345,7 @@ TEST_F(Boxes, AMessageTheViewerRefusesMayBeDeleted) {
   EXPECT_EQ(gs_look.s_me.v_State, MCC_CONFIRM_S);
   Press(LK_K_RSOFT);
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(BoxRows().size(), 1u);
   Press(LK_K_END);
   EXPECT_EQ(DspList.pList, nullptr);
 }
@@ -1435,7 +1519,7 @@ TEST_F(Boxes, BoxOptionsBeginAMessageInTheEditor) {
     const spvtest::Received* d = Last(PROCESS_MMS, MAPI_MMSCTR_MM_DELETE_MESSAGE_REQ);
     EXPECT_NE(d, nullptr) << "the unsaved entry deleted";
     ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-    EXPECT_EQ(Title(), c.title);
+    EXPECT_EQ(Title().rfind(std::string(c.title) + " [1/", 0), 0u) << Title();
     EXPECT_EQ(gv_MmsWriteMMSReturn, MMS_WRITE_MMS_RETURN_MAIN);
     Press(LK_K_END);
     EXPECT_FALSE(Running());
@@ -1469,15 +1553,15 @@ TEST_F(Boxes, AnEditorTheControllerRefusesGoesBackToTheBox) {
     }
     EXPECT_EQ(gp_MmsEditPage, nullptr);
     ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-    EXPECT_EQ(Title(), "Inbox");
+    EXPECT_EQ(Title().rfind("Inbox [1/", 0), 0u) << Title();
     Press(LK_K_END);
     EXPECT_EQ(DspList.pList, nullptr);
     mms3_17FreeMessageHeaderList(MMS_GENERAL_MESSAGE_HEADER_LIST);
   }
 }
 
-// A protected message (the box shows protection, the message's DRM mark
-// 2): Forward reports "DRM message. Can't Forward" and the options stay,
+// A protected message (the box list keeps the marks, the message's DRM
+// mark 2): Forward reports "DRM message. Can't Forward" and the options stay,
 // the viewer open and no editor started.
 TEST_F(Boxes, AProtectedMessageIsNotForwarded) {
   box.h[1].drmSet = 2;
@@ -1486,7 +1570,6 @@ TEST_F(Boxes, AProtectedMessageIsNotForwarded) {
   Reply(MAPI_MMSCTR_CHECK_PLAY_VIEWER_CNF);
   Press(LK_K_LSOFT);
   ASSERT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option));
-  gp_MmsMsgBoxList->v_IsDRM = true;
   for (u8 i = 0; i < 4; ++i) Press(LK_K_DOWN);
   Posts();
   got.clear();
@@ -1750,7 +1833,7 @@ TEST_F(Boxes, NotificationViewRetrievesOrDeletes) {
   EXPECT_EQ(Report(), "Deleted");
   EXPECT_EQ(gs_MmsDeleteMsgMMIEventHandle.v_MessageId, 11u);
   EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
-  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(BoxRows().size(), 1u);
   Press(LK_K_END);
   EXPECT_FALSE(Running());
   EXPECT_EQ(DspList.pList, nullptr);

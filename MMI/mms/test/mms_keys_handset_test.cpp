@@ -27,6 +27,7 @@
 #include "mms.h"
 #include "mmsbox.h"
 #include "mmshook.h"
+#include "mmsiconlist.h"
 #include "mmsalert.h"
 #include "mmscommon.h"
 #include "mmsctr.h"
@@ -197,6 +198,41 @@ void CreateRetrievedEntry(void*) {
   m.retrievalType = static_cast<Q7_E_MMS_RETRIEVAL_CONDITION>(1);  // immediate, its answer sent
   if (MM_CreateMessageEntryAsync(&g_StoreEvt, h) != V3_ENoError) g_Stored.emplace_back(V3_EBNX_OpError, 0);
 }
+// An inbox entry of the box test: a retrieved message (its parts stored
+// after it) or a notification left for retrieval.
+struct InboxEntry {
+  const char* subject;
+  u8 read, minute;
+  bool retrieved;
+};
+// Run in the MMS task: a stored message's read flag.
+u8 g_ReadFlag = 0xFF;
+void ReadFlag(void* pp_Id) {
+  MM_S_MESSAGE_HEADER* h = nullptr;
+  g_ReadFlag = 0xFF;
+  if (MM_RetrieveMessageHeader(*static_cast<MM_MESSAGE_ID*>(pp_Id), &h) == V3_ENoError && h != nullptr) {
+    g_ReadFlag = h->read;
+    h->memHdr.freeFunc(h);
+  }
+}
+void CreateInboxEntry(void* pp_Entry) {
+  const auto& e = *static_cast<const InboxEntry*>(pp_Entry);
+  g_Stored.clear();
+  auto* h = static_cast<MM_S_MESSAGE_HEADER*>(MMS_MemMgr_Callocate(1, sizeof(MM_S_MESSAGE_HEADER)));
+  h->memHdr.freeFunc = MM_FreeMessageHeader;
+  h->type = EMtMms;
+  h->location = EMlInbox;
+  h->read = e.read;
+  h->timestamp = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 12, 19, 11, e.minute, 0};
+  MM_S_MMS_MSG_HDR& m = h->messageTypeHeader.mms;
+  m.pFrom = GetUcs2String("+1001/TYPE=PLMN");
+  m.pSubject = GetUcs2String(e.subject);
+  m.pContentType = GetUcs2String("application/vnd.wap.multipart.mixed");
+  m.size = e.retrieved ? 1500 : 5000;
+  m.expiryTime = MM_S_TIME_STAMP{ETimestampAbsolute, 2026, 12, 26, 10, 0, 0};
+  m.retrievalType = static_cast<Q7_E_MMS_RETRIEVAL_CONDITION>(e.retrieved ? 1 : 2);
+  if (MM_CreateMessageEntryAsync(&g_StoreEvt, h) != V3_ENoError) g_Stored.emplace_back(V3_EBNX_OpError, 0);
+}
 void StoreRetrievedPart(void* pp_Last) {
   g_Stored.clear();
   const std::string b = pp_Last != nullptr ? std::string() : RetrievedBody();
@@ -247,6 +283,21 @@ class MmsKeysHandset : public handsetcell::OnCell {
       ASSERT_TRUE(handset->RunUntil([] { return !g_Stored.empty(); }, 10 * kSecond));
       ASSERT_EQ(g_Stored[0].first, V3_EBNX_FileOpDone) << (last != nullptr ? "the last part" : "the body");
     }
+  }
+  // An inbox entry stored as the controller stores it: its id.
+  MM_MESSAGE_ID StoreEntry(const InboxEntry& e) {
+    mmstask::InMmsTask(*handset, CreateInboxEntry, const_cast<InboxEntry*>(&e));
+    if (!handset->RunUntil([] { return !g_Stored.empty(); }, 10 * kSecond) || g_Stored[0].first != V3_EBNX_FileOpDone)
+      return 0xFFFFFFFF;
+    g_RetrievedId = g_Stored[0].second;
+    static int s_Last = 1;
+    for (void* last : {static_cast<void*>(nullptr), static_cast<void*>(&s_Last)}) {
+      if (!e.retrieved) break;
+      mmstask::InMmsTask(*handset, StoreRetrievedPart, last);
+      if (!handset->RunUntil([] { return !g_Stored.empty(); }, 10 * kSecond) || g_Stored[0].first != V3_EBNX_FileOpDone)
+        return 0xFFFFFFFF;
+    }
+    return g_RetrievedId;
   }
   // The first engine reply of this type from index `from` of seen on whose
   // record is `record`: its index, else seen's size.
@@ -311,10 +362,10 @@ TEST_F(MmsKeysHandset, ANotificationIsViewedAndDeletedByKeys) {
   Keys({"DOWN", "SEND"});
   ASSERT_TRUE(AwaitTitle("MMS Main menu"));
   Keys({"DOWN", "LSK"});
-  ASSERT_TRUE(AwaitTitle("Inbox")) << Title();
-  ASSERT_NE(DspList.pList, nullptr);
-  ASSERT_EQ(DspList.NumberOfList, 1);
-  EXPECT_STREQ(DspList.pList[0].pText, "*+1001 Holiday");
+  ASSERT_TRUE(AwaitTitle("Inbox [1/1]")) << Title();
+  EXPECT_EQ(DspList.pList, nullptr) << "the icon list draws the rows";
+  ASSERT_EQ(gp_MmsMsgBoxList->v_MmsListItemMaxNum, 1);
+  EXPECT_STREQ(gp_MmsMsgBoxList->v_StringRow1[0], "Holiday");
   Keys({"LSK"});
   ASSERT_TRUE(AwaitTitle("Msg. Notification")) << Title();
   // The module's detail screen: subject, size, sender, date, validity,
@@ -773,9 +824,8 @@ TEST_F(MmsKeysHandset, ARetrievedMessageIsPlayedAndItsPropertiesShownByKeys) {
   Keys({"DOWN", "SEND"});
   ASSERT_TRUE(AwaitTitle("MMS Main menu"));
   Keys({"DOWN", "LSK"});
-  ASSERT_TRUE(AwaitTitle("Inbox")) << Title();
-  ASSERT_EQ(DspList.NumberOfList, 1);
-  EXPECT_STREQ(DspList.pList[0].pText, "*+1001 Postcard");
+  ASSERT_TRUE(AwaitTitle("Inbox [1/1]")) << Title();
+  EXPECT_STREQ(gp_MmsMsgBoxList->v_StringRow1[0], "Postcard");
   Keys({"LSK"});
   ASSERT_TRUE(handset->RunUntil([] { return (gv_MmsMsgStatus & 0x2) != 0 && gv_TotalSlide == 1; }, 10 * kSecond))
       << Title();
@@ -807,6 +857,87 @@ TEST_F(MmsKeysHandset, ARetrievedMessageIsPlayedAndItsPropertiesShownByKeys) {
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(gv_MmsMsgStatus & 0x2, 0) << "the viewer closed";
+}
+
+// The inbox by keys with a read and an unread retrieved message, one
+// being retrieved and one whose retrieval failed and waits for its retry
+// (unread first, each group newest first): the icon list draws each row's
+// status icon and subject, the current row's size, "Inbox [1/4]"; UP
+// from the first goes to the last (fewer messages than rows: the window
+// stays at 0); a message opened and left is listed again through the real
+// controller with the cursor on it, an unread one stored read.
+TEST_F(MmsKeysHandset, TheInboxShowsEachMessagesStatusIconAndItsCursorMovesByKeys) {
+  Boot();
+  if (HasFatalFailure()) return;
+  mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  const InboxEntry entries[] = {{"Unread", 0, 40, true}, {"Retrieving", 0, 30, false}, {"Failed", 0, 20, false},
+                                {"Read", 1, 10, true}};
+  MM_MESSAGE_ID ids[4];
+  for (int i = 0; i < 4; ++i) {
+    ids[i] = StoreEntry(entries[i]);
+    ASSERT_NE(ids[i], 0xFFFFFFFF) << entries[i].subject;
+  }
+  static MM_MESSAGE_ID s_Retrieving, s_Failed;
+  s_Retrieving = ids[1], s_Failed = ids[2];
+  handset->Inject([] {
+    mms3_12SetRetrievingList(s_Retrieving, 2);
+    mmssm2_1SetSessionListStatus(s_Failed, 0, MMSSM_TR_RETRIEVE_MANUAL, MMSSM_STATUS_PENDING, 255,
+                                 MMS_MESSAGE_STATUS_CURRENT, 0);
+  });
+
+  Keys({"LSK", "5"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+  Keys({"DOWN", "SEND"});
+  ASSERT_TRUE(AwaitTitle("MMS Main menu"));
+  Keys({"DOWN", "LSK"});
+  ASSERT_TRUE(AwaitTitle("Inbox [1/4]")) << Title();
+  const t_MmsIconListMenu& l = *gp_MmsMsgBoxList;
+  const u8 icons[] = {ICON_MMS_INBOX_UNREAD_NORMAL, ICON_MMS_INBOX_RETRIVING, ICON_MMS_RETRY,
+                      ICON_MMS_INBOX_READ_NORMAL};
+  ASSERT_EQ(l.v_MmsListScreenMaxNum, 4);
+  for (u8 r = 0; r < 4; ++r) {
+    EXPECT_STREQ(l.v_StringRow1[r], entries[r].subject);
+    EXPECT_EQ(l.v_IconRow[r], mms1_00MmsIcon(icons[r])->bitmap) << entries[r].subject;
+  }
+  EXPECT_STREQ(l.v_ValueRow[0], " 1KB ") << "the stored body's 49 bytes";
+  EXPECT_STREQ(l.v_ValueRow[1], " 5KB ");
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-inbox")), "");
+
+  Keys({"UP"});
+  ASSERT_TRUE(AwaitTitle("Inbox [4/4]")) << Title();
+  EXPECT_EQ(l.v_MmsListItemCurrentIndex, 3);
+  EXPECT_EQ(l.v_MmsListScreenStartIndex, 0) << "fewer messages than rows";
+  EXPECT_EQ(l.v_MmsListScreenSelectedIndex, 3);
+  handset->RunFor(kSecond / 2);
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-keys-inbox-last")), "");
+  Keys({"LSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return (gv_MmsMsgStatus & 0x2) != 0 && gv_TotalSlide == 1; }, 10 * kSecond))
+      << Title();
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_InMessageId, ids[3]) << "the message under the cursor";
+  handset->RunFor(kSecond / 2);
+  Keys({"CLEAR"});
+  ASSERT_TRUE(AwaitTitle("Inbox [4/4]")) << Title();
+  EXPECT_STREQ(l.v_StringRow1[3], "Read");
+  Keys({"DOWN"});
+  ASSERT_TRUE(AwaitTitle("Inbox [1/4]")) << Title();
+  // The unread one opened is stored read: listed again, it joins the read
+  // messages (newest first) and the cursor follows it.
+  Keys({"LSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return (gv_MmsMsgStatus & 0x2) != 0 && gv_TotalSlide == 1; }, 10 * kSecond))
+      << Title();
+  EXPECT_EQ(gs_MmsPlayMsgMMIEventHandle.v_InMessageId, ids[0]);
+  handset->RunFor(kSecond / 2);
+  Keys({"CLEAR"});
+  mmstask::InMmsTask(*handset, ReadFlag, &ids[0]);
+  handset->RunFor(kSecond / 5);
+  EXPECT_EQ(g_ReadFlag, 1) << "stored read";
+  ASSERT_TRUE(AwaitTitle("Inbox [3/4]")) << Title();
+  EXPECT_STREQ(l.v_StringRow1[2], "Unread");
+  EXPECT_EQ(l.v_IconRow[2], mms1_00MmsIcon(ICON_MMS_INBOX_READ_NORMAL)->bitmap);
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+  EXPECT_EQ(DspList.pList, nullptr);
 }
 
 }  // namespace
