@@ -163,13 +163,21 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "Hello world. This is good\n");
 }
 
-// A flash message: a test process in the MMI's place sends a class-0 text
-// (DCS 0x10) as a PDU to this handset's own number 1001 through its
-// supervisor;
-// the network delivers it and the handset shows it on the idle screen
-// without storing it; "Save message" by keys stores it on the SIM.
+// A flash message from the second handset (1002): a PC on its PC port sets
+// the text mode's DCS to 0x10 (class 0) and sends a text to 1001 with
+// AT+CMGS, so it leaves through that handset's supervisor. This handset
+// shows it on the idle screen without storing it; "Save message" by keys
+// stores it on the SIM.
 TEST_F(SmsKeysLab, AFlashMessageIsShownOnIdleThenSavedByKeys) {
   ASSERT_TRUE(net.Ready()) << net.Error();
+  smslab::SecondHandset other(FW_HANDSET_BIN, net.dir, "smsflash", 47106);
+  ASSERT_TRUE(other.Started());
+  bool attached = false;
+  for (int i = 0; i < 120 && !attached; ++i) {
+    attached = Vty("msc", "show subscriber msisdn 1002").find("LAC / cell ID: 1 / 6969") != std::string::npos;
+    if (!attached) sleep(1);
+  }
+  if (!attached) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
   Start("smsflash_lab.pcap", {PROCESS_MMI, PROCESS_SPM});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
@@ -177,24 +185,20 @@ TEST_F(SmsKeysLab, AFlashMessageIsShownOnIdleThenSavedByKeys) {
                             60 * kSecond));
   const u16 inbox = gv_NbInboxList;
   const std::string text = "FLASH FROM THE LAB";
-  // As a PDU (the supervisor's own coding of a class gives class 0 no
-  // class): the centre +1234, then SUBMIT to 1001 with DCS 0x10.
-  Bytes pdu = {0x03, 0x91, 0x21, 0x43, 0x01, 0x00, 0x04, 0x81, 0x01, 0x10, 0x00, 0x10, static_cast<u8>(text.size())};
-  const Bytes ud = smslab::Pack7(text);
-  pdu.insert(pdu.end(), ud.begin(), ud.end());
-  t_spm_AppiSendMsgPduReq r{};
-  r.v_RestrictionCmd = 3;
-  r.v_BearerType = 0;
-  r.a_LengthAndMessagePdu[0] = static_cast<u8>(pdu.size());
-  std::memcpy(r.a_LengthAndMessagePdu + 1, pdu.data(), pdu.size());
-  const u8* p = reinterpret_cast<const u8*>(&r);
-  FromMmi(PROCESS_SPM, APPI_SMS_SEND_MSG_PDU_REQ, Bytes(p + sizeof(t_MsgHeader), p + sizeof r));
-  ASSERT_TRUE(hs().RunUntil([] { return (gs_look.v_flag & k_Class0Flag) != 0; }, 120 * kSecond))
-      << "sent " << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_PDU_CNF).size() << ", refused "
-      << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_PDU_ERR).size() << ", received "
-      << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND).size() << ", stored type " << int(gv_StoredMsgType)
-      << Trail();
-  EXPECT_FALSE(Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_PDU_CNF).empty());
+  // The PC's dialogue runs beside this handset, which goes on running.
+  std::future<std::string> pc = std::async(std::launch::async, [&other, &text] {
+    std::string log = other.At("AT+CMGF=1") + other.At("AT+CSCA=\"+1234\",145") + other.At("AT+CSMP=17,167,0,16");
+    const std::string prompt = other.AtPrompt("AT+CMGS=\"1001\",129");
+    log += prompt;
+    return prompt.find("> ") == std::string::npos ? log : log + other.AtText(text);
+  });
+  const auto answered = [&pc] { return pc.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  ASSERT_TRUE(hs().RunUntil([&] { return answered() && (gs_look.v_flag & k_Class0Flag) != 0; }, 150 * kSecond))
+      << "received " << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND).size() << ", stored type "
+      << int(gv_StoredMsgType) << Trail();
+  const std::string log = pc.get();
+  EXPECT_NE(log.find("+CMGS: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
   // The idle screen shows it once it is drawn again (the alert's end).
   const auto shown = [] { return lkflow::WaitsIn(mcc_sms_class_0_display); };
   if (!hs().RunUntil(shown, 30 * kSecond)) Keys({"END"});
@@ -216,9 +220,14 @@ TEST_F(SmsKeysLab, AFlashMessageIsShownOnIdleThenSavedByKeys) {
   EXPECT_EQ(gs_look.v_flag & k_Class0Flag, 0u) << "the idle screen no longer shows it";
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
   EXPECT_EQ(rrmlab::Malformed(CaptureFile()), "");
-  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 0", "gsm_sms.tp-oa"), "1001\n");
-  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), text + "\n");
-  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 0", "gsm_sms.tp-dcs"), "16\n");
+  const std::string deliver = "gsm_sms.tp-mti == 0 && gsm_sms.sms_text == \"" + text + "\"";
+  EXPECT_EQ(Tshark(CaptureFile(), deliver, "gsm_sms.tp-oa"), "1002\n");
+  EXPECT_EQ(Tshark(CaptureFile(), deliver, "gsm_sms.tp-dcs"), "16\n");
+  // The second handset's SUBMIT: DCS 0x10 as the PC set it.
+  EXPECT_EQ(rrmlab::Malformed(other.pcap), "");
+  const std::string submit = "gsm_sms.tp-mti == 1 && gsm_sms.sms_text == \"" + text + "\"";
+  EXPECT_EQ(Tshark(other.pcap, submit, "gsm_sms.tp-da"), "1001\n");
+  EXPECT_EQ(Tshark(other.pcap, submit, "gsm_sms.tp-dcs"), "16\n");
 }
 
 // An EMS typed by keys with the messaging engine itself: bold on, "Hi",
