@@ -219,6 +219,54 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   EXPECT_EQ(Tshark(other.pcap, "gsm_sms.tp-mti == 0", "gsm_sms.sms_text"), "Hello world. This is good\n");
 }
 
+// A text of 160 characters (one whole part) typed by multi-tap and sent to
+// this handset's own number: the wall time from the first key to the
+// send's confirmation, which puts up "Message sent" (a figure).
+TEST_F(SmsKeysLab, AWholePartTypedByKeysIsSent) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Start("smskeys160_lab.pcap", {PROCESS_MMI, PROCESS_SPM});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
+                            60 * kSecond));
+  hs().Inject([] {
+    g_Text.clear();
+    gp_bnx_ClientProcessMessage = KeepText;
+    gp_sms_Engine = &k_Engine;
+    const u8 multitap = 3;  // the input menu's English multi-tap
+    set1_1write_eeprom(18, &multitap);
+    std::strcpy(ga_ServiceCentreNumber, "+1234");
+  });
+  const auto keyed = std::chrono::steady_clock::now();
+  Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  // The first letter of each key from 2 to 9: the next key closes a letter.
+  for (int i = 0; i < 20; ++i) Keys({"2", "3", "4", "5", "6", "7", "8", "9"});
+  std::string letters;
+  for (int i = 0; i < 20; ++i) letters += "adgjmptw";
+  ASSERT_EQ(g_Text.size(), 160u) << g_Text;
+  EXPECT_EQ(strcasecmp(g_Text.c_str(), letters.c_str()), 0) << g_Text;
+  const std::string typed = g_Text;
+  Keys({"SEND"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"1", "0", "0", "1", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  const auto send_key = std::chrono::steady_clock::now();
+  Keys({"RSK"});
+  ASSERT_TRUE(hs().RunUntil([this] { return !Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF).empty(); },
+                            90 * kSecond))
+      << Trail();
+  const auto seconds = [](auto from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  };
+  std::printf("[ figures ] 160 characters (171 keys at the harness's pace), first key to the send's confirmation: "
+              "%.1f s wall; the send soft key to it: %.1f s\n",
+              seconds(keyed), seconds(send_key));
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: captures not read";
+  EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.sms_text"), typed + "\n");
+}
+
 // A flash message from the second handset (1002): a PC on its PC port sets
 // the text mode's DCS to 0x10 (class 0) and sends a text to 1001 with
 // AT+CMGS, so it leaves through that handset's supervisor. This handset
