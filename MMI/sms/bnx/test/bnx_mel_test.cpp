@@ -2,13 +2,13 @@
 // (the melody player's requests recorded).
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "bnxengine.h"
 #include "bnxmel.h"
 #include "hmel0int.h"
+#include "imelodycheck.h"
 #include "look.h"
 #include "melody.h"
 #include "settings.h"
@@ -39,22 +39,6 @@ u8* set1_0read_eeprom(u8 id) {
 }
 
 namespace {
-
-// iMelody 1.2 as its grammar has it: header lines, one MELODY line of
-// notes, rests, octave prefixes, led/vibe/backlight and volume marks, and
-// repeat blocks, then END.
-bool ValidIMelody(const std::string& t) {
-  static const std::string note = R"((\*[0-8])?(&|#)?[a-g][0-5][.:;]?)";
-  static const std::string item = "(" + note + R"(|r[0-5][.:;]?|ledon|ledoff|vibeon|vibeoff|backon|backoff|V(\+|-|1[0-5]|[0-9])))";
-  static const std::string block = R"(\((ITEM)+@[0-9]+(V(\+|-))?\))";
-  std::string b = block;
-  b.replace(b.find("ITEM"), 4, item);
-  static const std::regex re(
-      "BEGIN:IMELODY\r\nVERSION:1\\.2\r\nFORMAT:CLASS1\\.0\r\n"
-      "(NAME:[^\r\n]*\r\n)?(COMPOSER:[^\r\n]*\r\n)?(BEAT:[0-9]+\r\n)?(STYLE:S[0-2]\r\n)?"
-      "(VOLUME:V([0-9]|1[0-5])\r\n)?MELODY:(" + item + "|" + b + ")+\r\nEND:IMELODY\r\n");
-  return std::regex_match(t, re);
-}
 
 std::string Imy(const std::string& melody, const std::string& head = "") {
   const std::string t =

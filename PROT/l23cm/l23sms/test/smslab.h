@@ -170,6 +170,29 @@ class SecondHandset {
   // ERROR line, or what came within `vp_Seconds` (the port connected on the
   // first call).
   std::string At(const std::string& vp_Line, int vp_Seconds = 30) {
+    return Exchange(vp_Line + "\r", vp_Seconds, [](const std::string& got) {
+      return got.find("\r\nOK\r\n") != std::string::npos || got.find("ERROR") != std::string::npos;
+    });
+  }
+  // A command that asks for text (AT+CMGS in text mode): what came up to the
+  // prompt "> ".
+  std::string AtPrompt(const std::string& vp_Line, int vp_Seconds = 10) {
+    return Exchange(vp_Line + "\r", vp_Seconds,
+                    [](const std::string& got) { return got.find("> ") != std::string::npos; });
+  }
+  // Text after the prompt, ended by ctrl-Z: the command's answer.
+  std::string AtText(const std::string& vp_Text, int vp_Seconds = 60) {
+    return Exchange(vp_Text + "\x1a", vp_Seconds, [](const std::string& got) {
+      return got.find("\r\nOK\r\n") != std::string::npos || got.find("ERROR") != std::string::npos;
+    });
+  }
+
+ private:
+  // The handset takes the PC port for AT commands only once the connection
+  // has raised DTR; what the PC sends before that goes to the port's
+  // earlier user and is lost. Like a PC program, the first connection
+  // repeats "AT" until the port answers it.
+  bool Connect() {
     for (int i = 0; fd_ < 0 && port_ != 0 && i < 100; ++i) {
       fd_ = socket(AF_INET, SOCK_STREAM, 0);
       sockaddr_in a{};
@@ -182,13 +205,25 @@ class SecondHandset {
         usleep(100000);
       }
     }
-    if (fd_ < 0) return "";
-    const std::string out = vp_Line + "\r";
-    if (write(fd_, out.data(), out.size()) != static_cast<ssize_t>(out.size())) return "";
+    if (fd_ < 0) return false;
+    for (int i = 0; i < 20 && !synced_; ++i) {
+      synced_ = Read("AT\r", 1, [](const std::string& got) { return got.find("\r\nOK\r\n") != std::string::npos; })
+                    .find("OK") != std::string::npos;
+    }
+    if (synced_) Read("", 1, [](const std::string&) { return false; });  // a late answer to a repeat
+    return synced_;
+  }
+  template <typename Done>
+  std::string Exchange(const std::string& vp_Out, int vp_Seconds, Done done) {
+    if (!Connect()) return "";
+    return Read(vp_Out, vp_Seconds, done);
+  }
+  template <typename Done>
+  std::string Read(const std::string& vp_Out, int vp_Seconds, Done done) {
+    if (write(fd_, vp_Out.data(), vp_Out.size()) != static_cast<ssize_t>(vp_Out.size())) return "";
     std::string got;
     const time_t end = time(nullptr) + vp_Seconds;
-    while (time(nullptr) < end && got.find("\r\nOK\r\n") == std::string::npos &&
-           got.find("ERROR") == std::string::npos) {
+    while (time(nullptr) < end && !done(got)) {
       pollfd p = {fd_, POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
       char b[1024];
@@ -198,14 +233,13 @@ class SecondHandset {
     }
     return got;
   }
-
- private:
   static void Replace(std::string& s, const std::string& from, const std::string& to) {
     const size_t at = s.find(from);
     if (at != std::string::npos) s.replace(at, from.size(), to);
   }
   u16 port_;
   int fd_ = -1;
+  bool synced_ = false;
   pid_t pid_ = -1;
 };
 
