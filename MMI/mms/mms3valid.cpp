@@ -417,6 +417,14 @@ void mms3_49ResetHeaderFieldBcc() {
   if (Joined(nullptr, 0, 0, &gs_MmsHeaderField.s_SafeBcc)) Send(FIELD_BCC, &gs_MmsHeaderField.s_SafeBcc);
 }
 
+void mms3_SetHeaderFieldFolder(u32 vp_MessageId, u8 vp_Location) {
+  t_HeaderField& f = gs_MmsHeaderField;
+  const u8 vl_Was = f.v_MessageLocation;
+  f.v_MessageLocation = vp_Location;
+  Send(MMS_HEADER_FOLDER, nullptr, vp_MessageId);
+  f.v_MessageLocation = vl_Was;
+}
+
 void mms3_229FlashMsgRecipientNameToFS(u32 vp_MessageId) {
   const char* al_Names[MMS_MAX_RECIPIENTS];
   size_t k = 0;
