@@ -714,7 +714,7 @@ void ShowDetail(u16 a3) {
 
 // The selected message moved to the outbox (a3 2), draft (4) or my
 // folder (8): its store location rewritten through the header-field
-// request, the view's header with it. Right after the editor's save into a
+// request in an update of its own, the view's header with it. Right after the editor's save into a
 // box it is the saved message, moved at the save's end.
 void MessageMove(u16 a3) {
   MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
@@ -727,7 +727,7 @@ void MessageMove(u16 a3) {
   }
   if (mms5_7MoveAfterSave(vl_Location)) return;
   if (h == nullptr || vl_Location == 0) return;
-  mms3_SetHeaderFieldFolder(h->id, vl_Location);
+  mms3_SetMessageFolder(h->id, vl_Location);
   h->location = static_cast<MM_E_MESSAGE_LOCATION>(vl_Location);
 }
 

@@ -1337,7 +1337,32 @@ TEST_F(Boxes, BoxOptionsByBox) {
       EXPECT_EQ(m.v_HeaderField, MMS_HEADER_FOLDER);
       EXPECT_EQ(m.v_MessageId, 12u);
       EXPECT_EQ(m.v_MessageLocation, EMlMyFolder1);
+      // In an update of its own (the store refuses a field outside one).
+      size_t vl_Begin = got.size(), vl_Set = got.size(), vl_Commit = got.size();
+      for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i].op == MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ) vl_Begin = i;
+        if (&got[i] == r) vl_Set = i;
+        if (got[i].op == MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ) {
+          vl_Commit = i;
+          const t_MMIEventStruct* e = reinterpret_cast<const t_mmsctr_HandleReq*>(got[i].bytes.data())->p_MMIEventHandle;
+          EXPECT_EQ(e->v_MessageId, 12u);
+          EXPECT_EQ(e->v_MMIEventType, MMI_NO_MSG);
+        }
+      }
+      EXPECT_LT(vl_Begin, vl_Set);
+      EXPECT_LT(vl_Set, vl_Commit);
+      EXPECT_NE(vl_Commit, got.size());
       EXPECT_EQ(box.h[1].location, EMlMyFolder1);
+      // Its commit's reply queues nothing, whatever the editor's mode.
+      const u8 vl_Mode = gv_MmsEditorMode;
+      gv_MmsEditorMode = MMS_EDITOR_SENDING;
+      t_mmsctr_EventCnf b{};
+      b.v_EventId = V3_EBNX_FileOpDone;
+      b.v_MessageParam = 12;
+      b.p_EvtHandle = &gs_MmsCommitUpdateMMIEventHandleForFolder.s_EventHandle;
+      FromMms(mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), b);
+      gv_MmsEditorMode = vl_Mode;
+      EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ), 0u);
       EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
       EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
     } else if (what == "properties") {
