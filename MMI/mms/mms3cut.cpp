@@ -380,6 +380,9 @@ void Save(u8 vp_Folder, const char* pp_Name, const u8* pp_Data, u32 vp_Size, boo
 
 }  // namespace
 
+void mms3_67ExtractableMediaSetAsWallpaper() { Trace("%s", "mms3_67ExtractableMediaSetAsWallpaper"); }
+void mms3_68ExtractableMediaSetAsRingtone() { Trace("%s", "mms3_68ExtractableMediaSetAsRingtone"); }
+
 void mms3_69ExtractableMediaSavePicture() {
   const u8 i = gs_CutMedia.v_CurrentIndex;
   if (i >= gs_CutMedia.v_NumberOfPicture || gs_CutMedia.p_PictureData[i] == nullptr) {

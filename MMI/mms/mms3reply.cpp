@@ -193,6 +193,8 @@ void CommitReply(const t_mmsctr_EventCnf& m) {
   // mode reset) by the time the controller answers.
   const t_MMIEventStruct& s = gs_MmsCommitUpdateMMIEventHandleForSending;
   if (mms5_3SaveEnded(m)) return;
+  // A box view's move asks nothing more.
+  if (m.p_EvtHandle == static_cast<const void*>(&gs_MmsCommitUpdateMMIEventHandleForFolder)) return;
   if (m.p_EvtHandle == static_cast<const void*>(&s)) {
     if (m.v_EventId == V3_EBNX_OpError)
       mms3_33BsrpEditSendErr(s.v_MessageId);

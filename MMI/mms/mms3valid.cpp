@@ -417,6 +417,25 @@ void mms3_49ResetHeaderFieldBcc() {
   if (Joined(nullptr, 0, 0, &gs_MmsHeaderField.s_SafeBcc)) Send(FIELD_BCC, &gs_MmsHeaderField.s_SafeBcc);
 }
 
+void mms3_SetHeaderFieldFolder(u32 vp_MessageId, u8 vp_Location) {
+  t_HeaderField& f = gs_MmsHeaderField;
+  const u8 vl_Was = f.v_MessageLocation;
+  f.v_MessageLocation = vp_Location;
+  Send(MMS_HEADER_FOLDER, nullptr, vp_MessageId);
+  f.v_MessageLocation = vl_Was;
+}
+
+t_MMIEventStruct gs_MmsCommitUpdateMMIEventHandleForFolder;
+
+void mms3_SetMessageFolder(u32 vp_MessageId, u8 vp_Location) {
+  mms2_25MapiMmsctrMMBeginUpdateHeaderReq(vp_MessageId);
+  mms3_SetHeaderFieldFolder(vp_MessageId, vp_Location);
+  t_MMIEventStruct& rl_Commit = gs_MmsCommitUpdateMMIEventHandleForFolder;
+  rl_Commit.v_MMIEventType = MMI_NO_MSG;
+  rl_Commit.v_MessageId = vp_MessageId;
+  mms2_26MapiMmsctrMMCommitUpdateHeaderReq(&rl_Commit);
+}
+
 void mms3_229FlashMsgRecipientNameToFS(u32 vp_MessageId) {
   const char* al_Names[MMS_MAX_RECIPIENTS];
   size_t k = 0;

@@ -338,11 +338,11 @@ bool mms5_6MediaTask(u16 vp_Code, u16 a3, u16 a4) {
       return true;
     case TASK_MMS_INSERT_CUT_ADDRESS_SEND: PutEditBuffer(CurrentNumber()); return true;
     case TASK_MMS_MEDIA_MODE:
-      // Wallpaper (0) and ring tone (1) are set from the display module.
-      if (a4 == 1 && a3 == 2) {
-        if (gv_MmsMediaType == 1) mms3_69ExtractableMediaSavePicture();
-        else mms3_70ExtractableMediaSaveSound();
-      }
+      if (a4 != 1) return true;
+      if (a3 == 0) mms3_67ExtractableMediaSetAsWallpaper();
+      else if (a3 == 1) mms3_68ExtractableMediaSetAsRingtone();
+      else if (a3 == 2 && gv_MmsMediaType == 1) mms3_69ExtractableMediaSavePicture();
+      else if (a3 == 2) mms3_70ExtractableMediaSaveSound();
       return true;
     case TASK_MMS_MEDIA_TYPE:
       if (a3 == 1) gv_MmsMediaType = static_cast<u8>(a4);

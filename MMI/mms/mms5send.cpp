@@ -4,8 +4,9 @@
 // document's for a forward or resend); only then is the header committed,
 // and the commit's reply queues the send. A save into a box (draft, my
 // folder) ends the same way, its header committed on a record of its own
-// that queues nothing. The editor left while the save runs keeps the
-// engine's editor until the save has ended.
+// that queues nothing, after the message's move to the box chosen. The
+// editor left while the save runs keeps the engine's editor until the save
+// has ended.
 #include "mmsbox.h"
 #include "mmsedit.h"
 #include "mmshook.h"
@@ -22,6 +23,7 @@ struct t_MmsSendSave {
   bool v_FieldsWritten;  // the header's fields written, the commit to come
   bool v_ExitHeld;       // the editor left: its exit follows the save
   bool v_PlayHeld;       // a play asked meanwhile: it follows the exit
+  u8 v_Location;         // a box save's box, the location set at its end (0 none yet)
   u32 v_MessageId;
   t_MMIEventStruct* p_Document;  // the record the save ends on
 };
@@ -73,6 +75,13 @@ void mms5_0SendAfterSave() { Arm(true); }
 
 void mms5_5BoxSave() { Arm(false); }
 
+bool mms5_7MoveAfterSave(u8 vp_Location) {
+  t_MmsSendSave& s = gs_MmsSendSave;
+  if (!s.v_Saving || s.v_Send || s.v_Location != 0 || vp_Location == 0) return false;
+  s.v_Location = vp_Location;
+  return true;
+}
+
 void mms5_6SaveRefused() {
   t_MmsSendSave& s = gs_MmsSendSave;
   if (!s.v_Saving || s.v_Send) return;
@@ -108,6 +117,7 @@ bool mms5_3SaveEnded(const t_mmsctr_EventCnf& m) {
   const bool vl_Failed = m.v_EventId == V3_EBNX_OpError;
   if (!s.v_Send) {
     if (!vl_Failed && !s.v_FieldsWritten) mms3_40aSetHeaderFields(s.v_MessageId);
+    if (!vl_Failed && s.v_Location != 0) mms3_SetHeaderFieldFolder(s.v_MessageId, s.v_Location);
     if (!vl_Failed || s.v_FieldsWritten) CommitBoxSave(s.v_MessageId);
     Release();
     if (vl_Failed) mms3_119SendMmsGeneralInformation(static_cast<u16>(m.v_MessageParam & STATUS_BITS), s.v_MessageId);

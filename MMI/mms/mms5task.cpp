@@ -713,7 +713,8 @@ void ShowDetail(u16 a3) {
 
 // The selected message moved to the outbox (a3 2), draft (4) or my
 // folder (8): its store location rewritten through the header-field
-// request, the view's header with it.
+// request in an update of its own, the view's header with it. Right after the editor's save into a
+// box it is the saved message, moved at the save's end.
 void MessageMove(u16 a3) {
   MM_S_MESSAGE_HEADER* h = gs_MmsContext.p_MM_SelectedMessageHeader;
   u8 vl_Location = 0;
@@ -723,14 +724,9 @@ void MessageMove(u16 a3) {
     case MMS_MSGBOX_MYFOLDER1: vl_Location = EMlMyFolder1; break;
     default: break;
   }
+  if (mms5_7MoveAfterSave(vl_Location)) return;
   if (h == nullptr || vl_Location == 0) return;
-  t_HeaderField& f = gs_MmsHeaderField;
-  const u8 vl_Field = f.v_HeaderField, vl_Was = f.v_MessageLocation;
-  f.v_HeaderField = MMS_HEADER_FOLDER;
-  f.v_MessageLocation = vl_Location;
-  mms2_28MapiMmsctrMMUtilSetHeaderFieldReq(h->id, nullptr);
-  f.v_HeaderField = vl_Field;
-  f.v_MessageLocation = vl_Was;
+  mms3_SetMessageFolder(h->id, vl_Location);
   h->location = static_cast<MM_E_MESSAGE_LOCATION>(vl_Location);
 }
 

@@ -200,12 +200,13 @@ MMS_SCRIPT(mcc_mms_menu_write_return_save_to) = {
     OnItem(1, mcc_mms_menu_write_return_save_to_myfolder),
     Transf(mcc_mms_menu_write_return_save_to_draft),
 };
+// The save, then the saved message's move to the box chosen.
 MMS_SCRIPT(mcc_mms_menu_write_return_save_to_draft) = {
-    k_DropList, Notice(TX_MMS_SAVING), Bs(BSRP_MMS_EDIT_SAVE), Report(TX_MMS_SAVED, REPORT_INFO),
-    Transf(mcc_mms_menu_write_exit)};
+    k_DropList, Notice(TX_MMS_SAVING), Bs(BSRP_MMS_EDIT_SAVE), Task(TASK_MMS_MSGBOX_MESSAGE_MOVE, MMS_MSGBOX_DRAFT),
+    Report(TX_MMS_SAVED, REPORT_INFO), Transf(mcc_mms_menu_write_exit)};
 MMS_SCRIPT(mcc_mms_menu_write_return_save_to_myfolder) = {
-    k_DropList, Notice(TX_MMS_SAVING), Bs(BSRP_MMS_EDIT_SAVE), Report(TX_MMS_SAVED, REPORT_INFO),
-    Transf(mcc_mms_menu_write_exit)};
+    k_DropList, Notice(TX_MMS_SAVING), Bs(BSRP_MMS_EDIT_SAVE), Task(TASK_MMS_MSGBOX_MESSAGE_MOVE, MMS_MSGBOX_MYFOLDER1),
+    Report(TX_MMS_SAVED, REPORT_INFO), Transf(mcc_mms_menu_write_exit)};
 // The editor's return: after END the MMS screens are left, else the box it
 // was opened from (a message box, the media box's image or sound options)
 // or the main menu.

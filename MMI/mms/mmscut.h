@@ -58,6 +58,10 @@ bool mms3_10_4AddCutSound(Q7_E_OBJECT_TYPE vp_Type, const UCS2* pp_Name, const u
 u8 mms3_322MmsIsStoredItem(u8 vp_Kind);
 
 void mms3_66ExtractableMediaMemoryFree();
+// Set as wallpaper or ring tone from the saved media: traced only (the
+// saved file is set from the media box, which lists the MMS folders).
+void mms3_67ExtractableMediaSetAsWallpaper();
+void mms3_68ExtractableMediaSetAsRingtone();
 void mms3_69ExtractableMediaSavePicture();
 void mms3_70ExtractableMediaSaveSound();
 void mms3_71ExtractableMediaPlaySound();

@@ -111,6 +111,10 @@ void mms5_0SendAfterSave();
 // with nothing queued; a save the controller refused lets the exit go.
 void mms5_5BoxSave();
 void mms5_6SaveRefused();
+// The move (action 33) right after a box save is asked: the saved message
+// goes to that location (EMlDraft, EMlMyFolder1) at the save's end, before
+// the held exit; true when taken (the box's selected message is not moved).
+bool mms5_7MoveAfterSave(u8 vp_Location);
 void mms5_1EditorExit();
 void mms5_2EditorLeft();
 bool mms5_3SaveEnded(const t_mmsctr_EventCnf& m);

@@ -73,6 +73,13 @@ void mms3_44SetHeaderFieldCc();
 void mms3_48SetHeaderFieldBcc();
 // Bcc as the empty string.
 void mms3_49ResetHeaderFieldBcc();
+// The message's location (t_MessageLocation), field 1: its move to a box,
+// in a header update begun (the store refuses a field outside one).
+void mms3_SetHeaderFieldFolder(u32 vp_MessageId, u8 vp_Location);
+// The same in an update of its own, committed with the folder record
+// (event type 0: its reply asks nothing more).
+void mms3_SetMessageFolder(u32 vp_MessageId, u8 vp_Location);
+extern t_MMIEventStruct gs_MmsCommitUpdateMMIEventHandleForFolder;
 // The stored recipients' names, To then Cc then Bcc, joined by ",": field 24.
 void mms3_229FlashMsgRecipientNameToFS(u32 vp_MessageId);
 // One update of the context's message: subject, To, Cc, Bcc and the

@@ -1,6 +1,7 @@
 // A message saved as a draft by keys on the booted handset, with the real
 // controller, engine and store: the editor's exit waits for the engine's
-// save, and the draft keeps its subject and packed page.
+// save, the draft keeps its subject and packed page and is in the box the
+// user chose.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -59,6 +60,20 @@ void ReadDraft(void*) {
   if (g_Draft.v_Body == V3_ENoError && size <= sizeof buf) g_Draft.body.assign(reinterpret_cast<const char*>(buf), size);
 }
 
+// The ids the store lists for a box's flag (what a box view lists).
+MM_LIST_PARAM g_Box = 0;
+std::vector<MM_MESSAGE_ID> g_Listed;
+void ListBox(void*) {
+  g_Listed.clear();
+  MM_S_MESSAGE_HEADER_LIST* l = nullptr;
+  if (MM_ListMessagesByParam(&l, g_Box) != V3_ENoError || l == nullptr) {
+    g_Listed.push_back(0xFFFFFFFF);  // no list
+    return;
+  }
+  for (MDword i = 0; i < l->size; ++i) g_Listed.push_back(l->ppList[i]->id);
+  l->memHdr.freeFunc(l);
+}
+
 class MmsDraftHandset : public handsetcell::OnCell {
  protected:
   void Boot() {
@@ -87,14 +102,19 @@ class MmsDraftHandset : public handsetcell::OnCell {
     return handset->RunUntil([] { return gp_MmsEditPage != nullptr && Title().rfind("New [", 0) == 0; },
                              10 * kSecond);
   }
+  std::vector<MM_MESSAGE_ID> Listed(MM_LIST_PARAM vp_Box) {
+    g_Box = vp_Box;
+    mmstask::InMmsTask(*handset, ListBox, nullptr);
+    return g_Listed;
+  }
 };
 
 // Subject "Hi" and page text "Hey" typed, CLEAR, "Save to draft?" Yes,
 // "Draft": "Saved" and the main menu; the engine's editor exits only after
 // the save's end, once; the store holds the one message with its subject
-// and its page packed; nothing is queued for sending. (The message stays
-// in the box its entry was made in: the move to the chosen box is not
-// built.)
+// and its page packed, listed in Draft and not in the Outbox its entry was
+// made in; nothing is queued for sending. A second message (subject "Yo")
+// saved into "My folder" is listed there.
 TEST_F(MmsDraftHandset, ADraftSavedByKeysKeepsItsSubjectAndPage) {
   Boot();
   if (HasFatalFailure()) return;
@@ -174,6 +194,41 @@ TEST_F(MmsDraftHandset, ADraftSavedByKeysKeepsItsSubjectAndPage) {
   EXPECT_EQ(g_Draft.subject, "Hi") << "the editor's subject written";
   ASSERT_EQ(g_Draft.v_Body, V3_ENoError) << "the save packed the body";
   EXPECT_NE(g_Draft.body.find("Hey"), std::string::npos);
+  EXPECT_EQ(Listed(MM_FLAG_DRAFT), std::vector<MM_MESSAGE_ID>{vl_Id});
+  EXPECT_EQ(Listed(MM_FLAG_OUTBOX), std::vector<MM_MESSAGE_ID>{});
+
+  Keys({"LSK"});  // Create
+  ASSERT_TRUE(AwaitEditor()) << Title();
+  const u32 vl_Second = gs_MmsContextEvent.v_MessageId;
+  ASSERT_NE(vl_Second, vl_Id);
+  Keys({"LSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 5 * kSecond));
+  Keys({"9", "9", "9"});
+  pause();
+  Keys({"6", "6", "6"});
+  pause();
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitEditor());
+  Keys({"CLEAR"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 5 * kSecond));
+  Keys({"LSK"});  // Yes
+  ASSERT_TRUE(AwaitTitle("Save to")) << Title();
+  Keys({"DOWN", "LSK"});  // My folder
+  ASSERT_TRUE(AwaitTitle("MMS Main menu")) << Title();
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(Listed(MM_FLAG_MYFOLDER1), std::vector<MM_MESSAGE_ID>{vl_Second});
+  EXPECT_EQ(Listed(MM_FLAG_DRAFT), std::vector<MM_MESSAGE_ID>{vl_Id});
+  EXPECT_EQ(Listed(MM_FLAG_OUTBOX), std::vector<MM_MESSAGE_ID>{});
+  g_Draft.v_Id = vl_Second;
+  mmstask::InMmsTask(*handset, ReadDraft, nullptr);
+  EXPECT_EQ(g_Draft.subject, "Yo");
+  // The scheduler holds no session of either (it lives in memory only and
+  // takes a send only from a send's commit).
+  EXPECT_EQ(mmssm2_14CheckSessionListWithMessageId(vl_Id), 0);
+  EXPECT_EQ(mmssm2_14CheckSessionListWithMessageId(vl_Second), 0);
+  sends = 0;
+  for (size_t i = from; i < seen.size(); ++i) sends += seen[i].op == MAPI_MMSSM_ADD_SEND_SESSION_REQ;
+  EXPECT_EQ(sends, 0u) << "neither is sent";
   Keys({"END"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
   EXPECT_EQ(DspList.pList, nullptr);

@@ -248,6 +248,11 @@ class Flows : public spvtest::SpvTest {
     b.v_MessageParam = vp_Param;
     FromMms(mmsctr_Cnf(vp_Request), b);
   }
+  static t_mmsctr_SetHeaderFieldReq Field(const spvtest::Received& r) {
+    t_mmsctr_SetHeaderFieldReq m{};
+    std::memcpy(static_cast<void*>(&m), r.bytes.data(), std::min(r.bytes.size(), sizeof m));
+    return m;
+  }
   // The engine's save ended on the document's record (the context's for
   // a new message): its end comes back as a commit confirmation.
   static void SaveEnds(V3_EVENT_ID vp_Event = V3_EBNX_FileOpDone, t_MMIEventStruct* pp_Record = &gs_MmsContextEvent) {
@@ -722,15 +727,27 @@ TEST_F(Flows, ASaveThatFailsFailsTheSend) {
 // or one that fails, lets the exit go too.
 TEST_F(Flows, TheDraftSaveHoldsTheEditorsExitUntilTheSaveEnds) {
   enum class End { Done, Failed, Refused };
-  for (End e : {End::Done, End::Failed, End::Refused}) {
-    SCOPED_TRACE(static_cast<int>(e));
+  struct Case {
+    End end;
+    bool myfolder;  // "My folder" chosen, else "Draft"
+  };
+  // A message an earlier box view left selected is not the one moved.
+  MM_S_MESSAGE_HEADER sl_Selected{};
+  sl_Selected.id = 77;
+  sl_Selected.location = EMlOutbox;
+  for (Case c : {Case{End::Done, false}, Case{End::Done, true}, Case{End::Failed, false}, Case{End::Refused, true}}) {
+    const End e = c.end;
+    SCOPED_TRACE(static_cast<int>(e) * 10 + c.myfolder);
     OpenEditor();
+    const u32 vl_Id = gs_MmsContextEvent.v_MessageId;
+    gs_MmsContext.p_MM_SelectedMessageHeader = &sl_Selected;
     Subject("Hi");
     Press(LK_K_CLEAR);
     Press(LK_K_LSOFT);
     ASSERT_TRUE(WaitsIn(mcc_mms_menu_write_return_save_to));
+    if (c.myfolder) Press(LK_K_DOWN);
     got.clear();
-    Press(LK_K_LSOFT);  // Draft
+    Press(LK_K_LSOFT);  // Draft or My folder
     EXPECT_EQ(Report(), "Saved");
     EXPECT_TRUE(WaitsIn(mcc_mms_main_menu));
     EXPECT_EQ(gp_MmsEditPage, nullptr);
@@ -738,6 +755,13 @@ TEST_F(Flows, TheDraftSaveHoldsTheEditorsExitUntilTheSaveEnds) {
     // The subject written as the editor stopped; no commit, no exit yet.
     EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ), 1u);
     EXPECT_EQ(Count(PROCESS_MMS, MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), 0u);
+    auto moves = [this] {
+      size_t n = 0;
+      for (const spvtest::Received& r : got)
+        n += r.op == MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ && Field(r).v_HeaderField == MMS_HEADER_FOLDER;
+      return n;
+    };
+    EXPECT_EQ(moves(), 0u) << "the move waits for the save";
     EXPECT_TRUE(Posts().empty()) << "the exit waits for the save";
     if (e == End::Refused) {
       t_mmsctr_StatusCnf r{};
@@ -752,6 +776,23 @@ TEST_F(Flows, TheDraftSaveHoldsTheEditorsExitUntilTheSaveEnds) {
         pl_Commit = reinterpret_cast<const t_mmsctr_HandleReq*>(r.bytes.data())->p_MMIEventHandle;
     ASSERT_NE(pl_Commit, nullptr) << "the header update closed";
     EXPECT_NE(pl_Commit, &gs_MmsCommitUpdateMMIEventHandleForSending);
+    // Saved: the session's message moved to the box chosen, in the update
+    // the commit closes; a failed or refused save moves nothing.
+    size_t vl_Moves = 0, vl_Commit = got.size(), vl_Move = got.size();
+    for (size_t i = 0; i < got.size(); ++i) {
+      if (got[i].op == MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ) vl_Commit = i;
+      if (got[i].op != MAPI_MMSCTR_MM_UTIL_SET_HEADER_FIELD_REQ) continue;
+      const t_mmsctr_SetHeaderFieldReq f = Field(got[i]);
+      if (f.v_HeaderField != MMS_HEADER_FOLDER) continue;
+      ++vl_Moves, vl_Move = i;
+      EXPECT_EQ(f.v_MessageId, vl_Id);
+      EXPECT_EQ(f.v_MessageLocation, c.myfolder ? EMlMyFolder1 : EMlDraft);
+    }
+    EXPECT_EQ(vl_Moves, e == End::Done ? 1u : 0u);
+    if (e == End::Done) {
+      EXPECT_LT(vl_Move, vl_Commit);
+    }
+    EXPECT_EQ(sl_Selected.location, EMlOutbox);
     EXPECT_EQ(Count(PROCESS_MMI, MAPI_MMSCTR_GENERAL_INFORMATION_IND), e == End::Failed ? 1u : 0u);
     EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit});
     // The commit's reply queues nothing; a second end is no save's.
@@ -766,6 +807,7 @@ TEST_F(Flows, TheDraftSaveHoldsTheEditorsExitUntilTheSaveEnds) {
     Press(LK_K_END);
     got.clear();
   }
+  gs_MmsContext.p_MM_SelectedMessageHeader = nullptr;
 }
 
 // A recipient another row already holds is undone with "Duplicated
@@ -1408,7 +1450,32 @@ TEST_F(Boxes, BoxOptionsByBox) {
       EXPECT_EQ(m.v_HeaderField, MMS_HEADER_FOLDER);
       EXPECT_EQ(m.v_MessageId, 12u);
       EXPECT_EQ(m.v_MessageLocation, EMlMyFolder1);
+      // In an update of its own (the store refuses a field outside one).
+      size_t vl_Begin = got.size(), vl_Set = got.size(), vl_Commit = got.size();
+      for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i].op == MAPI_MMSCTR_MM_BEGIN_UPDATE_HEADER_REQ) vl_Begin = i;
+        if (&got[i] == r) vl_Set = i;
+        if (got[i].op == MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ) {
+          vl_Commit = i;
+          const t_MMIEventStruct* e = reinterpret_cast<const t_mmsctr_HandleReq*>(got[i].bytes.data())->p_MMIEventHandle;
+          EXPECT_EQ(e->v_MessageId, 12u);
+          EXPECT_EQ(e->v_MMIEventType, MMI_NO_MSG);
+        }
+      }
+      EXPECT_LT(vl_Begin, vl_Set);
+      EXPECT_LT(vl_Set, vl_Commit);
+      EXPECT_NE(vl_Commit, got.size());
       EXPECT_EQ(box.h[1].location, EMlMyFolder1);
+      // Its commit's reply queues nothing, whatever the editor's mode.
+      const u8 vl_Mode = gv_MmsEditorMode;
+      gv_MmsEditorMode = MMS_EDITOR_SENDING;
+      t_mmsctr_EventCnf b{};
+      b.v_EventId = V3_EBNX_FileOpDone;
+      b.v_MessageParam = 12;
+      b.p_EvtHandle = &gs_MmsCommitUpdateMMIEventHandleForFolder.s_EventHandle;
+      FromMms(mmsctr_Cnf(MAPI_MMSCTR_MM_COMMIT_UPDATE_HEADER_REQ), b);
+      gv_MmsEditorMode = vl_Mode;
+      EXPECT_EQ(Count(PROCESS_MMSSM, MAPI_MMSSM_ADD_SEND_SESSION_REQ), 0u);
       EXPECT_EQ(Posts(), std::vector<u16>{V3_EBNX_Exit}) << "the viewer closed";
       EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_list));
     } else if (what == "properties") {

@@ -306,6 +306,15 @@ TEST_F(Actions, SavedMediaAreWrittenUnderTheirOrANewName) {
     return mmscommon0_7TFSGetFileSize(DIR_MMS_MMSSOUND, name.data(), &vl_Size) == TFS_SUCCESS &&
            vl_Size == static_cast<s32>(sizeof k_Midi);
   };
+  // Set as wallpaper (0) or ring tone (1): traced only, nothing saved.
+  g_Traces.clear();
+  gs_CutMedia.v_SavedResult = TFS_NOT_FOUND;
+  Task(TASK_MMS_MEDIA_MODE, 0, 1);
+  Task(TASK_MMS_MEDIA_MODE, 1, 1);
+  EXPECT_FALSE(saved("tune.mid"));
+  EXPECT_EQ(gs_CutMedia.v_SavedResult, TFS_NOT_FOUND);
+  for (const char* t : {"mms3_67ExtractableMediaSetAsWallpaper", "mms3_68ExtractableMediaSetAsRingtone"})
+    EXPECT_EQ(std::count(g_Traces.begin(), g_Traces.end(), t), 1) << t;
   Task(TASK_MMS_MEDIA_MODE, 2, 1);
   EXPECT_EQ(gs_CutMedia.v_SavedResult, TFS_SUCCESS);
   EXPECT_TRUE(saved("tune.mid"));
