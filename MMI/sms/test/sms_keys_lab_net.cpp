@@ -267,9 +267,10 @@ TEST_F(SmsKeysLab, AWholePartTypedByKeysIsSent) {
   EXPECT_EQ(Tshark(CaptureFile(), "gsm_sms.tp-mti == 1", "gsm_sms.sms_text"), typed + "\n");
 }
 
-// A flash message from the second handset (1002): a PC on its PC port sets
-// the text mode's DCS to 0x10 (class 0) and sends a text to 1001 with
-// AT+CMGS, so it leaves through that handset's supervisor. This handset
+// A flash message from the second handset (1002): a PC on its PC port sends
+// a SUBMIT to 1001 with DCS 0x10 (class 0) in PDU mode with AT+CMGS, so it
+// leaves through that handset's supervisor (whose own coding of a class
+// record gives class 0 no class, so text mode cannot ask for it). This handset
 // shows it on the idle screen without storing it; "Save message" by keys
 // stores it on the SIM.
 TEST_F(SmsKeysLab, AFlashMessageIsShownOnIdleThenSavedByKeys) {
@@ -291,10 +292,21 @@ TEST_F(SmsKeysLab, AFlashMessageIsShownOnIdleThenSavedByKeys) {
   const std::string text = "FLASH FROM THE LAB";
   // The PC's dialogue runs beside this handset, which goes on running.
   std::future<std::string> pc = std::async(std::launch::async, [&other, &text] {
-    std::string log = other.At("AT+CMGF=1") + other.At("AT+CSCA=\"+1234\",145") + other.At("AT+CSMP=17,167,0,16");
-    const std::string prompt = other.AtPrompt("AT+CMGS=\"1001\",129");
+    // The centre +1234, then the SUBMIT (reference 0, 1001, PID 0, DCS 0x10).
+    std::vector<u8> pdu = {0x03, 0x91, 0x21, 0x43, 0x01, 0x00, 0x04, 0x81, 0x01, 0x10, 0x00, 0x10,
+                           static_cast<u8>(text.size())};
+    const Bytes ud = smslab::Pack7(text);
+    pdu.insert(pdu.end(), ud.begin(), ud.end());
+    std::string hex;
+    char b[3];
+    for (const u8 o : pdu) {
+      std::snprintf(b, sizeof b, "%02X", o);
+      hex += b;
+    }
+    std::string log = other.At("AT+CMGF=0");
+    const std::string prompt = other.AtPrompt("AT+CMGS=" + std::to_string(pdu.size() - 4));
     log += prompt;
-    return prompt.find("> ") == std::string::npos ? log : log + other.AtText(text);
+    return prompt.find("> ") == std::string::npos ? log : log + other.AtText(hex);
   });
   const auto answered = [&pc] { return pc.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
   ASSERT_TRUE(hs().RunUntil([&] { return answered() && (gs_look.v_flag & k_Class0Flag) != 0; }, 150 * kSecond))

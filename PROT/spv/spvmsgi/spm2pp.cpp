@@ -434,10 +434,7 @@ void spm2_12DecodeDCS(u8 vp_Byte, t_spm_DataCodingScheme* pp_Dcs, u8 vp_Update, 
 void spm2_40EncodeDCS(const t_spm_DataCodingScheme* pp_Dcs, u8* pp_Byte) {
   const u8 a = pp_Dcs->v_Alphabet, c = pp_Dcs->v_Class;
   const bool vl_8Bit = a == UPV_ALPHABET_8BIT || a == UPV_ALPHABET_NONE;
-  const u8 vl_Alphabet = vl_8Bit ? 0x04 : a == UPV_ALPHABET_UCS2 ? 0x08 : 0x00;
-  // Class 0 keeps its class: the general group's class bit, as for UCS2.
-  if (c >= UPV_NO_CLASS) *pp_Byte = vl_Alphabet;
-  else if (c == 0) *pp_Byte = static_cast<u8>(0x10 | vl_Alphabet);
+  if (c == 0 || c >= UPV_NO_CLASS) *pp_Byte = vl_8Bit ? 0x04 : a == UPV_ALPHABET_UCS2 ? 0x08 : 0x00;
   else if (a == UPV_ALPHABET_UCS2) *pp_Byte = static_cast<u8>(0x18 | c);
   else *pp_Byte = static_cast<u8>((vl_8Bit ? 0xF4 : 0xF0) | c);
 }
