@@ -32,6 +32,7 @@
 #include "look.h"
 #include "mms.h"
 #include "mmsedit.h"
+#include "mmsiconlist.h"
 #include "mmslab.h"
 #include "mmstore.h"
 #include "settings.h"
@@ -298,11 +299,11 @@ TEST_F(MmsKeysLab, AMessageWrittenByKeysOn1001IsRetrievedAndShownOn1002) {
   MainMenu();
   if (HasFatalFailure()) return;
   Keys({"DOWN", "LSK"});
-  ASSERT_TRUE(AwaitTitle("Inbox")) << Title();
-  ASSERT_EQ(DspList.NumberOfList, 1);
-  // Unread, from the sender the MMSC inserted (the test MMSC gives an
-  // insert-address its default +1000: it does not learn A's number).
-  EXPECT_STREQ(DspList.pList[0].pText, "*+1000 Hi");
+  ASSERT_TRUE(AwaitTitle("Inbox [1/1]")) << Title();
+  ASSERT_EQ(gp_MmsMsgBoxList->v_MmsListItemMaxNum, 1);
+  // Unread, its subject.
+  EXPECT_STREQ(gp_MmsMsgBoxList->v_StringRow1[0], "Hi");
+  EXPECT_EQ(gp_MmsMsgBoxList->v_IconRow[0], mms1_00MmsIcon(ICON_MMS_INBOX_UNREAD_NORMAL)->bitmap);
   from = seen.size();
   Keys({"LSK"});  // the viewer
   const t_OperationType played = mmsctr_Cnf(MAPI_MMSCTR_EV_PLAY_MESSAGE_REQ);
@@ -318,7 +319,7 @@ TEST_F(MmsKeysLab, AMessageWrittenByKeysOn1001IsRetrievedAndShownOn1002) {
   EXPECT_EQ(gv_TotalSlide, 1);
   EXPECT_EQ(hs().ExpectScreen(Golden("mms-lab-viewer")), "") << "the text and the picture";
   Keys({"CLEAR"});
-  ASSERT_TRUE(AwaitTitle("Inbox")) << Title();
+  ASSERT_TRUE(AwaitTitle("Inbox [1/1]")) << Title();
   Keys({"END"});
   ContextReleased();
 
@@ -347,11 +348,11 @@ TEST_F(MmsKeysLab, AMessageWrittenByKeysOn1001IsRetrievedAndShownOn1002) {
   MainMenu();
   if (HasFatalFailure()) return;
   Keys({"DOWN", "LSK"});
-  ASSERT_TRUE(AwaitTitle("Inbox")) << Title();
-  ASSERT_EQ(DspList.NumberOfList, 2);
+  ASSERT_TRUE(AwaitTitle("Inbox [1/2]")) << Title();
+  ASSERT_EQ(gp_MmsMsgBoxList->v_MmsListItemMaxNum, 2);
   size_t row = 0;
-  while (row < 2 && std::string(DspList.pList[row].pText).find("Later") == std::string::npos) ++row;
-  ASSERT_LT(row, 2u) << DspList.pList[0].pText << " / " << DspList.pList[1].pText;
+  while (row < 2 && std::string(gp_MmsMsgBoxList->v_StringRow1[row]).find("Later") == std::string::npos) ++row;
+  ASSERT_LT(row, 2u) << gp_MmsMsgBoxList->v_StringRow1[0] << " / " << gp_MmsMsgBoxList->v_StringRow1[1];
   for (size_t k = 0; k < row; ++k) Keys({"DOWN"});
   Keys({"LSK"});
   ASSERT_TRUE(AwaitTitle("Msg. Notification")) << Title();
