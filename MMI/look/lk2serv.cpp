@@ -12,6 +12,7 @@ constexpr u8 k_ToneError = 80;
 constexpr u8 k_CallRequestDisconnect = 3;  // request 3 of the calls slot
 constexpr u8 k_DirRequestCopy = 10;        // request 10 of the phonebook slot
 constexpr u8 k_CallMtAlert = 4;            // CALL_MT_ALERT_STATE
+constexpr u16 k_DirLookupSms = 12;         // a phonebook read naming a message number
 
 const t_ce* Row(const t_mcc* pp_Mcc) {
   if (pp_Mcc == nullptr || pp_Mcc->v_attrib1 >= SG_NB) return nullptr;
@@ -73,7 +74,10 @@ u16 WaitDisconnect(t_me* pp_Me) {
     return 0;
   }
   if (CheckInCallState()) {
-    if (pl_Mcc->v_attrib1 == SG_DIR && cal4_3IsCallInState(k_CallMtAlert)) {
+    // A phonebook read naming a message number has lent the messaging
+    // module's number to the phonebook: stored, the read's reply would be
+    // lost and the number left lent. The disconnection waits for the name.
+    if (pl_Mcc->v_attrib1 == SG_DIR && (cal4_3IsCallInState(k_CallMtAlert) || pl_Mcc->v_attrib3 == k_DirLookupSms)) {
       lk5_0StoreMsg(&s_mes);
       return 1;
     }

@@ -440,7 +440,7 @@ extern const t_mcc mcc_mms_exit[], mcc_mms_main_menu[], mcc_mms_menu_write[], mc
     mcc_mms_menu_sound_check_silent_n_init[],
     mcc_mms_menu_msgbox_option[], mcc_mms_menu_msgbox_release_n_exit[],
     mcc_mms_menu_msgbox_option_showdetail_init[], mcc_call_mo_setup[], mcc_ed_dial_prep[],
-    mcc_dir_flash_menu_add_new_input_email[], mcc_mms_menu_write_sound_mmssound_list[];
+    mcc_dir_flash_add_new_before_class_select_from_mms[], mcc_mms_menu_write_sound_mmssound_list[];
 
 // ---------------------------------------------------------------- privacy and DRM
 
@@ -837,7 +837,7 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_number_paste) = {
     Transf(mcc_ed_dial_prep),
 };
 // An e-mail address: "Send multimedia msg." or "Save phonebook" (the
-// phonebook's new entry on the address).
+// phonebook's new card holding the address, then its name and save).
 extern const t_mcc mcc_mms_menu_msgbox_option_cut_address_options_cut_email_close_viewer[];
 MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_index) = {
     OnItem(0, mcc_mms_menu_msgbox_option_cut_address_options_cut_email_close_viewer),
@@ -858,7 +858,7 @@ MMS_SCRIPT(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_save_phonebo
     k_DropList,
     Task(TASK_MMS_INSERT_CUT_ADDRESS, 1, 1),
     Task(TASK_MMS_ICON_LIST_MENU, 7, 7),
-    Transf(mcc_dir_flash_menu_add_new_input_email),
+    Transf(mcc_dir_flash_add_new_before_class_select_from_mms),
 };
 // A URL: both entries take it into the URL buffer and run on into the
 // message's properties.

@@ -29,7 +29,9 @@
 #include "mmsbox.h"
 #include "mmscut.h"
 #include "mmsalert.h"
+#include "dirint.h"
 #include "phonebook.h"
+#include "smpb.h"
 #include "sms.h"
 #include "sec.h"
 #include "mmscommon.h"
@@ -58,7 +60,7 @@ u8 mms3_75IsMemoryFull() { return 0; }
 
 extern const t_mcc mcc_sec_privacy_enter_pw_check_goto[], mcc_sms_preset_msg_send_mms_check[];
 extern const t_mcc mcc_dir_search_call_name[], mcc_ed_dial_prep[], mcc_sms_msg_mem_stutus[], mcc_mms_menu_memorystatus_init[],
-    mcc_mms_menu_memorystatus[], mcc_mms_menu_write_sound_mysound_list[], mcc_dir_flash_menu_add_new_input_email[],
+    mcc_mms_menu_memorystatus[], mcc_mms_menu_write_sound_mysound_list[], mcc_dir_flash_add_new_input_name[],
     mcc_mms_menu_msgbox_option_cut_address[], mcc_mms_menu_msgbox_option_cut_address_options[],
     mcc_mms_menu_msgbox_option_cut_media[], mcc_mms_menu_msgbox_option_cut_media_list[], mcc_mms_debugging_main_menu[], mcc_mms_profile_main_menu[];
 extern const t_mcc mcc_mms_menu_setting_send[], mcc_mms_menu_setting_recceive[],
@@ -2636,7 +2638,8 @@ TEST_F(Reuse, CutAddressListsWhatTheMessageHoldsAndEachKindsOptionsLead) {
   const Case cases[] = {
       {0, LK_K_SEND, {}, 0, "call"},          {1, LK_K_LSOFT, number, 1, "paste"},
       {0, LK_K_LSOFT, number, 0, "mms number"}, {2, LK_K_LSOFT, email, 0, "mms email"},
-      {2, LK_K_SEND, email, 1, "phonebook"},  {3, LK_K_LSOFT, url, 0, "url"},
+      {2, LK_K_SEND, email, 1, "phonebook"},  {2, LK_K_LSOFT, email, 1, "phonebook full"},
+      {3, LK_K_LSOFT, url, 0, "url"},
       {3, LK_K_LSOFT, url, 1, "url"},         {3, LK_K_LSOFT, url, 0, "back"},
   };
   for (const Case& c : cases) {
@@ -2686,9 +2689,23 @@ TEST_F(Reuse, CutAddressListsWhatTheMessageHoldsAndEachKindsOptionsLead) {
       EXPECT_STREQ(gs_Recipients.s_RecipientsAddress[0], what == "mms number" ? "+33123456" : "bob@example.com");
       EXPECT_TRUE(gs_Recipients.v_IsStored[0]);
       mms3_2EditStop();
-    } else if (what == "phonebook") {
+    } else if (what == "phonebook" || what == "phonebook full") {
+      // The phonebook's new card: the card count asked first (300 is full),
+      // then the name editor over a card holding the address.
       EXPECT_STREQ(ga_CutAdrsSMPBEmail, "bob@example.com");
-      EXPECT_TRUE(WaitsIn(mcc_dir_flash_menu_add_new_input_email));
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got.back().op, MAPI_SMPB_LIST_STATUS_REQ);
+      ga_SMPBEmail[0] = 0;
+      t_smb_MapiListStatusCnf n{};
+      n.v_NbRecord = what == "phonebook" ? 3 : 300;
+      FromMms(MAPI_SMPB_LIST_STATUS_CNF, n, PROCESS_SMPB);
+      if (what == "phonebook") {
+        EXPECT_TRUE(WaitsIn(mcc_dir_flash_add_new_input_name)) << "the name next";
+        EXPECT_STREQ(ga_SMPBEmail, "bob@example.com") << "the card's e-mail address";
+      } else {
+        EXPECT_EQ(Report(), "Phone\nmemory full");
+        EXPECT_STREQ(ga_SMPBEmail, "");
+      }
     } else {
       EXPECT_STREQ(ga_MmsCutURL, "http://www.example.com/a");
       EXPECT_TRUE(WaitsIn(mcc_mms_menu_msgbox_option_showdetail)) << "the URL entries run on into the properties";

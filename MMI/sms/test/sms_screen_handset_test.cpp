@@ -26,11 +26,12 @@
 #include "rtke.h"
 #include "shell.h"
 #include "dirint.h"
+#include "mmshook.h"
 #include "phonebook.h"
 #include "sms7scr.h"
 
 extern const t_mcc mcc_sms_send_options[], mcc_sms_send_multi_recipient_list_disp_before[],
-    mcc_sms_cut_email_save_phonebook_menu[];
+    mcc_sms_cut_email_save_phonebook_menu[], mcc_mms_menu_msgbox_option_cut_address_options_cut_email_save_phonebook[];
 extern char gv_SmsPhoneNumber[52];
 
 namespace {
@@ -270,6 +271,31 @@ TEST_F(SmsScreenHandset, ACutEmailAddressGoesIntoANewCardOrAChosenOne) {
   });
   handset->RunFor(kSecond);
   EXPECT_STREQ(ga_SMPBEmail, "bob@work.org") << "the card read again";
+}
+
+// The multimedia module's "Save phonebook" of a message's e-mail address:
+// the same new card, its name typed, the card saved holding the address.
+TEST_F(SmsScreenHandset, TheMultimediaCutAddressGoesIntoANewCard) {
+  handset->Inject([] {
+    gs_CutAddress = {};
+    std::strcpy(gs_CutAddress.a_EMail[0], "carol@example.com");
+    gs_CutAddress.v_NumberOfEMail = 1;
+    lk2_12start_menu_edit_fsm(mcc_mms_menu_msgbox_option_cut_address_options_cut_email_save_phonebook, nullptr);
+  });
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name";
+  const u16 cards = SMPBTotalRecord;
+  for (const char* k : {"2", "2", "2", "LSK"}) {
+    Key key;
+    ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
+    ASSERT_TRUE(handset->PressKey(key));
+  }
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << "Saved";
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << "the new card's view";
+  EXPECT_EQ(SMPBTotalRecord, cards + 1);
+  EXPECT_STREQ(ga_DirSMPBName, "C");
+  EXPECT_STREQ(ga_SMPBEmail, "carol@example.com");
+  ASSERT_TRUE(handset->PressKey(Key::kEnd));
+  ASSERT_TRUE(AwaitWait(MCC_ZERO_S));
 }
 
 }  // namespace

@@ -452,6 +452,93 @@ TEST_F(SmsScreens, EachRecipientIsNamedFromThePhonebookBeforeItsFirstPart) {
   ReportTimesOut();
 }
 
+// A call alert, a disconnection, an alarm or END while the phonebook names
+// the recipient, outside and in a call: the look-up ends with its reply,
+// the name drawn, the reading screen's number given back, and no context
+// of the look-up left stored (in a call a disconnection stored it, its
+// reply was lost and the number stayed the recipient's).
+TEST_F(SmsScreens, AnInterruptedNameLookUpGivesTheNumberBack) {
+  struct Ready {
+    Ready() { gv_SmsInitEnd = true; }
+    ~Ready() { gv_SmsInitEnd = false; }
+  } ready;
+  auto Send = [](u8 vp_From, u16 vp_Op, const void* pp_Body, u16 vp_Size) {
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(vp_Size));
+    std::memset(static_cast<void*>(m), 0, vp_Size);
+    if (pp_Body != nullptr) std::memcpy(static_cast<void*>(m), pp_Body, vp_Size);
+    m->v_Length = vp_Size;
+    m->v_OperationType = vp_Op;
+    m->s_Transmitter = rtk_MakeIdentity(0, vp_From);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Dispatch(m);
+  };
+  auto LookUpStored = [] {
+    auto In = [](const t_me* pp_Stack, u8 vp_Count) {
+      for (u8 l = 0; l < vp_Count && l < 8; ++l)
+        if (pp_Stack[l].v_State == MCC_BSRP_S && pp_Stack[l].p_mcc != nullptr && pp_Stack[l].p_mcc->v_attrib1 == SG_DIR)
+          return true;
+      return false;
+    };
+    return In(ga_ContextNoCall, gv_IndexContextNoCall) || In(ga_ContextInCall, gv_IndexContextInCall);
+  };
+  struct Case {
+    const char* name;
+    u16 op;  // 0: END
+    bool inCall;
+  };
+  const Case cases[] = {{"call alert", 0x2DDB, false}, {"disconnection", 0x2DF3, false},
+                        {"alarm", 0x213B, false},      {"END", 0, false},
+                        {"waiting call", 0x2DDB, true}, {"disconnection in a call", 0x2DF3, true},
+                        {"alarm in a call", 0x213B, true}, {"END in a call", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.inCall)
+      gs_look.v_flag |= FL_INCALL;
+    else
+      gs_look.v_flag &= ~FL_INCALL;
+    sms7_ResetScreens();
+    gs_BnxBuildMsg = {};
+    engine.sending.clear();
+    std::strcpy(gv_SmsPhoneNumber, "0611");
+    AddRecipient("1002");
+    got.clear();
+    Press(LK_K_RSOFT);
+    ASSERT_FALSE(got.empty());
+    ASSERT_EQ(got.back().op, MAPI_SMPB_READ_REQ) << "the cards asked";
+    if (c.op == 0)
+      Press(LK_K_END);
+    else
+      Send(PROCESS_SPM, c.op, nullptr, 64);
+    const t_smb_MapiCauseErr e{};
+    Send(PROCESS_SMPB, MAPI_SMPB_READ_ERR, &e, sizeof e);
+    ASSERT_EQ(got.back().op, APPI_DIR_READ_REQ) << "then the SIM's list";
+    t_spd_AppiReadCnf r{};
+    r.s_Record.v_Alphabet = DIR_ALPHA_GSM;
+    std::strcpy(r.s_Record.a_Name, "Bob");
+    std::strcpy(r.s_Record.s_PhoneNum.a_PhoneNumber, "1002");
+    Send(PROCESS_SPD, APPI_DIR_READ_CNF, &r, sizeof r);
+    EXPECT_STREQ(gv_SmsPhoneNumber, "0611");
+    EXPECT_FALSE(LookUpStored());
+    ASSERT_EQ(Sends().size(), 1u) << "the send goes on";
+    EXPECT_EQ(engine.sending, std::vector<std::string>{"Bob 1/1"});
+    FromSpm(APPI_SMS_SEND_MSG_CNF, t_spm_AppiSendMsgCnf{});
+    if (c.op == 0x213B) Press(LK_K_LSOFT);  // the ringing alarm confirmed
+    ReportTimesOut();
+    EXPECT_STREQ(gv_SmsPhoneNumber, "0611");
+    EXPECT_FALSE(LookUpStored());
+    // A waiting call's alert waits for the call module (not here), the
+    // send's reply behind it.
+    if (!c.inCall || c.op != 0x2DDB) {
+      EXPECT_EQ(lk6_IsUserWaitStored(2, USER_WAIT_SMS_SENDING), 0) << "no sending context";
+    }
+    lk5_3DeleteAllStoredMsg();
+    lk2_ResetScript();
+    lk6_2ClearContext(CT_NOCALL);
+    lk6_2ClearContext(CT_INCALL);
+  }
+  gs_look.v_flag &= ~FL_INCALL;
+}
+
 // Three recipients: the counter starts again for each, under its number.
 TEST_F(SmsScreens, SendingNOfMStartsAgainForEachRecipient) {
   engine.Make(2);
