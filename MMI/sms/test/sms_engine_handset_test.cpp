@@ -10,6 +10,7 @@
 #include "bnxems.h"
 #include "lk5menu.h"
 #include "mbox.h"
+#include "mboxems.h"
 #include "sms7media.h"
 #include "tfsapp.h"
 #include "smskeys.h"
@@ -245,7 +246,8 @@ std::string SubmittedTextPastHeader(const Bytes& cp) {
 }
 
 // By keys: "Hi" typed, then five trips through the editor's options and
-// back to the text (Text, Bold, On; once Add media, Add picture, a preset):
+// back to the text (Text, Bold, On; once Add media, Add picture, a preset;
+// once Add media, Add melody, My melody, a melody of the media box):
 // the engine's editor is taken up again, not started anew in another of the
 // editor process's four slots (the fifth start was refused and the text
 // lost), and the text is sent.
@@ -258,6 +260,13 @@ TEST_F(SmsEngineKeys, TripsThroughTheEditorsOptionsLeaveNoEditorOpen) {
     const u8 multitap = 3;  // the input menu's English multi-tap
     set1_1write_eeprom(18, &multitap);
   });
+  handset->Inject([] {
+    TFFS_101TFFSMakeBaseTFFSDir();
+    mbox0_0init();
+    static const char tune[] = "BEGIN:IMELODY\r\nVERSION:1.2\r\nFORMAT:CLASS1.0\r\nMELODY:c2d2\r\nEND:IMELODY\r\n";
+    u8 slot = MBOX_SLOT_EMPTY;
+    mbox_SaveNewMelody({1, 2, 0, sizeof tune - 1, reinterpret_cast<const u8*>(tune)}, "tune", true, &slot);
+  });
   Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   Keys({"4", "4", "-", "4", "4", "4", "-"});  // "Hi"
@@ -266,7 +275,12 @@ TEST_F(SmsEngineKeys, TripsThroughTheEditorsOptionsLeaveNoEditorOpen) {
   for (int trip = 0; trip < 5; ++trip) {
     Keys({"LSK"});  // Options
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "trip " << trip;
-    if (trip != 1) {
+    if (trip == 3) {
+      Keys({"3", "3", "2"});  // Add media, Add melody, My melody: the fifth start before
+      ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S)) << "the box's melodies, state " << gs_look.s_me.v_State;
+      Keys({"LSK"});  // inserted
+      EXPECT_EQ(gv_SmsInsertFailed, 0);
+    } else if (trip != 1) {
       Keys({"2", "3", "2"});  // Text, Bold, On
     } else {
       Keys({"3", "1", "1"});  // Add media, Add picture, Preset picture
@@ -286,6 +300,8 @@ TEST_F(SmsEngineKeys, TripsThroughTheEditorsOptionsLeaveNoEditorOpen) {
   ASSERT_FALSE(cp.empty());
   ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF));
   EXPECT_EQ(SubmittedTextPastHeader(cp), "Hi");
+  const std::string bytes(cp.begin(), cp.end());
+  EXPECT_NE(bytes.find("MELODY:c2d2"), std::string::npos) << "the box's melody in the header";
 }
 
 }  // namespace
