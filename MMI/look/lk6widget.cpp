@@ -90,7 +90,9 @@ void EditorStore(void* pp_Data) {
   e->v_InputLength = gs_Editor.v_InputLength;
   e->v_MaxSize = gs_Editor.v_MaxSize;
   e->v_MinSize = gs_Editor.v_MinSize;
-  e->v_Started = gs_Editor.v_Started;
+  // A resume not yet confirmed: the editor is open in the editor process all
+  // the same, and the record must say so or its slot is never given back.
+  e->v_Started = gs_Editor.v_Started || gv_EditorResuming;
   e->v_InCtx = 0;
   e->v_InputMode = Predictive(e->v_EditorMode) ? gs_Editor.s_InputBox.T9Mode : u8{255};
   static_assert(sizeof e->a_Softkey == sizeof gs_Editor.s_Softkey, "soft-key record");

@@ -10,6 +10,7 @@
 #include "bnxems.h"
 #include "lk5menu.h"
 #include "mbox.h"
+#include "mboxems.h"
 #include "sms7media.h"
 #include "tfsapp.h"
 #include "smskeys.h"
@@ -222,6 +223,85 @@ TEST_F(SmsEngineKeys, TheRealEngineSendsBoldTextAndAPictureTypedByKeys) {
                        std::find(ieis.begin(), ieis.end(), 0x11) != ieis.end() ||
                        std::find(ieis.begin(), ieis.end(), 0x12) != ieis.end();
   EXPECT_TRUE(picture) << "a picture";
+}
+
+}  // namespace
+
+// The editor process's slots in use (four in all).
+int acctest_EditorsOpen();
+
+namespace {
+
+// The SUBMIT's text past its user data header.
+std::string SubmittedTextPastHeader(const Bytes& cp) {
+  if (cp.size() < 3 || cp.size() < 3u + cp[2]) return "";
+  const Bytes rp(cp.begin() + 3, cp.begin() + 3 + cp[2]);
+  if (rp.size() < 5 || rp.size() < 5u + rp[3]) return "";
+  const Bytes tpdu(rp.begin() + 5 + rp[3], rp.end());
+  const size_t ud = (tpdu[0] & 0x18) != 0 ? 9 : 8;
+  if (tpdu.size() <= ud + 1) return "";
+  const std::string all = Unpack7(tpdu.data() + ud + 1, tpdu.size() - ud - 1, tpdu[ud]);
+  const size_t skip = (tpdu[0] & 0x40) != 0 ? ((tpdu[ud + 1] + 1u) * 8 + 6) / 7 : 0;
+  return skip < all.size() ? all.substr(skip) : "";
+}
+
+// By keys: "Hi" typed, then five trips through the editor's options and
+// back to the text (Text, Bold, On; once Add media, Add picture, a preset;
+// once Add media, Add melody, My melody, a melody of the media box):
+// the engine's editor is taken up again, not started anew in another of the
+// editor process's four slots (the fifth start was refused and the text
+// lost), and the text is sent.
+TEST_F(SmsEngineKeys, TripsThroughTheEditorsOptionsLeaveNoEditorOpen) {
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
+                                60 * kSecond));
+  handset->Inject([] {
+    const u8 multitap = 3;  // the input menu's English multi-tap
+    set1_1write_eeprom(18, &multitap);
+  });
+  handset->Inject([] {
+    TFFS_101TFFSMakeBaseTFFSDir();
+    mbox0_0init();
+    static const char tune[] = "BEGIN:IMELODY\r\nVERSION:1.2\r\nFORMAT:CLASS1.0\r\nMELODY:c2d2\r\nEND:IMELODY\r\n";
+    u8 slot = MBOX_SLOT_EMPTY;
+    mbox_SaveNewMelody({1, 2, 0, sizeof tune - 1, reinterpret_cast<const u8*>(tune)}, "tune", true, &slot);
+  });
+  Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"4", "4", "-", "4", "4", "4", "-"});  // "Hi"
+  const int open = acctest_EditorsOpen();
+  EXPECT_EQ(open, 1) << "the engine's editor";
+  for (int trip = 0; trip < 5; ++trip) {
+    Keys({"LSK"});  // Options
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "trip " << trip;
+    if (trip == 3) {
+      Keys({"3", "3", "2"});  // Add media, Add melody, My melody: the fifth start before
+      ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S)) << "the box's melodies, state " << gs_look.s_me.v_State;
+      Keys({"LSK"});  // inserted
+      EXPECT_EQ(gv_SmsInsertFailed, 0);
+    } else if (trip != 1) {
+      Keys({"2", "3", "2"});  // Text, Bold, On
+    } else {
+      Keys({"3", "1", "1"});  // Add media, Add picture, Preset picture
+      ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S)) << "trip " << trip << " state " << gs_look.s_me.v_State;
+      Keys({"LSK"});  // inserted
+    }
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "trip " << trip << " state " << gs_look.s_me.v_State;
+    EXPECT_EQ(gs_Editor.v_Editor, ED_BNX) << "trip " << trip;
+    EXPECT_EQ(acctest_EditorsOpen(), open) << "trip " << trip;
+  }
+  Press("SEND");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Keys({"1", "0", "0", "2", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+  Press("RSK");
+  const Bytes cp = AcknowledgeOnTheNetwork();
+  ASSERT_FALSE(cp.empty());
+  ASSERT_TRUE(AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF));
+  EXPECT_EQ(SubmittedTextPastHeader(cp), "Hi");
+  const std::string bytes(cp.begin(), cp.end());
+  EXPECT_NE(bytes.find("MELODY:c2d2"), std::string::npos) << "the box's melody in the header";
 }
 
 }  // namespace
