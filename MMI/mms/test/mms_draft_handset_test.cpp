@@ -10,6 +10,7 @@
 
 #include "din0state.h"
 #include "handsetcell.h"
+#include "handsetkeys.h"
 #include "hostsim.h"
 #include "lk4int.h"
 #include "lk6ctx.h"
@@ -74,30 +75,8 @@ void ListBox(void*) {
   l->memHdr.freeFunc(l);
 }
 
-class MmsDraftHandset : public handsetcell::OnCell {
+class MmsDraftHandset : public handsetkeys::OnIdle {
  protected:
-  void Boot() {
-    Start(hostsim::DefaultProfile());
-    ASSERT_TRUE(Register());
-    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
-  }
-  void Keys(const std::vector<const char*>& keys) {
-    for (const char* name : keys) {
-      handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
-      Key k;
-      ASSERT_TRUE(harness::KeyByName(name, &k)) << name;
-      ASSERT_TRUE(handset->PressKey(k)) << name;
-      handset->RunFor(kSecond / 5);
-    }
-  }
-  static std::string Title() {
-    const auto* t = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
-    return t != nullptr ? t : "";
-  }
-  bool AwaitTitle(const char* pp_Title) {
-    const std::string t = pp_Title;
-    return handset->RunUntil([&t] { return Title() == t; }, 10 * kSecond);
-  }
   bool AwaitEditor() {
     return handset->RunUntil([] { return gp_MmsEditPage != nullptr && Title().rfind("New [", 0) == 0; },
                              10 * kSecond);

@@ -13,6 +13,7 @@
 #include "din0state.h"
 #include "evmgr.h"
 #include "handsetcell.h"
+#include "handsetkeys.h"
 #include "hmel0int.h"
 #include "hostchip.h"
 #include "hostdsp.h"
@@ -243,30 +244,8 @@ void StoreRetrievedPart(void* pp_Last) {
     g_Stored.emplace_back(V3_EBNX_OpError, 0);
 }
 
-class MmsKeysHandset : public handsetcell::OnCell {
+class MmsKeysHandset : public handsetkeys::OnIdle {
  protected:
-  // Registered on the virtual cell, the idle screen up.
-  void Boot() {
-    Start(hostsim::DefaultProfile());
-    ASSERT_TRUE(Register());
-    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
-  }
-  void Keys(const std::vector<const char*>& keys) {
-    for (const char* name : keys) {
-      handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
-      Key k;
-      ASSERT_TRUE(harness::KeyByName(name, &k)) << name;
-      ASSERT_TRUE(handset->PressKey(k)) << name;
-      handset->RunFor(kSecond / 5);
-    }
-  }
-  static std::string Title() {
-    const auto* t = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
-    return t != nullptr ? t : "";
-  }
-  bool AwaitTitle(const std::string& title) {
-    return handset->RunUntil([&title] { return Title() == title; }, 5 * kSecond);
-  }
   // The editor page, titled "New [nKB]".
   bool AwaitEditor() {
     return handset->RunUntil([] { return gp_MmsEditPage != nullptr && Title().rfind("New [", 0) == 0; }, 5 * kSecond);

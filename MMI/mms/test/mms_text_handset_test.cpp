@@ -8,6 +8,7 @@
 
 #include "din0state.h"
 #include "handsetcell.h"
+#include "handsetkeys.h"
 #include "hostsim.h"
 #include "lk4int.h"
 #include "lk5menu.h"
@@ -34,26 +35,8 @@ void CountMessages(void*) {
   MM_GetNumberOfMessages(&g_Messages);
 }
 
-class MmsTextHandset : public handsetcell::OnCell {
+class MmsTextHandset : public handsetkeys::OnIdle {
  protected:
-  void Boot() {
-    Start(hostsim::DefaultProfile());
-    ASSERT_TRUE(Register());
-    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
-  }
-  void Keys(const std::vector<const char*>& keys) {
-    for (const char* name : keys) {
-      handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
-      Key k;
-      ASSERT_TRUE(harness::KeyByName(name, &k)) << name;
-      ASSERT_TRUE(handset->PressKey(k)) << name;
-      handset->RunFor(kSecond / 5);
-    }
-  }
-  static std::string Title() {
-    const auto* t = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
-    return t != nullptr ? t : "";
-  }
 };
 
 // The third preset text, sent as a multimedia message: the editor page

@@ -147,6 +147,46 @@ class SmsKeysLab : public handsetlab::LabHandset {
       ASSERT_TRUE(hs().PressKey(key, held ? 2 * kSecond : harness::kKeyPressNs));
     }
   }
+  // From the editor: SEND, 1002 and 1001 as the recipients, the send soft
+  // key (its wall time to the second confirmation printed); the copy for
+  // 1001 received, then 1001's inbox and the message opened by its key in
+  // the engine's viewer.
+  void SendToBothAndOpenTheCopy() {
+    Keys({"SEND"});
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Keys({"1", "0", "0", "2", "LSK"});
+    ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+    Keys({"LSK"});  // the adding slot: the number editor again
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Keys({"1", "0", "0", "1", "LSK"});
+    ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
+    const auto keyed = std::chrono::steady_clock::now();
+    Keys({"RSK"});
+    ASSERT_TRUE(hs().RunUntil([this] { return Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF).size() >= 2; },
+                              120 * kSecond))
+        << "confirmations " << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF).size() << ", errors "
+        << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_ERR).size() << Trail();
+    std::printf("[ figures ] send soft key to the second confirmation: %.1f s wall\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - keyed).count());
+    ASSERT_TRUE(hs().RunUntil([this] { return !Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND).empty(); },
+                              120 * kSecond))
+        << Trail();
+    hs().RunFor(3 * kSecond);
+    // The inbox (started as its menu item starts it: the way back after
+    // this send lands in the editor's options, noted in the docs), the message
+    // opened by its key in the engine's viewer.
+    Keys({"END", "-"});
+    hs().Inject([] {
+      gs_look.s_me.s_MenuStack.v_Index = 0;
+      lk2_12start_menu_edit_fsm(mcc_sms_menu_read_inbox, nullptr);
+    });
+    ASSERT_TRUE(hs().RunUntil([] { return lkflow::WaitsIn(mcc_sms_present_ebuf1); }, 10 * kSecond))
+        << "state " << gs_look.s_me.v_State;
+    hs().RunFor(kSecond);
+    Keys({"SEND"});
+    hs().RunFor(3 * kSecond);
+    EXPECT_TRUE(Brenix_Client_Active()) << "the engine's viewer is in front";
+  }
   bool AwaitWait(u16 vp_State) {
     return hs().RunUntil([vp_State] { return gs_look.s_me.v_State == vp_State; }, 10 * kSecond);
   }
@@ -159,12 +199,7 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   smslab::SecondHandset other(FW_HANDSET_BIN, net.dir, "smskeys");
   ASSERT_TRUE(other.Started());
-  bool attached = false;
-  for (int i = 0; i < 120 && !attached; ++i) {
-    attached = Vty("msc", "show subscriber msisdn 1002").find("LAC / cell ID: 1 / 6969") != std::string::npos;
-    if (!attached) sleep(1);
-  }
-  if (!attached) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
+  if (!OnTheCell("1002")) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
   Start("smskeys_lab.pcap", {PROCESS_MMI, PROCESS_SPM});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
@@ -277,12 +312,7 @@ TEST_F(SmsKeysLab, AFlashMessageIsShownOnIdleThenSavedByKeys) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   smslab::SecondHandset other(FW_HANDSET_BIN, net.dir, "smsflash", 47106);
   ASSERT_TRUE(other.Started());
-  bool attached = false;
-  for (int i = 0; i < 120 && !attached; ++i) {
-    attached = Vty("msc", "show subscriber msisdn 1002").find("LAC / cell ID: 1 / 6969") != std::string::npos;
-    if (!attached) sleep(1);
-  }
-  if (!attached) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
+  if (!OnTheCell("1002")) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
   Start("smsflash_lab.pcap", {PROCESS_MMI, PROCESS_SPM});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
@@ -355,12 +385,7 @@ TEST_F(SmsKeysLab, AnEmsTypedByKeysIsDeliveredAndShown) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   smslab::SecondHandset other(FW_HANDSET_BIN, net.dir, "smsems");
   ASSERT_TRUE(other.Started());
-  bool attached = false;
-  for (int i = 0; i < 120 && !attached; ++i) {
-    attached = Vty("msc", "show subscriber msisdn 1002").find("LAC / cell ID: 1 / 6969") != std::string::npos;
-    if (!attached) sleep(1);
-  }
-  if (!attached) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
+  if (!OnTheCell("1002")) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
   gp_sms_EngineStart = Bnx_EngineStart;  // as the program sets it, before power-on
   Start("smsems_lab.pcap", {PROCESS_MMI, PROCESS_SPM});
   if (HasFatalFailure()) return;
@@ -387,40 +412,8 @@ TEST_F(SmsKeysLab, AnEmsTypedByKeysIsDeliveredAndShown) {
   ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
   Keys({"LSK"});  // inserted
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Keys({"SEND"});
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Keys({"1", "0", "0", "2", "LSK"});
-  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
-  Keys({"LSK"});  // the adding slot: the number editor again
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Keys({"1", "0", "0", "1", "LSK"});
-  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
-  const auto keyed = std::chrono::steady_clock::now();
-  Keys({"RSK"});
-  ASSERT_TRUE(hs().RunUntil([this] { return Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF).size() >= 2; },
-                            120 * kSecond))
-      << "confirmations " << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF).size() << ", errors "
-      << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_ERR).size() << Trail();
-  std::printf("[ figures ] send soft key to the second confirmation: %.1f s wall\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - keyed).count());
-  ASSERT_TRUE(hs().RunUntil([this] { return !Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND).empty(); },
-                            120 * kSecond))
-      << Trail();
-  hs().RunFor(3 * kSecond);
-  // The inbox (started as its menu item starts it: the way back after
-  // this send lands in the editor's options, noted in the docs), the message
-  // opened by its key in the engine's viewer.
-  Keys({"END", "-"});
-  hs().Inject([] {
-    gs_look.s_me.s_MenuStack.v_Index = 0;
-    lk2_12start_menu_edit_fsm(mcc_sms_menu_read_inbox, nullptr);
-  });
-  ASSERT_TRUE(hs().RunUntil([] { return lkflow::WaitsIn(mcc_sms_present_ebuf1); }, 10 * kSecond))
-      << "state " << gs_look.s_me.v_State;
-  hs().RunFor(kSecond);
-  Keys({"SEND"});
-  hs().RunFor(3 * kSecond);
-  EXPECT_TRUE(Brenix_Client_Active()) << "the engine's viewer is in front";
+  SendToBothAndOpenTheCopy();
+  if (HasFatalFailure()) return;
   // Not compared: the status line (with the sender, read in the capture),
   // the network's date and the time of the message.
   EXPECT_EQ(hs().ExpectScreen(std::string(SMS_GOLDEN_DIR) + "/sms-lab-ems-read.png", {{0, 15}, {22, 36}, {59, 72}}),
@@ -465,12 +458,7 @@ TEST_F(SmsKeysLab, AnEmsWithTheBoxsMelodyIsSentAndItsMediaSaved) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   smslab::SecondHandset other(FW_HANDSET_BIN, net.dir, "smsmedia");
   ASSERT_TRUE(other.Started());
-  bool attached = false;
-  for (int i = 0; i < 120 && !attached; ++i) {
-    attached = Vty("msc", "show subscriber msisdn 1002").find("LAC / cell ID: 1 / 6969") != std::string::npos;
-    if (!attached) sleep(1);
-  }
-  if (!attached) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
+  if (!OnTheCell("1002")) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
   gp_sms_EngineStart = Bnx_EngineStart;  // as the program sets it, before power-on
   Start("smsmedia_lab.pcap", {PROCESS_MMI, PROCESS_SPM, PROCESS_MEL});
   if (HasFatalFailure()) return;
@@ -518,40 +506,8 @@ TEST_F(SmsKeysLab, AnEmsWithTheBoxsMelodyIsSentAndItsMediaSaved) {
   EXPECT_EQ(gv_SmsPresetObjectIndex, 1);
   Keys({"LSK"});  // inserted
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Keys({"SEND"});
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Keys({"1", "0", "0", "2", "LSK"});
-  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
-  Keys({"LSK"});  // the adding slot: the number editor again
-  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
-  Keys({"1", "0", "0", "1", "LSK"});
-  ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
-  const auto keyed = std::chrono::steady_clock::now();
-  Keys({"RSK"});
-  ASSERT_TRUE(hs().RunUntil([this] { return Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF).size() >= 2; },
-                            120 * kSecond))
-      << "confirmations " << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF).size() << ", errors "
-      << Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_ERR).size() << Trail();
-  std::printf("[ figures ] send soft key to the second confirmation: %.1f s wall\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - keyed).count());
-  ASSERT_TRUE(hs().RunUntil([this] { return !Sent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_RECEIVE_MSG_IND).empty(); },
-                            120 * kSecond))
-      << Trail();
-  hs().RunFor(3 * kSecond);
-  // The inbox (started as its menu item starts it: the way back after
-  // this send lands in the editor's options, noted in the docs), the message
-  // opened by its key in the engine's viewer.
-  Keys({"END", "-"});
-  hs().Inject([] {
-    gs_look.s_me.s_MenuStack.v_Index = 0;
-    lk2_12start_menu_edit_fsm(mcc_sms_menu_read_inbox, nullptr);
-  });
-  ASSERT_TRUE(hs().RunUntil([] { return lkflow::WaitsIn(mcc_sms_present_ebuf1); }, 10 * kSecond))
-      << "state " << gs_look.s_me.v_State;
-  hs().RunFor(kSecond);
-  Keys({"SEND"});
-  hs().RunFor(3 * kSecond);
-  EXPECT_TRUE(Brenix_Client_Active()) << "the engine's viewer is in front";
+  SendToBothAndOpenTheCopy();
+  if (HasFatalFailure()) return;
   // "Save media": the picture and the melody into the box under typed
   // names; the melody plays when its object is shown.
   hs().Inject([] {

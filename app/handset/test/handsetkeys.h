@@ -11,11 +11,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "din0state.h"
 #include "handsetcell.h"
 #include "keys.h"
 #include "lk4int.h"
+#include "lk6ctx.h"
 #include "lk7anim.h"
 #include "look.h"
 
@@ -44,6 +46,23 @@ class OnIdle : public handsetcell::OnCell {
   bool Press(Key vp_Key) {
     handset->Inject([] { v_din_LcdState = 1; });
     return handset->PressKey(vp_Key);
+  }
+  // Keys by their names, a fifth of a second apart.
+  void Keys(const std::vector<const char*>& keys) {
+    for (const char* name : keys) {
+      Key k;
+      ASSERT_TRUE(harness::KeyByName(name, &k)) << name;
+      ASSERT_TRUE(Press(k)) << name;
+      handset->RunFor(kSecond / 5);
+    }
+  }
+  // The title the screen registered last.
+  static std::string Title() {
+    const auto* t = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
+    return t != nullptr ? t : "";
+  }
+  bool AwaitTitle(const std::string& title, u64 vp_Max = 10 * kSecond) {
+    return handset->RunUntil([&title] { return Title() == title; }, vp_Max);
   }
   // Each character pressed as the key of that name.
   void Type(const char* pp_Keys) {

@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bitset>
@@ -190,6 +191,17 @@ class LabHandset : public ::testing::Test {
   }
   void FromMmi(u8 to, t_OperationType op, const Bytes& body = {}) { Send(PROCESS_MMI, to, op, body); }
 
+  // Whether the MSC has the subscriber on the test cell (LAC 1, cell 6969),
+  // asked once a second for up to that many seconds (a second handset
+  // process registering beside this one).
+  bool OnTheCell(const std::string& msisdn, int seconds = 120) {
+    for (int i = 0; i < seconds; ++i) {
+      if (Vty("msc", "show subscriber msisdn " + msisdn).find("LAC / cell ID: 1 / 6969") != std::string::npos)
+        return true;
+      sleep(1);
+    }
+    return false;
+  }
   // VTY commands on a network element, with what the element answered;
   // the handset keeps running meanwhile once it is powered.
   std::string Vty(const std::string& element, const std::string& cmd) {

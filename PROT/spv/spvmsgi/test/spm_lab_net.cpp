@@ -129,12 +129,7 @@ TEST_F(SpmLab, TextToASecondHandsetOnTheCellIsDelivered) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   SecondHandset other(net.dir);
   ASSERT_TRUE(other.Started());
-  bool attached = false;
-  for (int i = 0; i < 120 && !attached; ++i) {
-    attached = Vty("msc", "show subscriber msisdn 1002").find("LAC / cell ID: 1 / 6969") != std::string::npos;
-    if (!attached) sleep(1);
-  }
-  if (!attached) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
+  if (!OnTheCell("1002")) GTEST_SKIP() << "the BTS took no second handset (1002 not registered)";
   Ready("spm_lab_two.pcap");
   if (HasFatalFailure()) return;
 
