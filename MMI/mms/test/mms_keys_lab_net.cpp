@@ -93,25 +93,7 @@ std::string PostSendReq(u16 port, const std::string& subject) {
   pdu += subject + std::string(1, '\0');
   // multipart/mixed, one part: headers 1 octet, data 5, text/plain
   pdu += std::string("\x84\xa3\x01\x01\x05\x83", 6) + "Later";
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return "no socket";
-  timeval tv{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  ::inet_pton(AF_INET, kServerHost, &a.sin_addr);
-  std::string answer = "no connection";
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-    const std::string req = "POST /mms HTTP/1.1\r\nHost: mmsc\r\nContent-Type: application/vnd.wap.mms-message\r\n"
-                            "Content-Length: " + std::to_string(pdu.size()) + "\r\nConnection: close\r\n\r\n" + pdu;
-    ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
-    char buf[256] = {};
-    const ssize_t n = ::recv(fd, buf, sizeof buf - 1, 0);
-    answer = n > 0 ? std::string(buf, static_cast<size_t>(n)).substr(0, std::string(buf).find('\r')) : "no answer";
-  }
-  ::close(fd);
-  return answer;
+  return mmslab::Post(port, pdu);
 }
 
 // The octets of the message the MMSC stored under that id, from its log.

@@ -23,6 +23,9 @@
 //   }
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +64,30 @@ using mmstask::InMmsTask;
 inline constexpr u32 kFirstFn = 42688;
 // The GGSN's side of the handsets' contexts, in the network's namespace.
 inline constexpr char kServerHost[] = "10.45.0.1";
+
+// An m-send-req (or any MMS PDU) posted from the network's side to the
+// test MMSC on that port: the answer's status line, or what went wrong.
+inline std::string Post(u16 port, const std::string& pdu) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return "no socket";
+  timeval tv{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  ::inet_pton(AF_INET, kServerHost, &a.sin_addr);
+  std::string answer = "no connection";
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const std::string req = "POST /mms HTTP/1.1\r\nHost: mmsc\r\nContent-Type: application/vnd.wap.mms-message\r\n"
+                            "Content-Length: " + std::to_string(pdu.size()) + "\r\nConnection: close\r\n\r\n" + pdu;
+    ::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+    char buf[256] = {};
+    const ssize_t n = ::recv(fd, buf, sizeof buf - 1, 0);
+    answer = n > 0 ? std::string(buf, static_cast<size_t>(n)).substr(0, std::string(buf).find('\r')) : "no answer";
+  }
+  ::close(fd);
+  return answer;
+}
 
 inline double WallNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
