@@ -16,6 +16,8 @@
 #include "smspick.h"
 #include "unicode.h"
 
+extern const t_mcc mcc_sms_text_editor[];
+
 u8 gv_sms_edit_mode, gv_sms_ems_mode, gv_sms_using_flag, gv_sms_incall_editor_flag, gv_sms_reply_and_delete,
     gv_CreateSendEmoticon, gv_sms_option_from_list, gv_Flag_Sms_Cb, gv_sms_ikey_send, gv_MenuLevelReduce,
     gv_sms_view_from_idle2, gv_SmsDeletingFlag, gv_SmsRecipients;
@@ -356,6 +358,12 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
       return v == u16{m};
     }
     case IF_SMS_REDUCE_MENU: return v == gv_MenuLevelReduce;
+    case IF_SMS_TEXT_EDITOR_STORED: {
+      const bool stored = lk6_IsStateStored(CT_BY_CALL, LK_STATE_NEWEST) != 0 &&
+                          lk6_IsStateStored(CT_BY_CALL, MCC_EDIT_S) == lk6_IsStateStored(CT_BY_CALL, LK_STATE_NEWEST) &&
+                          lk6_GetMccPtr(CT_BY_CALL, 0) == &mcc_sms_text_editor[2];  // its MCC_EDIT
+      return v == u16{stored};
+    }
     case IF_SMS_FORWARD_MSG: return (gv_SmsCaseinWrite & SMS_CASE_FORWARD) == v;
     case IF_SMS_STORED_MESSAGE_TYPE: return v == gv_StoredMsgType;
     case IF_SMS_IN_REPLY:

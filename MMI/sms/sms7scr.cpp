@@ -18,7 +18,7 @@ extern const t_mcc mcc_sms_delete_all_check_lock[], mcc_sms_delete_err[], mcc_sm
 extern const t_mcc mcc_sms_menu_from_list_options[], mcc_sms_menu_options_back[],
     mcc_sms_check_emoticon_enter_msg_return[];
 extern const t_mcc mcc_sms_main_menu_init[], mcc_sms_main_menu[], mcc_sms_menu_preprocess_send[],
-    mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_end_key_exit_before[],
+    mcc_sms_menu_send[], mcc_sms_access_text_editor[], mcc_sms_text_editor[], mcc_sms_text_editor_restore[], mcc_sms_end_key_exit_before[],
     mcc_sms_exit_end_key[], mcc_sms_bnx_exit_retmenu1[], mcc_sms_check_num_tpdu[], mcc_sms_check_num_tpdu_2[],
     mcc_sms_send_options[], mcc_sms_phone_number_editor[], mcc_sms_phone_number_editor_after_set[],
     mcc_sms_send_multi_recipient_list_disp_before[], mcc_sms_send_options_add_recipient_list[],
@@ -180,6 +180,7 @@ SMS_SCRIPT(mcc_sms_access_text_editor) = {
 // The engine's editor; the key that ended it picks the road (select, the
 // last, takes the others).
 SMS_SCRIPT(mcc_sms_text_editor) = {
+    If(IF_SMS_TEXT_EDITOR_STORED, 1, mcc_sms_text_editor_restore),
     Task(TASK_SMS_USING_SET, 1),
     Edit(ED_BNX, EDIT_KEYS, TX_SMS_ENTER_TEXT),
     TakeKey(),
@@ -190,6 +191,9 @@ SMS_SCRIPT(mcc_sms_text_editor) = {
     OnKey(K_SEND, mcc_sms_check_num_tpdu_2),
     Transf(mcc_sms_check_num_tpdu),
 };
+// Back from the options: the editor's context stored by its options key
+// comes back with the menu stack it had, so no trip leaves its menus.
+SMS_SCRIPT(mcc_sms_text_editor_restore) = {I(MCC_RESTORE_CTX, 2), Exit()};  // 2: the call state's stack
 SMS_SCRIPT(mcc_sms_check_num_tpdu) = {Transf(mcc_sms_send_options)};
 // The send key: straight to the recipients ("Message too long" is never
 // reached: condition 65 with 1 is never true).

@@ -60,6 +60,9 @@ enum t_SmsIf : u16 {
   IF_SMS_DELETE_LOCKED_REPORT_CHECK = 205, IF_SMS_BOTH_LOC_TRANSFER_SET_CHECK = 208, IF_SMS_LOC_SIM_IN_LIST = 212,
   IF_SMS_LOC_ME_IN_LIST = 213, IF_SMS_OPTION_CHECK_NOT_NORMAL_FROM_LIST = 214,
 };
+// The newest stored context of the call state is the text editor's own,
+// stored by its options key: a return to the editor restores it.
+enum : u16 { IF_SMS_TEXT_EDITOR_STORED = 263 };
 
 // Actions (MCC_TASK with SG_SMS).
 enum t_SmsTask : u16 {

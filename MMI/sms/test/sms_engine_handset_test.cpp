@@ -9,6 +9,7 @@
 
 #include "bnxems.h"
 #include "lk5menu.h"
+#include "lk6ctx.h"
 #include "mbox.h"
 #include "mboxems.h"
 #include "sms7media.h"
@@ -272,7 +273,10 @@ TEST_F(SmsEngineKeys, TripsThroughTheEditorsOptionsLeaveNoEditorOpen) {
   Keys({"4", "4", "-", "4", "4", "4", "-"});  // "Hi"
   const int open = acctest_EditorsOpen();
   EXPECT_EQ(open, 1) << "the engine's editor";
-  for (int trip = 0; trip < 5; ++trip) {
+  // Each return to the text brings the editor's stored context back with
+  // the menu stack it had: no trip leaves menus or contexts behind.
+  const u8 depth = gs_look.s_me.s_MenuStack.v_Index, stored = gv_IndexContextNoCall;
+  for (int trip = 0; trip < 10; ++trip) {
     Keys({"LSK"});  // Options
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "trip " << trip;
     if (trip == 3) {
@@ -280,6 +284,8 @@ TEST_F(SmsEngineKeys, TripsThroughTheEditorsOptionsLeaveNoEditorOpen) {
       ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S)) << "the box's melodies, state " << gs_look.s_me.v_State;
       Keys({"LSK"});  // inserted
       EXPECT_EQ(gv_SmsInsertFailed, 0);
+    } else if (trip == 6) {
+      Keys({"RSK"});  // back from the options
     } else if (trip != 1) {
       Keys({"2", "3", "2"});  // Text, Bold, On
     } else {
@@ -290,6 +296,8 @@ TEST_F(SmsEngineKeys, TripsThroughTheEditorsOptionsLeaveNoEditorOpen) {
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "trip " << trip << " state " << gs_look.s_me.v_State;
     EXPECT_EQ(gs_Editor.v_Editor, ED_BNX) << "trip " << trip;
     EXPECT_EQ(acctest_EditorsOpen(), open) << "trip " << trip;
+    EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, depth) << "trip " << trip;
+    EXPECT_EQ(gv_IndexContextNoCall, stored) << "trip " << trip;
   }
   Press("SEND");
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
@@ -302,6 +310,15 @@ TEST_F(SmsEngineKeys, TripsThroughTheEditorsOptionsLeaveNoEditorOpen) {
   EXPECT_EQ(SubmittedTextPastHeader(cp), "Hi");
   const std::string bytes(cp.begin(), cp.end());
   EXPECT_NE(bytes.find("MELODY:c2d2"), std::string::npos) << "the box's melody in the header";
+  // The send goes one level back from the editor's: the "Messages" menu.
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S, 10 * kSecond)) << gs_look.s_me.v_State;
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, depth - 1);
+  EXPECT_EQ(std::string(MenuString[0]), "Short messages");
+  Keys({"SEND", "SEND"});  // Short messages, Create: a new message
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  EXPECT_EQ(gs_look.s_me.s_MenuStack.v_Index, depth);
+  EXPECT_EQ(gv_IndexContextNoCall, stored) << "nothing of the sent message's editor is taken up";
+  EXPECT_EQ(acctest_EditorsOpen(), open);
 }
 
 }  // namespace
