@@ -359,9 +359,10 @@ bool sms0_4if(u32, const t_mcc* pp_Mcc) {
     }
     case IF_SMS_REDUCE_MENU: return v == gv_MenuLevelReduce;
     case IF_SMS_TEXT_EDITOR_STORED: {
-      const bool stored = lk6_IsStateStored(CT_BY_CALL, LK_STATE_NEWEST) != 0 &&
-                          lk6_IsStateStored(CT_BY_CALL, MCC_EDIT_S) == lk6_IsStateStored(CT_BY_CALL, LK_STATE_NEWEST) &&
-                          lk6_GetMccPtr(CT_BY_CALL, 0) == &mcc_sms_text_editor[2];  // its MCC_EDIT
+      // The newest stored context is this editor's own wait (its MCC_EDIT).
+      const auto newest = lk6_IsStateStored(CT_BY_CALL, LK_STATE_NEWEST);
+      const bool stored = newest != 0 && lk6_IsStateStored(CT_BY_CALL, MCC_EDIT_S) == newest &&
+                          lk6_GetMccPtr(CT_BY_CALL, 0) == &mcc_sms_text_editor[2];
       return v == u16{stored};
     }
     case IF_SMS_FORWARD_MSG: return (gv_SmsCaseinWrite & SMS_CASE_FORWARD) == v;
