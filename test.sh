@@ -27,21 +27,27 @@ cmake --build --preset dev -j "$jobs"
 echo "build: $((SECONDS - start)) s"
 # Tests that keep a processor busy take one of `jobs` cpus; the network's tests
 # (a handset and a network in real time, mostly waiting on the wall clock) take
-# one of `jobs` net slots and run beside them.
+# one of `net` slots and run beside them: NET_JOBS, default `jobs` but at
+# least 6, since they wait on the wall clock rather than on the processor.
+net=${NET_JOBS:-$((jobs < 6 ? 6 : jobs))}
 cpus=$PWD/build/dev/cpus.json
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}], "net": [{"id": "0", "slots": %d}]}]}\n' \
-  "$jobs" "$jobs" > "$cpus"
+  "$jobs" "$net" > "$cpus"
 start=$SECONDS
 rc=0
-ctest --preset dev -j "$((jobs * 2))" --resource-spec-file "$cpus" "$@" || rc=$?
+ctest --preset dev -j "$((jobs + net))" --resource-spec-file "$cpus" "$@" || rc=$?
 # A handset in real time beside a network or a PC program can miss a deadline
 # when the machine is loaded (a burst late, a block lost); such tests (label
 # realtime), and only those, run once more when they alone failed, one at a
-# time so that none of them shares the machine with another.
+# time so that none of them shares the machine with another. A test that
+# needed it is a fault to mend: the run names it.
 if [ "$rc" -ne 0 ] && tools/retryable.sh build/dev; then
-  echo "tests: only real-time tests failed (a loaded machine); running them again"
+  failed=$(sed 's/^[0-9]*://' build/dev/Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')
+  echo "tests: real-time tests failed on their first run (a fault to mend): $failed"
+  echo "tests: running them again, one at a time"
   rc=0
   ctest --preset dev --rerun-failed -j 1 --resource-spec-file "$cpus" || rc=$?
+  [ "$rc" -eq 0 ] && echo "tests: passed only on their second run: $failed"
 fi
 echo "tests: $((SECONDS - start)) s"
 exit $rc

@@ -35,6 +35,14 @@
 #       test checks that firmware files include no other HOST header.
 
 set(FW_FIRMWARE_FLAGS -fno-exceptions -fno-rtti)
+# The test build optimises its libraries (firmware, stand-ins, test support)
+# a little, which runs the tests about twice as fast under the sanitizers;
+# the tests' own sources stay unoptimised, where optimising costs more
+# compile time than it saves.
+set(FW_LIBRARY_FLAGS)
+if(FW_TESTS AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(FW_LIBRARY_FLAGS -O1)
+endif()
 
 # Tests that keep the processor busy take one of the run's `cpus`; the
 # network's tests, which run a handset and a network in real time and mostly
@@ -121,6 +129,7 @@ function(fw_library name kind)
     add_library(${name} STATIC ${A_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
+    target_compile_options(${name} PRIVATE ${FW_LIBRARY_FLAGS})
     if(NOT A_HOST)
       target_compile_options(${name} PRIVATE ${FW_FIRMWARE_FLAGS})
     endif()

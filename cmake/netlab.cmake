@@ -26,17 +26,11 @@ find_program(FW_PYTHON NAMES python3 REQUIRED)
 set(FW_NETLAB_TOOL ${CMAKE_SOURCE_DIR}/tools/netlab/netlab.py)
 set(FW_NETLAB_DIR ${CMAKE_BINARY_DIR}/netlab)
 set(FW_NETLAB_SKIP 77)
-# The CS networks that share out the tests registering subscriber 1001: three
-# where the machine has the cores to keep them in real time beside the busy
-# tests, fewer on a small one (each runs a BTS sending every frame).
-cmake_host_system_information(RESULT FW_HOST_CORES QUERY NUMBER_OF_LOGICAL_CORES)
-if(FW_HOST_CORES GREATER_EQUAL 6)
-  set(FW_NETLAB_SHARED cs cs_b cs_c)
-elseif(FW_HOST_CORES GREATER_EQUAL 4)
-  set(FW_NETLAB_SHARED cs cs_b)
-else()
-  set(FW_NETLAB_SHARED cs)
-endif()
+# The CS networks that share out the tests registering subscriber 1001, one
+# test at a time on each: three on every machine, since those tests wait on
+# the wall clock (a network's BTS takes about a tenth of a core), and on one
+# network alone they would queue for about half an hour.
+set(FW_NETLAB_SHARED cs cs_b cs_c)
 
 function(fw_netlab_network name)
   if(NOT FW_TESTS)

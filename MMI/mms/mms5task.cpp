@@ -1230,7 +1230,7 @@ void CreateFile(u8 vp_Folder, const char* pp_Name, const void* pp_Data, s32 vp_S
 
 void VoiceFiles() {
   static const char k_Data[] = "hell!";
-  char al_Name[16];
+  char al_Name[24];
   for (int i = 1; i <= 5; ++i) {
     std::snprintf(al_Name, sizeof al_Name, "Voice%d.amr", i);
     CreateFile(MMS_FOLDER_VOICE, al_Name, k_Data, sizeof k_Data);

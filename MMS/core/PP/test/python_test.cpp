@@ -120,7 +120,7 @@ TEST_F(AgainstPython, CorpusParsesIntoTheEmailPartsAndPacksBackIntoThem) {
   std::vector<std::string> packedFiles;
   size_t checked = 0;
   for (int i = 0; i < 40; ++i) {
-    char base[8];
+    char base[12];
     std::snprintf(base, sizeof base, "%03d", i);
     SCOPED_TRACE(std::string("message ") + base);
     const Bytes body = Read(dir_ / (std::string(base) + ".bin"));
