@@ -296,6 +296,12 @@ function(fw_bench name)
   # messaging engine); the default linker of the release build reads them
   # in one order only.
   target_link_options(${name} PRIVATE -Wl,--start-group)
+  # The test build only links them (a change that breaks one fails the
+  # build); they are measured from the release build, so their programs
+  # there carry no debug information.
+  if(FW_TESTS)
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
 endfunction()
 
 function(fw_program name)
