@@ -36,6 +36,14 @@ printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "s
 start=$SECONDS
 rc=0
 ctest --preset dev -j "$((jobs + net))" --resource-spec-file "$cpus" "$@" || rc=$?
+# Skips apart from passes, with their reasons; in CI a test that skipped for
+# a missing package, tool or namespace fails the run (CI installs them all).
+skiprc=0
+if [ "${CI:-}" = true ]; then
+  tools/skips/skips.py build/dev --fail-missing || skiprc=$?
+else
+  tools/skips/skips.py build/dev || true
+fi
 # A handset in real time beside a network or a PC program can miss a deadline
 # when the machine is loaded (a burst late, a block lost); such tests (label
 # realtime), and only those, run once more when they alone failed, one at a
@@ -50,4 +58,5 @@ if [ "$rc" -ne 0 ] && tools/retryable.sh build/dev; then
   [ "$rc" -eq 0 ] && echo "tests: passed only on their second run: $failed"
 fi
 echo "tests: $((SECONDS - start)) s"
+[ "$rc" -eq 0 ] && [ "$skiprc" -ne 0 ] && rc=$skiprc
 exit $rc
