@@ -20,9 +20,13 @@
 #       A network of that name (fixture netlab_<name>), with configuration
 #       lines added (netlab.py start --set); tests that change or stop
 #       elements run on one of their own and name it as NETWORK.
+#   fw_netlab_lanes()
+#       After every module: the networks' start and stop tests, at most
+#       FW_NETLAB_LANES networks up at once.
 
 find_program(FW_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(FW_PYTHON NAMES python3 REQUIRED)
+cmake_host_system_information(RESULT FW_HOST_CORES QUERY NUMBER_OF_LOGICAL_CORES)
 set(FW_NETLAB_TOOL ${CMAKE_SOURCE_DIR}/tools/netlab/netlab.py)
 set(FW_NETLAB_DIR ${CMAKE_BINARY_DIR}/netlab)
 set(FW_NETLAB_SKIP 77)
@@ -37,20 +41,84 @@ function(fw_netlab_network name)
     return()
   endif()
   cmake_parse_arguments(A "" "MODE" "SET" ${ARGN})
-  set(dir ${FW_NETLAB_DIR}/${name})
   set(settings)
   foreach(s IN LISTS A_SET)
     list(APPEND settings --set ${s})
   endforeach()
-  add_test(NAME netlab.${name}.start
-           COMMAND ${FW_PYTHON} ${FW_NETLAB_TOOL} start --dir ${dir} --mode ${A_MODE}
-                   --shim $<TARGET_FILE:netlab_sctpshim> ${settings})
-  add_test(NAME netlab.${name}.stop
-           COMMAND ${FW_PYTHON} ${FW_NETLAB_TOOL} stop --dir ${dir} --tidy)
-  set_tests_properties(netlab.${name}.start PROPERTIES FIXTURES_SETUP netlab_${name} TIMEOUT 120)
-  set_tests_properties(netlab.${name}.stop PROPERTIES FIXTURES_CLEANUP netlab_${name} TIMEOUT 60)
-  set_tests_properties(netlab.${name}.start netlab.${name}.stop PROPERTIES
-    LABELS network SKIP_RETURN_CODE ${FW_NETLAB_SKIP})
+  # Its start and stop tests are made at the end (fw_netlab_lanes), when
+  # every test that runs on it is known.
+  set_property(GLOBAL APPEND PROPERTY FW_NETLAB_NETWORKS ${name})
+  set_property(GLOBAL PROPERTY FW_NETLAB_MODE_${name} ${A_MODE})
+  set_property(GLOBAL PROPERTY FW_NETLAB_ARGS_${name} "${settings}")
+endfunction()
+
+# The networks' start and stop tests, in lanes: a network of a lane starts
+# once the one before it in the lane has stopped, so that no more than
+# FW_NETLAB_LANES networks are up at once (each one's BTS takes about a
+# tenth of a core while it is up, whether its tests run or wait). The
+# networks go to the lane with the least expected seconds so far, longest
+# first, by their tests' costs.
+set(FW_NETLAB_LANES 0 CACHE STRING "Networks up at once in a test run (0: half the cores, 3 to 8)")
+function(fw_netlab_lanes)
+  if(NOT FW_TESTS)
+    return()
+  endif()
+  set(lanes ${FW_NETLAB_LANES})
+  if(lanes LESS 1)
+    math(EXPR lanes "${FW_HOST_CORES} / 2")
+    if(lanes LESS 3)
+      set(lanes 3)
+    elseif(lanes GREATER 8)
+      set(lanes 8)
+    endif()
+  endif()
+  get_property(networks GLOBAL PROPERTY FW_NETLAB_NETWORKS)
+  set(keyed)
+  foreach(n ${networks})
+    get_property(costs GLOBAL PROPERTY FW_NETLAB_COST_${n})
+    set(total 10)
+    foreach(c ${costs})
+      math(EXPR total "${total} + ${c}")
+    endforeach()
+    # Sorted as text: zero-padded seconds first.
+    string(LENGTH "${total}" len)
+    math(EXPR pad "8 - ${len}")
+    string(REPEAT "0" ${pad} zeros)
+    list(APPEND keyed "${zeros}${total}:${n}")
+  endforeach()
+  list(SORT keyed ORDER DESCENDING)
+  foreach(i RANGE 1 ${lanes})
+    set(load_${i} 0)
+    set(last_${i} "")
+  endforeach()
+  foreach(k ${keyed})
+    string(REGEX MATCH "^0*([0-9]+):(.+)$" m "${k}")
+    set(total ${CMAKE_MATCH_1})
+    set(n ${CMAKE_MATCH_2})
+    set(best 1)
+    foreach(i RANGE 1 ${lanes})
+      if(load_${i} LESS load_${best})
+        set(best ${i})
+      endif()
+    endforeach()
+    get_property(mode GLOBAL PROPERTY FW_NETLAB_MODE_${n})
+    get_property(settings GLOBAL PROPERTY FW_NETLAB_ARGS_${n})
+    set(dir ${FW_NETLAB_DIR}/${n})
+    add_test(NAME netlab.${n}.start
+             COMMAND ${FW_PYTHON} ${FW_NETLAB_TOOL} start --dir ${dir} --mode ${mode}
+                     --shim $<TARGET_FILE:netlab_sctpshim> ${settings})
+    add_test(NAME netlab.${n}.stop
+             COMMAND ${FW_PYTHON} ${FW_NETLAB_TOOL} stop --dir ${dir} --tidy)
+    set_tests_properties(netlab.${n}.start PROPERTIES FIXTURES_SETUP netlab_${n} TIMEOUT 120)
+    set_tests_properties(netlab.${n}.stop PROPERTIES FIXTURES_CLEANUP netlab_${n} TIMEOUT 60)
+    set_tests_properties(netlab.${n}.start netlab.${n}.stop PROPERTIES
+      LABELS network SKIP_RETURN_CODE ${FW_NETLAB_SKIP})
+    if(last_${best})
+      set_tests_properties(netlab.${n}.start PROPERTIES DEPENDS netlab.${last_${best}}.stop)
+    endif()
+    set(last_${best} ${n})
+    math(EXPR load_${best} "${load_${best}} + ${total}")
+  endforeach()
 endfunction()
 
 function(fw_network_test name)
@@ -71,6 +139,8 @@ function(fw_network_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 60)
   endif()
+  fw_test_cost(cost ${name} 20)
+  set_property(GLOBAL APPEND PROPERTY FW_NETLAB_COST_${A_NETWORK} ${cost})
   set(fresh)
   if(A_FRESH)
     set(fresh --fresh)
