@@ -21,8 +21,10 @@ if [ -z "${JOBS:-}" ] && [ "${mem_jobs:-0}" -ge 1 ] && [ "$mem_jobs" -lt "$jobs"
   echo "build: $jobs cores but $mem_jobs GiB available: $mem_jobs jobs"
   jobs=$mem_jobs
 fi
+# At most half the jobs' worth of test networks up at once (3 to 8).
+lanes=$((jobs / 2 < 3 ? 3 : jobs / 2 > 8 ? 8 : jobs / 2))
 start=$SECONDS
-cmake --preset dev >/dev/null
+cmake --preset dev -DFW_NETLAB_LANES="$lanes" >/dev/null
 cmake --build --preset dev -j "$jobs"
 echo "build: $((SECONDS - start)) s"
 # Tests that keep a processor busy take one of `jobs` cpus; the network's tests
