@@ -981,7 +981,33 @@ TEST_F(Rout, ASwallowedKeyOnAnAlarmStartIsUserActivity) {
   RtkStopTimer(lk_TimerId(TIMER_ALARM_OUT_NOINPUT));
   gv_StartupCause = 0;
   p_Rtk_PtrCurrentTask->v_Id = vl_Task;
-  EXPECT_TRUE(g_Started.empty());
+  EXPECT_EQ(g_Started, Scripts(std::size(ka_Cases), mcc_set_key_light_on)) << "each key lights the display";
+}
+
+// A swallowed key and a delivered press light the display for the user's
+// times; a release, a key information, a closed folder or a switch-off do
+// not start it here (the release's own light is the root's).
+TEST_F(Rout, AKeyPressOrASwallowedKeyLightsTheDisplay) {
+  const struct {
+    u16 v_Op;
+    u8 v_Folder;
+    u32 v_Flag;
+    bool v_Lit;
+  } ka_Cases[] = {
+      {MOBI_HKBD_NO_MEANING_KEY_IND, 0, 0, true},  {0x375B, 0, 0, true},
+      {APPI_EDP_KEY_INFO_IND, 0, 0, false},        {MOBI_HKBD_NO_MEANING_KEY_IND, 1, 0, false},
+      {0x375B, 1, 0, false},                       {MOBI_HKBD_NO_MEANING_KEY_IND, 0, LK_FLAG_SWITCHING_OFF, false},
+  };
+  for (const auto& c : ka_Cases) {
+    g_Started.clear();
+    FolderCloseId = c.v_Folder;
+    gs_look.v_flag = c.v_Flag;
+    Routed(Msg(c.v_Op, PROCESS_EDP, {0, 0, 0, 0, 3, 0, 5}));
+    const bool vl_Lit = std::find(g_Started.begin(), g_Started.end(), mcc_set_key_light_on) != g_Started.end();
+    EXPECT_EQ(vl_Lit, c.v_Lit) << std::hex << c.v_Op << " folder " << int(c.v_Folder) << " flag " << c.v_Flag;
+  }
+  FolderCloseId = 0;
+  gs_look.v_flag = 0;
 }
 
 // A due alarm: nothing during a data call; otherwise the screen of a
