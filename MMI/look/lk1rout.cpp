@@ -495,10 +495,9 @@ void GprsAvailability() {
   lk_ConvertIndicator(k_IconGprs, gv_GprsAvailability != 0 ? 1 : 0);
 }
 
-// A key press lights the display for the user's times (open folder, not
-// while switching off).
+// A key press lights the display (not while switching off).
 void KeyLight() {
-  if (FolderCloseId == 0 && (gs_look.v_flag & LK_FLAG_SWITCHING_OFF) == 0) Run(mcc_set_key_light_on);
+  if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) == 0) lk4_KeyLight();
 }
 
 // A key the keyboard driver swallowed because the main light was fully off:

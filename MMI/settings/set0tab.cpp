@@ -40,8 +40,6 @@ const t_mcc mcc_set_clock_event_ind[] = {Task(0), k_Exit};
 // Lights by events.
 const t_mcc mcc_backlight_turnoff[] = {Bs(2), k_Exit};
 const t_mcc mcc_set_switch_backlight_on[] = {Bs(1), k_Exit};
-// A key press: the main light and the backlight for the user's times.
-const t_mcc mcc_set_key_light_on[] = {Bs(1), Bs(14, 187), k_Exit};
 
 // The side volume keys in idle: the key-tone volume one step, heard and saved.
 const t_mcc mcc_set_key_vol_up[] = {Task(122), Task(124), Task(126, 1), k_Exit};

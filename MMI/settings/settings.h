@@ -112,7 +112,7 @@ extern const t_mcc mcc_set_main_menu[], mcc_set_display_sound[], mcc_set_disp_da
     mcc_set_offline_mode_on[], mcc_set_offline_mode_off[], mcc_set_lcdcontrast_for_poweron[], mcc_set_init[],
     mcc_customer_service_menu[], mcc_customer_svc_settings[], mcc_set_wallpaper[], mcc_backlight_turnoff[], mcc_set_all_contrast_origin_level[],
     mcc_set_clock_event_ind[], mcc_set_key_vol_down[], mcc_set_key_vol_up[],
-    mcc_set_quiet_mode_onoff_idle_sidevoldown[], mcc_set_switch_backlight_on[], mcc_set_key_light_on[];
+    mcc_set_quiet_mode_onoff_idle_sidevoldown[], mcc_set_switch_backlight_on[];
 // The resets, and where the security module goes on once a first phone
 // password was registered for them.
 extern const t_mcc mcc_set_select_reset[], mcc_set_reset_sound_confirm[], mcc_set_reset_phone_confirm[],

@@ -981,12 +981,12 @@ TEST_F(Rout, ASwallowedKeyOnAnAlarmStartIsUserActivity) {
   RtkStopTimer(lk_TimerId(TIMER_ALARM_OUT_NOINPUT));
   gv_StartupCause = 0;
   p_Rtk_PtrCurrentTask->v_Id = vl_Task;
-  EXPECT_EQ(g_Started, Scripts(std::size(ka_Cases), mcc_set_key_light_on)) << "each key lights the display";
+  EXPECT_TRUE(g_Started.empty());
 }
 
-// A swallowed key and a delivered press light the display for the user's
-// times; a release, a key information, a closed folder or a switch-off do
-// not start it here (the release's own light is the root's).
+// A swallowed key and a delivered press ask the cyclic process for the main
+// light and the backlight with the user's times (light 30 s, dim 30 s
+// here); a key information, a closed folder or a switch-off do not.
 TEST_F(Rout, AKeyPressOrASwallowedKeyLightsTheDisplay) {
   const struct {
     u16 v_Op;
@@ -998,14 +998,32 @@ TEST_F(Rout, AKeyPressOrASwallowedKeyLightsTheDisplay) {
       {APPI_EDP_KEY_INFO_IND, 0, 0, false},        {MOBI_HKBD_NO_MEANING_KEY_IND, 1, 0, false},
       {0x375B, 1, 0, false},                       {MOBI_HKBD_NO_MEANING_KEY_IND, 0, LK_FLAG_SWITCHING_OFF, false},
   };
+  const u8 vl_Light = gv_backlight, vl_Dim = gv_dim;
+  gv_backlight = 1, gv_dim = 2;
   for (const auto& c : ka_Cases) {
-    g_Started.clear();
+    g_Sent.clear();
     FolderCloseId = c.v_Folder;
     gs_look.v_flag = c.v_Flag;
     Routed(Msg(c.v_Op, PROCESS_EDP, {0, 0, 0, 0, 3, 0, 5}));
-    const bool vl_Lit = std::find(g_Started.begin(), g_Started.end(), mcc_set_key_light_on) != g_Started.end();
-    EXPECT_EQ(vl_Lit, c.v_Lit) << std::hex << c.v_Op << " folder " << int(c.v_Folder) << " flag " << c.v_Flag;
+    const t_hen_MobiCycActiveMainlightReq* pl_Main = nullptr;
+    const t_hen_MobiCycActiveBacklightReq* pl_Back = nullptr;
+    for (const Bytes& b : g_Sent) {
+      const auto* m = reinterpret_cast<const t_MsgHeader*>(b.data());
+      if (rtk_IdentityProcess(m->s_Receiver) != PROCESS_CYC) continue;
+      if (m->v_OperationType == MOBI_CYC_ACTIVE_MAINLIGHT_REQ && b.size() >= sizeof *pl_Main)
+        pl_Main = reinterpret_cast<const t_hen_MobiCycActiveMainlightReq*>(m);
+      if (m->v_OperationType == MOBI_CYC_ACTIVE_BACKLIGHT_REQ && b.size() >= sizeof *pl_Back)
+        pl_Back = reinterpret_cast<const t_hen_MobiCycActiveBacklightReq*>(m);
+    }
+    const std::string vl_Case = std::to_string(c.v_Op) + " folder " + std::to_string(c.v_Folder);
+    ASSERT_EQ(pl_Main != nullptr, c.v_Lit) << vl_Case;
+    ASSERT_EQ(pl_Back != nullptr, c.v_Lit) << vl_Case;
+    if (!c.v_Lit) continue;
+    EXPECT_EQ(pl_Main->v_MainlightActiveTime, 30000u) << vl_Case;
+    EXPECT_EQ(pl_Main->v_MainlightDimTime, 30000u) << vl_Case;
+    EXPECT_EQ(pl_Back->v_BacklightActiveTime, 30000u) << vl_Case;
   }
+  gv_backlight = vl_Light, gv_dim = vl_Dim;
   FolderCloseId = 0;
   gs_look.v_flag = 0;
 }
