@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "handsetcell.h"
+#include "keyscript.h"
 #include "keywalk.h"
 
 namespace {
@@ -46,6 +47,21 @@ TEST_F(KeysHandset, AfterAMinuteInTheDarkKeysWakeTheDisplayAndWork) {
       {kPace, Key::kEnd, Sees::kChange, Golden("keys-idle-again")},
   };
   EXPECT_EQ(harness::WalkKeys(*handset, walk), "");
+}
+
+// Ten digits 50 ms apart from the runner's key script: each press ends
+// before the next, and every digit reaches the dial editor.
+TEST_F(KeysHandset, DigitsFiftyMillisecondsApartAreEachTyped) {
+  Boot();
+  std::vector<runner::KeyEvent> vl_Script;
+  std::string vl_Error;
+  ASSERT_TRUE(runner::ParseKeyScript("60 1\n+0.05 2\n+0.05 3\n+0.05 4\n+0.05 5\n+0.05 6\n+0.05 7\n+0.05 8\n"
+                                     "+0.05 9\n+0.05 0\n",
+                                     &vl_Script, &vl_Error))
+      << vl_Error;
+  for (const runner::KeyEvent& e : vl_Script) ASSERT_TRUE(handset->KeyAt(e.at_ns, e.key, e.hold_ns));
+  handset->RunUntil([] { return false; }, 62 * kSecond - handset->Now());
+  EXPECT_EQ(handset->ExpectScreen(Golden("keys-dial-fast")), "");
 }
 
 // Keys every 30 to 300 s, each time on a dark display, on the idle screen,
