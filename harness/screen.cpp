@@ -160,10 +160,13 @@ bool Handset::PanelDark() const {
 
 bool Handset::PressAsPerson(Key key, u64 hold_ns) {
   u8 code;
-  if (!KeyCode(key, &code) && !KeyOffKeypad(key, &code)) return false;
+  const bool off_keypad = KeyOffKeypad(key, &code);
+  if (!off_keypad && !KeyCode(key, &code)) return false;
   if (PanelDark()) {
+    // Keys the dark display may take, and those the keypad lacks (given to
+    // the editor process directly), are not the waking key.
     const bool dark_key = key <= Key::k0 || key == Key::kStar || key == Key::kHash || key == Key::kEnd ||
-                          key == Key::kEar;
+                          key == Key::kEar || off_keypad;
     PressKey(dark_key ? Key::kRight : key);
     RunFor(kWakePauseNs);
   }
