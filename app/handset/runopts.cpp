@@ -373,7 +373,7 @@ std::string Usage(const char* program) {
          "                      s SEND, e END, m MENU, o ON, l makes the next key long,\n"
          "                      E and O hold END and ON 3 s (the power key's long\n"
          "                      press), f closes and F opens the folder; keys typed\n"
-         "                      together follow each other 0.1 s apart\n"
+         "                      together follow each other, 0.1 s after a release\n"
          "  --fast              clock as fast as possible (default: real time)\n"
          "  --seconds N         stop when the virtual clock reaches N seconds after\n"
          "                      power-on (default: run until interrupted)\n"
