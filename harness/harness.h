@@ -102,6 +102,14 @@ class Handset {
   // the keypad has no such key. KeyAt only schedules (at is not before now).
   bool PressKey(Key key, u64 hold_ns = kKeyPressNs);
   bool KeyAt(u64 at, Key key, u64 hold_ns = kKeyPressNs);
+  // The panel is dark (in standby), as a person sees it.
+  bool PanelDark() const;
+  // A key as a person presses it: on a dark panel a first key is swallowed
+  // and only wakes the display, so the person presses a key there first
+  // (the key itself, or RIGHT before a digit, *, #, END or EAR, which a dark
+  // display may take, and before OK or MENU), then the key after a
+  // person's pause. False as PressKey.
+  bool PressAsPerson(Key key, u64 hold_ns = kKeyPressNs);
   // The folder: closed or open (open at every power-on), now or at a time.
   void Folder(bool closed);
   void FolderAt(u64 at, bool closed);

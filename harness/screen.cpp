@@ -19,6 +19,8 @@ namespace harness {
 namespace {
 
 constexpr u64 kSettleNs = 200'000'000;
+// A person's pause between a key that woke the panel and the next.
+constexpr u64 kWakePauseNs = 300'000'000;
 
 // The flip switch as the keyboard driver reports it: the flag the drivers
 // read, then a release of the folder key (255: 240 closed, 241 open) to the
@@ -149,6 +151,26 @@ bool Handset::PressKey(Key key, u64 hold_ns) {
   if (!KeyAt(Now(), key, hold_ns)) return false;
   RunFor(hold_ns + kSettleNs);
   return true;
+}
+
+bool Handset::PanelDark() const {
+  // The display's standby: its light off, the panel blank.
+  return hostlcd_GetState().v_Standby;
+}
+
+bool Handset::PressAsPerson(Key key, u64 hold_ns) {
+  u8 code;
+  const bool off_keypad = KeyOffKeypad(key, &code);
+  if (!off_keypad && !KeyCode(key, &code)) return false;
+  if (PanelDark()) {
+    // Keys the dark display may take, and those the keypad lacks (given to
+    // the editor process directly), are not the waking key.
+    const bool dark_key = key <= Key::k0 || key == Key::kStar || key == Key::kHash || key == Key::kEnd ||
+                          key == Key::kEar || off_keypad;
+    PressKey(dark_key ? Key::kRight : key);
+    RunFor(kWakePauseNs);
+  }
+  return PressKey(key, hold_ns);
 }
 
 void Handset::FolderAt(u64 at, bool closed) {

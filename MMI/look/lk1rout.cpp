@@ -495,10 +495,17 @@ void GprsAvailability() {
   lk_ConvertIndicator(k_IconGprs, gv_GprsAvailability != 0 ? 1 : 0);
 }
 
-// A key the keyboard driver swallowed because the main light was fully off.
-// On a handset switched on by an alarm it is the user's presence: the alarm
-// screen's minute without input starts again.
+// A key press lights the display (not while switching off).
+void KeyLight() {
+  if ((gs_look.v_flag & LK_FLAG_SWITCHING_OFF) == 0) lk4_KeyLight();
+}
+
+// A key the keyboard driver swallowed because the main light was fully off:
+// it wakes the display, and the next key is delivered. On a handset switched
+// on by an alarm it is the user's presence: the alarm screen's minute
+// without input starts again.
 void NoMeaningKey() {
+  KeyLight();
   if (!Org_IsAutopowerOn() || !lk_ClockIsSet()) return;
   const u32 vl_Id = lk_TimerId(TIMER_ALARM_OUT_NOINPUT);
   if (RtkTimerExtractValue(vl_Id) == 0) return;
@@ -692,6 +699,7 @@ u8 Message() {
       return ToolkitCommand(vl_Op);
     case APPI_EDP_KEY_INFO_IND: case 0x375B:
       if (gv_StartUpCause == LK_START_CHARGING || lk_PowerOnSequence()) return 1;
+      if (vl_Op == 0x375B) KeyLight();
       // A digit typed into the in-call string editor sends its DTMF tone.
       if (vl_Op == 0x375B && InCall() && s_MeSave.v_State == MCC_EDIT_S && gs_Editor.v_Editor == ED_SCRATCHPAD_1)
         Run(mcc_call_start_dtmf);

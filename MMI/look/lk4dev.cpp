@@ -95,6 +95,14 @@ void lk4_ReportMainlight() {
   SendMainlight(vl_Active, vl_Dim);
 }
 
+void lk4_KeyLight() {
+  if (FolderCloseId != 0) return;
+  MainlightBySettings(0);
+  // The backlight's time is kept in 16 bits.
+  const u32 vl_Active = gv_backlight < 5 ? a_BacklightMs[gv_backlight] : a_BacklightMs[2];
+  SendBacklight(vl_Active < 0xFFFF ? vl_Active : 0xFFFF, 1);
+}
+
 void lk4_BackLight(u8 BackLightId, u16 OnSec, bool UseE2p_TimeValue) {
   const u32 ms = u32{OnSec} * MS;
   if (UseE2p_TimeValue) {

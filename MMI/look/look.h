@@ -614,6 +614,9 @@ void lk4_6DeactivateLed();
 void lk4_BackLight(u8 BackLightId, u16 OnSec, bool UseE2p_TimeValue);
 // The main light by the light and dim settings alone (a report in a call).
 void lk4_ReportMainlight();
+// A key press with the folder open: the main light and the backlight for
+// the user's light and dim times, restarted.
+void lk4_KeyLight();
 // Light flags: each main-light request with settings clears both.
 extern bool stopwatch_flag, java_download_flag;
 

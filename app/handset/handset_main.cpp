@@ -444,12 +444,24 @@ int main(int argc, char** argv) {
   const u64 step = 100'000'000ull;
   const u64 end = o.has_seconds ? o.seconds_ns : ~0ull;
   bool drawn = false;
+  u64 tty_free = 0;  // when the last terminal key is released
+  constexpr u64 kTtyKeyGapNs = 100'000'000;
   while (!g_stop && handset.Powered() && handset.Now() < end) {
     hostuart_PollInput();
     data_peer.Poll();
     ir.Poll(handset);
-    for (const runner::TtyKey& k : tty_keys.Poll())
-      handset.KeyAt(handset.Now(), k.key, k.long_press ? harness::kKeyLongNs : harness::kKeyPressNs);
+    // Keys typed together follow each other, each released before the next.
+    for (const runner::TtyKey& k : tty_keys.Poll()) {
+      const u64 at = tty_free > handset.Now() ? tty_free : handset.Now();
+      const u64 hold = k.hold_ns != 0 ? k.hold_ns : k.long_press ? harness::kKeyLongNs : harness::kKeyPressNs;
+      if (k.folder) {
+        handset.FolderAt(at, k.closed);
+        tty_free = at + kTtyKeyGapNs;
+      } else {
+        handset.KeyAt(at, k.key, hold);
+        tty_free = at + hold + kTtyKeyGapNs;
+      }
+    }
     const u64 slice = end - handset.Now() < step ? end - handset.Now() : step;
     // With the infrared port the run ends early when its sockets have bytes.
     if (ir.Active()) {

@@ -55,6 +55,7 @@ std::string ParseLine(const std::vector<std::string>& w, u64 previous, KeyEvent*
 
 bool ParseKeyScript(const std::string& text, std::vector<KeyEvent>* events, std::string* error) {
   std::vector<KeyEvent> out;
+  std::vector<bool> kept_hold;  // long or hold written
   std::istringstream in(text);
   u64 previous = 0;
   int n = 0;
@@ -70,6 +71,13 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyEvent>* events, std:
     }
     previous = e.at_ns;
     out.push_back(e);
+    kept_hold.push_back(w.size() > 2);
+  }
+  // A plain press ends before the next event (half the gap at most): a
+  // script of quick keys gives no presses the writer did not overlap.
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    const u64 gap = out[i + 1].at_ns - out[i].at_ns;
+    if (!out[i].folder && !kept_hold[i] && gap >= 2 && out[i].hold_ns >= gap) out[i].hold_ns = gap / 2;
   }
   *events = std::move(out);
   return true;

@@ -7,7 +7,11 @@
 //   20     FOLDER close    close the folder (open)
 //
 // Times are seconds from power-on, or "+" seconds after the previous
-// event; they never go back. Keys as harness/keys.h names them.
+// event; they never go back. Keys as harness/keys.h names them. A plain
+// press lasts 100 ms, or half the time to the next event when that is
+// shorter (keys 50 ms apart are 25 ms presses, none overlapping); a press
+// written long or with its hold keeps it (a chord when the next key comes
+// first).
 #pragma once
 
 #include <string>

@@ -82,6 +82,12 @@ void TtyKeyDecoder::Feed(const u8* data, size_t size, std::vector<TtyKey>* keys)
       pending_.assign(1, '\x1B');
     } else if (c == 'l') {
       next_long_ = true;
+    } else if (c == 'E' || c == 'O') {
+      keys->push_back({c == 'E' ? Key::kEnd : Key::kOn, false, kTtyPowerHoldNs});
+      next_long_ = false;
+    } else if (c == 'f' || c == 'F') {
+      keys->push_back({Key::k0, false, 0, true, c == 'f'});
+      next_long_ = false;
     } else if (Plain(c, &key)) {
       Emit(key, keys);
     }

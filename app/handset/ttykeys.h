@@ -13,7 +13,12 @@ namespace runner {
 struct TtyKey {
   harness::Key key;
   bool long_press;
+  u64 hold_ns = 0;      // a power-key hold (E, O) in place of the plain or long press
+  bool folder = false;  // a folder move in place of a key (f closes, F opens)
+  bool closed = false;
 };
+// How long E and O hold END and ON: past the power key's long press.
+constexpr u64 kTtyPowerHoldNs = 3'000'000'000;
 
 // Keys decoded from terminal bytes; an escape sequence may be cut between
 // two calls. Unknown bytes and sequences are dropped.

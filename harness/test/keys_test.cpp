@@ -13,6 +13,7 @@
 #include "hkbd.h"
 #include "hostkeypad.h"
 #include "hostlcd.h"
+#include "hostsim.h"
 #include "rtke.h"
 
 namespace {
@@ -70,10 +71,7 @@ TEST(Keys, PressesLongPressesAndTheFolder) {
   harness::Handset h;
   ASSERT_TRUE(h.PowerOn());
   h.RunFor(1'000'000'000);
-  h.Inject([] {
-    p_RtkProcessTracePoint2 = Watch;
-    v_din_LcdState = 1;  // main light on: every key is delivered
-  });
+  h.Inject([] { p_RtkProcessTracePoint2 = Watch; });
   h.RunFor(1'000'000);
   ASSERT_TRUE(h.PressKey(Key::k2));
   ASSERT_TRUE(h.PressKey(Key::k7, harness::kKeyLongNs));
@@ -94,6 +92,33 @@ TEST(Keys, PressesLongPressesAndTheFolder) {
       {HKBD_EV_VOLUP, HKBD_PRESS}, {9, HKBD_PRESS}};
   EXPECT_EQ(got, want);
   EXPECT_EQ(std::count(g_Released.begin(), g_Released.end(), a_hkbd_phy_to_edp_tab1[HKBD_MMI_USED_MENU]), 1);
+}
+
+// On the dark panel a key is swallowed and wakes it; the next key is
+// delivered. PressAsPerson does both.
+TEST(Keys, AKeyOnTheDarkPanelWakesItAndTheNextIsDelivered) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  ASSERT_TRUE(h.RunUntil([&h] { return h.PanelDark(); }, 120'000'000'000)) << "the light never went off";
+  g_Keys.clear();
+  h.Inject([] { p_RtkProcessTracePoint2 = Watch; });
+  ASSERT_TRUE(h.PressKey(Key::kRight));
+  EXPECT_FALSE(h.PanelDark()) << "the swallowed key lit the panel";
+  EXPECT_TRUE(g_Keys.empty()) << "the waking key was delivered";
+  ASSERT_TRUE(h.PressKey(Key::kRight));
+  ASSERT_EQ(g_Keys.size(), 1u);
+  EXPECT_EQ(g_Keys[0].info, a_hkbd_phy_to_edp_tab1[HKBD_MMI_USED_RIGHT]);
+  // Dark again: one call wakes the panel and gives the key.
+  ASSERT_TRUE(h.RunUntil([&h] { return h.PanelDark(); }, 120'000'000'000));
+  g_Keys.clear();
+  ASSERT_TRUE(h.PressAsPerson(Key::kDown));
+  ASSERT_EQ(g_Keys.size(), 1u);
+  EXPECT_EQ(g_Keys[0].info, a_hkbd_phy_to_edp_tab1[HKBD_MMI_USED_DOWN]);
+  h.Inject([] { p_RtkProcessTracePoint2 = nullptr; });
+  h.RunFor(1'000'000);
 }
 
 // The panel against goldens: written on request, equal, then one pixel off.

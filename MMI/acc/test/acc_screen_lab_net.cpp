@@ -37,7 +37,7 @@ class PinLab : public handsetlab::LabHandset {
     for (const char* p = pp_Keys; *p != 0; ++p) {
       harness::Key k;
       ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &k));
-      ASSERT_TRUE(hs().PressKey(k));
+      ASSERT_TRUE(hs().PressAsPerson(k));
     }
   }
   bool AwaitWait(u8 vp_State, u64 vp_Max = 10 * kSecond) {
@@ -63,9 +63,7 @@ TEST_F(PinLab, ThePinAtPowerOnThenTheRegistration) {
     s_Pcap.Write(a, s_Handset->Now());
   });
   ASSERT_TRUE(hs().RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond)) << Trail();
-  // The light on (nothing keeps its state yet); the prompt comes by itself
-  // after the power-on animation.
-  hs().Inject([] { v_din_LcdState = 1; });
+  // The prompt comes by itself after the power-on animation.
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   const u64 vl_Prompt = hs().Now();
   const double vl_PromptWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
@@ -76,7 +74,7 @@ TEST_F(PinLab, ThePinAtPowerOnThenTheRegistration) {
   Type("1111");
   hs().RunFor(kSecond / 2);
   EXPECT_EQ(hs().ExpectScreen(std::string(ACC_GOLDEN_DIR) + "/pin-typed.png"), "");
-  ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kLsk));
   ASSERT_TRUE(hs().RunUntil([] { return gv_Pin1Tries == 2; }, 10 * kSecond));
   ASSERT_TRUE(AwaitWait(MCC_REPORT_M));
   hs().RunFor(kSecond / 2);
@@ -86,7 +84,7 @@ TEST_F(PinLab, ThePinAtPowerOnThenTheRegistration) {
   const u64 vl_Typed = hs().Now();
   const auto wall_pin = std::chrono::steady_clock::now();
   Type("1234");
-  ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kLsk));
   ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
   ASSERT_TRUE(hs().RunUntil([] { return gs_look.v_State == MMI_STATE_OPERATIONAL; }, 30 * kSecond));
   std::printf("lab: PIN prompt %.2f s virtual (%.2f s wall) after power-on; PIN OK to the end of the start-up "
@@ -137,16 +135,14 @@ TEST_F(PinLab, TheEmergencyNumberFromThePinPromptReachesTheNetwork) {
   Start("acc_sos_lab.pcap", {PROCESS_MMI, PROCESS_SPC, PROCESS_CC}, acctest_Chv1Profile());
   if (HasFatalFailure()) return;
   ASSERT_TRUE(hs().RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond)) << Trail();
-  hs().Inject([] { v_din_LcdState = 1; });
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   const u64 vl_Prompt = hs().Now();
   ASSERT_TRUE(hs().RunUntil([] { return v_spn_CurrRegState != 0; }, 60 * kSecond)) << "never camped";
   std::printf("lab: limited service %.2f s after the PIN prompt\n", (hs().Now() - vl_Prompt) / 1e9);
-  hs().Inject([] { v_din_LcdState = 1; });
   Type("112");
-  ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kLsk));
   ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
-  ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kLsk));
   ASSERT_TRUE(Await(PROCESS_SPC, kAny, CAPI_CALL_SETUP_EMERGENCY_REQ, 10 * kSecond)) << Trail();
   EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPC, APPI_CALL_MO_SETUP_REQ).size(), 1u);
   EXPECT_TRUE(Sent(PROCESS_SPC, PROCESS_MMI, APPI_CALL_MO_SETUP_ERR).empty());

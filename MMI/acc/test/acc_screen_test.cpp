@@ -63,9 +63,6 @@ class AccScreen : public ::testing::Test {
     o.sim_card = card.get();
     handset = std::make_unique<harness::Handset>(o);
     ASSERT_TRUE(handset->PowerOn());
-    // The main light is on (nothing keeps its state yet): keys are not
-    // taken for waking keys.
-    handset->Inject([] { v_din_LcdState = 1; });
   }
   void TearDown() override {
     if (HasFailure() && handset) {
@@ -406,7 +403,6 @@ TEST_F(AccScreen, AnEmergencyCallFromThePinPromptBeforeAndAfterCamping) {
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
     if (camped) {
       ASSERT_TRUE(handset->RunUntil([] { return v_spn_CurrRegState != 0; }, 60 * kSecond));
-      handset->Inject([] { v_din_LcdState = 1; });
     } else {
       ASSERT_EQ(v_spn_CurrRegState, 0);
     }

@@ -53,11 +53,10 @@ class AocScreen : public handsetboot::Operational {
     handset = std::make_unique<harness::Handset>(o);
     Boot();
   }
-  // The main light kept on: a key in the dark is swallowed.
+  // Keys as a person presses them: a dark panel is woken first.
   void Press(Key k, int n = 1) {
     for (int i = 0; i < n; ++i) {
-      handset->Inject([] { v_din_LcdState = 1; });
-      ASSERT_TRUE(handset->PressKey(k));
+      ASSERT_TRUE(handset->PressAsPerson(k));
     }
   }
   void Type(const char* keys) {

@@ -728,8 +728,7 @@ TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
   const auto Star = [this] {
     Key k;
     ASSERT_TRUE(harness::KeyByName("*", &k));
-    handset->Inject([] { v_din_LcdState = 1; });
-    ASSERT_TRUE(handset->PressKey(k, 2 * kSecond));  // held: the pause
+    ASSERT_TRUE(handset->PressAsPerson(k, 2 * kSecond));  // held: the pause
   };
   Type("1002");
   Star();

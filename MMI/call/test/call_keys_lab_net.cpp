@@ -36,11 +36,10 @@ class CallKeysLab : public handsetlab::LabHandset {
   // "*P" is the star key held: the dial editor's pause.
   void Keys(std::initializer_list<const char*> keys) {
     for (const char* k : keys) {
-      hs().Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
       const bool held = std::string(k) == "*P";
       harness::Key key;
       ASSERT_TRUE(harness::KeyByName(held ? "*" : k, &key)) << k;
-      ASSERT_TRUE(hs().PressKey(key, held ? 2 * kSecond : harness::kKeyPressNs));
+      ASSERT_TRUE(hs().PressAsPerson(key, held ? 2 * kSecond : harness::kKeyPressNs));
     }
   }
   // The second handset answers; the booted one dials `keys` and SEND until

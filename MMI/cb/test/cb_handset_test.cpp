@@ -92,10 +92,9 @@ class CbHandset : public handsetcell::OnCell {
     handset->RunFor(kSecond);
   }
   void Press(const std::string& k) {
-    handset->Inject([] { v_din_LcdState = 1; });
     harness::Key key;
     ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
-    ASSERT_TRUE(handset->PressKey(key, harness::kKeyPressNs));
+    ASSERT_TRUE(handset->PressAsPerson(key, harness::kKeyPressNs));
   }
   void Keys(std::initializer_list<const char*> keys) {
     for (const char* k : keys) {

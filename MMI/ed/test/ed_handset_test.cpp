@@ -67,7 +67,6 @@ class EdHandset : public ::testing::Test {
     o.sim_card = card.get();
     handset = std::make_unique<harness::Handset>(o);
     ASSERT_TRUE(handset->PowerOn());
-    handset->Inject([] { v_din_LcdState = 1; });
     ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
     handset->Inject([] {
       GreetingStartId = 1;

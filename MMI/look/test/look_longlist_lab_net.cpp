@@ -69,9 +69,8 @@ TEST_F(LongListLab, APageMoveLooksUpTheSenderAtThePhonebookSupervisorFirst) {
   ASSERT_TRUE(hs().RunUntil([&] { return gv_NbInboxList >= before + TEXTS; }, 180 * kSecond))
       << "inbox " << InboxCount() << " of " << before + TEXTS << Trail();
   // The new-message screens closed; back at idle.
-  hs().Inject([] { v_din_LcdState = 1; });
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(hs().PressKey(harness::Key::kEnd));
+    ASSERT_TRUE(hs().PressAsPerson(harness::Key::kEnd));
     hs().RunFor(kSecond);
   }
   ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == 0 && AnimationTimerId == IDLE_ANIMATION; }, 20 * kSecond));
@@ -98,7 +97,7 @@ TEST_F(LongListLab, APageMoveLooksUpTheSenderAtThePhonebookSupervisorFirst) {
   EXPECT_EQ(DspLongList.FirstDspList, 0);
   const std::vector<u16> page = hs().Screen();
   const size_t mark = seen.size();
-  ASSERT_TRUE(hs().PressKey(harness::Key::kDown));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kDown));
   ASSERT_TRUE(hs().RunUntil([] { return DspLongList.CurList == 5; }, 20 * kSecond))
       << "the move never came" << Trail();
   EXPECT_EQ(DspLongList.FirstDspList, 1);
@@ -119,7 +118,7 @@ TEST_F(LongListLab, APageMoveLooksUpTheSenderAtThePhonebookSupervisorFirst) {
   EXPECT_NE(hs().Screen(), page) << "the page moved on the panel";
   EXPECT_EQ(gs_look.s_me.v_State, MCC_LONG_LIST_SMS_INBOX_S);
   EXPECT_EQ(gs_look.s_me.v_MsgToBeRestored, 4) << "the wait takes keys again";
-  ASSERT_TRUE(hs().PressKey(harness::Key::kEnd));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kEnd));
   EXPECT_EQ(UnexpectedGd(), "");
 }
 

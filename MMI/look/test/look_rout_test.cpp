@@ -984,6 +984,50 @@ TEST_F(Rout, ASwallowedKeyOnAnAlarmStartIsUserActivity) {
   EXPECT_TRUE(g_Started.empty());
 }
 
+// A swallowed key and a delivered press ask the cyclic process for the main
+// light and the backlight with the user's times (light 30 s, dim 30 s
+// here); a key information, a closed folder or a switch-off do not.
+TEST_F(Rout, AKeyPressOrASwallowedKeyLightsTheDisplay) {
+  const struct {
+    u16 v_Op;
+    u8 v_Folder;
+    u32 v_Flag;
+    bool v_Lit;
+  } ka_Cases[] = {
+      {MOBI_HKBD_NO_MEANING_KEY_IND, 0, 0, true},  {0x375B, 0, 0, true},
+      {APPI_EDP_KEY_INFO_IND, 0, 0, false},        {MOBI_HKBD_NO_MEANING_KEY_IND, 1, 0, false},
+      {0x375B, 1, 0, false},                       {MOBI_HKBD_NO_MEANING_KEY_IND, 0, LK_FLAG_SWITCHING_OFF, false},
+  };
+  const u8 vl_Light = gv_backlight, vl_Dim = gv_dim;
+  gv_backlight = 1, gv_dim = 2;
+  for (const auto& c : ka_Cases) {
+    g_Sent.clear();
+    FolderCloseId = c.v_Folder;
+    gs_look.v_flag = c.v_Flag;
+    Routed(Msg(c.v_Op, PROCESS_EDP, {0, 0, 0, 0, 3, 0, 5}));
+    const t_hen_MobiCycActiveMainlightReq* pl_Main = nullptr;
+    const t_hen_MobiCycActiveBacklightReq* pl_Back = nullptr;
+    for (const Bytes& b : g_Sent) {
+      const auto* m = reinterpret_cast<const t_MsgHeader*>(b.data());
+      if (rtk_IdentityProcess(m->s_Receiver) != PROCESS_CYC) continue;
+      if (m->v_OperationType == MOBI_CYC_ACTIVE_MAINLIGHT_REQ && b.size() >= sizeof *pl_Main)
+        pl_Main = reinterpret_cast<const t_hen_MobiCycActiveMainlightReq*>(m);
+      if (m->v_OperationType == MOBI_CYC_ACTIVE_BACKLIGHT_REQ && b.size() >= sizeof *pl_Back)
+        pl_Back = reinterpret_cast<const t_hen_MobiCycActiveBacklightReq*>(m);
+    }
+    const std::string vl_Case = std::to_string(c.v_Op) + " folder " + std::to_string(c.v_Folder);
+    ASSERT_EQ(pl_Main != nullptr, c.v_Lit) << vl_Case;
+    ASSERT_EQ(pl_Back != nullptr, c.v_Lit) << vl_Case;
+    if (!c.v_Lit) continue;
+    EXPECT_EQ(pl_Main->v_MainlightActiveTime, 30000u) << vl_Case;
+    EXPECT_EQ(pl_Main->v_MainlightDimTime, 30000u) << vl_Case;
+    EXPECT_EQ(pl_Back->v_BacklightActiveTime, 30000u) << vl_Case;
+  }
+  gv_backlight = vl_Light, gv_dim = vl_Dim;
+  FolderCloseId = 0;
+  gs_look.v_flag = 0;
+}
+
 // A due alarm: nothing during a data call; otherwise the screen of a
 // previous one stops (its melody only outside a call) and the state's row
 // starts the alarm screen.

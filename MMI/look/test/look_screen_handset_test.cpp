@@ -100,9 +100,8 @@ TEST_F(ScreenHandset, PowerOnReachesTheIdleScreenAndTheMenuKeyOpensTheMainGrid) 
   EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
   EXPECT_FALSE(Of(APPI_NET_REGISTRATION_IND).empty()) << "the registration reached the framework";
 
-  // The light may have gone off by now (a key would then only wake it).
-  handset->Inject([] { v_din_LcdState = 1; });
-  ASSERT_TRUE(handset->PressKey(harness::Key::kLsk));
+  // The light may have gone off by now: a first key then only wakes it.
+  ASSERT_TRUE(handset->PressAsPerson(harness::Key::kLsk));
   handset->RunFor(handsetcell::kSecond);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the main grid waits for its keys";
   ExpectScreen(*handset, "handset-main-grid");
@@ -184,7 +183,6 @@ TEST_F(ScreenHandset, TheWorldClockAndTheAlarmScreenShowTheirPictures) {
   ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * handsetcell::kSecond));
   handset->Inject([] {
     hostpmic_SetRtcCounter(1204545605);  // 3 March 2005 12:00:05 (chip year 2045)
-    v_din_LcdState = 1;
     DspWorldTime = {};
     DspWorldTime.v_Home = 1;
     DspWorldTime.v_City = 5;
@@ -192,7 +190,7 @@ TEST_F(ScreenHandset, TheWorldClockAndTheAlarmScreenShowTheirPictures) {
     lk2_12start_menu_edit_fsm(k_WorldTime, nullptr);
   });
   handset->RunFor(handsetcell::kSecond / 4);
-  ASSERT_TRUE(handset->PressKey(harness::Key::kOk));
+  ASSERT_TRUE(handset->PressAsPerson(harness::Key::kOk));
   handset->RunFor(handsetcell::kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_WORLDTIME);
   EXPECT_EQ(DspWorldTime.v_DstShown, 1);
@@ -249,8 +247,7 @@ TEST_F(ScreenHandset, AWaitingScreenComesBackAsItWasAfterTheFieldIndication) {
   int vl_Diff = 0;
   for (size_t i = 0; i < vl_Before.size(); ++i) vl_Diff += vl_Before[i] != vl_After[i];
   EXPECT_EQ(vl_Diff, 0);
-  handset->Inject([] { v_din_LcdState = 1; });  // a key then is not only a wake-up
-  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+  ASSERT_TRUE(handset->PressAsPerson(harness::Key::kEnd));
   handset->RunFor(handsetcell::kSecond);
   EXPECT_NE(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S) << "END ends the wait";
   for (u32 i = 0; i < handset->GdCount(); ++i)
@@ -270,8 +267,7 @@ TEST_F(ScreenHandset, AScriptWritesLinesTwoToNine) {
   handset->RunFor(handsetcell::kSecond);
   ASSERT_EQ(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
   ExpectScreen(*handset, "handset-lines-2-9");
-  handset->Inject([] { v_din_LcdState = 1; });
-  ASSERT_TRUE(handset->PressKey(harness::Key::kEnd));
+  ASSERT_TRUE(handset->PressAsPerson(harness::Key::kEnd));
   handset->RunFor(handsetcell::kSecond);
   EXPECT_NE(gs_look.s_me.v_State, MCC_USER_EVENT_WAIT_S);
 }
@@ -330,7 +326,6 @@ TEST_F(ScreenHandset, AGifWallpaperAnimatesAsImageMagickDecodesIt) {
   handset->RunFor(2 * handsetcell::kSecond);
   static s32 s_Written;
   handset->Inject([] {
-    v_din_LcdState = 1;
     TFFS_Mkdir("/app/images", 0xFFF);
     TFFS_Mkdir("/app/images/idle", 0xFFF);
     t_gfl_FILE* f = nullptr;

@@ -57,16 +57,14 @@ TEST_F(ScreenLab, RegistersDrawsTheIdleScreenAndOpensAndLeavesTheMainMenu) {
   hs().RunFor(2 * kSecond);
   EXPECT_EQ(hs().ExpectScreen(std::string(LK_GOLDEN_DIR) + "/handset-idle.png"), "");
 
-  // Nothing keeps the main light's state yet: on, so that the keypad
-  // delivers every key (as the keypad's handset test does).
-  hs().Inject([] { v_din_LcdState = 1; });
+  // A key as a person presses it: a dark panel is woken first.
   const size_t mark = seen.size();
-  ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kLsk));
   std::string trail;
   for (size_t i = mark; i < seen.size(); ++i)
     if (seen[i].to == PROCESS_MMI) trail += std::to_string(seen[i].op) + "/" + std::to_string(seen[i].from) + " ";
   EXPECT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S) << "the main grid; to the framework: " << trail;
-  ASSERT_TRUE(hs().PressKey(harness::Key::kEnd));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kEnd));
   EXPECT_NE(gs_look.s_me.v_State, MCC_NAVIG_S) << "the menu is left";
 
   EXPECT_NE(Vty("msc", "show subscriber imsi 001010000000001").find("001010000000001"), std::string::npos);
@@ -119,8 +117,7 @@ TEST_F(ScreenLab, RegistrationIndicationsAreRoutedOverAWaitingMenuAndItComesBack
       [] { return gs_look.v_State == MMI_STATE_OPERATIONAL && AnimationTimerId == IDLE_ANIMATION; },
       120 * kSecond))
       << Trail();
-  hs().Inject([] { v_din_LcdState = 1; });
-  ASSERT_TRUE(hs().PressKey(harness::Key::kLsk));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kLsk));
   ASSERT_EQ(gs_look.s_me.v_State, MCC_NAVIG_S);
   const t_mcc* const menu = gs_look.s_me.p_mcc;
   hs().Inject([] {

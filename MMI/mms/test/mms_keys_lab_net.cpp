@@ -106,10 +106,9 @@ class MmsKeysLab : public mmslab::MmsLab {
  protected:
   void Keys(const std::vector<const char*>& keys) {
     for (const char* name : keys) {
-      hs().Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
       Key k;
       ASSERT_TRUE(harness::KeyByName(name, &k)) << name;
-      ASSERT_TRUE(hs().PressKey(k)) << name;
+      ASSERT_TRUE(hs().PressAsPerson(k)) << name;
       hs().RunFor(kSecond / 5);
     }
   }

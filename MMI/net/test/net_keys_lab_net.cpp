@@ -26,8 +26,7 @@ using harness::Key;
 class NetKeysLab : public handsetlab::LabHandset {
  protected:
   bool Press(Key k) {
-    hs().Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
-    return hs().PressKey(k);
+    return hs().PressAsPerson(k);
   }
   bool State(u8 s, u64 max) {
     return hs().RunUntil([s] { return gs_look.s_me.v_State == s; }, max);

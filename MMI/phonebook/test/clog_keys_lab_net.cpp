@@ -49,10 +49,9 @@ class CallLogLab : public handsetlab::LabHandset {
  protected:
   void Keys(std::initializer_list<const char*> keys) {
     for (const char* k : keys) {
-      hs().Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
       harness::Key key;
       ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
-      ASSERT_TRUE(hs().PressKey(key));
+      ASSERT_TRUE(hs().PressAsPerson(key));
     }
   }
   size_t ToMmi(t_OperationType op) const { return Sent(kAny, PROCESS_MMI, op).size(); }

@@ -198,7 +198,6 @@ class DirHandset : public ::testing::Test {
     handset = std::make_unique<harness::Handset>(o);
     ASSERT_TRUE(handset->PowerOn());
     handset->Inject([] {
-      v_din_LcdState = 1;
       p_RtkProcessTracePoint2 = Watch;
     });
     ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
@@ -254,8 +253,7 @@ class DirHandset : public ::testing::Test {
   void OpenList() {
 
     for (int i = 0; i < 30; ++i) {
-      handset->Inject([] { v_din_LcdState = 1; });
-      ASSERT_TRUE(handset->PressKey(Key::kLsk));
+      ASSERT_TRUE(handset->PressAsPerson(Key::kLsk));
       ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the main grid";
       ASSERT_TRUE(handset->PressKey(Key::kUp));  // from the middle to the phonebook
       ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
@@ -275,8 +273,7 @@ class DirHandset : public ::testing::Test {
   std::vector<std::string> Walk(Key k, size_t n) {
     std::vector<std::string> v;
     for (size_t i = 0; i < n; ++i) {
-      handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark only lights the screen
-      EXPECT_TRUE(handset->PressKey(k));
+      EXPECT_TRUE(handset->PressAsPerson(k));
       if (!AwaitWait(MCC_EDIT_S)) {
         ADD_FAILURE() << "step " << i << " state " << gs_look.s_me.v_State;
         break;
@@ -446,7 +443,6 @@ class DirHandsetKeys : public ::testing::Test {
     g_Editors.clear();
     g_Dialled.clear();
     handset->Inject([] {
-      v_din_LcdState = 1;
       p_RtkProcessTracePoint2 = WatchEditors;
     });
     ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
@@ -473,10 +469,9 @@ class DirHandsetKeys : public ::testing::Test {
         handset->RunFor(2 * kSecond);
         continue;
       }
-      handset->Inject([] { v_din_LcdState = 1; });  // a key in the dark only lights the screen
       Key key;
       ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
-      ASSERT_TRUE(handset->PressKey(key));
+      ASSERT_TRUE(handset->PressAsPerson(key));
     }
   }
   bool AwaitWait(u16 vp_State, u64 vp_Max = 30 * kSecond) {
@@ -697,8 +692,7 @@ TEST_F(DirHandsetKeys, SpeedDialTwoIsAssignedFromAnEntryAndDialled) {
                         Dial{"2 held", Key::k2, harness::kKeyLongNs, false, bob},
                         Dial{"3 held", Key::k3, harness::kKeyLongNs, false, {}}}) {
     g_Dialled.clear();
-    handset->Inject([] { v_din_LcdState = 1; });
-    ASSERT_TRUE(handset->PressKey(d.key, d.hold));
+    ASSERT_TRUE(handset->PressAsPerson(d.key, d.hold));
     if (d.send) Keys({"SEND"});
     if (d.dialled.empty())
       EXPECT_TRUE(AwaitWait(MCC_REPORT_S, 5 * kSecond)) << d.how;

@@ -60,10 +60,9 @@ class DirKeysLab : public handsetlab::LabHandset {
         hs().RunFor(2 * kSecond);
         continue;
       }
-      hs().Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
       harness::Key key;
       ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
-      ASSERT_TRUE(hs().PressKey(key));
+      ASSERT_TRUE(hs().PressAsPerson(key));
     }
   }
   bool AwaitWait(u16 vp_State, u64 vp_Max = 30 * kSecond) {
@@ -178,7 +177,6 @@ class DirKeysLab : public handsetlab::LabHandset {
   // The PIN typed at the prompt that comes by itself, then registered and idle.
   void PinThenIdle(const char* vp_Golden) {
     ASSERT_TRUE(hs().RunUntil([] { return gv_Pin1Status == SEC_ENABLED; }, 60 * kSecond)) << Trail();
-    hs().Inject([] { v_din_LcdState = 1; });
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the PIN prompt";
     if (vp_Golden != nullptr) {
       hs().RunFor(kSecond / 2);
@@ -330,8 +328,7 @@ TEST_F(DirKeysLab, BobAndCarlAddedCalledFromTheListAndBySpeedDialAndKeptOverAPow
   {
     cmlab::Peer second;
     ASSERT_NO_FATAL_FAILURE(PeerReady(second));
-    hs().Inject([] { v_din_LcdState = 1; });
-    ASSERT_TRUE(hs().PressKey(harness::Key::k2, harness::kKeyLongNs));
+    ASSERT_TRUE(hs().PressAsPerson(harness::Key::k2, harness::kKeyLongNs));
     ASSERT_NO_FATAL_FAILURE(AnsweredThenEnded(second));
     if (IsSkipped()) return;
   }

@@ -108,7 +108,6 @@ class DirPhonebookHandset : public ::testing::Test {
     g_Seen.clear();
     if (!handset_->PowerOn()) return false;
     handset_->Inject([] {
-      v_din_LcdState = 1;
       p_RtkProcessTracePoint2 = Watch;
     });
     if (!handset_->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond)) return false;

@@ -269,9 +269,6 @@ TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) 
   }
   EXPECT_STREQ(gs_Editor.v_EditedString, "Hello");
   ExpectScreen("set-greeting-typed");
-  // The light went out while typing (the editor process took the keys):
-  // lit again as at the start, so that the MMI takes the next key.
-  handset->Inject([] { v_din_LcdState = 1; });
   Press(Key::kLsk);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
@@ -287,7 +284,6 @@ TEST_F(SettingsScreen, GreetingTypedByKeysIsStoredAndTakenByThePowerOnGreeting) 
   ASSERT_FALSE(handset->Powered());
   ASSERT_TRUE(handset->PowerOn());
   handset->Inject([] {
-    v_din_LcdState = 1;
     gv_GreetMsg[0] = 0;
   });
   // The greeting once the power-on animation has run to its end.
@@ -486,7 +482,6 @@ TEST_F(SettingsScreen, ResetsBehindThePhonePassword) {
       ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
       Press(key);
     }
-    handset->Inject([] { v_din_LcdState = 1; });
     Press(Key::kLsk);
   };
   const auto open = [this](int vp_Entry) {
@@ -553,7 +548,6 @@ TEST_F(SettingsScreen, MediaBoxImagesBehindThePrivacyPassword) {
       ASSERT_TRUE(harness::KeyByName(std::string(1, *c), &key));
       Press(key);
     }
-    handset->Inject([] { v_din_LcdState = 1; });
     Press(Key::kLsk);
   };
   handset->Inject([] {
@@ -622,13 +616,11 @@ TEST_F(SettingsScreen, WallpaperChosenInTheBrowser) {
   ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
   ExpectScreen("set-wallpaper-confirm");
   EXPECT_EQ(stored(), 0) << "not before the confirmation";
-  handset->Inject([] { v_din_LcdState = 1; });  // lit, so that the MMI takes the key
   Press(Key::kRsk);  // no: the browser again
   ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
   EXPECT_EQ(gv_WallpaperIndex, 3);
   Press(Key::kLsk);
   ASSERT_TRUE(AwaitWait(MCC_CONFIRM_S));
-  handset->Inject([] { v_din_LcdState = 1; });
   Press(Key::kLsk);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
@@ -707,7 +699,6 @@ TEST_F(SettingsScreen, WallpaperFromAPictureOfTheMediaBox) {
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond / 2);
   for (Key k : {Key::k1, Key::k2, Key::k3, Key::k4}) Press(k);
-  handset->Inject([] { v_din_LcdState = 1; });
   Press(Key::kLsk);
   ASSERT_TRUE(AwaitWait(MCC_USER_EVENT_WAIT_S));
   EXPECT_STREQ(gv_MboxScreenText, ">frame\n cross\n");
@@ -726,7 +717,6 @@ TEST_F(SettingsScreen, CustomerServiceMenuByKeys) {
   Press(Key::kSend);  // customer manager, none stored: said, then its editor
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   EXPECT_STREQ(DspReportStr, "Customer Manager Number not entered");
-  handset->Inject([] { v_din_LcdState = 1; });
   Press(Key::kEnd);
   handset->RunFor(kSecond);
   Start(mcc_customer_service_menu);
@@ -740,7 +730,6 @@ TEST_F(SettingsScreen, CustomerServiceMenuByKeys) {
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   handset->RunFor(kSecond / 2);
   for (Key k : {Key::k0, Key::k1, Key::k0}) Press(k);
-  handset->Inject([] { v_din_LcdState = 1; });
   Press(Key::kLsk);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   EXPECT_STREQ(DspReportStr, "Saved");

@@ -140,11 +140,10 @@ class SmsKeysLab : public handsetlab::LabHandset {
         hs().RunFor(2 * kSecond);
         continue;
       }
-      hs().Inject([] { v_din_LcdState = 1; });
       harness::Key key;
       const bool held = s.size() > 1 && s[0] == '+';
       ASSERT_TRUE(harness::KeyByName(held ? s.substr(1) : s, &key)) << s;
-      ASSERT_TRUE(hs().PressKey(key, held ? 2 * kSecond : harness::kKeyPressNs));
+      ASSERT_TRUE(hs().PressAsPerson(key, held ? 2 * kSecond : harness::kKeyPressNs));
     }
   }
   // From the editor: SEND, 1002 and 1001 as the recipients, the send soft

@@ -78,7 +78,6 @@ class SmsScreenHandset : public ::testing::Test {
     // The card's centre, read while the MMI was still starting (the PIN).
     EXPECT_STREQ(ga_ServiceCentreNumber, "+447785016005");
     handset->Inject([] {
-      v_din_LcdState = 1;  // keys are not waking keys
       gp_sms_Engine = &k_OnePart;
       p_RtkProcessTracePoint2 = Watch;
     });

@@ -94,14 +94,12 @@ class SmsKeys : public handsetcell::OnCell {
     }
     handsetcell::OnCell::TearDown();
   }
-  // A key as a person presses it ("+5": held); the main light is kept on
-  // (the keys do not re-arm it here, and a key in the dark is swallowed).
+  // A key as a person presses it ("+5": held); a dark panel is woken first.
   void Press(const std::string& k) {
-    handset->Inject([] { v_din_LcdState = 1; });
     Key key;
     const bool held = k.size() > 1 && k[0] == '+';
     ASSERT_TRUE(harness::KeyByName(held ? k.substr(1) : k, &key)) << k;
-    ASSERT_TRUE(handset->PressKey(key, held ? 2 * kSecond : harness::kKeyPressNs));
+    ASSERT_TRUE(handset->PressAsPerson(key, held ? 2 * kSecond : harness::kKeyPressNs));
   }
   // Keys in turn; "-" lets the open multi-tap letter close.
   void Keys(std::initializer_list<const char*> keys) {

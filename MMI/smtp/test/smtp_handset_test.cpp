@@ -133,8 +133,7 @@ class SmtpHandset : public handsetboot::Operational {
   }
   void PressLit(Key k, int n = 1) {
     for (int i = 0; i < n; ++i) {
-      handset->Inject([] { v_din_LcdState = 1; });
-      ASSERT_TRUE(handset->PressKey(k));
+      ASSERT_TRUE(handset->PressAsPerson(k));
     }
   }
   // A card pushed in and saved to phone memory by keys.

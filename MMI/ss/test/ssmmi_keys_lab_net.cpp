@@ -28,10 +28,9 @@ class SsKeysLab : public handsetlab::LabHandset {
  protected:
   void Keys(const char* keys) {
     for (const char* p = keys; *p != 0; ++p) {
-      hs().Inject([] { v_din_LcdState = 1; });  // a key in the dark is swallowed
       harness::Key key;
       ASSERT_TRUE(harness::KeyByName(std::string(1, *p), &key)) << *p;
-      ASSERT_TRUE(hs().PressKey(key));
+      ASSERT_TRUE(hs().PressAsPerson(key));
     }
   }
   bool ToMmi(t_OperationType op) const { return !Sent(kAny, PROCESS_MMI, op).empty(); }
@@ -48,8 +47,7 @@ TEST_F(SsKeysLab, UssdStringByKeysShowsTheOwnNumber) {
   if (HasFatalFailure()) return;
   hs().RunFor(kSecond / 2);
   const auto t0 = std::chrono::steady_clock::now();
-  hs().Inject([] { v_din_LcdState = 1; });
-  ASSERT_TRUE(hs().PressKey(harness::Key::kSend));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kSend));
   ASSERT_TRUE(hs().RunUntil(
       [this] {
         return ToMmi(sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ)) || ToMmi(sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ));
@@ -64,8 +62,7 @@ TEST_F(SsKeysLab, UssdStringByKeysShowsTheOwnNumber) {
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "Your extension is 1001");
   EXPECT_EQ(hs().ExpectScreen(std::string(SS_GOLDEN_DIR) + "/ss-keys-ussd-answer.png"), "");
 
-  hs().Inject([] { v_din_LcdState = 1; });
-  ASSERT_TRUE(hs().PressKey(harness::Key::kEnd));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kEnd));
   EXPECT_TRUE(hs().RunUntil([] { return gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0; },
                             30 * kSecond))
       << Trail();
@@ -90,8 +87,7 @@ TEST_F(SsKeysLab, UnknownUssdCodeShowsTheNetworksError) {
   Keys("*#99#");
   if (HasFatalFailure()) return;
   hs().RunFor(kSecond / 2);
-  hs().Inject([] { v_din_LcdState = 1; });
-  ASSERT_TRUE(hs().PressKey(harness::Key::kSend));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kSend));
   const t_OperationType err = sps_Err(APPI_SS_UNSTRUCTURED_SEND_REQ);
   ASSERT_TRUE(hs().RunUntil([&] { return ToMmi(sps_Cnf(APPI_SS_UNSTRUCTURED_SEND_REQ)) || ToMmi(err); },
                             70 * kSecond))
@@ -107,8 +103,7 @@ TEST_F(SsKeysLab, UnknownUssdCodeShowsTheNetworksError) {
   EXPECT_TRUE(Sent(PROCESS_MMI, kAny, APPI_SS_UNSTRUCTURED_RJT).empty());
   EXPECT_EQ(hs().ExpectScreen(std::string(SS_GOLDEN_DIR) + "/ss-keys-lab-ussd-unknown.png"), "");
 
-  hs().Inject([] { v_din_LcdState = 1; });
-  ASSERT_TRUE(hs().PressKey(harness::Key::kEnd));
+  ASSERT_TRUE(hs().PressAsPerson(harness::Key::kEnd));
   if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: capture not read";
   const std::string file = CaptureFile();
   EXPECT_EQ(rrmlab::Malformed(file), "");
@@ -129,8 +124,7 @@ TEST_F(SsKeysLab, BarringCancelAllByKeysReachesTheNetwork) {
   ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
 
   const auto Press = [this](harness::Key k) {
-    hs().Inject([] { v_din_LcdState = 1; });
-    return hs().PressKey(k);
+    return hs().PressAsPerson(k);
   };
   ASSERT_TRUE(Press(harness::Key::kLsk));
   ASSERT_TRUE(Press(harness::Key::k6));

@@ -44,7 +44,6 @@ class Operational : public ::testing::Test {
   // operational MMI.
   void Boot() {
     ASSERT_TRUE(handset->PowerOn());
-    handset->Inject([] { v_din_LcdState = 1; });
     ASSERT_TRUE(handset->RunUntil([] { return gv_Pin1Status == SEC_DISABLED; }, 60 * kSecond));
     handset->Inject([] {
       GreetingStartId = 1;

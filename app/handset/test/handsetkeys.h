@@ -1,6 +1,6 @@
 // The booted handset on the scripted cell, driven by keys from its idle
-// screen: registered, the idle animation running, the main light kept on
-// while keys are pressed (a key in the dark is swallowed).
+// screen: registered, the idle animation running, keys pressed as a person
+// does (a dark panel is woken by a first key, which the keyboard swallows).
 //
 //   class MyKeys : public handsetkeys::OnIdle {};
 //   TEST_F(MyKeys, DialEditorOpens) {
@@ -43,10 +43,8 @@ class OnIdle : public handsetcell::OnCell {
         },
         vp_Max);
   }
-  bool Press(Key vp_Key) {
-    handset->Inject([] { v_din_LcdState = 1; });
-    return handset->PressKey(vp_Key);
-  }
+  // As a person: a dark panel is woken first.
+  bool Press(Key vp_Key) { return handset->PressAsPerson(vp_Key); }
   // Keys by their names, a fifth of a second apart.
   void Keys(const std::vector<const char*>& keys) {
     for (const char* name : keys) {

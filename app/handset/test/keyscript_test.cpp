@@ -38,6 +38,27 @@ TEST(KeyScript, LinesGiveEventsInTime) {
   EXPECT_EQ(e[7].at_ns, 20'000'000'000u);
 }
 
+// Plain presses end before the next event; written holds stay as written.
+TEST(KeyScript, PlainPressesFitBeforeTheNextEvent) {
+  std::vector<KeyEvent> e;
+  std::string error;
+  ASSERT_TRUE(runner::ParseKeyScript("1 1\n+0.05 2\n+0.05 FOLDER close\n+0.02 3 long\n+0.05 4 hold 0.5\n"
+                                     "+0.1 5\n+0 6\n+0.3 7\n",
+                                     &e, &error))
+      << error;
+  const u64 want[] = {25'000'000, 25'000'000, harness::kKeyPressNs, harness::kKeyLongNs, 500'000'000,
+                      harness::kKeyPressNs, harness::kKeyPressNs, harness::kKeyPressNs};
+  ASSERT_EQ(e.size(), sizeof want / sizeof want[0]);
+  for (size_t i = 0; i < e.size(); ++i) {
+    if (!e[i].folder) {
+      EXPECT_EQ(e[i].hold_ns, want[i]) << i;
+    }
+    if (i + 1 < e.size() && !e[i].folder && i != 3 && i != 4 && e[i + 1].at_ns > e[i].at_ns) {
+      EXPECT_LT(e[i].at_ns + e[i].hold_ns, e[i + 1].at_ns) << i;
+    }
+  }
+}
+
 // OK and MENU are not on the keypad; the harness hands them over as the
 // keyboard driver's (the keypad test console's page selection takes them).
 TEST(KeyScript, KeysOffTheKeypadAreAccepted) {
@@ -97,6 +118,26 @@ TEST(TtyKeys, BytesAndSequencesCutAnywhere) {
       EXPECT_EQ(got[i].long_press, want[i].long_press) << "cut at " << cut << ", key " << i;
     }
   }
+}
+
+// E and O hold the power keys, f and F move the folder; l before them is
+// dropped.
+TEST(TtyKeys, PowerKeysAndFolder) {
+  const std::string typed = "EOlfFe";
+  runner::TtyKeyDecoder d;
+  std::vector<runner::TtyKey> got;
+  d.Feed(reinterpret_cast<const u8*>(typed.data()), typed.size(), &got);
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0].key, Key::kEnd);
+  EXPECT_EQ(got[0].hold_ns, runner::kTtyPowerHoldNs);
+  EXPECT_EQ(got[1].key, Key::kOn);
+  EXPECT_EQ(got[1].hold_ns, runner::kTtyPowerHoldNs);
+  EXPECT_TRUE(got[2].folder && got[2].closed);
+  EXPECT_TRUE(got[3].folder && !got[3].closed);
+  EXPECT_FALSE(got[0].folder || got[1].folder || got[4].folder);
+  EXPECT_EQ(got[4].key, Key::kEnd);
+  EXPECT_FALSE(got[4].long_press);
+  EXPECT_EQ(got[4].hold_ns, 0u);
 }
 
 }  // namespace

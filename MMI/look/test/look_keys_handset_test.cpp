@@ -1,0 +1,117 @@
+// The booted handset on the default cell (its own small network), driven
+// only by keys at a person's pace and judged by the panel: a key on the
+// dark display wakes it, the next key works, for as long as the handset
+// runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "handsetcell.h"
+#include "keyscript.h"
+#include "keywalk.h"
+
+namespace {
+
+using handsetcell::kSecond;
+using harness::Key;
+using harness::KeyStep;
+using harness::Sees;
+
+std::string Golden(const char* name) { return std::string(LK_GOLDEN_DIR) + "/" + name + ".png"; }
+
+class KeysHandset : public handsetcell::OnCell {
+ protected:
+  void Boot() {
+    t_air_Cell c = hostair_DefaultCell();
+    c.s_Msc.v_On = true;
+    c.s_Msc.v_Name = "Test Net";
+    Start(hostsim::DefaultProfile(), nullptr, {c});
+  }
+};
+
+constexpr u64 kPace = 800'000'000;  // between the keys of one move
+
+// Power-on, a minute left alone (dark), the left soft key wakes the panel
+// and opens the main grid; a minute more in the grid, DOWN wakes it and
+// moves the highlight; END goes back to the idle screen.
+TEST_F(KeysHandset, AfterAMinuteInTheDarkKeysWakeTheDisplayAndWork) {
+  Boot();
+  const std::vector<KeyStep> walk = {
+      {60 * kSecond, Key::kLsk, Sees::kWakes, Golden("keys-idle-woken")},
+      {kPace, Key::kLsk, Sees::kChange, Golden("keys-main-grid")},
+      {60 * kSecond, Key::kDown, Sees::kWakes, Golden("keys-main-grid")},
+      {kPace, Key::kDown, Sees::kChange, Golden("keys-main-grid-down")},
+      {kPace, Key::kEnd, Sees::kChange, Golden("keys-idle-again")},
+  };
+  EXPECT_EQ(harness::WalkKeys(*handset, walk), "");
+}
+
+// Ten digits 50 ms apart from the runner's key script: each press ends
+// before the next, and every digit reaches the dial editor.
+TEST_F(KeysHandset, DigitsFiftyMillisecondsApartAreEachTyped) {
+  Boot();
+  std::vector<runner::KeyEvent> vl_Script;
+  std::string vl_Error;
+  ASSERT_TRUE(runner::ParseKeyScript("60 1\n+0.05 2\n+0.05 3\n+0.05 4\n+0.05 5\n+0.05 6\n+0.05 7\n+0.05 8\n"
+                                     "+0.05 9\n+0.05 0\n",
+                                     &vl_Script, &vl_Error))
+      << vl_Error;
+  for (const runner::KeyEvent& e : vl_Script) ASSERT_TRUE(handset->KeyAt(e.at_ns, e.key, e.hold_ns));
+  handset->RunUntil([] { return false; }, 62 * kSecond - handset->Now());
+  EXPECT_EQ(handset->ExpectScreen(Golden("keys-dial-fast")), "");
+}
+
+// Keys every 30 to 300 s, each time on a dark display, on the idle screen,
+// in the main grid and in the dial editor, for the virtual time given.
+std::vector<KeyStep> LongWalk(u64 vp_Until) {
+  std::vector<KeyStep> v;
+  u32 vl_Seed = 184;
+  u64 vl_At = 0;
+  // 30 to 300 s (from vp_Min s): longer than the light and its dimming.
+  const auto Pause = [&vl_Seed, &vl_At](u64 vp_Min = 30) {
+    vl_Seed = vl_Seed * 1103515245u + 12345u;
+    const u64 p = (vp_Min + (vl_Seed >> 16) % (301 - vp_Min)) * kSecond;
+    vl_At += p;
+    return p;
+  };
+  const auto Add = [&v, &vl_At](u64 vp_Pause, Key vp_Key, Sees vp_Sees) {
+    if (vp_Pause == kPace) vl_At += kPace;
+    v.push_back({vp_Pause, vp_Key, vp_Sees, ""});
+  };
+  while (vl_At < vp_Until) {
+    // The main grid: open, move, back to idle.
+    Add(Pause(), Key::kLsk, Sees::kWakes);
+    Add(kPace, Key::kLsk, Sees::kChange);
+    Add(Pause(), Key::kRight, Sees::kWakes);
+    Add(kPace, Key::kRight, Sees::kChange);
+    Add(Pause(), Key::kDown, Sees::kWakes);
+    Add(kPace, Key::kDown, Sees::kChange);
+    Add(kPace, Key::kEnd, Sees::kChange);
+    // The dial editor: a digit on the dark idle screen opens it, the dark
+    // display takes the next digit too (the keyboard lets digits through
+    // there); END is woken first. An editor's light dims for a minute.
+    Add(Pause(), Key::k1, Sees::kChange);
+    Add(Pause(75), Key::k2, Sees::kChange);
+    Add(Pause(75), Key::kEnd, Sees::kWakes);
+    Add(kPace, Key::kEnd, Sees::kChange);
+  }
+  return v;
+}
+
+// Twenty virtual minutes (6 s of host time); LOOK_KEYS_MINUTES=120 walks
+// the two hours (half a minute).
+TEST_F(KeysHandset, KeysWorkEveryTimeOnALongWalk) {
+  const char* vl_Minutes = std::getenv("LOOK_KEYS_MINUTES");
+  const u64 vl_For = (vl_Minutes != nullptr ? std::strtoull(vl_Minutes, nullptr, 10) : 20) * 60 * kSecond;
+  Boot();
+  handset->RunFor(30 * kSecond);
+  const std::vector<KeyStep> vl_Walk = LongWalk(vl_For);
+  std::printf("%zu keys in %.0f virtual minutes\n", vl_Walk.size(), vl_For / 60e9);
+  // The grid's title slides while it waits.
+  EXPECT_EQ(harness::WalkKeys(*handset, vl_Walk, kSecond / 2, {{0, 20}}), "");
+}
+
+}  // namespace
