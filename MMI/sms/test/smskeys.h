@@ -97,7 +97,7 @@ class SmsKeys : public handsetcell::OnCell {
   // A key as a person presses it ("+5": held); the main light is kept on
   // (the keys do not re-arm it here, and a key in the dark is swallowed).
   void Press(const std::string& k) {
-    handset->Inject([] { v_din_LcdState = 1; });
+    if (lightInCode) handset->Inject([] { v_din_LcdState = 1; });
     Key key;
     const bool held = k.size() > 1 && k[0] == '+';
     ASSERT_TRUE(harness::KeyByName(held ? k.substr(1) : k, &key)) << k;
@@ -204,6 +204,8 @@ class SmsKeys : public handsetcell::OnCell {
   }
   // False: the engine the handset started keeps the text (no test engine).
   bool testEngine = true;
+  // False: the keys come within the light's time as a person's do.
+  bool lightInCode = true;
   // Power-on on the default card, then by keys: Messages, Create, the text
   // by multi-tap, send, 1002, select, the send soft key.
   void TypeAndSend(bool vp_Predictive = false) {

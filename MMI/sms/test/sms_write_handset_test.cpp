@@ -1,0 +1,76 @@
+// Writing a text by keys on a fresh handset on the virtual cell, as a
+// person does: keys at a person's pace within the light's time (the light
+// comes on at power-on), judged by the panel and by what the network
+// takes; the messaging engine itself, the test as the network's MSC.
+#include "bnxems.h"
+#include "smskeys.h"
+
+namespace {
+
+[[maybe_unused]] const bool k_EngineSet = (gp_sms_EngineStart = Bnx_EngineStart, true);
+
+class SmsWrite : public SmsKeys {
+ protected:
+  void SetUp() override {
+    testEngine = false;
+    lightInCode = false;
+  }
+  void TearDown() override {
+    if (handset) handset->Inject([] { Bnx_EngineStop(); });
+    SmsKeys::TearDown();
+  }
+  // Power-on on the default card, to the idle screen (about a second).
+  void Boot() {
+    Start(hostsim::DefaultProfile());
+    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 10 * kSecond));
+  }
+  // Keys in turn at a person's pace; "." a pause that closes the open
+  // multi-tap letter.
+  void Type(const std::vector<std::string>& vp_Keys) {
+    for (const std::string& k : vp_Keys) {
+      if (k == ".") {
+        handset->RunFor(kSecond);
+        continue;
+      }
+      Press(k);
+      if (HasFatalFailure()) return;
+    }
+  }
+  void Menu() {
+    Type({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  }
+  // From the text: SEND, 1002 (while the handset registers), the list of
+  // recipients, the send soft key, the network's acknowledgement; the
+  // text the SUBMIT holds.
+  std::string SendTo1002(const char* vp_NumberGolden) {
+    Press("SEND");
+    if (!AwaitWait(MCC_EDIT_S)) return "no number editor";
+    Type({"1", "0", "0", "2"});
+    if (vp_NumberGolden != nullptr) ExpectScreen(vp_NumberGolden);
+    if (!Register(true)) return "not registered";
+    Press("LSK");
+    if (!AwaitWait(MCC_USER_EVENT_WAIT_S)) return "no recipients' list";
+    Press("RSK");
+    const Bytes cp = AcknowledgeOnTheNetwork();
+    if (!AwaitSent(PROCESS_SPM, PROCESS_MMI, APPI_SMS_SEND_MSG_CNF)) return "not confirmed";
+    return SubmittedText(cp);
+  }
+};
+
+// A fresh image: the editor starts in English multi-tap with a capital
+// first letter ("Hi" by 44 and 444); the number typed shows in its field;
+// the SUBMIT holds the text, and "Message sent" is shown.
+TEST_F(SmsWrite, AFreshHandsetWritesEnglishMultiTap) {
+  Boot();
+  if (HasFatalFailure()) return;
+  Menu();
+  if (HasFatalFailure()) return;
+  Type({"4", "4", ".", "4", "4", "4", "."});
+  ExpectScreen("sms-write-hi");
+  EXPECT_EQ(SendTo1002("sms-write-number"), "Hi");
+  handset->RunFor(kSecond / 5);
+  ExpectScreen("sms-write-sent");
+}
+
+}  // namespace
