@@ -74,3 +74,55 @@ TEST_F(SmsWrite, AFreshHandsetWritesEnglishMultiTap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The right soft key's input-method menu, by keys: Pinyin, CHN S Stroke,
+// Quick English, English, Numbers, Symbols, Add Word; it starts on the
+// method in use.
+struct Method {
+  const char* name;
+  int item;          // its place in the menu
+  const char* key;   // a key typed in it
+};
+const Method k_Methods[] = {{"pinyin", 0, "9"}, {"stroke", 1, "1"}, {"quick", 2, "4"}, {"numbers", 4, "2"}};
+
+class SmsWriteSwitch : public SmsWrite {
+ protected:
+  // From the method at vp_From to the one at vp_To; back in the text.
+  void Switch(int vp_From, int vp_To) {
+    Press("RSK");
+    ASSERT_TRUE(AwaitWait(MCC_NAVIGSD_S)) << "no input-method menu";
+    for (int i = vp_From; i < vp_To; ++i) Press("DOWN");
+    for (int i = vp_From; i > vp_To; --i) Press("UP");
+    Press("LSK");
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "not back in the text";
+  }
+};
+
+// Each method chosen from English and English again: the editor takes keys
+// in both, and SEND then asks for the number.
+TEST_F(SmsWriteSwitch, EachMethodAndBackLeavesAnEditorThatTakesKeys) {
+  for (const Method& m : k_Methods) {
+    SCOPED_TRACE(m.name);
+    Boot();
+    if (HasFatalFailure()) return;
+    Menu();
+    if (HasFatalFailure()) return;
+    Type({"2", "."});  // "A"
+    Switch(3, m.item);
+    if (HasFatalFailure()) return;
+    Type({m.key, "."});
+    ExpectScreen((std::string("sms-write-") + m.name).c_str());
+    Switch(m.item, 3);
+    if (HasFatalFailure()) return;
+    Type({"3", "."});
+    ExpectScreen((std::string("sms-write-") + m.name + "-back").c_str());
+    Press("SEND");
+    EXPECT_TRUE(AwaitWait(MCC_EDIT_S) && gs_Editor.v_Editor != ED_BNX) << "no number editor";
+    TearDown();
+    seen.clear();
+  }
+}
+
+}  // namespace
