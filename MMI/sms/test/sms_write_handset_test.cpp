@@ -101,7 +101,7 @@ class SmsWriteSwitch : public SmsWrite {
 };
 
 // Each method chosen from English and English again: the editor takes keys
-// in both, and SEND then asks for the number.
+// in both, its options open and close, and SEND then asks for the number.
 TEST_F(SmsWriteSwitch, EachMethodAndBackLeavesAnEditorThatTakesKeys) {
   for (const Method& m : k_Methods) {
     SCOPED_TRACE(m.name);
@@ -118,6 +118,10 @@ TEST_F(SmsWriteSwitch, EachMethodAndBackLeavesAnEditorThatTakesKeys) {
     if (HasFatalFailure()) return;
     Type({"3", "."});
     ExpectScreen((std::string("sms-write-") + m.name + "-back").c_str());
+    Press("LSK");
+    EXPECT_TRUE(AwaitWait(MCC_NAVIG_S)) << "no options";
+    Press("RSK");
+    EXPECT_TRUE(AwaitWait(MCC_EDIT_S)) << "not back from the options";
     Press("SEND");
     EXPECT_TRUE(AwaitWait(MCC_EDIT_S) && gs_Editor.v_Editor != ED_BNX) << "no number editor";
     TearDown();
