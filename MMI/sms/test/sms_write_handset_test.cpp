@@ -130,3 +130,40 @@ TEST_F(SmsWriteSwitch, EachMethodAndBackLeavesAnEditorThatTakesKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The input language chosen in Phone settings (its list of Pinyin, CHN S
+// Stroke, Quick English and English starts on English), then a text: the
+// editor starts in it, takes keys, and SEND asks for the number.
+struct Setting {
+  const char* name;
+  int ups;  // from English
+  std::vector<std::string> keys;
+};
+const Setting k_Settings[] = {{"set-quick", 1, {"4", "6", "6", "3"}}, {"set-pinyin", 3, {"9"}}};
+
+TEST_F(SmsWrite, TheInputLanguageOfThePhoneSettingsStartsTheEditor) {
+  for (const Setting& c : k_Settings) {
+    SCOPED_TRACE(c.name);
+    Boot();
+    if (HasFatalFailure()) return;
+    // The main grid, Phone settings (bottom right), Input language.
+    Type({"LSK", "DOWN", "RIGHT", "SEND", "UP", "UP", "UP", "SEND"});
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
+    for (int i = 0; i < c.ups; ++i) Press("UP");
+    Press("LSK");
+    ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "back in Phone settings after the report";
+    // END goes back to the grid: Messages, Short messages, Create.
+    Type({"END", "5", "SEND", "SEND"});
+    ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+    Type(c.keys);
+    ExpectScreen((std::string("sms-write-") + c.name).c_str());
+    Press("SEND");
+    EXPECT_TRUE(AwaitWait(MCC_EDIT_S) && gs_Editor.v_Editor != ED_BNX) << "no number editor";
+    TearDown();
+    seen.clear();
+  }
+}
+
+}  // namespace
