@@ -167,3 +167,22 @@ TEST_F(SmsWrite, TheInputLanguageOfThePhoneSettingsStartsTheEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The method switched in the middle of a letter: the open letter is kept
+// as typed, the number follows it, and the SUBMIT holds both.
+TEST_F(SmsWriteSwitch, ASwitchInTheMiddleOfALetterKeepsIt) {
+  Boot();
+  if (HasFatalFailure()) return;
+  Menu();
+  if (HasFatalFailure()) return;
+  Type({"4", "4"});  // "H", still open
+  Switch(3, 4);      // Numbers
+  if (HasFatalFailure()) return;
+  Type({"2", "."});
+  ExpectScreen("sms-write-midword");
+  EXPECT_EQ(SendTo1002(nullptr), "H2");
+}
+
+}  // namespace
