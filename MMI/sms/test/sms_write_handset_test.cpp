@@ -43,10 +43,10 @@ class SmsWrite : public SmsKeys {
   // From the text: SEND, 1002 (while the handset registers), the list of
   // recipients, the send soft key, the network's acknowledgement; the
   // text the SUBMIT holds.
-  std::string SendTo1002(const char* vp_NumberGolden) {
+  std::string SendTo1002(const char* vp_NumberGolden, const std::vector<std::string>& vp_Number = {"1", "0", "0", "2"}) {
     Press("SEND");
     if (!AwaitWait(MCC_EDIT_S)) return "no number editor";
-    Type({"1", "0", "0", "2"});
+    Type(vp_Number);
     if (vp_NumberGolden != nullptr) ExpectScreen(vp_NumberGolden);
     if (!Register(true)) return "not registered";
     Press("LSK");
@@ -183,6 +183,23 @@ TEST_F(SmsWriteSwitch, ASwitchInTheMiddleOfALetterKeepsIt) {
   Type({"2", "."});
   ExpectScreen("sms-write-midword");
   EXPECT_EQ(SendTo1002(nullptr), "H2");
+}
+
+}  // namespace
+
+namespace {
+
+// CLEAR on the empty text changes nothing; a wrong digit of the number
+// is corrected with CLEAR: the SUBMIT goes to the corrected number.
+TEST_F(SmsWrite, ClearOnAnEmptyTextAndOnAWrongDigit) {
+  Boot();
+  if (HasFatalFailure()) return;
+  Menu();
+  if (HasFatalFailure()) return;
+  Type({"CLEAR", "."});
+  ExpectScreen("sms-write-clear-empty");
+  Type({"2", "."});  // "A": the text starts with a capital still
+  EXPECT_EQ(SendTo1002("sms-write-number-corrected", {"1", "0", "0", "3", "CLEAR", "2"}), "A");
 }
 
 }  // namespace
