@@ -203,3 +203,27 @@ TEST_F(SmsWrite, ClearOnAnEmptyTextAndOnAWrongDigit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Symbols from the menu: the table over the text, a key picks its cell's
+// symbol and the table stays; OK puts the text back with the symbol, the
+// method before it goes on and SEND asks for the number (the title and
+// soft keys of the table stay on the text: not judged here).
+TEST_F(SmsWriteSwitch, SymbolsPickedFromTheTableJoinTheText) {
+  Boot();
+  if (HasFatalFailure()) return;
+  Menu();
+  if (HasFatalFailure()) return;
+  Type({"2", "."});  // "A"
+  Switch(3, 5);
+  if (HasFatalFailure()) return;
+  Type({"2", "."});  // the third cell: ","
+  ExpectScreen("sms-write-symbols");
+  Press("LSK");
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
+  Type({"3", "."});
+  EXPECT_EQ(SendTo1002(nullptr), "A,d");
+}
+
+}  // namespace
