@@ -189,7 +189,28 @@ const t_editor_ext_info k_ConversionEditorExtInfo = {
     {0, 21, 128, 90}, {2, 21, 124, 16}, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_NONE, KDX_CURSORSTYLE_BAR,
     {3, 0, 0, KDX_ALIGN_RIGHT | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
 
+// The password editors (PIN, PUK, phone lock, SS password): the masked
+// code centred inside the prompt's frame (10, 70, 108 x 22), which the
+// prompt draws; the number editors (phonebook, messaging recipients,
+// mailbox): the name editor's framed box.
+enum : u8 { ED_PWD_LAST = 11, ED_PHONE_NUMBER = 28, ED_PHONE_NUMBER2 = 29, ED_SMS_PHONE_NUMBER = 31,
+            ED_SMS_PHONE_NUMBER2 = 32, ED_VM_PHONE_NUMBER = 33, ED_PHONE_NUMBER_EDITOR2 = 47 };
+const t_editor_ext_info k_PasswordEditorExtInfo = {
+    {11, 71, 106, 20}, {11, 71, 106, 20}, KCP_FRAMESTYLE_NONE, KDX_SCROLLBAR_NONE, KDX_CURSORSTYLE_BAR,
+    {3, 0, 0, KDX_ALIGN_CENTER | KDX_ALIGN_TOP, KDX_TEXTWRAP_WRAP, KDX_TEXTWEIGHT_TOP}};
+bool NumberEditor(u8 vp_Editor) {
+  switch (vp_Editor) {
+    case ED_PHONE_NUMBER: case ED_PHONE_NUMBER2: case ED_SMS_PHONE_NUMBER: case ED_SMS_PHONE_NUMBER2:
+    case ED_VM_PHONE_NUMBER: case ED_PHONE_NUMBER_EDITOR2:
+      return true;
+    default:
+      return false;
+  }
+}
+
 t_editor_ext_info ExtInfo(u8 vp_Editor) {
+  if (vp_Editor <= ED_PWD_LAST) return k_PasswordEditorExtInfo;
+  if (NumberEditor(vp_Editor)) return k_NameEditorExtInfo;
   if (vp_Editor == ED_CALCULATOR) return k_CalculatorEditorExtInfo;
   if (vp_Editor == ED_CONVERSION) return k_ConversionEditorExtInfo;
   if (vp_Editor == ED_DIAL_PREP || vp_Editor == ED_SCRATCHPAD_1) return k_DialPrepEditorExtInfo;

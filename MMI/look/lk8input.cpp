@@ -425,12 +425,6 @@ void CallNumberSoftkeys() {
   if (gs_Editor.v_EditedString[0] == 0) SoftkeyDisplayInvalid(SG_SOFTKEYS, SK_CALLNUM_EMPTY, 0);
   else SoftkeyDisplayInvalid(SG_SOFTKEYS, SK_CALLNUM_LEFT, SK_CALLNUM_RIGHT);
 }
-// Only the cursor of the box drawn again.
-void CursorOnly(InputBox_t& b) {
-  for (u8& f : b.stObj) f = 0;
-  b.stObj[INPUTBOX_CURSOR_OBJ] = 1;
-  InputBox_Display(&b);
-}
 }  // namespace
 
 void lk_DisplayEditor(const t_mes* p_message) {
@@ -455,8 +449,10 @@ void lk_DisplayEditor(const t_mes* p_message) {
     } else if (gs_Editor.v_Editor == ED_ADDWORD) {
       DisplayPopupInput(0, 0);
     } else if (gs_Editor.v_Editor == ED_SMS_PHONE_NUMBER) {
+      // The number typed with its cursor, then the destination's soft keys.
+      InputBox_Display(&b);
       Brenix_Display_Softkey_in_SmsDestination();
-      CursorOnly(b);
+      lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
     } else {
       if (gs_Editor.v_Editor == ED_CALL_PHONE_NUMBER) CallNumberSoftkeys();
       InputBox_Display(&b);
@@ -506,8 +502,10 @@ void lk_DisplayEditor(const t_mes* p_message) {
     } else if (e == ED_ADDWORD) {
       DisplayPopupInput(0, 0);
     } else if (e == ED_SMS_PHONE_NUMBER) {
+      for (u8& f : b.stObj) f = 1;
+      InputBox_Display(&b);
       Brenix_Display_Softkey_in_SmsDestination();
-      CursorOnly(b);
+      lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
     } else if (e == ED_DATE) {
       DisplayDateTimeInput(gs_Editor.v_EditedString, 0, 0);
     } else if (e == ED_MANUAL_TIME || e == ED_ORGANIZER_TIMER) {

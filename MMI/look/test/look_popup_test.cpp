@@ -777,7 +777,8 @@ TEST_F(LookPopupTest, EditorsWithTheirOwnEchoRows) {
     send(0x370B, Echo("1002", 4));
     EXPECT_EQ(bar(), two);
   }
-  // The destination: the engine's keys by the edit buffer, the text left as it was.
+  // The destination: the engine's keys by the edit buffer, the number drawn
+  // (the cursor alone left the typed digits off the screen).
   Editor("", 0, Position_t{0, 21, 128, 40}, 0, 0, KDX_CURSORSTYLE_BAR, 0);
   gs_Editor.v_Editor = 31;
   lk_InitInputBox(&gs_Editor.s_InputBox, &gs_Editor);
@@ -789,8 +790,10 @@ TEST_F(LookPopupTest, EditorsWithTheirOwnEchoRows) {
   std::memset(vScreenMem, 0, 128 * 128 * 2);
   send(0x370B, Echo("1002", 4));
   EXPECT_EQ(bar(), dest);
+  int lit = 0;
   for (int y = 21; y < 61; ++y)
-    for (int x = 0; x < 28; ++x) ASSERT_EQ(vScreenMem[y * 128 + x], 0) << "the text is not drawn again " << x << "," << y;
+    for (int x = 0; x < 40; ++x) lit += vScreenMem[y * 128 + x] == 0xFFFF;
+  EXPECT_GT(lit, 20) << "the number is drawn";
   EXPECT_STREQ(gs_Editor.v_EditedString, "1002");
   // The word-add editor: its pop-up on the echo as at its start.
   Editor("", 0, Position_t{10, 50, 100, 18}, 0, 0, KDX_CURSORSTYLE_BAR, 0);

@@ -180,7 +180,8 @@ class DirKeysLab : public handsetlab::LabHandset {
     ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the PIN prompt";
     if (vp_Golden != nullptr) {
       hs().RunFor(kSecond / 2);
-      EXPECT_EQ(hs().ExpectScreen(std::string(ACC_GOLDEN_DIR) + "/" + vp_Golden + ".png"), "");
+      // Not the code's box with its blinking cursor (rows 71 to 90).
+      EXPECT_EQ(hs().ExpectScreen(std::string(ACC_GOLDEN_DIR) + "/" + vp_Golden + ".png", {{71, 90}}), "");
     }
     const size_t from = seen.size();
     Keys({"1", "2", "3", "4", "LSK"});

@@ -160,8 +160,8 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   Choose(mcc_set_main_menu, 0, 0, 0);
   EXPECT_EQ(gv_TextLanguage, 1);
   EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
-  Choose(mcc_set_main_menu, 5, 0, 3);  // input language: English
-  EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 3);
+  Choose(mcc_set_main_menu, 5, 3, 2);  // input language: from English to Quick English
+  EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 2);
   // The parameter store writes behind; the power goes at the next flash
   // operation after that, and the handset starts again from its flash.
   handset->RunFor(5 * kSecond);
@@ -177,7 +177,7 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   EXPECT_EQ(Item(SET_ITEM_KEYTONE_ALERT), 2);
   EXPECT_EQ(Item(SET_ITEM_BACKLIGHT), 1);
   EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
-  EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 3);
+  EXPECT_EQ(Item(SET_ITEM_LANGUAGE), 2);
   // Read back on their screens, in the chosen text language (the host has
   // no Chinese glyphs: the texts stay blank): the ring volume pop-up at 3,
   // the key-tone and backlight lists on their choices.

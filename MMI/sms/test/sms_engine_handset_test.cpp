@@ -180,10 +180,6 @@ TEST_F(SmsEngineKeys, TheRealEngineSendsBoldTextAndAPictureTypedByKeys) {
   ASSERT_TRUE(Register());
   ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
                                 60 * kSecond));
-  handset->Inject([] {
-    const u8 multitap = 3;  // the input menu's English multi-tap
-    set1_1write_eeprom(18, &multitap);
-  });
   Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
   ASSERT_TRUE(AwaitWait(MCC_EDIT_S));
   Keys({"LSK"});  // Options
@@ -257,10 +253,6 @@ TEST_F(SmsEngineKeys, TripsThroughTheEditorsOptionsLeaveNoEditorOpen) {
   ASSERT_TRUE(Register());
   ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION && gv_SmsServiceReadInitEnd; },
                                 60 * kSecond));
-  handset->Inject([] {
-    const u8 multitap = 3;  // the input menu's English multi-tap
-    set1_1write_eeprom(18, &multitap);
-  });
   handset->Inject([] {
     TFFS_101TFFSMakeBaseTFFSDir();
     mbox0_0init();

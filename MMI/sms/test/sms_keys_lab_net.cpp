@@ -208,8 +208,6 @@ TEST_F(SmsKeysLab, TextTypedByKeysReachesTheSecondHandset) {
     g_Text.clear();
     gp_bnx_ClientProcessMessage = KeepText;
     gp_sms_Engine = &k_Engine;
-    const u8 multitap = 3;  // the input menu's English multi-tap
-    set1_1write_eeprom(18, &multitap);
     std::strcpy(ga_ServiceCentreNumber, "+1234");  // the lab's centre, as the settings screen sets it
   });
   Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
@@ -267,8 +265,6 @@ TEST_F(SmsKeysLab, AWholePartTypedByKeysIsSent) {
     g_Text.clear();
     gp_bnx_ClientProcessMessage = KeepText;
     gp_sms_Engine = &k_Engine;
-    const u8 multitap = 3;  // the input menu's English multi-tap
-    set1_1write_eeprom(18, &multitap);
     std::strcpy(ga_ServiceCentreNumber, "+1234");
   });
   const auto keyed = std::chrono::steady_clock::now();
@@ -396,8 +392,6 @@ TEST_F(SmsKeysLab, AnEmsTypedByKeysIsDeliveredAndShown) {
   hs().RunFor(kSecond);
   ASSERT_EQ(gp_sms_Engine, &g_bnx_SmsEngine) << "the engine started";
   hs().Inject([] {
-    const u8 multitap = 3;  // the input menu's English multi-tap
-    set1_1write_eeprom(18, &multitap);
     std::strcpy(ga_ServiceCentreNumber, "+1234");
   });
   Keys({"LSK", "5", "SEND", "SEND"});  // Messages, Short messages, Create
@@ -471,8 +465,6 @@ TEST_F(SmsKeysLab, AnEmsWithTheBoxsMelodyIsSentAndItsMediaSaved) {
   // The media box's melody, saved as "Save media" saves one.
   bool saved = false, done = false;
   hs().Inject([&saved, &done] {
-    const u8 multitap = 3;  // the input menu's English multi-tap
-    set1_1write_eeprom(18, &multitap);
     std::strcpy(ga_ServiceCentreNumber, "+1234");
     u8 slot = MBOX_SLOT_EMPTY;
     const t_MboxNewMelody m{1, KRE_MELODY_IMELODY, 0, static_cast<u32>(k_Tune.size()),

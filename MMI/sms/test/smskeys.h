@@ -217,8 +217,6 @@ class SmsKeys : public handsetcell::OnCell {
         gp_bnx_ClientProcessMessage = KeepText;
         gp_sms_Engine = &k_Engine;
       }
-      const u8 multitap = 3;  // the input menu's English multi-tap
-      set1_1write_eeprom(18, &multitap);
     });
     Keys({"LSK", "5"});  // the main grid, Messages
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));

@@ -180,8 +180,10 @@ class OnCell : public ::testing::Test {
   // The scripted MSC's answers to the handset's own location update:
   // AUTHENTICATION REQUEST with the lab RAND, LOCATION UPDATING ACCEPT with
   // a TMSI, CHANNEL RELEASE; true once registered and idle.
-  ::testing::AssertionResult Register() {
-    if (!Exchange({}, 0x05, 0x08)) return ::testing::AssertionFailure() << "no LOCATION UPDATING REQUEST";
+  // vp_Sent: the request may have come already (the test was busy).
+  ::testing::AssertionResult Register(bool vp_Sent = false) {
+    if (!(vp_Sent && Count(0x05, 0x08) > 0) && !Exchange({}, 0x05, 0x08))
+      return ::testing::AssertionFailure() << "no LOCATION UPDATING REQUEST";
     Bytes auth = {0x05, 0x12, 0x00};
     auth.insert(auth.end(), kRand.begin(), kRand.end());
     if (!Exchange(auth, 0x05, 0x14)) return ::testing::AssertionFailure() << "no AUTHENTICATION RESPONSE";

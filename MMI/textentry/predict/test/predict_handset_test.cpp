@@ -12,6 +12,7 @@
 
 #include "edp.h"
 #include "harness.h"
+#include "hfda.h"
 #include "din0state.h"
 #include "hkbd.h"
 #include "keys.h"
@@ -100,6 +101,7 @@ TEST(PredictiveEditorOnHandset, PinyinKeysPickAnAuthoredCharacter) {
   h.RunFor(100'000'000);
   h.Inject([] {
     p_RtkProcessTracePoint2 = Watch;
+    hfd2_30ReadBlockNameInRamImage(0x0F08)[68] = 0;  // the editor language: Pinyin
     OpenPredictiveEditor();
   });
   h.RunFor(50'000'000);

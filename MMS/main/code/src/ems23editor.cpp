@@ -1275,6 +1275,10 @@ ESTATUS Editor_Procedure(Node* node, u32 id, u32 type, MPARAM data) {
     case MU_InsertTextHighlightCount:
       r = id == MU_InsertText ? Editor_InsertText(e, Rec<INSERTTEXT>(data))
                               : Editor_InsertTextHighlightCount(e, Rec<INSERTTEXTHIGHLIGHTCOUNT>(data));
+      // Drawn as a backspace is while the editor is in front: a plain
+      // insert (a closed multi-tap letter) was left off the screen. Stored
+      // (the symbol table over it), the screen is not its own.
+      if (r == ENoError && Active()) r = Redraw(e);
       Scrollbar(MESSAGE_UPDATED);
       return r;
     case MU_InsertFormatting:
