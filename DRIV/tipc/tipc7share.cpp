@@ -48,6 +48,8 @@ constexpr u16 BLOCK_IMSI = 0x0F4B;
 constexpr u8 PROD_LINE = 49;
 constexpr u8 PROD_PC = 52;
 constexpr u8 PROD_TIME = 54;
+// The hardware-version text at offset 30: not terminated when all 9 octets are used.
+constexpr u8 PROD_HW_SIZE = 9;
 constexpr u8 CAL_SECTION = 3;
 
 bool Mapped() { return pdpram != 0; }
@@ -153,7 +155,8 @@ void Tipc10_SetSwHwVersion() {
   Tipc10_SetMatDate(a_MAT_Version[4]);
   char al_Hw[12];
   const u8* pl_Hw = hfd2_81ReadSlaveHWVersion();
-  std::snprintf(al_Hw, sizeof al_Hw, "%s", pl_Hw ? reinterpret_cast<const char*>(pl_Hw) : "");
+  std::snprintf(al_Hw, sizeof al_Hw, "%.*s", pl_Hw ? int{PROD_HW_SIZE} : 0,
+                pl_Hw ? reinterpret_cast<const char*>(pl_Hw) : "");
   Tipc10_SetHwVersion(al_Hw);
   Tipc10_SetLineName(&s_hee_ProductionParam[PROD_LINE]);
   Tipc10_SetPcNumber(static_cast<u16>(s_hee_ProductionParam[PROD_PC] << 8 | s_hee_ProductionParam[PROD_PC + 1]));

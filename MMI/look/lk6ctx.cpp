@@ -38,7 +38,12 @@ t_me s_Scratch;  // one context moved to the top, or s_me kept across a script
 
 template <typename... A>
 void Trace(const char* pp_Format, A... a) {
-  if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, pp_Format, a...);
+  if (!IsTraceEnable()) return;
+  if constexpr (sizeof...(A) == 0) {
+    tra1_3trace(PROCESS_MMI, "%s", pp_Format);
+  } else {
+    tra1_3trace(PROCESS_MMI, pp_Format, a...);
+  }
 }
 
 bool InCallStack(u8 vp_Type) {

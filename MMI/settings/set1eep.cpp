@@ -105,8 +105,9 @@ const char* ImeiText() {
 
 const char* HwVersion() {
   const u8* p = hfd2_81ReadSlaveHWVersion();
+  // 9 octets of the production block, not terminated when full.
   static char al_Hw[12];
-  std::snprintf(al_Hw, sizeof al_Hw, "%.11s", p != nullptr ? reinterpret_cast<const char*>(p) : "");
+  std::snprintf(al_Hw, sizeof al_Hw, "%.*s", 9, p != nullptr ? reinterpret_cast<const char*>(p) : "");
   return al_Hw;
 }
 

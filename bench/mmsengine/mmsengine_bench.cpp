@@ -1,8 +1,10 @@
 // Messaging engine run time: posting and running one event, heap allocate
-// and release among 2,000 live blocks, and UTF-8 to UCS-2 decoding next to
+// and release among 2,000 live blocks, the release of 10,000 blocks next to
+// the C library's free, and UTF-8 to UCS-2 decoding next to
 // Python's bytes.decode("utf-8") on the same text.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -68,6 +70,46 @@ void BM_AllocateRelease2000Live(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AllocateRelease2000Live);
+
+// Release of 10,000 live blocks of 8 to 32 bytes, oldest first (arg 0) or
+// shuffled (arg 1), beside the C library's free of the same blocks; items:
+// blocks released.
+template <bool kEngine>
+void ReleaseTenThousand(benchmark::State& state) {
+  constexpr size_t kBlocks = 10000;
+  std::mt19937 r(77);
+  std::uniform_int_distribution<MDword> size(8, 32);
+  std::vector<MDword> sizes(kBlocks);
+  for (MDword& n : sizes) n = size(r);
+  std::vector<size_t> order(kBlocks);
+  for (size_t i = 0; i < kBlocks; ++i) order[i] = i;
+  if (state.range(0) != 0) std::shuffle(order.begin(), order.end(), r);
+  std::vector<void*> live(kBlocks);
+  u8* pl_Area = nullptr;
+  if (kEngine) {
+    mmsdevtest::Reset();
+    pl_Area = mmsdevtest::ClearedHeapArea();
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (kEngine) MMS_MemMgr_Initialise(pl_Area, mmsdevtest::HEAP_AREA_SIZE);
+    for (size_t i = 0; i < kBlocks; ++i) live[i] = kEngine ? MMS_MemMgr_Allocate(sizes[i]) : std::malloc(sizes[i]);
+    if (std::find(live.begin(), live.end(), nullptr) != live.end()) {
+      state.SkipWithError("allocation");
+      break;
+    }
+    state.ResumeTiming();
+    for (size_t i : order) {
+      if (kEngine)
+        MMS_MemMgr_Deallocate(live[i]);
+      else
+        std::free(live[i]);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlocks));
+}
+BENCHMARK(ReleaseTenThousand<true>)->Name("BM_Release10000Blocks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReleaseTenThousand<false>)->Name("BM_LibcFree10000Blocks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // 64 KiB of mixed text: ASCII, Latin-1, the euro sign and CJK.
 std::vector<MByte> Text() {

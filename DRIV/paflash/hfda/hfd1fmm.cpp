@@ -353,7 +353,9 @@ void AnswerJob() {
 }  // namespace
 
 // Checks the erase of a_EraseSector of the job's sector type: 1 erased,
-// 0 still erasing (timer restarted), 2 failed (fatal).
+// 0 still erasing (timer restarted), 2 failed (fatal). A failed erase is
+// tried again at once and waited for: the job goes on when that one
+// erases; only a second failure stops the handset.
 u8 hfd_CheckErase(u16 vp_Timer) {
   u32 vl_Address = a_EraseSector[hfd_TypeIndexOf(s_FMM_Global.v_SectorNumber)];
   switch (dfd0_3CheckEraseSector(vl_Address)) {
@@ -363,6 +365,7 @@ u8 hfd_CheckErase(u16 vp_Timer) {
       hfd_StartTimer(vp_Timer, FMM_TICKS_ERASE_AGAIN);
       return 0;
     default:
+      if (dfd0_4StartAndCheckEraseBlock(vl_Address) == DFD_DONE) return 1;
       hfd4_30ManageError(vl_Address);
       return 2;
   }

@@ -239,7 +239,7 @@ TEST_F(Dpram, SharedRecord) {
   const u16 v = 116;
   EXPECT_EQ(TheMaster().SharedText(v, 20), a_MAT_Version[1]);
   EXPECT_EQ(TheMaster().SharedText(v + 20, 20), a_MAT_Version[2]);
-  EXPECT_EQ(TheMaster().SharedText(v + 40, 12), "HW-REV-C3-L");  // cut to its field
+  EXPECT_EQ(TheMaster().SharedText(v + 40, 12), "HW-REV-C3");  // cut to its field
   EXPECT_EQ(TheMaster().SharedText(v + 52, 12), std::string(a_MAT_Version[3]));
   EXPECT_EQ(TheMaster().SharedText(v + 64, 16), std::string(a_MAT_Version[4]));
   EXPECT_EQ(TheMaster().Shared8(v + 80), 1);

@@ -328,9 +328,9 @@ MDword EncVarInt(MDword aValue, MByte* apOut);
 // Decodes [infile, *DataEnd) into outfile (which may be infile) and sets
 // *DataEnd to the output's end; a group cut by the end of the input takes
 // its characters from ext (borrowed: bytes of ext examined). Never fails.
-// The output holds 3 bytes per 4 Base64 characters; in place, a group that
-// borrows from ext can end up to 2 bytes past *DataEnd, which the caller's
-// buffer must hold.
+// The output holds 3 bytes per 4 Base64 characters, those of ext's borrowed
+// ones included; in place it stops at *DataEnd (a short input's borrowed
+// group loses the bytes that would run past it).
 void Q7_Base64Decode(MByte* infile, MByte* outfile, MByte** DataEnd, const MByte* ext, MDword ext_length,
                      MDword* borrowed);
 // Encodes the zero-terminated pPlain into pBuffer of iBufferLen bytes. The

@@ -278,6 +278,20 @@ TEST(UiTimers, OneReportPerTickInSlotOrder) {
   EXPECT_EQ(TM_CreateTimer(100, 0), 0);
 }
 
+// A periodic timer due at every tick and one-shots due at the same ticks:
+// each is served as soon as it is the one longest past its time (the
+// periodic one keeps its backlog), and the periodic one goes on.
+TEST(UiTimers, PeriodicDueEveryTickDoesNotStarveAOneShot) {
+  for (u16 i = 1; i <= TM_TIMERS; i++) TM_KillTimer(i);
+  const u16 p = TM_CreateTimer(10, 1);
+  const u16 o = TM_CreateTimer(30, 0);
+  const u16 late = TM_CreateTimer(50, 0);
+  std::vector<u16> got;
+  for (int tick = 1; tick <= 8; tick++) got.push_back(TM_CheckTimers());
+  EXPECT_EQ(got, (std::vector<u16>{p, p, p, o, p, p, late, p}));
+  for (u16 i = 1; i <= TM_TIMERS; i++) TM_KillTimer(i);
+}
+
 TEST(UiResources, LocalesGlyphsAndBuiltInAnswers) {
   EXPECT_EQ(Locale_CurrentIndex(), 255);
   EXPECT_EQ(Locale_GetCode(0), 250);

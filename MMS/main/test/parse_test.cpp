@@ -245,6 +245,57 @@ TEST_F(EmsParse, AnObjectGathersOverSegmentsOrIsDroppedWhenTheMessageEnds) {
   ExpectHeapClean();
 }
 
+// A user sound between an object's parts is a tag of its own, whether the
+// object completes or not; the object stays whole or goes.
+TEST_F(EmsParse, AnotherElementBetweenAnObjectsPartsIsATagOfItsOwn) {
+  const Bytes card = Bitmap(60, 3), melody = Bitmap(12, 9);
+  const Bytes a(card.begin(), card.begin() + 30), b(card.begin() + 30, card.end());
+  const Bytes sound = Bytes{IEI_USERSOUND, (MByte)(1 + melody.size()), 0} + melody;
+  for (const bool completes : {true, false}) {
+    std::vector<SMS_PACKET> segs = {Deliver(Concat8(5, 3, 1) + ExtObj(0, 60, 0, EO_VCARD, 1, a), T("x")),
+                                    Deliver(Concat8(5, 3, 2) + sound + (completes ? Bytes{IEI_EXTOBJ, 30} + b : Bytes{}),
+                                            T("y"))};
+    EMSTagOps* ops;
+    ASSERT_EQ(Parse(segs, &ops), ENoError);
+    const TInfo* vcard = nullptr;
+    const TInfo* tune = nullptr;
+    int tags = 0;
+    for (const TInfo* t = ops->EMSInfoList; t != nullptr; t = t->next, tags++) {
+      if (t->BaseType == BT_VCARD) vcard = t;
+      if (t->BaseType == BT_USERSOUND) tune = t;
+    }
+    EXPECT_EQ(tags, completes ? 2 : 1) << completes;
+    ASSERT_NE(Ptr(tune), nullptr) << completes;
+    EXPECT_EQ(tune->Position, 1);
+    EXPECT_EQ(Bytes(tune->u.Sound.iMelodyData, tune->u.Sound.iMelodyData + tune->u.Sound.iMelodyLength), melody);
+    if (completes) {
+      ASSERT_NE(Ptr(vcard), nullptr);
+      EXPECT_EQ(Bytes(vcard->u.Bin.BlobData, vcard->u.Bin.BlobData + vcard->u.Bin.BlobLength), card);
+    } else {
+      EXPECT_EQ(Ptr(vcard), nullptr);
+    }
+    DestroyEMSTagOps(ops);
+  }
+  ExpectHeapClean();
+}
+
+// An 8-bit first segment, then a 7-bit one whose escapes bring a sound's
+// septet before an object that came first: the list is still in order.
+TEST_F(EmsParse, TagsOfALaterSevenBitSegmentStayInOrder) {
+  Text two;
+  for (int i = 0; i < 5; i++) two.push_back('{');
+  for (const UCS2 c : T("abcdefgh")) two.push_back(c);
+  std::vector<SMS_PACKET> segs = {
+      Deliver(Concat8(6, 2, 1), Letters(20), 0x04),
+      Deliver(Concat8(6, 2, 2) + ExtObj(0, 1, 0, EO_PREDEFANIM, 26, {1}) + Bytes{IEI_PREDEFSOUND, 2, 10, 1}, two)};
+  EMSTagOps* ops;
+  ASSERT_EQ(Parse(segs, &ops), ENoError);
+  std::vector<u16> at;
+  for (const TInfo* t = ops->EMSInfoList; t != nullptr; t = t->next) at.push_back(t->Position);
+  EXPECT_EQ(at, (std::vector<u16>{25, 26}));
+  DestroyEMSTagOps(ops);
+}
+
 TEST_F(EmsParse, AReusedObjectIsACopyOfTheEarlierOne) {
   std::vector<SMS_PACKET> segs = {
       Deliver(ExtObj(6, 2 + 32, 0, EO_BITMAP1, 0, Bytes{16, 16} + Bitmap(32)) + Bytes{IEI_REUSEOBJ, 3, 6, 0, 2},

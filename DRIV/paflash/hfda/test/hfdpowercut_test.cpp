@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "din3gd.h"
 #include "harness.h"
 #include "hfd0int.h"
 #include "hfdhandset.h"
@@ -192,6 +193,65 @@ void WalkCuts(const std::string& base, const std::string& path, const Scenario& 
   }
 }
 
+// The operations a failure walk tries: all of a short job; of a long one
+// (a compaction's copy) the first and last 64, where its headers, links and
+// erases are, and every 41st between.
+std::vector<u32> FailurePoints(u32 vp_Operations) {
+  std::vector<u32> v;
+  for (u32 i = 0; i < vp_Operations; ++i)
+    if (vp_Operations <= 256 || i < 64 || i + 64 >= vp_Operations || i % 41 == 0) v.push_back(i);
+  return v;
+}
+
+// The same saves with one flash operation failing instead: the handset goes
+// on without a blocking report, and every section then holds its old or its
+// new copy and loads as valid at the next start.
+void WalkFailures(const std::string& base, const std::string& path, const Scenario& sc, const Walk& w) {
+  CopyFile(base, path);
+  harness::Options o;
+  o.image_path = path;
+  harness::Handset h(o);
+  BootAndLoad(h);
+  Contents before = AllLoaded();
+  for (const auto& [name, data] : sc.saves) Save(h, name, data);
+  Contents after = AllLoaded();
+  for (auto& [s, v] : after) v = WithChecksum(v);
+  const u32 window = HFD_WINDOW_END + 1 - HFD_WINDOW_START;
+  Bytes image(window);
+  ASSERT_TRUE(hostnor_Peek(HFD_WINDOW_START, image.data(), window));
+  auto* shared = static_cast<u32*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_EQ(InChild([&] {
+              u32 ops0 = hostnor_OperationCount();
+              h.RunFor(400 * kMs);
+              EXPECT_TRUE(h.RunUntil(hfdtest_FmmIdle, 5'000 * kMs));
+              *shared = hostnor_OperationCount() - ops0;
+            }),
+            0);
+  const u32 operations = *shared;
+  munmap(shared, 4096);
+  ASSERT_GT(operations, 0u);
+  const u32 gds = h.GdCount();
+  const std::vector<u32> points = FailurePoints(operations);
+  for (size_t n = static_cast<size_t>(w.shard); n < points.size(); n += static_cast<size_t>(w.shards)) {
+    const u32 fail = points[n];
+    ASSERT_TRUE(hostnor_Poke(HFD_WINDOW_START, image.data(), window));
+    int status = InChild([&] {
+      hostnor_ArmFailure(fail);
+      h.RunFor(400 * kMs);
+      EXPECT_TRUE(h.RunUntil(hfdtest_FmmIdle, 10'000 * kMs)) << "failure at " << fail;
+      EXPECT_TRUE(h.Powered()) << "failure at " << fail;
+      for (u32 i = gds; i < h.GdCount(); ++i)
+        EXPECT_NE(h.Gd(i).v_Level, DIN_GD_BLOCKING) << "failure at " << fail << ": " << std::hex << h.Gd(i).v_Code;
+      BootAndLoad(h);
+      for (const auto& [s, v] : AllLoaded()) {
+        EXPECT_EQ(a_hfd_LoadStatus[s], HEE_STATUS_VALID) << "failure at " << fail << " section " << int(s);
+        EXPECT_TRUE(v == before.at(s) || v == after.at(s)) << "failure at " << fail << " section " << int(s);
+      }
+    });
+    ASSERT_EQ(status, 0) << "failure at " << fail << " of " << operations;
+  }
+}
+
 class PowerCut : public ::testing::TestWithParam<Walk> {};
 
 TEST_P(PowerCut, EverySectionKeepsItsOldOrItsNewCopy) {
@@ -218,6 +278,29 @@ std::vector<Walk> Walks() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, PowerCut, ::testing::ValuesIn(Walks()),
+                         [](const ::testing::TestParamInfo<Walk>& i) {
+                           return std::string(i.param.name) + std::to_string(i.param.shard);
+                         });
+
+class ProgramFailure : public ::testing::TestWithParam<Walk> {};
+
+TEST_P(ProgramFailure, TheSaveGoesOnAndEverySectionKeepsItsOldOrItsNewCopy) {
+  const Walk& w = GetParam();
+  std::string base = "/tmp/hfdfail-base-" + std::to_string(getpid());
+  std::string path = "/tmp/hfdfail-run-" + std::to_string(getpid());
+  PrepareBase(base, w.fill);
+  Scenario sc;
+  if (w.fill) {
+    sc.saves = {{0x0300, SectionImage(3, 77)}};
+  } else {
+    sc.saves = {{0x1000, SectionImage(16, 55)}, {0x1501, Pattern(4, 66)}, {0x1502, Pattern(4, 67)}};
+  }
+  WalkFailures(base, path, sc, w);
+  unlink(base.c_str());
+  unlink(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, ProgramFailure, ::testing::ValuesIn(Walks()),
                          [](const ::testing::TestParamInfo<Walk>& i) {
                            return std::string(i.param.name) + std::to_string(i.param.shard);
                          });

@@ -1,7 +1,9 @@
-// Engine heap: holes in address order, blocks most recent first, each entry
-// an 8-byte head {next offset, size} before the caller's bytes. Small blocks
+// Engine heap: holes and blocks each listed in address order, each entry an
+// 8-byte head {next offset, size} before the caller's bytes. Small blocks
 // are cut best fit from the top of a hole, large ones last fit from the
-// bottom of the highest hole that fits.
+// bottom of the highest hole that fits. On an area up to the engine's size a
+// bit index of each list's entry starts finds an entry's predecessor in a
+// few word reads, so that a release does not walk the lists.
 #include <cstring>
 #include <new>
 
@@ -26,9 +28,52 @@ struct Header {
   u32 uBytesInUse;
 };
 
-enum Sort { Sort_None = 0, Sort_Address = 1, Sort_Size = 2 };
-
 enum : u32 { HEAD = sizeof(Entry), LARGE_BLOCK = 5120, KEEP_WITH_BLOCK = 8, REALLOC_SLACK = 64 };
+
+// One bit per 8 bytes of the area (every entry starts at a multiple of 8),
+// and one summary bit per non-zero word, for areas up to the engine's.
+enum : u32 { INDEX_AREA = 532480, INDEX_WORDS = (INDEX_AREA / 8 + 63) / 64, SUMMARY_WORDS = (INDEX_WORDS + 63) / 64 };
+
+struct StartIndex {
+  u64 a_Bits[INDEX_WORDS];
+  u64 a_Summary[SUMMARY_WORDS];
+
+  void Clear(u32 vp_Area) {
+    const u32 vl_Words = (vp_Area / 8 + 63) / 64;
+    std::memset(a_Bits, 0, vl_Words * sizeof(u64));
+    std::memset(a_Summary, 0, sizeof a_Summary);
+  }
+  void Set(u32 vp_Off) {
+    const u32 b = vp_Off / 8, w = b / 64;
+    a_Bits[w] |= u64{1} << (b % 64);
+    a_Summary[w / 64] |= u64{1} << (w % 64);
+  }
+  void Reset(u32 vp_Off) {
+    const u32 b = vp_Off / 8, w = b / 64;
+    a_Bits[w] &= ~(u64{1} << (b % 64));
+    if (a_Bits[w] == 0) a_Summary[w / 64] &= ~(u64{1} << (w % 64));
+  }
+  bool Test(u32 vp_Off) const {
+    const u32 b = vp_Off / 8;
+    return (a_Bits[b / 64] >> (b % 64) & 1) != 0;
+  }
+  // The highest entry start below vp_Off, 0 when none.
+  u32 Below(u32 vp_Off) const {
+    const u32 b = vp_Off / 8, w = b / 64;
+    const u64 m = a_Bits[w] & ((u64{1} << (b % 64)) - 1);
+    if (m != 0) return (w * 64 + 63 - static_cast<u32>(__builtin_clzll(m))) * 8;
+    u32 s = w / 64;
+    u64 sm = a_Summary[s] & ((u64{1} << (w % 64)) - 1);
+    for (;;) {
+      if (sm != 0) {
+        const u32 ww = s * 64 + 63 - static_cast<u32>(__builtin_clzll(sm));
+        return (ww * 64 + 63 - static_cast<u32>(__builtin_clzll(a_Bits[ww]))) * 8;
+      }
+      if (s == 0) return 0;
+      sm = a_Summary[--s];
+    }
+  }
+};
 
 u8* fpHeapBase;
 u32 fuHeapSize;
@@ -36,46 +81,53 @@ Header fhHoles;
 Header fhBlocks;
 u32 uPeakMemoryUsed;
 u8 _gbMemoryManagerActive;
+StartIndex s_HoleStarts, s_BlockStarts;
+bool v_Indexed;  // the area fits the index
 
 Entry* At(u32 vp_Offset) { return reinterpret_cast<Entry*>(fpHeapBase + vp_Offset); }
 u32 OffsetOf(const Entry* pp_Entry) { return static_cast<u32>(reinterpret_cast<const u8*>(pp_Entry) - fpHeapBase); }
+StartIndex& IndexOf(const Header& h) { return &h == &fhHoles ? s_HoleStarts : s_BlockStarts; }
+
+// The listed entry right below vp_Off in address order (0 = none).
+u32 MemMgr_Below(const Header& h, u32 vp_Off) {
+  if (v_Indexed) return IndexOf(h).Below(vp_Off);
+  u32 vl_Prev = 0;
+  for (u32 vl_At = h.pHead; vl_At != 0 && vl_At < vp_Off; vl_At = At(vl_At)->uNext) vl_Prev = vl_At;
+  return vl_Prev;
+}
 
 // Whether pp_Entry is listed; *pp_Prev gets the offset of the entry before
-// it (0 when it is the head), so that one walk serves both.
-bool MemMgr_Previous(const Header& h, const Entry* pp_Entry, u32* pp_Prev) {
+// it (0 when it is the head).
+bool MemMgr_Exists(const Header& h, const Entry* pp_Entry, u32* pp_Prev) {
   const u32 vl_Off = OffsetOf(pp_Entry);
+  *pp_Prev = 0;
+  if (v_Indexed) {
+    if (vl_Off % 8 != 0 || !IndexOf(h).Test(vl_Off)) return false;
+    *pp_Prev = IndexOf(h).Below(vl_Off);
+    return true;
+  }
   u32 vl_Prev = 0;
-  for (u32 vl_At = h.pHead; vl_At != 0; vl_At = At(vl_At)->uNext) {
+  for (u32 vl_At = h.pHead; vl_At != 0 && vl_At <= vl_Off; vl_At = At(vl_At)->uNext) {
     if (vl_At == vl_Off) {
       *pp_Prev = vl_Prev;
       return true;
     }
     vl_Prev = vl_At;
   }
-  *pp_Prev = 0;
   return false;
 }
 
-bool MemMgr_Exists(const Header& h, const Entry* pp_Entry, u32* pp_Prev) { return MemMgr_Previous(h, pp_Entry, pp_Prev); }
-
-// Links pp_Entry in; answers the offset of the entry before it (0 = head).
-u32 MemMgr_Add(Header& h, Entry* pp_Entry, Sort vp_Sort) {
+// Links pp_Entry in by address; answers the offset of the entry before it
+// (0 = head).
+u32 MemMgr_Add(Header& h, Entry* pp_Entry) {
   const u32 vl_Off = OffsetOf(pp_Entry);
-  u32 vl_Prev = 0;
-  u32 vl_At = h.pHead;
-  if (vp_Sort != Sort_None) {
-    while (vl_At != 0) {
-      if (vp_Sort == Sort_Address && vl_At > vl_Off) break;
-      if (vp_Sort == Sort_Size && At(vl_At)->uBytes > pp_Entry->uBytes) break;
-      vl_Prev = vl_At;
-      vl_At = At(vl_At)->uNext;
-    }
-  }
-  pp_Entry->uNext = vl_At;
+  const u32 vl_Prev = MemMgr_Below(h, vl_Off);
+  pp_Entry->uNext = vl_Prev == 0 ? h.pHead : At(vl_Prev)->uNext;
   if (vl_Prev == 0)
     h.pHead = vl_Off;
   else
     At(vl_Prev)->uNext = vl_Off;
+  if (v_Indexed) IndexOf(h).Set(vl_Off);
   ++h.uEntries;
   h.uBytesInUse += pp_Entry->uBytes;
   return vl_Prev;
@@ -88,6 +140,7 @@ void MemMgr_Remove(Header& h, Entry* pp_Entry, u32 vp_Prev) {
   else
     At(vp_Prev)->uNext = pp_Entry->uNext;
   pp_Entry->uNext = 0;
+  if (v_Indexed) IndexOf(h).Reset(OffsetOf(pp_Entry));
   --h.uEntries;
   h.uBytesInUse -= pp_Entry->uBytes;
 }
@@ -97,12 +150,14 @@ void MemMgr_Remove(Header& h, Entry* pp_Entry, u32 vp_Prev) {
 void MemMgr_Merge(Entry* pp_Hole, u32 vp_Prev) {
   if (pp_Hole->uNext != 0 && pp_Hole->uNext == OffsetOf(pp_Hole) + pp_Hole->uBytes) {
     Entry* pl_Next = At(pp_Hole->uNext);
+    if (v_Indexed) s_HoleStarts.Reset(pp_Hole->uNext);
     pp_Hole->uNext = pl_Next->uNext;
     pp_Hole->uBytes += pl_Next->uBytes;
     --fhHoles.uEntries;
   }
   if (vp_Prev != 0 && vp_Prev + At(vp_Prev)->uBytes == OffsetOf(pp_Hole)) {
     Entry* pl_Prev = At(vp_Prev);
+    if (v_Indexed) s_HoleStarts.Reset(OffsetOf(pp_Hole));
     pl_Prev->uNext = pp_Hole->uNext;
     pl_Prev->uBytes += pp_Hole->uBytes;
     --fhHoles.uEntries;
@@ -141,9 +196,14 @@ MBool MMS_MemMgr_Initialise(void* apHeapBase, MDword adwHeapSize) {
   fuHeapSize = adwHeapSize & ~3u;
   fhHoles = Header{};
   fhBlocks = Header{};
+  v_Indexed = fuHeapSize <= INDEX_AREA;
+  if (v_Indexed) {
+    s_HoleStarts.Clear(fuHeapSize);
+    s_BlockStarts.Clear(fuHeapSize);
+  }
   // The first 8 bytes stay unused, so that offset 0 ends a list.
   Entry* pl_Hole = new (fpHeapBase + HEAD) Entry{0, fuHeapSize - HEAD};
-  MemMgr_Add(fhHoles, pl_Hole, Sort_Address);
+  MemMgr_Add(fhHoles, pl_Hole);
   return MTrue;
 }
 
@@ -189,6 +249,10 @@ void* MMS_MemMgr_Allocate(MDword adwBytes) {
         fhHoles.pHead = OffsetOf(pl_Rest);
       else
         At(vl_HolePrev)->uNext = OffsetOf(pl_Rest);
+      if (v_Indexed) {
+        s_HoleStarts.Reset(OffsetOf(pl_Hole));
+        s_HoleStarts.Set(OffsetOf(pl_Rest));
+      }
       fhHoles.uBytesInUse -= vl_Size;
     } else {
       MemMgr_Remove(fhHoles, pl_Hole, vl_HolePrev);
@@ -196,7 +260,7 @@ void* MMS_MemMgr_Allocate(MDword adwBytes) {
     pl_Block = pl_Hole;
   }
   pl_Block = new (pl_Block) Entry{0, vl_Size};
-  MemMgr_Add(fhBlocks, pl_Block, Sort_None);
+  MemMgr_Add(fhBlocks, pl_Block);
   if (fhBlocks.uBytesInUse > uPeakMemoryUsed) uPeakMemoryUsed = fhBlocks.uBytesInUse;
   return reinterpret_cast<u8*>(pl_Block) + HEAD;
 }
@@ -215,7 +279,7 @@ void MMS_MemMgr_Deallocate(void* apBytes) {
   Entry* pl_Block = BlockOf(apBytes, &vl_Prev);
   if (pl_Block == nullptr) return;
   MemMgr_Remove(fhBlocks, pl_Block, vl_Prev);
-  MemMgr_Merge(pl_Block, MemMgr_Add(fhHoles, pl_Block, Sort_Address));
+  MemMgr_Merge(pl_Block, MemMgr_Add(fhHoles, pl_Block));
 }
 
 MDword MMS_MemMgr_BlockSize(const void* apBytes) {

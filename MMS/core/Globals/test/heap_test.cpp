@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "mmsdevtest.h"
 #include "mmsglobals.h"
@@ -179,6 +181,49 @@ TEST_F(EngineHeap, TerminateReportsEachLeakAndReentryIsReported) {
   EXPECT_EQ(MMS_MemMgr_BlockSize(b), 24u);
   Start(1000);
   EXPECT_EQ(MMS_MemMgr_TotalAvailableMemory(), 984u);
+}
+
+// Blocks of mixed sizes filling the area, released in a shuffled order with
+// bad releases among them: the holes always sum to what is free, and all of
+// them end as the one hole. On the engine's area and on one larger than the
+// index covers.
+TEST(EngineHeapMany, ShuffledReleasesAmongBadOnesEndInOneHole) {
+  alignas(16) static u8 s_Area[600000];
+  for (const MDword vl_Size : {MDword{32768}, MDword{mmsdevtest::HEAP_AREA_SIZE}, MDword{sizeof s_Area}}) {
+    mmsdevtest::Reset();
+    ASSERT_TRUE(MMS_MemMgr_Initialise(s_Area, vl_Size));
+    const MDword vl_Empty = MMS_MemMgr_TotalAvailableMemory();
+    std::mt19937 r(vl_Size);
+    std::vector<u8*> live;
+    // One block in seven large, until a small one no longer fits.
+    for (;;) {
+      const bool vl_Large = std::uniform_int_distribution<int>(0, 6)(r) == 0;
+      auto* p = static_cast<u8*>(MMS_MemMgr_Allocate(vl_Large ? 6000 : std::uniform_int_distribution<MDword>(1, 120)(r)));
+      if (p == nullptr && !vl_Large) break;
+      if (p != nullptr) live.push_back(p);
+    }
+    ASSERT_GT(live.size(), vl_Size / 1000) << vl_Size;
+    std::shuffle(live.begin(), live.end(), r);
+    MDword vl_Released = 0;
+    for (size_t i = 0; i < live.size(); ++i) {
+      const MDword vl_Before = MMS_MemMgr_TotalAvailableMemory();
+      const MDword vl_Block = MMS_MemMgr_BlockSize(live[i]) + 8;
+      MMS_MemMgr_Deallocate(live[i]);
+      vl_Released += vl_Block;
+      // Again, and inside a block still live: nothing changes.
+      MMS_MemMgr_Deallocate(live[i]);
+      if (i + 1 < live.size()) MMS_MemMgr_Deallocate(live[i + 1] + 8);
+      const MDword vl_After = MMS_MemMgr_TotalAvailableMemory();
+      // A hole of its own, or merged with one or both neighbours.
+      ASSERT_TRUE(vl_After == vl_Before + vl_Block - 8 || vl_After == vl_Before + vl_Block ||
+                  vl_After == vl_Before + vl_Block + 8)
+          << vl_Size << " " << i;
+    }
+    EXPECT_EQ(MMS_MemMgr_TotalAvailableMemory(), vl_Empty) << vl_Size;
+    EXPECT_EQ(MMS_MemMgr_LargestAvailableMemory(), vl_Empty) << vl_Size;
+    EXPECT_EQ(MMS_MemMgr_BytesInUse(), 0u) << vl_Size;
+    EXPECT_GT(vl_Released, vl_Size / 2) << vl_Size;
+  }
 }
 
 TEST_F(EngineHeap, ArenaHandsOutReferencesAndWalksNewestFirst) {

@@ -31,6 +31,9 @@ void Q7_Base64Decode(MByte* infile, MByte* outfile, MByte** DataEnd, const MByte
   const MByte* in = infile;
   const MByte* const end = *DataEnd;
   MByte* out = outfile;
+  // In place the output's room is the input: a group completed from ext
+  // must not run past it.
+  const MByte* const limit = outfile == infile ? end : nullptr;
   MDword x = 0;  // bytes of ext examined
   while (in < end) {
     MByte g[4] = {0, 0, 0, 0};
@@ -57,7 +60,7 @@ void Q7_Base64Decode(MByte* infile, MByte* outfile, MByte** DataEnd, const MByte
     if (counted == 0) break;
     MByte o[3];
     decodeblock(g, o);
-    for (int i = 0; i < counted - 1; ++i) *out++ = o[i];
+    for (int i = 0; i < counted - 1 && (limit == nullptr || out < limit); ++i) *out++ = o[i];
     if (ended) break;
   }
   *DataEnd = out;

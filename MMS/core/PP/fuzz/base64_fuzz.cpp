@@ -2,7 +2,8 @@
 // the input chooses, the first decoded with the second as its continuation
 // and the second from where the first stopped borrowing. When the second
 // chunk holds enough Base64 characters, the two outputs together are the
-// output of the whole; in place and in a separate buffer agree. Then the
+// output of the whole; in place agrees with a separate buffer up to the
+// input's end, past which it writes nothing. Then the
 // encoder: its output is terminated within the buffer and decodes back.
 #include <algorithm>
 #include <cstring>
@@ -23,7 +24,7 @@ std::vector<u8> Decode(std::vector<u8> in, const u8* ext, size_t extLen, MDword*
   MByte* dst = inPlace ? in.data() : out.data();
   Q7_Base64Decode(in.data(), dst, &end, ext, static_cast<MDword>(extLen), borrowed);
   FUZZ_CHECK(end >= dst && static_cast<size_t>(end - dst) <= room, "output larger than its input allows");
-  if (inPlace) FUZZ_CHECK(end <= in.data() + in.size() - 1, "in place, more than 2 bytes past the input");
+  if (inPlace) FUZZ_CHECK(end <= in.data() + in.size() - 3, "in place, past the input");
   if (!inPlace) FUZZ_CHECK(out[room] == 0xEE, "wrote past the output");
   return std::vector<u8>(dst, end);
 }
@@ -42,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<u8> whole = Decode(all, nullptr, 0, nullptr, false);
   const std::vector<u8> first = Decode(a, b.data(), b.size(), &borrowed, false);
   FUZZ_CHECK(borrowed <= b.size(), "borrowed past the continuation");
-  FUZZ_CHECK(Decode(a, b.data(), b.size(), &borrowed, true) == first, "in place differs");
+  // In place, the same bytes up to the input's end.
+  const std::vector<u8> fits(first.begin(), first.begin() + static_cast<long>(std::min(first.size(), a.size())));
+  FUZZ_CHECK(Decode(a, b.data(), b.size(), &borrowed, true) == fits, "in place differs");
   size_t chars = 0;
   for (u8 c : b) chars += IsB64(c);
   if (chars >= 4) {

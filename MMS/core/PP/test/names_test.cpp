@@ -1,5 +1,8 @@
 // Content types, object names, text conversion, Base64 and number texts.
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "ppfixture.h"
 
@@ -276,32 +279,41 @@ TEST_F(ObjectsTest, TextObjectsConvertAcrossStoredParts) {
   Mime_CloseParseSession(h);
 }
 
+// Into a buffer of its own and in place, each input in a buffer of exactly
+// its size: in place, a group completed from ext stops at the input's end.
 TEST_F(NamesTest, Base64DecodesAcrossChunksAndSkipsOtherBytes) {
   const struct {
     std::string in;
     std::string ext;
     std::string out;
+    std::string in_place;
     MDword borrowed;
   } cases[] = {
-      {"QUJD", "", "ABC", 0},
-      {"Qg==", "", "B", 0},
-      {"QU\r\nJD", "", "ABC", 0},
-      {"Q*U!J~D", "", "ABC", 0},
-      {"", "", "", 0},
-      {"QU", "JD", "ABC", 2},
-      {"QUJDRE", "V\nG", "ABCDEF", 3},
-      {"QU", "", "A", 0},
+      {"QUJD", "", "ABC", "ABC", 0},
+      {"Qg==", "", "B", "B", 0},
+      {"QU\r\nJD", "", "ABC", "ABC", 0},
+      {"Q*U!J~D", "", "ABC", "ABC", 0},
+      {"", "", "", "", 0},
+      {"QU", "JD", "ABC", "AB", 2},
+      {"Q", "UJD", "ABC", "A", 3},
+      {"QUJDR", "EVG", "ABCDEF", "ABCDE", 3},
+      {"QUJDRE", "V\nG", "ABCDEF", "ABCDEF", 3},
+      {"QU", "", "A", "A", 0},
   };
   for (const auto& c : cases) {
-    Bytes in(c.in.begin(), c.in.end());
-    in.push_back(0);
-    MByte* end = in.data() + c.in.size();
-    MDword borrowed = 99;
     const Bytes ext(c.ext.begin(), c.ext.end());
-    Q7_Base64Decode(in.data(), in.data(), &end, ext.empty() ? nullptr : ext.data(), static_cast<MDword>(ext.size()),
-                    &borrowed);
-    EXPECT_EQ(std::string(in.data(), end), c.out) << c.in;
-    EXPECT_EQ(borrowed, c.borrowed) << c.in;
+    for (const bool in_place : {false, true}) {
+      auto in = std::make_unique<MByte[]>(c.in.size());
+      std::memcpy(in.get(), c.in.data(), c.in.size());
+      auto out = std::make_unique<MByte[]>(c.in.size() / 4 * 3 + 3);
+      MByte* dst = in_place ? in.get() : out.get();
+      MByte* end = in.get() + c.in.size();
+      MDword borrowed = 99;
+      Q7_Base64Decode(in.get(), dst, &end, ext.empty() ? nullptr : ext.data(), static_cast<MDword>(ext.size()),
+                      &borrowed);
+      EXPECT_EQ(std::string(dst, end), in_place ? c.in_place : c.out) << c.in << " in place " << in_place;
+      EXPECT_EQ(borrowed, c.borrowed) << c.in;
+    }
   }
 }
 

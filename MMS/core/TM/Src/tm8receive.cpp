@@ -169,7 +169,20 @@ V3_ESTATUS Txn_StoreMsgPartCompleted(V3_EVENT_ID aeId, V3_EVENT_TYPE, MESSAGE_PA
   V3_ESTATUS r = st;
   MM_S_MESSAGE_HEADER* hdr = nullptr;
   if (r == V3_ENoError) r = MM_RetrieveMessageHeader(ctx->messageId, &hdr);
-  if (r == V3_ENoError) r = tmSetValuesMsgMgr(ctx->pDecoder, hdr);
+  if (r == V3_ENoError) {
+    // After an immediate retrieval the m-notifyresp-ind answers the
+    // notification: its transaction id stays. Else the m-acknowledge-ind
+    // answers the m-retrieve-conf, whose id is taken over.
+    MM_S_MMS_MSG_HDR& m = hdr->messageTypeHeader.mms;
+    const bool keep = ctx->retrievalType == EMmsImmediateDownload && m.pMmsTransactionId != nullptr;
+    UCS2* pl_Notified = keep ? m.pMmsTransactionId : nullptr;
+    if (keep) m.pMmsTransactionId = nullptr;
+    r = tmSetValuesMsgMgr(ctx->pDecoder, hdr);
+    if (keep) {
+      MMS_MemMgr_Deallocate(m.pMmsTransactionId);
+      m.pMmsTransactionId = pl_Notified;
+    }
+  }
   if (r == V3_ENoError) {
     tmSetNetworkState(ctx, ERxUpdatingHeader, MTrue, V3_ENoError);
     s->base.handler = Txn_RxMMCommitChangesCompleted;

@@ -273,11 +273,11 @@ TEST_F(AgainstTheMmsc, SendPushAndRetrieveImmediateAndDeferred) {
             : std::vector<std::string>{"POST 131 131", "GET " + url, "POST 133 128"};
     EXPECT_EQ(asked, want);
     // The MMSC logs the answers by their transaction ids (as Python prints
-    // bytes): the notification's, or the m-retrieve-conf's ("R" + id),
-    // which the stored header took over.
+    // bytes): the notification's for the m-notifyresp-ind, the
+    // m-retrieve-conf's ("R" + id) for the m-acknowledge-ind.
     const std::string log = ReadFile(s_Dir + "/log");
     const std::string conf = "b'R" + serverId + "\\x00'";
-    EXPECT_NE(log.find("m-notifyresp-ind for " + (now ? conf : "b'" + tid + "\\x00'")), std::string::npos) << log;
+    EXPECT_NE(log.find("m-notifyresp-ind for b'" + tid + "\\x00'"), std::string::npos) << log;
     if (!now) {
       EXPECT_NE(log.find("m-acknowledge-ind for " + conf), std::string::npos) << log;
     }

@@ -68,10 +68,24 @@ TEST_F(RetrievalCompletion, AnImmediateRetrievalAnswersWithANotifyRespRetrieved)
   ASSERT_GE(pdu.size(), 2u);
   EXPECT_EQ(pdu[1], 0x83);
   EXPECT_TRUE(mm1test::Contains(pdu, Bytes({0x95, 0x81})));
+  // It answers the notification by its transaction id, not the conf's.
+  EXPECT_TRUE(mm1test::Contains(pdu, Bytes({0x98, 'N', '-', '1', 0})));
+  EXPECT_FALSE(mm1test::Contains(pdu, Bytes({'T', '-', '1'})));
   ASSERT_EQ(Ends().size(), 1u);
   EXPECT_EQ(Ends()[0].id, V3_EBNX_NetworkOpDone);
   MBool exists = MFalse;
   EXPECT_TRUE(Stored(id, &exists).retrieved);
+}
+
+// A retrieval the user asked for is acknowledged by the m-retrieve-conf's
+// transaction id.
+TEST_F(RetrievalCompletion, ADeferredRetrievalIsAcknowledgedByTheConfsTransactionId) {
+  Retrieve(RetrieveConf(Pattern(100)));
+  ASSERT_EQ(Net().requests.size(), 2u);
+  const Bytes& pdu = Net().requests[1].pdu;
+  ASSERT_GE(pdu.size(), 2u);
+  EXPECT_EQ(pdu[1], 0x85);
+  EXPECT_TRUE(mm1test::Contains(pdu, Bytes({0x98, 'T', '-', '1', 0})));
 }
 
 TEST_F(RetrievalCompletion, AResponseThatIsNoRetrieveConfFailsAndKeepsTheNotification) {

@@ -47,19 +47,27 @@ void TM_KillTimer(u16 handle) {
   if (handle >= 1 && handle <= TM_TIMERS) DeviceTimers[handle - 1] = {0, 0, 0};
 }
 
+// Of the expired timers, the one longest past its time is reported (slot
+// order among equals), so that a periodic timer due at every tick cannot
+// keep another from being served.
 u16 TM_CheckTimers() {
   u16 fired = 0;
+  u32 late = 0;
   for (u16 i = 0; i < TM_TIMERS; i++) {
     DeviceTimer& t = DeviceTimers[i];
     if (t.period == 0) continue;
     t.elapsed += TM_TICK_MS;
-    if (fired == 0 && t.elapsed >= t.period) {
+    if (t.elapsed >= t.period && (fired == 0 || t.elapsed - t.period > late)) {
       fired = (u16)(i + 1);
-      if (t.periodic)
-        t.elapsed -= t.period;
-      else
-        t = {0, 0, 0};
+      late = t.elapsed - t.period;
     }
+  }
+  if (fired != 0) {
+    DeviceTimer& t = DeviceTimers[fired - 1];
+    if (t.periodic)
+      t.elapsed -= t.period;
+    else
+      t = {0, 0, 0};
   }
   return fired;
 }

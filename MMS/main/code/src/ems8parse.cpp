@@ -402,7 +402,9 @@ ESTATUS ReadElement(MByte iei, const MByte* d, MUint n, EMSTagOps* ops) {
     RemoveTagFromList(tag, ops);
     return ENoError;
   }
-  if (r == ENoError && P.processingEO) P.currentEOTagList = tag;
+  // Only an extended object's own element is its gathering tag: another
+  // element between its parts is a tag of its own.
+  if (r == ENoError && P.processingEO && iei == IEI_EXTOBJ) P.currentEOTagList = tag;
   return r;
 }
 
@@ -814,24 +816,22 @@ ESTATUS EMSParser(SMS_PACKET** packets, MUint count, EMSTagOps** out) {
   P.currentCCData = nullptr;
   P.processingCC = 0;
 
-  // Extended objects stand at septets of the whole message: as characters,
-  // and the list back in order.
-  if (sevenBitMessage) {
-    TInfo* list = ops->EMSInfoList;
-    bool moved = false;
-    for (TInfo* tag = list; tag != nullptr; tag = tag->next) {
-      if (tag->Type != IEI_EXTOBJ) continue;
-      const u16 pos = (u16)ConvertGSM7length(ops->VanillaText, ops->VTextLen, tag->Position);
-      moved = moved || pos != tag->Position;
-      tag->Position = pos;
-    }
-    if (moved) {
-      ops->EMSInfoList = nullptr;
-      while (list != nullptr) {
-        TInfo* next = list->next;
-        InsertTagIntoList(list, ops);
-        list = next;
-      }
+  // Extended objects stand at septets of the whole message: as characters.
+  // That and the 7-bit segments' own conversions (in a message of any first
+  // coding) move tags past each other: the list goes back in order.
+  TInfo* list = ops->EMSInfoList;
+  bool unordered = false;
+  for (TInfo* tag = list; tag != nullptr; tag = tag->next) {
+    if (sevenBitMessage && tag->Type == IEI_EXTOBJ)
+      tag->Position = (u16)ConvertGSM7length(ops->VanillaText, ops->VTextLen, tag->Position);
+    if (tag->prev != nullptr && tag->prev->Position > tag->Position) unordered = true;
+  }
+  if (unordered) {
+    ops->EMSInfoList = nullptr;
+    while (list != nullptr) {
+      TInfo* next = list->next;
+      InsertTagIntoList(list, ops);
+      list = next;
     }
   }
   ops->UPIPresent = IsUPIMessage(ops);
