@@ -132,7 +132,7 @@ void DrawSelectionLine(Position_t area, const kdxTextStyle_t*, u8 CurModule) {
   if (cand == nullptr) return;
   s32 x = area.x;
   for (u16 i = 0; i < n && i < LK_T9_PAGE; ++i) {
-    char b[4];
+    char b[4] = {};  // at most 3 octets: b[3] ends the text for its length
     u8 k = 0;
     if (CurModule == MODULE_PHONETIC && p_Kit->SelectChar()) {
       k = Utf8(static_cast<u16>(PHONETIC_LABEL + i), b);

@@ -1,6 +1,7 @@
 // Drawing text: text objects, single lines with alignment and the dial
 // fonts' colours, characters with underline, strike-through and bold
 // emulation.
+#include <algorithm>
 #include <cstring>
 
 #include "kdxint.h"
@@ -64,7 +65,15 @@ s16 DisplayCh(kdxArea_t area, u8 fontsize, u8 fontstyle, u16 fontmode, u16 ch, u
 s16 kdx_DisplayString(kdxArea_t area, const kdxTextStyle_t* style, const char* str, u16 startpos, u16 length,
                       u16 v_FontColor, u8 Target) {
   if (style == nullptr || str == nullptr || style->fontsize >= KRE_FONTSIZE_COUNT) return 0;
-  const u16 len = kdx_Length(str);
+  // A given length bounds the text: the bytes past it need not end it.
+  u16 len;
+  if (length == 0) {
+    len = kdx_Length(str);
+  } else {
+    const u32 vl_End = std::min<u32>(static_cast<u32>(startpos) + length, 0xFFF0);
+    const void* z = std::memchr(str, 0, vl_End);
+    len = static_cast<u16>(z != nullptr ? static_cast<const char*>(z) - str : vl_End);
+  }
   if (startpos > len) return 0;
   if (length == 0 || static_cast<u32>(startpos) + length > len) length = static_cast<u16>(len - startpos);
   const u8* p = reinterpret_cast<const u8*>(str);
