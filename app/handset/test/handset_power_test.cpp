@@ -58,6 +58,9 @@ TEST_F(PowerKey, HeldEndSwitchesOffInOrderAndHeldEndSwitchesOnAgain) {
     s_Block[3] = static_cast<u8>(s_Block[3] ^ 0x5A);
     hfd2_31SaveBlockNameInRamImage(kBlock, s_Block);
   });
+  // The switch-off animation over the whole panel.
+  handset->RunFor(kSecond);
+  EXPECT_EQ(handset->ExpectScreen(POWER_GOLDEN_DIR "/power-off.png"), "");
   ASSERT_TRUE(handset->RunUntil([this] { return !handset->Powered(); }, 30 * kSecond));
   EXPECT_EQ(handset->SwitchOffs(), 1u);
   EXPECT_EQ(hostair_MscState(0).v_Detaches, 1u);
