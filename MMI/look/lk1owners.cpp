@@ -13,7 +13,6 @@
 #include "melody.h"
 #include "rtke.h"
 #include "lk8screen.h"
-#include "setint.h"
 #include "settings.h"
 
 namespace {

@@ -34,7 +34,6 @@
 #include "mms.h"
 #include "org.h"
 #include "settings.h"
-#include "setint.h"
 #include "phonebook.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
