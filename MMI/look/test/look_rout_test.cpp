@@ -1281,8 +1281,8 @@ TEST_F(Rout, ClosingTheFolderInACallWithoutHeadsetEndsTheCalls) {
 // only redrawn.
 TEST_F(Rout, OpeningTheFolderAnswersARingingCallOnlyWithTheSetting) {
   // The setting in the RAM image as the settings store keeps it (word 0 of
-  // its block, bits 30 and 31), without a write to the flash manager.
-  u8* pl_Block = hfd2_30ReadBlockNameInRamImage(SET_BLOCK_SETTINGS);
+  // its block 0x0F05, bits 30 and 31), without a write to the flash manager.
+  u8* pl_Block = hfd2_30ReadBlockNameInRamImage(0x0F05);
   ASSERT_NE(pl_Block, nullptr);
   const struct {
     const char* p_Name;
