@@ -58,9 +58,12 @@ TEST_F(PowerKey, HeldEndSwitchesOffInOrderAndHeldEndSwitchesOnAgain) {
     s_Block[3] = static_cast<u8>(s_Block[3] ^ 0x5A);
     hfd2_31SaveBlockNameInRamImage(kBlock, s_Block);
   });
-  // The switch-off animation over the whole panel.
+  // The switch-off animation over the whole panel: a frame on the way, and
+  // the last one, which stays.
   handset->RunFor(kSecond);
   EXPECT_EQ(handset->ExpectScreen(POWER_GOLDEN_DIR "/power-off.png"), "");
+  handset->RunFor(kSecond);
+  EXPECT_EQ(handset->ExpectScreen(POWER_GOLDEN_DIR "/power-off-last.png"), "");
   ASSERT_TRUE(handset->RunUntil([this] { return !handset->Powered(); }, 30 * kSecond));
   EXPECT_EQ(handset->SwitchOffs(), 1u);
   EXPECT_EQ(hostair_MscState(0).v_Detaches, 1u);
