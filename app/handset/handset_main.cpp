@@ -532,8 +532,12 @@ int main(int argc, char** argv) {
     hostuart_PollInput();
     data_peer.Poll();
     ir.Poll(handset);
+    // A long END or ON on the terminal is the power key held past the chip's time.
     for (const runner::TtyKey& k : tty_keys.Poll())
-      handset.KeyAt(handset.Now(), k.key, k.long_press ? harness::kKeyLongNs : harness::kKeyPressNs);
+      handset.KeyAt(handset.Now(), k.key,
+                    !k.long_press         ? harness::kKeyPressNs
+                    : IsPowerKey(k.key) ? 2 * harness::kPowerKeyNs
+                                        : harness::kKeyLongNs);
     const u64 left = end - base - handset.Now();
     const u64 slice = left < step ? left : step;
     // With the infrared port the run ends early when its sockets have bytes.
