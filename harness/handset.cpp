@@ -151,6 +151,8 @@ void Handset::ColdHardware() {
   ResetProcessor();
   hostbus_PowerOn();
   hostpmic_SetSwitchOffListener(OnSwitchOff);
+  // The END key is the power key: the power chip sees its edges too.
+  hostkeypad_SetOnKeyHandler(hostpmic_OnKey);
   if (options_.master_boots) hostdpram::TheMaster().Boot();
 }
 
@@ -249,6 +251,10 @@ void Handset::PowerOffKeepingClock() {
   if (!powered_) return;
   powered_ = false;
   hostchip_Stop();
+  KeepChip();
+}
+
+void Handset::KeepChip() {
   // The next PowerOn finds the chip's clock and alarm as they were (no time
   // passes while off); PowerOnAtAlarm moves the clock on to the alarm.
   const u32 vl_Now = hostpmic_RtcCounter();
@@ -298,6 +304,8 @@ void Handset::OnSwitchOff() {
   if (!h->options_.switch_off_takes_effect) return;
   h->powered_ = false;
   hostchip_Stop();
+  // The battery stays in: the chip keeps its clock for the power key's start.
+  h->KeepChip();
   hostmachine_Yield();
 }
 

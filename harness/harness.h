@@ -100,6 +100,10 @@ class Handset {
   // PressKey presses the key now, releases it after hold_ns and runs the
   // handset until 200 ms after the release; false (nothing pressed) when
   // the keypad has no such key. KeyAt only schedules (at is not before now).
+  // END is the power key (ON names its power-chip side alone): held past
+  // kPowerKeyNs it switches a running handset off, and PressKey with such a
+  // hold powers a switched-off one on (PowerOn). While off, every other key
+  // does nothing (false).
   bool PressKey(Key key, u64 hold_ns = kKeyPressNs);
   bool KeyAt(u64 at, Key key, u64 hold_ns = kKeyPressNs);
   // The panel is dark (in standby), as a person sees it.
@@ -160,6 +164,7 @@ class Handset {
   void Drive(bool boot);
   void WarmReset();
   void ColdHardware();
+  void KeepChip();
 
   Options options_;
   std::string temp_path_;

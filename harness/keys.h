@@ -36,5 +36,8 @@ bool KeyOffKeypad(Key vp_Key, u8* pp_Used);
 // time is some 0.48 s).
 constexpr u64 kKeyPressNs = 100'000'000;
 constexpr u64 kKeyLongNs = 1'000'000'000;
+// The power chip's on-key time: END (the power key) held longer switches
+// the handset off, or on.
+constexpr u64 kPowerKeyNs = 1'000'000'000;
 
 }  // namespace harness

@@ -135,10 +135,12 @@ std::string Stem(const std::string& path) {
 }  // namespace
 
 bool Handset::KeyAt(u64 at, Key key, u64 hold_ns) {
+  if (!powered_) return false;
   const u64 when = at < Now() ? Now() : at;
   u8 code;
   if (KeyCode(key, &code)) {
     hostkeypad_KeyAt(when, code, hold_ns);
+    if (key == Key::kEnd) hostkeypad_KeyAt(when, HOSTKEYPAD_ON_KEY, hold_ns);
     return true;
   }
   if (!KeyOffKeypad(key, &code)) return false;
@@ -148,6 +150,7 @@ bool Handset::KeyAt(u64 at, Key key, u64 hold_ns) {
 }
 
 bool Handset::PressKey(Key key, u64 hold_ns) {
+  if (!powered_) return (key == Key::kEnd || key == Key::kOn) && hold_ns > kPowerKeyNs && PowerOn();
   if (!KeyAt(Now(), key, hold_ns)) return false;
   RunFor(hold_ns + kSettleNs);
   return true;

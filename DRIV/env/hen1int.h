@@ -36,6 +36,7 @@ HEN_HANDLER(hen5_109SemError);
 HEN_HANDLER(hen5_108SemNull);
 HEN_HANDLER(hen3_01EnvSwoffTim);
 HEN_HANDLER(hen3_30ShutDownPMUHandler);
+HEN_HANDLER(hen3_42OnkeySwitchOff);
 HEN_HANDLER(hen3_40OnkeyInhibitionEnd);
 HEN_HANDLER(hen3_41ReconfigurationTimer);
 void hen3_30ShutDownPMU();

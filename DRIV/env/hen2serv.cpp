@@ -202,6 +202,7 @@ const t_OperationDescriptor* hen9_SwitchOffRequest(t_RtkObject* pp_Object) {
   heci1_6WriteRegister(ENV_SEMAPHORE, PROCESS_ENV, 3, &vl_Clear, 1);
   din5_Wr8(0xFFFF9407, 0xA5);
   v_env_PhaseSwitchoff = 0;
+  v_hen_PWROFFbyOnkey = 0;
   RtkStopTimer(rtk_TimerIdentity(0, PROCESS_ENV, ENV_TIMER_ONKEY));
   v_env_OnkeyInhibition = 0;
   // Stays in its state (the row's next state comes from the handler).

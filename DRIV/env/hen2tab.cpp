@@ -52,7 +52,7 @@ const t_OperationDescriptor s_env_OnCommon[] = {
     ROW(TIMER(ENV_TIMER_ONKEY), hen3_40OnkeyInhibitionEnd),
     ROW(HARI_ENV_LOWVOLT_IND, hen9_LowVoltageSwitchOff),
     ROW(MOBI_HBAT_BATTERY_LOW_IND, hen9_LowVoltageSwitchOff),
-    ROW(HARI_ENV_ONKEY_IND, hen3_30ShutDownPMUHandler),
+    ROW(HARI_ENV_ONKEY_IND, hen3_42OnkeySwitchOff),
     ROW(APPI_ENV_KVRPL_SYNC_IND, hen9_KvrplSync),
     ROW(TIMER(ENV_TIMER_KVRPL), hen3_40OnkeyInhibitionEnd),
     ROW_RESULT(MOBI_ENV_SWITCHOFF_REQ, hen9_SwitchOffRequest),

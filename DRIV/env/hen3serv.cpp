@@ -13,6 +13,7 @@
 #include "rtke.h"
 
 u8 v_hen_PWROFFbyMaster;
+u8 v_hen_PWROFFbyOnkey;
 
 namespace {
 enum : u32 { REG_PORT = 0xFFFF840A, REG_LIGHT = 0xFFFF9502 };
@@ -82,7 +83,7 @@ const t_OperationDescriptor* hen3_01EnvSwoffTim(t_RtkObject*) {
     Restart();
     return nullptr;
   }
-  if (!v_hen_PWROFFbyMaster) din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3C030100);
+  if (!v_hen_PWROFFbyMaster && !v_hen_PWROFFbyOnkey) din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3C030100);
   hen_Reg16Modify(REG_PORT, 0, 0x0004);
   dpc_62MainlightFullOff(ENV_SEMAPHORE, PROCESS_ENV);
   hen_Reg16Modify(REG_LIGHT, 0, 0x0004);
@@ -114,6 +115,15 @@ void hen3_30ShutDownPMU() {
 
 const t_OperationDescriptor* hen3_30ShutDownPMUHandler(t_RtkObject*) {
   hen3_30ShutDownPMU();
+  return nullptr;
+}
+
+// The on-key held while switched on: the ordered switch-off (the MMI detaches
+// from the network, the store writes its pending sections), not a cut.
+const t_OperationDescriptor* hen3_42OnkeySwitchOff(t_RtkObject*) {
+  if (v_env_OnkeyInhibition || v_env_PhaseSwitchoff) return nullptr;
+  v_hen_PWROFFbyOnkey = 1;
+  hen3_10SendSPPSwitchOffInd(0);
   return nullptr;
 }
 

@@ -412,7 +412,8 @@ u8 lk_KeyReleaseInd(t_me* pp_Me, t_me* pp_MeSave, bool* pp_Restore) {
       RtkStopTimer(lk_TimerId(TIMER_IDLE));
       WakeFromSleep();
     }
-    Start(lk_CallRinging() ? mcc_set_switch_backlight_on : mcc_set_switch_backlight_on);
+    // The display-light request keeps the light on for good while a call rings.
+    Start(mcc_set_switch_backlight_on);
     return 2;
   }
   Start(FolderCloseId != 0 ? mcc_backlight_turnoff : mcc_set_switch_backlight_on);

@@ -47,6 +47,7 @@ namespace {
 
 t_me s_MeSave;        // the parked context
 bool v_Restore = true;  // false: the routing's reaction owns the screen
+bool v_Released;        // the parked context went before the reaction ran
 
 constexpr u8 k_ProcMmsCtrl = 77;
 constexpr u8 k_ProcMmsSched = 80;
@@ -63,6 +64,17 @@ void Run(const t_mcc* pp_Mcc) { lk2_12start_menu_edit_fsm(pp_Mcc, nullptr); }
 // The parked context is given up: its widgets and buffers go, the running
 // one stays.
 void DropParked() { v_Restore = false; }
+
+// The same at once, before the reaction starts: the parked context's timer
+// clean-up would otherwise stop what the reaction started (the switch-off
+// animation).
+void ReleaseParked() {
+  lk6_ClearContextPtr(&s_MeSave);
+  lk3_DestroyEditBuffer(&s_MeSave);
+  s_MeSave = {};
+  v_Restore = false;
+  v_Released = true;
+}
 
 // A call's progress: a script left waiting (the call's screen) has replaced
 // the screen flow, and the parked context is given up.
@@ -87,7 +99,9 @@ void Park() {
 }
 
 void Unpark() {
-  if (v_Restore) {
+  if (v_Released) {
+    v_Released = false;
+  } else if (v_Restore) {
     lk3_DestroyEditBuffer(&gs_look.s_me);
     gs_look.s_me = s_MeSave;
     lk3_5RestoreEditBuffer();
@@ -330,7 +344,7 @@ u8 Timer(u32 vp_Id) {
       break;
     case TIMER_POWER_OFF_KEY:
       RtkStopTimer(lk_TimerId(TIMER_INIT_DELAY));
-      DropParked();
+      ReleaseParked();
       lk2_ResetScript();
       Run(mcc_pap_switch_off_ind);
       break;
@@ -626,7 +640,7 @@ u8 Message() {
     case 0x295B:  // APPI_PAP_SWITCH_OFF_IND
       RtkStopTimer(lk_TimerId(TIMER_DISPLAY_SPN_PLMN));
       RtkStopTimer(lk_TimerId(TIMER_RTC_INIT_REQ));
-      DropParked();
+      ReleaseParked();
       lk2_ResetScript();
       RtkStopTimer(lk_TimerId(TIMER_INDICATOR_FLASH));
       Run(mcc_pap_switch_off_ind);

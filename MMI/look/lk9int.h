@@ -98,6 +98,8 @@ void lk_FolderClose();
 void lk_VibTimer();
 // The call alert's kind (1 and 3 vibrate, 2 vibrates three times first).
 extern u8 mmi_alert_type;
+// The melody the alert rings after its vibrations (set where it began).
+extern u16 mmi_melody;
 // The call screen's text-shift flag (bit 1 kept when a context ends).
 extern u8 gv_CallShiftFlag;
 // The vibrator: bit 3 of its control register.

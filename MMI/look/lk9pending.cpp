@@ -34,27 +34,15 @@ char input_pwd[9];
 char CalculatorResultString[30];
 u8 fCalculatorResult;
 // ---- what routing, root and the control instructions need: no stored
-// context, no menu, no screen to slide, no sound, no module state
+// context, no menu
 u8 lk_GetMenuItemCount() { return 0; }
-void lk_StopSlidingTimers() {}
-void lk_StartAlertMelody() {}
-void lk_DrawText(u16, u8, u8, u8, u8, u8) {}
-bool lk_MmsEditorActive() { return false; }
-bool lk_MmsClientActive() { return false; }
-bool lk_PowerOnSequence() { return false; }
 bool lk_IsKeypadLocked() { return false; }
-bool lk_HeadsetConnected() { return false; }
-bool lk_CallRinging() { return false; }
-bool lk_AnswerOnOpenSet() { return false; }
 u8 gv_TolvoLoading;
 
 // ---- what the menus and key waits read of modules not built yet: no call
 // log list of its own, no volume ramp
 u8 MenuDisth_CallLog;
 u8 vl_increase_vol;
-
-// ---- the selected line (2 = line 2): no line selection yet
-u8 gv_ActiveLine;
 
 // ---- power-on display state
 u8 GreetingEndId, LockCheckId;

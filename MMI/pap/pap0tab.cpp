@@ -124,12 +124,14 @@ const t_mcc mcc_pap_read_csp[] = {I(MCC_BSRP, SG_PAP, PAP_BS_READ_CSP, 0, 0, mcc
 // An accessory plugged in or out: its tone.
 const t_mcc mcc_pap_device_in[] = {I(MCC_IP, SG_PAP, PAP_IP_CONNECTION), k_Exit};
 
-// Switch-off: the clock stopped, the MMS client and a PC on the AT link let
-// go (the AT side confirms), every sound stopped, the switch-off animation
-// shown and the SIM access side told (its IMSI detach and card deactivation
+// Switch-off: the framework's switch-off flag set (nothing redraws the idle
+// screen over the animation any more), the clock stopped, the MMS client and
+// a PC on the AT link let go (the AT side confirms), every sound stopped, the
+// switch-off animation shown and the SIM access side told (its IMSI detach and card deactivation
 // run meanwhile, unawaited); the environment is asked to switch the
 // handset off when the switch-off timer expires.
 const t_mcc mcc_pap_switch_off_ind[] = {
+    I(MCC_FLAG, 0, 1, 0, LOOK_FLAG_SWITCH_OFF),
     I(MCC_TASK, SG_ORG, TASK_ORG_STOP_RTC),
     Call(mcc_mms_terminate),
     Call(mcc_at_switch_off_req),

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -130,6 +131,60 @@ void WatchRegistration(t_RtkObject* o) {
   }
   if (g_previous_dispatch != nullptr) g_previous_dispatch(o);
   g_hooks.OnDispatch(o);
+}
+
+// The watch on every dispatch, again after each power-on (the firmware's
+// pointer is reset with its RAM).
+void WatchDispatch() {
+  if (p_RtkProcessTracePoint1 == WatchRegistration) return;
+  g_previous_dispatch = p_RtkProcessTracePoint1;
+  p_RtkProcessTracePoint1 = WatchRegistration;
+}
+
+// A press of the power key that switches a switched-off handset on.
+struct PowerKey {
+  u64 at_ns = 0;  // run time
+  harness::Key key = harness::Key::kEnd;
+  u64 hold_ns = 2 * harness::kPowerKeyNs;
+};
+
+bool IsPowerKey(harness::Key k) { return k == harness::Key::kEnd || k == harness::Key::kOn; }
+
+// While off: waits (in real time, as the clock would run; at once in fast
+// time) for the script's next power key held past the chip's time, or a long
+// END or ON typed on the terminal. False at the end of the run (the time it
+// ended in at_ns) or on Ctrl-C.
+bool WaitForPowerKey(const std::vector<runner::KeyEvent>& pp_Script, runner::TtyKeys& pp_Tty, u64 vp_OffAt,
+                     u64 vp_End, bool vp_Fast, bool vp_Tty, PowerKey* pp_On) {
+  const runner::KeyEvent* pl_Next = nullptr;
+  for (const runner::KeyEvent& e : pp_Script) {
+    if (!e.folder && e.at_ns >= vp_OffAt && IsPowerKey(e.key) && e.hold_ns > harness::kPowerKeyNs) {
+      pl_Next = &e;
+      break;
+    }
+  }
+  const auto vl_Wall = std::chrono::steady_clock::now();
+  for (;;) {
+    const u64 vl_Elapsed = static_cast<u64>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - vl_Wall).count());
+    u64 vl_Now = vp_OffAt + vl_Elapsed;
+    if (vp_Fast && !vp_Tty) vl_Now = pl_Next != nullptr ? pl_Next->at_ns : vp_End != ~0ull ? vp_End : vp_OffAt;
+    if (pl_Next != nullptr && vl_Now >= pl_Next->at_ns) {
+      *pp_On = {pl_Next->at_ns, pl_Next->key, pl_Next->hold_ns};
+      return true;
+    }
+    for (const runner::TtyKey& k : pp_Tty.Poll()) {
+      if (!k.folder && (k.long_press || k.hold_ns > harness::kPowerKeyNs) && IsPowerKey(k.key)) {
+        *pp_On = {vl_Now, k.key, k.hold_ns > harness::kPowerKeyNs ? k.hold_ns : 2 * harness::kPowerKeyNs};
+        return true;
+      }
+    }
+    if (vl_Now >= vp_End || g_stop || (vp_Fast && !vp_Tty)) {
+      pp_On->at_ns = vl_Now < vp_End ? vl_Now : vp_End;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 // MCC and MNC as digits ("MCC 001 MNC 01"); as the indication's hex
@@ -397,7 +452,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!hostuart_WaitPeer(0, &g_stop)) return 1;
   }
-  const auto powered_at = std::chrono::steady_clock::now();
+  auto powered_at = std::chrono::steady_clock::now();
   if (!handset.PowerOn()) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return 1;
@@ -428,15 +483,22 @@ int main(int argc, char** argv) {
     }
     std::printf("infrared: sends to %s:%u\n", o.infrared_peer_host.c_str(), o.infrared_peer_port);
   }
-  g_previous_dispatch = p_RtkProcessTracePoint1;
-  p_RtkProcessTracePoint1 = WatchRegistration;
-  for (const runner::KeyEvent& e : key_script) {
-    if (e.folder) {
-      handset.FolderAt(e.at_ns, e.closed);
-    } else {
-      handset.KeyAt(e.at_ns, e.key, e.hold_ns);
+  WatchDispatch();
+  // The clock restarts at every power-on: base is the run's time at the
+  // current one, and the script's events after it are scheduled afresh.
+  u64 base = 0;
+  auto schedule = [&](u64 vp_After) {
+    for (const runner::KeyEvent& e : key_script) {
+      if (e.at_ns < vp_After) continue;
+      const u64 at = e.at_ns > base ? e.at_ns - base : 0;
+      if (e.folder) {
+        handset.FolderAt(at, e.closed);
+      } else {
+        handset.KeyAt(at, e.key, e.hold_ns);
+      }
     }
-  }
+  };
+  schedule(0);
   if (!key_script.empty()) std::printf("keys: %zu events from %s\n", key_script.size(), o.keys.c_str());
   std::printf("handset running (%s clock)\n", o.fast ? "fast" : "real-time");
   std::fflush(stdout);
@@ -444,16 +506,43 @@ int main(int argc, char** argv) {
   const u64 step = 100'000'000ull;
   const u64 end = o.has_seconds ? o.seconds_ns : ~0ull;
   bool drawn = false;
+  u64 stopped_at = 0;
   u64 tty_free = 0;  // when the last terminal key is released
   constexpr u64 kTtyKeyGapNs = 100'000'000;
-  while (!g_stop && handset.Powered() && handset.Now() < end) {
+  while (!g_stop && base + handset.Now() < end) {
+    if (!handset.Powered()) {
+      const u64 off_at = base + handset.Now();
+      std::printf("handset switched off at %.3f s virtual: hold END (or ON) to switch it on\n", off_at / 1e9);
+      std::fflush(stdout);
+      PowerKey on;
+      if (!WaitForPowerKey(key_script, tty_keys, off_at, end, o.fast, o.keys == "tty", &on)) {
+        stopped_at = on.at_ns;
+        break;
+      }
+      base = on.at_ns + on.hold_ns;
+      if (!handset.PressKey(on.key, on.hold_ns)) {
+        std::fprintf(stderr, "the handset did not reach its idle loop\n");
+        return 1;
+      }
+      powered_at = std::chrono::steady_clock::now();
+      WatchDispatch();
+      std::printf("handset switched on by its power key at %.3f s virtual\n", base / 1e9);
+      std::fflush(stdout);
+      schedule(on.at_ns + 1);
+      tty_free = 0;
+      continue;
+    }
     hostuart_PollInput();
     data_peer.Poll();
     ir.Poll(handset);
-    // Keys typed together follow each other, each released before the next.
+    // Keys typed together follow each other, each released before the next;
+    // a long END or ON (E, O) is the power key held past the chip's time.
     for (const runner::TtyKey& k : tty_keys.Poll()) {
       const u64 at = tty_free > handset.Now() ? tty_free : handset.Now();
-      const u64 hold = k.hold_ns != 0 ? k.hold_ns : k.long_press ? harness::kKeyLongNs : harness::kKeyPressNs;
+      const u64 hold = k.hold_ns != 0       ? k.hold_ns
+                       : !k.long_press      ? harness::kKeyPressNs
+                       : IsPowerKey(k.key)  ? 2 * harness::kPowerKeyNs
+                                            : harness::kKeyLongNs;
       if (k.folder) {
         handset.FolderAt(at, k.closed);
         tty_free = at + kTtyKeyGapNs;
@@ -462,7 +551,8 @@ int main(int argc, char** argv) {
         tty_free = at + hold + kTtyKeyGapNs;
       }
     }
-    const u64 slice = end - handset.Now() < step ? end - handset.Now() : step;
+    const u64 left = end - base - handset.Now();
+    const u64 slice = left < step ? left : step;
     // With the infrared port the run ends early when its sockets have bytes.
     if (ir.Active()) {
       handset.RunUntil([&ir] { return ir.Ready(); }, slice);
@@ -491,7 +581,8 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  std::printf("handset stopped at %.3f s virtual%s\n", handset.Now() / 1e9,
+  if (handset.Powered()) stopped_at = base + handset.Now();
+  std::printf("handset stopped at %.3f s virtual%s\n", stopped_at / 1e9,
               handset.Powered() ? "" : " (switched off)");
   return 0;
 }

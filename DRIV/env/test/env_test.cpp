@@ -310,6 +310,37 @@ TEST_F(EnvRestart, SixtySecondsWithoutTheStoresAnswer) {
   RestartedWithoutReport();
 }
 
+// The on-key held while on (the chip's 1 s source): after the start's
+// inhibition the ordered switch-off is announced (SPP, then the MMI), the
+// chip stays on until the store has written; that switch-off ends without a
+// report, as one the master asked for.
+TEST_F(EnvRestart, HeldOnKeyAnnouncesTheSwitchOffAndEndsWithoutReport) {
+  constexpr t_OperationType kSwitchOffInd = 0x0A10;
+  StartTask(14, 160, [] { Recorder(14); });  // the supervisors' (SPP)
+  env_SetMobileFlag(ENV_MOBILE_ON, true);
+  Start(HARI_ENV_INIT_RESTART_REQ);
+  AnswerUpToDefenceLog(0, 0);
+  ToEnv(PROCESS_HBAT, MOBI_HBAT_INIT_CNF, {0, 0, 0});
+  ASSERT_EQ(State(), s_env_OnUnplugged);
+  ToEnv(PROCESS_ENV, HARI_ENV_ONKEY_IND);
+  EXPECT_EQ(Count(kSwitchOffInd), 0u) << "the on-key counts while inhibited";
+  rtktest_RunFor(2100 * MS);
+  ToEnv(PROCESS_ENV, HARI_ENV_ONKEY_IND);
+  ToEnv(PROCESS_ENV, HARI_ENV_ONKEY_IND);
+  ASSERT_EQ(Count(kSwitchOffInd), 1u);
+  EXPECT_EQ(Last(kSwitchOffInd).v_To, PROCESS_SPP);
+  EXPECT_EQ(Last(kSwitchOffInd).a_Body[0], 0);
+  EXPECT_EQ(v_env_PhaseSwitchoff, 1);
+  EXPECT_EQ(hostpmic_Peek(3) & 0x01, 0) << "the chip was switched off before the store wrote";
+  ToEnv(PROCESS_MMI, MOBI_ENV_SWITCHOFF_REQ, {1});
+  EXPECT_EQ(State(), s_env_Switch_Off);
+  EXPECT_EQ(Count(MOBI_FMM_SWITCH_OFF_REQ), 1u);
+  ToEnv(PROCESS_FMM, MOBI_FMM_SWITCH_OFF_CNF);
+  EXPECT_EQ(hostpmic_Peek(3) & 0x01, 0x01);
+  for (u32 i = 0; i < din3_GdReportCount(); ++i)
+    EXPECT_NE(din3_GdReport(i).v_Level, DIN_GD_BLOCKING) << std::hex << din3_GdReport(i).v_Code;
+}
+
 TEST_F(EnvTest, FactoryTestStartWithoutDisplay) {
   Start(HARI_ENV_INIT_TAT_REQ);
   EXPECT_EQ(State(), s_env_MobileTAT);

@@ -17,6 +17,8 @@
 #include "din3gd.h"
 #include "din5reg.h"
 #include "hcl.h"
+#include "hen0data.h"
+#include "hfda.h"
 #include "hostbus.h"
 #include "lk4idle.h"
 #include "lk4int.h"
@@ -661,6 +663,33 @@ TEST_F(Rout, TheAlertPreviewsVibrateAsTheirAlertsDo) {
   }
 }
 
+// Vibrate then ring (alert type 2): three vibration cycles, then the melody
+// kept when the alert began, at its level, and no more vibration cycles.
+TEST_F(Rout, VibrateThenRingRingsTheKeptMelodyAfterThreeCycles) {
+  mmi_quiet_mode_onoff = 0;
+  mmi_alert_type = 2;
+  mmi_vib_counter = 0;
+  mmi_vib_on_flag = 1;
+  mmi_melody = 9;
+  mmi_melody_level = 4;
+  MelodyLevel[4] = 40;  // the driver's volume of level 4
+  g_Sent.clear();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Expired(TIMER_VIB), 1);
+    EXPECT_TRUE(Running(TIMER_VIB)) << i;
+  }
+  EXPECT_TRUE(MelodiesStarted().empty());
+  EXPECT_EQ(Expired(TIMER_VIB), 1);
+  EXPECT_FALSE(Running(TIMER_VIB));
+  ASSERT_EQ(MelodiesStarted(), std::vector<u8>{9});
+  for (const Bytes& b : g_Sent) {
+    const auto* m = reinterpret_cast<const t_hm_MultiPolyMelodyReq*>(b.data());
+    if (b.size() >= sizeof *m && m->s_Header.v_OperationType == MOBI_MEL_MULTIPOLY_MELODY_REQ && m->v_Command == 0) {
+      EXPECT_EQ(m->v_VolumeLevel, 40);
+    }
+  }
+}
+
 TEST_F(Rout, TheRedialWaitDialsAgainOverTheScreen) {
   GreetingStartId = 0;
   Run(ka_Waiting);
@@ -1289,6 +1318,45 @@ TEST_F(Rout, ClosingTheFolderInACallWithoutHeadsetEndsTheCalls) {
   Flip_On_Off_Flag = 0;
   Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
   EXPECT_EQ(std::find(g_Started.begin(), g_Started.end(), mcc_call_disc_all_calls_by_folder), g_Started.end());
+}
+
+// Opening the folder in a call: with the answer-on-open setting a ringing
+// call is answered; without it, or with no call ringing, the call screen is
+// only redrawn.
+TEST_F(Rout, OpeningTheFolderAnswersARingingCallOnlyWithTheSetting) {
+  // The setting in the RAM image as the settings store keeps it (word 0 of
+  // its block 0x0F05, bits 30 and 31), without a write to the flash manager.
+  u8* pl_Block = hfd2_30ReadBlockNameInRamImage(0x0F05);
+  ASSERT_NE(pl_Block, nullptr);
+  const struct {
+    const char* p_Name;
+    u8 v_Setting, v_CallState;
+    Scripts a_Expected;
+  } ka_Cases[] = {
+      {"setting off, ringing", 0, 4, {mcc_call_clear_display}},
+      {"setting on, active", 1, 5, {}},
+      {"setting on, ringing", 1, 4, {mcc_call_accept_incoming_screen}},  // last: its screen stays
+  };
+  for (const auto& c : ka_Cases) {
+    SCOPED_TRACE(c.p_Name);
+    rtk_PutBe32(pl_Block, (rtk_GetBe32(pl_Block) & 0x3FFFFFFFu) | u32{c.v_Setting} << 30);
+    ASSERT_EQ(*set1_0read_eeprom(SET_ITEM_ACTIVE_FOLDER), c.v_Setting);
+    ga_CallTrack[0].v_State = c.v_CallState;
+    g_Headset = true;  // closing the folder keeps the call
+    gs_look.v_flag |= FL_INCALL;
+    Flip_On_Off_Flag = 0;
+    Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
+    ASSERT_EQ(FolderCloseId, 1);
+    g_Started.clear();
+    gs_look.v_flag |= FL_INCALL;
+    Flip_On_Off_Flag = 1;
+    Dispatch(Msg(APPI_EDP_KEY_RELEASED_IND, PROCESS_EDP));
+    Scripts vl_Call;
+    for (const t_mcc* m : g_Started)
+      if (m == mcc_call_accept_incoming_screen || m == mcc_call_clear_display) vl_Call.push_back(m);
+    EXPECT_EQ(vl_Call, c.a_Expected);
+  }
+  ga_CallTrack[0].v_State = 0;
 }
 
 TEST_F(Rout, TheVibratorTestTogglesItsBitAndTimer) {
