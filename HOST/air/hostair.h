@@ -35,6 +35,8 @@ enum t_air_Kind : u8 { AIR_NOTHING, AIR_FCCH, AIR_SCH, AIR_NORMAL, AIR_DUMMY };
 // GSMTAP sub-types of the blocks; every CCCH block goes as PCH, as the
 // test network's cell sends them.
 enum : u8 { AIR_SUB_BCCH = 1, AIR_SUB_CCCH = 5, AIR_SUB_SDCCH4 = 7, AIR_SUB_CBCH51 = 0x0F, AIR_SUB_SACCH4 = 0x87 };
+// The SACCH of a TCH/F and of a TCH/H: its four bursts a 26-multiframe apart.
+enum : u8 { AIR_SUB_SACCHTF = 0x89, AIR_SUB_SACCHTH = 0x8A };
 // PDCH blocks (PBCCH, PCCCH, PDTCH) and PTCCH/D; PACCH tags a control
 // block on a PDTCH.
 enum : u8 { AIR_SUB_PACCH = 11, AIR_SUB_PDCH = 13, AIR_SUB_PTCCH = 14 };
@@ -182,7 +184,8 @@ Air* hostair_Cells();
 // v_Length; one at FN mod 52 = 12 or 38, a PTCCH frame, is PTCCH/D (read
 // as AIR_SUB_PTCCH, CS-1): its four bursts are that PTCCH frame and the
 // next three (the network starts them at FN mod 104 = 12: frames 12, 38,
-// 64 and 90 of the 104).
+// 64 and 90 of the 104). The SACCH of a traffic channel (sub-types 0x89,
+// 0x8A) is read so too: from its first frame, every 26th.
 //
 //   VirtualUm um;
 //   um.Configure({{871, 63, -60}});

@@ -43,7 +43,7 @@
 // Channel types as the channel description codes them.
 enum t_air_ChType : u8 { AIR_CH_NONE, AIR_CH_SDCCH4, AIR_CH_SDCCH8, AIR_CH_TCHF, AIR_CH_TCHH };
 // GSMTAP sub-types beyond those of hostair.h and hostvumlink.h.
-enum : u8 { AIR_SUB_SACCH8 = 0x88, AIR_SUB_SACCHTF = 0x89, AIR_SUB_FACCH_H = 0x0A, AIR_SUB_SACCHTH = 0x8A };
+enum : u8 { AIR_SUB_SACCH8 = 0x88, AIR_SUB_FACCH_H = 0x0A };
 
 struct t_air_Chan {
   t_air_ChType v_Type;

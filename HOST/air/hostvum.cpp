@@ -24,10 +24,12 @@ u8 CodingScheme(size_t n) {
 bool PtcchFrame(u32 vp_Fn) { return vp_Fn % PDCH_T == PTCCH_A || vp_Fn % PDCH_T == PTCCH_B; }
 
 // The burst of a block sent at vp_BlockFn that frame vp_Fn holds: 0..3,
-// else 4. A PTCCH/D block takes four PTCCH frames, 26 apart.
+// else 4. A PTCCH/D block and the SACCH of a traffic channel take four
+// frames 26 apart (one a 26-multiframe).
 u32 BurstOf(const t_air_VumBlock& b, u32 vp_Fn) {
   const u32 d = (vp_Fn + AIR_HYPERFRAME - b.v_Fn) % AIR_HYPERFRAME;
-  if (b.v_Sub != AIR_SUB_PTCCH) return d < BURSTS ? d : BURSTS;
+  if (b.v_Sub != AIR_SUB_PTCCH && b.v_Sub != AIR_SUB_SACCHTF && b.v_Sub != AIR_SUB_SACCHTH)
+    return d < BURSTS ? d : BURSTS;
   return d % PTCCH_SPACING == 0 && d / PTCCH_SPACING < BURSTS ? d / PTCCH_SPACING : BURSTS;
 }
 

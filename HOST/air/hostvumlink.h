@@ -164,6 +164,10 @@ class VumLink {
   // Sends a block with the uplink flag, and copies it to the GSMTAP
   // capture; false when it is not a block or could not be sent.
   bool Send(const t_air_Uplink& rp_Block);
+  // Out of the network's reach (a tunnel, a lift): while faded the
+  // downlink's datagrams are read and dropped and nothing is sent up.
+  void Fade(bool vp_Faded) { v_Faded = vp_Faded; }
+  bool Faded() const { return v_Faded; }
   VirtualUm& Um() { return o_Um; }
   FrameLock& Lock() { return o_Lock; }
   u32 Received() const { return v_Received; }
@@ -181,6 +185,7 @@ class VumLink {
   u32 Receive();
   VirtualUm o_Um;
   FrameLock o_Lock;
+  bool v_Faded = false;
   int v_Down = -1;
   int v_Up = -1;
   u32 v_UpAddress = 0;  // network order

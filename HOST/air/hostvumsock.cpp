@@ -168,6 +168,7 @@ u64 VumLink::Frame(u64 vp_Frame, u64 vp_Ns, s32 vp_ShiftQb) {
         ++v_Truncated;  // not a block of ours
         continue;
       }
+      if (v_Faded) continue;
       if (o_Um.Take(d.a_Data, d.v_Length) != AIR_VUM_TAKEN) continue;
       const u32 vl_Fn = static_cast<u32>(d.a_Data[8]) << 24 | static_cast<u32>(d.a_Data[9]) << 16 |
                         static_cast<u32>(d.a_Data[10]) << 8 | d.a_Data[11];
@@ -185,6 +186,7 @@ u64 VumLink::Frame(u64 vp_Frame, u64 vp_Ns, s32 vp_ShiftQb) {
 bool VumLink::Send(const t_air_Uplink& rp_Block) {
   u8 al_Out[AIR_GSMTAP_MAX];
   const u32 n = hostair_EncodeUplink(rp_Block, al_Out);
+  if (v_Faded) return false;
   if (n == 0 || v_Up < 0) {
     ++v_SendFailures;
     return false;

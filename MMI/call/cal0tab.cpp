@@ -17,6 +17,7 @@ t_ce ga_cal_cnf_err_tab[CAL_NB_CNF_ERR] = {
 const char k_cal_Unknown[] = "Unknown";
 const char k_cal_CallEnded[] = "Call ended";
 const char k_cal_CallMissed[] = "Call missed";
+const char k_cal_CallLost[] = "Call lost";
 const char k_cal_EmergencyOnly[] = "Emergency calls only";
 const char k_cal_CheckOperator[] = "Check Operator Service";
 const char k_cal_NotAvailable[] = "Not Available";

@@ -178,6 +178,8 @@ void AsyncDisconnectInd(const t_spc_AppiAsyncDisconnectInd& m) {
     pl_Reason = k_cal_CheckOperator;
   } else if (m.v_CauseSelect == CAL_SELECT_NETWORK && (m.v_Cause == 16 || m.v_Cause == 31)) {
     pl_Reason = k_cal_CallEnded;  // the far end's normal clearing is no error
+  } else if (m.v_CauseSelect == CAL_SELECT_LOCAL && (m.v_Cause == CAL_LOCAL_LOST || m.v_Cause == CAL_LOCAL_LOST_NET)) {
+    pl_Reason = k_cal_CallLost;  // the connection lost, not re-established
   } else if (m.v_CauseSelect == CAL_SELECT_SIM && m.v_Cause == 15) {
     std::snprintf(al_Two, sizeof al_Two, "%s\n%s",
                   cal_ErrorText(APPI_CALL_ASYNC_DISCONNECT_IND, m.v_CauseSelect, m.v_Cause), k_cal_CallEnded);

@@ -33,6 +33,10 @@ enum : u8 {
   CAL_SELECT_SPV = 0x10, CAL_SELECT_LOCAL = 0x41, CAL_SELECT_NETWORK = 0x43, CAL_SELECT_SIM = 0x47,
   CAL_SELECT_SS_ERROR = 0xA3, CAL_CAUSE_UNKNOWN_CALL = 25,
 };
+// Local causes of a call whose connection was lost and not re-established
+// (the link lost or its re-establishment failed; with the SIM's
+// configuration 128, or a network failure, the second).
+enum : u8 { CAL_LOCAL_LOST = 0x2B, CAL_LOCAL_LOST_NET = 0x2C };
 // Message to SPC and the reporting module byte.
 enum : u8 { CAL_DISC_NORMAL = 16, CAL_DISC_USER_BUSY = 17 };
 enum : u32 { CAL_GD = 0x82000000u };
@@ -153,7 +157,7 @@ extern const u8 callMenuTable[16][CAL_MENU_FUNCTIONS];
 
 // Texts of the module.
 extern const char k_cal_Unknown[], k_cal_CallEnded[], k_cal_CallMissed[], k_cal_EmergencyOnly[],
-    k_cal_CheckOperator[], k_cal_NotAvailable[];
+    k_cal_CheckOperator[], k_cal_NotAvailable[], k_cal_CallLost[];
 
 // ---------------------------------------------------------------- shared functions
 

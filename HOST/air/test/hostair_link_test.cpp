@@ -346,6 +346,25 @@ TEST_F(VumSockets, TheDownlinkGroupIsTakenLockedOntoAndReadOthersAndUplinkAreNot
   EXPECT_TRUE(read);
 }
 
+// Out of reach: the blocks arriving are read and dropped (nothing heard,
+// no lock), nothing goes up; back in reach the next block is heard.
+TEST_F(VumSockets, AFadedLinkHearsNothingAndSendsNothing) {
+  link.Fade(true);
+  SendTo("239.193.23.91", Block(0x0367, 11130, 0x15));
+  TakeUntil(1);
+  EXPECT_EQ(link.Received(), 1u);
+  EXPECT_FALSE(link.Lock().Locked());
+  t_air_Uplink u{871, 2, 11138, AIR_SUB_FACCH_F, 0, AIR_BLOCK, {0x01}};
+  EXPECT_FALSE(link.Send(u));
+  EXPECT_EQ(link.Sent(), 0u);
+  link.Fade(false);
+  SendTo("239.193.23.91", Block(0x0367, 11181, 0x16));
+  TakeUntil(2);
+  EXPECT_TRUE(link.Lock().Locked());
+  EXPECT_TRUE(link.Send(u));
+  EXPECT_EQ(link.Sent(), 1u);
+}
+
 // A handset process held by a loaded machine for a third of a second
 // (every timeslot of a busy network: about 600 blocks) finds every block
 // waiting when it runs again.

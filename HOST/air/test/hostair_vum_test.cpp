@@ -144,4 +144,30 @@ TEST_F(Vum, PdchBlocksKeepTheirLengthAndPtcchDTakesFourPtcchFrames) {
   EXPECT_EQ(At(11120).v_Length, 0);
 }
 
+// The SACCH of a traffic channel as the network sends it (TCH/F on
+// timeslot 2: its block from FN mod 104 = 38): its bursts are every 26th
+// frame, and the frames between them are the traffic channel's.
+TEST_F(Vum, TrafficChannelSacchTakesFourFrames26Apart) {
+  const u32 s = 11128;  // FN mod 104 = 0
+  std::vector<u8> sacch = Datagram(0x0367, s + 38, AIR_SUB_SACCHTF, 0x06), facch = Datagram(0x0367, s + 39, 9, 0x03);
+  sacch[3] = facch[3] = 2;
+  ASSERT_EQ(um.Take(sacch.data(), sacch.size()), AIR_VUM_TAKEN);
+  ASSERT_EQ(um.Take(facch.data(), facch.size()), AIR_VUM_TAKEN);
+  for (u8 b = 0; b < 4; ++b) {
+    const t_air_Rx r = At(s + 38 + 26u * b, 2);
+    ASSERT_EQ(r.v_Kind, AIR_NORMAL) << int{b};
+    EXPECT_EQ(r.v_Sub, AIR_SUB_SACCHTF);
+    EXPECT_EQ(r.v_Burst, b);
+    EXPECT_EQ(r.v_BlockFn, s + 38);
+    EXPECT_EQ(r.a_Block[0], 0x06);
+  }
+  for (u32 f = 39; f < 43; ++f) {  // the FACCH block after it, not the SACCH
+    const t_air_Rx r = At(s + f, 2);
+    ASSERT_EQ(r.v_Kind, AIR_NORMAL) << f;
+    EXPECT_EQ(r.v_Sub, 9) << f;
+    EXPECT_EQ(r.v_Burst, f - 39) << f;
+  }
+  EXPECT_EQ(At(s + 38 + 104, 2).v_Kind, AIR_NOTHING);
+}
+
 }  // namespace

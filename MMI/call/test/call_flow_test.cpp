@@ -452,6 +452,17 @@ TEST_F(CallFlow, AReleaseOfAnAnnouncedCallShowsNothingAndARingingOneIsMissed) {
     ReportTimesOut();
     EXPECT_FALSE(cal4_4AreAnyCallsPresent());
   }
+  // A call whose connection was lost (the link lost, no re-establishment):
+  // "Call lost"; other local causes keep the cause lists' text.
+  d.v_CauseSelect = CAL_SELECT_LOCAL;
+  for (u8 cause : {0x2B, 0x2C, 0x20}) {
+    Put(2, CALL_ACTIVE_STATE, CALL_INFO_SPEECH, "0222");
+    d.v_Cause = cause;
+    Indicate(mcc_call_async_disconnect_ind, APPI_CALL_ASYNC_DISCONNECT_IND, d);
+    EXPECT_EQ(Shown().rfind(cause == 0x20 ? "Unknown Error" : "Call lost", 0), 0u) << int{cause} << ": " << Shown();
+    ReportTimesOut();
+    EXPECT_FALSE(cal4_4AreAnyCallsPresent());
+  }
 }
 
 // The call-related strings sent in a call, by situation: the request

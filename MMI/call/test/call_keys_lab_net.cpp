@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -304,8 +305,7 @@ TEST_F(CallKeysLab, StoredDigitsAfterAPauseGoAsDtmfOnceConnected) {
                 "1002P12P34");
   if (HasFatalFailure() || IsSkipped()) return;
   // 2.5 s, the leading pause of 3 s, 300 ms a digit, 3 s for the pause:
-  // the last stop 10 s after the connect. (The test network clears a call
-  // about 11 s after its connect: the end key comes before.)
+  // the last stop 10 s after the connect.
   hs().RunFor(10 * kSecond + kSecond / 4);
   EXPECT_EQ(DtmfRequests(), "+1-1+2-2+3-3+4-4");
   EndCall(peer);
@@ -338,6 +338,239 @@ TEST_F(CallKeysLab, StoredDigitsAfterAPauseGoAsDtmfOnceConnected) {
     std::printf("START DTMF %zu to %zu: %.0f ms\n", i + 1, i + 2, gap * 1000);
     EXPECT_NEAR(gap, want[i], 0.2) << "digit " << i + 1 << " to " << i + 2;
   }
+}
+
+// A call held for minutes by keys at a person's pace, the network's
+// records judged. CALLLAB_HOLD_S sets the hold (180 s; the
+// 10-minute check: CALLLAB_HOLD_S=600). Held the whole time with a
+// measurement report each reporting period, the MSC keeping the call;
+// END on 1001: DISCONNECT, RELEASE, RELEASE COMPLETE, CHANNEL RELEASE,
+// "Call ended", and no transaction left at the MSC.
+TEST_F(CallKeysLab, ACallHeldForMinutesEndsWithTheEndKey) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  const char* env = std::getenv("CALLLAB_HOLD_S");
+  const u64 hold_s = env != nullptr ? std::strtoull(env, nullptr, 10) : 180;
+  cmlab::Peer peer;
+  ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_SECONDS=" + std::to_string(hold_s + 300),
+                                       "CMLAB_PEER_CONNECT_MS=2000"}));
+  ASSERT_TRUE(peer.WaitFor("registered", 150)) << "the second handset did not register: " << peer.Progress();
+  Start("call_keys_lab_long.pcap", {PROCESS_SPC});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+  // Keys at a person's pace (the fixture's keys: the light on for each).
+  auto press = [this](const char* name) {
+    Keys({name});
+    hs().RunFor(6 * kSecond / 10);
+  };
+  // The MSC's transactions ("" when it has none).
+  auto transactions = [this] {
+    const std::string t = Vty("msc", "show transaction");
+    return t.find("Transaction") == std::string::npos ? std::string() : t;
+  };
+  for (const char* k : {"1", "0", "0", "2"}) press(k);
+  Golden("call-lab-dial-editor");
+  press("SEND");
+  ASSERT_TRUE(hs().RunUntil([&] { return peer.Said("active") || peer.Said("cleared") || peer.Said("idle"); },
+                            60 * kSecond))
+      << "the second handset: " << peer.Progress() << Trail();
+  if (!peer.Said("active") && !peer.Said("setup"))
+    GTEST_SKIP() << "the BTS did not bring the call to the second handset: " << peer.Progress();
+  ASSERT_TRUE(peer.Said("active")) << peer.Progress();
+  const u64 connected = hs().Now();
+
+  // Held: the MSC keeps the call every half minute, the second handset too.
+  const std::string held = transactions();
+  EXPECT_NE(held.find("CC"), std::string::npos) << held;
+  for (u64 t = 30; t <= hold_s; t += 30) {
+    hs().RunFor(connected + t * kSecond - hs().Now());
+    const std::string now = transactions();
+    ASSERT_NE(now.find("CC"), std::string::npos) << "the MSC lost the call after " << t << " s: " << now;
+    ASSERT_FALSE(peer.Said("cleared")) << "the second handset lost the call after " << t << " s";
+  }
+  hs().RunFor(connected + hold_s * kSecond - hs().Now());
+  Golden("call-lab-active", {kRunningTime});
+
+  press("END");
+  ASSERT_TRUE(hs().RunUntil([&] { return peer.Said("cleared"); }, 30 * kSecond)) << peer.Progress();
+  hs().RunFor(kSecond / 5);
+  Golden("call-lab-ended", {kReportTime});
+  EXPECT_TRUE(hs().RunUntil([&] { return peer.Said("idle"); }, 40 * kSecond)) << peer.Progress();
+  hs().RunFor(5 * kSecond);
+  EXPECT_EQ(transactions(), "") << "the MSC kept a transaction";
+  EXPECT_EQ(GdAtLevel(1), "");
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: the capture not read";
+  const std::string pcap = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(pcap), "");
+  const std::vector<std::string> cc = CallControl(pcap);
+  EXPECT_TRUE(InOrder(cc, {"U Setup", "D Connect", "U Connect Acknowledge", "U Disconnect", "D Release",
+                           "U Release Complete", "D Channel Release"}))
+      << Listed(cc);
+  // A measurement report every reporting period (480 ms) from the
+  // assignment to the DISCONNECT.
+  auto first = [&pcap](const char* filter) {
+    const std::string t = cmlab::Field(pcap, filter, "frame.time_relative");
+    return t.empty() ? 0.0 : std::stod(t);
+  };
+  const double from = first("gsm_a.dtap.msg_rr_type == 0x29"), to = first("gsm_a.dtap.msg_cc_type == 0x25");
+  ASSERT_GT(to, from) << "assignment complete at " << from << " s, disconnect at " << to << " s";
+  std::vector<double> at;
+  std::istringstream times(cmlab::Field(pcap, "gsm_a.dtap.msg_rr_type == 0x15 && gsmtap.uplink == 1",
+                                        "frame.time_relative"));
+  for (std::string t; std::getline(times, t);)
+    if (std::stod(t) > from && std::stod(t) < to) at.push_back(std::stod(t));
+  ASSERT_GE(at.size(), 2u);
+  double gap = 0;
+  for (size_t i = 1; i < at.size(); ++i) gap = std::max(gap, at[i] - at[i - 1]);
+  std::printf("measurement reports: %zu over %.0f s, the longest gap %.0f ms\n", at.size(), at.back() - at[0],
+              gap * 1000);
+  RecordProperty("measurement_reports", static_cast<int>(at.size()));
+  EXPECT_GE(at.back() - at[0], static_cast<double>(hold_s));
+  EXPECT_LT(gap, 1.5) << "a reporting period without a measurement report";
+  EXPECT_GE(static_cast<double>(at.size()), 0.9 * (at.back() - at[0]) / 0.48);
+}
+
+// The second handset gone mid-call (its process killed). The test
+// network's virtual BTS does not supervise a link whose uplink stopped (no
+// CONNECTION FAILURE reaches the BSC): the MSC keeps the call, and 1001's
+// own link is sound. 1001 keeps the call past the radio-link time (32
+// SACCH periods, about 15 s; a release there would be the network's), END
+// clears it with no transaction left at the MSC, and the next call to
+// 1002 (back on a new handset process) connects.
+TEST_F(CallKeysLab, ACallWhoseFarHandsetIsGoneIsEndedAndTheNextCallConnects) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  cmlab::Peer peer;
+  DialToConnect(peer, "call_keys_lab_lost.pcap", {"1", "0", "0", "2"}, "1002");
+  if (HasFatalFailure() || IsSkipped()) return;
+  hs().RunFor(5 * kSecond);
+  peer.Kill();
+  const u64 killed = hs().Now();
+  if (hs().RunUntil([this] { return ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND); }, 30 * kSecond)) {
+    std::printf("far handset killed to the network's release: %.1f s\n",
+                static_cast<double>(hs().Now() - killed) / 1e9);
+  } else {
+    std::printf("the network kept the call 30 s after the far handset was gone\n");
+    EXPECT_NE(Vty("msc", "show transaction").find("CC"), std::string::npos);
+    Keys({"END"});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_DISCONNECT_CNF); }, 30 * kSecond)) << Trail();
+  }
+  EXPECT_TRUE(RunUntilIdle(30 * kSecond)) << Trail();
+  EXPECT_TRUE(hs().RunUntil([] { return !cal4_4AreAnyCallsPresent() && (gs_look.v_flag & FL_INCALL) == 0; },
+                            30 * kSecond));
+  // The far side's transaction goes when the MSC's clearing timers end it.
+  const u64 ended = hs().Now();
+  std::string left;
+  auto transactions = [this] {
+    const std::string t = Vty("msc", "show transaction");
+    return t.find("Transaction") == std::string::npos ? std::string() : t;
+  };
+  while ((left = transactions()) != "" && hs().Now() - ended < 150 * kSecond) hs().RunFor(5 * kSecond);
+  EXPECT_EQ(left, "") << "the MSC kept a transaction";
+  std::printf("the MSC's last transaction gone %.0f s after the release\n",
+              static_cast<double>(hs().Now() - ended) / 1e9);
+
+  // The next call: 1002 back (a new handset process), dialled and ended.
+  hs().RunFor(3 * kSecond);
+  cmlab::Peer again;
+  ASSERT_TRUE(again.Start(CM_LAB_PEER, {"CMLAB_PEER_SECONDS=300", "CMLAB_PEER_CONNECT_MS=2000"}));
+  ASSERT_TRUE(hs().RunUntil([&] { return again.Said("registered") || again.Ended(); }, 150 * kSecond))
+      << again.Progress();
+  ASSERT_TRUE(again.Said("registered")) << again.Progress();
+  Keys({"1", "0", "0", "2"});
+  if (HasFatalFailure()) return;
+  hs().RunFor(kSecond / 2);
+  Keys({"SEND"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(hs().RunUntil([&] { return again.Said("active") || again.Said("cleared") || again.Said("idle"); },
+                            60 * kSecond))
+      << again.Progress() << Trail();
+  ASSERT_TRUE(again.Said("active")) << again.Progress();
+  hs().RunFor(2 * kSecond);
+  EndCall(again);
+}
+
+// 1001 out of the network's reach mid-call (its air faded, as in a lift):
+// the radio-link counter runs out (32 SACCH periods, about 15 s), RR
+// releases locally, the cell refuses call re-establishment (the RE bit of
+// its system information), and the call ends with "Call lost". The
+// network does not notice (network.md): it ends its side when 1002 clears,
+// its transactions going by its timers. Back in reach the handset camps
+// again and a new call goes out (SETUP, the network's CALL PROCEEDING).
+TEST_F(CallKeysLab, ACallWhoseRadioLinkIsLostEndsWithCallLostAndTheNextCallGoesOut) {
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  Start("call_keys_lab_rlf.pcap", {PROCESS_SPC});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+  cmlab::Peer peer;
+  ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_DIAL=0110", "CMLAB_PEER_SECONDS=300",
+                                       "CMLAB_PEER_HANGUP_MS=30000"}));  // 1001
+  ASSERT_TRUE(hs().RunUntil([&] { return peer.Said("dialling") || peer.Said("failed"); }, 150 * kSecond))
+      << peer.Progress();
+  ASSERT_TRUE(peer.Said("dialling")) << "the second handset did not register: " << peer.Progress();
+  const bool rang = hs().RunUntil([this] { return ToMmi(APPI_CALL_USER_ALERT_IND); }, 60 * kSecond);
+  if (!rang && !ToMmi(APPI_CALL_SETUP_IND))
+    GTEST_SKIP() << "the network brought no call: the second handset: " << peer.Progress() << Trail();
+  ASSERT_TRUE(rang) << peer.Progress() << Trail();
+  hs().RunFor(kSecond);
+  ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State != MCC_BSRP_S; }, 10 * kSecond)) << Trail();
+  Keys({"SEND"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(hs().RunUntil([&] { return peer.Said("active"); }, 30 * kSecond)) << peer.Progress();
+
+  hs().RunFor(5 * kSecond);
+  hs().Vum()->Fade(true);
+  const u64 faded = hs().Now();
+  ASSERT_TRUE(hs().RunUntil([this] { return ToMmi(APPI_CALL_ASYNC_DISCONNECT_IND); }, 60 * kSecond)) << Trail();
+  const double s = static_cast<double>(hs().Now() - faded) / 1e9;
+  std::printf("faded to the lost call's report: %.1f s\n", s);
+  RecordProperty("faded_to_call_lost_ms", static_cast<int>(s * 1000));
+  EXPECT_GT(s, 10.0);  // not before the counter ran out
+  EXPECT_LT(s, 45.0);  // the counter, and a re-establishment's search where the cell allows one
+  hs().RunFor(kSecond / 5);
+  Golden("call-lab-lost", {kReportTime});
+  EXPECT_TRUE(hs().RunUntil([] { return !cal4_4AreAnyCallsPresent() && (gs_look.v_flag & FL_INCALL) == 0; },
+                            30 * kSecond));
+  hs().Vum()->Fade(false);
+  ASSERT_TRUE(RunUntilIdle(120 * kSecond)) << Trail();
+  ASSERT_TRUE(hs().RunUntil([&] { return peer.Said("cleared"); }, 60 * kSecond)) << peer.Progress();
+  auto transactions = [this] {
+    const std::string t = Vty("msc", "show transaction");
+    return t.find("Transaction") == std::string::npos ? std::string() : t;
+  };
+  const u64 cleared = hs().Now();
+  std::string left;
+  while ((left = transactions()) != "" && hs().Now() - cleared < 150 * kSecond) hs().RunFor(5 * kSecond);
+  ASSERT_EQ(left, "") << "the MSC kept a transaction";
+  std::printf("the MSC's last transaction gone %.0f s after 1002 cleared\n",
+              static_cast<double>(hs().Now() - cleared) / 1e9);
+
+  hs().RunFor(2 * kSecond);
+  const size_t dialled = seen.size();
+  Keys({"1", "0", "0", "2"});
+  if (HasFatalFailure()) return;
+  hs().RunFor(kSecond / 2);
+  Keys({"SEND"});
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(hs().RunUntil([&] { return !Of(APPI_CALL_MO_PROCEED_IND, dialled).empty() ||
+                                         !Of(APPI_CALL_ASYNC_DISCONNECT_IND, dialled).empty(); },
+                            60 * kSecond))
+      << Trail();
+  EXPECT_FALSE(Of(APPI_CALL_MO_PROCEED_IND, dialled).empty()) << "the new call did not proceed";
+  if (cal4_4AreAnyCallsPresent()) {
+    Keys({"END"});
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_TRUE(RunUntilIdle(60 * kSecond)) << Trail();
+
+  if (!rrmlab::TsharkInstalled()) GTEST_SKIP() << "tshark not installed: the capture not read";
+  const std::string pcap = CaptureFile();
+  EXPECT_EQ(rrmlab::Malformed(pcap), "");
+  const std::vector<std::string> cc = CallControl(pcap);
+  EXPECT_TRUE(InOrder(cc, {"D Setup", "U Connect", "D Connect Acknowledge", "U Setup", "D Call Proceeding"}))
+      << Listed(cc);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -257,7 +258,9 @@ TEST_F(CmLab, CallTo1002IsAlertedConnectedAndCleared) {
 
   // Speech path time, then the caller clears: DISCONNECT 16, the network's
   // RELEASE, RELEASE COMPLETE; the second handset is cleared too.
-  hs().RunFor(2 * kSecond);
+  const char* hold = std::getenv("CMLAB_HOLD_S");
+  hs().RunFor((hold != nullptr ? std::strtoull(hold, nullptr, 10) : 2) * kSecond);
+  EXPECT_TRUE(To(PROCESS_SPC, CAPI_CALL_DISCONNECT_IND).empty()) << "the call was lost" << Trail();
   Send(CAPI_CALL_DISCONNECT_REQ, {ti, 0, 16, 0, 0, 0}, PROCESS_SPC, PROCESS_CMR);
   ASSERT_TRUE(RunAnswering([this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond))
       << Trail();

@@ -155,6 +155,13 @@ class Peer {
     }
     return false;
   }
+  // Gone at once, as a handset whose battery is pulled (SIGKILL, by its id).
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   bool Ended() {
     if (pid_ <= 0) return true;
     int st;
