@@ -438,6 +438,7 @@ u8 atp2_12CheckCommandRestrictions(u8 vp_InhibitActions, u8 vp_Result) {
 
 u8 atp2_1ParseLine(u8 vp_InhibitActions) {
   v_atp_Result = ATP_OK;
+  atp1_SetLineRest(nullptr, 0);
   if (p_atp_ReceivedCommand == nullptr) return ATP_OK;
   p_L = p_atp_ReceivedCommand;
   v_N = v_atp_LengthReceivedCommand;
@@ -482,8 +483,13 @@ u8 atp2_1ParseLine(u8 vp_InhibitActions) {
     const u8 vl_Row = s_atp_CurrentCommandInfo.v_CurrentCommand;
     if (vl_Row == ROW_A || vl_Row == ROW_D || vl_Row == ROW_DIR) i = v_N;
     if ((v_atp_Result != ATP_OK && v_atp_Result != ATP_NO_FINAL_RESULT) || At(i) == v_S3 ||
-        v_atp_ReturnState == ATP_RET_STOP_LINE || v_atp_ReturnState == ATP_RET_SPV_WAIT)
+        v_atp_ReturnState == ATP_RET_STOP_LINE)
       break;
+    if (v_atp_ReturnState == ATP_RET_SPV_WAIT) {
+      // The rest runs once the supervisor's answer ended this one in OK.
+      if (i < v_N) atp1_SetLineRest(p_L + i, static_cast<u16>(v_N - i));
+      break;
+    }
   }
   // The last command's record stays until the next line (handlers that
   // wait for a supervisor read it).

@@ -201,7 +201,9 @@ bool atp5_203FillSendCPINReadRsp() {
   } else {
     return false;
   }
-  Send(Put(Header(), p_atp_CpinParam[vl_Text]));
+  u16 n = Put(Header(), p_atp_CpinParam[vl_Text]);
+  atp3_215AddCRLF(&n);
+  Send(n);
   return true;
 }
 
@@ -339,10 +341,14 @@ const t_OperationDescriptor* atp1_28PapStatusCnf(t_RtkObject* pp_Object) {
   if (Cmd().v_CurrentCommand < ATP_NB_COMMANDS && Is("CBC")) {
     u32 vl_Bcs = c.v_InCharge != 0 ? 1 : 0, vl_Bcl = c.v_BatLevel * 5u;
     if (c.v_BatLevel == 255) vl_Bcs = 3, vl_Bcl = 0;
-    Send(atp3_201IntegerToAscii(vl_Bcl, atp3_211FillIntegerAndComa(vl_Bcs, Header())));
+    u16 n = atp3_201IntegerToAscii(vl_Bcl, atp3_211FillIntegerAndComa(vl_Bcs, Header()));
+    atp3_215AddCRLF(&n);
+    Send(n);
   } else if (Cmd().v_CurrentCommand < ATP_NB_COMMANDS && Is("CSQ")) {
     const u32 vl_Rssi = c.v_FieldStrength == 255 ? 99 : c.v_FieldStrength / 2u;
-    Send(Put(atp3_201IntegerToAscii(vl_Rssi, Header()), ",99"));
+    u16 n = Put(atp3_201IntegerToAscii(vl_Rssi, Header()), ",99");
+    atp3_215AddCRLF(&n);
+    Send(n);
   }
   return Final(ATP_OK);
 }

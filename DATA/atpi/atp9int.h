@@ -44,6 +44,9 @@ const t_OperationDescriptor* atp1_CollectLine(const u8* pp_Data, u16 vp_Length);
 const t_OperationDescriptor* atp1_PermissionRsp(u8 vp_InhibitActions);
 const t_OperationDescriptor* atp1_SmsText(const u8* pp_Data, u16 vp_Length);
 u16 atp1_LastCmd(const char** pp_Line);
+// Keeps the rest of a line (up to its S3) to run after the waiting command;
+// length 0 forgets it.
+void atp1_SetLineRest(const char* pp_Rest, u16 vp_Length);
 
 // The text of +CMGS/+CMGW goes to this handler (the SMS commands'); its
 // result: 0 wait for the supervisor, 4 ERROR, other values keep collecting.
