@@ -59,7 +59,7 @@ TEST_F(AtpSettings, ReadAndTestResponsesAsTabled) {
       {"ATS1?", "\r\n000\r\n" + OK},
       {"AT#CLS=?", "\r\n#CLS: (0)\r\n" + OK},
       {"AT+FCLASS?", "\r\n+FCLASS: 0\r\n" + OK},
-      {"AT+CMGL=?", "\r\n+CMGL: (0,1,2,3,8)\r\n" + OK},
+      {"AT+CMGL=?", "\r\n+CMGL: (0-4)\r\n" + OK},
       {"AT+CBST?", "\r\n+CBST: 7,0,1\r\n" + OK},  // the default data bearer
       {"AT+CBST=?", "\r\n+CBST: (0,4,7,68,71),(0),(0,1)\r\n" + OK},
       {"AT+CRLP=?", "\r\n+CRLP: (0-61),(0-61),(44-255),(1-255),(0)\r\n" + OK},
