@@ -163,7 +163,7 @@ TEST(AtHandset, CpbrListsAFullCard) {
       std::snprintf(line, sizeof line, "\r\n+CPBR: %d,\"0600000%03d\",129,\"Name%03d\"", k, k, k);
     expected += line;
   }
-  expected += "\r\nOK\r\n";
+  expected += "\r\n\r\nOK\r\n";
   EXPECT_EQ(a, expected);
   EXPECT_TRUE(h.Powered());
 }
