@@ -756,8 +756,8 @@ u8 atp3_77CGCLASSReadCmd() {
 
 u8 atp3_78CGATTTestCmd() { return SendNoEnd(Put(atp3_214FillExtendedCmdResult(0), "(0,1)")); }
 
+// The attach state whatever the class: a handset without GPRS is detached.
 u8 atp3_79CGATTReadCmd() {
-  if (atp_GprsClass() == 0) return ATP_ERROR;
   return atp3_202FillSendListOfParameters({v_atp_GPRS_Attach_State});
 }
 

@@ -478,7 +478,7 @@ TEST_F(AtpGprs, AttachClassSmsBearerAndRegistration) {
   EXPECT_EQ(Ask("AT+CGSMS=4"), Cme(3));
   SetClass(0);
   EXPECT_EQ(Ask("AT+CGATT=1"), Cme(3));
-  EXPECT_EQ(Ask("AT+CGATT?"), Cme(3));
+  EXPECT_EQ(Ask("AT+CGATT?"), "\r\n+CGATT: 0\r\n\r\nOK\r\n");  // no GPRS: detached
   EXPECT_EQ(Ask("AT+CGSMS=1"), Cme(3));
 }
 

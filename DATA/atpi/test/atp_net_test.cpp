@@ -360,7 +360,8 @@ TEST_F(AtpNet, CopsSetSendsTheRegistration) {
       {"AT+COPS=0", "", 255, 255, 0},
       {"AT+COPS=2", Cme(4), 0, 0, 0},
       {"AT+COPS=0,1", Cme(4), 0, 0, 0},
-      {"AT+COPS=3,1", Cme(4), 0, 0, 0},
+      {"AT+COPS=3,1", OK, 0, 0, 0},  // the format only
+      {"AT+COPS=3,3", Cme(4), 0, 0, 0},
       {"AT+COPS=1", ERR, 0, 0, 0},
       {"AT+COPS=3", ERR, 0, 0, 0},
       {"AT+COPS=1,2,\"2080\"", ERR, 0, 0, 0},
@@ -404,9 +405,23 @@ TEST_F(AtpNet, CopsSetSendsTheRegistration) {
 TEST_F(AtpNet, CopsReadAndListNameTheNetworkByItsDigits) {
   EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0\r\n" + OK);
   Reply(PROCESS_SPN, APPI_NET_REGISTRATION_IND, Registered(2, 0, 1, 0x6969));
-  EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,0,\"\"\r\n" + OK);
+  EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,0,\"TEST\"\r\n" + OK);  // the phone's table
   EXPECT_EQ(Ask("AT+COPS=3,2"), OK);
   EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,2,\"00101\"\r\n" + OK);
+  // The card's name of the network first; a network no one names by its digits.
+  t_spn_AppiRegistrationInd i = Registered(2, 0, 1, 0x6969);
+  std::strcpy(i.s_PnnName.a_Text, "Lab \"Net\"");
+  i.s_PnnName.v_PnnNameAlphabet = 4;
+  Reply(PROCESS_SPN, APPI_NET_REGISTRATION_IND, i);
+  EXPECT_EQ(Ask("AT+COPS=3,1"), OK);
+  EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,1,\"Lab Net\"\r\n" + OK);
+  i.s_PnnName.v_PnnNameAlphabet = 2;  // UCS2: not taken
+  i.v_MccValue = 0x99F9;
+  i.v_MncValue = 0x99;
+  Reply(PROCESS_SPN, APPI_NET_REGISTRATION_IND, i);
+  EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,1,\"99999\"\r\n" + OK);
+  Reply(PROCESS_SPN, APPI_NET_REGISTRATION_IND, Registered(2, 0, 1, 0x6969));
+  EXPECT_EQ(Ask("AT+COPS=3,2"), OK);
 
   EXPECT_EQ(Ask("AT+COPS=?"), "");
   const auto v = Sent(PROCESS_SPN, APPI_NET_AVAILABLE_PLMN_REQ);
