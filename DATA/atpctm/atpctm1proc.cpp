@@ -429,12 +429,12 @@ const t_OperationDescriptor* atpctm1_5BuildATCommand(t_RtkObject* pp_Object) {
   const auto* pl_Ind = reinterpret_cast<const t_mis_DataInd*>(pl_Msg);
   const u16 vl_Avail = static_cast<u16>(pl_Msg->v_Length - sizeof(t_mis_DataInd));
   const u16 vl_Len = pl_Ind->v_Length < vl_Avail ? pl_Ind->v_Length : vl_Avail;
-  // A line that ended without a final result (the interpreter idle, no
-  // permission asked) no longer holds the next ones back.
+  // A line handed to an interpreter that takes none (no PC, data mode) no
+  // longer holds the next ones back.
   const t_OperationDescriptor* pl_AtpState = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_AtpState);
-  if (v_atpctm_LineBusy != 0 && v_atpctm_PermissionWaited == 0 && p_atpctm_ATCmdString == nullptr &&
-      pl_AtpState == a_atp_Idle)
+  if (v_atpctm_LineBusy != 0 && p_atpctm_ATCmdString == nullptr &&
+      (pl_AtpState == a_atp_Init || pl_AtpState == a_atp_Data))
     v_atpctm_LineBusy = 0;
   bool vl_Refused = false;
   if (atpctm1_5Accumulate(reinterpret_cast<const u8*>(pl_Ind + 1), vl_Len, &vl_Refused))
@@ -580,6 +580,15 @@ const t_OperationDescriptor* atpctm1_8CommandEnd(t_RtkObject* pp_Object) {
     EmptyLine();
     return nullptr;
   }
+  // A line already waiting goes one tick later: the serial link queues ten
+  // answers at most, and lines run faster than the line sends.
+  if (v_atpctm_ReceivedCommandLength != 0)
+    RtkStartTimer(rtk_TimerIdentity(0, PROCESS_ATPCTM, ATPCTM_NEXT_LINE_TIMER), Rtk06_3DetermineTaskNumber(PROCESS_ATPCTM),
+                  1, RTK_TIMER_ONE_SHOT, 0);
+  return nullptr;
+}
+
+const t_OperationDescriptor* atpctm1_10NextLine(t_RtkObject*) {
   if (atpctm1_6TakeLine()) atpctm1_124SendMapiAtpGetPermissionInd(0);
   return nullptr;
 }
@@ -601,22 +610,26 @@ const t_OperationDescriptor a_atpctm_Idle[] = {
     ROW(MAPI_ATPCTM_CONFIG_ATP_IND, atpctm1_4ConfigChange),
     ROW_RET(MOBI_MIS_DATA_IND, atpctm1_5BuildATCommand),
     ROW(MAPI_ATPCTM_COMMAND_END_IND, atpctm1_8CommandEnd),
+    ROW(ATPCTM_NEXT_LINE_TIMER, atpctm1_10NextLine),
     ROW_RET(MOBI_MIS_CONNECT_IND, atpctm1_9Connection),
     ROW_RET(MOBI_MIS_DISCONNECT_IND, atpctm1_9Connection),
     ROW_RET(RTK_OP_DEFAULT, atpctm1_1ProcessCrossingMsg),
 };
 const t_OperationDescriptor a_atpctm_RunCmd[] = {
     ROW_RET(MAPI_ATPCTM_SEND_STRING_REQ, atpctm4_2PlayCmdSequence),
+    ROW(ATPCTM_NEXT_LINE_TIMER, nullptr),  // the sequence's end takes the next line
     {{.p_OpTypeToMemorize = ka_Deferred}, nullptr, RTK_OP_SAVE},
     ROW_RET(RTK_OP_DEFAULT, atpctm1_1ProcessCrossingMsg),
 };
 const t_OperationDescriptor a_atpctm_Wait[] = {
     ROW_RET(MAPI_ATPCTM_COMMAND_END_IND, atpctm4_5StandardATCmdOver),
+    ROW(ATPCTM_NEXT_LINE_TIMER, nullptr),
     {{.p_OpTypeToMemorize = ka_Deferred}, nullptr, RTK_OP_SAVE},
     ROW_RET(RTK_OP_DEFAULT, atpctm1_1ProcessCrossingMsg),
 };
 const t_OperationDescriptor a_atpctm_Nomsg[] = {
     ROW_RET(MAPI_ATPCTM_QUERY_ATP_STATE_CNF, atpctm2_100QueryAtpStateCnf),
+    ROW(ATPCTM_NEXT_LINE_TIMER, nullptr),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
     ROW(RTK_OP_DEFAULT, nullptr),
 };

@@ -47,6 +47,8 @@ char a_Rest[ATP_LINE_SIZE + 3];
 u16 v_RestLength;
 bool v_LineIsRest;
 constexpr u8 k_RestControl = 0x81;
+// A command end went to ATPCTM since the line came.
+bool v_EndSent;
 // The last text sent to the PC ended inside a line (information text
 // without its S3 S4): the final result closes the line first.
 bool v_InfoOpen;
@@ -322,6 +324,13 @@ u16 CmeValue(u16 n) {
 
 }  // namespace
 
+void atp1_CommandEnd(u8 vp_Code) {
+  if (vp_Code != ATP_RING) v_EndSent = true;
+  t_atpctm_MapiCommandEndInd sl_End{};
+  sl_End.v_ErrorType = vp_Code;
+  atp_Out(PROCESS_ATPCTM, MAPI_ATPCTM_COMMAND_END_IND, sl_End);
+}
+
 void atp1_SetLineRest(const char* pp_Rest, u16 vp_Length) {
   if (vp_Length + 2 > ATP_LINE_SIZE) vp_Length = 0;
   if (vp_Length == 0) {
@@ -367,9 +376,7 @@ void atp1_102SendResult(u8 vp_ResultCode, u8 vp_RspType) {
     }
     v_RestLength = 0;  // a failed command ends the line
   }
-  t_atpctm_MapiCommandEndInd sl_End{};
-  sl_End.v_ErrorType = vp_ResultCode;
-  atp_Out(PROCESS_ATPCTM, MAPI_ATPCTM_COMMAND_END_IND, sl_End);
+  atp1_CommandEnd(vp_ResultCode);
   // Leaving data mode: the short messages held meanwhile follow the result.
   const bool vl_Held = vp_ResultCode == ATP_NO_CARRIER || (vp_ResultCode == ATP_OK && State() == a_atp_Data);
   if (atp_GetField(ATP_BLOCK_PROFILE, ATP_BIT_QUIET, 1) != 0) {
@@ -503,6 +510,11 @@ const t_OperationDescriptor* LineDone() {
   atp1_171SaveSettings();
   if (v_atp_ReturnState == ATP_RET_DONE && v_atp_Result != ATP_NO_FINAL_RESULT)
     atp1_102SendResult(v_atp_Result, v_atp_ErrorType);
+  // A line that ends with no final result still ends: ATPCTM's next line
+  // may come.
+  if ((v_atp_ReturnState == ATP_RET_DONE || v_atp_ReturnState == ATP_RET_BLOCKED) && !v_EndSent &&
+      v_RestLength == 0)
+    atp1_CommandEnd(ATP_NO_FINAL_RESULT);
   v_atp_ErrorType = ATP_ERR_PLAIN;
   FreeLine();
   return atp1_NextState();
@@ -684,7 +696,10 @@ const t_OperationDescriptor* atp1_0SerialInput(t_RtkObject* pp_Object) {
     return atp6_FileData(reinterpret_cast<const u8*>(pl_Ind + 1), vl_Len);
   if (vl_Len > ATP_MAX_DATA) vl_Len = ATP_MAX_DATA;
   const u8* pl_Data = reinterpret_cast<const u8*>(pl_Ind + 1);
-  if (pl_Msg->v_OperationType == MAPI_ATPCTM_CMD_COMPLETE_REQ) v_LineIsRest = pl_Ind->v_ControlByte == k_RestControl;
+  if (pl_Msg->v_OperationType == MAPI_ATPCTM_CMD_COMPLETE_REQ) {
+    v_LineIsRest = pl_Ind->v_ControlByte == k_RestControl;
+    v_EndSent = false;
+  }
   if (pl_Msg->v_OperationType == MOBI_MIS_DATA_IND) {
     std::memcpy(a_atp_Result, pl_Data, vl_Len);
     if (atp_GetField(ATP_BLOCK_PROFILE, ATP_BIT_ECHO, 1) != 0) {

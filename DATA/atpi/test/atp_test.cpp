@@ -474,16 +474,24 @@ TEST_F(AtpTest, LinesSentBackToBackAreEachAnsweredInOrder) {
   std::string vl_Hundred;
   for (int k = 0; k < 100; ++k) vl_Hundred += "AT\r";
   Pc("ATE0\rAT\r");
+  Run(10);  // a waiting line goes a tick after the last one's end
   EXPECT_EQ(Output(), "ATE0\rAT\r\r\nOK\r\n\r\nOK\r\n");
   Pc(vl_Hundred);
+  Run(400);
   std::string vl_Oks;
   for (int k = 0; k < 100; ++k) vl_Oks += "\r\nOK\r\n";
+  EXPECT_EQ(Output(), vl_Oks);
+  // The same in pieces as the serial link hands them up.
+  for (size_t k = 0; k < vl_Hundred.size(); k += 16) Pc(vl_Hundred.substr(k, 16));
+  Run(400);
   EXPECT_EQ(Output(), vl_Oks);
   // In order, each with its own answer; a line split across writes waits
   // for its end.
   Pc("AT+CMEE=1\rAT+CMEE?\rAT+FO");
+  Run(10);
   EXPECT_EQ(Output(), "\r\nOK\r\n\r\n+CMEE: 1\r\n\r\nOK\r\n");
   Pc("O\rAT+CMEE=0\r");
+  Run(10);
   EXPECT_EQ(Output(), "\r\n+CME ERROR: 4\r\n\r\nOK\r\n");
   EXPECT_EQ(v_atpctm_ReceivedCommandLength, 0);
 }
