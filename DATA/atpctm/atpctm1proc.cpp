@@ -593,9 +593,14 @@ const t_OperationDescriptor* atpctm1_10NextLine(t_RtkObject*) {
   return nullptr;
 }
 
-// The PC came or went: nothing it typed before is kept.
+// The PC came or went (a short DTR drop too): nothing it typed before is kept.
 const t_OperationDescriptor* atpctm1_9Connection(t_RtkObject* pp_Object) {
-  atpctm1_7EmptyInput();
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  const auto* pl_Status = reinterpret_cast<const t_mis_StatusInd*>(pl_Msg);
+  if (pl_Msg->v_OperationType != MOBI_MIS_STATUS_IND ||
+      (pl_Msg->v_Length > offsetof(t_mis_StatusInd, v_StatusValue) && pl_Status->v_StatusSelect == MIS_SELECT_ESCAPE &&
+       pl_Status->v_StatusValue == MIS_ESCAPE_DTR))
+    atpctm1_7EmptyInput();
   return atpctm1_1ProcessCrossingMsg(pp_Object);
 }
 
@@ -613,6 +618,7 @@ const t_OperationDescriptor a_atpctm_Idle[] = {
     ROW(ATPCTM_NEXT_LINE_TIMER, atpctm1_10NextLine),
     ROW_RET(MOBI_MIS_CONNECT_IND, atpctm1_9Connection),
     ROW_RET(MOBI_MIS_DISCONNECT_IND, atpctm1_9Connection),
+    ROW_RET(MOBI_MIS_STATUS_IND, atpctm1_9Connection),
     ROW_RET(RTK_OP_DEFAULT, atpctm1_1ProcessCrossingMsg),
 };
 const t_OperationDescriptor a_atpctm_RunCmd[] = {

@@ -510,6 +510,12 @@ TEST_F(AtpTest, AFragmentDoesNotOutliveThePort) {
   Output();
   Pc("AT\r");
   EXPECT_EQ(Output(), "\r\nOK\r\n");
+  // A short drop of DTR (the port closed a moment) as well.
+  Pc("AT+CME");
+  To53(PROCESS_MIS, MOBI_MIS_STATUS_IND, {1, MIS_SELECT_ESCAPE, MIS_ESCAPE_DTR});
+  Output();
+  Pc("AT\r");
+  EXPECT_EQ(Output(), "\r\nOK\r\n");
 }
 
 }  // namespace
