@@ -107,6 +107,17 @@ TEST(AtHandset, SimNetworkAndPhonebookAnswers) {
        "\r\n\\+CPBR: 1,\"0123456789\",129,\"Alice\"\r\n\\+CPBR: 2,\"\\+447900112233\",145,\"Bob\"\r\n"
        "\\+CPBR: 3,\"123\",129,\"Voicemail\"\r\n\r\nOK\r\n"},
       {"AT+CCLK?\r", "\r\n\\+CCLK: \"[0-9]{2}/[0-9]{2}/[0-9]{2},[0-9]{2}:[0-9]{2}:00[-+][0-9]{2}\"\r\n\r\nOK\r\n"},
+      // The network by the phone's name for it once registered; detached on a
+      // cell without GPRS.
+      {"AT+COPS?\r", "\r\n\\+COPS: 0(,0,\"TEST\")?\r\n\r\nOK\r\n"},
+      {"AT+CGATT?\r", "\r\n\\+CGATT: 0\r\n\r\nOK\r\n"},
+      // Lines back to back, and the rest of a line after a supervisor's answer.
+      {"AT\rAT+CMEE?\r", "\r\nOK\r\n\r\n\\+CMEE: 1\r\n\r\nOK\r\n"},
+      {"AT+CSQ;+CMEE=2\r", "\r\n\\+CSQ: [0-9]+,99\r\n\r\nOK\r\n"},
+      {"AT+CMEE?;+CMEE=1\r", "\r\n\\+CMEE: 2\r\n\r\nOK\r\n"},
+      // PDU mode lists every message with 4; the card's one is unread.
+      {"AT+CMGL=?\r", "\r\n\\+CMGL: \\(0-4\\)\r\n\r\nOK\r\n"},
+      {"AT+CMGL=4\r", "\r\n\\+CMGL: 1,[01],,[0-9]+\r\n[0-9A-F]+\r\n\r\nOK\r\n"},
   };
   for (const Case& c : cases) {
     const std::string a = Ask(h, c.line, 3'000'000'000ull);
