@@ -12,6 +12,7 @@ enum : t_OperationType {
   MAPI_ATPCTM_OUTGOING_MESSAGE_IND = 0x3503,
   MAPI_ATPCTM_CONFIG_ATP_IND = 0x350B,
   MAPI_ATPCTM_COMMAND_END_IND = 0x3513,
+  ATPCTM_NEXT_LINE_TIMER = 0x3536,  // ATPCTM's own: the next buffered line
   MAPI_ATPCTM_QUERY_ATP_STATE_REQ = 0x3518,
   MAPI_ATPCTM_QUERY_ATP_STATE_CNF = 0x3519,
   MAPI_ATPCTM_CMD_COMPLETE_REQ = 0x3520,
@@ -103,11 +104,18 @@ extern u8 v_atpctm_InhibitResult;
 extern u8 v_atpctm_CallCount;
 extern u8 v_atpctm_PermissionWaited;
 extern u8 v_atpctm_PermissionToAsk;
+// 1 from a line's hand-over to its command end: the lines after it wait.
+extern u8 v_atpctm_LineBusy;
 
 void atpctm1_0InitInstance();
 // Accumulates the bytes of one serial indication (the line buffer's part);
 // true when a complete command was isolated into p_atpctm_ATCmdString.
 bool atpctm1_5Accumulate(const u8* pp_Data, u16 vp_Length, bool* pp_Refused);
+// Takes the first complete buffered line unless one is running; the rest
+// stays buffered.
+bool atpctm1_6TakeLine();
+// Forgets the buffered input (the PC came or went).
+void atpctm1_7EmptyInput();
 // Isolates the commands of a line into p_atpctm_CmdSeq; false on a syntax
 // error (the list is then released).
 bool atpctm1_104IsolateCommands(const char* pp_Line, u16 vp_Length);

@@ -17,6 +17,7 @@ u8 v_atpctm_InhibitResult;
 u8 v_atpctm_CallCount;
 u8 v_atpctm_PermissionWaited;
 u8 v_atpctm_PermissionToAsk;
+u8 v_atpctm_LineBusy;
 // The interpreter's file-transfer flags; they live here, where ATPCTM
 // reads them, so that the two libraries do not depend on each other.
 u8 gv_atp_FileUpDownCheck, gv_atp_FileListDownCheck;
@@ -245,6 +246,7 @@ void atpctm1_0InitInstance() {
   atpctm1_105FreeCmdSeq();
   v_atpctm_CurrentCmd = v_atpctm_InhibitResult = v_atpctm_CallCount = 0;
   v_atpctm_PermissionWaited = v_atpctm_PermissionToAsk = 0;
+  v_atpctm_LineBusy = 0;
 }
 
 // ---- Crossing messages -------------------------------------------------------------
@@ -334,6 +336,46 @@ u8 atpctm1_102FindATCommand(u16* pp_Start, u16* pp_Length) {
 
 }  // namespace
 
+namespace {
+
+// Drops the first vp_Count buffered characters; the rest moves up.
+void DropFront(u16 vp_Count) {
+  if (vp_Count >= v_atpctm_ReceivedCommandLength) {
+    EmptyLine();
+    return;
+  }
+  v_atpctm_ReceivedCommandLength = static_cast<u16>(v_atpctm_ReceivedCommandLength - vp_Count);
+  std::memmove(a_Line, a_Line + vp_Count, v_atpctm_ReceivedCommandLength);
+}
+
+}  // namespace
+
+bool atpctm1_6TakeLine() {
+  if (v_atpctm_LineBusy != 0 || s_atpctm_AtpConf.v_SMSEditMode != 0) return false;
+  for (;;) {
+    u16 vl_Start = 0, vl_Len = 0;
+    switch (atpctm1_102FindATCommand(&vl_Start, &vl_Len)) {
+      case 1: {
+        // A CR without AT before it: what came before it goes.
+        const void* pl_Cr = std::memchr(a_Line, s_atpctm_AtpConf.v_CR, v_atpctm_ReceivedCommandLength);
+        DropFront(static_cast<u16>(static_cast<const char*>(pl_Cr) - a_Line + 1));
+        continue;
+      }
+      case 3:
+        std::memcpy(a_Saved, a_Line + vl_Start, vl_Len);
+        a_Saved[vl_Len] = 0;
+        p_atpctm_ATCmdString = a_Saved;
+        v_atpctm_ATCmdLength = vl_Len;
+        // What followed the line is the next line's (or the SMS text's).
+        DropFront(static_cast<u16>(vl_Start + vl_Len));
+        v_atpctm_LineBusy = 1;
+        return true;
+      default:
+        return false;
+    }
+  }
+}
+
 bool atpctm1_5Accumulate(const u8* pp_Data, u16 vp_Length, bool* pp_Refused) {
   bool vl_Cr = false, vl_Slash = false, vl_Refused = false, vl_LastRefused = false;
   *pp_Refused = false;
@@ -369,21 +411,12 @@ bool atpctm1_5Accumulate(const u8* pp_Data, u16 vp_Length, bool* pp_Refused) {
     return false;
   }
   if (!vl_Cr && !vl_Slash) return false;
-  u16 vl_Start = 0, vl_Len = 0;
-  switch (atpctm1_102FindATCommand(&vl_Start, &vl_Len)) {
-    case 1:
-      EmptyLine();
-      return false;
-    case 3:
-      std::memcpy(a_Saved, a_Line + vl_Start, vl_Len);
-      a_Saved[vl_Len] = 0;
-      p_atpctm_ATCmdString = a_Saved;
-      v_atpctm_ATCmdLength = vl_Len;
-      EmptyLine();
-      return true;
-    default:
-      return false;
-  }
+  return atpctm1_6TakeLine();
+}
+
+void atpctm1_7EmptyInput() {
+  EmptyLine();
+  v_atpctm_LineBusy = 0;
 }
 
 namespace {
@@ -396,6 +429,13 @@ const t_OperationDescriptor* atpctm1_5BuildATCommand(t_RtkObject* pp_Object) {
   const auto* pl_Ind = reinterpret_cast<const t_mis_DataInd*>(pl_Msg);
   const u16 vl_Avail = static_cast<u16>(pl_Msg->v_Length - sizeof(t_mis_DataInd));
   const u16 vl_Len = pl_Ind->v_Length < vl_Avail ? pl_Ind->v_Length : vl_Avail;
+  // A line handed to an interpreter that takes none (no PC, data mode) no
+  // longer holds the next ones back.
+  const t_OperationDescriptor* pl_AtpState = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_AtpState);
+  if (v_atpctm_LineBusy != 0 && p_atpctm_ATCmdString == nullptr &&
+      (pl_AtpState == a_atp_Init || pl_AtpState == a_atp_Data))
+    v_atpctm_LineBusy = 0;
   bool vl_Refused = false;
   if (atpctm1_5Accumulate(reinterpret_cast<const u8*>(pl_Ind + 1), vl_Len, &vl_Refused))
     atpctm1_124SendMapiAtpGetPermissionInd(0);
@@ -412,6 +452,18 @@ const t_OperationDescriptor* atpctm1_4ConfigChange(t_RtkObject* pp_Object) {
   s_atpctm_AtpConf.v_LF = pl_Ind->v_LF;
   s_atpctm_AtpConf.v_ManTransactionId = pl_Ind->v_ManTransactionId;
   if (s_atpctm_AtpConf.v_SMSEditMode == 1 && pl_Ind->v_SMSEditMode == 0) EmptyLine();
+  // Text typed before the prompt is the message's: it goes to the
+  // interpreter's text entry, up to and including its Ctrl-Z or ESC.
+  if (s_atpctm_AtpConf.v_SMSEditMode == 0 && pl_Ind->v_SMSEditMode != 0 && v_atpctm_ReceivedCommandLength != 0) {
+    u16 n = 0;
+    while (n < v_atpctm_ReceivedCommandLength && a_Line[n] != k_Ctrlz && a_Line[n] != k_Esc) ++n;
+    const bool vl_End = n < v_atpctm_ReceivedCommandLength;
+    if (vl_End) ++n;
+    atpctm1_116SendCommandToATP(a_Line, n);
+    DropFront(n);
+    s_atpctm_AtpConf.v_SMSEditMode = vl_End ? 0 : pl_Ind->v_SMSEditMode;
+    return nullptr;
+  }
   s_atpctm_AtpConf.v_SMSEditMode = pl_Ind->v_SMSEditMode;
   return nullptr;
 }
@@ -483,6 +535,8 @@ const t_OperationDescriptor* atpctm4_2PlayCmdSequence(t_RtkObject* pp_Object) {
   if (vl_Long && vl_Error == 0) std::memcpy(al_Text, "OK", 3);
   atpctm1_121SendLineThroughATP(al_Text);
   atpctm1_105FreeCmdSeq();
+  v_atpctm_LineBusy = 0;
+  if (atpctm1_6TakeLine()) atpctm1_124SendMapiAtpGetPermissionInd(0);
   return a_atpctm_Idle;
 }
 
@@ -513,6 +567,43 @@ const t_OperationDescriptor* atpctm2_100QueryAtpStateCnf(t_RtkObject* pp_Object)
   return a_atpctm_RunCmd;
 }
 
+// The interpreter's command end: the next buffered line may go. A RING is
+// no end of a line; after CONNECT the rest belongs to the data path.
+const t_OperationDescriptor* atpctm1_8CommandEnd(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  const auto* pl_Ind = reinterpret_cast<const t_atpctm_MapiCommandEndInd*>(pl_Msg);
+  const u8 vl_Code = pl_Msg->v_Length > offsetof(t_atpctm_MapiCommandEndInd, v_ErrorType) ? pl_Ind->v_ErrorType : 4;
+  if (vl_Code == ATP_RING) return nullptr;
+  v_atpctm_LineBusy = 0;
+  if (vl_Code == ATP_CONNECT || vl_Code == ATP_CONNECT_1200 ||
+      (vl_Code >= ATP_CONNECT_2400 && vl_Code <= ATP_CONNECT_19200)) {
+    EmptyLine();
+    return nullptr;
+  }
+  // A line already waiting goes one tick later: the serial link queues ten
+  // answers at most, and lines run faster than the line sends.
+  if (v_atpctm_ReceivedCommandLength != 0)
+    RtkStartTimer(rtk_TimerIdentity(0, PROCESS_ATPCTM, ATPCTM_NEXT_LINE_TIMER), Rtk06_3DetermineTaskNumber(PROCESS_ATPCTM),
+                  1, RTK_TIMER_ONE_SHOT, 0);
+  return nullptr;
+}
+
+const t_OperationDescriptor* atpctm1_10NextLine(t_RtkObject*) {
+  if (atpctm1_6TakeLine()) atpctm1_124SendMapiAtpGetPermissionInd(0);
+  return nullptr;
+}
+
+// The PC came or went (a short DTR drop too): nothing it typed before is kept.
+const t_OperationDescriptor* atpctm1_9Connection(t_RtkObject* pp_Object) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  const auto* pl_Status = reinterpret_cast<const t_mis_StatusInd*>(pl_Msg);
+  if (pl_Msg->v_OperationType != MOBI_MIS_STATUS_IND ||
+      (pl_Msg->v_Length > offsetof(t_mis_StatusInd, v_StatusValue) && pl_Status->v_StatusSelect == MIS_SELECT_ESCAPE &&
+       pl_Status->v_StatusValue == MIS_ESCAPE_DTR))
+    atpctm1_7EmptyInput();
+  return atpctm1_1ProcessCrossingMsg(pp_Object);
+}
+
 const t_OperationType ka_Deferred[] = {MOBI_MIS_DATA_IND, MAPI_ATPCTM_CONFIG_ATP_IND, RTK_OP_LIST_END};
 
 }  // namespace
@@ -523,20 +614,28 @@ const t_OperationType ka_Deferred[] = {MOBI_MIS_DATA_IND, MAPI_ATPCTM_CONFIG_ATP
 const t_OperationDescriptor a_atpctm_Idle[] = {
     ROW(MAPI_ATPCTM_CONFIG_ATP_IND, atpctm1_4ConfigChange),
     ROW_RET(MOBI_MIS_DATA_IND, atpctm1_5BuildATCommand),
+    ROW(MAPI_ATPCTM_COMMAND_END_IND, atpctm1_8CommandEnd),
+    ROW(ATPCTM_NEXT_LINE_TIMER, atpctm1_10NextLine),
+    ROW_RET(MOBI_MIS_CONNECT_IND, atpctm1_9Connection),
+    ROW_RET(MOBI_MIS_DISCONNECT_IND, atpctm1_9Connection),
+    ROW_RET(MOBI_MIS_STATUS_IND, atpctm1_9Connection),
     ROW_RET(RTK_OP_DEFAULT, atpctm1_1ProcessCrossingMsg),
 };
 const t_OperationDescriptor a_atpctm_RunCmd[] = {
     ROW_RET(MAPI_ATPCTM_SEND_STRING_REQ, atpctm4_2PlayCmdSequence),
+    ROW(ATPCTM_NEXT_LINE_TIMER, nullptr),  // the sequence's end takes the next line
     {{.p_OpTypeToMemorize = ka_Deferred}, nullptr, RTK_OP_SAVE},
     ROW_RET(RTK_OP_DEFAULT, atpctm1_1ProcessCrossingMsg),
 };
 const t_OperationDescriptor a_atpctm_Wait[] = {
     ROW_RET(MAPI_ATPCTM_COMMAND_END_IND, atpctm4_5StandardATCmdOver),
+    ROW(ATPCTM_NEXT_LINE_TIMER, nullptr),
     {{.p_OpTypeToMemorize = ka_Deferred}, nullptr, RTK_OP_SAVE},
     ROW_RET(RTK_OP_DEFAULT, atpctm1_1ProcessCrossingMsg),
 };
 const t_OperationDescriptor a_atpctm_Nomsg[] = {
     ROW_RET(MAPI_ATPCTM_QUERY_ATP_STATE_CNF, atpctm2_100QueryAtpStateCnf),
+    ROW(ATPCTM_NEXT_LINE_TIMER, nullptr),
     {{.p_OpTypeToMemorize = nullptr}, nullptr, RTK_OP_SAVE},
     ROW(RTK_OP_DEFAULT, nullptr),
 };

@@ -41,6 +41,24 @@ namespace {
 // transmit buffer.
 char a_Line[ATP_LINE_SIZE + 1];
 char a_LastCmd[ATP_LINE_SIZE + 1];
+// The commands of a line after one that waits for a supervisor: "AT", the
+// rest of the line; run as a line of their own once that one ends in OK.
+char a_Rest[ATP_LINE_SIZE + 3];
+u16 v_RestLength;
+bool v_LineIsRest;
+constexpr u8 k_RestControl = 0x81;
+// A command end went to ATPCTM since the line came.
+bool v_EndSent;
+// The last text sent to the PC ended inside a line (information text
+// without its S3 S4): the final result closes the line first.
+bool v_InfoOpen;
+
+void NoteLineEnd(u16 vp_Length) {
+  if (vp_Length == 0) return;
+  const char a = vp_Length >= 2 ? a_atp_Result[vp_Length - 2] : 0, b = a_atp_Result[vp_Length - 1];
+  const bool vl_Prompt = a == '>' && b == ' ';  // the text prompt is no information text
+  v_InfoOpen = !vl_Prompt && !(static_cast<u8>(a) == atp_S3() && static_cast<u8>(b) == atp_S4());
+}
 u16 v_LastCmdLength;
 char a_Sms[ATP_SMS_SIZE + 1];
 u16 v_SmsLength;
@@ -225,6 +243,7 @@ void atp3_200SendDataReq(u16 vp_Length) {
   v_atp_autobauding = 0;
   pl_Req->v_Length = vp_Length;
   std::memcpy(pl_Req + 1, a_atp_Result, vp_Length);
+  NoteLineEnd(vp_Length);
   atp5_351SendOutgoingMsg(PROCESS_ATPCTM, 0, PROCESS_MIS, 0, MOBI_MIS_DATA_REQ, &pl_Req->s_Header);
 }
 
@@ -260,6 +279,7 @@ void atp1_153MisDatatoSendReq(u16 vp_Length) {
     din3_0GeneralDefense(DIN_GD_NON_BLOCKING, ATP_GD_TX_OVERFLOW | s_atp_CurrentCommandInfo.v_CurrentCommand);
   } else {
     std::memcpy(s_atp_TxBuffer.p_Write, a_atp_Result, vp_Length);
+    NoteLineEnd(vp_Length);
     s_atp_TxBuffer.p_Write += vp_Length;
     s_atp_TxBuffer.v_Length = static_cast<u16>(s_atp_TxBuffer.v_Length + vp_Length);
   }
@@ -304,13 +324,63 @@ u16 CmeValue(u16 n) {
 
 }  // namespace
 
-void atp1_102SendResult(u8 vp_ResultCode, u8 vp_RspType) {
+void atp1_CommandEnd(u8 vp_Code) {
+  if (vp_Code != ATP_RING) v_EndSent = true;
   t_atpctm_MapiCommandEndInd sl_End{};
-  sl_End.v_ErrorType = vp_ResultCode;
+  sl_End.v_ErrorType = vp_Code;
   atp_Out(PROCESS_ATPCTM, MAPI_ATPCTM_COMMAND_END_IND, sl_End);
+}
+
+void atp1_SetLineRest(const char* pp_Rest, u16 vp_Length) {
+  if (vp_Length + 2 > ATP_LINE_SIZE) vp_Length = 0;
+  if (vp_Length == 0) {
+    v_RestLength = 0;
+    return;
+  }
+  a_Rest[0] = 'A';
+  a_Rest[1] = 'T';
+  std::memcpy(a_Rest + 2, pp_Rest, vp_Length);
+  v_RestLength = static_cast<u16>(vp_Length + 2);
+}
+
+namespace {
+
+// The rest of the line goes to the interpreter as ATPCTM hands a line.
+void RunLineRest() {
+  auto* pl_Msg = rtk_NewMsg<t_mis_DataInd>(static_cast<u16>(sizeof(t_mis_DataInd) + v_RestLength));
+  const u16 vl_Length = v_RestLength;
+  v_RestLength = 0;
+  if (pl_Msg == nullptr) return;
+  pl_Msg->v_ManTransactionId = s_atp_RcvObject.v_ManTransactionId;
+  pl_Msg->v_ControlByte = k_RestControl;
+  pl_Msg->v_Length = vl_Length;
+  std::memcpy(pl_Msg + 1, a_Rest, vl_Length);
+  if (Rtk05_2SendMsgToProcess(rtk_MakeIdentity(0, PROCESS_ATPCTM), rtk_MakeIdentity(0, PROCESS_ATP_PS),
+                              MAPI_ATPCTM_CMD_COMPLETE_REQ, &pl_Msg->s_Header) != RTK_OK)
+    RtkReleaseMemory(pl_Msg);
+}
+
+}  // namespace
+
+void atp1_102SendResult(u8 vp_ResultCode, u8 vp_RspType) {
+  if (v_RestLength != 0 && vp_ResultCode != ATP_RING) {
+    if (vp_ResultCode == ATP_OK) {
+      if (s_atp_TxBuffer.p_Buffer != nullptr) {
+        v_atp_ResultCode = vp_ResultCode;
+        v_atp_RspType = vp_RspType;
+      } else {
+        v_atp_ResultCode = ATP_NO_RESULT_HELD;
+        RunLineRest();
+      }
+      return;
+    }
+    v_RestLength = 0;  // a failed command ends the line
+  }
+  atp1_CommandEnd(vp_ResultCode);
   // Leaving data mode: the short messages held meanwhile follow the result.
   const bool vl_Held = vp_ResultCode == ATP_NO_CARRIER || (vp_ResultCode == ATP_OK && State() == a_atp_Data);
   if (atp_GetField(ATP_BLOCK_PROFILE, ATP_BIT_QUIET, 1) != 0) {
+    if (v_InfoOpen && s_atp_TxBuffer.p_Buffer == nullptr) atp3_200SendDataReq(Crlf(0));
     if (vl_Held) atp1_159SendSMSIndication();
     return;
   }
@@ -336,34 +406,41 @@ void atp1_102SendResult(u8 vp_ResultCode, u8 vp_RspType) {
   if (vl_Code >= ATP_NB_RESULTS) vl_Code = ATP_ERROR;
   if (vp_ResultCode != ATP_CONNECT && vp_ResultCode != ATP_CARRIER_BY_RATE && vp_ResultCode != ATP_RING)
     v_atp_autobauding = 1;
+  // An information text still open is closed in the same write.
+  const u16 s0 = v_InfoOpen ? Crlf(0) : 0;
   u16 n = 0;
   if (vl_Code == ATP_ERROR && vp_RspType == ATP_ERR_CME && atp_GetField(ATP_BLOCK_BITS, ATP_SHIFT_CMEE, 2) != 0) {
-    n = Text(Crlf(0), "+CME ERROR: ");
+    n = Text(Crlf(s0), "+CME ERROR: ");
     atp3_200SendDataReq(Crlf(CmeValue(n)));
+    v_InfoOpen = false;
     return;
   }
   if (vl_Code == ATP_ERROR && vp_RspType == ATP_ERR_CMS) {
-    n = Text(Crlf(0), "+CMS ERROR: ");
+    n = Text(Crlf(s0), "+CMS ERROR: ");
     atp3_200SendDataReq(Crlf(Number(n, v_atp_AddInfo)));
+    v_InfoOpen = false;
     return;
   }
   if (vl_Code == ATP_ERROR && vp_RspType == ATP_ERR_CIEV) {
     if (atp_GetField(ATP_BLOCK_BITS2, ATP_SHIFT_CMER_IND, 2) != 0 &&
         atp_GetField(ATP_BLOCK_BITS2, ATP_SHIFT_CMER_MODE, 3) != 0) {
-      n = Text(Crlf(0), "+CIEV: ");
+      n = Text(Crlf(s0), "+CIEV: ");
       atp3_200SendDataReq(Crlf(CmeValue(n)));
+    } else if (s0 != 0) {
+      atp3_200SendDataReq(s0);
     }
     return;
   }
   if (!(v_atp_CallType == 4 && vl_Code == ATP_CONNECT)) {
     if (atp_GetField(ATP_BLOCK_PROFILE, ATP_BIT_VERBOSE, 1) != 0) {
-      n = Crlf(Text(Crlf(0), p_atp_ResultList[vl_Code]));
+      n = Crlf(Text(Crlf(s0), p_atp_ResultList[vl_Code]));
     } else {
-      n = Number(0, a_atp_ResultNumber[vl_Code]);
+      n = Number(s0, a_atp_ResultNumber[vl_Code]);
       a_atp_Result[n++] = static_cast<char>(atp_S3());
     }
     atp3_200SendDataReq(n);
   }
+  v_InfoOpen = false;
   if (vl_Code == ATP_OK || vl_Code == ATP_ERROR || vl_Code == ATP_CONNECT)
     s_atp_CurrentCommandInfo.v_CurrentCommand = ATP_NB_COMMANDS;
   if (vp_ResultCode == ATP_CONNECT && v_atp_SwitchProto == 0) atp1_108SwitchMode(MIS_MODE_CSD_VALUE);
@@ -402,6 +479,7 @@ void FreeLine() {
 }
 
 void SaveLastCmd() {
+  if (v_LineIsRest) return;  // "A/" repeats the whole line
   if (v_atp_LengthReceivedCommand >= 2 && a_Line[0] != 0 && Upper(a_Line[0], 'A') && a_Line[1] == '/' &&
       v_LastCmdLength == 0)
     return;  // "A/" with nothing to repeat is not a line to repeat
@@ -432,6 +510,11 @@ const t_OperationDescriptor* LineDone() {
   atp1_171SaveSettings();
   if (v_atp_ReturnState == ATP_RET_DONE && v_atp_Result != ATP_NO_FINAL_RESULT)
     atp1_102SendResult(v_atp_Result, v_atp_ErrorType);
+  // A line that ends with no final result still ends: ATPCTM's next line
+  // may come.
+  if ((v_atp_ReturnState == ATP_RET_DONE || v_atp_ReturnState == ATP_RET_BLOCKED) && !v_EndSent &&
+      v_RestLength == 0)
+    atp1_CommandEnd(ATP_NO_FINAL_RESULT);
   v_atp_ErrorType = ATP_ERR_PLAIN;
   FreeLine();
   return atp1_NextState();
@@ -613,9 +696,17 @@ const t_OperationDescriptor* atp1_0SerialInput(t_RtkObject* pp_Object) {
     return atp6_FileData(reinterpret_cast<const u8*>(pl_Ind + 1), vl_Len);
   if (vl_Len > ATP_MAX_DATA) vl_Len = ATP_MAX_DATA;
   const u8* pl_Data = reinterpret_cast<const u8*>(pl_Ind + 1);
+  if (pl_Msg->v_OperationType == MAPI_ATPCTM_CMD_COMPLETE_REQ) {
+    v_LineIsRest = pl_Ind->v_ControlByte == k_RestControl;
+    v_EndSent = false;
+  }
   if (pl_Msg->v_OperationType == MOBI_MIS_DATA_IND) {
     std::memcpy(a_atp_Result, pl_Data, vl_Len);
-    if (atp_GetField(ATP_BLOCK_PROFILE, ATP_BIT_ECHO, 1) != 0) atp3_200SendDataReq(vl_Len);
+    if (atp_GetField(ATP_BLOCK_PROFILE, ATP_BIT_ECHO, 1) != 0) {
+      const bool vl_Open = v_InfoOpen;  // the echo is the PC's own line
+      atp3_200SendDataReq(vl_Len);
+      v_InfoOpen = vl_Open;
+    }
     if (v_atp_GetSMSMsg == 0) return nullptr;
   }
   if (v_atp_GetSMSMsg != 0) return atp1_SmsText(pl_Data, vl_Len);
@@ -748,6 +839,7 @@ const t_OperationDescriptor* atp1_6DisconnectInd(t_RtkObject* pp_Object) {
     atp_Out(PROCESS_MIS, MOBI_MIS_DISCONNECT_REQ, sl_Req);
   }
   atp6_EndFileTransfer();
+  v_RestLength = 0;
   v_atp_PdpOpen = 0;
   v_atp_PCDisconnectCallId = v_atp_CurrentCallId != ATP_NO_CALL ? v_atp_CurrentCallId : 16;
   if (v_atp_CurrentCallId != ATP_NO_CALL && v_atp_CurrentCallStatus != ATP_CALL_ALERTING) atp5_108DisconnectCall();
@@ -945,6 +1037,8 @@ void atp1_100InitInstance() {
   v_atp_CallIdStatus = v_atp_CurrentCallStatus = 0;
   v_atp_MapiConnectionTimerStatus = 0;
   v_PermissionOutstanding = false;
+  v_InfoOpen = v_LineIsRest = false;
+  v_RestLength = 0;
   v_LastCmdLength = 0;
   p_LastCmd = nullptr;
   gv_atp_SIMCheckFlag = 1;

@@ -393,8 +393,8 @@ const t_OperationDescriptor* atp1_49SmsReadMsgCnf(t_RtkObject* pp_Object) {
   // The phone memory's places come whatever their status: the list's mask chooses.
   if (c == ATP_SMS_CMGL && s_atp_SmsPending.v_Me != 0 && (StatusMask(r.v_Status) & v_atp_ListStatus) == 0)
     return ListNext(r.v_Pos, false);
-  // The supervisor answers with the status written back (read); a message
-  // of the unread list was unread when it was asked for.
+  // A message of the unread list was unread when it was asked for, whatever
+  // status the answer carries.
   if (c == ATP_SMS_CMGL && s_atp_SmsPending.v_Me == 0 && v_atp_ListStatus == 1 && (r.v_Status & 0x7F) == SPM_READ) {
     r.v_Status = static_cast<u8>((r.v_Status & 0x80) | SPM_TO_BE_READ);
     r.a_Record[0] = r.v_Status;

@@ -436,8 +436,26 @@ u8 atp2_12CheckCommandRestrictions(u8 vp_InhibitActions, u8 vp_Result) {
   return vp_Result;
 }
 
+namespace {
+// A short-message command's plain ERROR is its +CMS error once +CMEE asks
+// for error numbers: invalid PDU or text-mode parameter by the mode.
+void CmsForSms() {
+  static constexpr const char* ka_Sms[] = {"CMGF", "CSCA", "CSMP", "CSDH", "CSMS", "CNMI", "CPMS", "CMGR",
+                                           "CMGL", "CMGD", "CMGS", "CMGW", "CMSS", "CRES", "CSAS"};
+  if (v_atp_Result != ATP_ERROR || v_atp_ErrorType != ATP_ERR_PLAIN) return;
+  if (atp_GetField(ATP_BLOCK_BITS, ATP_SHIFT_CMEE, 2) == 0 || s_atp_CurrentCommandInfo.v_ExtendedCmd == 0) return;
+  for (const char* pl_Name : ka_Sms)
+    if (std::strcmp(s_atp_CurrentCommandInfo.a_Command, pl_Name) == 0) {
+      v_atp_ErrorType = ATP_ERR_CMS;
+      v_atp_AddInfo = atp_GetField(ATP_BLOCK_BITS2, ATP_BIT_CMGF, 1) != 0 ? 305 : 304;
+      return;
+    }
+}
+}  // namespace
+
 u8 atp2_1ParseLine(u8 vp_InhibitActions) {
   v_atp_Result = ATP_OK;
+  atp1_SetLineRest(nullptr, 0);
   if (p_atp_ReceivedCommand == nullptr) return ATP_OK;
   p_L = p_atp_ReceivedCommand;
   v_N = v_atp_LengthReceivedCommand;
@@ -479,11 +497,17 @@ u8 atp2_1ParseLine(u8 vp_InhibitActions) {
     if (c == ';') ++i;
     v_atp_Result = atp2_12CheckCommandRestrictions(vp_InhibitActions, ATP_OK);
     if (v_atp_Result == ATP_OK) v_atp_Result = atp4_3TreatCommand();
+    CmsForSms();
     const u8 vl_Row = s_atp_CurrentCommandInfo.v_CurrentCommand;
     if (vl_Row == ROW_A || vl_Row == ROW_D || vl_Row == ROW_DIR) i = v_N;
     if ((v_atp_Result != ATP_OK && v_atp_Result != ATP_NO_FINAL_RESULT) || At(i) == v_S3 ||
-        v_atp_ReturnState == ATP_RET_STOP_LINE || v_atp_ReturnState == ATP_RET_SPV_WAIT)
+        v_atp_ReturnState == ATP_RET_STOP_LINE)
       break;
+    if (v_atp_ReturnState == ATP_RET_SPV_WAIT) {
+      // The rest runs once the supervisor's answer ended this one in OK.
+      if (i < v_N) atp1_SetLineRest(p_L + i, static_cast<u16>(v_N - i));
+      break;
+    }
   }
   // The last command's record stays until the next line (handlers that
   // wait for a supervisor read it).

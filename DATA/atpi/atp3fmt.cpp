@@ -257,7 +257,7 @@ u8 atp3_45CSCSReadCmd() {
 u8 atp3_46CMGLTestCmd() {
   if (atp_GetField(ATP_BLOCK_BITS2, ATP_BIT_CMGF, 1) != 0)
     return Fixed("(\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")");
-  return Fixed("(0,1,2,3,8)");
+  return Fixed("(0-4)");
 }
 u8 atp3_49CSMSTestCmd() { return Fixed("(0)"); }
 u8 atp3_50CSMSReadCmd() { return atp3_202FillSendListOfParameters({atp_GetField(ATP_BLOCK_BITS, 2, 1), 1, 1, 1}); }

@@ -254,9 +254,7 @@ u8 atp5_13OCommand() {
 // ---- Connection results ---------------------------------------------------------------------------
 
 void atp5_132SendResponse(u8 vp_Code) {
-  t_atpctm_MapiCommandEndInd sl_End{};
-  sl_End.v_ErrorType = vp_Code;
-  atp_Out(PROCESS_ATPCTM, MAPI_ATPCTM_COMMAND_END_IND, sl_End);
+  atp1_CommandEnd(vp_Code);
   if (s_atp_RcvObject.v_ManTransactionId == ATP_NO_TRANSACTION) return;
   const bool vl_Connect = vp_Code == ATP_RSP_CONNECT;
   if (vl_Connect) atp1_108SwitchMode(MIS_MODE_PPP_VALUE);

@@ -604,6 +604,7 @@ u16 Put(u16 pos, char c) { return atp3_PutChar(pos, c); }
 u16 Put(u16 pos, const char* t) { return atp3_PutText(pos, t); }
 // The answer's lines as written; the final result follows them.
 u8 SendNoEnd(u16 vp_End) {
+  atp3_215AddCRLF(&vp_End);
   atp3_200SendDataReq(vp_End);
   const u8 vl_Cut = v_atp_ResultCut;
   v_atp_ResultCut = 0;
@@ -755,8 +756,8 @@ u8 atp3_77CGCLASSReadCmd() {
 
 u8 atp3_78CGATTTestCmd() { return SendNoEnd(Put(atp3_214FillExtendedCmdResult(0), "(0,1)")); }
 
+// The attach state whatever the class: a handset without GPRS is detached.
 u8 atp3_79CGATTReadCmd() {
-  if (atp_GprsClass() == 0) return ATP_ERROR;
   return atp3_202FillSendListOfParameters({v_atp_GPRS_Attach_State});
 }
 

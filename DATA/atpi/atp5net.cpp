@@ -11,6 +11,7 @@
 #include "gda.h"
 #include "hcl.h"
 #include "hfda.h"
+#include "net.h"
 #include "spn.h"
 #include "spvpapi.h"
 #include "spvseci.h"
@@ -22,6 +23,7 @@ u8 v_atp_Pin1Status, v_atp_Pin2Status, v_atp_Password1Status, v_atp_Password2Sta
 u16 v_atp_AddCpinInfo;
 u8 v_atp_CauseSelect, v_atp_CauseValue;
 u8 v_atp_CopsFormat;
+char a_atp_NetworkName[SPN_NAME_SIZE + 1];
 u8 v_atp_AbortCmd;
 
 const char* const p_atp_CpinParam[ATP_NB_CPIN_TEXTS] = {"READY", "SIM PIN", "SIM PUK", "SIM PIN2", "SIM PUK2"};
@@ -201,7 +203,9 @@ bool atp5_203FillSendCPINReadRsp() {
   } else {
     return false;
   }
-  Send(Put(Header(), p_atp_CpinParam[vl_Text]));
+  u16 n = Put(Header(), p_atp_CpinParam[vl_Text]);
+  atp3_215AddCRLF(&n);
+  Send(n);
   return true;
 }
 
@@ -339,10 +343,14 @@ const t_OperationDescriptor* atp1_28PapStatusCnf(t_RtkObject* pp_Object) {
   if (Cmd().v_CurrentCommand < ATP_NB_COMMANDS && Is("CBC")) {
     u32 vl_Bcs = c.v_InCharge != 0 ? 1 : 0, vl_Bcl = c.v_BatLevel * 5u;
     if (c.v_BatLevel == 255) vl_Bcs = 3, vl_Bcl = 0;
-    Send(atp3_201IntegerToAscii(vl_Bcl, atp3_211FillIntegerAndComa(vl_Bcs, Header())));
+    u16 n = atp3_201IntegerToAscii(vl_Bcl, atp3_211FillIntegerAndComa(vl_Bcs, Header()));
+    atp3_215AddCRLF(&n);
+    Send(n);
   } else if (Cmd().v_CurrentCommand < ATP_NB_COMMANDS && Is("CSQ")) {
     const u32 vl_Rssi = c.v_FieldStrength == 255 ? 99 : c.v_FieldStrength / 2u;
-    Send(Put(atp3_201IntegerToAscii(vl_Rssi, Header()), ",99"));
+    u16 n = Put(atp3_201IntegerToAscii(vl_Rssi, Header()), ",99");
+    atp3_215AddCRLF(&n);
+    Send(n);
   }
   return Final(ATP_OK);
 }
@@ -455,7 +463,7 @@ u8 atp5_37SetCOPSParameter() {
   if (vl_HasFormat && !Number(1, 255, &vl_Format)) return ATP_ERROR;
   if (vl_Mode == 3) {
     if (!vl_HasFormat) return ATP_ERROR;
-    if (vl_Format != 0 && vl_Format != 2) return atp5_117ReturnCMEError(4);
+    if (vl_Format > 2) return atp5_117ReturnCMEError(4);
     v_atp_CopsFormat = static_cast<u8>(vl_Format);
     return ATP_OK;
   }
@@ -497,11 +505,26 @@ u8 atp3_29COPSTestCmd() {
   return Wait();
 }
 
+// The registered network's name: the card's name for it (PNN, then the
+// operator name string) when in the default alphabet, else the phone's
+// table; the digits when none names it.
+u16 FillNetworkName(u16 pos) {
+  const char* pl_Name = nullptr;
+  char al_Table[SPN_NAME_SIZE + 1] = {};
+  if (a_atp_NetworkName[0] != 0) pl_Name = a_atp_NetworkName;
+  else if (net_NetworkName(v_atp_VisitedMcc, v_atp_VisitedMnc, 3, al_Table, sizeof al_Table)) pl_Name = al_Table;
+  if (pl_Name == nullptr) return FillNumericName(pos, v_atp_VisitedMcc, v_atp_VisitedMnc);
+  pos = Put(pos, '"');
+  for (const char* c = pl_Name; *c != 0; ++c)
+    if (*c != '"' && static_cast<u8>(*c) >= 0x20) pos = Put(pos, *c);
+  return Put(pos, '"');
+}
+
 u8 atp3_30COPSReadCmd() {
   u16 n = Put(Header(), '0');
   if (v_atp_VisitedMcc != 0xFFFF) {
     n = Put(atp3_201IntegerToAscii(v_atp_CopsFormat, Put(n, ',')), ',');
-    n = v_atp_CopsFormat == 2 ? FillNumericName(n, v_atp_VisitedMcc, v_atp_VisitedMnc) : Put(n, "\"\"");
+    n = v_atp_CopsFormat == 2 ? FillNumericName(n, v_atp_VisitedMcc, v_atp_VisitedMnc) : FillNetworkName(n);
   }
   return atp3_231CrlfSendString(n);
 }
@@ -606,6 +629,28 @@ u8 atp3_81CGREGReadCmd() {
   return atp3_231CrlfSendString(n);
 }
 
+namespace {
+// The card's name of the network, kept when it is plain text (alphabet 4
+// or 0: the default alphabet in the phone's set).
+void KeepNetworkName(const t_spn_AppiRegistrationInd& rp_Ind) {
+  a_atp_NetworkName[0] = 0;
+  const char* pl_Name = nullptr;
+  if ((rp_Ind.s_PnnName.v_PnnNameAlphabet == 4 || rp_Ind.s_PnnName.v_PnnNameAlphabet == 0) &&
+      rp_Ind.s_PnnName.a_Text[0] != 0)
+    pl_Name = rp_Ind.s_PnnName.a_Text;
+  else if ((rp_Ind.v_AlphabetOperatorName == 4 || rp_Ind.v_AlphabetOperatorName == 0) &&
+           rp_Ind.a_OperatorName[0] != 0 && static_cast<u8>(rp_Ind.a_OperatorName[0]) != 0xFF)
+    pl_Name = rp_Ind.a_OperatorName;
+  if (pl_Name == nullptr) return;
+  u8 n = 0;
+  while (n < SPN_NAME_SIZE && pl_Name[n] != 0 && static_cast<u8>(pl_Name[n]) != 0xFF) {
+    a_atp_NetworkName[n] = pl_Name[n];
+    ++n;
+  }
+  a_atp_NetworkName[n] = 0;
+}
+}  // namespace
+
 const t_OperationDescriptor* atp1_27RegisterInd(t_RtkObject* pp_Object) {
   const t_MsgHeader* m = pp_Object->u_ReceivedObj.p_MessageAddress;
   u8 vl_Stat = 255;
@@ -616,6 +661,7 @@ const t_OperationDescriptor* atp1_27RegisterInd(t_RtkObject* pp_Object) {
     v_atp_CellIdentity = i.v_CellIdentity;
     v_atp_VisitedMcc = i.v_MccValue;
     v_atp_VisitedMnc = i.v_MncValue;
+    KeepNetworkName(i);
     switch (i.v_RegState) {
       case 0: case 1: case 254: vl_Stat = 0; break;
       case 2: vl_Stat = i.v_RoamingValue != 0 ? 5 : 1; break;

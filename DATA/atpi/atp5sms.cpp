@@ -367,11 +367,16 @@ u8 atp5_60CMGRSetCmd() {
 u8 atp5_62CMGLSetCmd() {
   u8 vl_Stat = 0;
   if (Given(0) && (Param(0).v_ParamLength != 0 || Quoted(0))) {
-    if (!TextMode()) return ATP_ERROR;
     u32 v;
-    if (Quoted(0)) vl_Stat = StatusName(0, ATP_NB_STAT_MSG);
-    else vl_Stat = Number(0, &v, 1) ? static_cast<u8>(v) : u8{255};
-    if (vl_Stat >= ATP_NB_STAT_MSG || a_atp_StatMask[vl_Stat] == 0) return ATP_ERROR;
+    if (!TextMode()) {
+      // PDU mode: 0 to 3 a status, 4 every message.
+      if (Quoted(0) || !Number(0, &v, 1) || v > 4) return atp5_119ReturnCMSError(304);
+      vl_Stat = v == 4 ? u8{ATP_STAT_ALL} : static_cast<u8>(v);
+    } else {
+      if (Quoted(0)) vl_Stat = StatusName(0, ATP_NB_STAT_MSG);
+      else vl_Stat = Number(0, &v, 1) ? static_cast<u8>(v) : u8{255};
+      if (vl_Stat >= ATP_NB_STAT_MSG || a_atp_StatMask[vl_Stat] == 0) return ATP_ERROR;
+    }
   }
   if (NoReadStore()) return atp5_119ReturnCMSError(302);
   // The phone memory is walked place by place, its answers sorted by the mask.

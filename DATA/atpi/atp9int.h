@@ -44,6 +44,12 @@ const t_OperationDescriptor* atp1_CollectLine(const u8* pp_Data, u16 vp_Length);
 const t_OperationDescriptor* atp1_PermissionRsp(u8 vp_InhibitActions);
 const t_OperationDescriptor* atp1_SmsText(const u8* pp_Data, u16 vp_Length);
 u16 atp1_LastCmd(const char** pp_Line);
+// MAPI_ATPCTM_COMMAND_END_IND with the result code (21: the line ended with
+// no final result).
+void atp1_CommandEnd(u8 vp_Code);
+// Keeps the rest of a line (up to its S3) to run after the waiting command;
+// length 0 forgets it.
+void atp1_SetLineRest(const char* pp_Rest, u16 vp_Length);
 
 // The text of +CMGS/+CMGW goes to this handler (the SMS commands'); its
 // result: 0 wait for the supervisor, 4 ERROR, other values keep collecting.

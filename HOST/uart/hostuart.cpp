@@ -28,6 +28,9 @@
 #include <thread>
 
 namespace {
+// Held output: written at once from this many bytes, or after a PPP frame's flag.
+constexpr size_t kOutBurst = 512;
+constexpr u8 kFrameFlag = 0x7E;
 
 enum : u8 {
   kUscon2 = 0x02, kUscon1 = 0x03, kUscon4 = 0x06, kUscon3 = 0x07, kUbcon = 0x0B,
@@ -69,6 +72,10 @@ struct Uart {
   Backend backend = Backend::Test;
   bool plug = false;  // loop-back plug: what is sent comes back, the back end gets nothing
   std::vector<u8> captured, out;
+  // What was sent goes to the peer once the line has been quiet for two
+  // characters (a whole answer in one write), at a frame's flag, or when
+  // kOutBurst bytes wait.
+  u64 flush_at = HOSTUART_NEVER;
   int fd = -1, listen_fd = -1, slave_fd = -1;
   // pty: the terminal side's opens by others, watched (DTR follows them)
   int watch_fd = -1, watch = -1, peers = 0;
@@ -232,6 +239,7 @@ void tx_done(u8 n) {
     u.captured.push_back(u.tx_byte);
   } else {
     u.out.push_back(u.tx_byte);
+    u.flush_at = now() + 2 * char_time(n);
   }
   u.reg[kUscon1] |= 0x02;
   const bool from_dma = u.tx_from_dma;
@@ -313,6 +321,7 @@ void rx_arrive(u8 n) {
 
 void flush_output(u8 n) {
   Uart& u = M().uart[n];
+  u.flush_at = HOSTUART_NEVER;
   if (u.out.empty()) return;
   if (u.backend == Backend::Tcp && u.fd < 0) {
     // Kept for the next peer, as a pty keeps it.
@@ -700,6 +709,7 @@ u64 hostuart_NextEventTime() {
   for (const Uart& u : M().uart) {
     if (u.tx_done_at < t) t = u.tx_done_at;
     if (u.rx_at < t) t = u.rx_at;
+    if (u.flush_at < t) t = u.flush_at;
   }
   return t;
 }
@@ -712,14 +722,18 @@ void hostuart_RunUntil(u64 vp_Time) {
     u64 t = HOSTUART_NEVER;
     u8 which = 0;
     bool is_tx = false;
+    bool is_flush = false;
     for (u8 n = 0; n < HOSTUART_COUNT; ++n) {
-      if (m.uart[n].tx_done_at < t) t = m.uart[n].tx_done_at, which = n, is_tx = true;
-      if (m.uart[n].rx_at < t) t = m.uart[n].rx_at, which = n, is_tx = false;
+      if (m.uart[n].tx_done_at < t) t = m.uart[n].tx_done_at, which = n, is_tx = true, is_flush = false;
+      if (m.uart[n].rx_at < t) t = m.uart[n].rx_at, which = n, is_tx = false, is_flush = false;
+      if (m.uart[n].flush_at < t) t = m.uart[n].flush_at, which = n, is_flush = true;
     }
     if (t > vp_Time) break;
     m.event_now = t;
     if (!m.platform.now) m.own_now = t;
-    if (is_tx) {
+    if (is_flush) {
+      flush_output(which);
+    } else if (is_tx) {
       tx_done(which);
     } else {
       rx_arrive(which);
@@ -727,7 +741,10 @@ void hostuart_RunUntil(u64 vp_Time) {
     m.event_now = HOSTUART_NEVER;
   }
   if (!m.platform.now && vp_Time > m.own_now) m.own_now = vp_Time;
-  for (u8 n = 0; n < HOSTUART_COUNT; ++n) flush_output(n);
+  for (u8 n = 0; n < HOSTUART_COUNT; ++n) {
+    const Uart& u = m.uart[n];
+    if (u.out.size() >= kOutBurst || (u.out.size() > 1 && u.out.back() == kFrameFlag)) flush_output(n);
+  }
   notify_platform();
 }
 

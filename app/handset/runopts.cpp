@@ -50,6 +50,32 @@ bool ParseHexByte(const std::string& text, u8* byte) {
   return true;
 }
 
+namespace {
+char LuhnDigit(const std::string& d14) {
+  unsigned sum = 0;
+  for (size_t k = 0; k < 14; ++k) {
+    const unsigned d = static_cast<unsigned>(d14[k] - '0'), w = k % 2 != 0 ? 2 * d : d;
+    sum += w > 9 ? w - 9 : w;
+  }
+  return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+}  // namespace
+
+bool ParseImei(const std::string& text, std::string* digits) {
+  if (text.size() != 14 && text.size() != 15) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  const char check = LuhnDigit(text);
+  if (text.size() == 15 && text[14] != check) return false;
+  *digits = text.substr(0, 14) + check;
+  return true;
+}
+
+void ImeiBlockBytes(const std::string& digits, u8 out[7]) {
+  for (size_t k = 0; k < 7; ++k)
+    out[k] = static_cast<u8>((digits[2 * k] - '0') << 4 | (digits[2 * k + 1] - '0'));
+}
+
 bool ParseHexBytes(const std::string& text, size_t n, std::vector<u8>* bytes) {
   if (text.size() != 2 * n) return false;
   std::vector<u8> out(n);
@@ -236,6 +262,12 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         *error = Bad(arg, value, "is not 12 bytes in hex (four 3-byte EF AD patterns)");
         return ParseOutcome::kError;
       }
+    } else if (arg == "--imei") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseImei(value, &o.imei)) {
+        *error = Bad(arg, value, "is not an IMEI (14 digits, or 15 ending in their check digit)");
+        return ParseOutcome::kError;
+      }
     } else if (arg == "--test-pages-version") {
       if (!take()) return ParseOutcome::kError;
       if (!ParseHexBytes(value, 4, &o.test_pages_version)) {
@@ -345,6 +377,10 @@ std::string Usage(const char* program) {
          "                      bytes, e.g. 810000820000830000840000), written to\n"
          "                      the image's parameter store before the start that\n"
          "                      reads the card (the second pattern: keypad test pages)\n"
+         "  --imei DIGITS       the IMEI written into a new image's parameter store, as\n"
+         "                      the factory writes it (14 digits, or 15 with the check\n"
+         "                      digit; default 001010000000016, a test IMEI); an image\n"
+         "                      that exists keeps its own\n"
          "  --test-pages-version HEX\n"
          "                      the low word of the keypad test pages' version pair\n"
          "                      (built: 120107a1; another shows MAT IS UNAVAILABLE)\n"

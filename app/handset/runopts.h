@@ -30,6 +30,9 @@ struct DataPeerTarget {
   u16 port = 0;  // kTcp
 };
 
+// A test IMEI (TAC 00101000, serial 000001, its check digit).
+inline constexpr const char kTestImei[] = "001010000000016";
+
 struct RunOptions {
   std::string image;       // empty: the default image
   bool read_only = false;  // the image is never written
@@ -45,6 +48,9 @@ struct RunOptions {
   std::string master_log;  // every link message the firmware sends the master; empty: none
   std::string keys;        // key script file, or "tty": the terminal's keys; empty: none
   std::vector<u8> test_sim_patterns;  // the four 3-byte EF AD patterns of a test card; empty: as stored
+  // The IMEI a new image gets, as the factory writes it: 15 digits, the
+  // last the check digit (a test range by default).
+  std::string imei = kTestImei;
   std::vector<u8> test_pages_version;  // low word of the test pages' version pair, 4 bytes; empty: as built
   bool virtual_um = false;   // a network's virtual Um in place of the cells
   std::string vum_group;     // its downlink group
@@ -79,6 +85,12 @@ bool ParseTimeslots(const std::string& text, u8* mask);
 bool ParseHexByte(const std::string& text, u8* byte);
 // Exactly n bytes in hex, two digits each.
 bool ParseHexBytes(const std::string& text, size_t n, std::vector<u8>* bytes);
+// An IMEI: 15 digits whose last is the Luhn check digit of the other 14, or
+// 14 digits (the check digit is added).
+bool ParseImei(const std::string& text, std::string* digits);
+// The IMEI's 14 digits as the parameter store's IMEI block holds them
+// (bytes 8-14: two digits a byte, the first in the high nibble).
+void ImeiBlockBytes(const std::string& digits, u8 out[7]);
 // A TCP port, 1..65535.
 bool ParsePort(const std::string& text, u16* port);
 // An external RAM address line stuck: A1..A16, then :low or :high.

@@ -283,16 +283,16 @@ TEST_F(AtpCall, BearerSettings) {
     const char* v_Answer;
   };
   const Case ka_Cases[] = {
-      {"AT+CBST=71,0,1", "\r\nOK\r\n"},   {"AT+CBST?", "\r\n+CBST: 71,0,1\r\nOK\r\n"},
-      {"AT+CBST=0,0,1", "\r\nOK\r\n"},    {"AT+CBST?", "\r\n+CBST: 0,0,1\r\nOK\r\n"},
+      {"AT+CBST=71,0,1", "\r\nOK\r\n"},   {"AT+CBST?", "\r\n+CBST: 71,0,1\r\n\r\nOK\r\n"},
+      {"AT+CBST=0,0,1", "\r\nOK\r\n"},    {"AT+CBST?", "\r\n+CBST: 0,0,1\r\n\r\nOK\r\n"},
       {"AT+CBST=4,0,1", "\r\n+CME ERROR: 4\r\n"}, {"AT+CBST=5", "\r\n+CME ERROR: 3\r\n"},
       {"AT+CBST=7,1,1", "\r\n+CME ERROR: 3\r\n"}, {"AT+CBST=7,0,0", "\r\nOK\r\n"},
-      {"AT+CBST?", "\r\n+CBST: 7,0,0\r\nOK\r\n"}, {"AT+CBST=4,0,0", "\r\nOK\r\n"},
-      {"AT+CBST?", "\r\n+CBST: 4,0,0\r\nOK\r\n"}, {"AT+CBST=7,0,2", "\r\n+CME ERROR: 3\r\n"},
+      {"AT+CBST?", "\r\n+CBST: 7,0,0\r\n\r\nOK\r\n"}, {"AT+CBST=4,0,0", "\r\nOK\r\n"},
+      {"AT+CBST?", "\r\n+CBST: 4,0,0\r\n\r\nOK\r\n"}, {"AT+CBST=7,0,2", "\r\n+CME ERROR: 3\r\n"},
       {"AT+CBST=7,0,4", "\r\n+CME ERROR: 3\r\n"}, {"AT+CMOD=0", "\r\nOK\r\n"},
       {"AT+CMOD=1", "\r\n+CME ERROR: 3\r\n"},     {"AT+CSTA=145", "\r\nOK\r\n"},
-      {"AT+CSTA?", "\r\n+CSTA: 145\r\nOK\r\n"}, {"AT+CSTA=128", "\r\n+CME ERROR: 3\r\n"},
-      {"AT+CR=1", "\r\nOK\r\n"},          {"AT+CR?", "\r\n+CR: 1\r\nOK\r\n"},
+      {"AT+CSTA?", "\r\n+CSTA: 145\r\n\r\nOK\r\n"}, {"AT+CSTA=128", "\r\n+CME ERROR: 3\r\n"},
+      {"AT+CR=1", "\r\nOK\r\n"},          {"AT+CR?", "\r\n+CR: 1\r\n\r\nOK\r\n"},
       {"AT+CRC=2", "\r\n+CME ERROR: 3\r\n"},      {"AT+FCLASS=1", "\r\nOK\r\n"},
       {"AT#CLS=0", "\r\nOK\r\n"},         {"AT+FCLASS=2", "\r\n+CME ERROR: 3\r\n"},
       {"AT+CRLP=61,61,48,6,0", "\r\nOK\r\n"}, {"AT+CRLP=62", "\r\n+CME ERROR: 3\r\n"},

@@ -225,7 +225,7 @@ TEST_F(AtpFactory, IdentificationLines) {
   std::copy(imei, imei + 7, id + 8);
   hfd2_31SaveBlockNameInRamImage(ATP_BLOCK_IDENTITY, id);
   const std::string t = Ask("AT+TEST");
-  const std::regex form("\r\n@[^@]*@([^@]*@){5}1234@351234 56 789abc 0@0@\\$\r\nOK\r\n");
+  const std::regex form("\r\n@[^@]*@([^@]*@){5}1234@351234 56 789abc 0@0@\\$\r\n\r\nOK\r\n");
   EXPECT_TRUE(std::regex_match(t, form)) << t;
   EXPECT_NE(t.find(std::string("@") + a_MAT_Version[1] + "@"), std::string::npos) << t;
 
@@ -261,7 +261,7 @@ TEST_F(AtpFactory, TraceBlockingSosCellLockAndBluetooth) {
   v_l1a_LockedCell = 7;
   EXPECT_EQ(Ask("AT+GPRSCELL=512"), OK);
   EXPECT_EQ(v_l1a_LockedCell, 512);
-  EXPECT_EQ(Ask("AT+GPRSCELL?"), "\r\n+GPRSCELL: 512\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+GPRSCELL?"), "\r\n+GPRSCELL: 512\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+GPRSCELL=65536"), "\r\nERROR\r\n");
   EXPECT_EQ(v_l1a_LockedCell, 512);
   EXPECT_EQ(Ask("AT+BLUETH"), OK);

@@ -117,9 +117,9 @@ class AtpGprs : public AtpTest {
 
 TEST_F(AtpGprs, ContextsAreDefinedReadAndStored) {
   Define(1, "internet");
-  EXPECT_EQ(Ask("AT+CGDCONT=2,\"ip\",\"web.example\",\"10.1.2.3\",0,0"), OK);
+  EXPECT_EQ(Ask("AT+CGDCONT=2,\"ip\",\"web.example\",\"10.1.2.3\",0,0\r\n"), OK);
   EXPECT_EQ(Ask("AT+CGDCONT?"),
-            "\r\n+CGDCONT: 1,\"IP\",\"internet\",\"0.0.0.0\",0,0\r\n+CGDCONT: 2,\"IP\",\"web.example\",\"10.1.2.3\",0,0"
+            "\r\n+CGDCONT: 1,\"IP\",\"internet\",\"0.0.0.0\",0,0\r\n+CGDCONT: 2,\"IP\",\"web.example\",\"10.1.2.3\",0,0\r\n"
             "\r\nOK\r\n");
   // An APN left out between commas stays; an empty one clears it.
   EXPECT_EQ(Ask("AT+CGDCONT=2,\"IP\",,\"10.1.2.4\""), OK);
@@ -150,7 +150,7 @@ TEST_F(AtpGprs, ContextsAreDefinedReadAndStored) {
   EXPECT_EQ(Ask("AT+CGDCONT=1,\"IP\",\"" + std::string(63, 'a') + "\""), OK);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 4)), std::string(63, 'a'));
   Define(1, "internet");
-  EXPECT_EQ(Ask("AT+CGDCONT=?"), "\r\n+CGDCONT: (1-3),\"IP\",,,(0),(0)\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGDCONT=?"), "\r\n+CGDCONT: (1-3),\"IP\",,,(0),(0)\r\n\r\nOK\r\n");
 
 }
 
@@ -175,13 +175,13 @@ TEST_F(AtpGprsRestart, ContextsSurviveARestart) {
   Restart();
   const u8* p = hfd2_30ReadBlockNameInRamImage(ATP_BLOCK_CONTEXTS);
   EXPECT_EQ(Ask("AT+CGDCONT?"),
-            "\r\n+CGDCONT: 1,\"IP\",\"internet\",\"0.0.0.0\",0,0\r\n+CGDCONT: 2,\"IP\",\"\",\"0.0.0.0\",0,0\r\nOK\r\n");
-  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 1,1,2,3,4,5\r\n+CGQREQ: 2,0,0,0,0,0\r\nOK\r\n");
+            "\r\n+CGDCONT: 1,\"IP\",\"internet\",\"0.0.0.0\",0,0\r\n+CGDCONT: 2,\"IP\",\"\",\"0.0.0.0\",0,0\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 1,1,2,3,4,5\r\n+CGQREQ: 2,0,0,0,0,0\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+CGDCONT=1"), OK);
-  EXPECT_EQ(Ask("AT+CGDCONT?"), "\r\n+CGDCONT: 2,\"IP\",\"\",\"0.0.0.0\",0,0\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGDCONT?"), "\r\n+CGDCONT: 2,\"IP\",\"\",\"0.0.0.0\",0,0\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask("ATD*99***1#"), Cme(3));
   EXPECT_EQ(p[0] & 0x10, 0);
-  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 2,0,0,0,0,0\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 2,0,0,0,0,0\r\n\r\nOK\r\n");
 }
 
 // A context stored locked (flag 0x2000 of its record) and loaded so
@@ -204,20 +204,20 @@ TEST_F(AtpGprs, QualityOfServiceRanges) {
   Define(1, "internet");
   EXPECT_EQ(Ask("AT+CGQREQ=1,3,4,5,9,31"), OK);
   EXPECT_EQ(Ask("AT+CGQMIN=1,1,2,3,4,18"), OK);
-  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 1,3,4,5,9,31\r\nOK\r\n");
-  EXPECT_EQ(Ask("AT+CGQMIN?"), "\r\n+CGQMIN: 1,1,2,3,4,18\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 1,3,4,5,9,31\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGQMIN?"), "\r\n+CGQMIN: 1,1,2,3,4,18\r\n\r\nOK\r\n");
   for (const char* vl_Line : {"AT+CGQREQ=1,4", "AT+CGQREQ=1,0,5", "AT+CGQREQ=1,0,0,6", "AT+CGQREQ=1,0,0,0,10",
                               "AT+CGQREQ=1,0,0,0,0,19", "AT+CGQREQ=1,0,0,0,0,25", "AT+CGQMIN=1,0,0,0,0,32",
                               "AT+CGQREQ=,1"})
     EXPECT_EQ(Ask(vl_Line), Cme(3)) << vl_Line;
-  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 1,3,4,5,9,31\r\nOK\r\n");  // unchanged
+  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 1,3,4,5,9,31\r\n\r\nOK\r\n");  // unchanged
   // Stored: precedence 3, delay 4, reliability 5, peak 9 in the flags; mean apart.
   const u8* p = hfd2_30ReadBlockNameInRamImage(ATP_BLOCK_CONTEXTS);
   EXPECT_EQ((p[0] << 8 | p[1]) & 0x0FFF, 3 << 10 | 4 << 7 | 5 << 4 | 9);
   EXPECT_EQ(p[2], 31);
   EXPECT_EQ(Ask("AT+CGQREQ=?"),
             "\r\n+CGQREQ: \"IP\",(0,1,2,3),(0,1,2,3,4),(0,1,2,3,4,5),(0,1,2,3,4,5,6,7,8,9),"
-            "(0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,31)\r\nOK\r\n");
+            "(0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,31)\r\n\r\nOK\r\n");
   // The cid alone clears the set.
   EXPECT_EQ(Ask("AT+CGQMIN=1"), OK);
   EXPECT_EQ(Ask("AT+CGQMIN?"), OK);
@@ -270,7 +270,7 @@ TEST_F(AtpGprs, DialAttachesThenOpensThePppSession) {
   EXPECT_EQ(Ppp(PPP_CLOSE_IND, 1), "\r\nNO CARRIER\r\n");
   EXPECT_EQ(ControlBytes().back() & MIS_CTRL_RTS, MIS_CTRL_RTS);
   EXPECT_EQ(State(), 1);
-  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,0\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,0\r\n\r\nOK\r\n");
   Run(3 * ATP_BYTE_COUNT_TICKS);
   EXPECT_EQ(Count(PROCESS_DCM, MAPI_DCM_READ_COUNTER_REQ), 2u);
   // Attached now: the next dial opens at once; ATH closes it.
@@ -334,26 +334,26 @@ TEST_F(AtpGprs, ActivationListAndItsFailure) {
   const std::string vl_Error = Stopped(1);
   EXPECT_EQ(vl_Error.substr(0, 14), "\r\n+CME ERROR: ");
   EXPECT_EQ(vl_Error, Cme(atp1_116ExtractCMEError(25, 1)));
-  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n\r\nOK\r\n");
 
   // Now both work; the negotiated values are shown.
   EXPECT_EQ(Ask("AT+CGACT=1,1"), "");
   EXPECT_EQ(Started(1, 7), OK);
-  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\nOK\r\n");
-  EXPECT_EQ(Ask("AT+CGPADDR=1"), "\r\n+CGPADDR: 1,\"10.45.0.7\"\r\nOK\r\n");
-  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 1,2,4,3,5,31\r\n+CGQREQ: 2,0,0,0,0,0\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,1\r\n+CGACT: 2,0\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGPADDR=1"), "\r\n+CGPADDR: 1,\"10.45.0.7\"\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGQREQ?"), "\r\n+CGQREQ: 1,2,4,3,5,31\r\n+CGQREQ: 2,0,0,0,0,0\r\n\r\nOK\r\n");
   // With 1 active, the same command activates the others.
   EXPECT_EQ(Ask("AT+CGACT=1,1"), "");
   EXPECT_EQ(LastCid(PROCESS_DCM, MAPI_DCM_START_TRANSACTION_REQ), 2);
   EXPECT_EQ(Started(2, 8), OK);
-  EXPECT_EQ(Ask("AT+CGPADDR"), "\r\n+CGPADDR: 1,\"10.45.0.7\"\r\n+CGPADDR: 2,\"10.45.0.8\"\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGPADDR"), "\r\n+CGPADDR: 1,\"10.45.0.7\"\r\n+CGPADDR: 2,\"10.45.0.8\"\r\n\r\nOK\r\n");
   // An active context cannot change.
   EXPECT_EQ(Ask("AT+CGDCONT=1,\"IP\",\"x\""), Cme(3));
   // Deactivation of every active context.
   EXPECT_EQ(Ask("AT+CGACT=0"), "");
   EXPECT_EQ(Stopped(LastCid(PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_REQ)), "");
   EXPECT_EQ(Stopped(LastCid(PROCESS_DCM, MAPI_DCM_STOP_TRANSACTION_REQ)), OK);
-  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,0\r\n+CGACT: 2,0\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+CGACT=0"), OK);  // nothing to do
   EXPECT_EQ(Ask("AT+CGACT=2"), Cme(3));
   EXPECT_EQ(Ask("AT+CGACT=1,3"), Cme(3));  // not defined
@@ -380,7 +380,7 @@ TEST_F(AtpGprs, CgdataKeepsTheContextActive) {
   EXPECT_EQ(Counts(PPP_APPLICATION_ID, 10, 20, 12), "");
   EXPECT_EQ(Count(PROCESS_MMI, MAPI_ATP_BYTE_COUNT_IND), 0u);
   EXPECT_EQ(Ppp(PPP_CLOSE_CNF, 1), "\r\nNO CARRIER\r\n");
-  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,1\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,1\r\n\r\nOK\r\n");
 }
 
 TEST_F(AtpGprs, NetworkReleaseUnderASessionWaitsForThePppServer) {
@@ -400,7 +400,7 @@ TEST_F(AtpGprs, NetworkReleaseUnderASessionWaitsForThePppServer) {
   ASSERT_EQ(Started(1), OK);
   EXPECT_EQ(DcmErr(MAPI_DCM_ASYNC_STOP_TRANSACTION_IND, 1, 73, 36), "");
   EXPECT_EQ(Count(PROCESS_DCM, MAPI_DCM_ASYNC_STOP_TRANSACTION_RSP), 2u);
-  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,0\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGACT?"), "\r\n+CGACT: 1,0\r\n\r\nOK\r\n");
 }
 
 TEST_F(AtpGprs, LateOpenConfirmationClosesAgain) {
@@ -456,11 +456,11 @@ TEST_F(AtpGprs, KillAndLinkLossCloseTheSession) {
 }
 
 TEST_F(AtpGprs, AttachClassSmsBearerAndRegistration) {
-  EXPECT_EQ(Ask("AT+CGCLASS?"), "\r\n+CGCLASS: \"B\"\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGCLASS?"), "\r\n+CGCLASS: \"B\"\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+CGCLASS=\"B\""), OK);
   EXPECT_EQ(Ask("AT+CGCLASS=\"CG\""), Cme(4));
   EXPECT_EQ(Ask("AT+CGCLASS=\"Z\""), Cme(150));
-  EXPECT_EQ(Ask("AT+CGATT?"), "\r\n+CGATT: 0\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGATT?"), "\r\n+CGATT: 0\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+CGATT=0"), OK);
   ASSERT_EQ(Ask("AT+CGREG=2"), OK);
   v_atp_LacIdentity = 0x1234;
@@ -469,16 +469,16 @@ TEST_F(AtpGprs, AttachClassSmsBearerAndRegistration) {
   EXPECT_EQ(Ask("AT+CGATT=1"), "");
   EXPECT_EQ(Last<t_atpctm_SwitchClassReq>(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ).v_PdpActivation, 0);
   EXPECT_EQ(Attach(2), OK + "\r\n+CGREG: 1,\"1234\",\"00AB\"\r\n");
-  EXPECT_EQ(Ask("AT+CGATT?"), "\r\n+CGATT: 1\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGATT?"), "\r\n+CGATT: 1\r\n\r\nOK\r\n");
   EXPECT_EQ(Attach(1, APPI_NET_GPRS_AVAILABILITY_IND), "\r\n+CGREG: 0\r\n");
   EXPECT_EQ(Attach(1, APPI_NET_GPRS_AVAILABILITY_IND), "");  // unchanged
   EXPECT_EQ(Ask("AT+CGSMS=2"), OK);
-  EXPECT_EQ(Ask("AT+CGSMS?"), "\r\n+CGSMS: 2\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CGSMS?"), "\r\n+CGSMS: 2\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+CGSMS=0"), Cme(4));
   EXPECT_EQ(Ask("AT+CGSMS=4"), Cme(3));
   SetClass(0);
   EXPECT_EQ(Ask("AT+CGATT=1"), Cme(3));
-  EXPECT_EQ(Ask("AT+CGATT?"), Cme(3));
+  EXPECT_EQ(Ask("AT+CGATT?"), "\r\n+CGATT: 0\r\n\r\nOK\r\n");  // no GPRS: detached
   EXPECT_EQ(Ask("AT+CGSMS=1"), Cme(3));
 }
 

@@ -96,17 +96,28 @@ TEST(AtHandset, SimNetworkAndPhonebookAnswers) {
     const char* answer;  // a regular expression
   };
   const Case cases[] = {
-      {"AT+CPIN?\r", "\r\n\\+CPIN: READY\r\nOK\r\n"},
-      {"AT+CSQ\r", "\r\n\\+CSQ: [0-9]+,99\r\nOK\r\n"},
-      {"AT+CBC\r", "\r\n\\+CBC: [013],[0-9]+\r\nOK\r\n"},
+      {"AT+CPIN?\r", "\r\n\\+CPIN: READY\r\n\r\nOK\r\n"},
+      {"AT+CSQ\r", "\r\n\\+CSQ: [0-9]+,99\r\n\r\nOK\r\n"},
+      {"AT+CBC\r", "\r\n\\+CBC: [013],[0-9]+\r\n\r\nOK\r\n"},
       {"AT+CIMI\r", "\r\n001010000000001\r\n\r\nOK\r\n"},
       {"AT+CREG?\r", "\r\n\\+CREG: 0,[0-5]\r\n\r\nOK\r\n"},
-      {"AT+CPBS?\r", "\r\n\\+CPBS: \"SM\",3,10\r\nOK\r\n"},
-      {"AT+CPBR=?\r", "\r\n\\+CPBR: \\(1-10\\),20,16\r\nOK\r\n"},
+      {"AT+CPBS?\r", "\r\n\\+CPBS: \"SM\",3,10\r\n\r\nOK\r\n"},
+      {"AT+CPBR=?\r", "\r\n\\+CPBR: \\(1-10\\),20,16\r\n\r\nOK\r\n"},
       {"AT+CPBR=1,5\r",
        "\r\n\\+CPBR: 1,\"0123456789\",129,\"Alice\"\r\n\\+CPBR: 2,\"\\+447900112233\",145,\"Bob\"\r\n"
-       "\\+CPBR: 3,\"123\",129,\"Voicemail\"\r\nOK\r\n"},
+       "\\+CPBR: 3,\"123\",129,\"Voicemail\"\r\n\r\nOK\r\n"},
       {"AT+CCLK?\r", "\r\n\\+CCLK: \"[0-9]{2}/[0-9]{2}/[0-9]{2},[0-9]{2}:[0-9]{2}:00[-+][0-9]{2}\"\r\n\r\nOK\r\n"},
+      // The network by the phone's name for it once registered; detached on a
+      // cell without GPRS.
+      {"AT+COPS?\r", "\r\n\\+COPS: 0(,0,\"TEST\")?\r\n\r\nOK\r\n"},
+      {"AT+CGATT?\r", "\r\n\\+CGATT: 0\r\n\r\nOK\r\n"},
+      // Lines back to back, and the rest of a line after a supervisor's answer.
+      {"AT\rAT+CMEE?\r", "\r\nOK\r\n\r\n\\+CMEE: 1\r\n\r\nOK\r\n"},
+      {"AT+CSQ;+CMEE=2\r", "\r\n\\+CSQ: [0-9]+,99\r\n\r\nOK\r\n"},
+      {"AT+CMEE?;+CMEE=1\r", "\r\n\\+CMEE: 2\r\n\r\nOK\r\n"},
+      // PDU mode lists every message with 4; the card's one is unread.
+      {"AT+CMGL=?\r", "\r\n\\+CMGL: \\(0-4\\)\r\n\r\nOK\r\n"},
+      {"AT+CMGL=4\r", "\r\n\\+CMGL: 1,[01],,[0-9]+\r\n[0-9A-F]+\r\n\r\nOK\r\n"},
   };
   for (const Case& c : cases) {
     const std::string a = Ask(h, c.line, 3'000'000'000ull);
@@ -151,7 +162,7 @@ TEST(AtHandset, CpbrListsAFullCard) {
   harness::Handset h(o);
   ASSERT_TRUE(PcOnLink(h));
   EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
-  EXPECT_EQ(Ask(h, "AT+CPBS?\r", 3'000'000'000ull), "\r\n+CPBS: \"SM\",200,250\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPBS?\r", 3'000'000'000ull), "\r\n+CPBS: \"SM\",200,250\r\n\r\nOK\r\n");
   const std::string a = Ask(h, "AT+CPBR=1,300\r", 20'000'000'000ull);
   std::string expected;
   for (int k = 1; k <= 250; ++k) {
@@ -163,7 +174,7 @@ TEST(AtHandset, CpbrListsAFullCard) {
       std::snprintf(line, sizeof line, "\r\n+CPBR: %d,\"0600000%03d\",129,\"Name%03d\"", k, k, k);
     expected += line;
   }
-  expected += "\r\nOK\r\n";
+  expected += "\r\n\r\nOK\r\n";
   EXPECT_EQ(a, expected);
   EXPECT_TRUE(h.Powered());
 }
@@ -198,11 +209,11 @@ TEST(AtHandset, BlockedPin2OwnNumberAndEmergencyNumbers) {
   harness::Handset h(o);
   ASSERT_TRUE(PcOnLink(h));
   EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
-  EXPECT_EQ(Ask(h, "AT+CPIN?\r", 3'000'000'000ull), "\r\n+CPIN: SIM PUK2\r\nOK\r\n");
-  EXPECT_EQ(Ask(h, "AT+CNUM\r", 3'000'000'000ull), "\r\n+CNUM: \"Me\",\"+33612345678\",145\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CPIN?\r", 3'000'000'000ull), "\r\n+CPIN: SIM PUK2\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CNUM\r", 3'000'000'000ull), "\r\n+CNUM: \"Me\",\"+33612345678\",145\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CPBS=\"EN\"\r"), "\r\nOK\r\n");
   const std::string a = Ask(h, "AT+CPBR=?\r", 3'000'000'000ull);
-  EXPECT_TRUE(std::regex_match(a, std::regex("\r\n\\+CPBR: \\(1-[2-6]\\),6,0\r\nOK\r\n"))) << a;
+  EXPECT_TRUE(std::regex_match(a, std::regex("\r\n\\+CPBR: \\(1-[2-6]\\),6,0\r\n\r\nOK\r\n"))) << a;
   EXPECT_EQ(Ask(h, "AT+CPBR=1,2\r", 3'000'000'000ull),
             "\r\n+CPBR: 1,\"112\",129,\"\"\r\n\r\n+CPBR: 2,\"911\",129,\"\"\r\n\r\nOK\r\n");
   EXPECT_TRUE(h.Powered());
@@ -223,10 +234,10 @@ TEST(AtHandset, GprsContextsInTheBootedHandset) {
   EXPECT_EQ(Ask(h, "ATE0+CMEE=1\r"), "ATE0+CMEE=1\r\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CGDCONT=1,\"IP\",\"internet\"\r"), "\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CGQREQ=1,1,4,3,9,31\r"), "\r\nOK\r\n");
-  EXPECT_EQ(Ask(h, "AT+CGDCONT?\r"), "\r\n+CGDCONT: 1,\"IP\",\"internet\",\"0.0.0.0\",0,0\r\nOK\r\n");
-  EXPECT_EQ(Ask(h, "AT+CGQREQ?\r"), "\r\n+CGQREQ: 1,1,4,3,9,31\r\nOK\r\n");
-  EXPECT_EQ(Ask(h, "AT+CGACT?\r"), "\r\n+CGACT: 1,0\r\nOK\r\n");
-  EXPECT_EQ(Ask(h, "AT+CGCLASS?\r"), "\r\n+CGCLASS: \"CC\"\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGDCONT?\r"), "\r\n+CGDCONT: 1,\"IP\",\"internet\",\"0.0.0.0\",0,0\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGQREQ?\r"), "\r\n+CGQREQ: 1,1,4,3,9,31\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGACT?\r"), "\r\n+CGACT: 1,0\r\n\r\nOK\r\n");
+  EXPECT_EQ(Ask(h, "AT+CGCLASS?\r"), "\r\n+CGCLASS: \"CC\"\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask(h, "AT+CGATT=1\r"), "\r\n+CME ERROR: 3\r\n");
   EXPECT_TRUE(h.Powered());
 }
@@ -418,7 +429,7 @@ TEST(AtHandset, FactoryCommandsDriveTheHardware) {
   EXPECT_NE(v_din_LcdlightOn, off) << "the main light went on";
 
   const std::string t = Ask(h, "AT+TEST\r");
-  EXPECT_TRUE(std::regex_match(t, std::regex("AT\\+TEST\r\r\n@[^@]*@([^@]*@){5}[0-9]+@[0-9a-f]{6} [0-9a-f]{2} [0-9a-f]{6} 0@0@\\$\r\nOK\r\n")))
+  EXPECT_TRUE(std::regex_match(t, std::regex("AT\\+TEST\r\r\n@[^@]*@([^@]*@){5}[0-9]+@[0-9a-f]{6} [0-9a-f]{2} [0-9a-f]{6} 0@0@\\$\r\n\r\nOK\r\n")))
       << t;
   const std::string s = Ask(h, "AT+SWVER\r");
   EXPECT_TRUE(std::regex_match(s, std::regex("AT\\+SWVER\r\r\n\\+SWVER: [^\r\n]+\r\n\r\nOK\r\n"))) << s;
@@ -433,7 +444,7 @@ TEST(AtHandset, BlockingStopsAndTheNextStartReportsTheFlag) {
   harness::Options o;
   o.sim_card = &card;
   o.image_path = image.path();
-  const std::regex flag("AT\\+TEST\r\r\n@[^@]*@([^@]*@){6}[^@]* 0@([01])@\\$\r\nOK\r\n");
+  const std::regex flag("AT\\+TEST\r\r\n@[^@]*@([^@]*@){6}[^@]* 0@([01])@\\$\r\n\r\nOK\r\n");
   std::smatch m;
   {
     harness::Handset h(o);

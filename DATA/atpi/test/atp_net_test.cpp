@@ -97,13 +97,13 @@ TEST_F(AtpNet, CpinReadAnswersTheStateOfTheCodes) {
     std::string answer;
   };
   const Case cases[] = {
-      {3, 3, 0, 0, 0, "\r\n+CPIN: READY" + OK},
-      {2, 3, 1, 0, 0, "\r\n+CPIN: SIM PIN" + OK},
-      {5, 3, 0, 0, 0, "\r\n+CPIN: SIM PUK" + OK},
-      {3, 2, 0, 1, 17, "\r\n+CPIN: SIM PIN2" + OK},
-      {3, 5, 0, 0, 0, "\r\n+CPIN: SIM PUK2" + OK},  // PIN2 blocked
-      {3, 2, 0, 1, 0, "\r\n+CPIN: READY" + OK},      // PIN2 not asked for by the card
-      {2, 3, 0, 0, 0, "\r\n+CPIN: READY" + OK},      // PIN1 not outstanding
+      {3, 3, 0, 0, 0, "\r\n+CPIN: READY\r\n" + OK},
+      {2, 3, 1, 0, 0, "\r\n+CPIN: SIM PIN\r\n" + OK},
+      {5, 3, 0, 0, 0, "\r\n+CPIN: SIM PUK\r\n" + OK},
+      {3, 2, 0, 1, 17, "\r\n+CPIN: SIM PIN2\r\n" + OK},
+      {3, 5, 0, 0, 0, "\r\n+CPIN: SIM PUK2\r\n" + OK},  // PIN2 blocked
+      {3, 2, 0, 1, 0, "\r\n+CPIN: READY\r\n" + OK},      // PIN2 not asked for by the card
+      {2, 3, 0, 0, 0, "\r\n+CPIN: READY\r\n" + OK},      // PIN1 not outstanding
       {4, 3, 1, 0, 0, Cme(0)},                        // no state fits
   };
   for (const Case& c : cases) {
@@ -196,7 +196,7 @@ TEST_F(AtpNet, BeforeTheSimOnlyTheFirstRowsRun) {
   gv_atp_SIMCheckFlag = 1;
   EXPECT_EQ(Ask("AT+CSQ"), ERR);
   EXPECT_EQ(Ask("AT+CPIN?"), "");
-  EXPECT_EQ(Reply(PROCESS_SPE, APPI_SEC_PIN_STATUS_CNF, PinStatus(3, 3)), "\r\n+CPIN: READY" + OK);
+  EXPECT_EQ(Reply(PROCESS_SPE, APPI_SEC_PIN_STATUS_CNF, PinStatus(3, 3)), "\r\n+CPIN: READY\r\n" + OK);
   gv_atp_SIMCheckFlag = 0;
 }
 
@@ -209,13 +209,13 @@ TEST_F(AtpNet, CbcAndCsqFromTheParameterSupervisor) {
     std::string answer;
   };
   const Case cases[] = {
-      {"AT+CBC", 20, 1, 30, "\r\n+CBC: 1,100" + OK},
-      {"AT+CBC", 7, 0, 30, "\r\n+CBC: 0,35" + OK},
-      {"AT+CBC", 255, 1, 30, "\r\n+CBC: 3,0" + OK},  // unknown level
-      {"AT+CSQ", 7, 0, 31, "\r\n+CSQ: 15,99" + OK},
-      {"AT+CSQ", 7, 0, 0, "\r\n+CSQ: 0,99" + OK},
-      {"AT+CSQ", 7, 0, 1, "\r\n+CSQ: 0,99" + OK},
-      {"AT+CSQ", 7, 0, 255, "\r\n+CSQ: 99,99" + OK},  // unknown field strength
+      {"AT+CBC", 20, 1, 30, "\r\n+CBC: 1,100\r\n" + OK},
+      {"AT+CBC", 7, 0, 30, "\r\n+CBC: 0,35\r\n" + OK},
+      {"AT+CBC", 255, 1, 30, "\r\n+CBC: 3,0\r\n" + OK},  // unknown level
+      {"AT+CSQ", 7, 0, 31, "\r\n+CSQ: 15,99\r\n" + OK},
+      {"AT+CSQ", 7, 0, 0, "\r\n+CSQ: 0,99\r\n" + OK},
+      {"AT+CSQ", 7, 0, 1, "\r\n+CSQ: 0,99\r\n" + OK},
+      {"AT+CSQ", 7, 0, 255, "\r\n+CSQ: 99,99\r\n" + OK},  // unknown field strength
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Ask(c.cmd), "");
@@ -228,6 +228,26 @@ TEST_F(AtpNet, CbcAndCsqFromTheParameterSupervisor) {
   }
   EXPECT_EQ(Sent(PROCESS_SPP, APPI_PAP_BAT_FIELD_STATUS_REQ).size(), 7u);
   EXPECT_EQ(Sent(PROCESS_SPP, APPI_PAP_BAT_FIELD_STATUS_REQ)[0].a_Msg.size(), 12u);
+}
+
+TEST_F(AtpNet, TheRestOfALineRunsAfterTheSupervisorsAnswer) {
+  t_spp_StatusCnf r{};
+  r.v_FieldStrength = 30;
+  EXPECT_EQ(Ask("AT+CSQ;+CMEE=2"), "");
+  EXPECT_EQ(Reply(PROCESS_SPP, APPI_PAP_BAT_FIELD_STATUS_CNF, r), "\r\n+CSQ: 15,99\r\n" + OK);
+  EXPECT_EQ(atp_GetField(ATP_BLOCK_BITS, ATP_SHIFT_CMEE, 2), 2u);
+  // Two waits in one line, then a read: one final result at the end.
+  EXPECT_EQ(Ask("AT+CBC;+CSQ;+CMEE?"), "");
+  EXPECT_EQ(Reply(PROCESS_SPP, APPI_PAP_BAT_FIELD_STATUS_CNF, r), "\r\n+CBC: 0,0\r\n");
+  EXPECT_EQ(Reply(PROCESS_SPP, APPI_PAP_BAT_FIELD_STATUS_CNF, r), "\r\n+CSQ: 15,99\r\n\r\n+CMEE: 2\r\n" + OK);
+  // A failing command ends the line: the rest is not run.
+  EXPECT_EQ(Ask("AT+CSQ;+FOO;+CMEE=0"), "");
+  EXPECT_EQ(Reply(PROCESS_SPP, APPI_PAP_BAT_FIELD_STATUS_CNF, r), "\r\n+CSQ: 15,99\r\n\r\n+CME ERROR: operation not supported\r\n");
+  EXPECT_EQ(atp_GetField(ATP_BLOCK_BITS, ATP_SHIFT_CMEE, 2), 2u);
+  // "A/" repeats the whole line.
+  EXPECT_EQ(Ask("A/"), "");
+  EXPECT_EQ(Reply(PROCESS_SPP, APPI_PAP_BAT_FIELD_STATUS_CNF, r), "\r\n+CSQ: 15,99\r\n\r\n+CME ERROR: operation not supported\r\n");
+  EXPECT_EQ(Sent(PROCESS_SPP, APPI_PAP_BAT_FIELD_STATUS_REQ).size(), 5u);
 }
 
 TEST_F(AtpNet, CievReportsChangedIndicatorsWhenAsked) {
@@ -340,7 +360,8 @@ TEST_F(AtpNet, CopsSetSendsTheRegistration) {
       {"AT+COPS=0", "", 255, 255, 0},
       {"AT+COPS=2", Cme(4), 0, 0, 0},
       {"AT+COPS=0,1", Cme(4), 0, 0, 0},
-      {"AT+COPS=3,1", Cme(4), 0, 0, 0},
+      {"AT+COPS=3,1", OK, 0, 0, 0},  // the format only
+      {"AT+COPS=3,3", Cme(4), 0, 0, 0},
       {"AT+COPS=1", ERR, 0, 0, 0},
       {"AT+COPS=3", ERR, 0, 0, 0},
       {"AT+COPS=1,2,\"2080\"", ERR, 0, 0, 0},
@@ -384,9 +405,23 @@ TEST_F(AtpNet, CopsSetSendsTheRegistration) {
 TEST_F(AtpNet, CopsReadAndListNameTheNetworkByItsDigits) {
   EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0\r\n" + OK);
   Reply(PROCESS_SPN, APPI_NET_REGISTRATION_IND, Registered(2, 0, 1, 0x6969));
-  EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,0,\"\"\r\n" + OK);
+  EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,0,\"TEST\"\r\n" + OK);  // the phone's table
   EXPECT_EQ(Ask("AT+COPS=3,2"), OK);
   EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,2,\"00101\"\r\n" + OK);
+  // The card's name of the network first; a network no one names by its digits.
+  t_spn_AppiRegistrationInd i = Registered(2, 0, 1, 0x6969);
+  std::strcpy(i.s_PnnName.a_Text, "Lab \"Net\"");
+  i.s_PnnName.v_PnnNameAlphabet = 4;
+  Reply(PROCESS_SPN, APPI_NET_REGISTRATION_IND, i);
+  EXPECT_EQ(Ask("AT+COPS=3,1"), OK);
+  EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,1,\"Lab Net\"\r\n" + OK);
+  i.s_PnnName.v_PnnNameAlphabet = 2;  // UCS2: not taken
+  i.v_MccValue = 0x99F9;
+  i.v_MncValue = 0x99;
+  Reply(PROCESS_SPN, APPI_NET_REGISTRATION_IND, i);
+  EXPECT_EQ(Ask("AT+COPS?"), "\r\n+COPS: 0,1,\"99999\"\r\n" + OK);
+  Reply(PROCESS_SPN, APPI_NET_REGISTRATION_IND, Registered(2, 0, 1, 0x6969));
+  EXPECT_EQ(Ask("AT+COPS=3,2"), OK);
 
   EXPECT_EQ(Ask("AT+COPS=?"), "");
   const auto v = Sent(PROCESS_SPN, APPI_NET_AVAILABLE_PLMN_REQ);
@@ -564,11 +599,11 @@ class AtpPhonebook : public AtpNet {
 };
 
 TEST_F(AtpPhonebook, CpbsSelectsAndReportsTheStore) {
-  EXPECT_EQ(Storage("AT+CPBS?", Status(3, 250, 9)), "\r\n+CPBS: \"SM\",3,250" + OK);  // never chosen: SM
+  EXPECT_EQ(Storage("AT+CPBS?", Status(3, 250, 9)), "\r\n+CPBS: \"SM\",3,250\r\n" + OK);  // never chosen: SM
   EXPECT_EQ(Sent(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ).back().a_Msg[12], 1);
   EXPECT_EQ(Ask("AT+CPBS=\"fd\""), OK);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(hfd2_30ReadBlockNameInRamImage(0x110C)), 2), "FD");
-  EXPECT_EQ(Storage("AT+CPBS?", Status(1, 10, 1, 2)), "\r\n+CPBS: \"FD\",1,10" + OK);
+  EXPECT_EQ(Storage("AT+CPBS?", Status(1, 10, 1, 2)), "\r\n+CPBS: \"FD\",1,10\r\n" + OK);
   EXPECT_EQ(Sent(PROCESS_SPD, APPI_DIR_LIST_STATUS_REQ).back().a_Msg[12], 2);
   for (const char* bad : {"AT+CPBS=\"XX\"", "AT+CPBS=\"S\"", "AT+CPBS=\"SMS\""}) EXPECT_EQ(Ask(bad), ERR) << bad;
   struct Case {
@@ -588,7 +623,7 @@ TEST_F(AtpPhonebook, CpbsSelectsAndReportsTheStore) {
 }
 
 TEST_F(AtpPhonebook, CpbrListsARangeOneRecordPerAnswer) {
-  EXPECT_EQ(Storage("AT+CPBR=?", Status(3, 250, 250)), "\r\n+CPBR: (1-250),20,14" + OK);
+  EXPECT_EQ(Storage("AT+CPBR=?", Status(3, 250, 250)), "\r\n+CPBR: (1-250),20,14\r\n" + OK);
   EXPECT_EQ(Storage("AT+CPBR=1,300", Status(3, 250, 250)), "");
   size_t n = 0;
   auto r = LastRead(APPI_DIR_READ_REQ, &n);
@@ -608,7 +643,7 @@ TEST_F(AtpPhonebook, CpbrListsARangeOneRecordPerAnswer) {
   EXPECT_EQ(State(), 2);
   EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(17, "112", 129, "")), "\r\n+CPBR: 17,\"112\",129,\"\"");
   EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(250, "0123", 129, "Zed")),
-            "\r\n+CPBR: 250,\"0123\",129,\"Zed\"" + OK);
+            "\r\n+CPBR: 250,\"0123\",129,\"Zed\"\r\n" + OK);
   LastRead(APPI_DIR_READ_REQ, &n);
   EXPECT_EQ(n, 3u);
   EXPECT_EQ(State(), 1);
@@ -617,12 +652,12 @@ TEST_F(AtpPhonebook, CpbrListsARangeOneRecordPerAnswer) {
   // A range ending on an empty location ends there with OK.
   EXPECT_EQ(Storage("AT+CPBR=2,5", Status(3, 250, 250)), "");
   EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(3, "55", 129, "B")), "\r\n+CPBR: 3,\"55\",129,\"B\"");
-  EXPECT_EQ(Err(APPI_DIR_READ_ERR), OK);
+  EXPECT_EQ(Err(APPI_DIR_READ_ERR), "\r\n" + OK);  // closes the last entry's line
   EXPECT_EQ(State(), 1);
   // A single entry, research type 11.
   EXPECT_EQ(Storage("AT+CPBR=3", Status(3, 250, 250)), "");
   EXPECT_EQ(LastRead().v_ResearchType, 11);
-  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(3, "55", 129, "B")), "\r\n+CPBR: 3,\"55\",129,\"B\"" + OK);
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, Record(3, "55", 129, "B")), "\r\n+CPBR: 3,\"55\",129,\"B\"\r\n" + OK);
   // Ranges refused, and an empty store.
   for (const char* line : {"AT+CPBR=5,2", "AT+CPBR=0", "AT+CPBR=251", "AT+CPBR=0,3", "AT+CPBR=251,260"})
     EXPECT_EQ(Storage(line, Status(3, 250, 250)), Cme(21)) << line;
@@ -650,12 +685,12 @@ TEST_F(AtpPhonebook, CardRecordsReachThePcWithinTheirFields) {
   c.s_Record.a_Name[1] = static_cast<char>(200);
   for (size_t k = 2; k + 1 < sizeof c.s_Record.a_Name; k += 2) c.s_Record.a_Name[k + 1] = 'x';
   const std::string a = Reply(PROCESS_SPD, APPI_DIR_READ_CNF, c);
-  EXPECT_EQ(a, "\r\n+CPBR: 3,\"9\",129,\"" + std::string(24, 'x') + "\"" + OK);
+  EXPECT_EQ(a, "\r\n+CPBR: 3,\"9\",129,\"" + std::string(24, 'x') + "\"\r\n" + OK);
   EXPECT_EQ(State(), 1);
 }
 
 TEST_F(AtpPhonebook, CpbfSearchesByName) {
-  EXPECT_EQ(Storage("AT+CPBF=?", Status(3, 250, 250)), "\r\n+CPBF: 20,14" + OK);
+  EXPECT_EQ(Storage("AT+CPBF=?", Status(3, 250, 250)), "\r\n+CPBF: 20,14\r\n" + OK);
   EXPECT_EQ(Storage("AT+CPBF=\"An\"", Status(3, 250, 250)), "");
   auto r = LastRead();
   EXPECT_EQ(r.v_ResearchType, 5);
@@ -665,7 +700,7 @@ TEST_F(AtpPhonebook, CpbfSearchesByName) {
   r = LastRead(APPI_DIR_READ_NEXT_REQ);
   EXPECT_EQ(r.v_RecordId, 3);  // by the alphabetical identifier
   EXPECT_EQ(r.v_ResearchType, 5);
-  EXPECT_EQ(Err(APPI_DIR_READ_ERR), OK);
+  EXPECT_EQ(Err(APPI_DIR_READ_ERR), "\r\n" + OK);  // closes the last entry's line
   EXPECT_EQ(Storage("AT+CPBF=\"Abcdefghijklmno\"", Status(3, 250, 250)), Cme(24));
 }
 
@@ -747,10 +782,10 @@ TEST_F(AtpPhonebook, EmergencyNumbers) {
     EXPECT_EQ(Ask(line), "") << line;
     return Reply(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_CNF, Numbers(list));
   };
-  EXPECT_EQ(Ask2("AT+CPBR=?", {"112", "911"}), "\r\n+CPBR: (1-2),6,0" + OK);
+  EXPECT_EQ(Ask2("AT+CPBR=?", {"112", "911"}), "\r\n+CPBR: (1-2),6,0\r\n" + OK);
   EXPECT_EQ(Sent(PROCESS_SPC, APPI_CALL_EMERGENCY_NUMBERS_REQ).size(), 1u);
-  EXPECT_EQ(Ask2("AT+CPBR=?", {"112"}), "\r\n+CPBR: (1),6,0" + OK);
-  EXPECT_EQ(Ask2("AT+CPBS?", {"112", "911", "08"}), "\r\n+CPBS: \"EN\",3,6" + OK);
+  EXPECT_EQ(Ask2("AT+CPBR=?", {"112"}), "\r\n+CPBR: (1),6,0\r\n" + OK);
+  EXPECT_EQ(Ask2("AT+CPBS?", {"112", "911", "08"}), "\r\n+CPBS: \"EN\",3,6\r\n" + OK);
   EXPECT_EQ(Ask2("AT+CPBR=1,2", {"112", "911"}),
             "\r\n+CPBR: 1,\"112\",129,\"\"\r\n\r\n+CPBR: 2,\"911\",129,\"\"\r\n" + OK);
   EXPECT_EQ(Ask2("AT+CPBR=7", {"112", "911"}), Cme(21));
@@ -773,7 +808,7 @@ TEST_F(AtpPhonebook, CnumListsTheOwnNumbers) {
   const u8 bc[] = {0xA1, 0x88, 0x21, 0x15, 0x63, 0xA6};  // unrestricted digital, 9600
   c.s_Record.s_Bearer.v_Length = sizeof bc;
   std::memcpy(c.s_Record.s_Bearer.a_Contents, bc, sizeof bc);
-  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, c), "\r\n+CNUM: \"Data\",\"0612\",129,71,0,0" + OK);
+  EXPECT_EQ(Reply(PROCESS_SPD, APPI_DIR_READ_CNF, c), "\r\n+CNUM: \"Data\",\"0612\",129,71,0,0\r\n" + OK);
 }
 
 

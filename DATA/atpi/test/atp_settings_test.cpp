@@ -50,7 +50,7 @@ TEST_F(AtpSettings, ReadAndTestResponsesAsTabled) {
   };
   const Case cases[] = {
       {"AT+CMEE=?", "\r\n+CMEE: (0-2)\r\n" + OK},
-      {"AT+CMEE?", "\r\n+CMEE: 0" + OK},
+      {"AT+CMEE?", "\r\n+CMEE: 0\r\n" + OK},
       {"ATS2?", "\r\n043\r\n" + OK},
       {"ATS7=60", OK},
       {"ATS7?", "\r\n060\r\n" + OK},
@@ -59,27 +59,27 @@ TEST_F(AtpSettings, ReadAndTestResponsesAsTabled) {
       {"ATS1?", "\r\n000\r\n" + OK},
       {"AT#CLS=?", "\r\n#CLS: (0)\r\n" + OK},
       {"AT+FCLASS?", "\r\n+FCLASS: 0\r\n" + OK},
-      {"AT+CMGL=?", "\r\n+CMGL: (0,1,2,3,8)\r\n" + OK},
-      {"AT+CBST?", "\r\n+CBST: 7,0,1" + OK},  // the default data bearer
+      {"AT+CMGL=?", "\r\n+CMGL: (0-4)\r\n" + OK},
+      {"AT+CBST?", "\r\n+CBST: 7,0,1\r\n" + OK},  // the default data bearer
       {"AT+CBST=?", "\r\n+CBST: (0,4,7,68,71),(0),(0,1)\r\n" + OK},
       {"AT+CRLP=?", "\r\n+CRLP: (0-61),(0-61),(44-255),(1-255),(0)\r\n" + OK},
       {"AT+IPR=?", "\r\n+IPR: (2400,4800,9600,19200)\r\n" + OK},
-      {"AT+IPR?", "\r\n+IPR: 0" + OK},
-      {"AT+FRH=?", "\r\n+FRH: 3" + OK},
-      {"AT+FTM?", "\r\n+FTM: 96" + OK},
-      {"AT+CSTA?", "\r\n+CSTA: 129" + OK},
+      {"AT+IPR?", "\r\n+IPR: 0\r\n" + OK},
+      {"AT+FRH=?", "\r\n+FRH: 3\r\n" + OK},
+      {"AT+FTM?", "\r\n+FTM: 96\r\n" + OK},
+      {"AT+CSTA?", "\r\n+CSTA: 129\r\n" + OK},
       {"AT+CR=?", "\r\n+CR: (0,1)\r\n" + OK},
-      {"AT+ICF?", "\r\n+ICF: 3,3" + OK},
-      {"AT+IFC?", "\r\n+IFC: 0,0" + OK},
+      {"AT+ICF?", "\r\n+ICF: 3,3\r\n" + OK},
+      {"AT+IFC?", "\r\n+IFC: 0,0\r\n" + OK},
       {"AT+IFC=?", "\r\n+IFC: (0,1),(0-1)\r\n" + OK},
       {"AT+CIND=?", "\r\n+CIND: (\"battchg\",(0-5)),(\"signal\",(0-4))\r\n" + OK},
       {"AT+CMER?", "\r\n+CMER: 0,0,0,0,0\r\n" + OK},
       {"AT+CSCS=?", "\r\n+CSCS: (\"GSM\")\r\n" + OK},
       {"AT+CSCS?", "\r\n+CSCS: \"GSM\"\r\n" + OK},
-      {"AT+CNMI?", "\r\n+CNMI: 0,0,0,0,0" + OK},
+      {"AT+CNMI?", "\r\n+CNMI: 0,0,0,0,0\r\n" + OK},
       {"AT+CSQ=?", "\r\n+CSQ: (0-31,99),(99)\r\n" + OK},
       {"AT+CPROT=?", "\r\n+CPROT: 0,\r\n" + OK},
-      {"AT+CSMS?", "\r\n+CSMS: 0,1,1,1" + OK},
+      {"AT+CSMS?", "\r\n+CSMS: 0,1,1,1\r\n" + OK},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.line), c.answer) << c.line;
 }
@@ -91,9 +91,9 @@ TEST_F(AtpSettings, ResponsesFollowTheBlocks) {
     u32 rate, trans, mode, sync, ce;
     const char* answer;
   };
-  const Case cases[] = {{3, 2, 0, 1, 0, "\r\n+CBST: 4,0,0"},  {5, 5, 0, 0, 1, "\r\n+CBST: 0,1,1"},
-                        {5, 2, 1, 1, 1, "\r\n+CBST: 7,2,1"},  {3, 1, 1, 0, 2, "\r\n+CBST: 68,3,2"},
-                        {5, 1, 0, 1, 0, "\r\n+CBST: 71,0,0"}};
+  const Case cases[] = {{3, 2, 0, 1, 0, "\r\n+CBST: 4,0,0\r\n"},  {5, 5, 0, 0, 1, "\r\n+CBST: 0,1,1\r\n"},
+                        {5, 2, 1, 1, 1, "\r\n+CBST: 7,2,1\r\n"},  {3, 1, 1, 0, 2, "\r\n+CBST: 68,3,2\r\n"},
+                        {5, 1, 0, 1, 0, "\r\n+CBST: 71,0,0\r\n"}};
   for (const Case& c : cases) {
     atp_SetField(ATP_BLOCK_BITS, 19, 4, c.rate);
     atp_SetField(ATP_BLOCK_BITS, 14, 3, c.trans);
@@ -108,20 +108,20 @@ TEST_F(AtpSettings, ResponsesFollowTheBlocks) {
   atp_SetField(ATP_BLOCK_BITS2, ATP_BIT_CMGF, 1, 1);
   EXPECT_EQ(Ask("AT+CMGL=?"), "\r\n+CMGL: (\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")\r\n" + OK);
   atp_SetField(0x1103, 7, 9, 0x1A5);  // 11 01 00 10 1
-  EXPECT_EQ(Ask("AT+CNMI?"), "\r\n+CNMI: 3,1,0,2,1" + OK);
+  EXPECT_EQ(Ask("AT+CNMI?"), "\r\n+CNMI: 3,1,0,2,1\r\n" + OK);
   // A +CSCS value outside the named sets has no name.
   atp_SetField(ATP_BLOCK_BITS2, ATP_SHIFT_CHARSET, 2, 2);
   EXPECT_EQ(Ask("AT+CSCS?"), ERR);
   // +CPMS=?: the selected storage three times (a block never written is the
   // SIM); another name: the bare header.
   hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("\0\0"));
-  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")" + OK);
+  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")\r\n" + OK);
   hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("SM"));
-  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")" + OK);
+  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"SM\"),(\"SM\"),(\"SM\")\r\n" + OK);
   hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("ME"));
-  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"ME\"),(\"ME\"),(\"ME\")" + OK);
+  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: (\"ME\"),(\"ME\"),(\"ME\")\r\n" + OK);
   hfd2_31SaveBlockNameInRamImage(0x110C, reinterpret_cast<const u8*>("FD"));
-  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: " + OK);
+  EXPECT_EQ(Ask("AT+CPMS=?"), "\r\n+CPMS: \r\n" + OK);
   // +CSCA: the BCD number and its type.
   const u8 sca[ATP_SCA_SIZE] = {5, 0x91, 0x44, 0x77, 0x58, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   hfd2_31SaveBlockNameInRamImage(ATP_BLOCK_SCA, sca);

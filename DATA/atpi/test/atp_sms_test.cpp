@@ -255,20 +255,20 @@ TEST_F(AtpSms, SettingsAndTheirErrors) {
     const char* answer;
   } const ka[] = {
       {"AT+CMGF=1", "\r\nOK\r\n"},
-      {"AT+CMGF?", "\r\n+CMGF: 1\r\nOK\r\n"},
+      {"AT+CMGF?", "\r\n+CMGF: 1\r\n\r\nOK\r\n"},
       {"AT+CMGF=2", "\r\nERROR\r\n"},
       {"AT+CSDH=1", "\r\nOK\r\n"},
-      {"AT+CSDH?", "\r\n+CSDH: 1\r\nOK\r\n"},
+      {"AT+CSDH?", "\r\n+CSDH: 1\r\n\r\nOK\r\n"},
       {"AT+CSMS=0", "\r\n+CSMS: 1,1,1\r\n\r\nOK\r\n"},
       {"AT+CSMS=1", "\r\n+CMS ERROR: 303\r\n"},
       {"AT+CSMS=2", "\r\nERROR\r\n"},
       {"AT+CNMI=1,2,0,0,0", "\r\nOK\r\n"},
-      {"AT+CNMI?", "\r\n+CNMI: 1,2,0,0,0\r\nOK\r\n"},
+      {"AT+CNMI?", "\r\n+CNMI: 1,2,0,0,0\r\n\r\nOK\r\n"},
       {"AT+CNMI=3", "\r\n+CMS ERROR: 303\r\n"},
       {"AT+CNMI=1,1,1", "\r\n+CMS ERROR: 303\r\n"},
       {"AT+CNMI=4", "\r\nERROR\r\n"},
       {"AT+CNMI=1,1,0,0,2", "\r\nERROR\r\n"},
-      {"AT+CNMI?", "\r\n+CNMI: 1,2,0,0,0\r\nOK\r\n"},
+      {"AT+CNMI?", "\r\n+CNMI: 1,2,0,0,0\r\n\r\nOK\r\n"},
       {"AT+CSCA=\"+49171000000\",145", "\r\nOK\r\n"},
       {"AT+CSCA?", "\r\n+CSCA: \"+49171000000\",145\r\n\r\nOK\r\n"},
       {"AT+CSCA=\"12a\"", "\r\nERROR\r\n"},
@@ -308,9 +308,9 @@ TEST_F(AtpSmsRestart, SettingsSurviveARestart) {
   Ask("AT+CMGF=1;+CSCA=\"+49171000000\",145;+CNMI=2,1;+CSMP=17,11,0,0");
   Restart();
   Output();
-  EXPECT_EQ(Ask("AT+CMGF?"), "\r\n+CMGF: 1\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CMGF?"), "\r\n+CMGF: 1\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+CSCA?"), "\r\n+CSCA: \"+49171000000\",145\r\n\r\nOK\r\n");
-  EXPECT_EQ(Ask("AT+CNMI?"), "\r\n+CNMI: 2,1,0,0,0\r\nOK\r\n");
+  EXPECT_EQ(Ask("AT+CNMI?"), "\r\n+CNMI: 2,1,0,0,0\r\n\r\nOK\r\n");
   EXPECT_EQ(Ask("AT+CSMP?"), "\r\n+CSMP: 17,11,0,0\r\n\r\nOK\r\n");
 }
 
@@ -548,7 +548,25 @@ TEST_F(AtpSms, ListWalksTheSupervisorsList) {
 }
 
 TEST_F(AtpSms, ListParameters) {
-  EXPECT_EQ(Ask("AT+CMGL=4"), "\r\nERROR\r\n");  // PDU mode takes none
+  EXPECT_EQ(Ask("AT+CMGL=?"), "\r\n+CMGL: (0-4)\r\n\r\nOK\r\n");
+  // PDU mode: the status numbers, 4 every message.
+  struct {
+    const char* line;
+    int mask;
+  } const ka_Pdu[] = {{"AT+CMGL=0", 1}, {"AT+CMGL=1", 2}, {"AT+CMGL=2", 4}, {"AT+CMGL=3", 8},
+                      {"AT+CMGL=4", 31}, {"AT+CMGL", 1},  {"AT+CMGL=5", -1}, {"AT+CMGL=\"ALL\"", -1}};
+  for (const auto& c : ka_Pdu) {
+    const size_t n = ToSpm(APPI_SMS_READ_MSG_PDU_REQ).size();
+    const std::string a = Ask(c.line);
+    if (c.mask < 0) {
+      EXPECT_EQ(a, "\r\n+CMS ERROR: 304\r\n") << c.line;
+      continue;
+    }
+    auto r = ToSpm(APPI_SMS_READ_MSG_PDU_REQ);
+    ASSERT_EQ(r.size(), n + 1) << c.line;
+    EXPECT_EQ(As<t_spm_AppiReadMsgReq>(r.back()).v_ListStatus, c.mask) << c.line;
+    Reply(APPI_SMS_READ_MSG_PDU_ERR, Cause(16, 6));
+  }
   Ask("AT+CMGF=1");
   struct {
     const char* line;
@@ -568,6 +586,13 @@ TEST_F(AtpSms, ListParameters) {
     EXPECT_EQ(As<t_spm_AppiReadMsgReq>(r.back()).v_ListStatus, c.mask) << c.line;
     Reply(APPI_SMS_READ_MSG_ERR, Cause(16, 6));
   }
+  // With +CMEE an SMS command's error is its +CMS error; others keep +CME.
+  Ask("AT+CMEE=1");
+  EXPECT_EQ(Ask("AT+CMGL=5"), "\r\n+CMS ERROR: 305\r\n");
+  EXPECT_EQ(Ask("AT+CMGF=2"), "\r\n+CMS ERROR: 305\r\n");
+  EXPECT_EQ(Ask("AT+CMEE=9"), "\r\n+CME ERROR: 3\r\n");
+  Ask("AT+CMGF=0");
+  EXPECT_EQ(Ask("AT+CSMS=7"), "\r\n+CMS ERROR: 304\r\n");
 }
 
 TEST_F(AtpSms, ReadInTextMode) {
@@ -702,6 +727,19 @@ TEST_F(AtpSms, SendPduInsertsTheStoredServiceCentre) {
   Pc(k_Submit + "\x1a");
   EXPECT_EQ(Reply(APPI_SMS_SEND_MSG_PDU_ERR, Cause(16, 33)), "\r\n+CMS ERROR: 301\r\n");
   EXPECT_EQ(State(), 1);
+}
+
+TEST_F(AtpSms, PduTypedBeforeThePromptIsTheMessage) {
+  Output();
+  Pc("AT+CMGS=19\r" + k_Submit + "\x1a");
+  EXPECT_EQ(Output(), "\r\n> ");
+  const auto s = ToSpm(APPI_SMS_SEND_MSG_PDU_REQ);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(v_atp_GetSMSMsg, 0);
+  // The next line is a command again.
+  Reply(APPI_SMS_SEND_MSG_PDU_ERR, Cause(16, 33));
+  Pc("AT\r");
+  EXPECT_EQ(Output(), "\r\nOK\r\n");
 }
 
 TEST_F(AtpSms, BadPdusAreRefusedBeforeAnythingIsSent) {

@@ -87,10 +87,10 @@ TEST_F(AtpTest, LinesFromThePcAnswerAfterTheirEcho) {
       {"AT+CGMI E1\r", "\r\n+CME ERROR: 3\r\n"},   // only ";" or S3 after an extended command
       {"AT+CMEE=1 E1\r", "\r\n+CME ERROR: 3\r\n"},  // one parameter "1E1"
       {"AT+CMEE=\r", "\r\nOK\r\n"},                 // no value: nothing changes
-      {"AT+CMEE?\r", "\r\n+CMEE: 1\r\nOK\r\n"},
+      {"AT+CMEE?\r", "\r\n+CMEE: 1\r\n\r\nOK\r\n"},
       {"AT+CIND=1\r", "\r\n+CME ERROR: 3\r\n"},     // test and read only
       {"AT+IMEINUM\r", "\r\n+CME ERROR: 4\r\n"},  // never found, as a name with no row
-      {"AT+GPRSCELL?\r", "\r\n+GPRSCELL: 0\r\nOK\r\n"},  // no cell locked
+      {"AT+GPRSCELL?\r", "\r\n+GPRSCELL: 0\r\n\r\nOK\r\n"},  // no cell locked
       {"ATS0=007\r", "\r\nOK\r\n"},
       {"ATS0?\r", "\r\n007\r\n\r\nOK\r\n"},
       {"ATS0=\r", "\r\nERROR\r\n"},
@@ -250,9 +250,9 @@ TEST_F(AtpTest, RepeatAndOutstandingPermission) {
   Line("A/");
   EXPECT_EQ(Output(), "\r\nOK\r\n");  // nothing to repeat yet
   Line("AT+CMEE?\r");
-  EXPECT_EQ(Output(), "\r\n+CMEE: 0\r\nOK\r\n");
+  EXPECT_EQ(Output(), "\r\n+CMEE: 0\r\n\r\nOK\r\n");
   Line("A/");
-  EXPECT_EQ(Output(), "\r\n+CMEE: 0\r\nOK\r\n");
+  EXPECT_EQ(Output(), "\r\n+CMEE: 0\r\n\r\nOK\r\n");
   // A second line before the first one's permission: ERROR for it.
   RtkEnterRegion();  // both lines queued before either runs
   for (const char* l : {"ATE0\r", "ATE0\r"}) {
@@ -372,7 +372,7 @@ TEST_F(AtpTest, ResultHeldWhileTheTransmitBufferDrains) {
   EXPECT_EQ(atp1_154ReadTxBuffer(ATP_TX_SIZE, &vl_Control, al_Data), ATP_TX_SIZE - 400);
   EXPECT_EQ(al_Data[ATP_TX_SIZE - 401], 'x');
   To53(PROCESS_MIS, MOBI_MIS_DATA_TO_SEND_CNF, {1, 0, 0, 0});
-  EXPECT_EQ(Output(), "\r\nOK\r\n");
+  EXPECT_EQ(Output(), "\r\n\r\nOK\r\n");  // the open line closed first
   EXPECT_EQ(s_atp_TxBuffer.p_Buffer, nullptr);
 }
 
@@ -456,8 +456,8 @@ TEST_F(AtpTest, AccumulationFindsLinesAndRefusesOverflow) {
   Pc("AT");
   Pc("E0\r");
   EXPECT_EQ(Output(), "ATE0\r\r\nOK\r\n");
-  Pc("junk\rAT\r");  // a CR before any AT empties the buffer
-  EXPECT_EQ(Output(), "");
+  Pc("junk\rAT\r");  // a CR before any AT drops what came before it
+  EXPECT_EQ(Output(), "\r\nOK\r\n");
   Pc("A/");  // complete without CR
   EXPECT_EQ(Output(), "\r\nOK\r\n");
   Pc("\b\bATX\b\r");
@@ -466,6 +466,54 @@ TEST_F(AtpTest, AccumulationFindsLinesAndRefusesOverflow) {
   Pc("EE\r");
   EXPECT_EQ(Output(), "\r\nERROR\r\n");
   EXPECT_EQ(v_atpctm_ReceivedCommandLength, 0);
+  Pc("AT\r");
+  EXPECT_EQ(Output(), "\r\nOK\r\n");
+}
+
+TEST_F(AtpTest, LinesSentBackToBackAreEachAnsweredInOrder) {
+  std::string vl_Hundred;
+  for (int k = 0; k < 100; ++k) vl_Hundred += "AT\r";
+  Pc("ATE0\rAT\r");
+  Run(10);  // a waiting line goes a tick after the last one's end
+  EXPECT_EQ(Output(), "ATE0\rAT\r\r\nOK\r\n\r\nOK\r\n");
+  Pc(vl_Hundred);
+  Run(400);
+  std::string vl_Oks;
+  for (int k = 0; k < 100; ++k) vl_Oks += "\r\nOK\r\n";
+  EXPECT_EQ(Output(), vl_Oks);
+  // The same in pieces as the serial link hands them up.
+  for (size_t k = 0; k < vl_Hundred.size(); k += 16) Pc(vl_Hundred.substr(k, 16));
+  Run(400);
+  EXPECT_EQ(Output(), vl_Oks);
+  // In order, each with its own answer; a line split across writes waits
+  // for its end.
+  Pc("AT+CMEE=1\rAT+CMEE?\rAT+FO");
+  Run(10);
+  EXPECT_EQ(Output(), "\r\nOK\r\n\r\n+CMEE: 1\r\n\r\nOK\r\n");
+  Pc("O\rAT+CMEE=0\r");
+  Run(10);
+  EXPECT_EQ(Output(), "\r\n+CME ERROR: 4\r\n\r\nOK\r\n");
+  EXPECT_EQ(v_atpctm_ReceivedCommandLength, 0);
+}
+
+TEST_F(AtpTest, AFragmentDoesNotOutliveThePort) {
+  Pc("ATE0\r");
+  Output();
+  Pc("AT+CME");
+  To53(PROCESS_MIS, MOBI_MIS_DISCONNECT_IND, {1});
+  t_mis_ConnectInd c{};
+  c.v_ManTransactionId = 1;
+  c.v_ObjectType = MIS_OBJ_BT_AT;
+  c.v_PacketSize = 170;
+  To53(PROCESS_MIS, MOBI_MIS_CONNECT_IND,
+       std::vector<u8>(reinterpret_cast<const u8*>(&c) + 8, reinterpret_cast<const u8*>(&c) + sizeof c));
+  Output();
+  Pc("AT\r");
+  EXPECT_EQ(Output(), "\r\nOK\r\n");
+  // A short drop of DTR (the port closed a moment) as well.
+  Pc("AT+CME");
+  To53(PROCESS_MIS, MOBI_MIS_STATUS_IND, {1, MIS_SELECT_ESCAPE, MIS_ESCAPE_DTR});
+  Output();
   Pc("AT\r");
   EXPECT_EQ(Output(), "\r\nOK\r\n");
 }

@@ -318,7 +318,7 @@ class HostUartPeer : public HostUart {
     run_chars(1, 1);
     EXPECT_EQ(hostuart_Read8(U1 + 0x13), 'q');
     hostuart_Write8(U1 + 0x13, 'r');
-    run_chars(1, 1);
+    run_chars(1, 3);  // sent, then the line quiet for two characters
     pf = {peer, POLLIN, 0};
     ASSERT_EQ(poll(&pf, 1, 2000), 1);
     char c = 0;
@@ -326,6 +326,31 @@ class HostUartPeer : public HostUart {
     EXPECT_EQ(c, 'r');
   }
 };
+
+// An answer reaches the peer whole: bytes wait until the line has been
+// quiet for two characters, and the wait is an event of its own.
+TEST_F(HostUart, OutputGoesOutOnceTheLineFallsQuiet) {
+  char out[] = "/tmp/hostuart_quietXXXXXX";
+  const int fo = mkstemp(out);
+  ASSERT_GE(fo, 0);
+  close(fo);
+  ASSERT_TRUE(hostuart_AttachFile(0, out, nullptr));
+  configure(U0, 13000000, 115200);
+  auto Written = [&] {
+    std::ifstream f(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  for (char c : std::string("OK\r\n")) {
+    hostuart_Write8(U0 + 0x13, static_cast<u8>(c));
+    run_chars(0, 1);
+    EXPECT_EQ(Written(), "");
+  }
+  EXPECT_EQ(hostuart_NextEventTime(), hostuart_Now() + 2 * hostuart_CharTimeNs(0));
+  run_chars(0, 2);
+  EXPECT_EQ(Written(), "OK\r\n");
+  EXPECT_EQ(hostuart_NextEventTime(), HOSTUART_NEVER);
+  unlink(out);
+}
 
 TEST_F(HostUartPeer, PseudoTerminalCarriesBytesBothWays) {
   std::string path;
@@ -434,7 +459,7 @@ TEST_F(HostUart, FileBackEndAppendsOutputAndQueuesInput) {
   EXPECT_EQ(hostuart_RxWaiting(0), 2u);
   configure(U0, 13000000, 115200);
   hostuart_Write8(U0 + 0x13, '!');
-  run_chars(0, 1);
+  run_chars(0, 3);
   std::ifstream f(out, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "old!");
   EXPECT_FALSE(hostuart_AttachFile(0, out, "/nonexistent/input"));

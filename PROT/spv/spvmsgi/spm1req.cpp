@@ -17,6 +17,7 @@ enum : u8 { SMSR_RECORD_LENGTH = 30 };
 u8 v_Request;              // the request's operation type, low byte
 u8 v_DefaultParamId;       // of a parameter request
 bool v_Rewrite;            // a read record is written back as read
+u8 v_StatusRead;           // its status when it was read: the answer's
 u8 v_NewStatus;            // status written by the set-to-read sequence
 t_upv_ShortPhoneNumber s_DestAdd;
 u16 v_MenuIndex;
@@ -130,14 +131,14 @@ u8 spm2_60SearchRecordInList(u8 vp_MsgId, u8 vp_ListId, u8 vp_ListStatus) {
 
 // ---------------------------------------------------------------- answers from the image or the SIM
 
-void ReadCnfFromImage(u8 vp_Pos) {
+void ReadCnfFromImage(u8 vp_Pos, u8 vp_Status = SPM_FREE) {
   const t_spm_RecordImage& r = a_spm_RecordImage[vp_Pos - 1];
   t_spm_AppiReadMsgCnf c{};
   c.v_MsgId = g_spm.v_MsgId;
   c.v_ListId = g_spm.v_ListId;
   c.v_ListStatus = g_spm.v_ListStatus;
   c.v_PosInSim = vp_Pos;
-  c.v_MessageStatus = r.v_Status;
+  c.v_MessageStatus = vp_Status != SPM_FREE ? vp_Status : r.v_Status;
   c.s_ServCentAdd = r.s_ServCentAdd;
   c.u_MsgTPDU = r.u_SmsTPDU;
   spm_ReplyBody(APPI_SMS_READ_MSG_CNF, c);
@@ -360,6 +361,7 @@ const t_OperationDescriptor* spm1_84ReadMsgReq(t_RtkObject* pp_Object) {
     return spm2_120GetBack();
   }
   v_Rewrite = FromAt() && vl_ToBeRead;
+  v_StatusRead = vl_Status;
   if (!upv1_17SimAllowedRecordReadReq(PROCESS_SPM, SPM_EF_SMS, vl_Pos)) return Refused(SPM_CAUSE_NOT_USABLE);
   return a_spm_WaitSapCnfForSms;
 }
@@ -463,9 +465,11 @@ const t_OperationDescriptor* spm1_93SmsAnswerForRequest(const t_MsgHeader* pp_Ms
         if (!WriteRaw(vl_Pos, a_Raw)) return Refused(SPM_CAUSE_NOT_USABLE);
         return nullptr;
       }
+      // Written back as read; the PC is told the status it read (unread).
       ImageFromRaw(vl_Pos);
+      a_Raw[0] = v_StatusRead;
       if (g_spm.v_CurrentAction == SPM_ACT_READ_PDU) ReadCnfFromRecord(vl_Pos, a_Raw, SPM_RECORD_LENGTH);
-      else ReadCnfFromImage(vl_Pos);
+      else ReadCnfFromImage(vl_Pos, v_StatusRead);
       Refresh();
       return spm2_120GetBack();
     case SPM_ACT_DELETE: {

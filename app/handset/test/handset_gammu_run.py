@@ -3,9 +3,9 @@
 names the handset's manufacturer, firmware and the card's IMSI,
 `gammu getallmemory SM` and `getmemory SM 1 3` list the card's three ADN
 entries, an entry another program writes with AT+CPBW is listed next, and `gammu
-getallsms` on a card of 30 messages lists the 15 unread ones (gammu's
-AT+CMGL=4 is refused in PDU mode and it falls back to AT+CMGL, which lists
-the unread ones), then, with gammu's USE_SMSTEXTMODE feature, all 30. The
+getallsms` on a card of 30 messages lists all 30 in PDU mode (AT+CMGL=4),
+the 15 unread ones as unread, then, with gammu's USE_SMSTEXTMODE feature,
+all 30 again, read. The
 IMEI gammu shows is the one AT+CGSN gives. Two messages written into the
 phone memory's store on the port (text lines there carry the phonebook's
 name of the sender) and the phone memory left selected make `gammu
@@ -135,15 +135,14 @@ def on_the_port(binary, workdir):
             fail("AT+CPBW: %r" % got)
         expect(gammu(config, "getallmemory", "SM"),
                ['General number       : "0612345678"\nName                 : "Written"'], "getallmemory after +CPBW")
-        # PDU mode: AT+CMGL=4 is refused, gammu falls back to AT+CMGL (the
-        # unread messages only, which that list then marks read).
+        # PDU mode: AT+CMGL=4 lists every message, the unread ones as
+        # unread (the list then marks them read).
         out = gammu(config, "getallsms")
-        expect(out, ['Remote number        : "0123456789"', "Status               : UnRead", "\nhello\n",
-                     "15 SMS parts in 15 SMS sequences"], "getallsms")
-        if "Status               : Read" in out:
-            fail("getallsms in PDU mode listed a read message")
-        # gammu's own switch to text mode (its hint after the short list):
-        # AT+CMGL="ALL" lists every message.
+        expect(out, ['Remote number        : "0123456789"', "Status               : UnRead",
+                     "Status               : Read", "\nhello\n", "30 SMS parts in 30 SMS sequences"], "getallsms")
+        if out.count("Status               : UnRead") != 15:
+            fail("getallsms in PDU mode: %d unread, not 15" % out.count("Status               : UnRead"))
+        # gammu's text mode: AT+CMGL="ALL" lists every message, read now.
         with open(config, "a") as f:
             f.write("features = USE_SMSTEXTMODE\n")
         t0 = time.monotonic()

@@ -612,7 +612,7 @@ TEST_F(HandsetLabDialup, PppdDialsTheGgsnThroughTheAtPort) {
   EXPECT_TRUE(Answers(Ask("AT+CGACT?"), "+CGACT: 1,1\r\n"));
   std::smatch m;
   const std::string paddr = Ask("AT+CGPADDR=1");
-  ASSERT_TRUE(std::regex_match(paddr, m, std::regex("\r\n\\+CGPADDR: 1,\"(10\\.45\\.\\d+\\.\\d+)\"\r\nOK\r\n")))
+  ASSERT_TRUE(std::regex_match(paddr, m, std::regex("\r\n\\+CGPADDR: 1,\"(10\\.45\\.\\d+\\.\\d+)\"\r\n\r\nOK\r\n")))
       << paddr;
   const std::string address = m[1];
   const std::string pdp = PdpContexts();

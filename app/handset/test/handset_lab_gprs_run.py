@@ -181,7 +181,7 @@ def main():
         if "+CGREG: 1" not in act:
             problems.append("no +CGREG: 1 before the activation's OK: %r" % act)
         expect("AT+CGACT?", r"\+CGACT: 1,1\r\n")
-        paddr = expect("AT+CGPADDR=1", r'^\r\n\+CGPADDR: 1,"10\.45\.\d+\.\d+"\r\nOK\r\n$')
+        paddr = expect("AT+CGPADDR=1", r'^\r\n\+CGPADDR: 1,"10\.45\.\d+\.\d+"\r\n\r\nOK\r\n$')
         m = re.search(r'"(10\.45\.\d+\.\d+)"', paddr)
         address = m.group(1) if m else None
 

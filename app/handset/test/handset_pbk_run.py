@@ -111,10 +111,10 @@ def phonebook(binary, workdir):
         try:
             if ask(fd, b"ATE0+CMEE=1\r")[-6:] != b"\r\nOK\r\n":
                 fail("ATE0+CMEE=1")
-            if ask(fd, b"AT+CPBS?\r") != b'\r\n+CPBS: "SM",250,250\r\nOK\r\n':
+            if ask(fd, b"AT+CPBS?\r") != b'\r\n+CPBS: "SM",250,250\r\n\r\nOK\r\n':
                 fail("AT+CPBS?")
             expected = b"".join(b'\r\n+CPBR: %d,"0600000%03d",129,"Name%03d"' % (k, k, k) for k in range(1, 251))
-            expected += b"\r\nOK\r\n"
+            expected += b"\r\n\r\nOK\r\n"
             for _ in range(3):
                 t0 = time.monotonic()
                 got = ask(fd, b"AT+CPBR=1,250\r")
@@ -124,7 +124,7 @@ def phonebook(binary, workdir):
                 print("AT+CPBR=1,250 over the pty: %d bytes in %.3f s, %.0f entries/s" % (len(got), wall, 250 / wall))
             if ask(fd, b'AT+CPBW=5,"+33612345678",145,"Written"\r') != b"\r\nOK\r\n":
                 fail("AT+CPBW")
-            if ask(fd, b"AT+CPBR=5\r") != b'\r\n+CPBR: 5,"+33612345678",145,"Written"\r\nOK\r\n':
+            if ask(fd, b"AT+CPBR=5\r") != b'\r\n+CPBR: 5,"+33612345678",145,"Written"\r\n\r\nOK\r\n':
                 fail("AT+CPBR=5 after +CPBW")
         finally:
             os.close(fd)

@@ -61,13 +61,14 @@ def profiles(active, stored0, stored1):
 
 
 # The identification of this build (the runner's image has no production
-# checksum nor IMEI programmed).
+# checksum programmed; its IMEI is the test IMEI the runner writes into a
+# new image).
 IDENTIFICATION = [
     (b"ATI0\r", b"\r\nWVX-Q5N2\r\n\r\nOK\r\n"), (b"ATI1\r", b"\r\n0x0\r\n\r\nOK\r\n"),
     (b"ATI2\r", b"\r\nOK\r\n"), (b"ATI3\r", b"\r\n120107\r\n\r\nOK\r\n"),
     (b"ATI4\r", b"\r\nVELMORA VELMORA PLATFORM SW R1.0\r\n\r\nOK\r\n"),
     (b"ATI5\r", b"\r\nVELMORA\r\n\r\nOK\r\n"), (b"ATI6\r", b"\r\nOK\r\n"), (b"ATI7\r", b"\r\nOK\r\n"),
-    (b"ATI8\r", b"\r\nOK\r\n"), (b"ATI9\r", b"\r\n000000 00 000000 0\r\n\r\nOK\r\n"),
+    (b"ATI8\r", b"\r\nOK\r\n"), (b"ATI9\r", b"\r\n001010 00 000001 0\r\n\r\nOK\r\n"),
     (b"AT+GCAP\r", b"\r\n+GCAP:+FCLASS,+CGSM\r\n\r\nOK\r\n"),
 ]
 

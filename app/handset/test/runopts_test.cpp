@@ -154,6 +154,20 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   for (const char* bad : {"120107a", "120107a2ff", "12010zz2"})
     EXPECT_EQ(Parse({"--test-pages-version", bad}, &t, &error), ParseOutcome::kError) << bad;
 
+  // The IMEI: a test IMEI with its check digit unless asked; 14 digits get
+  // theirs; a wrong check digit, a letter or a length off is refused.
+  EXPECT_EQ(d.imei, "001010000000016");
+  std::string vl_Imei;
+  ASSERT_TRUE(runner::ParseImei(d.imei, &vl_Imei));
+  ASSERT_EQ(Parse({"--imei", "49015420323751"}, &t, &error), ParseOutcome::kRun) << error;
+  EXPECT_EQ(t.imei, "490154203237518");
+  ASSERT_EQ(Parse({"--imei=356938035643809"}, &t, &error), ParseOutcome::kRun) << error;
+  for (const char* bad : {"490154203237519", "49015420323751x", "4901542032375", "4901542032375180", ""})
+    EXPECT_EQ(Parse({"--imei", bad}, &t, &error), ParseOutcome::kError) << bad;
+  u8 al_Block[7];
+  runner::ImeiBlockBytes("490154203237518", al_Block);
+  EXPECT_EQ(std::vector<u8>(al_Block, al_Block + 7), (std::vector<u8>{0x49, 0x01, 0x54, 0x20, 0x32, 0x37, 0x51}));
+
   RunOptions r;
   ASSERT_EQ(Parse({"--ram-fault", "A16:high"}, &r, &error), ParseOutcome::kRun) << error;
   EXPECT_EQ(r.ram_fault_line, 16);

@@ -631,7 +631,7 @@ TEST_F(SpmTest, ListsAndReadingByTheAtProcess) {
   const auto* c = Last(PROCESS_ATPCTM, APPI_SMS_READ_MSG_CNF);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->appi(3), 4);
-  EXPECT_EQ(c->appi(4), SPM_READ);
+  EXPECT_EQ(c->appi(4), SPM_TO_BE_READ);  // as it was read; written back read
   EXPECT_EQ(card.sms[3][0], SPM_READ);
   EXPECT_EQ(a_spm_RecordImage[3].v_Status, SPM_READ);
   // A read record comes from the image, without the card.
