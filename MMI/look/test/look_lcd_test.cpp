@@ -184,9 +184,9 @@ TEST_F(LookLcdTest, TextsByLanguageAndToolkitPrompts) {
                                                {172, "Opt."}, {173, "1"}, {182, "10"},
                                                {186, "Opt."}, {187, "   Contacts"}};
   for (const auto& [n, s] : k_Keys) EXPECT_STREQ(lk_get_sofk(n), s) << n;
-  // The Chinese table stops before 3568: those read English.
+  // The Chinese table carries every English number.
   gv_TextLanguage = 1;
-  EXPECT_STREQ(lk_get_text(3568), "LCD Contrast");
+  EXPECT_STREQ(lk_get_text(3568), "屏幕对比度");
   EXPECT_STREQ(lk_get_text(528), "开");
 }
 

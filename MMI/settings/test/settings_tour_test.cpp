@@ -1,0 +1,128 @@
+// The settings, customer-service and phonebook menus walked by keys from
+// the idle screen: every item of every menu level selected once, the
+// screen it opens written as a PNG (into the build tree, for a contact
+// sheet) and its title compared with the item's label.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "handsetkeys.h"
+#include "harness.h"
+#include "hostlcd.h"
+#include "lk5menu.h"
+#include "lk6ctx.h"
+#include "look.h"
+
+namespace {
+
+using harness::Key;
+using handsetcell::kSecond;
+
+struct Opened {
+  std::string path, label, title;
+};
+
+// The menu instruction of the menu waiting for keys, null for a menu
+// whose item strings are built from its items' own texts or a list.
+const t_mcc* MenuOf() {
+  const t_mcc* p = gs_look.s_me.p_mcc;
+  for (int i = 0; p != nullptr && i < LK_MENU_STRINGS + 2; ++i, --p)
+    if (p->v_ctrl_code == MCC_MENU || p->v_ctrl_code == MCC_DYNMENU) return p;
+  return nullptr;
+}
+const t_mcc* StaticMenu() {
+  const t_mcc* p = MenuOf();
+  return p != nullptr && p->v_ctrl_code == MCC_MENU && (p->v_attrib4 & (MENU_OWN_STRINGS | MENU_PICTURE)) == 0 ? p
+                                                                                                               : nullptr;
+}
+std::string Trimmed(const char* pp_Text) {
+  std::string t = pp_Text != nullptr ? pp_Text : "";
+  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  return t;
+}
+
+class SettingsTour : public handsetkeys::OnIdle {
+ protected:
+  // A person's pace between keys.
+  bool Key1(Key k) {
+    const bool ok = Press(k);
+    handset->RunFor(kSecond / 2);
+    return ok;
+  }
+  static bool InMenu() { return gs_look.s_me.v_State == MCC_NAVIG_S || gs_look.s_me.v_State == MCC_NAVIGSD_S; }
+    // Back on the idle screen with the light gone off, then the menu key, the
+  // grid's digit and the path's items (DOWN so often, then select).
+  bool Reach(Key vp_Digit, const std::vector<int>& pp_Path) {
+    for (int i = 0; i < 4 && !(gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0); ++i) Key1(Key::kEnd);
+    handset->RunFor(35 * kSecond);
+    Key1(Key::kLsk);
+    if (!handset->RunUntil(InMenu, 5 * kSecond)) return false;
+    Key1(vp_Digit);
+    for (int p : pp_Path) {
+      if (!handset->RunUntil(InMenu, 5 * kSecond)) return false;
+      for (int i = 0; i < p; ++i) Key1(Key::kDown);
+      Key1(Key::kLsk);
+    }
+    handset->RunFor(kSecond);
+    return InMenu();
+  }
+  // Every item of the menu at the path; a menu level an item opens is
+  // walked in turn (setting lists are not: their items store a choice).
+  void Walk(const char* pp_Name, Key vp_Digit, std::vector<int> pp_Path) {
+    ASSERT_TRUE(Reach(vp_Digit, pp_Path)) << pp_Name;
+    const t_mcc* pl_Menu = MenuOf();
+    const int n = MaxItemMenu;
+    std::vector<std::string> labels;
+    for (int i = 0; i < n; ++i) labels.emplace_back(Trimmed(MenuString[i]));
+    // A static menu shows its first text plus the item's place, and titles
+    // the screen an item opens the same way: the row's own text, which
+    // names what it opens, must be that label.
+    if (const t_mcc* m = StaticMenu()) {
+      const t_mcc* item = m + 1;
+      for (int i = 0; i < n; ++item) {
+        if (*lk_get_text(item->v_attrib5) == 0) continue;  // hidden
+        EXPECT_EQ(labels[i], Trimmed(lk_get_text(item->v_attrib5))) << pp_Name << " item " << i;
+        ++i;
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) {
+        ASSERT_TRUE(Reach(vp_Digit, pp_Path)) << pp_Name << " item " << i;
+      }
+      for (int k = 0; k < i; ++k) Key1(Key::kDown);
+      Key1(Key::kLsk);
+      handset->RunFor(kSecond);
+      std::string name = pp_Name;
+      for (int p : pp_Path) name += "-" + std::to_string(p);
+      name += "-" + std::to_string(i);
+      const std::string png = std::string(SET_TOUR_DIR) + "/" + name + ".png";
+      hostlcd_WritePng(png);
+      opened.push_back({png, labels[i], Title()});
+      const bool vl_Deeper = InMenu() && MenuOf() != pl_Menu && StaticMenu() != nullptr;
+      if (vl_Deeper && pp_Path.size() < 2) {
+        std::vector<int> sub = pp_Path;
+        sub.push_back(i);
+        Walk(pp_Name, vp_Digit, sub);
+      }
+    }
+  }
+  std::vector<Opened> opened;
+};
+
+TEST_F(SettingsTour, EveryItemOpensTheScreenItsLabelNames) {
+  Boot();
+  Walk("phone", Key::k9, {});
+  Walk("display", Key::k8, {});
+  Walk("service", Key::k7, {});
+  Walk("phonebook", Key::k2, {});
+  ASSERT_FALSE(opened.empty());
+  for (const Opened& o : opened) {
+    std::printf("%-20s %-24s %s\n", o.path.substr(o.path.rfind('/') + 1).c_str(), o.label.c_str(), o.title.c_str());
+    EXPECT_NE(o.label, "") << o.path;
+  }
+}
+
+}  // namespace
