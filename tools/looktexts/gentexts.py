@@ -1419,6 +1419,12 @@ TEXTS = {
     4570: ("Customer manager", "客户经理"),
     4571: ("Mobile secretary", "移动秘书"),
     4572: ("Area Code", "区号"),
+    # The date and time editors' titles.
+    812: ("Memo time", "备忘时间"),
+    813: ("Set timer", "设置定时器"),
+    819: ("Set time", "设置时间"),
+    820: ("Set date", "设置日期"),
+    944: ("Go to Date", "转到日期"),
     # The MMS screens' key texts (numbered as the soft keys) and the
     # end-of-play title.
     146: ("Exit", "退出"),
