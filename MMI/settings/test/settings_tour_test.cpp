@@ -4,8 +4,11 @@
 // sheet) and its title compared with the item's label.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "hostlcd.h"
 #include "lk5menu.h"
 #include "lk6ctx.h"
+#include "lk8text.h"
+#include "lk9scripts.h"
 #include "look.h"
 
 namespace {
@@ -123,6 +128,93 @@ TEST_F(SettingsTour, EveryItemOpensTheScreenItsLabelNames) {
     std::printf("%-20s %-24s %s\n", o.path.substr(o.path.rfind('/') + 1).c_str(), o.label.c_str(), o.title.c_str());
     EXPECT_NE(o.label, "") << o.path;
   }
+}
+
+// ---------------------------------------------------------------- texts
+
+// Where a script instruction names a text, by what it is for.
+struct Use {
+  u16 v_Text;
+  std::string where;
+};
+
+bool IsItemOp(u8 op) {
+  return (op >= MCC_NAVIGSA && op <= MCC_ENAVIGEA) || op == MCC_NAVIGSD || op == MCC_ENAVIGSD || op == MCC_INAVIGSD;
+}
+bool Ends(u8 op) {
+  return op == MCC_EXIT || op == MCC_RETURN || op == MCC_TRANSF || op == MCC_RETMENU || op == MCC_JUMPMAIN ||
+         op == MCC_JUMPMENU;
+}
+
+// Every script the main menu and the idle screen reach (each link
+// followed), with the texts its menus, items, reports, confirmations,
+// editors and titles name.
+std::vector<Use> TextsTheScriptsUse() {
+  std::vector<Use> out;
+  std::set<const t_mcc*> seen;
+  std::vector<const t_mcc*> todo = {mcc_lk_main_menu, mcc_lk_idle_screen};
+  char where[64];
+  while (!todo.empty()) {
+    const t_mcc* p = todo.back();
+    todo.pop_back();
+    if (p == nullptr || !seen.insert(p).second) continue;
+    for (int i = 0; i < 400; ++i, ++p) {
+      const u8 op = p->v_ctrl_code;
+      std::snprintf(where, sizeof where, "script %p + %d, op %u", static_cast<const void*>(p - i), i, op);
+      if (op == MCC_MENU && (p->v_attrib4 & (MENU_OWN_STRINGS | MENU_PICTURE)) == 0 && p->v_attrib2 != 0)
+        for (u16 k = 0; k < p->v_attrib3; ++k) out.push_back({static_cast<u16>(p->v_attrib2 + k), where});
+      if (IsItemOp(op)) out.push_back({p->v_attrib5, std::string(where) + " item"});
+      if ((op == MCC_REPORT || op == MCC_CONFIRM || op == MCC_EDIT) && p->v_attrib4 != 0)
+        out.push_back({p->v_attrib4, where});
+      if ((op == MCC_TITLE || op == MCC_DISP_TITLE) && p->v_attrib2 != 0) out.push_back({p->v_attrib2, where});
+      if (p->p_link != nullptr) todo.push_back(p->p_link);
+      if (Ends(op) || op >= NB_MCC_CMD) break;
+    }
+  }
+  return out;
+}
+
+// "Text 0123" and "文本0123" are what the generator writes for a number
+// that has no text.
+bool Placeholder(const std::string& t) {
+  for (const std::string prefix : {"Text ", "文本"})
+    if (t.size() == prefix.size() + 4 && t.compare(0, prefix.size(), prefix) == 0) return true;
+  return false;
+}
+// The digits a text ends with ("Alarm1": "1"), empty when none.
+std::string TrailingDigits(const std::string& t) {
+  size_t n = t.size();
+  while (n > 0 && std::isdigit(static_cast<unsigned char>(t[n - 1]))) --n;
+  return t.substr(n);
+}
+// A number at the end of one language's text is in the other's too.
+bool DigitsAgree(const std::string& en, const std::string& zh) {
+  const std::string a = TrailingDigits(en), b = TrailingDigits(zh);
+  return (a.empty() || zh.find(a) != std::string::npos) && (b.empty() || en.find(b) != std::string::npos);
+}
+
+TEST(ScriptTexts, EveryTextTheMenusReachReadsInBothLanguages) {
+  const std::vector<Use> uses = TextsTheScriptsUse();
+  ASSERT_GT(uses.size(), 500u) << "the walk reached the menus";
+  std::map<u16, std::string> bad;
+  for (const Use& u : uses) {
+    if (u.v_Text >= 1922 && u.v_Text <= 1927) continue;  // the toolkit's prompts
+    if (u.v_Text == 0xFFFF) continue;  // the edit buffer's text
+    if (u.v_Text >= LK_NB_ENGLISH_TEXTS) {
+      bad.emplace(u.v_Text, "past the table at " + u.where);
+      continue;
+    }
+    const std::string en = English_Texts[u.v_Text], zh = Chinese_S_Texts[u.v_Text];
+    if (en.empty() && zh.empty()) continue;  // an item hidden in both
+    std::string why;
+    if (en.empty() || zh.empty()) why = "empty in one language";
+    else if (Placeholder(en) || Placeholder(zh)) why = "no text";
+    else if (!DigitsAgree(en, zh))
+      why = "a number in one language only";
+    if (!why.empty()) bad.emplace(u.v_Text, why + " (" + en + " / " + zh + ") at " + u.where);
+  }
+  for (const auto& [n, why] : bad) ADD_FAILURE() << "text " << n << ": " << why;
+  std::printf("%zu uses of texts checked, %zu texts wrong\n", uses.size(), bad.size());
 }
 
 }  // namespace
