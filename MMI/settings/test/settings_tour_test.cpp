@@ -26,6 +26,13 @@ namespace {
 using harness::Key;
 using handsetcell::kSecond;
 
+// "Text 0123" and "文本0123" are what the generator writes for a number
+// that has no text.
+bool Placeholder(const std::string& t) {
+  for (const std::string prefix : {"Text ", "文本"})
+    if (t.size() == prefix.size() + 4 && t.compare(0, prefix.size(), prefix) == 0) return true;
+  return false;
+}
 struct Opened {
   std::string path, label, title;
 };
@@ -43,9 +50,10 @@ const t_mcc* StaticMenu() {
   return p != nullptr && p->v_ctrl_code == MCC_MENU && (p->v_attrib4 & (MENU_OWN_STRINGS | MENU_PICTURE)) == 0 ? p
                                                                                                                : nullptr;
 }
+// A line's text without the spaces and the setting lists' mark before it.
 std::string Trimmed(const char* pp_Text) {
   std::string t = pp_Text != nullptr ? pp_Text : "";
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+  while (!t.empty() && (t.front() == ' ' || t.front() == '*')) t.erase(t.begin());
   return t;
 }
 
@@ -106,6 +114,10 @@ class SettingsTour : public handsetkeys::OnIdle {
       const std::string png = std::string(SET_TOUR_DIR) + "/" + name + ".png";
       hostlcd_WritePng(png);
       opened.push_back({png, labels[i], Title()});
+      EXPECT_FALSE(Placeholder(Title())) << png;
+      for (int k = 0; InMenu() && k < MaxItemMenu && k < LK_MENU_STRINGS; ++k) {
+        EXPECT_FALSE(Placeholder(Trimmed(MenuString[k]))) << png << " line " << k;
+      }
       const bool vl_Deeper = InMenu() && MenuOf() != pl_Menu && StaticMenu() != nullptr;
       if (vl_Deeper && pp_Path.size() < 2) {
         std::vector<int> sub = pp_Path;
@@ -174,13 +186,6 @@ std::vector<Use> TextsTheScriptsUse() {
   return out;
 }
 
-// "Text 0123" and "文本0123" are what the generator writes for a number
-// that has no text.
-bool Placeholder(const std::string& t) {
-  for (const std::string prefix : {"Text ", "文本"})
-    if (t.size() == prefix.size() + 4 && t.compare(0, prefix.size(), prefix) == 0) return true;
-  return false;
-}
 // The digits a text ends with ("Alarm1": "1"), empty when none.
 std::string TrailingDigits(const std::string& t) {
   size_t n = t.size();
