@@ -33,6 +33,10 @@ bool Placeholder(const std::string& t) {
     if (t.size() == prefix.size() + 4 && t.compare(0, prefix.size(), prefix) == 0) return true;
   return false;
 }
+bool IsItemOp(u8 op) {
+  return (op >= MCC_NAVIGSA && op <= MCC_ENAVIGEA) || op == MCC_NAVIGSD || op == MCC_ENAVIGSD || op == MCC_INAVIGSD;
+}
+
 struct Opened {
   std::string path, label, title;
 };
@@ -95,7 +99,7 @@ class SettingsTour : public handsetkeys::OnIdle {
     // names what it opens, must be that label.
     if (const t_mcc* m = StaticMenu()) {
       const t_mcc* item = m + 1;
-      for (int i = 0; i < n; ++item) {
+      for (int i = 0; i < n && IsItemOp(item->v_ctrl_code); ++item) {
         if (*lk_get_text(item->v_attrib5) == 0) continue;  // hidden
         EXPECT_EQ(labels[i], Trimmed(lk_get_text(item->v_attrib5))) << pp_Name << " item " << i;
         ++i;
@@ -150,9 +154,6 @@ struct Use {
   std::string where;
 };
 
-bool IsItemOp(u8 op) {
-  return (op >= MCC_NAVIGSA && op <= MCC_ENAVIGEA) || op == MCC_NAVIGSD || op == MCC_ENAVIGSD || op == MCC_INAVIGSD;
-}
 bool Ends(u8 op) {
   return op == MCC_EXIT || op == MCC_RETURN || op == MCC_TRANSF || op == MCC_RETMENU || op == MCC_JUMPMAIN ||
          op == MCC_JUMPMENU;
