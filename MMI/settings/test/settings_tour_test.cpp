@@ -1,7 +1,10 @@
 // The settings, customer-service and phonebook menus walked by keys from
-// the idle screen: every item of every menu level selected once, the
-// screen it opens written as a PNG (into the build tree, for a contact
-// sheet) and its title compared with the item's label.
+// the idle screen: every item of every menu level (two below the grid)
+// selected once, the screen it opens written as a PNG into the build tree.
+// A static menu's labels are its first text plus the item's place, and the
+// screens they open are titled the same way, so each label must be the
+// text its row names; no opened screen shows a text the table lacks. Then
+// every script the menus reach is read for the texts it names.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -70,8 +73,9 @@ class SettingsTour : public handsetkeys::OnIdle {
     return ok;
   }
   static bool InMenu() { return gs_look.s_me.v_State == MCC_NAVIG_S || gs_look.s_me.v_State == MCC_NAVIGSD_S; }
-    // Back on the idle screen with the light gone off, then the menu key, the
-  // grid's digit and the path's items (DOWN so often, then select).
+  // Back on the idle screen, 35 s for the light to go off (Press lights it
+  // as a first key does), then the menu key, the grid's digit and the
+  // path's items (DOWN so often, then select).
   bool Reach(Key vp_Digit, const std::vector<int>& pp_Path) {
     for (int i = 0; i < 4 && !(gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0); ++i) Key1(Key::kEnd);
     handset->RunFor(35 * kSecond);
