@@ -23,6 +23,7 @@
 #include "lk8text.h"
 #include "lk9scripts.h"
 #include "look.h"
+#include "shell.h"
 
 namespace {
 
@@ -144,10 +145,20 @@ TEST_F(SettingsTour, EveryItemOpensTheScreenItsLabelNames) {
   Walk("service", Key::k7, {});
   Walk("phonebook", Key::k2, {});
   ASSERT_FALSE(opened.empty());
+  std::string files;
   for (const Opened& o : opened) {
     std::printf("%-20s %-24s %s\n", o.path.substr(o.path.rfind('/') + 1).c_str(), o.label.c_str(), o.title.c_str());
     EXPECT_NE(o.label, "") << o.path;
+    files += " " + o.path;
   }
+  // A contact sheet of the screens, each under its file's name.
+  if (!fixture::Have("montage")) return;
+  const std::string sheet = std::string(SET_TOUR_DIR) + "/sheet.png";
+  int status = -1;
+  const std::string out = fixture::Shell(
+      "montage -label '%t' -pointsize 9 -tile 8x -geometry 128x128+4+14" + files + " " + sheet + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  std::printf("contact sheet %s\n", sheet.c_str());
 }
 
 // ---------------------------------------------------------------- texts
