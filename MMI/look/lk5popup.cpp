@@ -431,23 +431,26 @@ void DisplayDateTimeInput(const char*, u8 type, u8 DspMode) {
     Redraw(b);
   }
   FillBoxColorInvalid(16, 60, 96, 16, ReportColor);
-  // The hint: the current date or time, and the pattern below it.
+  // The hint: the current date or time, and the pattern below it; black
+  // (0x1005), white (0x0015) on the dark skin, whose report colour and
+  // pop-up are dark.
+  const u16 f = LcdPattern == 0 ? 0x0015 : 0x1005;
   const bool zh = lk_GetTextLangIndex() == 1 || lk_GetTextLangIndex() == 2;
   if (type == 0) {
     char d[LK_DATE_STRING];
     lk_GetDateString(d, nullptr, 2, 0);
-    Write(16, 60, 96, 16, 7, d, 0x1005);
+    Write(16, 60, 96, 16, 7, d, f);
     char s[48];
     std::snprintf(s, sizeof s, "(%s)", lk_get_text(DateFormat != 0 ? TXT_YMD : TXT_DMY));
-    Write(16, 76, 96, 12, zh ? 7 : 1, s, 0x1005);
+    Write(16, 76, 96, 12, zh ? 7 : 1, s, f);
   } else if (type == 1) {
     if (gv_DateTimeTitle == TITLE_SET_TIMER) {
-      Write(16, 60, 96, 16, 7, lk_get_text(TXT_HHMM), 0x1005);
+      Write(16, 60, 96, 16, 7, lk_get_text(TXT_HHMM), f);
     } else {
       char t[LK_TIME_STRING];
       lk_GetTimeString(t, nullptr, 2, 0);
-      Write(16, 60, 96, 16, 7, t, 0x1005);
-      Write(16, 76, 96, 12, zh ? 7 : 1, lk_get_text(TXT_HHMM), 0x1005);
+      Write(16, 60, 96, 16, 7, t, f);
+      Write(16, 76, 96, 12, zh ? 7 : 1, lk_get_text(TXT_HHMM), f);
     }
   }
   lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);

@@ -226,13 +226,10 @@ u16 lk8_MccDispAlarmOut(t_me* pp_Me) {
   StartTicks(TIMER_ALARM_OUT, BLINK_TICKS);
   lk6_look_timeout_register(TIMER_ALARM_OUT_NOINPUT, LK_ALARM_NOINPUT_MS);
   t_DspAlarmOutState& a = DspAlarmOutState;
-  char title[64];
-  const char* t = lk_get_text(TXT_MORNING_CALL);
-  if (a.v_Kind == KIND_LIST) {
-    snprintf(title, sizeof title, "%s%u", t, a.v_Number);
-    t = title;
-  }
-  Reg_Draw_Title(t, TITLE_FILLBOX1, 0);
+  // An alarm of the list is named by the text after 923 that its number
+  // gives: 923 "Morning call", 924 "Alarm1", 925 "Alarm2".
+  const u16 vl_Text = static_cast<u16>(TXT_MORNING_CALL + (a.v_Kind == KIND_LIST && a.v_Number <= 2 ? a.v_Number : 0));
+  Reg_Draw_Title(lk_get_text(vl_Text), TITLE_FILLBOX1, 0);
   const char* right = SnoozeOffered() ? lk_get_text(LABEL_SNOOZE) : nullptr;
   Reg_Draw_Softkey(lk_get_text(LABEL_CONFIRM), 0, right, 0, nullptr, 0, 0);
   DisplayAlarmOut(&a);

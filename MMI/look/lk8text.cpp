@@ -43,7 +43,7 @@ char* lk_get_text(u16 Label) {
   }
   if (Label >= LK_NB_ENGLISH_TEXTS) return const_cast<char*>(k_ErrorText);
   const t_lk_TextRow& sl_Row = lk_Text[CurrentRow()];
-  // The Chinese rows end before the last English texts: those read English.
+  // A row shorter than the English one reads English past its end.
   const char* pl_Text = Label < sl_Row.v_Count ? sl_Row.p_Texts[Label] : English_Texts[Label];
   return const_cast<char*>(pl_Text);
 }

@@ -25,6 +25,8 @@ enum : u16 {
   ITEM_SECRETARY = 3, ITEM_AREA_CODE = 4, PICK_SERVICE = 4, MAILBOX_ORIGIN = 7,
   TX_VMS_EMPTY = 3800, TX_SH_EMPTY, TX_CM_EMPTY, TX_MS_EMPTY, TX_VMS_NUMBER, TX_SH_NUMBER, TX_NUMBER,
   TX_MS_NUMBER, TX_AREA_CODE, TX_ENTER_AREA_CODE, TX_NAME,
+  // The customer manager's menu: name, number.
+  TX_CM_MENU = 4573,
 };
 }  // namespace
 
@@ -302,9 +304,9 @@ DIR_SCRIPT(mcc_cm_create_dyn_sel_cm) = {
 };
 // The customer manager has a name too.
 DIR_SCRIPT(mcc_dir_cm_option) = {
-    Menu(3, 2, TX_NAME),
-    Item(MCC_NAVIGSA, TX_NAME, mcc_dir_change_vms_name),
-    Item(MCC_NAVIGEA, TX_NUMBER, mcc_dir_edit_vms_number),
+    Menu(3, 2, TX_CM_MENU),
+    Item(MCC_NAVIGSA, TX_CM_MENU + 0, mcc_dir_change_vms_name),
+    Item(MCC_NAVIGEA, TX_CM_MENU + 1, mcc_dir_edit_vms_number),
     Transf(mcc_dir_retmenu1),
 };
 

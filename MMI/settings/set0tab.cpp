@@ -65,18 +65,18 @@ const t_mcc mcc_set_offline_mode_off[] = {
 // their settings (the numbers and the mobile secretary's area code) edited
 // by the phonebook's scripts.
 const t_mcc mcc_customer_service_menu[] = {
-    Menu(TX_CS_HOTLINE, 4),
-    Item(MCC_NAVIGSA, TX_CS_HOTLINE, mcc_service_hotline),
-    Item(MCC_NAVIGA, TX_CS_MANAGER, mcc_customer_manager),
-    Item(MCC_NAVIGA, TX_CS_SECRETARY, mcc_mobile_secretary),
-    Item(MCC_NAVIGEA, TX_CS_SETTINGS, mcc_customer_svc_settings),
+    Menu(TX_CS_MENU, 4),
+    Item(MCC_NAVIGSA, TX_CS_MENU + 0, mcc_service_hotline),
+    Item(MCC_NAVIGA, TX_CS_MENU + 1, mcc_customer_manager),
+    Item(MCC_NAVIGA, TX_CS_MENU + 2, mcc_mobile_secretary),
+    Item(MCC_NAVIGEA, TX_CS_MENU + 3, mcc_customer_svc_settings),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_customer_svc_settings[] = {
-    Menu(TX_CS_HOTLINE, 4),
-    Item(MCC_NAVIGSA, TX_CS_HOTLINE, mcc_cm_create_dyn_sel_sh),
-    Item(MCC_NAVIGA, TX_CS_MANAGER, mcc_cm_create_dyn_sel_cm),
-    Item(MCC_NAVIGA, TX_CS_SECRETARY, mcc_cm_create_dyn_sel_ms),
-    Item(MCC_NAVIGEA, TX_CS_AREA_CODE, mcc_cm_create_dyn_sel_ac),
+    Menu(TX_CS_SETTINGS_MENU, 4),
+    Item(MCC_NAVIGSA, TX_CS_SETTINGS_MENU + 0, mcc_cm_create_dyn_sel_sh),
+    Item(MCC_NAVIGA, TX_CS_SETTINGS_MENU + 1, mcc_cm_create_dyn_sel_cm),
+    Item(MCC_NAVIGA, TX_CS_SETTINGS_MENU + 2, mcc_cm_create_dyn_sel_ms),
+    Item(MCC_NAVIGEA, TX_CS_SETTINGS_MENU + 3, mcc_cm_create_dyn_sel_ac),
     I(MCC_RETMENU, 1),
 };

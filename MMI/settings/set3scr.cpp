@@ -91,30 +91,30 @@ extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set
 const t_mcc mcc_set_menu_back[] = {k_Back};
 
 const t_mcc mcc_set_main_menu[] = {
-    Menu(TX_SET_TEXT_LANGUAGE, 8, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TX_SET_TEXT_LANGUAGE, mcc_set_text_language),
-    Item(MCC_NAVIGA, TX_SET_QUIET_MODE, mcc_set_quiet_mode),
-    Item(MCC_NAVIGA, TX_SET_OFFLINE_MODE, mcc_set_offline_mode),
-    Item(MCC_NAVIGA, TX_SET_ANYKEY_ANSWER, mcc_set_anykey_answer),
-    Item(MCC_NAVIGA, TX_SET_AUTO_REDIAL, mcc_set_auto_redial),
-    Item(MCC_NAVIGA, TX_SET_INPUT_LANGUAGE, mcc_set_input_language),
-    Item(MCC_NAVIGA, TX_SET_GREETING, mcc_set_greeting),
-    Item(MCC_NAVIGEA, TX_SET_RESET_SETTINGS, mcc_set_select_reset),
+    Menu(TX_SET_PHONE_MENU, 8, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_PHONE_MENU + 0, mcc_set_text_language),
+    Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 1, mcc_set_quiet_mode),
+    Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 2, mcc_set_offline_mode),
+    Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 3, mcc_set_anykey_answer),
+    Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 4, mcc_set_auto_redial),
+    Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 5, mcc_set_input_language),
+    Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 6, mcc_set_greeting),
+    Item(MCC_NAVIGEA, TX_SET_PHONE_MENU + 7, mcc_set_select_reset),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
-    Menu(TX_SET_RING_VOLUME, 11, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TX_SET_RING_VOLUME, mcc_set_ringer_vol),
-    Item(MCC_NAVIGA, TX_SET_KEY_TONES, mcc_set_key_tones),
-    Item(MCC_NAVIGA, TX_SET_KEY_VOLUME, mcc_set_keytone_volume),
-    Item(MCC_NAVIGA, TX_SET_BACKLIGHT, mcc_set_backlight),
-    Item(MCC_NAVIGA, TX_SET_LCD_CONTRAST, mcc_set_lcd_brightness),
-    Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_alert_type),
-    Item(MCC_NAVIGA, TX_SET_MINUTE_MINDER, mcc_set_minute_minder),
-    Item(MCC_NAVIGA, TX_SET_CONNECTION_TONE, mcc_set_connection_tone),
-    Item(MCC_NAVIGA, TX_SET_SMS_ALERT, mcc_set_message_sms_alert),
-    Item(MCC_NAVIGA, TX_SET_MMS_ALERT, mcc_set_message_mms_alert),
-    Item(MCC_NAVIGEA, TX_SET_WALLPAPER_ITEM, mcc_set_wallpaper),
+    Menu(TX_SET_DISPLAY_MENU, 11, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_DISPLAY_MENU + 0, mcc_set_ringer_vol),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 1, mcc_set_key_tones),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 2, mcc_set_keytone_volume),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 3, mcc_set_backlight),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 4, mcc_set_lcd_brightness),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 5, mcc_set_alert_type),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 6, mcc_set_minute_minder),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 7, mcc_set_connection_tone),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 8, mcc_set_message_sms_alert),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 9, mcc_set_message_mms_alert),
+    Item(MCC_NAVIGEA, TX_SET_DISPLAY_MENU + 10, mcc_set_wallpaper),
     I(MCC_RETMENU, 1),
 };
 
@@ -420,10 +420,10 @@ const t_mcc mcc_set_message_type[] = {
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_message_sms_alert[] = {
-    Menu(TX_SET_SMS_ALERT, 3, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TX_SET_TONE, mcc_set_menu_sms_tone),
-    Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_sms_alert_type),
-    Item(MCC_NAVIGEA, TX_SET_REPETITION, mcc_set_sms_repetition),
+    Menu(TX_SET_ALERT_MENU, 3, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_ALERT_MENU + 0, mcc_set_menu_sms_tone),
+    Item(MCC_NAVIGA, TX_SET_ALERT_MENU + 1, mcc_set_sms_alert_type),
+    Item(MCC_NAVIGEA, TX_SET_ALERT_MENU + 2, mcc_set_sms_repetition),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_menu_sms_tone[] = {
@@ -458,10 +458,10 @@ const t_mcc mcc_set_sms_repetition[] = {
 const t_mcc mcc_set_sms_repetition_on[] = {Task(65, 1), k_Saved, k_Back};
 const t_mcc mcc_set_sms_repetition_off[] = {Task(65, 0), k_Saved, k_Back};
 const t_mcc mcc_set_message_mms_alert[] = {
-    Menu(TX_SET_MMS_ALERT, 3, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TX_SET_TONE, mcc_set_menu_mms_tone),
-    Item(MCC_NAVIGA, TX_SET_ALERT_TYPE, mcc_set_mms_alert_type),
-    Item(MCC_NAVIGEA, TX_SET_REPETITION, mcc_set_mms_repetition),
+    Menu(TX_SET_ALERT_MENU, 3, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_ALERT_MENU + 0, mcc_set_menu_mms_tone),
+    Item(MCC_NAVIGA, TX_SET_ALERT_MENU + 1, mcc_set_mms_alert_type),
+    Item(MCC_NAVIGEA, TX_SET_ALERT_MENU + 2, mcc_set_mms_repetition),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_menu_mms_tone[] = {

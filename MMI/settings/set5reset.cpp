@@ -36,10 +36,10 @@ extern const t_mcc mcc_set_reset_confirm[], mcc_set_check_pw[], mcc_set_reset_pw
     mcc_set_reset_display_values[], mcc_set_reset_phone_values[];
 
 const t_mcc mcc_set_select_reset[] = {
-    I(MCC_MENU, 0, TX_SET_RESET_SETTINGS, 3, MENU_LEVEL),
-    Item(MCC_NAVIGSA, TX_SET_DISPLAY_SOUND_SETTINGS, mcc_set_reset_sound_confirm),
-    Item(MCC_NAVIGA, TX_SET_PHONE_SETTINGS, mcc_set_reset_phone_confirm),
-    Item(MCC_NAVIGEA, TX_SET_ALL_SETTINGS, mcc_set_reset_all_confirm),
+    I(MCC_MENU, 0, TX_SET_RESET_MENU, 3, MENU_LEVEL),
+    Item(MCC_NAVIGSA, TX_SET_RESET_MENU + 0, mcc_set_reset_sound_confirm),
+    Item(MCC_NAVIGA, TX_SET_RESET_MENU + 1, mcc_set_reset_phone_confirm),
+    Item(MCC_NAVIGEA, TX_SET_RESET_MENU + 2, mcc_set_reset_all_confirm),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_reset_sound_confirm[] = {Sec(SEC_TASK_PURPOSE, FOR_SOUND), Goto(mcc_set_reset_confirm)};

@@ -65,6 +65,14 @@ enum : u16 {
   TX_SET_MY_PICTURES = 3931,
   TX_SET_INSUFFICIENT_MEMORY = 3932,
   TX_SET_EMPTY = 341,
+  // The menus' item blocks: a static menu's labels are its first text plus
+  // the item's place, so each menu has its own block in menu order.
+  TX_SET_PHONE_MENU = 4540,  // text language .. reset settings (8)
+  TX_SET_DISPLAY_MENU = 4548,  // ring volume .. wallpaper (11)
+  TX_SET_RESET_MENU = 4559,  // display/sound, phone, all (3)
+  TX_SET_ALERT_MENU = 4562,  // tone, alert type, repetition (3)
+  TX_CS_MENU = 4565,  // hotline, manager, secretary, settings (4)
+  TX_CS_SETTINGS_MENU = 4569,  // hotline, manager, secretary, area code (4)
   // Customer-service menu.
   TX_CS_HOTLINE = 3880,
   TX_CS_MANAGER,

@@ -184,10 +184,23 @@ TEST_F(LookLcdTest, TextsByLanguageAndToolkitPrompts) {
                                                {172, "Opt."}, {173, "1"}, {182, "10"},
                                                {186, "Opt."}, {187, "   Contacts"}};
   for (const auto& [n, s] : k_Keys) EXPECT_STREQ(lk_get_sofk(n), s) << n;
-  // The Chinese table stops before 3568: those read English.
+  // The Chinese table carries every English number.
   gv_TextLanguage = 1;
-  EXPECT_STREQ(lk_get_text(3568), "LCD Contrast");
+  EXPECT_STREQ(lk_get_text(3568), "屏幕对比度");
   EXPECT_STREQ(lk_get_text(528), "开");
+}
+
+// Every number with an English text has a Chinese one, and none without.
+TEST_F(LookLcdTest, EveryEnglishTextHasAChineseOne) {
+  ASSERT_EQ(LK_NB_CHINESE_TEXTS, LK_NB_ENGLISH_TEXTS);
+  char none[16];
+  for (u16 n = 0; n < LK_NB_ENGLISH_TEXTS; ++n) {
+    std::snprintf(none, sizeof none, "Text %04u", n);
+    const bool named = std::strcmp(English_Texts[n], none) != 0;
+    std::snprintf(none, sizeof none, "文本%04u", n);
+    EXPECT_EQ(std::strcmp(Chinese_S_Texts[n], none) != 0, named) << n << " " << English_Texts[n];
+    EXPECT_EQ(*Chinese_S_Texts[n] == 0, *English_Texts[n] == 0) << n << " " << English_Texts[n];
+  }
 }
 
 TEST_F(LookLcdTest, SwitchingTheLanguageChangesEveryText) {

@@ -694,6 +694,22 @@ TEST_F(LookPopupTest, DateAndTimeInputPopups) {
   lk_SetDateTimeInputTitle(4);
   DisplayDateTimeInput(gs_Editor.v_EditedString, 0, 0);
   Golden("input-date");
+  // On the dark skin the hint and its pattern stay legible.
+  InputBox_Destroy(&b);
+  NewScreen();
+  Skin(0);
+  Editor("16/12/2026", 0, Position_t{20, 61, 88, 24}, 0, 0, KDX_CURSORSTYLE_BAR, 10);
+  lk_InitInputBox(&b, &gs_Editor);
+  DisplayDateTimeInput(gs_Editor.v_EditedString, 0, 0);
+  const auto white = [](int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) n += static_cast<int>(std::count(vScreenMem + y * 128 + 16, vScreenMem + y * 128 + 112, u16{0xFFFF}));
+    return n;
+  };
+  EXPECT_GT(white(60, 76), 0) << "the date";
+  EXPECT_GT(white(76, 88), 0) << "the pattern";
+  Golden("input-date-dark");
+  InputBox_Destroy(&b);
 }
 
 }  // namespace

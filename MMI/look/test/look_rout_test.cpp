@@ -1603,7 +1603,9 @@ TEST_F(Rout, ErrorTextsComeByCauseFamilyThenByOperation) {
       {0x2D3A, 0x10, 17, "Unknown Error"},      // a family without cause texts
       {0x2D3A, 0x77, 17, "Unknown Error"},      // an unknown family
       {0x2D5A, 0, 0, "Hold refused"},           // family 0: by the operation
-      {0x2D02, 0, 9, "Answer failed"},          {0x2C0A, 0, 0, "Unknown Error"},
+      {0x2D02, 0, 9, "Answer failed"},          {0x2C0A, 0, 0, "Registration failed"},
+      {0x2242, 0, 0, "SIM refresh failed"},     {0x36DA, 0, 0, "Message not sent"},
+      {0x2C13, 0, 0, "Unknown Error"},          // not an error answer
   };
   for (const auto& c : ka_Cases)
     EXPECT_STREQ(lk2_13ErrorText(c.v_Op, c.v_Select, c.v_Cause, SG_LOOK), c.p_Text)

@@ -1,0 +1,241 @@
+// The settings, customer-service and phonebook menus walked by keys from
+// the idle screen: every item of every menu level (two below the grid)
+// selected once, the screen it opens written as a PNG into the build tree.
+// A static menu's labels are its first text plus the item's place, and the
+// screens they open are titled the same way, so each label must be the
+// text its row names; no opened screen shows a text the table lacks. Then
+// every script the menus reach is read for the texts it names.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "handsetkeys.h"
+#include "harness.h"
+#include "hostlcd.h"
+#include "lk5menu.h"
+#include "lk6ctx.h"
+#include "lk8text.h"
+#include "lk9scripts.h"
+#include "look.h"
+#include "shell.h"
+
+namespace {
+
+using harness::Key;
+using handsetcell::kSecond;
+
+// "Text 0123" and "文本0123" are what the generator writes for a number
+// that has no text.
+bool Placeholder(const std::string& t) {
+  for (const std::string prefix : {"Text ", "文本"})
+    if (t.size() == prefix.size() + 4 && t.compare(0, prefix.size(), prefix) == 0) return true;
+  return false;
+}
+bool IsItemOp(u8 op) {
+  return (op >= MCC_NAVIGSA && op <= MCC_ENAVIGEA) || op == MCC_NAVIGSD || op == MCC_ENAVIGSD || op == MCC_INAVIGSD;
+}
+
+struct Opened {
+  std::string path, label, title;
+};
+
+// The menu instruction of the menu waiting for keys, null for a menu
+// whose item strings are built from its items' own texts or a list.
+const t_mcc* MenuOf() {
+  const t_mcc* p = gs_look.s_me.p_mcc;
+  for (int i = 0; p != nullptr && i < LK_MENU_STRINGS + 2; ++i, --p)
+    if (p->v_ctrl_code == MCC_MENU || p->v_ctrl_code == MCC_DYNMENU) return p;
+  return nullptr;
+}
+const t_mcc* StaticMenu() {
+  const t_mcc* p = MenuOf();
+  return p != nullptr && p->v_ctrl_code == MCC_MENU && (p->v_attrib4 & (MENU_OWN_STRINGS | MENU_PICTURE)) == 0 ? p
+                                                                                                               : nullptr;
+}
+// A line's text without the spaces and the setting lists' mark before it.
+std::string Trimmed(const char* pp_Text) {
+  std::string t = pp_Text != nullptr ? pp_Text : "";
+  while (!t.empty() && (t.front() == ' ' || t.front() == '*')) t.erase(t.begin());
+  return t;
+}
+
+class SettingsTour : public handsetkeys::OnIdle {
+ protected:
+  // A person's pace between keys.
+  bool Key1(Key k) {
+    const bool ok = Press(k);
+    handset->RunFor(kSecond / 2);
+    return ok;
+  }
+  static bool InMenu() { return gs_look.s_me.v_State == MCC_NAVIG_S || gs_look.s_me.v_State == MCC_NAVIGSD_S; }
+  // Back on the idle screen, 35 s for the light to go off (Press lights it
+  // as a first key does), then the menu key, the grid's digit and the
+  // path's items (DOWN so often, then select).
+  bool Reach(Key vp_Digit, const std::vector<int>& pp_Path) {
+    for (int i = 0; i < 4 && !(gs_look.s_me.p_mcc == nullptr || gs_look.s_me.v_State == 0); ++i) Key1(Key::kEnd);
+    handset->RunFor(35 * kSecond);
+    Key1(Key::kLsk);
+    if (!handset->RunUntil(InMenu, 5 * kSecond)) return false;
+    Key1(vp_Digit);
+    for (int p : pp_Path) {
+      if (!handset->RunUntil(InMenu, 5 * kSecond)) return false;
+      for (int i = 0; i < p; ++i) Key1(Key::kDown);
+      Key1(Key::kLsk);
+    }
+    handset->RunFor(kSecond);
+    return InMenu();
+  }
+  // Every item of the menu at the path; a menu level an item opens is
+  // walked in turn (setting lists are not: their items store a choice).
+  void Walk(const char* pp_Name, Key vp_Digit, std::vector<int> pp_Path) {
+    ASSERT_TRUE(Reach(vp_Digit, pp_Path)) << pp_Name;
+    const t_mcc* pl_Menu = MenuOf();
+    const int n = MaxItemMenu;
+    std::vector<std::string> labels;
+    for (int i = 0; i < n; ++i) labels.emplace_back(Trimmed(MenuString[i]));
+    // A static menu shows its first text plus the item's place, and titles
+    // the screen an item opens the same way: the row's own text, which
+    // names what it opens, must be that label.
+    if (const t_mcc* m = StaticMenu()) {
+      const t_mcc* item = m + 1;
+      for (int i = 0; i < n && IsItemOp(item->v_ctrl_code); ++item) {
+        if (*lk_get_text(item->v_attrib5) == 0) continue;  // hidden
+        EXPECT_EQ(labels[i], Trimmed(lk_get_text(item->v_attrib5))) << pp_Name << " item " << i;
+        ++i;
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) {
+        ASSERT_TRUE(Reach(vp_Digit, pp_Path)) << pp_Name << " item " << i;
+      }
+      for (int k = 0; k < i; ++k) Key1(Key::kDown);
+      Key1(Key::kLsk);
+      handset->RunFor(kSecond);
+      std::string name = pp_Name;
+      for (int p : pp_Path) name += "-" + std::to_string(p);
+      name += "-" + std::to_string(i);
+      const std::string png = std::string(SET_TOUR_DIR) + "/" + name + ".png";
+      hostlcd_WritePng(png);
+      opened.push_back({png, labels[i], Title()});
+      EXPECT_FALSE(Placeholder(Title())) << png;
+      for (int k = 0; InMenu() && k < MaxItemMenu && k < LK_MENU_STRINGS; ++k) {
+        EXPECT_FALSE(Placeholder(Trimmed(MenuString[k]))) << png << " line " << k;
+      }
+      const bool vl_Deeper = InMenu() && MenuOf() != pl_Menu && StaticMenu() != nullptr;
+      if (vl_Deeper && pp_Path.size() < 2) {
+        std::vector<int> sub = pp_Path;
+        sub.push_back(i);
+        Walk(pp_Name, vp_Digit, sub);
+      }
+    }
+  }
+  std::vector<Opened> opened;
+};
+
+TEST_F(SettingsTour, EveryItemOpensTheScreenItsLabelNames) {
+  Boot();
+  Walk("phone", Key::k9, {});
+  Walk("display", Key::k8, {});
+  Walk("service", Key::k7, {});
+  Walk("phonebook", Key::k2, {});
+  ASSERT_FALSE(opened.empty());
+  std::string files;
+  for (const Opened& o : opened) {
+    std::printf("%-20s %-24s %s\n", o.path.substr(o.path.rfind('/') + 1).c_str(), o.label.c_str(), o.title.c_str());
+    EXPECT_NE(o.label, "") << o.path;
+    files += " " + o.path;
+  }
+  // A contact sheet of the screens, each under its file's name.
+  if (!fixture::Have("montage")) return;
+  const std::string sheet = std::string(SET_TOUR_DIR) + "/sheet.png";
+  int status = -1;
+  const std::string out = fixture::Shell(
+      "montage -label '%t' -pointsize 9 -tile 8x -geometry 128x128+4+14" + files + " " + sheet + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  std::printf("contact sheet %s\n", sheet.c_str());
+}
+
+// ---------------------------------------------------------------- texts
+
+// Where a script instruction names a text, by what it is for.
+struct Use {
+  u16 v_Text;
+  std::string where;
+};
+
+bool Ends(u8 op) {
+  return op == MCC_EXIT || op == MCC_RETURN || op == MCC_TRANSF || op == MCC_RETMENU || op == MCC_JUMPMAIN ||
+         op == MCC_JUMPMENU;
+}
+
+// Every script the main menu and the idle screen reach (each link
+// followed), with the texts its menus, items, reports, confirmations,
+// editors and titles name.
+std::vector<Use> TextsTheScriptsUse() {
+  std::vector<Use> out;
+  std::set<const t_mcc*> seen;
+  std::vector<const t_mcc*> todo = {mcc_lk_main_menu, mcc_lk_idle_screen};
+  char where[64];
+  while (!todo.empty()) {
+    const t_mcc* p = todo.back();
+    todo.pop_back();
+    if (p == nullptr || !seen.insert(p).second) continue;
+    for (int i = 0; i < 400; ++i, ++p) {
+      const u8 op = p->v_ctrl_code;
+      std::snprintf(where, sizeof where, "script %p + %d, op %u", static_cast<const void*>(p - i), i, op);
+      if (op == MCC_MENU && (p->v_attrib4 & (MENU_OWN_STRINGS | MENU_PICTURE)) == 0 && p->v_attrib2 != 0)
+        for (u16 k = 0; k < p->v_attrib3; ++k) out.push_back({static_cast<u16>(p->v_attrib2 + k), where});
+      if (IsItemOp(op)) out.push_back({p->v_attrib5, std::string(where) + " item"});
+      if ((op == MCC_REPORT || op == MCC_CONFIRM || op == MCC_EDIT) && p->v_attrib4 != 0)
+        out.push_back({p->v_attrib4, where});
+      if ((op == MCC_TITLE || op == MCC_DISP_TITLE) && p->v_attrib2 != 0) out.push_back({p->v_attrib2, where});
+      if (p->p_link != nullptr) todo.push_back(p->p_link);
+      if (Ends(op) || op >= NB_MCC_CMD) break;
+    }
+  }
+  return out;
+}
+
+// The digits a text ends with ("Alarm1": "1"), empty when none.
+std::string TrailingDigits(const std::string& t) {
+  size_t n = t.size();
+  while (n > 0 && std::isdigit(static_cast<unsigned char>(t[n - 1]))) --n;
+  return t.substr(n);
+}
+// A number at the end of one language's text is in the other's too.
+bool DigitsAgree(const std::string& en, const std::string& zh) {
+  const std::string a = TrailingDigits(en), b = TrailingDigits(zh);
+  return (a.empty() || zh.find(a) != std::string::npos) && (b.empty() || en.find(b) != std::string::npos);
+}
+
+TEST(ScriptTexts, EveryTextTheMenusReachReadsInBothLanguages) {
+  const std::vector<Use> uses = TextsTheScriptsUse();
+  ASSERT_GT(uses.size(), 500u) << "the walk reached the menus";
+  std::map<u16, std::string> bad;
+  for (const Use& u : uses) {
+    if (u.v_Text >= 1922 && u.v_Text <= 1927) continue;  // the toolkit's prompts
+    if (u.v_Text == 0xFFFF) continue;  // the edit buffer's text
+    if (u.v_Text >= LK_NB_ENGLISH_TEXTS) {
+      bad.emplace(u.v_Text, "past the table at " + u.where);
+      continue;
+    }
+    const std::string en = English_Texts[u.v_Text], zh = Chinese_S_Texts[u.v_Text];
+    if (en.empty() && zh.empty()) continue;  // an item hidden in both
+    std::string why;
+    if (en.empty() || zh.empty()) why = "empty in one language";
+    else if (Placeholder(en) || Placeholder(zh)) why = "no text";
+    else if (!DigitsAgree(en, zh))
+      why = "a number in one language only";
+    if (!why.empty()) bad.emplace(u.v_Text, why + " (" + en + " / " + zh + ") at " + u.where);
+  }
+  for (const auto& [n, why] : bad) ADD_FAILURE() << "text " << n << ": " << why;
+  std::printf("%zu uses of texts checked, %zu texts wrong\n", uses.size(), bad.size());
+}
+
+}  // namespace
