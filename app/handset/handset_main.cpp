@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -225,6 +226,81 @@ bool WriteTestSimPatterns(harness::Handset& handset, const std::vector<u8>& patt
   return true;
 }
 
+// The card kept beside the image: loaded at the start, written again
+// whenever the firmware has written to the card.
+struct CardKeeper {
+  std::string path;  // empty: never written
+  u64 digest = 0;
+  u32 writes = 0;
+  std::vector<u8> stored;
+  bool failed = false;
+
+  void Save(const hostsim::SimCard& card) {
+    if (path.empty() || card.Writes() == writes) return;
+    writes = card.Writes();
+    std::vector<u8> bytes = hostsim::SaveCard(card.Profile(), digest);
+    if (bytes == stored) return;
+    std::string why;
+    if (!hostsim::WriteCardFile(path, bytes, why)) {
+      if (!failed) std::fprintf(stderr, "SIM card not kept: %s\n", why.c_str());
+      failed = true;
+      return;
+    }
+    failed = false;
+    stored = std::move(bytes);
+  }
+};
+
+// The card file IMAGE.sim into the profile, or a new card from the profile
+// (written at once) when there is none, when --new-sim asks, or when it was
+// made from another profile; one line says which. False after saying why
+// the file is refused.
+bool KeepCard(const RunOptions& o, hostsim::SimProfile& profile, CardKeeper* keeper) {
+  const std::string path = o.image + ".sim";
+  const std::string name = o.sim.empty() ? "card-1001" : o.sim;
+  const char* never = o.read_only ? " (read-only: never written)" : "";
+  keeper->digest = hostsim::ProfileDigest(profile);
+  std::ifstream in(path, std::ios::binary);
+  const char* why_new = "none was kept";
+  if (!in && errno != ENOENT) {
+    std::fprintf(stderr, "SIM card %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (in) {
+    const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      std::fprintf(stderr, "SIM card %s: %s\n", path.c_str(), std::strerror(errno));
+      return false;
+    }
+    std::string why;
+    hostsim::CardLoad loaded = hostsim::CardLoad::OtherProfile;
+    if (!o.new_sim) loaded = hostsim::LoadCard(bytes.data(), bytes.size(), profile, why);
+    if (loaded == hostsim::CardLoad::Bad) {
+      std::fprintf(stderr, "SIM card %s: %s (--new-sim replaces it with a new card)\n", path.c_str(), why.c_str());
+      return false;
+    }
+    if (loaded == hostsim::CardLoad::Loaded) {
+      std::printf("SIM card %s as kept%s\n", path.c_str(), never);
+      if (!o.read_only) {
+        keeper->path = path;
+        keeper->stored = bytes;
+      }
+      return true;
+    }
+    why_new = o.new_sim ? "--new-sim" : "the kept one was made from another profile";
+  }
+  std::printf("SIM card %s: a new card from %s (%s)%s\n", path.c_str(), name.c_str(), why_new, never);
+  if (o.read_only) return true;
+  std::string why;
+  keeper->stored = hostsim::SaveCard(profile, keeper->digest);
+  if (!hostsim::WriteCardFile(path, keeper->stored, why)) {
+    std::fprintf(stderr, "SIM card %s\n", why.c_str());
+    return false;
+  }
+  keeper->path = path;
+  return true;
+}
+
 // The key script of --keys FILE, or false after saying why.
 bool LoadKeyScript(const std::string& path, std::vector<runner::KeyEvent>* events) {
   std::ifstream in(path);
@@ -277,6 +353,7 @@ int main(int argc, char** argv) {
 
   // The card in the slot, and the capture of its APDUs.
   std::unique_ptr<hostsim::SimCard> card;
+  CardKeeper card_keeper;
   if (o.sim != "none") {
     hostsim::SimProfile profile = hostsim::DefaultProfile();
     hostsim::ProfileError perr;
@@ -301,6 +378,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "--sim: %s%s\n", where.c_str(), perr.text.c_str());
       return 1;
     }
+    if (!KeepCard(o, profile, &card_keeper)) return 1;
     card = std::make_unique<hostsim::SimCard>(std::move(profile));
   }
   hostsim::ApduPcap pcap;
@@ -457,6 +535,7 @@ int main(int argc, char** argv) {
     } else {
       handset.RunFor(slice);
     }
+    if (card) card_keeper.Save(*card);
     if (!stores) stores = ReportStores();
     ReportConsole(handset);
     g_hooks.Poll(handset);
@@ -479,6 +558,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  if (card) card_keeper.Save(*card);
   std::printf("handset stopped at %.3f s virtual%s\n", handset.Now() / 1e9,
               handset.Powered() ? "" : " (switched off)");
   return 0;
