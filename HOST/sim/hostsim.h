@@ -180,9 +180,10 @@ enum class CardLoad : u8 { Loaded, OtherProfile, Bad };
 // a sound file of another profile; Bad: `why` says what is wrong. In both
 // cases `p` is unchanged.
 CardLoad LoadCard(const u8* bytes, size_t size, SimProfile& p, std::string& why);
-// The file written whole or not at all: a temporary file beside it, synced,
+// A file written whole or not at all (the card file, and the runner's other
+// kept state): a temporary file beside it, synced,
 // renamed over it. False with the path and the system's reason in `why`.
-bool WriteCardFile(const std::string& path, const std::vector<u8>& bytes, std::string& why);
+bool WriteWholeFile(const std::string& path, const std::vector<u8>& bytes, std::string& why);
 
 // ---- The card ---------------------------------------------------------------
 

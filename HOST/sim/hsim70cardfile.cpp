@@ -217,7 +217,7 @@ CardLoad LoadCard(const u8* b, size_t n, SimProfile& p, std::string& why) {
   return CardLoad::Loaded;
 }
 
-bool WriteCardFile(const std::string& path, const std::vector<u8>& bytes, std::string& why) {
+bool WriteWholeFile(const std::string& path, const std::vector<u8>& bytes, std::string& why) {
   const std::string temp = path + ".new";
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {

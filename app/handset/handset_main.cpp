@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "hfda.h"
 #include "hostlcd.h"
 #include "hostnor.h"
+#include "hostpmic.h"
 #include "hostsim.h"
 #include "hostuart.h"
 #include "hostxram.h"
@@ -33,6 +35,7 @@
 #include "datapeer.h"
 #include "devhooks.h"
 #include "irlink.h"
+#include "rtckeep.h"
 #include "runopts.h"
 #include "bnxems.h"
 #include "spn.h"
@@ -241,7 +244,7 @@ struct CardKeeper {
     std::vector<u8> bytes = hostsim::SaveCard(card.Profile(), digest);
     if (bytes == stored) return;
     std::string why;
-    if (!hostsim::WriteCardFile(path, bytes, why)) {
+    if (!hostsim::WriteWholeFile(path, bytes, why)) {
       if (!failed) std::fprintf(stderr, "SIM card not kept: %s\n", why.c_str());
       failed = true;
       return;
@@ -293,11 +296,58 @@ bool KeepCard(const RunOptions& o, hostsim::SimProfile& profile, CardKeeper* kee
   if (o.read_only) return true;
   std::string why;
   keeper->stored = hostsim::SaveCard(profile, keeper->digest);
-  if (!hostsim::WriteCardFile(path, keeper->stored, why)) {
+  if (!hostsim::WriteWholeFile(path, keeper->stored, why)) {
     std::fprintf(stderr, "SIM card %s\n", why.c_str());
     return false;
   }
   keeper->path = path;
+  return true;
+}
+
+// The real-time clock kept beside the image (IMAGE.rtc): from the host's
+// clock at the first start, then the handset's own, which runs on while the
+// runner is stopped. False after saying why the file is refused.
+struct ClockKeeper {
+  std::string path;  // empty: never written
+  u32 start = 0;     // the chip's counter at power-on
+  u64 saved_at_ns = 0;
+
+  void Save() {
+    if (path.empty()) return;
+    const runner::RtcKept kept{hostpmic_RtcCounter(), static_cast<s64>(std::time(nullptr))};
+    const std::string text = runner::RtcKeptText(kept);
+    std::string why;
+    if (!hostsim::WriteWholeFile(path, std::vector<u8>(text.begin(), text.end()), why))
+      std::fprintf(stderr, "clock not kept: %s\n", why.c_str());
+    saved_at_ns = hostcpu_Now();
+  }
+};
+
+bool KeepClock(const RunOptions& o, ClockKeeper* keeper) {
+  const std::string path = o.image + ".rtc";
+  const s64 now = static_cast<s64>(std::time(nullptr));
+  std::ifstream in(path, std::ios::binary);
+  if (!in && errno != ENOENT) {
+    std::fprintf(stderr, "clock %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (in) {
+    std::string text(64, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    runner::RtcKept kept;
+    std::string why;
+    if (!runner::ParseRtcKept(text, &kept, &why)) {
+      std::fprintf(stderr, "clock %s: %s (remove it to take the host's clock again)\n", path.c_str(), why.c_str());
+      return false;
+    }
+    keeper->start = runner::RtcCounterAt(kept, now);
+    std::printf("clock: the handset's own, kept in %s\n", path.c_str());
+  } else {
+    keeper->start = runner::RtcCounterOfHostTime(now);
+    std::printf("clock: from the host's clock, kept in %s\n", path.c_str());
+  }
+  if (!o.read_only) keeper->path = path;
   return true;
 }
 
@@ -427,8 +477,12 @@ int main(int argc, char** argv) {
   options.image_path = o.image;
   options.image_read_only = o.read_only;
   options.boot_answer = o.boot_answer;
-  if (o.ram_fault_line != 0)
-    options.before_boot = [line = o.ram_fault_line, high = o.ram_fault_high] { hostxram_StuckLine(line, high); };
+  ClockKeeper clock_keeper;
+  if (!KeepClock(o, &clock_keeper)) return 1;
+  options.before_boot = [&o, &clock_keeper] {
+    hostpmic_SetRtcCounter(clock_keeper.start);
+    if (o.ram_fault_line != 0) hostxram_StuckLine(o.ram_fault_line, o.ram_fault_high);
+  };
   options.real_time = !o.fast;
   if (o.virtual_um) {
     options.virtual_um = true;
@@ -480,6 +534,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return 1;
   }
+  clock_keeper.Save();
   if (!o.test_sim_patterns.empty() && !WriteTestSimPatterns(handset, o.test_sim_patterns)) return 1;
   if (!o.test_pages_version.empty()) {
     // Before the card is read: the console's start compares the pair.
@@ -536,6 +591,7 @@ int main(int argc, char** argv) {
       handset.RunFor(slice);
     }
     if (card) card_keeper.Save(*card);
+    if (handset.Now() - clock_keeper.saved_at_ns >= 60'000'000'000ull) clock_keeper.Save();
     if (!stores) stores = ReportStores();
     ReportConsole(handset);
     g_hooks.Poll(handset);
@@ -559,6 +615,7 @@ int main(int argc, char** argv) {
     }
   }
   if (card) card_keeper.Save(*card);
+  clock_keeper.Save();
   std::printf("handset stopped at %.3f s virtual%s\n", handset.Now() / 1e9,
               handset.Powered() ? "" : " (switched off)");
   return 0;

@@ -105,14 +105,14 @@ TEST(SimCardFile, WrittenWholeBesideTheOld) {
   const std::string path = std::string(dir) + "/card.sim";
   std::string why;
   const Bytes one = SaveCard(DefaultProfile(), 1), two = SaveCard(Written(), 1);
-  ASSERT_TRUE(WriteCardFile(path, one, why)) << why;
-  ASSERT_TRUE(WriteCardFile(path, two, why)) << why;
+  ASSERT_TRUE(WriteWholeFile(path, one, why)) << why;
+  ASSERT_TRUE(WriteWholeFile(path, two, why)) << why;
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), two);
   struct stat st;
   EXPECT_NE(stat((path + ".new").c_str(), &st), 0);
   unlink(path.c_str());
-  EXPECT_FALSE(WriteCardFile(std::string(dir) + "/no/card.sim", one, why));
+  EXPECT_FALSE(WriteWholeFile(std::string(dir) + "/no/card.sim", one, why));
   EXPECT_NE(why.find("No such file"), std::string::npos) << why;
   rmdir(dir);
 }

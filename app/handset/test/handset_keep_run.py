@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The SIM card kept beside the flash image (IMAGE.sim) across runs of the
-runner, judged by what the card answers the firmware (--sim-pcap):
+"""What the runner keeps beside the flash image across runs.
+
+The SIM card (IMAGE.sim), judged by what the card answers the firmware
+(--sim-pcap):
 
 - a first run registers on the default cell and writes EF LOCI; the next run
   on the same image reads back what the first wrote; the same after a SIGKILL;
@@ -9,7 +11,10 @@ runner, judged by what the card answers the firmware (--sim-pcap):
 - a damaged or cut-short card file is refused with the file and the reason,
   exit 1, and stays as it was.
 
-usage: handset_card_run.py HANDSET
+The real-time clock (IMAGE.rtc): taken from the host's clock at the first
+start, then run on from where the handset left it; a damaged file refused.
+
+usage: handset_keep_run.py HANDSET
 Exit 0 when every check passes, 1 on a failure, 77 when the runner is missing."""
 import os
 import signal
@@ -17,6 +22,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from runnerproc import RunnerProcess  # noqa: E402
@@ -24,6 +30,14 @@ from runnerproc import RunnerProcess  # noqa: E402
 SKIP = 77
 EF_LOCI = b"\x6f\x7e"
 PROFILE_LOCI = bytes.fromhex("FFFFFFFF00F110FFFE0001")
+EPOCH_2007 = 1167609600
+
+
+def clock(path):
+    """(counter, host time) of a clock file."""
+    with open(path) as f:
+        word, version, counter, host = f.read().split()
+    return int(counter), int(host)
 
 
 def fail(text):
@@ -79,9 +93,18 @@ def main():
         written = loci(pcap("first"), 0xD6)
         if not written or written[-1][4:] == PROFILE_LOCI[4:]:
             fail("the first run wrote no location to EF LOCI: %s" % written)
+        rtc = os.path.join(d, "h.img.rtc")
+        counter, host = clock(rtc)
+        local = time.time() + time.localtime().tm_gmtoff - EPOCH_2007
+        if "clock: from the host's clock" not in out or not 15 <= counter - (local - (time.time() - host)) <= 30:
+            fail("first clock %d, host's local time %d\n%s" % (counter, local, out))
+        time.sleep(1.1)
         rc, out = run(handset, d, ["--sim-pcap", pcap("second")], seconds=5)
         if rc != 0 or "h.img.sim as kept" not in out:
             fail("second run: %d\n%s" % (rc, out))
+        again, host_again = clock(rtc)
+        if "clock: the handset's own" not in out or not 5 + 1 <= again - counter <= 5 + (host_again - host) + 2:
+            fail("second clock %d after %d\n%s" % (again, counter, out))
         read = loci(pcap("second"), 0xB0)
         if not read or read[0] != written[-1]:
             fail("EF LOCI read back %s, written %s" % (read, written[-1]))
@@ -124,6 +147,11 @@ def main():
             with open(card, "rb") as f:
                 if rc != 1 or "SIM card %s: %s" % (card, reason) not in out or f.read() != damage(good):
                     fail("damaged card (%s): %d\n%s" % (reason, rc, out))
+        with open(rtc, "w") as f:
+            f.write("rtc 1 12\n")
+        rc, out = run(handset, d, ["--new-sim"], seconds=1)
+        if rc != 1 or "clock %s: not two numbers" % rtc not in out:
+            fail("damaged clock: %d\n%s" % (rc, out))
     print("PASS")
 
 
