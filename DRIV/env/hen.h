@@ -26,6 +26,9 @@ extern u8 v_hen_DBGNumberOfErrors;
 extern u8 v_hen_DBGLastErrorIndex;
 extern u8 v_hen_DefenseSaveMode;
 extern u8 v_hen_PWROFFbyMaster;
+// Set by the MMI's switch-off request (an ordinary power-down), cleared by
+// its cancel: the switch-off timer then reports nothing.
+extern u8 v_hen_SwitchOffRequested;
 // Set by the restart request: the switch-off in progress ends in a restart.
 extern u8 v_hen_RestartPending;
 // False and the last radio temperature in degrees once one was measured,
