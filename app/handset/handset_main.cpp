@@ -306,7 +306,7 @@ bool KeepCard(const RunOptions& o, hostsim::SimProfile& profile, CardKeeper* kee
 
 // The real-time clock kept beside the image (IMAGE.rtc): from the host's
 // clock at the first start, then the handset's own, which runs on while the
-// runner is stopped. False after saying why the file is refused.
+// runner is stopped.
 struct ClockKeeper {
   std::string path;  // empty: never written
   u32 start = 0;     // the chip's counter at power-on
@@ -323,8 +323,11 @@ struct ClockKeeper {
   }
 };
 
+// The clock's start from IMAGE.rtc, or from the host's clock when there is
+// none; false after saying why the file is refused.
 bool KeepClock(const RunOptions& o, ClockKeeper* keeper) {
   const std::string path = o.image + ".rtc";
+  const char* never = o.read_only ? " (read-only: never written)" : "";
   const s64 now = static_cast<s64>(std::time(nullptr));
   std::ifstream in(path, std::ios::binary);
   if (!in && errno != ENOENT) {
@@ -332,20 +335,21 @@ bool KeepClock(const RunOptions& o, ClockKeeper* keeper) {
     return false;
   }
   if (in) {
-    std::string text(64, '\0');
+    // One short line; anything longer is no clock file.
+    std::string text(129, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
     runner::RtcKept kept;
-    std::string why;
-    if (!runner::ParseRtcKept(text, &kept, &why)) {
+    std::string why = "longer than a clock line";
+    if (text.size() > 128 || !runner::ParseRtcKept(text, &kept, &why)) {
       std::fprintf(stderr, "clock %s: %s (remove it to take the host's clock again)\n", path.c_str(), why.c_str());
       return false;
     }
     keeper->start = runner::RtcCounterAt(kept, now);
-    std::printf("clock: the handset's own, kept in %s\n", path.c_str());
+    std::printf("clock: the handset's own, kept in %s%s\n", path.c_str(), never);
   } else {
     keeper->start = runner::RtcCounterOfHostTime(now);
-    std::printf("clock: from the host's clock, kept in %s\n", path.c_str());
+    std::printf("clock: from the host's clock, kept in %s%s\n", path.c_str(), never);
   }
   if (!o.read_only) keeper->path = path;
   return true;

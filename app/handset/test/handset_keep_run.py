@@ -147,11 +147,12 @@ def main():
             with open(card, "rb") as f:
                 if rc != 1 or "SIM card %s: %s" % (card, reason) not in out or f.read() != damage(good):
                     fail("damaged card (%s): %d\n%s" % (reason, rc, out))
-        with open(rtc, "w") as f:
-            f.write("rtc 1 12\n")
-        rc, out = run(handset, d, ["--new-sim"], seconds=1)
-        if rc != 1 or "clock %s: not two numbers" % rtc not in out:
-            fail("damaged clock: %d\n%s" % (rc, out))
+        for text, reason in (("rtc 1 12\n", "not two numbers"), ("rtc 1 12 13\n" + "#" * 200, "longer than")):
+            with open(rtc, "w") as f:
+                f.write(text)
+            rc, out = run(handset, d, ["--new-sim"], seconds=1)
+            if rc != 1 or "clock %s: %s" % (rtc, reason) not in out:
+                fail("damaged clock (%s): %d\n%s" % (reason, rc, out))
     print("PASS")
 
 
