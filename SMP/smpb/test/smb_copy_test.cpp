@@ -369,8 +369,9 @@ std::multiset<std::string> CardsOnFlash() {
 }
 
 // Power cuts at the flash programs and erases of a copy of Bob into the
-// phone, with Alice copied before: the volume holds Alice alone, or Alice
-// and Bob, never another card's data in Bob's place. Every 64th operation,
+// phone, with Alice copied before and an earlier card of Alice's data
+// deleted, whose LUID Bob's card takes: the volume holds Alice alone, or
+// Alice and Bob, never another card's data in Bob's place. Every 64th operation,
 // and every one around the first with another outcome than the one before.
 TEST_F(Copy, PowerCutInACopyLeavesTheOldOrTheNewCards) {
   auto Copy = [](u16 vp_Index) {
@@ -380,6 +381,29 @@ TEST_F(Copy, PowerCutInACopyLeavesTheOldOrTheNewCards) {
     Ask(MAPI_SMPB_COPY_TO_PHONE_REQ, q);
     Tick(60);
   };
+  // A card file of LUID vp_Luid with a SIM entry's data, made and deleted
+  // again: an earlier card whose LUID the store's next new card takes.
+  auto StaleCard = [](u16 vp_Luid, const t_spd_RecordAppi& rp_Entry) {
+    t_smb_RecordSmartMapi c{};
+    smb6_20SimEntryToCard(&rp_Entry, 1, &c);
+    c.v_LUID = vp_Luid;
+    static u8 s_Data[SMPB_FILE_SIZE];
+    u16 n = 0;
+    smb2_14EncodingMapiToFmm(&c, &n, s_Data, 0);
+    char name[12];
+    const u8 k = smb2_40FileName(vp_Luid, name);
+    t_spa_MapiSaveReq r{};
+    r.a_Filename[0] = k;
+    for (u8 i = 0; i < k; ++i) r.a_Filename[1 + i] = static_cast<u8>(name[i]);
+    r.v_ApplicationID = a_smb_ApplicationId[smb2_41DirectoryIndex(vp_Luid)];
+    r.a_DataBlock[0] = {s_Data, n};
+    r.v_NumberOfDataBlock = 1;
+    Send(PROCESS_IRMC, PROCESS_SPA, MAPI_SPA_CREATE_REQ, r);
+    t_spa_MapiFileReq d{};
+    std::memcpy(d.a_Filename, r.a_Filename, sizeof d.a_Filename);
+    d.v_ApplicationID = r.v_ApplicationID;
+    Send(PROCESS_IRMC, PROCESS_SPA, MAPI_SPA_DELETE_REQ, d);
+  };
   auto Fresh = [&] {
     din3_GdClearReports();
     TearDown();
@@ -388,6 +412,7 @@ TEST_F(Copy, PowerCutInACopyLeavesTheOldOrTheNewCards) {
     recorded_.push_back(PROCESS_SMPB);
     SetUp();
     g_Adn = {Entry("0611111111", "Alice"), Entry("0622222222", "Bob")};
+    StaleCard(4, g_Adn[0]);
     Load();
     Copy(1);
   };
@@ -398,6 +423,7 @@ TEST_F(Copy, PowerCutInACopyLeavesTheOldOrTheNewCards) {
   Copy(2);
   const u32 vl_Ops = hostnor_OperationCount() - vl_Start;
   ASSERT_EQ(CardsOnFlash(), after);
+  ASSERT_EQ(CardWith("0622222222").v_LUID, 4u) << "Bob takes the deleted card's LUID";
   ASSERT_GT(vl_Ops, 0u);
   // 0 old, 1 new, 2 neither.
   auto CutAt = [&](u32 k) {
