@@ -42,7 +42,10 @@ ScratchImage::ScratchImage(const char* stem) {
 }
 
 ScratchImage::~ScratchImage() {
-  if (!path_.empty()) unlink(path_.c_str());
+  if (path_.empty()) return;
+  unlink(path_.c_str());
+  // What the runner keeps beside an image it ran.
+  for (const char* k : {".sim", ".rtc", ".sim.new", ".rtc.new"}) unlink((path_ + k).c_str());
 }
 namespace {
 Handset* g_current;

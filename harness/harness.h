@@ -60,7 +60,7 @@ struct Options {
 
 // A flash image path of its own under /tmp, for a test that powers a
 // handset off and on by making a new one on the same image; the file goes
-// with it.
+// with it, with the card and clock files a runner keeps beside it.
 class ScratchImage {
  public:
   explicit ScratchImage(const char* stem = "handset");

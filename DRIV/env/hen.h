@@ -28,6 +28,9 @@ extern u8 v_hen_DefenseSaveMode;
 extern u8 v_hen_PWROFFbyMaster;
 // Set when the user held the on-key: that switch-off was asked for too.
 extern u8 v_hen_PWROFFbyOnkey;
+// Set by the MMI's switch-off request (an ordinary power-down), cleared by
+// its cancel: the switch-off timer then reports nothing.
+extern u8 v_hen_SwitchOffRequested;
 // Set by the restart request: the switch-off in progress ends in a restart.
 extern u8 v_hen_RestartPending;
 // False and the last radio temperature in degrees once one was measured,

@@ -190,6 +190,7 @@ const t_OperationDescriptor* hen9_LowVoltageSwitchOff(t_RtkObject*) {
 const t_OperationDescriptor* hen9_SwitchOffRequest(t_RtkObject* pp_Object) {
   const auto* pl_Req = Body<t_hen_MobiEnvSwitchoffReq>(pp_Object);
   if (pl_Req->v_SwitchOffInfo == 1) {
+    v_hen_SwitchOffRequested = 1;
     StartEnvTimer(ENV_TIMER_SWITCHOFF_REQ, 6501, 109);
     Send(PROCESS_FMM, MOBI_FMM_SWITCH_OFF_REQ);
     dpc_62MainlightFullOff(ENV_SEMAPHORE, PROCESS_ENV);
@@ -203,6 +204,7 @@ const t_OperationDescriptor* hen9_SwitchOffRequest(t_RtkObject* pp_Object) {
   din5_Wr8(0xFFFF9407, 0xA5);
   v_env_PhaseSwitchoff = 0;
   v_hen_PWROFFbyOnkey = 0;
+  v_hen_SwitchOffRequested = 0;
   RtkStopTimer(rtk_TimerIdentity(0, PROCESS_ENV, ENV_TIMER_ONKEY));
   v_env_OnkeyInhibition = 0;
   // Stays in its state (the row's next state comes from the handler).

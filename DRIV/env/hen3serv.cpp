@@ -14,6 +14,7 @@
 
 u8 v_hen_PWROFFbyMaster;
 u8 v_hen_PWROFFbyOnkey;
+u8 v_hen_SwitchOffRequested;
 
 namespace {
 enum : u32 { REG_PORT = 0xFFFF840A, REG_LIGHT = 0xFFFF9502 };
@@ -83,7 +84,10 @@ const t_OperationDescriptor* hen3_01EnvSwoffTim(t_RtkObject*) {
     Restart();
     return nullptr;
   }
-  if (!v_hen_PWROFFbyMaster && !v_hen_PWROFFbyOnkey) din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3C030100);
+  // A switch-off neither the master commanded, nor the user's on-key, nor
+  // the MMI asked for.
+  if (!v_hen_PWROFFbyMaster && !v_hen_PWROFFbyOnkey && !v_hen_SwitchOffRequested)
+    din3_0GeneralDefense(DIN_GD_BLOCKING, 0x3C030100);
   hen_Reg16Modify(REG_PORT, 0, 0x0004);
   dpc_62MainlightFullOff(ENV_SEMAPHORE, PROCESS_ENV);
   hen_Reg16Modify(REG_LIGHT, 0, 0x0004);

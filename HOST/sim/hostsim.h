@@ -165,6 +165,26 @@ bool DefaultProfileWith(const std::vector<std::pair<std::string, std::string>>& 
 // 4-byte words of XDOUT XORed together; Kc = XDOUT[0..7].
 void RunTestAlgorithm(const u8 ki[16], const u8 rand[16], u8 sres[4], u8 kc[8]);
 
+// ---- The card kept in a file ---------------------------------------------
+//
+// What a card keeps of what the terminal wrote (each file's contents and
+// status, the codes with their attempts left, CHV1 disabled or not) in a file
+// of this stand-in's own (README.md), for the profile it was built from.
+
+// A digest of a profile as built: a stored card belongs to that profile only.
+u64 ProfileDigest(const SimProfile& p);
+// The card file of the card built from the profile of digest `digest`.
+std::vector<u8> SaveCard(const SimProfile& p, u64 digest);
+enum class CardLoad : u8 { Loaded, OtherProfile, Bad };
+// A card file into `p`, the profile the card was built from. OtherProfile:
+// a sound file of another profile; Bad: `why` says what is wrong. In both
+// cases `p` is unchanged.
+CardLoad LoadCard(const u8* bytes, size_t size, SimProfile& p, std::string& why);
+// A file written whole or not at all (the card file, and the runner's other
+// kept state): a temporary file beside it, synced,
+// renamed over it. False with the path and the system's reason in `why`.
+bool WriteWholeFile(const std::string& path, const std::vector<u8>& bytes, std::string& why);
+
 // ---- The card ---------------------------------------------------------------
 
 struct SimStats {
@@ -256,6 +276,8 @@ class SimCard {
   void SetScript(std::function<bool(Turn turn, std::vector<u8>& out)> source);
 
   const SimStats& Stats() const;
+  // Commands completed that may have changed the stored files or codes.
+  u32 Writes() const;
   // Toolkit behaviour on demand: one more proactive command pending, the
   // answer of the next envelope not yet scripted.
   void QueueProactive(std::vector<u8> command);

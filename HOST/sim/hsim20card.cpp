@@ -55,7 +55,7 @@ struct SimCard::Impl {
   std::function<bool(Turn, std::vector<u8>&)> script;
   std::function<void(const Apdu&)> apduListener;
 
-  u32 corrupt = 0, refuse = 0, nulls = 0, failures = 0;
+  u32 corrupt = 0, refuse = 0, nulls = 0, failures = 0, writes = 0;
   u16 failSw = 0;
   bool ackEach = false;
 
@@ -103,7 +103,12 @@ struct SimCard::Impl {
     v.push_back(b);
   }
 
+  // A completed command: counted when it may have written, then heard.
   void Log(const u8* data, u32 count, const SimAnswer& a) {
+    switch (hdr[1]) {
+      case 0xD6: case 0xDC: case 0x32: case 0x04: case 0x44:            // updates, file status
+      case 0x20: case 0x24: case 0x26: case 0x28: case 0x2C: ++writes;  // codes and attempts
+    }
     if (!apduListener) return;
     Apdu r;
     std::memcpy(r.header, hdr, 5);
@@ -475,6 +480,7 @@ void SimCard::FailNextCommands(u32 count, u16 sw) {
 }
 
 const SimStats& SimCard::Stats() const { return m->stats; }
+u32 SimCard::Writes() const { return m->writes; }
 const SimProfile& SimCard::Profile() const { return m->p; }
 
 std::vector<u8> SimCard::Exchange(const u8 header[5], const std::vector<u8>& data) {

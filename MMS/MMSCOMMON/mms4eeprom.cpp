@@ -13,8 +13,6 @@ bool gv_MmsNetChanged;
 
 namespace {
 
-enum : u8 { MMS_OPTION_BLOCK_MAX = 9 };
-
 // The current MMS profile's record in the RAM image (null when the store
 // has no image).
 const u8* CurrentProfile() { return hfd2_30ReadBlockNameInRamImage(WAP_BLOCK_PROFILE0 + mms4_3GetCurrentProxy()); }
@@ -52,12 +50,11 @@ void mms4_1write_eeprom(u8 vp_Id, const u8* pp_Value) {
     return;
   }
   const t_mms_EepromField& rl_Field = ar_mms_EepromFields[vp_Id];
-  const u8* pl_Block = hfd2_30ReadBlockNameInRamImage(rl_Field.v_Block);
+  // The field set in the block's own bytes, then the block saved as it stands.
+  u8* pl_Block = hfd2_30ReadBlockNameInRamImage(rl_Field.v_Block);
   if (pl_Block == nullptr) return;
-  u8 al_Copy[MMS_OPTION_BLOCK_MAX];
-  std::memcpy(al_Copy, pl_Block, sizeof al_Copy);
-  al_Copy[rl_Field.v_Offset] = *pp_Value;
-  hfd2_31SaveBlockNameInRamImage(rl_Field.v_Block, al_Copy);
+  pl_Block[rl_Field.v_Offset] = *pp_Value;
+  hfd2_31SaveBlockNameInRamImage(rl_Field.v_Block, pl_Block);
   if (vp_Id == MMS_EEPROM_CURRENT_SERVER || vp_Id == MMS_EEPROM_MMS_EDIT_SETTING) gv_MmsNetChanged = true;
   if (vp_Id == MMS_EEPROM_CURRENT_SERVER) {
     const u8* pl_Profile = CurrentProfile();

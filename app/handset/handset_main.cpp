@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,6 +26,7 @@
 #include "hfda.h"
 #include "hostlcd.h"
 #include "hostnor.h"
+#include "hostpmic.h"
 #include "hostsim.h"
 #include "hostuart.h"
 #include "hostxram.h"
@@ -33,6 +36,7 @@
 #include "datapeer.h"
 #include "devhooks.h"
 #include "irlink.h"
+#include "rtckeep.h"
 #include "runopts.h"
 #include "bnxems.h"
 #include "spn.h"
@@ -302,6 +306,132 @@ bool WriteFactoryRecords(harness::Handset& handset, const std::vector<u8>& patte
   return true;
 }
 
+// The card kept beside the image: loaded at the start, written again
+// whenever the firmware has written to the card.
+struct CardKeeper {
+  std::string path;  // empty: never written
+  u64 digest = 0;
+  u32 writes = 0;
+  std::vector<u8> stored;
+  bool failed = false;
+
+  void Save(const hostsim::SimCard& card) {
+    if (path.empty() || card.Writes() == writes) return;
+    writes = card.Writes();
+    std::vector<u8> bytes = hostsim::SaveCard(card.Profile(), digest);
+    if (bytes == stored) return;
+    std::string why;
+    if (!hostsim::WriteWholeFile(path, bytes, why)) {
+      if (!failed) std::fprintf(stderr, "SIM card not kept: %s\n", why.c_str());
+      failed = true;
+      return;
+    }
+    failed = false;
+    stored = std::move(bytes);
+  }
+};
+
+// The card file IMAGE.sim into the profile, or a new card from the profile
+// (written at once) when there is none, when --new-sim asks, or when it was
+// made from another profile; one line says which. False after saying why
+// the file is refused.
+bool KeepCard(const RunOptions& o, hostsim::SimProfile& profile, CardKeeper* keeper) {
+  const std::string path = o.image + ".sim";
+  const std::string name = o.sim.empty() ? "card-1001" : o.sim;
+  const char* never = o.read_only ? " (read-only: never written)" : "";
+  keeper->digest = hostsim::ProfileDigest(profile);
+  std::ifstream in(path, std::ios::binary);
+  const char* why_new = "none was kept";
+  if (!in && errno != ENOENT) {
+    std::fprintf(stderr, "SIM card %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (in) {
+    const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      std::fprintf(stderr, "SIM card %s: %s\n", path.c_str(), std::strerror(errno));
+      return false;
+    }
+    std::string why;
+    hostsim::CardLoad loaded = hostsim::CardLoad::OtherProfile;
+    if (!o.new_sim) loaded = hostsim::LoadCard(bytes.data(), bytes.size(), profile, why);
+    if (loaded == hostsim::CardLoad::Bad) {
+      std::fprintf(stderr, "SIM card %s: %s (--new-sim replaces it with a new card)\n", path.c_str(), why.c_str());
+      return false;
+    }
+    if (loaded == hostsim::CardLoad::Loaded) {
+      std::printf("SIM card %s as kept%s\n", path.c_str(), never);
+      if (!o.read_only) {
+        keeper->path = path;
+        keeper->stored = bytes;
+      }
+      return true;
+    }
+    why_new = o.new_sim ? "--new-sim" : "the kept one was made from another profile";
+  }
+  std::printf("SIM card %s: a new card from %s (%s)%s\n", path.c_str(), name.c_str(), why_new, never);
+  if (o.read_only) return true;
+  std::string why;
+  keeper->stored = hostsim::SaveCard(profile, keeper->digest);
+  if (!hostsim::WriteWholeFile(path, keeper->stored, why)) {
+    std::fprintf(stderr, "SIM card %s\n", why.c_str());
+    return false;
+  }
+  keeper->path = path;
+  return true;
+}
+
+// The real-time clock kept beside the image (IMAGE.rtc): from the host's
+// clock at the first start, then the handset's own, which runs on while the
+// runner is stopped.
+struct ClockKeeper {
+  std::string path;  // empty: never written
+  u32 start = 0;     // the chip's counter at power-on
+  u64 saved_at_ns = 0;
+
+  void Save() {
+    if (path.empty()) return;
+    const runner::RtcKept kept{hostpmic_RtcCounter(), static_cast<s64>(std::time(nullptr))};
+    const std::string text = runner::RtcKeptText(kept);
+    std::string why;
+    if (!hostsim::WriteWholeFile(path, std::vector<u8>(text.begin(), text.end()), why))
+      std::fprintf(stderr, "clock not kept: %s\n", why.c_str());
+    saved_at_ns = hostcpu_Now();
+  }
+};
+
+// The clock's start from IMAGE.rtc, or from the host's clock when there is
+// none; false after saying why the file is refused.
+bool KeepClock(const RunOptions& o, ClockKeeper* keeper) {
+  const std::string path = o.image + ".rtc";
+  const char* never = o.read_only ? " (read-only: never written)" : "";
+  const s64 now = static_cast<s64>(std::time(nullptr));
+  std::ifstream in(path, std::ios::binary);
+  if (!in && errno != ENOENT) {
+    std::fprintf(stderr, "clock %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (in) {
+    // One short line; anything longer is no clock file.
+    std::string text(129, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    runner::RtcKept kept;
+    std::string why = "longer than a clock line";
+    if (text.size() > 128 || !runner::ParseRtcKept(text, &kept, &why)) {
+      std::fprintf(stderr, "clock %s: %s (remove it to take the host's clock again)\n", path.c_str(), why.c_str());
+      return false;
+    }
+    keeper->start = runner::RtcCounterAt(kept, now);
+    std::printf("clock: the handset's own, kept in %s%s\n", path.c_str(), never);
+  } else {
+    keeper->start = runner::RtcCounterOfHostTime(now);
+    std::printf("clock: from the host's clock, kept in %s%s\n", path.c_str(), never);
+  }
+  if (!o.read_only) keeper->path = path;
+  return true;
+}
+
 // The key script of --keys FILE, or false after saying why.
 bool LoadKeyScript(const std::string& path, std::vector<runner::KeyEvent>* events) {
   std::ifstream in(path);
@@ -356,6 +486,7 @@ int main(int argc, char** argv) {
 
   // The card in the slot, and the capture of its APDUs.
   std::unique_ptr<hostsim::SimCard> card;
+  CardKeeper card_keeper;
   if (o.sim != "none") {
     hostsim::SimProfile profile = hostsim::DefaultProfile();
     hostsim::ProfileError perr;
@@ -380,6 +511,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "--sim: %s%s\n", where.c_str(), perr.text.c_str());
       return 1;
     }
+    if (!KeepCard(o, profile, &card_keeper)) return 1;
     card = std::make_unique<hostsim::SimCard>(std::move(profile));
   }
   hostsim::ApduPcap pcap;
@@ -428,8 +560,12 @@ int main(int argc, char** argv) {
   options.image_path = o.image;
   options.image_read_only = o.read_only;
   options.boot_answer = o.boot_answer;
-  if (o.ram_fault_line != 0)
-    options.before_boot = [line = o.ram_fault_line, high = o.ram_fault_high] { hostxram_StuckLine(line, high); };
+  ClockKeeper clock_keeper;
+  if (!KeepClock(o, &clock_keeper)) return 1;
+  options.before_boot = [&o, &clock_keeper] {
+    hostpmic_SetRtcCounter(clock_keeper.start);
+    if (o.ram_fault_line != 0) hostxram_StuckLine(o.ram_fault_line, o.ram_fault_high);
+  };
   options.real_time = !o.fast;
   if (o.virtual_um) {
     options.virtual_um = true;
@@ -481,6 +617,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return 1;
   }
+  clock_keeper.Save();
   if ((!o.test_sim_patterns.empty() || new_image) &&
       !WriteFactoryRecords(handset, o.test_sim_patterns, new_image ? o.imei : std::string()))
     return 1;
@@ -585,6 +722,8 @@ int main(int argc, char** argv) {
     } else {
       handset.RunFor(slice);
     }
+    if (card) card_keeper.Save(*card);
+    if (handset.Now() - clock_keeper.saved_at_ns >= 60'000'000'000ull) clock_keeper.Save();
     if (!stores) stores = ReportStores();
     ReportConsole(handset);
     g_hooks.Poll(handset);
@@ -608,6 +747,8 @@ int main(int argc, char** argv) {
     }
   }
   if (handset.Powered()) stopped_at = base + handset.Now();
+  if (card) card_keeper.Save(*card);
+  clock_keeper.Save();
   std::printf("handset stopped at %.3f s virtual%s\n", stopped_at / 1e9,
               handset.Powered() ? "" : " (switched off)");
   return 0;

@@ -201,6 +201,8 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
       if (!flag(&o.no_dtr)) return ParseOutcome::kError;
     } else if (arg == "--read-only") {
       if (!flag(&o.read_only)) return ParseOutcome::kError;
+    } else if (arg == "--new-sim") {
+      if (!flag(&o.new_sim)) return ParseOutcome::kError;
     } else if (arg == "--image" || arg == "--screen" || arg == "--sim" || arg == "--sim-pcap" || arg == "--cells" ||
                arg == "--gsmtap-pcap" || arg == "--master-log" || arg == "--keys") {
       if (!take()) return ParseOutcome::kError;
@@ -371,7 +373,11 @@ std::string Usage(const char* program) {
          "                      1002; card-toolkit: 1001 with a scripted toolkit\n"
          "                      application (SIM menu); card-test: 1001 with EF AD\n"
          "                      82 00 00 02 (a test card by --test-sim-patterns);\n"
-         "                      none: no card\n"
+         "                      none: no card. The card is kept beside the image\n"
+         "                      (IMAGE.sim) with what the handset wrote to it; a new\n"
+         "                      one is made from the profile when there is none or\n"
+         "                      it was made from another profile\n"
+         "  --new-sim           a new card from the profile in place of the kept one\n"
          "  --test-sim-patterns HEX\n"
          "                      the four 3-byte EF AD patterns of test cards (12\n"
          "                      bytes, e.g. 810000820000830000840000), written to\n"

@@ -42,6 +42,7 @@ struct RunOptions {
   u16 data_loss = 0;         // per mille of the data call's frames lost each way
   std::string screen;      // empty: the default; "none": no snapshot
   std::string sim;         // card profile file; empty: the default card; "none": no card
+  bool new_sim = false;    // a new card from the profile in place of the one kept beside the image
   std::string sim_pcap;    // every APDU as a GSMTAP SIM record; empty: none
   std::string cells;       // cell description file; empty: the default cell
   std::string gsmtap_pcap; // every block on the air as GSMTAP; empty: none

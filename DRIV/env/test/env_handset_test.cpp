@@ -2,6 +2,7 @@
 // sequence to the SIM start-up request.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,36 @@ TEST(EnvOnHandset, NormalPowerOnReachesTheSimStartRequest) {
   }
   // The on-key is ignored for about 2 s, then the inhibition ends.
   EXPECT_EQ(v_env_OnkeyInhibition, 0);
+}
+
+// The MMI's switch-off, as a flat battery or the master's power key starts
+// it (the parameter supervisor's switch-off indication): the handset goes
+// off after the SIM side and the parameter store, and General Defense hears
+// nothing of it.
+TEST(EnvOnHandset, MmiSwitchOffEndsWithoutAReport) {
+  harness::Handset h;
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(10'000'000'000ull);
+  const u32 vl_Before = h.GdCount();
+  h.Inject([] {
+    const u16 len = sizeof(t_MsgHeader) + 8;
+    auto* m = static_cast<t_MsgHeader*>(RtkGetMemory(len));
+    std::memset(m, 0, len);
+    m->v_Length = len;
+    m->v_OperationType = 0x295B;  // APPI_PAP_SWITCH_OFF_IND
+    m->s_Transmitter = rtk_MakeIdentity(0, PROCESS_SPP);
+    m->s_Receiver = rtk_MakeIdentity(0, PROCESS_MMI);
+    Rtk05_10SendFilledMsgToProcess(m);
+  });
+  ASSERT_TRUE(h.RunUntil([&h] { return !h.Powered(); }, 90'000'000'000ull));
+  EXPECT_EQ(h.SwitchOffs(), 1u);
+  std::string codes;
+  for (u32 i = vl_Before; i < h.GdCount(); ++i) {
+    char b[24];
+    std::snprintf(b, sizeof b, " %08X/%u", h.Gd(i).v_Code, h.Gd(i).v_Level);
+    codes += b;
+  }
+  EXPECT_EQ(codes, "");
 }
 
 }  // namespace

@@ -228,6 +228,11 @@ TEST_F(EnvServ, SwitchOffRequestAndCancel) {
   ToEnv(MOBI_ENV_SWITCHOFF_REQ, sl_Req);
   EXPECT_EQ(State(), s_env_Switch_Off);
   EXPECT_EQ(Of(MOBI_FMM_SWITCH_OFF_REQ).size(), 1u);
+  // The store's confirmation ends this ordinary power-down: the chip is
+  // switched off, and nothing is reported.
+  ToEnv(MOBI_FMM_SWITCH_OFF_CNF, t_MsgHeader{}, PROCESS_FMM);
+  EXPECT_EQ(hostpmic_Peek(3) & 0x01, 0x01);
+  EXPECT_EQ(din3_GdReportCount(), 0u);
 }
 
 TEST_F(EnvServ, BatteryRelayAndDeviceStatus) {

@@ -13,6 +13,10 @@
 #include "mmscommon.h"
 #include "rtkmsgtest.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 // The settings section's default image (the parameter store's table).
 extern const std::array<u8, 10620> s_hee_DefaultSettingParam;
 
@@ -69,6 +73,22 @@ TEST_F(MmsSettings, WritesByIdStoreOneByteAndRefuseTheOthers) {
     EXPECT_TRUE(Reported(0x7E040100u | id)) << int(id);
   }
   EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_PROTOCOL_SETTING), 0);
+}
+
+// A write touches its own block's octets only: the bytes behind the
+// four-octet alert block are made unaddressable while its fields are written.
+TEST_F(MmsSettings, WritesTouchOnlyTheBlocksOwnOctets) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "needs AddressSanitizer";
+#else
+  u8* pl_Behind = hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_ALERT) + 4;
+  ASSERT_EQ(pl_Behind, hfd2_30ReadBlockNameInRamImage(MMS_BLOCK_SEND));
+  ASAN_POISON_MEMORY_REGION(pl_Behind, 8);
+  const u8 tone = 7;
+  mms4_1write_eeprom(MMS_EEPROM_TONE, &tone);
+  ASAN_UNPOISON_MEMORY_REGION(pl_Behind, 8);
+  EXPECT_EQ(mms4_0read_eeprom(MMS_EEPROM_TONE), tone);
+#endif
 }
 
 TEST_F(MmsSettings, SelectingAServerTakesItsTransport) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "charset.h"
+#include "hostnor.h"
 #include "smbint.h"
 #include "smbrig.h"
 #include "spvdiri.h"
@@ -317,6 +319,141 @@ TEST(SimEntryName, EveryAlphabetForm) {
       EXPECT_LE(c.a_Name[1], SMPB_NAME_CHARS) << r.what;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The cards on the volume as the next load reads them: name and number of
+// every file that decodes, named by the LUID it holds, else "corrupt NAME".
+std::multiset<std::string> CardsOnFlash() {
+  std::multiset<std::string> out;
+  for (u8 d = 0; d < SMPB_NB_DIRS; ++d) {
+    const std::string dir = d == 0 ? "/app/phonebookRecords/sb" : "/app/phonebookRecords/sb" + std::to_string(d);
+    t_gfl_DIR* dp = gfl04_02Opendir(dir.c_str());
+    if (dp == nullptr) continue;
+    for (t_gfl_dirent* e; (e = gfl04_03Readdir(dp)) != nullptr;) {
+      const std::string stored = e->v_gfl_d_name;
+      if (stored == "." || stored == "..") continue;
+      // The stored name is the card's name in UCS-2, written for POSIX.
+      std::string name;
+      u16* u = nullptr;
+      if (strD0_CnvPosixToUcs2(reinterpret_cast<const u8*>(stored.c_str()), &u) == 1 && u != nullptr) {
+        for (u16 i = 0; i < u[0]; ++i) name += static_cast<char>(u[1 + i]);
+        RtkReleaseMemory(u);
+      }
+      const std::string path = dir + "/" + stored;
+      u8 b[SMPB_FILE_SIZE];
+      s32 got = -1;
+      if (t_gfl_FILE* f = gfl02_02Fopen(path.c_str(), "r")) {
+        got = gfl02_03Fread(b, 1, sizeof b, f);
+        gfl02_01Fclose(f);
+      }
+      if (got == 0) continue;  // an empty file: the next load reports and skips it
+      t_smb_RecordSmartMapi c{};
+      char expected[12] = {};
+      if (got > 0 && smb2_13EncodingFmmToMapi(b, static_cast<u16>(got), &c) == SMPB_DONE) {
+        smb2_40FileName(c.v_LUID, expected);
+        std::string n;
+        for (char16_t ch : TextOf(c.a_Name)) n += static_cast<char>(ch);
+        if (n.empty() && c.a_Number[0].s_PhoneNum.a_PhoneNumber[0] == 0) continue;  // the empty own card
+        out.insert(n + " " + c.a_Number[0].s_PhoneNum.a_PhoneNumber + (name == expected ? "" : " as " + name));
+      } else {
+        out.insert("corrupt " + path + " (" + std::to_string(got) + " bytes)");
+      }
+    }
+    gfl04_01Closedir(dp);
+  }
+  return out;
+}
+
+// Power cuts at the flash programs and erases of a copy of Bob into the
+// phone, with Alice copied before and an earlier card of Alice's data
+// deleted, whose LUID Bob's card takes: the volume holds Alice alone, or
+// Alice and Bob, never another card's data in Bob's place. Every 64th operation,
+// and every one around the first with another outcome than the one before.
+TEST_F(Copy, PowerCutInACopyLeavesTheOldOrTheNewCards) {
+  auto Copy = [](u16 vp_Index) {
+    t_smb_MapiCopyToPhoneReq q{};
+    q.v_SIMListType = 1;
+    q.v_SIMIndex = vp_Index;
+    Ask(MAPI_SMPB_COPY_TO_PHONE_REQ, q);
+    Tick(60);
+  };
+  // A card file of LUID vp_Luid with a SIM entry's data, made and deleted
+  // again: an earlier card whose LUID the store's next new card takes.
+  auto StaleCard = [](u16 vp_Luid, const t_spd_RecordAppi& rp_Entry) {
+    t_smb_RecordSmartMapi c{};
+    smb6_20SimEntryToCard(&rp_Entry, 1, &c);
+    c.v_LUID = vp_Luid;
+    static u8 s_Data[SMPB_FILE_SIZE];
+    u16 n = 0;
+    smb2_14EncodingMapiToFmm(&c, &n, s_Data, 0);
+    char name[12];
+    const u8 k = smb2_40FileName(vp_Luid, name);
+    t_spa_MapiSaveReq r{};
+    r.a_Filename[0] = k;
+    for (u8 i = 0; i < k; ++i) r.a_Filename[1 + i] = static_cast<u8>(name[i]);
+    r.v_ApplicationID = a_smb_ApplicationId[smb2_41DirectoryIndex(vp_Luid)];
+    r.a_DataBlock[0] = {s_Data, n};
+    r.v_NumberOfDataBlock = 1;
+    Send(PROCESS_IRMC, PROCESS_SPA, MAPI_SPA_CREATE_REQ, r);
+    t_spa_MapiFileReq d{};
+    std::memcpy(d.a_Filename, r.a_Filename, sizeof d.a_Filename);
+    d.v_ApplicationID = r.v_ApplicationID;
+    Send(PROCESS_IRMC, PROCESS_SPA, MAPI_SPA_DELETE_REQ, d);
+  };
+  auto Fresh = [&] {
+    din3_GdClearReports();
+    TearDown();
+    // The rig's list as before its first set-up.
+    recorded_.erase(std::find(recorded_.begin(), recorded_.end(), PROCESS_FMM));
+    recorded_.push_back(PROCESS_SMPB);
+    SetUp();
+    g_Adn = {Entry("0611111111", "Alice"), Entry("0622222222", "Bob")};
+    StaleCard(4, g_Adn[0]);
+    Load();
+    Copy(1);
+  };
+  const std::multiset<std::string> before = {"Alice 0611111111"}, after = {"Alice 0611111111", "Bob 0622222222"};
+  Fresh();
+  ASSERT_EQ(CardsOnFlash(), before);
+  const u32 vl_Start = hostnor_OperationCount();
+  Copy(2);
+  const u32 vl_Ops = hostnor_OperationCount() - vl_Start;
+  ASSERT_EQ(CardsOnFlash(), after);
+  ASSERT_EQ(CardWith("0622222222").v_LUID, 4u) << "Bob takes the deleted card's LUID";
+  ASSERT_GT(vl_Ops, 0u);
+  // 0 old, 1 new, 2 neither.
+  auto CutAt = [&](u32 k) {
+    Fresh();
+    hostnor_ArmPowerCut(k, k + 1);
+    Copy(2);
+    EXPECT_FALSE(hostnor_IsPowered()) << k;
+    EXPECT_EQ(ffsr_Remount(true), 1) << k;
+    const std::multiset<std::string> got = CardsOnFlash();
+    std::string text;
+    for (const std::string& c : got) text += "[" + c + "] ";
+    EXPECT_TRUE(got == before || got == after) << "cut at operation " << k << " of " << vl_Ops << ": " << text;
+    return got == before ? 0 : got == after ? 1 : 2;
+  };
+  constexpr u32 kStride = 64, kAround = 16;
+  int vl_Last = CutAt(0);
+  for (u32 k = kStride; k < vl_Ops && !HasFailure(); k += kStride) {
+    const int o = CutAt(k);
+    if (o != vl_Last) {
+      // The first operation with the new outcome, then every one around it.
+      u32 lo = k - kStride, hi = k;
+      while (hi - lo > 1) {
+        const u32 mid = lo + (hi - lo) / 2;
+        (CutAt(mid) == vl_Last ? lo : hi) = mid;
+      }
+      for (u32 j = hi > kAround ? hi - kAround : 0; j < hi + kAround && j < vl_Ops; ++j) CutAt(j);
+    }
+    vl_Last = o;
+  }
+  din3_GdClearReports();  // the cuts' own reports
 }
 
 }  // namespace

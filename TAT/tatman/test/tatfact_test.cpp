@@ -437,6 +437,21 @@ TEST_F(Factory, BandSelection) {
   EXPECT_EQ(tat71_220BandSelection(1), 0x13);
 }
 
+// The full reset the processor link asks for (the master's key string)
+// puts the set-up block's bands back to their default first, silently, as
+// the engineering row does; the rest of the band word stays.
+TEST_F(Factory, FullResetSetsTheDefaultBandsFirst) {
+  u8* w = hfd2_30ReadBlockNameInRamImage(MATENG_BLOCK_BANDS);
+  ASSERT_NE(w, nullptr);
+  rtk_PutBe32(w, 1u << MATENG_BIT_GSM | 1u << MATENG_BIT_PCS1900 | 1u << 3);
+  v_fmm_ResetType = 0;
+  tat71_201FullResetE2PSection();
+  EXPECT_EQ(rtk_GetBe32(w), 1u << MATENG_BIT_EGSM | 1u << MATENG_BIT_DCS | 1u << 3);
+  EXPECT_EQ(v_fmm_ResetType, HFD_RESET_FULL);
+  rtktest_RunFor(1'000'000);
+  EXPECT_TRUE(To(PROCESS_MMI).empty()) << "no page";
+}
+
 TEST_F(Factory, SwitchesOfTheStore) {
   u8* setup = hfd2_30ReadBlockNameInRamImage(0x0700);
   ASSERT_NE(setup, nullptr);

@@ -101,7 +101,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   RunOptions o;
   std::string error;
   ASSERT_EQ(Parse({"--seconds", "2.5", "--boot-answer", "A0", "--uart0", "tcp:65535", "--uart1=file:t.bin:in.bin",
-                   "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--no-dtr", "--screen", "none", "--sim", "none",
+                   "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--no-dtr", "--screen", "none", "--sim", "none", "--new-sim",
                    "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap",
                    "--master-log", "ipc.log", "--infrared=650", "--infrared-peer", "127.0.0.1:651",
                    "--data-peer=tcp:4000", "--data-loss", "10"},
@@ -123,6 +123,7 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_TRUE(o.read_only && o.fast && o.wait_pc && o.no_dtr);
   EXPECT_EQ(o.screen, "none");
   EXPECT_EQ(o.sim, "none");
+  EXPECT_TRUE(o.new_sim);
   EXPECT_EQ(o.sim_pcap, "apdus.pcap");
   EXPECT_EQ(o.cells, "two.cells");
   EXPECT_EQ(o.gsmtap_pcap, "air.pcap");

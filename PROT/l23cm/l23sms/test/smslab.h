@@ -149,8 +149,10 @@ class SecondHandset {
     const std::string vl_Pc = port_ != 0 ? "tcp:" + std::to_string(port_) : "none";
     pid_ = fork();
     if (pid_ == 0) {
-      execl(pp_Binary, pp_Binary, "--virtual-um", "239.193.23.1:4729", "--sim", vl_Card.c_str(), "--uart0", vl_Pc.c_str(),
-            "--screen", "none", "--image", vl_Image.c_str(), "--gsmtap-pcap", pcap.c_str(), static_cast<char*>(nullptr));
+      // A new card at every start, whatever earlier runs left on it.
+      execl(pp_Binary, pp_Binary, "--virtual-um", "239.193.23.1:4729", "--sim", vl_Card.c_str(), "--new-sim", "--uart0",
+            vl_Pc.c_str(), "--screen", "none", "--image", vl_Image.c_str(), "--gsmtap-pcap", pcap.c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
   }
