@@ -141,24 +141,24 @@ int InChild(const std::function<void()>& pp_Body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// From the base image: boot, load and the saves, up to the write-behind.
-// Each cut then runs in a child of this state on a restored image: the
-// cut, then a real boot from the same image.
-void WalkCuts(const std::string& base, const std::string& path, const Scenario& sc, const Walk& w) {
-  CopyFile(base, path);
-  harness::Options o;
-  o.image_path = path;
-  harness::Handset h(o);
-  BootAndLoad(h);
-  Contents before = AllLoaded();
-  for (const auto& [name, data] : sc.saves) Save(h, name, data);
-  Contents after = AllLoaded();
-  for (auto& [s, v] : after) v = WithChecksum(v);
-  const u32 window = HFD_WINDOW_END + 1 - HFD_WINDOW_START;
-  Bytes image(window);
-  ASSERT_TRUE(hostnor_Peek(HFD_WINDOW_START, image.data(), window));
+// A walk's start, from the base image: boot, load and the saves, up to the
+// write-behind; the sections before and after, the flash window as it
+// stands, and the flash operations of the write without a cut or failure.
+struct WalkStart {
+  Contents before, after;
+  Bytes image;
+  u32 operations = 0;
+};
+constexpr u32 kWindow = HFD_WINDOW_END + 1 - HFD_WINDOW_START;
 
-  // The write without a cut counts its flash operations.
+void StartWalk(harness::Handset& h, const Scenario& sc, WalkStart* ws) {
+  BootAndLoad(h);
+  ws->before = AllLoaded();
+  for (const auto& [name, data] : sc.saves) Save(h, name, data);
+  ws->after = AllLoaded();
+  for (auto& [s, v] : ws->after) v = WithChecksum(v);
+  ws->image.resize(kWindow);
+  ASSERT_TRUE(hostnor_Peek(HFD_WINDOW_START, ws->image.data(), kWindow));
   auto* shared = static_cast<u32*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   ASSERT_EQ(InChild([&] {
               u32 ops0 = hostnor_OperationCount();
@@ -167,15 +167,30 @@ void WalkCuts(const std::string& base, const std::string& path, const Scenario& 
               *shared = hostnor_OperationCount() - ops0;
             }),
             0);
-  u32 operations = *shared;
+  ws->operations = *shared;
   munmap(shared, 4096);
-  ASSERT_GT(operations, 0u);
+  ASSERT_GT(ws->operations, 0u);
+}
+
+// Each cut then runs in a child of the walk's start on a restored image:
+// the cut, then a real boot from the same image.
+void WalkCuts(const std::string& base, const std::string& path, const Scenario& sc, const Walk& w) {
+  CopyFile(base, path);
+  harness::Options o;
+  o.image_path = path;
+  harness::Handset h(o);
+  WalkStart ws;
+  StartWalk(h, sc, &ws);
+  if (::testing::Test::HasFatalFailure()) return;
+  const Contents& before = ws.before;
+  const Contents& after = ws.after;
+  const u32 operations = ws.operations;
   if (w.fill) {
     EXPECT_GT(operations, 2000u);  // a whole logical sector copied
   }
 
   for (u32 cut = static_cast<u32>(w.shard); cut < operations; cut += static_cast<u32>(w.shards)) {
-    ASSERT_TRUE(hostnor_Poke(HFD_WINDOW_START, image.data(), window));
+    ASSERT_TRUE(hostnor_Poke(HFD_WINDOW_START, ws.image.data(), kWindow));
     int status = InChild([&] {
       h.CutPowerAtFlashOp(cut);
       h.RunUntil([&h] { return !h.Powered(); }, 3'000 * kMs);
@@ -211,30 +226,17 @@ void WalkFailures(const std::string& base, const std::string& path, const Scenar
   harness::Options o;
   o.image_path = path;
   harness::Handset h(o);
-  BootAndLoad(h);
-  Contents before = AllLoaded();
-  for (const auto& [name, data] : sc.saves) Save(h, name, data);
-  Contents after = AllLoaded();
-  for (auto& [s, v] : after) v = WithChecksum(v);
-  const u32 window = HFD_WINDOW_END + 1 - HFD_WINDOW_START;
-  Bytes image(window);
-  ASSERT_TRUE(hostnor_Peek(HFD_WINDOW_START, image.data(), window));
-  auto* shared = static_cast<u32*>(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  ASSERT_EQ(InChild([&] {
-              u32 ops0 = hostnor_OperationCount();
-              h.RunFor(400 * kMs);
-              EXPECT_TRUE(h.RunUntil(hfdtest_FmmIdle, 5'000 * kMs));
-              *shared = hostnor_OperationCount() - ops0;
-            }),
-            0);
-  const u32 operations = *shared;
-  munmap(shared, 4096);
-  ASSERT_GT(operations, 0u);
+  WalkStart ws;
+  StartWalk(h, sc, &ws);
+  if (::testing::Test::HasFatalFailure()) return;
+  const Contents& before = ws.before;
+  const Contents& after = ws.after;
+  const u32 operations = ws.operations;
   const u32 gds = h.GdCount();
   const std::vector<u32> points = FailurePoints(operations);
   for (size_t n = static_cast<size_t>(w.shard); n < points.size(); n += static_cast<size_t>(w.shards)) {
     const u32 fail = points[n];
-    ASSERT_TRUE(hostnor_Poke(HFD_WINDOW_START, image.data(), window));
+    ASSERT_TRUE(hostnor_Poke(HFD_WINDOW_START, ws.image.data(), kWindow));
     int status = InChild([&] {
       hostnor_ArmFailure(fail);
       h.RunFor(400 * kMs);
