@@ -256,49 +256,27 @@ bool ReportStores() {
 
 }  // namespace
 
-// What the factory writes into the parameter store: the test-card patterns
-// (when asked) and, into a new image, the IMEI (block 0x0100, the IMEI
-// section's one block: bytes 8-14 the digits). The store writes them to the
-// flash; then a new start, which reads them as a handset leaving the
-// factory would (the card check, the MMI's IMEI). False after saying why.
+// The test-card patterns into the parameter store, which writes them to the
+// flash; then a new start, whose card check reads them. False after saying why.
 std::vector<u8> g_TestSimPatterns;
-u8 g_ImeiBytes[7];
-bool WriteFactoryRecords(harness::Handset& handset, const std::vector<u8>& patterns, const std::string& imei) {
-  enum : u16 { BLOCK_TEST_SIM = 0x0702, BLOCK_IMEI = 0x0100 };
-  enum : size_t { IMEI_DIGITS_AT = 8, IMEI_SECTION = 1 };
-  static bool s_Patterns, s_Imei;
-  s_Patterns = patterns.empty();
-  s_Imei = imei.empty();
+bool WriteTestSimPatterns(harness::Handset& handset, const std::vector<u8>& patterns) {
+  enum : u16 { BLOCK_TEST_SIM = 0x0702 };
+  static bool s_Written;
+  s_Written = false;
   g_TestSimPatterns = patterns;
-  if (!imei.empty()) runner::ImeiBlockBytes(imei, g_ImeiBytes);
   handset.RunFor(5'000'000'000ull);  // the store's first start (a fresh image) done
   handset.Inject([] {
-    if (!g_TestSimPatterns.empty())
-      if (u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_TEST_SIM)) {
-        std::memcpy(p, g_TestSimPatterns.data(), g_TestSimPatterns.size());
-        s_Patterns = hfd2_31SaveBlockNameInRamImage(BLOCK_TEST_SIM, p) != nullptr;
-      }
-    if (!s_Imei)
-      if (u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_IMEI)) {
-        // The factory's record carries the section's version, which the
-        // built-in default lacks.
-        p[HEE_OFF_VERSION] = a_hee_Sections[IMEI_SECTION].v_Version;
-        std::memcpy(p + IMEI_DIGITS_AT, g_ImeiBytes, sizeof g_ImeiBytes);
-        s_Imei = hfd2_31SaveBlockNameInRamImage(BLOCK_IMEI, p) != nullptr;
-      }
+    u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_TEST_SIM);
+    if (p == nullptr) return;
+    std::memcpy(p, g_TestSimPatterns.data(), g_TestSimPatterns.size());
+    s_Written = hfd2_31SaveBlockNameInRamImage(BLOCK_TEST_SIM, p) != nullptr;
   });
   handset.RunFor(3'000'000'000ull);
-  if (!s_Patterns) {
+  if (!s_Written) {
     std::fprintf(stderr, "--test-sim-patterns: the parameter store did not take block 0x0702\n");
     return false;
   }
-  if (!s_Imei) {
-    std::fprintf(stderr, "--imei: the parameter store did not take block 0x0100\n");
-    return false;
-  }
-  if (!patterns.empty()) std::printf("test-SIM patterns written\n");
-  if (!imei.empty()) std::printf("IMEI %s written\n", imei.c_str());
-  std::printf("starting again\n");
+  std::printf("test-SIM patterns written; starting again\n");
   if (!handset.PowerOn()) {
     std::fprintf(stderr, "the handset did not reach its idle loop\n");
     return false;
@@ -429,6 +407,43 @@ bool KeepClock(const RunOptions& o, ClockKeeper* keeper) {
     std::printf("clock: from the host's clock, kept in %s%s\n", path.c_str(), never);
   }
   if (!o.read_only) keeper->path = path;
+  return true;
+}
+
+// The IMEI of a new image, written as the factory writes it before the
+// handset leaves: a start of its own on the image (fast, no PC), the IMEI
+// section's one block (0x0100: bytes 8-14 the digits, with the section's
+// version, which the built-in default lacks) saved, the store's write to
+// the flash. The run proper then starts on an image that has it. False
+// after saying why.
+u8 g_ImeiBytes[7];
+bool WriteImei(const std::string& image, const std::string& imei) {
+  enum : u16 { BLOCK_IMEI = 0x0100 };
+  enum : size_t { IMEI_DIGITS_AT = 8, IMEI_SECTION = 1 };
+  static bool s_Written;
+  s_Written = false;
+  runner::ImeiBlockBytes(imei, g_ImeiBytes);
+  harness::Options options;
+  options.image_path = image;
+  harness::Handset factory(options);
+  if (!factory.PowerOn()) {
+    std::fprintf(stderr, "--imei: the handset did not reach its idle loop\n");
+    return false;
+  }
+  factory.RunFor(5'000'000'000ull);  // the store's first start done
+  factory.Inject([] {
+    if (u8* p = hfd2_30ReadBlockNameInRamImage(BLOCK_IMEI)) {
+      p[HEE_OFF_VERSION] = a_hee_Sections[IMEI_SECTION].v_Version;
+      std::memcpy(p + IMEI_DIGITS_AT, g_ImeiBytes, sizeof g_ImeiBytes);
+      s_Written = hfd2_31SaveBlockNameInRamImage(BLOCK_IMEI, p) != nullptr;
+    }
+  });
+  factory.RunFor(3'000'000'000ull);
+  if (!s_Written) {
+    std::fprintf(stderr, "--imei: the parameter store did not take block 0x0100\n");
+    return false;
+  }
+  std::printf("IMEI %s written into the new image\n", imei.c_str());
   return true;
 }
 
@@ -583,6 +598,7 @@ int main(int argc, char** argv) {
                 options.vum.v_UpGroup.c_str(), o.vum_port);
     if (!pdch.empty()) std::printf("virtual Um: PDCH on timeslots%s\n", pdch.c_str());
   }
+  if (new_image && !o.imei.empty() && !WriteImei(o.image, o.imei)) return 1;
   harness::Handset handset(options);
   FILE* master_log = nullptr;
   if (!o.master_log.empty()) {
@@ -618,9 +634,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   clock_keeper.Save();
-  if ((!o.test_sim_patterns.empty() || new_image) &&
-      !WriteFactoryRecords(handset, o.test_sim_patterns, new_image ? o.imei : std::string()))
-    return 1;
+  if (!o.test_sim_patterns.empty() && !WriteTestSimPatterns(handset, o.test_sim_patterns)) return 1;
   if (!o.test_pages_version.empty()) {
     // Before the card is read: the console's start compares the pair.
     static u32 s_Low;

@@ -266,7 +266,9 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
       }
     } else if (arg == "--imei") {
       if (!take()) return ParseOutcome::kError;
-      if (!ParseImei(value, &o.imei)) {
+      if (value == "none") {
+        o.imei.clear();
+      } else if (!ParseImei(value, &o.imei)) {
         *error = Bad(arg, value, "is not an IMEI (14 digits, or 15 ending in their check digit)");
         return ParseOutcome::kError;
       }
@@ -385,8 +387,9 @@ std::string Usage(const char* program) {
          "                      reads the card (the second pattern: keypad test pages)\n"
          "  --imei DIGITS       the IMEI written into a new image's parameter store, as\n"
          "                      the factory writes it (14 digits, or 15 with the check\n"
-         "                      digit; default 001010000000016, a test IMEI); an image\n"
-         "                      that exists keeps its own\n"
+         "                      digit; default 001010000000016, a test IMEI; none: a\n"
+         "                      new image as the flash holds it, its first start the\n"
+         "                      run's); an image that exists keeps its own\n"
          "  --test-pages-version HEX\n"
          "                      the low word of the keypad test pages' version pair\n"
          "                      (built: 120107a1; another shows MAT IS UNAVAILABLE)\n"

@@ -50,7 +50,7 @@ struct RunOptions {
   std::string keys;        // key script file, or "tty": the terminal's keys; empty: none
   std::vector<u8> test_sim_patterns;  // the four 3-byte EF AD patterns of a test card; empty: as stored
   // The IMEI a new image gets, as the factory writes it: 15 digits, the
-  // last the check digit (a test range by default).
+  // last the check digit (a test range by default); empty: none.
   std::string imei = kTestImei;
   std::vector<u8> test_pages_version;  // low word of the test pages' version pair, 4 bytes; empty: as built
   bool virtual_um = false;   // a network's virtual Um in place of the cells

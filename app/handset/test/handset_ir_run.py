@@ -145,7 +145,8 @@ def inside(handset, work):
     server.start()
     log = os.path.join(work, "handset.log")
     with open(log, "w") as out:
-        proc = subprocess.Popen([handset, "--image", os.path.join(work, "img"), "--screen",
+        # The key script's times are those of a first start: no IMEI pass.
+        proc = subprocess.Popen([handset, "--image", os.path.join(work, "img"), "--imei", "none", "--screen",
                                  os.path.join(work, "screen.png"), "--uart0", "none", "--infrared", "650",
                                  "--infrared-peer", "127.0.0.1:%d" % PEER_PORT,
                                  "--keys", os.path.join(work, "keys"), "--seconds", "60"],

@@ -163,6 +163,8 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   ASSERT_EQ(Parse({"--imei", "49015420323751"}, &t, &error), ParseOutcome::kRun) << error;
   EXPECT_EQ(t.imei, "490154203237518");
   ASSERT_EQ(Parse({"--imei=356938035643809"}, &t, &error), ParseOutcome::kRun) << error;
+  ASSERT_EQ(Parse({"--imei", "none"}, &t, &error), ParseOutcome::kRun) << error;
+  EXPECT_TRUE(t.imei.empty());
   for (const char* bad : {"490154203237519", "49015420323751x", "4901542032375", "4901542032375180", ""})
     EXPECT_EQ(Parse({"--imei", bad}, &t, &error), ParseOutcome::kError) << bad;
   u8 al_Block[7];
