@@ -76,7 +76,14 @@ function(fw_netlab_lanes)
   set(keyed)
   foreach(n ${networks})
     get_property(costs GLOBAL PROPERTY FW_NETLAB_COST_${n})
+    get_property(mode GLOBAL PROPERTY FW_NETLAB_MODE_${n})
+    # A GPRS cell's tests wait for its frame 42432, about 196 s after the
+    # start, which the tests' costs do not hold when their network was up
+    # long before them.
     set(total 10)
+    if(mode STREQUAL "gprs")
+      set(total 206)
+    endif()
     foreach(c ${costs})
       math(EXPR total "${total} + ${c}")
     endforeach()
