@@ -254,12 +254,12 @@ void WalkFailures(const std::string& base, const std::string& path, const Scenar
   }
 }
 
-class PowerCut : public ::testing::TestWithParam<Walk> {};
-
-TEST_P(PowerCut, EverySectionKeepsItsOldOrItsNewCopy) {
-  const Walk& w = GetParam();
-  std::string base = "/tmp/hfdcut-base-" + std::to_string(getpid());
-  std::string path = "/tmp/hfdcut-run-" + std::to_string(getpid());
+// The walk's scenario on a base image of its own: a whole-section save into
+// a full logical sector (compaction), or three saves that fit.
+void RunWalk(const Walk& w, const char* tag,
+             void (*vp_Walk)(const std::string&, const std::string&, const Scenario&, const Walk&)) {
+  std::string base = std::string("/tmp/hfd") + tag + "-base-" + std::to_string(getpid());
+  std::string path = std::string("/tmp/hfd") + tag + "-run-" + std::to_string(getpid());
   PrepareBase(base, w.fill);
   Scenario sc;
   if (w.fill) {
@@ -267,7 +267,7 @@ TEST_P(PowerCut, EverySectionKeepsItsOldOrItsNewCopy) {
   } else {
     sc.saves = {{0x1000, SectionImage(16, 55)}, {0x1501, Pattern(4, 66)}, {0x1502, Pattern(4, 67)}};
   }
-  WalkCuts(base, path, sc, w);
+  vp_Walk(base, path, sc, w);
   unlink(base.c_str());
   unlink(path.c_str());
 }
@@ -279,33 +279,23 @@ std::vector<Walk> Walks() {
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, PowerCut, ::testing::ValuesIn(Walks()),
-                         [](const ::testing::TestParamInfo<Walk>& i) {
-                           return std::string(i.param.name) + std::to_string(i.param.shard);
-                         });
+std::string WalkName(const ::testing::TestParamInfo<Walk>& i) {
+  return std::string(i.param.name) + std::to_string(i.param.shard);
+}
+
+class PowerCut : public ::testing::TestWithParam<Walk> {};
+
+TEST_P(PowerCut, EverySectionKeepsItsOldOrItsNewCopy) { RunWalk(GetParam(), "cut", WalkCuts); }
+
+INSTANTIATE_TEST_SUITE_P(Walks, PowerCut, ::testing::ValuesIn(Walks()), WalkName);
 
 class ProgramFailure : public ::testing::TestWithParam<Walk> {};
 
 TEST_P(ProgramFailure, TheSaveGoesOnAndEverySectionKeepsItsOldOrItsNewCopy) {
-  const Walk& w = GetParam();
-  std::string base = "/tmp/hfdfail-base-" + std::to_string(getpid());
-  std::string path = "/tmp/hfdfail-run-" + std::to_string(getpid());
-  PrepareBase(base, w.fill);
-  Scenario sc;
-  if (w.fill) {
-    sc.saves = {{0x0300, SectionImage(3, 77)}};
-  } else {
-    sc.saves = {{0x1000, SectionImage(16, 55)}, {0x1501, Pattern(4, 66)}, {0x1502, Pattern(4, 67)}};
-  }
-  WalkFailures(base, path, sc, w);
-  unlink(base.c_str());
-  unlink(path.c_str());
+  RunWalk(GetParam(), "fail", WalkFailures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, ProgramFailure, ::testing::ValuesIn(Walks()),
-                         [](const ::testing::TestParamInfo<Walk>& i) {
-                           return std::string(i.param.name) + std::to_string(i.param.shard);
-                         });
+INSTANTIATE_TEST_SUITE_P(Walks, ProgramFailure, ::testing::ValuesIn(Walks()), WalkName);
 
 }  // namespace
 
