@@ -154,15 +154,35 @@ extern const std::array<u8, 4092> s_hee_DefaultHotKeyParam = hfd_DefaultImage<40
 extern const std::array<u8, 532> s_hee_DefaultMelodyParam = hfd_DefaultImage<532>(9);
 extern const std::array<u8, 7848> s_hee_DefaultCBParam = hfd_DefaultImage<7848>(1);
 extern const std::array<u8, 104> s_hee_DefaultTrace = hfd_DefaultImage<104>(3);
-// Settings: show caller info 1 (block 0x0F05, word 0 bits 6-9); the MMS
-// options (blocks 0x0F71 to 0x0F74): alert type 1; validity period 5
-// (maximum), leave a copy 1, priority 1; reception 1. The editor language
-// (block 0x0F08 byte 68) 3, English multi-tap: the texts are English.
+// Settings: the factory values of the sound word (block 0x0F01, offset 8):
+// melody 1 on both lines, ring volume 5, alert type 0, power on/off melody 1,
+// connection tone on, key-tone alert 1, minute minder and quiet-mode
+// vibration off, key-tone volume 3, speaker volume 4, indicative tones off;
+// of the settings words (0x0F05, offset 112): time format 1, battery-low and
+// new-message alerts on, backlight 0, any-key answer on, contrast 3, quiet
+// mode off, show caller info 1, active folder 0; dim 1 (word 1), mono font 1
+// (word 2); 0x0F06 (offset 124): auto redial on, alerts on call 1; side key 1
+// (0x0F08 byte 73); 0x0F68 (offset 2512): wallpaper 0, no date and time on
+// it (text 0), text colour 1, main contrast 5. The MMS options (blocks 0x0F71 to 0x0F74): alert type 1;
+// validity period 5 (maximum), leave a copy 1, priority 1; reception 1. The
+// editor language (block 0x0F08 byte 68) 3, English multi-tap: the texts
+// are English.
 namespace {
+constexpr void hfd_PutBe32(std::array<u8, 10620>& ap_Image, u16 vp_Offset, u32 vp_Word) {
+  for (u16 i = 0; i < 4; ++i) ap_Image[vp_Offset + i] = static_cast<u8>(vp_Word >> (24 - 8 * i));
+}
 constexpr std::array<u8, 10620> hfd_DefaultSettings() {
   std::array<u8, 10620> al_Image = hfd_DefaultImage<10620>(55);
-  al_Image[112 + 3] = 1 << 6;
+  hfd_PutBe32(al_Image, 8,
+              1u << 26 | 1u << 20 | 5u << 17 | 0u << 15 | 1u << 13 | 1u << 12 | 1u << 10 | 3u << 5 | 4u << 2);
+  hfd_PutBe32(al_Image, 112, 1u << 29 | 1u << 28 | 1u << 27 | 1u << 20 | 3u << 16 | 1u << 6);
+  hfd_PutBe32(al_Image, 116, 1u << 1);
+  hfd_PutBe32(al_Image, 120, 1u << 28);
+  hfd_PutBe32(al_Image, 124, 1u << 9 | 1u << 3);
   al_Image[132 + 68] = 3;
+  al_Image[132 + 73] = 1;
+  al_Image[2512 + 2] = 1;
+  al_Image[2512 + 3] = 5;
   al_Image[3164 + 1] = 1;
   al_Image[3168 + 0] = 5;
   al_Image[3168 + 5] = 1;

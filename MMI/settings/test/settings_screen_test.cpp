@@ -104,20 +104,20 @@ TEST_F(SettingsScreen, TheBatteryIconFollowsTheReportedLevel) {
 }
 
 TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
-  ASSERT_EQ(Item(SET_ITEM_RING_VOLUME), 0) << "a fresh store";
+  ASSERT_EQ(Item(SET_ITEM_RING_VOLUME), 5) << "a fresh store's factory ring volume";
   Start(mcc_set_display_sound);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   ExpectScreen("set-display-sound");
-  // The ring-volume pop-up starts at the lowest level of a fresh store; up
-  // twice, the side keys up and down once, then saved.
+  // The ring-volume pop-up starts at the factory level 5 of a fresh store;
+  // down twice, the side keys up and down once, then saved.
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
-  Press(Key::kUp, 2);
+  Press(Key::kDown, 2);
   Press(Key::kVolUp);
   Press(Key::kVolDown);
   ASSERT_TRUE(AwaitWait(MCC_GETKEY_S));
   ExpectScreen("set-ring-volume");
-  EXPECT_EQ(Item(SET_ITEM_RING_VOLUME), 0) << "not saved before soft key 1";
+  EXPECT_EQ(Item(SET_ITEM_RING_VOLUME), 5) << "not saved before soft key 1";
   Press(Key::kLsk);
   ASSERT_TRUE(AwaitWait(MCC_REPORT_S));
   ExpectScreen("set-saved");
@@ -144,7 +144,7 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   EXPECT_EQ(KeyVolume(), std::min(vl_KeyVolume + 1, 5));
   Press(Key::kEnd);
   handset->RunFor(kSecond);
-  Choose(mcc_set_display_sound, 1, 0, 2);  // key tones: beep
+  Choose(mcc_set_display_sound, 1, 1, 2);  // key tones: from the factory 1 to beep
   EXPECT_EQ(Item(SET_ITEM_KEYTONE_ALERT), 2);
   EXPECT_EQ(gv_keytone_alert, 2);
   Choose(mcc_set_display_sound, 3, 0, 1);  // backlight: 30 s

@@ -161,6 +161,30 @@ TEST_F(SettingsTour, EveryItemOpensTheScreenItsLabelNames) {
   std::printf("contact sheet %s\n", sheet.c_str());
 }
 
+// A fresh handset by keys: the settings screens open on the factory values
+// (ring volume 5, key tones on, backlight 10 s, alert type ring, connection
+// tone on, any-key answer on, auto redial on).
+TEST_F(SettingsTour, AFreshHandsetsScreensShowTheFactoryValues) {
+  Boot();
+  struct Screen {
+    Key digit;
+    int item;
+    const char* golden;
+  } screens[] = {
+      {Key::k8, 0, "fresh-ring-volume"},     {Key::k8, 1, "fresh-key-tones"},
+      {Key::k8, 3, "fresh-backlight"},       {Key::k8, 5, "fresh-alert-type"},
+      {Key::k8, 7, "fresh-connection-tone"}, {Key::k9, 3, "fresh-anykey-answer"},
+      {Key::k9, 4, "fresh-auto-redial"},
+  };
+  for (const Screen& sc : screens) {
+    ASSERT_TRUE(Reach(sc.digit, {})) << sc.golden;
+    for (int k = 0; k < sc.item; ++k) Key1(Key::kDown);
+    Key1(Key::kLsk);
+    handset->RunFor(kSecond);
+    EXPECT_EQ(handset->ExpectScreen(std::string(SET_GOLDEN_DIR) + "/" + sc.golden + ".png"), "");
+  }
+}
+
 // ---------------------------------------------------------------- texts
 
 // Where a script instruction names a text, by what it is for.
