@@ -10,6 +10,7 @@
 #include "lk5menu.h"
 #include "lk6ctx.h"
 #include "lk5popup.h"
+#include "lk8nav.h"
 #include "look.h"
 #include "mmspick.h"
 #include "orgpick.h"
@@ -383,6 +384,10 @@ bool dir0_4if(u32, const t_mcc* pp_Mcc) {
     // The module's own: the list's search field still runs after a typed
     // search (a new editor would lose a letter still being tapped).
     case 273: return gs_Editor.v_Editor == ED_PBSEARCH && gs_Editor.v_Started;
+    case DIR_IF_OTHER_LIST_EMPTY: {
+      const auto* l = static_cast<const st_LookList*>(lk3_8ReadPointer());
+      return l == nullptr || l->v_NumberOfItems == 0;
+    }
     default: return pp_Mcc->v_attrib2 >= 171;
   }
 }

@@ -439,6 +439,19 @@ void AlertMelody(u16 a3) {  // code 71
 
 }  // namespace
 
+// The card's alert: the sound file at the chosen line of the sounds
+// folder's list; a line past the folder's files leaves the card without
+// one.
+void dir8_CardSoundFile() {
+  char al_Name[MMS_LIST_NAME + 1] = {};
+  const bool vl_File = mmscommon0_35TFSGetAsciiFileName(DIR_MMS_MMSSOUND, dir_MenuSlot(), al_Name) == TFS_SUCCESS &&
+                       al_Name[0] != 0 && std::strlen(al_Name) < sizeof ga_SMPBMelodyFileName;
+  gv_SMPBAlertMelId = 255;
+  gv_SMPBMelodyApplicationId = vl_File ? u16{DIR_MMS_MMSSOUND} : u16{0xFFFF};
+  if (vl_File) dir_Copy(ga_SMPBMelodyFileName, sizeof ga_SMPBMelodyFileName, al_Name);
+  else ga_SMPBMelodyFileName[0] = 0;
+}
+
 // The speed-dial entry being edited gets a picked number (code 144, value 1).
 void SpeedDialPick(const char* pp_Name, const char* pp_Number) {
   const u8 r = gv_speed_index;

@@ -14,7 +14,8 @@ enum : u16 {
   T_PAGE = 28, T_SLOT_NUMBER_TO_EBUF = 24, T_NAME_OF_CARD_TO_EBUF = 23, T_EBUF_TO_CARD_NAME = 25,
   T_EBUF_TO_SLOT_NUMBER = 26, T_SLOT_TO_EBUF_FOR_CALL = 27, T_TYPE_STEP = 40, T_DRAW_TYPES = 41,
   T_EBUF_TO_EMAIL = 44, T_EMAIL_TO_EBUF = 45, T_SIM_TO_CARD = 54, T_CARD_TO_SIM = 55, T_ALERT = 71,
-  T_LIST_TYPE_KEEP = 241, PAGE_LEFT = 2, PAGE_RIGHT = 3, ALERT_NONE = 2, LOG_CARD = 2,
+  T_LIST_TYPE_KEEP = 241, PAGE_LEFT = 2, PAGE_RIGHT = 3, ALERT_NONE = 2, ALERT_MELODY = 0,
+  SET_TASK_RINGER_LIST = 107, SET_RINGERS_OF_CARD = 2, SET_TASK_SOUND_LIST = 61, LOG_CARD = 2,
   F_LEFT = 0x0040, F_RIGHT = 0x0080, ED_EMAIL = 21, SEC_IF_NO_FDN = 40,
   TX_SAVING_ERROR = 3264, TX_INVALID_EMAIL = 3289, TX_COPY_COMPLETED = 3811, TX_NAME_TOO_LONG = 3862,
   TX_ENTER_EMAIL = 3863, TX_OPT_DEFAULT_MELODY = 3865, TX_OPT_DOWNLOADED = 3866,
@@ -32,6 +33,9 @@ extern const t_mcc mcc_dir_flash_record_view[], mcc_dir_flash_view_left[], mcc_d
     mcc_dir_flash_view_option_delete[], mcc_dir_flash_view_option_mobile_delete_req[],
     mcc_dir_flash_view_option_email[], mcc_dir_flash_view_option_email_save[], mcc_dir_flash_invalid_email[],
     mcc_dir_flash_empty_record[], mcc_dir_flash_view_option_before_alert[], mcc_dir_flash_view_option_no_alert[],
+    mcc_dir_flash_view_option_default_melody[], mcc_dir_flash_view_option_melody_save[],
+    mcc_dir_flash_view_option_my_melody[], mcc_dir_flash_view_option_my_melody_empty[],
+    mcc_dir_flash_view_option_check_my_melody[], mcc_dir_flash_view_option_alert_save[],
     mcc_dir_flash_view_option_copy_phone2sim_input_pos[], mcc_dir_flash_copy_phone2sim_pos[],
     mcc_dir_flash_copy_phone2sim_edit[], mcc_dir_flash_copy_phone2sim_before_save[],
     mcc_dir_flash_copy_phone2sim_range_err[], mcc_dir_flash_copy_phone2sim_save[], mcc_dir_max_name_long[],
@@ -205,14 +209,46 @@ DIR_SCRIPT(mcc_dir_flash_invalid_email) = {Report(TX_INVALID_EMAIL, REPORT_WARNI
 DIR_SCRIPT(mcc_dir_flash_empty_record) = {Transf(mcc_dir_flash_view_option_delete)};
 
 // The alert page: the card's ring tone. The melody lists belong to the
-// settings module; "Not assigned" clears the card's.
+// settings module (the eight ringers with the card's marked, the sounds
+// folder's files); the chosen one is stored in the card. "Not assigned"
+// clears the card's.
 DIR_SCRIPT(mcc_dir_flash_view_option_before_alert) = {
     If(IF_IN_CALL, 0, mcc_dir_fdn_not_allowed),
     Task(T_OPTION_TITLE, 3, 1),
     I(MCC_MENU, 0, TX_OPT_DEFAULT_MELODY, 3, 2 | 0x0040 | MENU_OWN_TEXTS),
-    Item(MCC_NAVIGSA, TX_OPT_DEFAULT_MELODY, nullptr),
-    Item(MCC_NAVIGA, TX_OPT_DOWNLOADED, nullptr),
+    Item(MCC_NAVIGSA, TX_OPT_DEFAULT_MELODY, mcc_dir_flash_view_option_default_melody),
+    Item(MCC_NAVIGA, TX_OPT_DOWNLOADED, mcc_dir_flash_view_option_my_melody),
     Item(MCC_NAVIGEA, TX_OPT_NOT_ASSIGNED, mcc_dir_flash_view_option_no_alert),
+    Transf(mcc_dir_flash_record_view),
+};
+DIR_SCRIPT(mcc_dir_flash_view_option_default_melody) = {
+    TaskOf(SG_SET, SET_TASK_RINGER_LIST, SET_RINGERS_OF_CARD),
+    I(MCC_DYNMENU, SG_SET, 0, 0, 3 | MENU_OWN_TEXTS),
+    I(MCC_DYNMENU_INDICATOR),
+    I(MCC_NAVIGSD, SG_DIR, 0, 0, 0, mcc_dir_flash_view_option_melody_save),
+    Transf(mcc_dir_retmenu1),
+};
+DIR_SCRIPT(mcc_dir_flash_view_option_melody_save) = {
+    Task(T_ALERT, ALERT_MELODY),
+    Transf(mcc_dir_flash_view_option_alert_save),
+};
+// The sounds folder's files ("Empty" without any).
+DIR_SCRIPT(mcc_dir_flash_view_option_my_melody) = {
+    TaskOf(SG_SET, SET_TASK_SOUND_LIST),
+    If(DIR_IF_OTHER_LIST_EMPTY, 0, mcc_dir_flash_view_option_my_melody_empty),
+    I(MCC_DYNMENU, SG_SET, 0, 0, 3 | MENU_OWN_TEXTS),
+    I(MCC_DYNMENU_INDICATOR),
+    I(MCC_NAVIGSD, SG_DIR, 0, 0, 0, mcc_dir_flash_view_option_check_my_melody),
+    Transf(mcc_dir_retmenu1),
+};
+DIR_SCRIPT(mcc_dir_flash_view_option_my_melody_empty) = {Report(TX_EMPTY, REPORT_WARNING), Transf(mcc_dir_retmenu1)};
+DIR_SCRIPT(mcc_dir_flash_view_option_check_my_melody) = {
+    Task(DIR_TASK_CARD_SOUND_FILE),
+    Transf(mcc_dir_flash_view_option_alert_save),
+};
+DIR_SCRIPT(mcc_dir_flash_view_option_alert_save) = {
+    Bsrp(RQ_CARD_SAVE, CARD_LIST, mcc_dir_flash_save_error),
+    Report(TX_SAVED),
     Transf(mcc_dir_flash_record_view),
 };
 DIR_SCRIPT(mcc_dir_flash_view_option_no_alert) = {

@@ -132,6 +132,12 @@ enum : u16 { TX_MSG_SMS = 3900, TX_MSG_MMS, TX_INVALID_NUMBER };
 
 }  // namespace dirflow
 
+// The multimedia messages' privacy (settings condition 18, bit 2): the
+// phone password asked (called, back on success) before the MMS editor.
+extern const t_mcc mcc_set_privacy_password[];
+extern const t_mcc mcc_mms_call_log_option_send_mms[];
+inline constexpr t_mcc k_MmsPrivacy = {MCC_IF, SG_SET, 18, 2, 1, mcc_set_privacy_password, 0};
+
 #define DIR_SCRIPT(name)      \
   extern const t_mcc name[]; \
   const t_mcc name[]

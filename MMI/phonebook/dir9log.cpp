@@ -21,7 +21,8 @@ DIR_SCRIPT(mcc_dir_cl_list_nonumber_call) = {Report(TX_NO_NUMBER, REPORT_WARNING
   extern const t_mcc mcc_dir_##p##_list[], mcc_dir_##p##_get_index[], mcc_dir_##p##_list_send_call[],       \
       mcc_dir_##p##_page_view[], mcc_dir_##p##_page_scroll_up[], mcc_dir_##p##_page_scroll_down[],          \
       mcc_dir_##p##_adn_option[], mcc_dir_##p##_op_del[], mcc_dir_##p##_op_del_req[], mcc_dir_##p##_op_paste[], \
-      mcc_dir_##p##_option_send_msg[], mcc_dir_##p##_option_send_msg_sms[];                                    \
+      mcc_dir_##p##_option_send_msg[], mcc_dir_##p##_option_send_msg_sms[],                                    \
+      mcc_dir_##p##_option_mms_check_privacy[];                                                                \
   DIR_SCRIPT(mcc_dir_##p##_list) = {                                                       \
       Task(T_CL_CLEAR, code),                                                              \
       Task(T_CL_LOAD, code),                                                               \
@@ -75,8 +76,14 @@ DIR_SCRIPT(mcc_dir_cl_list_nonumber_call) = {Report(TX_NO_NUMBER, REPORT_WARNING
       If(IF_IN_CALL, 0, mcc_dir_##p##_option_send_msg_sms),                                \
       Menu(4, 2, TX_MSG_SMS),                                                              \
       Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_##p##_option_send_msg_sms),                    \
-      Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),                                              \
+      Item(MCC_NAVIGEA, TX_MSG_MMS, mcc_dir_##p##_option_mms_check_privacy),               \
       Transf(mcc_dir_##p##_adn_option),                                                    \
+  };                                                                                       \
+  /* The MMS editor with the call's number as its recipient. */                           \
+  DIR_SCRIPT(mcc_dir_##p##_option_mms_check_privacy) = {                                   \
+      k_MmsPrivacy,                                                                        \
+      Task(T_CL_NUMBER_TO_EBUF, code),                                                     \
+      Transf(mcc_mms_call_log_option_send_mms),                                            \
   };                                                                                       \
   DIR_SCRIPT(mcc_dir_##p##_option_send_msg_sms) = {                                        \
       Task(T_CL_NUMBER_TO_EBUF, code),                                                     \
@@ -115,7 +122,8 @@ DIR_CALL_LIST(lnd, DIR_CL_DIALLED, 98)
 extern const t_mcc mcc_dir_cl_list_view[], mcc_dir_cl_get_index[], mcc_dir_cl_list_send_call[], mcc_dir_cl_view[],
     mcc_dir_cl_scroll_up[], mcc_dir_cl_scroll_down[], mcc_dir_cl_option[], mcc_dir_cl_op_del[],
     mcc_dir_cl_op_before_del_req[], mcc_dir_cl_empty_return[], mcc_dir_calllog_exit[], mcc_dir_cl_op_paste[],
-    mcc_dir_cl_option_send_msg[], mcc_dir_cl_option_send_msg_sms[], mcc_dir_call_log_option_send_msg_sms[];
+    mcc_dir_cl_option_send_msg[], mcc_dir_cl_option_send_msg_sms[], mcc_dir_call_log_option_send_msg_sms[],
+    mcc_dir_cl_option_mms_check_privacy[];
 
 // From the call module's in-call menu: every call, the newest first, with
 // its count.
@@ -180,8 +188,13 @@ DIR_SCRIPT(mcc_dir_cl_option_send_msg) = {
     If(IF_IN_CALL, 0, mcc_dir_call_log_option_send_msg_sms),
     Menu(4, 2, TX_MSG_SMS),
     Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_cl_option_send_msg_sms),
-    Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),
+    Item(MCC_NAVIGEA, TX_MSG_MMS, mcc_dir_cl_option_mms_check_privacy),
     Transf(mcc_dir_cl_option),
+};
+DIR_SCRIPT(mcc_dir_cl_option_mms_check_privacy) = {
+    k_MmsPrivacy,
+    Task(T_CL_NUMBER_TO_EBUF, DIR_CL_COMBINED),
+    Transf(mcc_mms_call_log_option_send_mms),
 };
 DIR_SCRIPT(mcc_dir_cl_option_send_msg_sms) = {Transf(mcc_dir_call_log_option_send_msg_sms)};
 DIR_SCRIPT(mcc_dir_call_log_option_send_msg_sms) = {

@@ -23,6 +23,8 @@ enum : u16 { T_HAND_SIM_ENTRY = 144, T_HAND_CARD = 145, PICK_SMS = 2, PICK_SMS_T
              IF_CARD_NUMBER_CODE = 95, T_SLOT_TO_EBUF_FOR_CALL = 27 };
 }  // namespace
 
+extern const t_mcc mcc_dir_sim_option_mms_check_privacy[], mcc_dir_flash_option_mms_check_privacy[],
+    mcc_dir_sim_view_option_send_msg_mms[], mcc_dir_flash_view_option_send_msg_mms[];
 extern const t_mcc mcc_dir_flash_view_option[], mcc_dir_sim_view_option_send_sms[], mcc_dir_sim_view_option_send_msg_sms[],
     mcc_dir_flash_view_option_send_sms[], mcc_dir_flash_view_option_send_msg_sms[];
 
@@ -31,8 +33,15 @@ DIR_SCRIPT(mcc_dir_sim_view_option_send_msg) = {
     If(IF_SIM_NUMBER_CODE, 0, mcc_dir_wrong_nonumber_report),
     Menu(3, 2, TX_MSG_SMS),
     Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_sim_view_option_send_msg_sms),
-    Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),
+    Item(MCC_NAVIGEA, TX_MSG_MMS, mcc_dir_sim_option_mms_check_privacy),
     Transf(mcc_dir_sim_view_option),
+};
+// The MMS editor with the entry's number as its recipient (the edit
+// buffer's first line, filled after the privacy password).
+DIR_SCRIPT(mcc_dir_sim_option_mms_check_privacy) = {k_MmsPrivacy, Transf(mcc_dir_sim_view_option_send_msg_mms)};
+DIR_SCRIPT(mcc_dir_sim_view_option_send_msg_mms) = {
+    Task(T_NUMBER_TO_EBUF),
+    Transf(mcc_mms_call_log_option_send_mms),
 };
 DIR_SCRIPT(mcc_dir_sim_view_option_send_msg_sms) = {Transf(mcc_dir_sim_view_option_send_sms)};
 DIR_SCRIPT(mcc_dir_sim_view_option_send_sms) = {
@@ -46,8 +55,13 @@ DIR_SCRIPT(mcc_dir_flash_view_option_send_msg) = {
     If(IF_CARD_NUMBER_CODE, 0, mcc_dir_wrong_nonumber_report),
     Menu(3, 2, TX_MSG_SMS),
     Item(MCC_NAVIGSA, TX_MSG_SMS, mcc_dir_flash_view_option_send_msg_sms),
-    Item(MCC_NAVIGEA, TX_MSG_MMS, nullptr),
+    Item(MCC_NAVIGEA, TX_MSG_MMS, mcc_dir_flash_option_mms_check_privacy),
     Transf(mcc_dir_flash_view_option),
+};
+DIR_SCRIPT(mcc_dir_flash_option_mms_check_privacy) = {k_MmsPrivacy, Transf(mcc_dir_flash_view_option_send_msg_mms)};
+DIR_SCRIPT(mcc_dir_flash_view_option_send_msg_mms) = {
+    Task(T_SLOT_TO_EBUF_FOR_CALL),
+    Transf(mcc_mms_call_log_option_send_mms),
 };
 DIR_SCRIPT(mcc_dir_flash_view_option_send_msg_sms) = {Transf(mcc_dir_flash_view_option_send_sms)};
 DIR_SCRIPT(mcc_dir_flash_view_option_send_sms) = {

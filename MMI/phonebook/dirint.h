@@ -214,6 +214,11 @@ bool CaseIF_SELECTION_BY_INPUT_EDIT_VALID();
 // The module's own task: the window read upward from the last entry put in
 // list order.
 inline constexpr u16 DIR_TASK_WINDOW_IN_ORDER = 273;
+// The module's own: the card's alert from the sounds folder's entry chosen
+// in the list the settings module published (task), and that list empty
+// (condition).
+inline constexpr u16 DIR_TASK_CARD_SOUND_FILE = 274, DIR_IF_OTHER_LIST_EMPTY = 274;
+void dir8_CardSoundFile();
 void dir3_WindowFromLastInOrder();
 // The message of a reply address when it holds at least vp_Size bytes.
 const u8* dir_Body(u32 vp_inparam, size_t vp_Size);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dir9flow.h"
+#include "lkflow.h"
 #include "dirint.h"
 #include "dscr.h"
 #include "handsetboot.h"
@@ -35,6 +36,8 @@
 #include "smpb.h"
 #include "spc.h"
 
+
+extern const t_mcc mcc_mms_menu_write[];
 
 namespace {
 
@@ -577,6 +580,37 @@ TEST_F(DirHandsetKeys, SimEntryThenPhoneCardAddedByKeysAreBothSaved) {
   handset->RunFor(kSecond / 2);
   EXPECT_EQ(gs_look.s_me.v_State, MCC_EDIT_S);
   EXPECT_STREQ(lk3_3ReadEditBuffer(), "1002");
+}
+
+// A card added by keys, then from its view "Send message", "Multimedia
+// messages": the MMS editor opens with the card's number as its recipient.
+TEST_F(DirHandsetKeys, SendMessageMmsFromACardOpensTheMmsEditorWithItsNumber) {
+  ASSERT_NO_FATAL_FAILURE(PhonebookMenu());
+  Keys({"DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "Save to";
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << "the number's type";
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the number " << Trail();
+  Keys({"1", "0", "0", "3", "LSK"});
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(AwaitWait(MCC_EDIT_S)) << "the name " << Trail();
+  Keys({"2", "2", "-", "6", "6", "6", "-", "2", "2"});
+  handset->RunFor(2 * kSecond);
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_REPORT_S)) << "Saved " << Trail();
+  ASSERT_TRUE(AwaitWait(MCC_GETKEY_S)) << "the new card's view " << Trail();
+  Keys({"LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "the card's options";
+  Keys({"DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "Send message";
+  EXPECT_EQ(MaxItemMenu, 2);
+  Keys({"DOWN", "LSK"});
+  handset->RunFor(3 * kSecond);
+  hostlcd_WritePng((std::string(DIR_HANDSET_OUT) + "/dir-card-mms.png").c_str());
+  lk3_1SetEditBufferPosition(1);
+  EXPECT_STREQ(lk3_3ReadEditBuffer(), "1003") << "the number handed over";
+  EXPECT_TRUE(lkflow::WaitsIn(mcc_mms_menu_write)) << "the MMS editor " << int(gs_look.s_me.v_State);
 }
 
 // Letters typed by multi-tap into the name list's search field move the

@@ -1994,6 +1994,34 @@ TEST_F(DirCardScreen, TheAlertPageShowsAndClearsTheCardsMelody) {
   EXPECT_EQ(Shown(), "Saved");
 }
 
+// "Default melody" lists the eight ringers with the card's marked; the one
+// chosen is the card's (stored with the card); "Downloaded" without sound
+// files reports "Empty".
+TEST_F(DirCardScreen, TheAlertPageStoresARingerChosenFromItsList) {
+  store = {{"Bob", {"0401", "", ""}, ""}};
+  ViewFirstCard();
+  for (int i = 0; i < 4; ++i) Press(LK_K_RIGHT);
+  gv_SMPBAlertMelId = 2;
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S) << "the alert's options";
+  Press(LK_K_OK);  // Default melody
+  ASSERT_EQ(State(), MCC_NAVIGSD_S) << "the ringers";
+  EXPECT_EQ(MaxItemMenu, 8);
+  Press(LK_K_DOWN);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);
+  ASSERT_EQ(melodies, std::vector<u8>{4}) << "the second ringer marked, two down: the fourth";
+  EXPECT_EQ(Shown(), "Saved");
+  ReportTimesOut();
+  melodies.clear();
+  Press(LK_K_LSOFT);
+  ASSERT_EQ(State(), MCC_NAVIG_S);
+  Press(LK_K_DOWN);
+  Press(LK_K_OK);  // Downloaded
+  EXPECT_EQ(Shown(), "Empty");
+  EXPECT_TRUE(melodies.empty()) << "nothing saved";
+}
+
 // The options of a number page: edit the number (a card left with nothing
 // is refused), the name, delete after a confirmation; a page without a
 // number offers only editing and deleting.
