@@ -185,6 +185,50 @@ TEST_F(SettingsTour, AFreshHandsetsScreensShowTheFactoryValues) {
   }
 }
 
+// The dim time by keys: the factory 5 s after the 10 s light, then "30
+// seconds" chosen: the panel stays lit (dimmed) 40 s after a key; after a
+// restart the list shows the choice and the light holds it.
+TEST_F(SettingsTour, TheDimTimeSetByKeysHoldsAfterARestart) {
+  Boot();
+  handset->RunFor(35 * kSecond);
+  ASSERT_TRUE(handset->PanelDark());
+  Key1(Key::kEnd);  // wakes the panel
+  ASSERT_FALSE(handset->PanelDark());
+  handset->RunFor(20 * kSecond);
+  EXPECT_TRUE(handset->PanelDark()) << "10 s lit and 5 s dimmed";
+  const auto OpenDim = [this] {
+    if (!Reach(Key::k8, {})) return false;
+    for (int k = 0; k < 10; ++k) Key1(Key::kDown);
+    Key1(Key::kLsk);
+    handset->RunFor(kSecond);
+    return InMenu();
+  };
+  ASSERT_TRUE(OpenDim());
+  Key1(Key::kDown);  // from the factory 5 s to 30 s
+  Key1(Key::kLsk);
+  handset->RunFor(3 * kSecond);
+  for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) Key1(Key::kEnd);
+  ASSERT_TRUE(Idle());
+  handset->RunFor(25 * kSecond);
+  EXPECT_FALSE(handset->PanelDark()) << "dimmed, not dark, 25 s after the last key";
+  handset->RunFor(20 * kSecond);
+  EXPECT_TRUE(handset->PanelDark());
+  // Switched off and on again by the power key.
+  Key1(Key::kEnd);  // wakes the panel
+  handset->PressKey(Key::kEnd, harness::kPowerKeyNs + kSecond);
+  ASSERT_TRUE(handset->RunUntil([this] { return !handset->Powered(); }, 30 * kSecond));
+  handset->RunFor(5 * kSecond);
+  ASSERT_TRUE(handset->PressKey(Key::kEnd, harness::kPowerKeyNs + kSecond));
+  ASSERT_TRUE(handset->Powered());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+  ASSERT_TRUE(OpenDim());
+  EXPECT_EQ(handset->ExpectScreen(std::string(SET_GOLDEN_DIR) + "/dim-stored.png"), "");
+  for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) Key1(Key::kEnd);
+  ASSERT_TRUE(Idle());
+  handset->RunFor(25 * kSecond);
+  EXPECT_FALSE(handset->PanelDark()) << "the stored dim time in effect";
+}
+
 // ---------------------------------------------------------------- texts
 
 // Where a script instruction names a text, by what it is for.
