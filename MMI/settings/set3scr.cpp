@@ -58,7 +58,8 @@ constexpr t_mcc k_Wait = {MCC_USER_EVENT_WAIT, 4, 0, 0, 0, nullptr, 0};
 #define USER_WAIT_INTERRUPTS Interrupt(0x2DDB), Interrupt(0x2DF3), Interrupt(0x213B)
 }  // namespace
 extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
-extern const t_mcc mcc_set_dim[], mcc_set_dim_0[], mcc_set_dim_1[], mcc_set_dim_2[], mcc_set_dim_3[], mcc_set_dim_4[];
+extern const t_mcc mcc_set_idle_text[], mcc_set_idletext_off[], mcc_set_idletext_top[], mcc_set_idletext_bottom[];
+extern const t_mcc mcc_set_dim[], mcc_set_dim_off[], mcc_set_dim_5sec[], mcc_set_dim_30sec[], mcc_set_dim_1min[], mcc_set_dim_3min[];
 extern const t_mcc mcc_set_disp_ringer_vol[], mcc_set_ringer_vol_up[], mcc_set_ringer_vol_down[],
     mcc_set_ringer_vol_save[], mcc_set_mel_stop_end[], mcc_set_keytone_volume[], mcc_set_disp_keytone_volume[],
     mcc_set_keytone_volume_up[], mcc_set_keytone_volume_down[], mcc_set_keytone_volume_save[],
@@ -104,7 +105,7 @@ const t_mcc mcc_set_main_menu[] = {
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
-    Menu(TX_SET_DISPLAY_MENU, 12, MENU_LEVEL),
+    Menu(TX_SET_DISPLAY_MENU, 13, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_DISPLAY_MENU + 0, mcc_set_ringer_vol),
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 1, mcc_set_key_tones),
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 2, mcc_set_keytone_volume),
@@ -116,7 +117,8 @@ const t_mcc mcc_set_display_sound[] = {
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 8, mcc_set_message_sms_alert),
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 9, mcc_set_message_mms_alert),
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 10, mcc_set_dim),
-    Item(MCC_NAVIGEA, TX_SET_DISPLAY_MENU + 11, mcc_set_wallpaper),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 11, mcc_set_idle_text),
+    Item(MCC_NAVIGEA, TX_SET_DISPLAY_MENU + 12, mcc_set_wallpaper),
     I(MCC_RETMENU, 1),
 };
 
@@ -232,18 +234,30 @@ const t_mcc mcc_set_backlight_4[] = {Task(16, 4), Task(20), Task(10, 22), I(MCC_
 // again so that the new time holds at once.
 const t_mcc mcc_set_dim[] = {
     Menu(TX_SET_DIM_OFF, 5, SETTING_LIST),
-    SetItem(MCC_ENAVIGSA, 6, 0, TX_SET_DIM_OFF + 0, mcc_set_dim_0),
-    SetItem(MCC_ENAVIGA, 6, 1, TX_SET_DIM_OFF + 1, mcc_set_dim_1),
-    SetItem(MCC_ENAVIGA, 6, 2, TX_SET_DIM_OFF + 2, mcc_set_dim_2),
-    SetItem(MCC_ENAVIGA, 6, 3, TX_SET_DIM_OFF + 3, mcc_set_dim_3),
-    SetItem(MCC_ENAVIGEA, 6, 4, TX_SET_DIM_OFF + 4, mcc_set_dim_4),
+    SetItem(MCC_ENAVIGSA, 6, 0, TX_SET_DIM_OFF + 0, mcc_set_dim_off),
+    SetItem(MCC_ENAVIGA, 6, 1, TX_SET_DIM_OFF + 1, mcc_set_dim_5sec),
+    SetItem(MCC_ENAVIGA, 6, 2, TX_SET_DIM_OFF + 2, mcc_set_dim_30sec),
+    SetItem(MCC_ENAVIGA, 6, 3, TX_SET_DIM_OFF + 3, mcc_set_dim_1min),
+    SetItem(MCC_ENAVIGEA, 6, 4, TX_SET_DIM_OFF + 4, mcc_set_dim_3min),
     I(MCC_RETMENU, 1),
 };
-const t_mcc mcc_set_dim_0[] = {Task(17, 0), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
-const t_mcc mcc_set_dim_1[] = {Task(17, 1), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
-const t_mcc mcc_set_dim_2[] = {Task(17, 2), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
-const t_mcc mcc_set_dim_3[] = {Task(17, 3), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
-const t_mcc mcc_set_dim_4[] = {Task(17, 4), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_dim_off[] = {Task(17, 0), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_dim_5sec[] = {Task(17, 1), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_dim_30sec[] = {Task(17, 2), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_dim_1min[] = {Task(17, 3), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+const t_mcc mcc_set_dim_3min[] = {Task(17, 4), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+// The date and time on the idle screen (item 40, byte 1 of block 0x0F68):
+// off, at the top, at the bottom.
+const t_mcc mcc_set_idle_text[] = {
+    Menu(TX_SET_IDLETEXT_OFF, 3, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 21, 0, TX_SET_IDLETEXT_OFF + 0, mcc_set_idletext_off),
+    SetItem(MCC_ENAVIGA, 21, 1, TX_SET_IDLETEXT_OFF + 1, mcc_set_idletext_top),
+    SetItem(MCC_ENAVIGEA, 21, 2, TX_SET_IDLETEXT_OFF + 2, mcc_set_idletext_bottom),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_idletext_off[] = {Task(21, 0), k_Saved, k_Back};
+const t_mcc mcc_set_idletext_top[] = {Task(21, 1), k_Saved, k_Back};
+const t_mcc mcc_set_idletext_bottom[] = {Task(21, 2), k_Saved, k_Back};
 const t_mcc mcc_set_alert_type[] = {
     Menu(TX_SET_ALERT_MELODY, 4, SETTING_LIST),
     SetItem(MCC_ENAVIGSA, 32, 0, TX_SET_ALERT_MELODY + 0, mcc_set_alert_type_0),

@@ -198,7 +198,7 @@ TEST_F(SettingsTour, TheDimTimeSetByKeysHoldsAfterARestart) {
   EXPECT_TRUE(handset->PanelDark()) << "10 s lit and 5 s dimmed";
   const auto OpenDim = [this] {
     if (!Reach(Key::k8, {})) return false;
-    for (int k = 0; k < 10; ++k) Key1(Key::kDown);
+    for (int k = 0; k < 10; ++k) Key1(Key::kDown);  // Dim
     Key1(Key::kLsk);
     handset->RunFor(kSecond);
     return InMenu();
@@ -227,6 +227,35 @@ TEST_F(SettingsTour, TheDimTimeSetByKeysHoldsAfterARestart) {
   ASSERT_TRUE(Idle());
   handset->RunFor(25 * kSecond);
   EXPECT_FALSE(handset->PanelDark()) << "the stored dim time in effect";
+}
+
+// The date and time on the idle screen by keys: off from the factory, set
+// to the top, shown there, and still so after the power key's switch-off
+// and on.
+TEST_F(SettingsTour, TheIdleDateAndTimeSetByKeysShowAndHoldAfterARestart) {
+  Boot();
+  const auto Golden = [](const char* name) { return std::string(SET_GOLDEN_DIR) + "/" + name + ".png"; };
+  ASSERT_TRUE(Reach(Key::k8, {}));
+  for (int k = 0; k < 11; ++k) Key1(Key::kDown);
+  Key1(Key::kLsk);
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(InMenu());
+  EXPECT_EQ(handset->ExpectScreen(Golden("idle-text-list")), "");
+  Key1(Key::kDown);  // Top
+  Key1(Key::kLsk);
+  handset->RunFor(3 * kSecond);
+  for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) Key1(Key::kEnd);
+  ASSERT_TRUE(Idle());
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(handset->ExpectScreen(Golden("idle-text-top")), "");
+  Key1(Key::kEnd);
+  handset->PressKey(Key::kEnd, harness::kPowerKeyNs + kSecond);
+  ASSERT_TRUE(handset->RunUntil([this] { return !handset->Powered(); }, 30 * kSecond));
+  handset->RunFor(5 * kSecond);
+  ASSERT_TRUE(handset->PressKey(Key::kEnd, harness::kPowerKeyNs + kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+  handset->RunFor(5 * kSecond);
+  EXPECT_EQ(handset->ExpectScreen(Golden("idle-text-top-restarted")), "");
 }
 
 // ---------------------------------------------------------------- texts
