@@ -1391,6 +1391,7 @@ TEXTS = {
     4545: ("Input language", "输入语言"),
     4546: ("Greeting", "问候语"),
     4547: ("Reset settings", "恢复设置"),
+    4548: ("Answer on open", "翻盖接听"),
     # Display and sound.
     4004: ("Ring volume", "铃声音量"),
     4005: ("Key tones", "按键音"),

@@ -341,6 +341,39 @@ TEST_F(CallKeys, AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
+// "Answer on open" set by keys in the phone settings (the last item, on
+// from the factory's off); the folder closed on the idle screen, a call
+// rings, and opening the folder answers it (CONNECT) without a key.
+TEST_F(CallKeys, AnswerOnOpenSetByKeysAnswersWhenTheFolderOpens) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Keys({"LSK"}));
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"9"}));
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"UP", "LSK"}));  // answer on open, the last item
+  handset->RunFor(kSecond);
+  // A two-entry list takes its first key without moving its highlight
+  // (the menus' own); the second moves it to "On".
+  ASSERT_NO_FATAL_FAILURE(Keys({"UP", "UP", "LSK"}));
+  handset->RunFor(3 * kSecond);
+  for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) ASSERT_NO_FATAL_FAILURE(Keys({"END"}));
+  ASSERT_TRUE(Idle());
+  handset->Folder(true);
+  handset->RunFor(5 * kSecond);
+  PageByTmsi();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  const bool mo = false;
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, mo, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}), PD_CC,
+                       CC_ALERTING))
+      << "no ALERTING";
+  handset->RunFor(2 * kSecond);
+  EXPECT_EQ(Count(PD_CC, CC_CONNECT), 0u) << "the closed folder answers nothing";
+  const size_t before = Count(PD_CC, CC_CONNECT);
+  handset->Folder(false);
+  EXPECT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_CONNECT) > before; }, 10 * kSecond))
+      << "opening the folder answers";
+}
+
 // With the display gone dark (no key since the light's times ran out) an
 // incoming call wakes it: SEND reaches the ringing call's keys, not the
 // idle screen, and answers it (CONNECT, the call active).
