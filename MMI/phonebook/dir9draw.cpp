@@ -113,7 +113,8 @@ void MemoryView() {
 // parentheses), the item's label and its value.
 const char* s_CardTitle = "";
 constexpr u16 ga_TextOfNum[5] = {388, 389, 392, 393, 397};
-enum : u16 { TX_NO_NUMBER = 1912, TX_NOT_ASSIGNED = 3861, TX_TYPE = 3860, TX_MELODY_FIRST = 1077 };
+enum : u16 { TX_NO_NUMBER = 1912, TX_NOT_ASSIGNED = 3861, TX_TYPE = 3860, TX_MELODY_FIRST = 3829,
+             NB_RINGERS = 8 };
 constexpr u8 CARD_ITEMS = 5;
 
 bool ItemEmpty(u8 vp_Item) {
@@ -140,7 +141,9 @@ const char* AlertText() {
   if (gv_SMPBAlertMelId == 255 && gv_SMPBMelodyApplicationId < 0xFFFF && ga_SMPBMelodyFileName[0] != 0 &&
       dir2_4TFSFileExistCheck(gv_SMPBMelodyApplicationId, ga_SMPBMelodyFileName) == 0)
     return ga_SMPBMelodyFileName;
-  if (gv_SMPBAlertMelId < 255 && gv_SMPBMelodyApplicationId == 0xFFFF)
+  // A built-in ringer by the settings' names ("Melody 1" to "Melody 8");
+  // any other stored value is no alert.
+  if (gv_SMPBAlertMelId >= 1 && gv_SMPBAlertMelId <= NB_RINGERS && gv_SMPBMelodyApplicationId == 0xFFFF)
     return lk_get_text(static_cast<u16>(TX_MELODY_FIRST + gv_SMPBAlertMelId));
   gv_SMPBAlertMelId = 255;
   gv_SMPBMelodyApplicationId = 0xFFFF;

@@ -36,6 +36,7 @@
 #include "lk7anim.h"
 #include "lk8report.h"
 #include "look.h"
+#include "melody.h"
 #include "shell.h"
 #include "smpb.h"
 #include "spvdiri.h"
@@ -372,6 +373,59 @@ TEST_F(CallKeys, AnswerOnOpenSetByKeysAnswersWhenTheFolderOpens) {
   handset->Folder(false);
   EXPECT_TRUE(handset->RunUntil([&] { return Count(PD_CC, CC_CONNECT) > before; }, 10 * kSecond))
       << "opening the folder answers";
+}
+
+// A phone card "Bob" 1002 added by keys, its alert page's "Default melody"
+// set to the third ringer: a call from 1002 rings with that melody, not
+// the line's (the factory melody 1).
+TEST_F(CallKeys, ACallFromACardWithItsOwnRingToneRingsWithIt) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  ASSERT_NO_FATAL_FAILURE(Keys({"LSK"}));
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"2"}));  // the phonebook
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"DOWN", "DOWN", "LSK"}));  // add entry
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"LSK"}));  // to the phone
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"LSK"}));  // mobile
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"1", "0", "0", "2", "LSK"}));
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"2", "2"}));
+  handset->RunFor(2 * kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"6", "6", "6"}));
+  handset->RunFor(2 * kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"2", "2"}));
+  handset->RunFor(2 * kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"LSK"}));
+  handset->RunFor(4 * kSecond);  // "Saved", then the card's view
+  ASSERT_NO_FATAL_FAILURE(Keys({"RIGHT", "RIGHT", "RIGHT", "RIGHT"}));  // the alert page
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"LSK"}));  // its options
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"LSK"}));  // default melody
+  handset->RunFor(kSecond);
+  ASSERT_NO_FATAL_FAILURE(Keys({"DOWN", "DOWN", "LSK"}));  // the third ringer
+  handset->RunFor(4 * kSecond);
+  ASSERT_EQ(handset->ExpectScreen(Golden("call-keys-card-alert")), "");
+  for (int i = 0; i < 5 && !Idle(2 * kSecond); ++i) ASSERT_NO_FATAL_FAILURE(Keys({"END"}));
+  ASSERT_TRUE(Idle());
+  const size_t from = seen.size();
+  PageByTmsi();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  const bool mo = false;
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, mo, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}), PD_CC,
+                       CC_ALERTING))
+      << "no ALERTING";
+  handset->RunFor(3 * kSecond);
+  std::vector<int> started;
+  for (size_t i = from; i < seen.size(); ++i)
+    if ((seen[i].op == MOBI_MEL_MELODY_REQ || seen[i].op == MOBI_MEL_MULTIPOLY_MELODY_REQ) &&
+        seen[i].body.size() > 1 && seen[i].body[0] == 0)  // a start
+      started.push_back(seen[i].body[1]);
+  ASSERT_FALSE(started.empty()) << "no melody";
+  EXPECT_EQ(started.back(), 3) << "the card's ringer";
 }
 
 // With the display gone dark (no key since the light's times ran out) an

@@ -1984,7 +1984,7 @@ TEST_F(DirCardScreen, TheAlertPageShowsAndClearsTheCardsMelody) {
   EXPECT_EQ(Screen(), "(Other) (E-Mail) [Alert]\nAlert\nNot assigned");
   gv_SMPBAlertMelId = 2;
   Press(LK_K_RIGHT);
-  EXPECT_EQ(Screen(), std::string("(Other) (E-Mail) [Alert]\nAlert\n") + lk_get_text(1079));
+  EXPECT_EQ(Screen(), "(Other) (E-Mail) [Alert]\nAlert\nMelody 2");
   Press(LK_K_LSOFT);
   ASSERT_EQ(State(), MCC_NAVIG_S) << "the alert's options";
   Press(LK_K_DOWN);
