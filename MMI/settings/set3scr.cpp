@@ -59,6 +59,7 @@ constexpr t_mcc k_Wait = {MCC_USER_EVENT_WAIT, 4, 0, 0, 0, nullptr, 0};
 }  // namespace
 extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
 extern const t_mcc mcc_set_activefolder_on_off[], mcc_set_activefolder_on[], mcc_set_activefolder_off[];
+extern const t_mcc mcc_set_power_onoff_melody[], mcc_set_power_onoff_melody_basic[], mcc_set_power_onoff_melody_off[];
 extern const t_mcc mcc_set_idle_text[], mcc_set_idletext_off[], mcc_set_idletext_top[], mcc_set_idletext_bottom[];
 extern const t_mcc mcc_set_dim[], mcc_set_dim_off[], mcc_set_dim_5sec[], mcc_set_dim_30sec[], mcc_set_dim_1min[], mcc_set_dim_3min[];
 extern const t_mcc mcc_set_disp_ringer_vol[], mcc_set_ringer_vol_up[], mcc_set_ringer_vol_down[],
@@ -107,7 +108,7 @@ const t_mcc mcc_set_main_menu[] = {
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
-    Menu(TX_SET_DISPLAY_MENU, 13, MENU_LEVEL),
+    Menu(TX_SET_DISPLAY_MENU, 14, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_DISPLAY_MENU + 0, mcc_set_ringer_vol),
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 1, mcc_set_key_tones),
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 2, mcc_set_keytone_volume),
@@ -120,7 +121,8 @@ const t_mcc mcc_set_display_sound[] = {
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 9, mcc_set_message_mms_alert),
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 10, mcc_set_dim),
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 11, mcc_set_idle_text),
-    Item(MCC_NAVIGEA, TX_SET_DISPLAY_MENU + 12, mcc_set_wallpaper),
+    Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 12, mcc_set_power_onoff_melody),
+    Item(MCC_NAVIGEA, TX_SET_DISPLAY_MENU + 13, mcc_set_wallpaper),
     I(MCC_RETMENU, 1),
 };
 
@@ -257,6 +259,15 @@ const t_mcc mcc_set_dim_5sec[] = {Task(17, 1), Task(10, 14), I(MCC_BS, SG_SET, 1
 const t_mcc mcc_set_dim_30sec[] = {Task(17, 2), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
 const t_mcc mcc_set_dim_1min[] = {Task(17, 3), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
 const t_mcc mcc_set_dim_3min[] = {Task(17, 4), Task(10, 14), I(MCC_BS, SG_SET, 1), k_Saved, k_Back};
+// The power on/off tone (item 31): the switch-on melody played or not.
+const t_mcc mcc_set_power_onoff_melody[] = {
+    Menu(TX_SET_ON, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 33, 1, TX_SET_ON, mcc_set_power_onoff_melody_basic),
+    SetItem(MCC_ENAVIGEA, 33, 0, TX_SET_OFF, mcc_set_power_onoff_melody_off),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_power_onoff_melody_basic[] = {Task(35), Task(10, 31), k_Saved, k_Back};
+const t_mcc mcc_set_power_onoff_melody_off[] = {Task(34), Task(10, 31), k_Saved, k_Back};
 // The date and time on the idle screen (item 40, byte 1 of block 0x0F68):
 // off, at the top, at the bottom.
 const t_mcc mcc_set_idle_text[] = {

@@ -68,9 +68,9 @@ enum : u16 {
   // The menus' item blocks: a static menu's labels are its first text plus
   // the item's place, so each menu has its own block in menu order.
   TX_SET_PHONE_MENU = 4540,  // text language .. reset settings, answer on open (9)
-  TX_SET_DISPLAY_MENU = 4004,  // ring volume .. dim, idle text, wallpaper (13)
-  TX_SET_DIM_OFF = 4017,  // off, 5 s, 30 s, 1 min, 3 min
-  TX_SET_IDLETEXT_OFF = 4022,  // off, top, bottom
+  TX_SET_DISPLAY_MENU = 4004,  // ring volume .. dim, idle text, power tone, wallpaper (14)
+  TX_SET_DIM_OFF = 4018,  // off, 5 s, 30 s, 1 min, 3 min
+  TX_SET_IDLETEXT_OFF = 4023,  // off, top, bottom
   TX_SET_RESET_MENU = 4559,  // display/sound, phone, all (3)
   TX_SET_ALERT_MENU = 4562,  // tone, alert type, repetition (3)
   TX_CS_MENU = 4565,  // hotline, manager, secretary, settings (4)

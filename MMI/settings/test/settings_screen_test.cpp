@@ -586,7 +586,7 @@ TEST_F(SettingsScreen, WallpaperChosenInTheBrowser) {
   const auto open = [this] {
     Start(mcc_set_display_sound);
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
-    Press(Key::kDown, 12);  // wallpaper, the last item
+    Press(Key::kDown, 13);  // wallpaper, the last item
     Press(Key::kSend);
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
     Press(Key::kSend);  // the built-in images

@@ -258,6 +258,43 @@ TEST_F(SettingsTour, TheIdleDateAndTimeSetByKeysShowAndHoldAfterARestart) {
   EXPECT_EQ(handset->ExpectScreen(Golden("idle-text-top-restarted")), "");
 }
 
+// The power on/off tone by keys: the power-on melody (123) at a factory
+// power-on; "Off" chosen, the power key's switch-off and on: no switch-on
+// melody.
+TEST_F(SettingsTour, ThePowerToneSetOffByKeysSilencesTheNextPowerOn) {
+  const auto SwitchOnMelodies = [this](size_t vp_From) {
+    int n = 0;
+    for (size_t i = vp_From; i < seen.size(); ++i)
+      if ((seen[i].op == 0x0C00 || seen[i].op == 0x0C58) && seen[i].body.size() > 1 && seen[i].body[0] == 0 &&
+          seen[i].body[1] == 123)
+        ++n;
+    return n;
+  };
+  Boot();
+  EXPECT_GE(SwitchOnMelodies(0), 1) << "the factory tone on";
+  ASSERT_TRUE(Reach(Key::k8, {}));
+  for (int k = 0; k < 12; ++k) Key1(Key::kDown);  // the power on/off tone
+  Key1(Key::kLsk);
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(InMenu());
+  // A two-entry list takes its first key without moving its highlight.
+  Key1(Key::kDown);
+  Key1(Key::kDown);
+  Key1(Key::kLsk);  // Off
+  handset->RunFor(3 * kSecond);
+  for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) Key1(Key::kEnd);
+  ASSERT_TRUE(Idle());
+  Key1(Key::kEnd);
+  handset->PressKey(Key::kEnd, harness::kPowerKeyNs + kSecond);
+  ASSERT_TRUE(handset->RunUntil([this] { return !handset->Powered(); }, 30 * kSecond));
+  handset->RunFor(5 * kSecond);
+  const size_t from = seen.size();
+  ASSERT_TRUE(handset->PressKey(Key::kEnd, harness::kPowerKeyNs + kSecond));
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
+  handset->RunFor(5 * kSecond);
+  EXPECT_EQ(SwitchOnMelodies(from), 0) << "no switch-on tone";
+}
+
 // ---------------------------------------------------------------- texts
 
 // Where a script instruction names a text, by what it is for.
