@@ -58,6 +58,7 @@ constexpr t_mcc k_Wait = {MCC_USER_EVENT_WAIT, 4, 0, 0, 0, nullptr, 0};
 #define USER_WAIT_INTERRUPTS Interrupt(0x2DDB), Interrupt(0x2DF3), Interrupt(0x213B)
 }  // namespace
 extern const t_mcc mcc_set_menu_back[], mcc_set_text_language[], mcc_set_text_language_0[], mcc_set_text_language_1[], mcc_set_quiet_mode[], mcc_set_quiet_mode_1[], mcc_set_quiet_mode_0[], mcc_set_offline_mode[], mcc_set_offline_mode_1[], mcc_set_offline_mode_0[], mcc_set_anykey_answer[], mcc_set_anykey_answer_1[], mcc_set_anykey_answer_0[], mcc_set_auto_redial[], mcc_set_auto_redial_1[], mcc_set_auto_redial_0[], mcc_set_ringer_vol[], mcc_set_key_tones[], mcc_set_key_tones_0[], mcc_set_key_tones_1[], mcc_set_key_tones_2[], mcc_set_key_tones_3[], mcc_set_backlight[], mcc_set_backlight_0[], mcc_set_backlight_1[], mcc_set_backlight_2[], mcc_set_backlight_3[], mcc_set_backlight_4[], mcc_set_alert_type[], mcc_set_alert_type_0[], mcc_set_alert_type_1[], mcc_set_alert_type_2[], mcc_set_alert_type_3[], mcc_set_minute_minder[], mcc_set_minute_minder_1[], mcc_set_minute_minder_0[], mcc_set_connection_tone[], mcc_set_connection_tone_1[], mcc_set_connection_tone_0[];
+extern const t_mcc mcc_set_quiet_mode_alert[], mcc_set_quiet_mode_vib[], mcc_set_quiet_mode_mute[];
 extern const t_mcc mcc_set_activefolder_on_off[], mcc_set_activefolder_on[], mcc_set_activefolder_off[];
 extern const t_mcc mcc_set_power_onoff_melody[], mcc_set_power_onoff_melody_basic[], mcc_set_power_onoff_melody_off[];
 extern const t_mcc mcc_set_idle_text[], mcc_set_idletext_off[], mcc_set_idletext_top[], mcc_set_idletext_bottom[];
@@ -95,7 +96,7 @@ extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set
 const t_mcc mcc_set_menu_back[] = {k_Back};
 
 const t_mcc mcc_set_main_menu[] = {
-    Menu(TX_SET_PHONE_MENU, 9, MENU_LEVEL),
+    Menu(TX_SET_PHONE_MENU, 10, MENU_LEVEL),
     Item(MCC_NAVIGSA, TX_SET_PHONE_MENU + 0, mcc_set_text_language),
     Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 1, mcc_set_quiet_mode),
     Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 2, mcc_set_offline_mode),
@@ -104,7 +105,8 @@ const t_mcc mcc_set_main_menu[] = {
     Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 5, mcc_set_input_language),
     Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 6, mcc_set_greeting),
     Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 7, mcc_set_select_reset),
-    Item(MCC_NAVIGEA, TX_SET_PHONE_MENU + 8, mcc_set_activefolder_on_off),
+    Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 8, mcc_set_activefolder_on_off),
+    Item(MCC_NAVIGEA, TX_SET_PHONE_MENU + 9, mcc_set_quiet_mode_alert),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
@@ -146,6 +148,15 @@ const t_mcc mcc_set_quiet_mode[] = {
 };
 const t_mcc mcc_set_quiet_mode_1[] = {Task(44, 1), Task(10, 36), Task(45), k_Saved, k_Back};
 const t_mcc mcc_set_quiet_mode_0[] = {Task(44, 0), Task(10, 36), Task(45), k_Saved, k_Back};
+// What quiet mode does to a call (item 35): vibrate or stay mute.
+const t_mcc mcc_set_quiet_mode_alert[] = {
+    Menu(TX_SET_QUIET_VIB, 2, SETTING_LIST),
+    SetItem(MCC_ENAVIGSA, 36, 0, TX_SET_QUIET_VIB + 0, mcc_set_quiet_mode_vib),
+    SetItem(MCC_ENAVIGEA, 36, 1, TX_SET_QUIET_VIB + 1, mcc_set_quiet_mode_mute),
+    I(MCC_RETMENU, 1),
+};
+const t_mcc mcc_set_quiet_mode_vib[] = {Task(42), Task(10, 35), k_Saved, k_Back};
+const t_mcc mcc_set_quiet_mode_mute[] = {Task(43), Task(10, 35), k_Saved, k_Back};
 const t_mcc mcc_set_offline_mode[] = {
     Menu(TX_SET_ON, 2, SETTING_LIST),
     SetItem(MCC_ENAVIGSA, 74, 1, TX_SET_ON, mcc_set_offline_mode_1),

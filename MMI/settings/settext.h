@@ -67,7 +67,8 @@ enum : u16 {
   TX_SET_EMPTY = 341,
   // The menus' item blocks: a static menu's labels are its first text plus
   // the item's place, so each menu has its own block in menu order.
-  TX_SET_PHONE_MENU = 4540,  // text language .. reset settings, answer on open (9)
+  TX_SET_PHONE_MENU = 4540,  // text language .. answer on open, quiet mode alert (10)
+  TX_SET_QUIET_VIB = 4550,  // vibration, mute
   TX_SET_DISPLAY_MENU = 4004,  // ring volume .. dim, idle text, power tone, wallpaper (14)
   TX_SET_DIM_OFF = 4018,  // off, 5 s, 30 s, 1 min, 3 min
   TX_SET_IDLETEXT_OFF = 4023,  // off, top, bottom

@@ -1392,6 +1392,10 @@ TEXTS = {
     4546: ("Greeting", "问候语"),
     4547: ("Reset settings", "恢复设置"),
     4548: ("Answer on open", "翻盖接听"),
+    4549: ("Quiet mode alert", "静音提示方式"),
+    # Quiet mode's alert.
+    4550: ("Vibration", "振动"),
+    4551: ("Mute", "无声"),
     # Display and sound.
     4004: ("Ring volume", "铃声音量"),
     4005: ("Key tones", "按键音"),

@@ -30,6 +30,7 @@
 #include "hostcpu.h"
 #include "hostdpram.h"
 #include "hostdsp.h"
+#include "hostreg.h"
 #include "rtkproc.h"
 #include "settings.h"
 #include "lk4int.h"
@@ -351,7 +352,7 @@ TEST_F(CallKeys, AnswerOnOpenSetByKeysAnswersWhenTheFolderOpens) {
   handset->RunFor(kSecond);
   ASSERT_NO_FATAL_FAILURE(Keys({"9"}));
   handset->RunFor(kSecond);
-  ASSERT_NO_FATAL_FAILURE(Keys({"UP", "LSK"}));  // answer on open, the last item
+  ASSERT_NO_FATAL_FAILURE(Keys({"UP", "UP", "LSK"}));  // answer on open, the last item but one
   handset->RunFor(kSecond);
   // A two-entry list takes its first key without moving its highlight
   // (the menus' own); the second moves it to "On".
@@ -426,6 +427,57 @@ TEST_F(CallKeys, ACallFromACardWithItsOwnRingToneRingsWithIt) {
       started.push_back(seen[i].body[1]);
   ASSERT_FALSE(started.empty()) << "no melody";
   EXPECT_EQ(started.back(), 3) << "the card's ringer";
+}
+
+// Quiet mode on and its alert "Mute" set by keys: a call with no ring
+// melody; its alert "Vibration": the next call vibrates (the vibrator's
+// output, bit 3 of the GPIO register) with no ring melody. (With "Mute"
+// the framework's vibration timer still pulses the vibrator: see
+// docs/settings.md.)
+TEST_F(CallKeys, QuietModeMutesOrVibratesAnIncomingCallAsSetByKeys) {
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  const auto Phone = [this](std::vector<const char*> vp_Keys) {
+    Keys({"LSK"});
+    handset->RunFor(kSecond);
+    Keys({"9"});
+    handset->RunFor(kSecond);
+    Keys(vp_Keys);
+    handset->RunFor(3 * kSecond);
+    for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) Keys({"END"});
+  };
+  // A two-entry list takes its first key without moving its highlight.
+  ASSERT_NO_FATAL_FAILURE(Phone({"DOWN", "LSK", "DOWN", "DOWN", "LSK"}));  // quiet mode: on
+  ASSERT_NO_FATAL_FAILURE(Phone({"UP", "LSK", "DOWN", "DOWN", "LSK"}));  // its alert: mute
+  ASSERT_TRUE(Idle());
+  const auto Ring = [this](bool* pp_Vibrated) {
+    const size_t from = seen.size();
+    PageByTmsi();
+    ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+    ASSERT_TRUE(Exchange(Cc(CC_SETUP, false, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}),
+                         PD_CC, CC_ALERTING))
+        << "no ALERTING";
+    *pp_Vibrated = false;
+    for (int i = 0; i < 40; ++i) {
+      handset->RunFor(kSecond / 10);
+      if ((hostbus_Read16(0xFFFF840Au) & 8) != 0) *pp_Vibrated = true;
+    }
+    for (size_t i = from; i < seen.size(); ++i)
+      if ((seen[i].op == MOBI_MEL_MELODY_REQ || seen[i].op == MOBI_MEL_MULTIPOLY_MELODY_REQ) &&
+          seen[i].body.size() > 1 && seen[i].body[0] == 0 && seen[i].body[1] >= 1 && seen[i].body[1] <= 35)
+        ADD_FAILURE() << "a ring melody " << int(seen[i].body[1]);
+    ASSERT_TRUE(Exchange(Cc(CC_DISCONNECT, false, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE)) << "no RELEASE";
+    handset->Inject([] {
+      hostair_NetSend(0, 0, Cc(CC_RELEASE_COMPLETE, false, {0x08, 0x02, 0xE0, 0x90}));
+      hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00});
+    });
+    ASSERT_TRUE(Idle(30 * kSecond));
+  };
+  bool vl_Vibrated = false;
+  ASSERT_NO_FATAL_FAILURE(Ring(&vl_Vibrated));
+  ASSERT_NO_FATAL_FAILURE(Phone({"UP", "LSK", "UP", "UP", "LSK"}));  // its alert: vibration
+  ASSERT_TRUE(Idle());
+  ASSERT_NO_FATAL_FAILURE(Ring(&vl_Vibrated));
+  EXPECT_TRUE(vl_Vibrated) << "vibration";
 }
 
 // With the display gone dark (no key since the light's times ran out) an

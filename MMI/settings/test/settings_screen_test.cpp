@@ -775,7 +775,7 @@ TEST_F(SettingsScreen, LowBatteryAlertOverAMenuGivesTheMenuBack) {
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 5 * 60 * kSecond));
   EXPECT_STREQ(DspReportStr, "Battery low");
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 10 * kSecond));
-  EXPECT_EQ(MaxItemMenu, 9) << "the phone settings menu";
+  EXPECT_EQ(MaxItemMenu, 10) << "the phone settings menu";
   Press(Key::kSend);
   EXPECT_TRUE(AwaitWait(MCC_EDIT_S)) << "the greeting's editor";
   Press(Key::kEnd);
