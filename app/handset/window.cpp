@@ -31,6 +31,10 @@ u32 Rgb(u16 p, int shift) {
 
 }  // namespace
 
+// The leak checker of the sanitizer builds: the session bus library keeps
+// state that this SDL never shuts down.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 struct Window::State {
   SDL_Window* window = nullptr;
   SDL_AudioDeviceID audio = 0;
@@ -153,6 +157,13 @@ bool Window::Open(int scale, std::string* error) {
   s.height = help_top + static_cast<int>(s.HelpLines().size()) * kHelpLine + kMargin;
   // The handset is the runner's; SDL takes no signals of it (Ctrl-C stays).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The surface is X11's or Wayland's own shared memory: no GL context (SDL
+  // would make the window again for one) and nothing for a GPU to do.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The keypad needs no input method and keeps no screen saver off: SDL
+  // then leaves the session bus alone.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  setenv("SDL_IM_MODULE", "none", 0);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = SDL_GetError();
     return false;
