@@ -188,7 +188,9 @@ struct WindowSide {
     if (!h.Powered() || st.v_Standby || v_din_LcdlightOn == 4) light = runner::WindowView::kDark;
     else if (v_din_LcdlightOn == 2) light = runner::WindowView::kDimmed;
     window.Show({&frame, light, h.Powered() && Flip_On_Off_Flag == 0});
-    if (h.Powered()) window.Play(hostdsp_ToneAudio(), hostdsp_LoopAudio());
+    // The audio loop's output is silence while it is open.
+    static const std::vector<s16> k_None;
+    if (h.Powered()) window.Play(hostdsp_ToneAudio(), hostdsp_LoopOn() ? hostdsp_LoopAudio() : k_None);
   }
   // Running: holds to the keypad, typed keys to pp_Typed.
   void Take(harness::Handset& h, std::vector<runner::TtyKey>* pp_Typed) {

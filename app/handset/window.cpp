@@ -266,25 +266,36 @@ std::vector<WindowEvent> Window::Poll() {
 void Window::Show(const WindowView& v) {
   State& s = *s_;
   if (s.window == nullptr) return;
-  bool change = s.dirty || !s.drawn;
+  // The parts redrawn: the panel, the keypad, or (exposed, resized) all.
+  SDL_Rect parts[2];
+  int n = 0;
+  const bool all = s.dirty || !s.drawn;
   if (!s.drawn || v.light != s.shown_light || (v.frame != nullptr && *v.frame != s.shown)) {
     s.DrawPanel(v);
     s.shown_light = v.light;
     if (v.frame != nullptr) s.shown = *v.frame;
-    change = true;
+    parts[n++] = {kMargin, kMargin, HOSTLCD_W * s.scale, HOSTLCD_H * s.scale};
   }
   if (!s.drawn || s.held != s.shown_held || v.folder_closed != s.shown_folder) {
     s.shown_folder = v.folder_closed;
     s.DrawKeys(v.folder_closed);
     s.shown_held = s.held;
-    change = true;
+    parts[n++] = {0, s.keys_top, s.width, kRows * (s.key_h + kGap)};
   }
   s.drawn = true;
-  if (!change || s.hidden) return;
+  if ((n == 0 && !all) || s.hidden) return;
   SDL_Surface* surface = SDL_GetWindowSurface(s.window);
   if (surface == nullptr) return;
-  SDL_BlitSurface(s.canvas, nullptr, surface, nullptr);
-  SDL_UpdateWindowSurface(s.window);
+  if (all) {
+    SDL_BlitSurface(s.canvas, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(s.window);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      SDL_Rect to = parts[i];
+      SDL_BlitSurface(s.canvas, &parts[i], surface, &to);
+    }
+    SDL_UpdateWindowSurfaceRects(s.window, parts, n);
+  }
   s.dirty = false;
   ++s.redraws;
 }
@@ -293,6 +304,10 @@ void Window::Play(const std::vector<s16>& tone, const std::vector<s16>& loop) {
   State& s = *s_;
   if (tone.size() < s.tone_taken) s.tone_taken = 0;
   if (loop.size() < s.loop_taken) s.loop_taken = 0;
+  // What is more than the queue keeps is behind: only its end is played.
+  constexpr size_t k_Keep = static_cast<size_t>(kMaxQueuedS * 8000);
+  if (tone.size() - s.tone_taken > k_Keep) s.tone_taken = tone.size() - k_Keep;
+  if (loop.size() - s.loop_taken > k_Keep) s.loop_taken = loop.size() - k_Keep;
   const size_t nt = tone.size() - s.tone_taken, nl = loop.size() - s.loop_taken;
   if (nt == 0 && nl == 0) return;
   // The two 8 kHz sources summed, each from where it stood.
@@ -304,7 +319,10 @@ void Window::Play(const std::vector<s16>& tone, const std::vector<s16>& loop) {
   }
   s.tone_taken = tone.size();
   s.loop_taken = loop.size();
+  bool sound = false;
+  for (s16 v : s.mix) sound = sound || v != 0;
   if (s.audio == 0 && !s.audio_failed) {
+    if (!sound) return;  // the device opens at the first sound
     SDL_AudioSpec want{}, have{};
     want.freq = 8000;
     want.format = AUDIO_S16SYS;
