@@ -51,7 +51,6 @@ struct Window::State {
   int held = -1;           // the key row the mouse holds
   u8 held_button = 0;
   int shown_held = -2;
-  u64 redraws = 0;
   TtyKeyDecoder decoder;
 
   void Fill(int x, int y, int w, int h, u32 c) {
@@ -297,7 +296,6 @@ void Window::Show(const WindowView& v) {
     SDL_UpdateWindowSurfaceRects(s.window, parts, n);
   }
   s.dirty = false;
-  ++s.redraws;
 }
 
 void Window::Play(const std::vector<s16>& tone, const std::vector<s16>& loop) {
@@ -341,9 +339,5 @@ void Window::Play(const std::vector<s16>& tone, const std::vector<s16>& loop) {
   if (SDL_GetQueuedAudioSize(s.audio) > kMaxQueuedS * 8000 * sizeof(s16)) SDL_ClearQueuedAudio(s.audio);
   SDL_QueueAudio(s.audio, s.mix.data(), static_cast<Uint32>(s.mix.size() * sizeof(s16)));
 }
-
-int Window::PanelX() const { return kMargin; }
-int Window::PanelY() const { return kMargin; }
-u64 Window::Redraws() const { return s_->redraws; }
 
 }  // namespace runner

@@ -63,11 +63,6 @@ class Window {
   // last time starts again from its beginning); the audio device opens at
   // the first sample and is left unopened when the machine has none.
   void Play(const std::vector<s16>& tone, const std::vector<s16>& loop);
-  // The panel's place in the window (for checks): top left corner, scale.
-  int PanelX() const;
-  int PanelY() const;
-  // Redraws done, for the figures.
-  u64 Redraws() const;
 
  private:
   struct State;

@@ -65,7 +65,7 @@ class Desk:
             if runner.poll() is not None:
                 fail("the runner ended before its window opened")
             out = self.run("xdotool", "search", "--onlyvisible", "--name", "^handset$", check=False).split()
-            if out:
+            if out and all(w.isdigit() for w in out):
                 self.win = out[-1]
                 return
             time.sleep(0.1)
@@ -208,8 +208,15 @@ def main():
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                                 pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(d, "xvfb.log"), "w"))
         os.close(wfd)
-        number = os.read(rfd, 16).decode().strip()
+        # Read to the line's end: Xvfb dies when the pipe closes before it.
+        number = b""
+        while not number.endswith(b"\n"):
+            part = os.read(rfd, 16)
+            if not part:
+                break
+            number += part
         os.close(rfd)
+        number = number.decode().strip()
         if not number.isdigit():
             xvfb.kill()
             fail("Xvfb gave no display")
