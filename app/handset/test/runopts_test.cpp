@@ -31,6 +31,9 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--seconds", ""}, "--seconds: ''"},
       {{"--seconds=1e11"}, "--seconds: '1e11'"},
       {{"--boot-answer", "zz"}, "--boot-answer: 'zz'"},
+      {{"--window-scale", "1"}, "--window-scale: '1'"},
+      {{"--window-scale", "5"}, "--window-scale: '5'"},
+      {{"--window-scale", "3x"}, "--window-scale: '3x'"},
       {{"--infrared", "0"}, "--infrared: '0'"},
       {{"--infrared", "650x"}, "--infrared: '650x'"},
       {{"--infrared-peer", "localhost"}, "--infrared-peer: 'localhost'"},
@@ -116,6 +119,13 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
   EXPECT_EQ(o.uart1.kind, UartTarget::kFile);
   EXPECT_EQ(o.uart1.output, "t.bin");
   EXPECT_EQ(o.uart1.input, "in.bin");
+  RunOptions window, scaled;
+  ASSERT_EQ(Parse({"--window"}, &window, &error), ParseOutcome::kRun) << error;
+  EXPECT_TRUE(window.window);
+  EXPECT_EQ(window.window_scale, 3);
+  ASSERT_EQ(Parse({"--window-scale=4"}, &scaled, &error), ParseOutcome::kRun) << error;
+  EXPECT_TRUE(scaled.window);
+  EXPECT_EQ(scaled.window_scale, 4);
   RunOptions plug;
   ASSERT_EQ(Parse({"--uart1", "loop"}, &plug, &error), ParseOutcome::kRun) << error;
   EXPECT_EQ(plug.uart1.kind, UartTarget::kLoop);
