@@ -279,7 +279,6 @@ TEST_F(CallKeys, DialsByKeysConnectsAndEndsWithTheEndKey) {
 // incoming screen it moves one digit per step; END rejects the call.
 TEST_F(CallKeys, ALongCallingNumberMovesAlongItsLine) {
   ASSERT_NO_FATAL_FAILURE(Boot());
-  handset->Inject([] { gv_ShowCallerInfo = 1; });
   PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
   const bool mo = false;
@@ -309,7 +308,6 @@ TEST_F(CallKeys, ALongCallingNumberMovesAlongItsLine) {
 // DISCONNECT ends the call with the result screen, then idle.
 TEST_F(CallKeys, AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   ASSERT_NO_FATAL_FAILURE(Boot());
-  handset->Inject([] { gv_ShowCallerInfo = 1; });  // the setting that shows the caller
   const size_t first = hostair_NetReceived(0).size();
   PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
@@ -945,7 +943,6 @@ TEST_F(CallKeys, ASecondDialFromIdleOpensTheDialEditorAgain) {
 // answered while the call rings, so SEND answers it.
 TEST_F(CallKeys, AnIncomingCallRightAfterADialledOneIsNamedAndAnswered) {
   ASSERT_NO_FATAL_FAILURE(Boot());
-  handset->Inject([] { gv_ShowCallerInfo = 1; });
   ASSERT_NO_FATAL_FAILURE(Connected());
   ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
   ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
@@ -978,9 +975,10 @@ TEST_F(CallKeys, AnIncomingCallRightAfterADialledOneIsNamedAndAnswered) {
 // key in that wait is consumed, SEND after it answers.
 TEST_F(CallKeys, AnIncomingCallDuringTheCleanUpsEraseIsNamedOnceTheEraseEnds) {
   ASSERT_NO_FATAL_FAILURE(Boot());
-  handset->Inject([] { v_din_LcdState = 0; gv_ShowCallerInfo = 1; });
-  // The cyclic process asks for the clean-up; its steps follow on its timer.
+  // Left alone until the display goes dark; the cyclic process then asks
+  // for the clean-up, and its steps follow on its timer.
   const size_t dark = seen.size();
+  ASSERT_TRUE(handset->RunUntil([this] { return handset->PanelDark(); }, 120 * kSecond)) << "the display stays lit";
   ASSERT_TRUE(handset->RunUntil([&] { return SeenSince(dark, GC_DO_RECYCLE_REQ) != nullptr; }, 60 * kSecond))
       << "no clean-up asked for";
   PageByTmsi();

@@ -420,10 +420,6 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSendingOnceSaved) {
   Boot();
   if (HasFatalFailure()) return;
   mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
-  handset->Inject([] {
-    const u8 multitap = 3;  // the input menu's English multi-tap
-    set1_1write_eeprom(18, &multitap);
-  });
   auto pause = [this] { handset->RunFor(2 * kSecond); };
   Keys({"LSK", "5"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
