@@ -135,6 +135,7 @@ void LockedKeys() {
 void IdleKeys() {
   const u8 vl_Key = s_mes.v_KeyInfo;
   const bool vl_Long = s_mes.v_TypeOfPress == 1;
+  gv_CheckKeypadLock = 0;  // a check the menu left without a key
   if (gv_KeypadLocked != 0) {
     LockedKeys();
     return;

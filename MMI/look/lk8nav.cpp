@@ -541,7 +541,7 @@ u16 HandleKey(t_me* pp_Me) {
   }
   const bool vl_LockCheck = gv_CheckKeypadLock == 1;
   gv_CheckKeypadLock = 0;
-  if (vl_LockCheck && m.v_KeyInfo == LK_K_DIGIT && m.v_DigitValue == 11 && Lvl() == 0) {
+  if (vl_LockCheck && m.v_KeyInfo == LK_K_DIGIT && m.v_DigitValue == 11 && Lvl() == 0 && Set() == 0) {
     // The star first in the main menu: the keypad locks, its report shows.
     Leave(pp_Me, LK_K_END);
     lk_LockKeypad();

@@ -846,7 +846,8 @@ TEST_F(CallKeys, TheOptionsSendDtmfSendsTheTypedDigits) {
 // ("Keypad locked", the idle screen with "Unlock"); the idle screen's keys
 // then do nothing; 112 SEND still makes an emergency call; an incoming call
 // rings and SEND answers it; "Unlock" then star unlocks, and the left soft
-// key opens the main menu again.
+// key opens the main menu again, where a star after another key does not
+// lock.
 TEST_F(CallKeys, TheKeypadLockLetsOnlyEmergencyCallsAndAnsweringThroughUntilUnlocked) {
   using harness::KeyStep;
   using harness::Sees;
@@ -926,6 +927,15 @@ TEST_F(CallKeys, TheKeypadLockLetsOnlyEmergencyCallsAndAnsweringThroughUntilUnlo
       {4 * kSecond, Key::kLsk, Sees::kChange, Golden("call-keys-lock-menu-again")},
   };
   EXPECT_EQ(harness::WalkKeys(*handset, unlock), "");
+  // A star after another key in the menu does not lock (the title strip,
+  // where a long title slides, is not looked at).
+  const std::vector<KeyStep> star = {
+      {kPace, Key::kDown, Sees::kChange},
+      {kPace, Key::kStar, Sees::kSame},
+      {kPace, Key::kEnd, Sees::kChange},
+      {kPace, Key::kLsk, Sees::kChange, Golden("call-keys-lock-menu-again")},
+  };
+  EXPECT_EQ(harness::WalkKeys(*handset, star, 500'000'000, {{0, 20}}), "");
   for (u32 i = 0; i < handset->GdCount(); ++i)
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
