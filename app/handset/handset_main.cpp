@@ -208,6 +208,14 @@ std::string PlmnText(u16 mcc, u16 mnc) {
 }
 
 // The keypad test console (a test card): its start and each test a key runs.
+// Resident set size of this process; 0 when /proc does not tell it.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
 void ReportConsole(harness::Handset& handset) {
   static bool s_On;
   static u8 s_Test, s_Page;
@@ -686,7 +694,19 @@ int main(int argc, char** argv) {
   u64 stopped_at = 0;
   u64 tty_free = 0;  // when the last terminal key is released
   constexpr u64 kTtyKeyGapNs = 100'000'000;
+  // The process's resident size, against the virtual and the wall clock.
+  u64 resident_next = o.resident_every_ns;
+  const auto run_wall = std::chrono::steady_clock::now();
+  auto report_resident = [&run_wall](u64 at_ns) {
+    std::printf("resident: %.1f MiB at %.0f s virtual, %.1f s wall\n", ResidentBytes() / 1048576.0, at_ns / 1e9,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - run_wall).count());
+    std::fflush(stdout);
+  };
   while (!g_stop && base + handset.Now() < end) {
+    if (o.resident_every_ns != 0 && base + handset.Now() >= resident_next) {
+      report_resident(base + handset.Now());
+      resident_next += o.resident_every_ns;
+    }
     if (!handset.Powered()) {
       const u64 off_at = base + handset.Now();
       std::printf("handset switched off at %.3f s virtual: hold END (or ON) to switch it on\n", off_at / 1e9);
@@ -729,7 +749,9 @@ int main(int argc, char** argv) {
       }
     }
     const u64 left = end - base - handset.Now();
-    const u64 slice = left < step ? left : step;
+    u64 slice = left < step ? left : step;
+    if (o.resident_every_ns != 0 && resident_next - (base + handset.Now()) < slice)
+      slice = resident_next - (base + handset.Now());
     // With the infrared port the run ends early when its sockets have bytes.
     if (ir.Active()) {
       handset.RunUntil([&ir] { return ir.Ready(); }, slice);
@@ -761,6 +783,7 @@ int main(int argc, char** argv) {
     }
   }
   if (handset.Powered()) stopped_at = base + handset.Now();
+  if (o.resident_every_ns != 0) report_resident(stopped_at);
   if (card) card_keeper.Save(*card);
   clock_keeper.Save();
   std::printf("handset stopped at %.3f s virtual%s\n", stopped_at / 1e9,
