@@ -374,6 +374,14 @@ struct ClockKeeper {
   std::string path;  // empty: never written
   u32 start = 0;     // the chip's counter at power-on
   u64 saved_at_ns = 0;
+  std::chrono::steady_clock::time_point saved_wall{};
+
+  // A minute of virtual time since the last save, and (as fast as possible
+  // a minute passes in milliseconds) a second of wall time.
+  bool Due() const {
+    return hostcpu_Now() - saved_at_ns >= 60'000'000'000ull &&
+           std::chrono::steady_clock::now() - saved_wall >= std::chrono::seconds(1);
+  }
 
   void Save() {
     if (path.empty()) return;
@@ -383,6 +391,7 @@ struct ClockKeeper {
     if (!hostsim::WriteWholeFile(path, std::vector<u8>(text.begin(), text.end()), why))
       std::fprintf(stderr, "clock not kept: %s\n", why.c_str());
     saved_at_ns = hostcpu_Now();
+    saved_wall = std::chrono::steady_clock::now();
   }
 };
 
@@ -759,7 +768,7 @@ int main(int argc, char** argv) {
       handset.RunFor(slice);
     }
     if (card) card_keeper.Save(*card);
-    if (handset.Now() - clock_keeper.saved_at_ns >= 60'000'000'000ull) clock_keeper.Save();
+    if (clock_keeper.Due()) clock_keeper.Save();
     if (!stores) stores = ReportStores();
     ReportConsole(handset);
     g_hooks.Poll(handset);
