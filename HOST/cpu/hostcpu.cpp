@@ -571,6 +571,31 @@ void hostcpu_BusyPoll() {
   hostcpu_DeliveryPoint();
 }
 
+u32 hostcpu_BusyPolls(u32 vp_Most) {
+  if (vp_Most == 0) return 0;
+  // Polls before the next event's run nothing and take nothing, unless a
+  // line can be taken or input waits: those take effect at the first.
+  u64 vl_Polls = 1;
+  if (!gs_Cpu.v_RealTime && !postedWaiting() && nextLine() < 0) {
+    u64 vl_Next = 0;
+    if (!hostcpu_NextEventTime(&vl_Next)) {
+      vl_Polls = vp_Most;
+    } else if (vl_Next > fast().v_Now) {
+      vl_Polls = (vl_Next - fast().v_Now + HOSTCPU_POLL_NS - 1) / HOSTCPU_POLL_NS;
+      if (vl_Polls > vp_Most) vl_Polls = vp_Most;
+    }
+  }
+  if (vl_Polls == 1) {
+    hostcpu_BusyPoll();
+    return 1;
+  }
+  const u64 vl_Target = fast().v_Now + vl_Polls * HOSTCPU_POLL_NS;
+  fast().v_Now = vl_Target;
+  runEventsUntil(vl_Target);
+  hostcpu_DeliveryPoint();
+  return static_cast<u32>(vl_Polls);
+}
+
 void hostcpu_IdleUntil(u64 vp_Time) {
   u64 vl_Next = 0;
   if (hostcpu_NextEventTime(&vl_Next) && vl_Next < vp_Time) vp_Time = vl_Next;

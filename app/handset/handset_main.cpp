@@ -301,6 +301,14 @@ std::string PlmnText(u16 mcc, u16 mnc) {
 }
 
 // The keypad test console (a test card): its start and each test a key runs.
+// Resident set size of this process; 0 when /proc does not tell it.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
 void ReportConsole(harness::Handset& handset) {
   static bool s_On;
   static u8 s_Test, s_Page;
@@ -459,6 +467,14 @@ struct ClockKeeper {
   std::string path;  // empty: never written
   u32 start = 0;     // the chip's counter at power-on
   u64 saved_at_ns = 0;
+  std::chrono::steady_clock::time_point saved_wall{};
+
+  // A minute of virtual time since the last save, and (as fast as possible
+  // a minute passes in milliseconds) a second of wall time.
+  bool Due() const {
+    return hostcpu_Now() - saved_at_ns >= 60'000'000'000ull &&
+           std::chrono::steady_clock::now() - saved_wall >= std::chrono::seconds(1);
+  }
 
   void Save() {
     if (path.empty()) return;
@@ -468,6 +484,7 @@ struct ClockKeeper {
     if (!hostsim::WriteWholeFile(path, std::vector<u8>(text.begin(), text.end()), why))
       std::fprintf(stderr, "clock not kept: %s\n", why.c_str());
     saved_at_ns = hostcpu_Now();
+    saved_wall = std::chrono::steady_clock::now();
   }
 };
 
@@ -797,7 +814,19 @@ int main(int argc, char** argv) {
   u64 stopped_at = 0;
   u64 tty_free = 0;  // when the last terminal key is released
   constexpr u64 kTtyKeyGapNs = 100'000'000;
+  // The process's resident size, against the virtual and the wall clock.
+  u64 resident_next = o.resident_every_ns;
+  const auto run_wall = std::chrono::steady_clock::now();
+  auto report_resident = [&run_wall](u64 at_ns) {
+    std::printf("resident: %.1f MiB at %.0f s virtual, %.1f s wall\n", ResidentBytes() / 1048576.0, at_ns / 1e9,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - run_wall).count());
+    std::fflush(stdout);
+  };
   while (!g_stop && base + handset.Now() < end) {
+    if (o.resident_every_ns != 0 && base + handset.Now() >= resident_next) {
+      report_resident(base + handset.Now());
+      resident_next += o.resident_every_ns;
+    }
     if (!handset.Powered()) {
       const u64 off_at = base + handset.Now();
       std::printf("handset switched off at %.3f s virtual: hold END (or ON) to switch it on\n", off_at / 1e9);
@@ -842,7 +871,9 @@ int main(int argc, char** argv) {
       }
     }
     const u64 left = end - base - handset.Now();
-    const u64 slice = left < step ? left : step;
+    u64 slice = left < step ? left : step;
+    if (o.resident_every_ns != 0 && resident_next - (base + handset.Now()) < slice)
+      slice = resident_next - (base + handset.Now());
     // With the infrared port the run ends early when its sockets have bytes.
     if (ir.Active()) {
       handset.RunUntil([&ir] { return ir.Ready(); }, slice);
@@ -851,7 +882,7 @@ int main(int argc, char** argv) {
     }
     g_window.Show(handset);
     if (card) card_keeper.Save(*card);
-    if (handset.Now() - clock_keeper.saved_at_ns >= 60'000'000'000ull) clock_keeper.Save();
+    if (clock_keeper.Due()) clock_keeper.Save();
     if (!stores) stores = ReportStores();
     ReportConsole(handset);
     g_hooks.Poll(handset);
@@ -875,6 +906,7 @@ int main(int argc, char** argv) {
     }
   }
   if (handset.Powered()) stopped_at = base + handset.Now();
+  if (o.resident_every_ns != 0) report_resident(stopped_at);
   if (card) card_keeper.Save(*card);
   clock_keeper.Save();
   std::printf("handset stopped at %.3f s virtual%s\n", stopped_at / 1e9,

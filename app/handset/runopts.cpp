@@ -315,6 +315,12 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         return ParseOutcome::kError;
       }
       o.has_seconds = true;
+    } else if (arg == "--resident-every") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseSeconds(value, &o.resident_every_ns) || o.resident_every_ns == 0) {
+        *error = Bad(arg, value, "is not a number of seconds (more than 0, finite)");
+        return ParseOutcome::kError;
+      }
     } else {
       *error = "unknown switch '" + std::string(argv[i]) + "'";
       return ParseOutcome::kError;
@@ -438,6 +444,9 @@ std::string Usage(const char* program) {
          "  --fast              clock as fast as possible (default: real time)\n"
          "  --seconds N         stop when the virtual clock reaches N seconds after\n"
          "                      power-on (default: run until interrupted)\n"
+         "  --resident-every N  every N virtual seconds (and at the stop) print the\n"
+         "                      process's resident size and the wall time since\n"
+         "                      power-on\n"
          "  --help              this text\n";
 }
 

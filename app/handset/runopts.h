@@ -70,6 +70,7 @@ struct RunOptions {
   bool fast = false;
   bool has_seconds = false;
   u64 seconds_ns = 0;      // stop when the virtual clock reaches it
+  u64 resident_every_ns = 0;  // print the resident size this often (virtual); 0: never
 };
 
 enum class ParseOutcome { kRun, kHelp, kError };

@@ -167,6 +167,34 @@ TEST_F(HostCpuTest, BusyPollAdvancesAFixedCostAndRunsDueEvents) {
   EXPECT_EQ(hostcpu_Now(), 3u * HOSTCPU_POLL_NS);
 }
 
+// Batched polls end where polls one by one would: after the poll that runs
+// the next event, at the limit, or at once where a line can be taken; a
+// line that is masked does not stop them.
+TEST_F(HostCpuTest, BusyPollsStopAfterThePollThatRunsAnEvent) {
+  static char a[] = "a", b[] = "b";
+  hostcpu_ScheduleIn(2500, logEvent, a);
+  hostcpu_ScheduleIn(7000, logEvent, b);
+  hostcpu_ConfigureLine(1, 3, false, [](u8) { gs_Log += "<1>"; });
+  hostcpu_RaiseLine(1);  // masked since reset
+  EXPECT_EQ(hostcpu_BusyPolls(0), 0u);
+  EXPECT_EQ(hostcpu_BusyPolls(100), 3u);
+  EXPECT_EQ(hostcpu_Now(), 3u * HOSTCPU_POLL_NS);
+  EXPECT_EQ(gs_Log, "a");
+  EXPECT_EQ(hostcpu_BusyPolls(2), 2u);
+  EXPECT_EQ(hostcpu_BusyPolls(100), 2u);
+  EXPECT_EQ(hostcpu_Now(), 7u * HOSTCPU_POLL_NS);
+  EXPECT_EQ(gs_Log, "ab");
+  EXPECT_EQ(hostcpu_BusyPolls(50), 50u);
+  EXPECT_EQ(hostcpu_Now(), 57u * HOSTCPU_POLL_NS);
+  hostcpu_SetStatus(0);
+  EXPECT_EQ(gs_Log, "ab<1>");
+  hostcpu_ScheduleIn(9000, logEvent, a);
+  hostcpu_RaiseLine(1);  // takeable: taken at the first poll
+  EXPECT_EQ(hostcpu_BusyPolls(100), 1u);
+  EXPECT_EQ(gs_Log, "ab<1><1>");
+  EXPECT_EQ(hostcpu_Now(), 58u * HOSTCPU_POLL_NS);
+}
+
 // Lines log their number on entry and exit.
 void lineHandler(u8 vp_Line) {
   gs_Log += "<" + std::to_string(vp_Line);

@@ -29,6 +29,8 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--seconds", "nan"}, "--seconds: 'nan'"},
       {{"--seconds", "5s"}, "--seconds: '5s'"},
       {{"--seconds", ""}, "--seconds: ''"},
+      {{"--resident-every", "0"}, "--resident-every: '0'"},
+      {{"--resident-every", "x"}, "--resident-every: 'x'"},
       {{"--seconds=1e11"}, "--seconds: '1e11'"},
       {{"--boot-answer", "zz"}, "--boot-answer: 'zz'"},
       {{"--window-scale", "1"}, "--window-scale: '1'"},
@@ -107,12 +109,13 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
                    "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--no-dtr", "--screen", "none", "--sim", "none", "--new-sim",
                    "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap",
                    "--master-log", "ipc.log", "--infrared=650", "--infrared-peer", "127.0.0.1:651",
-                   "--data-peer=tcp:4000", "--data-loss", "10"},
+                   "--data-peer=tcp:4000", "--data-loss", "10", "--resident-every", "86400"},
                   &o, &error),
             ParseOutcome::kRun)
       << error;
   EXPECT_TRUE(o.has_seconds);
   EXPECT_EQ(o.seconds_ns, 2'500'000'000u);
+  EXPECT_EQ(o.resident_every_ns, 86'400'000'000'000u);
   EXPECT_EQ(o.boot_answer, 0xA0);
   EXPECT_EQ(o.uart0.kind, UartTarget::kTcp);
   EXPECT_EQ(o.uart0.port, 65535);
