@@ -13,11 +13,27 @@ u16 uni_SourceLen(const ucs2* s, u16 srclength) {
   return srclength == 0 ? uni_Ucs2Len(s, 0xFFFF) : uni_Ucs2Len(s, srclength);
 }
 
+// n characters big-endian at t; apart buffers without reloads, the
+// characters read after each store where they overlap.
+void uni_PutBe16Run(u8* t, const ucs2* s, u16 n) {
+  const auto* b = reinterpret_cast<const u8*>(s);
+  if (t + 2 * n <= b || b + 2 * n <= t) {
+    u8* __restrict o = t;
+    const ucs2* __restrict c = s;
+    for (u16 i = 0; i < n; ++i) {
+      o[2 * i] = static_cast<u8>(c[i] >> 8);
+      o[2 * i + 1] = static_cast<u8>(c[i]);
+    }
+    return;
+  }
+  for (u16 i = 0; i < n; ++i) rtk_PutBe16(t + 2 * i, s[i]);
+}
+
 u16 uni_Write80(u8* t, const ucs2* s, u16 tarlength, u16 n) {
   if (tarlength < 1) return 0;
   n = uni_Min(n, (tarlength - 1) / 2);
   t[0] = UCS2_ID_80;
-  for (u16 i = 0; i < n; ++i) rtk_PutBe16(t + 1 + 2 * i, s[i]);
+  uni_PutBe16Run(t + 1, s, n);
   return static_cast<u16>(1 + 2 * n);
 }
 
@@ -26,7 +42,7 @@ u16 uni_Write80Quorv(u8* t, const ucs2* s, u16 tarlength, u16 n) {
   n = uni_Min(uni_Min(n, (tarlength - 2) / 2), UNI_MAX_FORM_CHARS);
   t[0] = UCS2_ID_80;
   t[1] = static_cast<u8>(n);
-  for (u16 i = 0; i < n; ++i) rtk_PutBe16(t + 2 + 2 * i, s[i]);
+  uni_PutBe16Run(t + 2, s, n);
   return static_cast<u16>(2 + 2 * n);
 }
 
