@@ -181,6 +181,33 @@ TEST(UniFast, GsmCodeOfEveryCharacterIsTheLinearSearchs) {
   for (u32 c = 0; c <= 0xFFFF; ++c) ASSERT_EQ(UI_IsGsmChar(static_cast<ucs2>(c)), ref::IsGsmChar(static_cast<ucs2>(c))) << c;
 }
 
+// The alpha identifier as it was composed: the length first, then the GSM
+// form or the best UCS2 form of that many characters.
+u16 RefAlphaId(u8* out, const ucs2* in, u16 outlen, u16 inlen) {
+  const u16 n = uni_Ucs2Len(in, inlen == 0 ? 0xFFFF : inlen);
+  const u16 r = UI_UnicodeToGsm(out, in, outlen, n == 0 ? 1 : n);
+  return r != UI_NOT_GSM ? r : UI_ConvertUnicodeToUCS2(out, in, outlen, n, UCS2MODE_AUTO);
+}
+
+TEST(UniFast, AlphaIdMatchesTheLengthFirstComposition) {
+  for (const Bytes& in : Variants()) {
+    for (const Chars& t : Texts(in)) {
+      Chars z = t;
+      z.push_back(0);
+      for (u16 room : Rooms(2 * t.size() + 2)) {
+        for (u16 len : {static_cast<u16>(t.size()), static_cast<u16>(t.size() / 2 + 1), u16{0}}) {
+          if (len > t.size()) continue;
+          Bytes a(room + 2u, 0xA5), b = a;
+          const u16 x = UI_ConvertUnicodeToAlphaID(a.data(), z.data(), room, len);
+          const u16 y = RefAlphaId(b.data(), z.data(), room, len);
+          ASSERT_EQ(x, y) << t.size() << " characters, length " << len << ", room " << room;
+          ASSERT_EQ(a, b) << t.size() << " characters, length " << len << ", room " << room;
+        }
+      }
+    }
+  }
+}
+
 TEST(UniFast, AlphaIdOf80FormIsBigEndianEvenInPlace) {
   for (const Bytes& in : Variants()) {
     for (Chars t : Texts(in)) {
