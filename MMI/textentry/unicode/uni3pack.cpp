@@ -1,4 +1,6 @@
 // Packed GSM: septets least significant bit first, 8 in 7 octets.
+#include <cstring>
+
 #include "uni0int.h"
 
 namespace {
@@ -53,12 +55,12 @@ const t_uni_PackTab s_uni_PackTab;
 
 // 8 septets (each below 0x80, the first in the low bits) as 7 octets.
 inline void uni_Put7(u8* o, u64 v) {
-#pragma GCC unroll 8
+  #pragma GCC unroll 8
   for (u32 b = 0; b < 7; ++b) o[b] = static_cast<u8>(v >> (8 * b));
 }
 inline u64 uni_Get7(const u8* o) {
   u64 v = 0;
-#pragma GCC unroll 8
+  #pragma GCC unroll 8
   for (u32 b = 0; b < 7; ++b) v |= u64{o[b]} << (8 * b);
   return v;
 }
@@ -115,13 +117,19 @@ u16 UI_UnicodeToPackedGsm(u8* StrOut, const ucs2* StrIn, u16 Outlength, u16 Inle
     u16 vl_I = i;
     u32 g = 0;
     for (; g < vp_Groups && vl_I + 8 <= Inlength; ++g) {
-      const ucs2* const c = StrIn + vl_I;
+      // 8 characters as two words: none above U+00FF, then each through
+      // the table (the words' order that of the host).
+      u64 a_W[2];
+      std::memcpy(a_W, StrIn + vl_I, sizeof a_W);
+      if (((a_W[0] | a_W[1]) & 0xFF00FF00FF00FF00ull) != 0) break;
+      u16 a_C[8];
+      std::memcpy(a_C, a_W, sizeof a_C);
       u64 v = 0;
       u8 vl_Or = 0;
-    #pragma GCC unroll 8
+      #pragma GCC unroll 8
       for (u32 m = 0; m < 8; ++m) {
-        const u8 x = s_uni_PackTab.a_Code[c[m] & 0xFF];
-        vl_Or = static_cast<u8>(vl_Or | x | (c[m] > 0xFF ? 0x80 : 0));
+        const u8 x = s_uni_PackTab.a_Code[a_C[m]];
+        vl_Or = static_cast<u8>(vl_Or | x);
         v |= u64{x} << (7 * m);
       }
       if (vl_Or >= 0x80) break;
@@ -200,12 +208,12 @@ u16 UI_PackedGsmToUnicode(ucs2* StrOut, const u8* StrIn, u16 Outlength, u16 Inle
         const u64 v = uni_Get7(o + 7 * g);
         // The septets one to a byte; none may be the escape.
         u64 vl_S = 0;
-      #pragma GCC unroll 8
+        #pragma GCC unroll 8
         for (u32 m = 0; m < 8; ++m) vl_S |= (v >> (7 * m) & 0x7F) << (8 * m);
         const u64 x = vl_S ^ 0x1B1B1B1B1B1B1B1Bull;
         if (!uni_NoFF(v) || ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0) break;
         ucs2* const o16 = StrOut + vl_N;
-      #pragma GCC unroll 8
+        #pragma GCC unroll 8
         for (u32 m = 0; m < 8; ++m) o16[m] = ui_GsmToUnicodeTab[vl_S >> (8 * m) & 0x7F];
         vl_N = static_cast<u16>(vl_N + 8);
       }
