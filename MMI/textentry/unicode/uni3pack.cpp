@@ -205,7 +205,19 @@ u16 UI_PackedGsmToUnicode(ucs2* StrOut, const u8* StrIn, u16 Outlength, u16 Inle
       u16 vl_N = n;
       u32 g = 0;
       for (; g < vp_Groups && vl_N + 8 <= Outlength; ++g) {
-        const u64 v = uni_Get7(o + 7 * g);
+        // One 8-octet load where the next group's octets follow in the
+        // input (host order: little-endian).
+        u64 v = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (g + 1 < vp_Groups) {
+          std::memcpy(&v, o + 7 * g, sizeof v);
+          v &= 0x00FFFFFFFFFFFFFFull;
+        } else {
+          v = uni_Get7(o + 7 * g);
+        }
+#else
+        v = uni_Get7(o + 7 * g);
+#endif
         // The septets one to a byte; none may be the escape.
         u64 vl_S = 0;
         #pragma GCC unroll 8
