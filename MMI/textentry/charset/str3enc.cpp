@@ -156,6 +156,24 @@ u16 str_QpEncodeRun(const u8* pp_In, u16 vp_Len, u16* pp_Pos, u8* pp_Out, u16* p
       pp_Out[o] = static_cast<u8>(c);
       ++p;
       k = 1;
+    } else if (p + 9 <= STR_QP_LINE) {
+      // No soft break can fall inside: each byte as it is or "=" and its
+      // two digits.
+      u8 a_Utf8[3];
+      const u16 m = str_Utf8Bytes(c, a_Utf8);
+      u8* const w = pp_Out + o;
+      for (u16 j = 0; j < m; ++j) {
+        const u8 b = a_Utf8[j];
+        if (s_str_QpPlain.a_Plain[b]) {
+          w[k++] = b;
+        } else {
+          w[k] = '=';
+          w[k + 1] = static_cast<u8>(a_str_Hex[b >> 4]);
+          w[k + 2] = static_cast<u8>(a_str_Hex[b & 0x0F]);
+          k = static_cast<u16>(k + 3);
+        }
+      }
+      p = static_cast<u16>(p + k);
     } else {
       u8 a_Utf8[3];
       const u16 m = str_Utf8Bytes(c, a_Utf8);
