@@ -66,7 +66,12 @@ void StoreDynamic(const t_mac_DynAllocUp& rp_Dyn, bool vp_OnlyNewBitmap) {
 u16 mac05_26ComputeStartingTime(u16 vp_MessageStartingTime, u32 vp_PollingExecTime, u8, u8) {
   if (vp_PollingExecTime == MAC_NOT_POLLED) return vp_MessageStartingTime;
   const u32 f = (vp_PollingExecTime >> 16) % MAC_FN_MODULO;
-  if (vp_MessageStartingTime != MAC_NO_TIME && vp_MessageStartingTime > f) return vp_MessageStartingTime;
+  // Later than f on the wrapping reduced frame number: within the 32024
+  // frames ahead that a starting time may lie.
+  if (vp_MessageStartingTime != MAC_NO_TIME) {
+    const u32 d = (vp_MessageStartingTime % MAC_FN_MODULO + MAC_FN_MODULO - f) % MAC_FN_MODULO;
+    if (d != 0 && d < MAC_FN_FUTURE) return vp_MessageStartingTime;
+  }
   return static_cast<u16>((f + 8) % MAC_FN_MODULO);
 }
 

@@ -218,6 +218,11 @@ TEST_F(MacLib, StartingTimeAfterPolling) {
   EXPECT_EQ(mac05_26ComputeStartingTime(100, 200u << 16 | 1250, 0, 0), 208);
   EXPECT_EQ(mac05_26ComputeStartingTime(300, 200u << 16, 0, 0), 300);
   EXPECT_EQ(mac05_26ComputeStartingTime(0xFFFF, 42430u << 16, 0, 0), 6);
+  // Across the wrap of the reduced frame number: 5 comes after 42430, 42000
+  // lies before 100.
+  EXPECT_EQ(mac05_26ComputeStartingTime(5, 42430u << 16, 0, 0), 5);
+  EXPECT_EQ(mac05_26ComputeStartingTime(42000, 100u << 16, 0, 0), 108);
+  EXPECT_EQ(mac05_26ComputeStartingTime(200, 200u << 16, 0, 0), 208);
 }
 
 class MacStore : public MacLib {
