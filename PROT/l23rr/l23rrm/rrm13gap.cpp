@@ -4,6 +4,7 @@
 
 #include "lint.h"
 #include "rrm02camp.h"
+#include "rrm40gprs.h"
 
 namespace {
 
@@ -436,4 +437,34 @@ RRM_HANDLER(rr13_16Gap_RR_ESTABLISH_REQ) {
       Gd(GD_ESTABLISH_STATUS);
       return nullptr;
   }
+}
+
+// A circuit paging on the packet channel ends the search and is answered
+// on CCCH as in packet idle.
+RRM_HANDLER(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND) {
+  rrm_Take(pp_Object);
+  const T_FsmMsg* m = p_rrm_InFsmMsgPtr;
+  if (m == nullptr || m->v_Length < sizeof(t_MsgHeader) + 3) return nullptr;
+  if (v_rrm_MsMode == MS_GPRS_ONLY || !rrm58_01AccessAllowed()) return nullptr;
+  rrm13_EndPlmnSearch(true);
+  return rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND(pp_Object);
+}
+
+// A packet cell change order in packet idle on PCCCH ends the search; it is
+// then carried out (or refused) as in that state.
+RRM_HANDLER(rr13_15Gap_RLM_DW_CELL_CHANGE_IND) {
+  rrm_Take(pp_Object);
+  if (v_rrm_CampedStatus != RRM_PACKET_IDLE_PCCCH) return nullptr;
+  rrm13_EndPlmnSearch(false);
+  v_rrm_Before_Gap_State = 0;
+  return rr32_04I52_RLM_DW_CELL_CHANGE_IND(pp_Object);
+}
+
+// No packet access while the search runs.
+RRM_HANDLER(rr13_14Gap_RAM_START_MAC_PROCEDURE_IND) { return rr29_08Psa_RAM_START_MAC_PROCEDURE_IND(pp_Object); }
+
+RRM_HANDLER(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND) {
+  rrm_Take(pp_Object);
+  rrm70_06CreStopMacProcedureRsp();
+  return nullptr;
 }
