@@ -36,7 +36,6 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 // ---------------------------------------------------------------- GPRS, measurements, messages
 
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
-void rrm40_74ProcessSi4RestOctets(const u8*) {}
 
 // ---------------------------------------------------------------- camping's later parts
 
