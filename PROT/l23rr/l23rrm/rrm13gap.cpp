@@ -172,6 +172,40 @@ s16 rrm64_05GetIntroducedHysteresis() {
   return rrm_Flag(RRM_FIRST_CAMPED_C1_BELOW_0) ? 0 : 3;
 }
 
+// The neighbours an SI2 of a kept cell of another PLMN describes are marked
+// for the power search; the kept copy is released, used or not.
+void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2) {
+  if (pp_Si2 == nullptr) return;
+  T_rrm_FalseNearInfo* e = nullptr;
+  for (T_rrm_FalseNearInfo& f : a_rrm_FalseNearInfo)
+    if (f.msgPtr == pp_Si2) e = &f;
+  const T_cell_info* c = e != nullptr ? rrm_FindCell(e->arfcn) : nullptr;
+  if (c != nullptr && c->bcch_arfcn != RRM_ARFCN_NONE && (c->flags & (RRM_CELL_C1_NOT_OK | RRM_CELL_BAR_ACCESS)) == 0 &&
+      pp_Si2->v_Length >= sizeof(t_MsgHeader) + sizeof(Ph_CcchInd_t)) {
+    const u8* d = rrm_BodyAs<const Ph_CcchInd_t>(pp_Si2)->Data;
+    T_radio_freq_no al_List[RRM_BA_SIZE];
+    const u8 b = v_rrm_ConfigFreqBand;
+    u8 vl_Indicator = (b & RRM_BAND_PCS) ? 1 : 0;
+    const bool vl_Listed = rrm64_10SearchPlmnInPlmnBandIndList(rrm_LaiPlmn(c->lai), &vl_Indicator);
+    const u8 vl_Band = rrm64_06ArfcnInWhichBand(c->bcch_arfcn);
+    if ((b & (RRM_BAND_EGSM | RRM_BAND_DCS | RRM_BAND_PCS | RRM_BAND_850)) == 0) {
+      rrm57_02CnvFreqBitPattToFreqList(d + 3, al_List, RRM_BA_SIZE);
+    } else {
+      rrm57_22DecodeFreqList(d + 3, 16, al_List, RRM_BA_SIZE, 0, vl_Band, vl_Indicator);
+    }
+    // 512..810 are 1800 or 1900 carriers; unknown which, they are left out.
+    const bool vl_Ambiguous = !vl_Listed && vl_Band != GUF_BAND_DCS && vl_Band != GUF_BAND_PCS &&
+                              (b & RRM_BAND_DCS) && (b & RRM_BAND_PCS);
+    for (u8 i = 0; i < RRM_BA_SIZE && al_List[i] != RRM_ARFCN_NONE; ++i) {
+      const u16 a = al_List[i] & 0x7FFF;
+      if (vl_Ambiguous && a >= 512 && a <= 810) continue;
+      rrm51_36SetPowerLevListSearchStatus(al_List[i], RRM_SEARCH_EXAMINED);
+    }
+  }
+  RtkReleaseMemory(pp_Si2);
+  if (e != nullptr) e->msgPtr = nullptr;
+}
+
 void rrm64_07AccessNetworkForPaging() {
   rrm60_34SetEstPaging();
   rrm52_09CreFullCcchReq();

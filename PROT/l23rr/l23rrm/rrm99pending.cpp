@@ -37,7 +37,4 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
 
-// ---------------------------------------------------------------- camping's later parts
-
-void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
 

@@ -10,6 +10,3 @@
 
 RRM_HANDLER(rr13_11Gap_PH_PACK_MEAS_IND);
 RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ);
-
-// Functions of later parts that camping calls.
-void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);
