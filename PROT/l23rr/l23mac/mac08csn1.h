@@ -208,6 +208,9 @@ u16 mac05_08TestIfAllocIsCompliant(u16 vp_ListOfTest, u8 vp_TxTimeslot, u8 vp_Rx
                                    const t_mac_MobileAllocation* pp_Ma, u8 vp_DwRlcMode, u8 vp_MacMode,
                                    u8 vp_DwCtrlTimeslot, const u8* ap_Gamma);
 
+// The first new gamma of ap_Gamma (may be none), else the first stored one;
+// 0xFF when none is known.
+u8 mac05_KnownGamma(const u8* ap_Gamma);
 u16 mac05_26ComputeStartingTime(u16 vp_MessageStartingTime, u32 vp_PollingExecTime, u8 vp_NewUpTimeslotAlloc,
                                 u8 vp_NewDwTimeslotAlloc);
 u8 mac05_09SaveUplinkTbfInfo(const t_mac_PacketUplinkAssignment* pp_PUA);
