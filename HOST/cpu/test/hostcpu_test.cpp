@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostcpu.h"
+#include "hostcpubank.h"
 
 namespace {
 
@@ -238,6 +239,41 @@ TEST_F(HostCpuTest, OnlyMoreUrgentLinesNestInsideAHandler) {
   hostcpu_RaiseLine(1);
   hostcpu_DeliveryPoint();
   EXPECT_EQ(gs_Log, "<1<2>><3>");
+}
+
+// What each interrupt banked, read inside its handler.
+t_hostcpu_Banked gs_IrqBanked, gs_FiqBanked;
+bool gs_FiqSeen;
+u32 gs_IrqStatus;
+void bankingHandler(u8 vp_Line) {
+  if (vp_Line == 6) {
+    gs_IrqBanked = hostcpu_Banked(false);
+    EXPECT_FALSE(hostcpu_InFiq());
+    hostcpu_RaiseLine(7);
+    gs_IrqStatus = hostcpu_GetStatus() & ~HOSTCPU_FIQ_MASK;
+    hostcpu_SetStatus(gs_IrqStatus);  // the FIQ nests here
+    EXPECT_FALSE(hostcpu_InFiq()) << "back in the IRQ";
+    EXPECT_EQ(hostcpu_Banked(false).v_Resume, gs_IrqBanked.v_Resume) << "the IRQ's bank survives the FIQ";
+  } else {
+    gs_FiqBanked = hostcpu_Banked(true);
+    gs_FiqSeen = hostcpu_InFiq();
+  }
+}
+
+TEST_F(HostCpuTest, AnInterruptBanksTheInterruptedStatusModeAndResumeAddress) {
+  hostcpu_ConfigureLine(6, 3, false, bankingHandler);
+  hostcpu_ConfigureLine(7, 5, true, bankingHandler);
+  hostcpu_SetStatus(HOSTCPU_FIQ_MASK);
+  hostcpu_RaiseLine(6);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_IrqBanked.v_Status, HOSTCPU_FIQ_MASK);
+  EXPECT_EQ(gs_IrqBanked.v_Interrupted, 0) << "task code";
+  EXPECT_NE(gs_IrqBanked.v_Resume, 0u);
+  EXPECT_TRUE(gs_FiqSeen);
+  EXPECT_EQ(gs_FiqBanked.v_Interrupted, 1) << "the IRQ";
+  EXPECT_EQ(gs_FiqBanked.v_Status, gs_IrqStatus);
+  EXPECT_NE(gs_FiqBanked.v_Resume, 0u);
+  EXPECT_FALSE(hostcpu_InFiq());
 }
 
 TEST_F(HostCpuTest, FiqIgnoresTheIrqMaskAndDisabledLinesWait) {
