@@ -43,6 +43,16 @@ if [ -n "$network$network_dir" ]; then
 fi
 # Configured once; the build re-runs CMake by itself when a list changes.
 [ -f "$repo/build/release/build.ninja" ] || (cd "$repo" && cmake --preset release >/dev/null)
+# The window needs SDL2 found: a tree configured before it was installed
+# looks again.
+for a in "${args[@]}"; do
+  case $a in
+    --window|--window-scale|--window-scale=*)
+      grep -q '^SDL2_FOUND:INTERNAL=1' "$repo/build/release/CMakeCache.txt" 2>/dev/null ||
+        (cd "$repo" && cmake --preset release >/dev/null)
+      break ;;
+  esac
+done
 cmake --build "$repo/build/release" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 export HANDSET_FILES_DIR="$repo/build"
 handset="$repo/build/release/app/handset/handset"

@@ -1,5 +1,5 @@
 # Debian packages the project needs; sourced by run.sh and test.sh.
-FW_PACKAGES="cmake ninja-build ccache lld g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev libssl-dev libgif-dev libjpeg62-turbo-dev libosmocore-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique"
+FW_PACKAGES="cmake ninja-build ccache lld g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev libssl-dev libgif-dev libjpeg62-turbo-dev libosmocore-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique libsdl2-dev"
 # The fuzz preset: clang and its libFuzzer runtime.
 FW_FUZZ_PACKAGES="clang libclang-rt-dev"
 # Real programs and data some tests check the handset's output with (audio
@@ -7,7 +7,7 @@ FW_FUZZ_PACKAGES="clang libclang-rt-dev"
 # screen pictures, the picture tools of libjpeg, giflib and netpbm, a PC's
 # serial programs, vobject, obexftp and obex_tcp, expect, efax for the fax checks); test.sh installs them. Where they
 # are missing, those tests report skipped.
-FW_CHECK_PACKAGES="sox aubio-tools multimon-ng unicode-data imagemagick pngcheck python3-pil libjpeg-turbo-progs giflib-tools netpbm python3-serial ppp python3-icu gammu modemmanager python3-vobject obexftp openobex-apps expect ncal units efax"
+FW_CHECK_PACKAGES="sox aubio-tools multimon-ng unicode-data imagemagick pngcheck python3-pil libjpeg-turbo-progs giflib-tools netpbm python3-serial ppp python3-icu gammu modemmanager python3-vobject obexftp openobex-apps expect ncal units efax xvfb xdotool"
 # The GSM network that the tests labelled `network` run against (tools/netlab);
 # test.sh installs them. Where they are missing, those tests report skipped.
 FW_NETWORK_PACKAGES="osmo-stp osmo-hlr osmo-mgw osmo-msc osmo-bsc osmo-bts osmo-pcu osmo-sgsn osmo-ggsn tshark sqlite3 iproute2 iputils-ping ncat netcat-openbsd socat dnsmasq-base"

@@ -106,6 +106,10 @@ class Handset {
   // does nothing (false).
   bool PressKey(Key key, u64 hold_ns = kKeyPressNs);
   bool KeyAt(u64 at, Key key, u64 hold_ns = kKeyPressNs);
+  // A key held for as long as the caller holds it: pressed now, released
+  // by KeyUpAt (at is not before now); false as KeyAt.
+  bool KeyDown(Key key);
+  bool KeyUpAt(u64 at, Key key);
   // The panel is dark (in standby), as a person sees it.
   bool PanelDark() const;
   // A key as a person presses it: on a dark panel a first key is swallowed

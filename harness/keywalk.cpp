@@ -55,6 +55,7 @@ std::string WalkKeys(Handset& h, const std::vector<KeyStep>& steps, u64 settle_n
     if (s.sees == Sees::kWakes && !dark) return place + std::string("the panel was lit before the key");
     if (s.sees == Sees::kWakes && changed) return place + std::string("the key did more than wake the panel");
     if (s.sees == Sees::kChange && !changed) return place + std::string("the key had no effect");
+    if (s.sees == Sees::kSame && changed) return place + std::string("the key changed the panel");
     if (!s.golden.empty()) {
       const std::string why = h.ExpectScreen(s.golden, ignored_rows);
       if (!why.empty()) return place + why;

@@ -20,6 +20,7 @@ namespace harness {
 enum class Sees : u8 {
   kWakes,   // the panel was dark and is lit, its picture as before
   kChange,  // the panel is lit and its picture changed
+  kSame,    // the panel is lit and its picture as before (a key that does nothing)
 };
 
 struct KeyStep {

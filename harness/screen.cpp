@@ -149,6 +149,33 @@ bool Handset::KeyAt(u64 at, Key key, u64 hold_ns) {
   return true;
 }
 
+bool Handset::KeyDown(Key key) {
+  if (!powered_) return false;
+  u8 code;
+  if (KeyCode(key, &code)) {
+    hostkeypad_PressAt(Now(), code);
+    if (key == Key::kEnd) hostkeypad_PressAt(Now(), HOSTKEYPAD_ON_KEY);
+    return true;
+  }
+  if (!KeyOffKeypad(key, &code)) return false;
+  hostcpu_ScheduleAt(Now(), OffKeypadPress, OffKeypadArg(code));
+  return true;
+}
+
+bool Handset::KeyUpAt(u64 at, Key key) {
+  if (!powered_) return false;
+  const u64 when = at < Now() ? Now() : at;
+  u8 code;
+  if (KeyCode(key, &code)) {
+    hostkeypad_ReleaseAt(when, code);
+    if (key == Key::kEnd) hostkeypad_ReleaseAt(when, HOSTKEYPAD_ON_KEY);
+    return true;
+  }
+  if (!KeyOffKeypad(key, &code)) return false;
+  hostcpu_ScheduleAt(when, OffKeypadRelease, OffKeypadArg(code));
+  return true;
+}
+
 bool Handset::PressKey(Key key, u64 hold_ns) {
   if (!powered_) return (key == Key::kEnd || key == Key::kOn) && hold_ns > kPowerKeyNs && PowerOn();
   if (!KeyAt(Now(), key, hold_ns)) return false;

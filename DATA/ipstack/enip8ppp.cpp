@@ -82,6 +82,32 @@ bool ReadBytes(TPPP* ppp) {
   for (u32 vl_Taken = 0; vl_Taken < RUN_BYTES; ++vl_Taken) {
     if (!NextByte(s, &c)) return false;
     ++ppp->itsStats.itsStats32[PPPS32_BYTES_READ];
+    if (!g_enip_PppOctetByOctet && ppp->itsRState != RS_HUNT && !(ppp->itsRState & RS_ESCAPE) && c != HDLC_FLAG &&
+        c != HDLC_ESC && !(c < 0x20 && (ppp->itsRACCM >> c & 1u)) && p->itsDataLen < vl_Max) {
+      // A plain octet in a frame: it and those after it in the stream's
+      // buffer taken in one run (the per-octet steps below, fewer loads).
+      const u32 vl_Accm = ppp->itsRACCM;
+      u8* d = p->itsData + p->itsDataLen;
+      u8* const vl_DataEnd = p->itsData + vl_Max;
+      u8* r = s->itsReadStart;
+      const u8* const vl_ReadEnd = s->itsReadEnd;
+      u32 vl_Budget = RUN_BYTES - vl_Taken - 1;
+      *d++ = c;
+      while (r < vl_ReadEnd && d < vl_DataEnd && vl_Budget != 0) {
+        const u8 x = *r;
+        if (x == HDLC_FLAG || x == HDLC_ESC || (x < 0x20 && (vl_Accm >> x & 1u))) break;
+        *d++ = x;
+        ++r;
+        --vl_Budget;
+      }
+      const u32 vl_Run = static_cast<u32>(r - s->itsReadStart);
+      s->itsReadStart = r;
+      vl_Taken += vl_Run;
+      ppp->itsStats.itsStats32[PPPS32_BYTES_READ] += vl_Run;
+      p->itsDataLen = static_cast<u32>(d - p->itsData);
+      ppp->itsRState = RS_FRAME;
+      continue;
+    }
     const bool vl_Esc = ppp->itsRState & RS_ESCAPE;
     const u8 vl_State = ppp->itsRState & 0x7F;
     if (vl_State == RS_HUNT) {
@@ -158,6 +184,11 @@ bool MustEscape(const TPPP* ppp, u8 c) {
   if (c == HDLC_FLAG || c == HDLC_ESC) return true;
   return c < 0x20 && (ppp->itsfWritingMustEscape || (ppp->itsSACCM >> c & 1u));
 }
+// The same with the map read once: vp_Map all ones where every control
+// character is escaped.
+inline u32 MustEscapeMap(u32 vp_Map, u8 c) {
+  return (u32{c < 0x20} & vp_Map >> (c & 0x1F)) | u32{c == HDLC_FLAG} | u32{c == HDLC_ESC};
+}
 
 // Prepares the next queued packet: header and check sequence added.
 void StartFrame(TPPP* ppp, TPacket* p) {
@@ -211,7 +242,47 @@ bool PutByte(TPPP* ppp, u8 c) {
 
 }  // namespace
 
+namespace {
+
+// The check sequence 4 octets a step: table k gives the effect of an octet
+// followed by k zero octets (table 0 is ka_enip_Fcs16Tab's).
+struct t_enip_Fcs16Slices {
+  u16 a_Tab[4][256];
+};
+constexpr t_enip_Fcs16Slices MakeFcs16Slices() {
+  t_enip_Fcs16Slices t{};
+  for (u32 b = 0; b < 256; ++b) {
+    u16 v = static_cast<u16>(b);
+    for (int k = 0; k < 8; ++k) v = static_cast<u16>(v & 1 ? v >> 1 ^ 0x8408 : v >> 1);
+    t.a_Tab[0][b] = v;
+  }
+  for (u32 k = 1; k < 4; ++k) {
+    for (u32 b = 0; b < 256; ++b) {
+      const u16 v = t.a_Tab[k - 1][b];
+      t.a_Tab[k][b] = static_cast<u16>(v >> 8 ^ t.a_Tab[0][v & 0xFF]);
+    }
+  }
+  return t;
+}
+constexpr t_enip_Fcs16Slices s_enip_Fcs16 = MakeFcs16Slices();
+
+}  // namespace
+
+bool g_enip_PppOctetByOctet = false;
+
 u16 enip_compute_fcs16(u16 fcs, const u8* data, u32 length) {
+  if (g_enip_PppOctetByOctet) return enip_compute_fcs16_bytewise(fcs, data, length);
+  const auto& t = s_enip_Fcs16.a_Tab;
+  u32 i = 0;
+  for (; i + 4 <= length; i += 4) {
+    const u32 a = (fcs ^ data[i]) & 0xFF, b = (fcs >> 8 ^ data[i + 1]) & 0xFF;
+    fcs = static_cast<u16>(t[3][a] ^ t[2][b] ^ t[1][data[i + 2]] ^ t[0][data[i + 3]]);
+  }
+  for (; i < length; ++i) fcs = static_cast<u16>(fcs >> 8 ^ ka_enip_Fcs16Tab[(fcs ^ data[i]) & 0xFF]);
+  return fcs;
+}
+
+u16 enip_compute_fcs16_bytewise(u16 fcs, const u8* data, u32 length) {
   for (u32 i = 0; i < length; ++i) fcs = static_cast<u16>(fcs >> 8 ^ ka_enip_Fcs16Tab[(fcs ^ data[i]) & 0xFF]);
   return fcs;
 }
@@ -270,15 +341,45 @@ void enip_pppf_write_frame(TPPP* ppp) {
       u8* w = s->itsWriteEnd;
       u8* const vl_Stop = s->itsWriteBuf + PPP_STREAM_WRITE_BUF - 1;
       u8* m = p->itsMarker;
-      while (m < vl_End && w < vl_Stop && vl_Budget > 1) {
-        const u8 c = *m++;
-        if (MustEscape(ppp, c)) {
-          *w++ = HDLC_ESC;
-          *w++ = static_cast<u8>(c ^ HDLC_XOR);
-        } else {
-          *w++ = c;
+      const u32 vl_Map = ppp->itsfWritingMustEscape ? 0xFFFFFFFFu : ppp->itsSACCM;
+      if (g_enip_PppOctetByOctet) {
+        while (m < vl_End && w < vl_Stop && vl_Budget > 1) {
+          const u8 c = *m++;
+          if (MustEscape(ppp, c)) {
+            *w++ = HDLC_ESC;
+            *w++ = static_cast<u8>(c ^ HDLC_XOR);
+          } else {
+            *w++ = c;
+          }
+          --vl_Budget;
         }
-        --vl_Budget;
+      } else {
+        // Without branches: both octets of a pair stored, the second kept
+        // only when escaped (the buffer has room for a pair).
+        while (m < vl_End && w < vl_Stop && vl_Budget > 1) {
+          // As many as surely fit, checked once.
+          u32 n = static_cast<u32>(vl_End - m);
+          const u32 vl_Fit = static_cast<u32>(vl_Stop - w + 1) / 2;
+          if (n > vl_Fit) n = vl_Fit;
+          if (n > vl_Budget - 1) n = vl_Budget - 1;
+          if (n > 1) {
+            for (const u8* const vl_Last = m + n; m < vl_Last;) {
+              const u8 c = *m++;
+              const u32 e = MustEscapeMap(vl_Map, c);
+              w[0] = e ? u8{HDLC_ESC} : c;
+              w[1] = static_cast<u8>(c ^ HDLC_XOR);
+              w += 1 + e;
+            }
+            vl_Budget -= n;
+            continue;
+          }
+          const u8 c = *m++;
+          const u32 e = MustEscapeMap(vl_Map, c);
+          w[0] = e ? u8{HDLC_ESC} : c;
+          w[1] = static_cast<u8>(c ^ HDLC_XOR);
+          w += 1 + e;
+          --vl_Budget;
+        }
       }
       ppp->itsStats.itsStats32[PPPS32_BYTES_WRITTEN] += static_cast<u32>(w - s->itsWriteEnd);
       s->itsWriteEnd = w;

@@ -1112,6 +1112,11 @@ void enip_ppph_add_proto(TPPP* ppp, TPPPProtocol* proto);
 void enip_ppph_proto_notification(TPPPProtocol* proto, AutoNotification n);
 void enip_ppph_proto_ask_run(TPPPProtocol* proto);
 u16 enip_compute_fcs16(u16 fcs, const u8* data, u32 length);
+// The same one octet a step, as the check sequence is defined (for tests).
+u16 enip_compute_fcs16_bytewise(u16 fcs, const u8* data, u32 length);
+// True: the framing takes every octet through the per-octet steps and the
+// check sequence one octet a step, as before its fast runs (for tests).
+extern bool g_enip_PppOctetByOctet;
 extern const u16 ka_enip_Fcs16Tab[256];
 // Framing: one frame received (the packet and its protocol, or null), and
 // queued frames written, as far as the stream allows.

@@ -304,11 +304,11 @@ void dpw0_12WakeUpTreatment() {
 void dpw0_13WakeUp() {
   u32 vl_Polls = 0;
   while (!(din5_Rd16(DIN_REG_ICU_PENDING_CLEAR) & FRAME_BIT)) {
-    if (++vl_Polls > WAKEUP_POLLS) {
+    if (vl_Polls == WAKEUP_POLLS) {
       din3_0GeneralDefense(DIN_GD_BLOCKING, DPW_GD_NO_FRAME_AFTER_WAKEUP);
       break;
     }
-    hostbus_BusyPoll();
+    vl_Polls += hostbus_BusyPolls(WAKEUP_POLLS - vl_Polls);
   }
   const u16 r = din5_Rd16(v_dpw_ModePWSEntered ? DPW_REG_SLEEP_LONG : DPW_REG_SLEEP_SHORT);
   if (v_dpw_QBCPSM >= QBC_NOT_TAKEN_LOW && v_dpw_QBCPSM < v_dpw_QBCWU && v_dpw_SCounter == 0) {

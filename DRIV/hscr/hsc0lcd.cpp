@@ -17,6 +17,10 @@ u16 v_dsc0_LcdCtrlStateSub;
 namespace {
 
 inline void hsc_BusWrite16(u32 vp_Address, u16 vp_Value) { hostbus_Write16(vp_Address, vp_Value); }
+// A row's pixels to the data port, one word after the other.
+inline void hsc_BusWriteRow(const u16* pp_Pixels, int vp_Count) {
+  hostbus_Write16Block(HSC_LCD_DATA_PORT, pp_Pixels, static_cast<u32>(vp_Count));
+}
 
 enum : u16 { CMD_COL = 0x43, CMD_ROW = 0x42, CMD_CONTRAST = 0x2A, CONTRAST_BASE = 195 };
 enum : int { PANEL_OFFSET = 2, STANDBY_LOOP_TURNS = 6000 };
@@ -126,10 +130,7 @@ void lcd_InvalidateGraphicSub(s16 left, s16 top, s16 right, s16 bottom) {
   if (left >= right || top >= bottom) return;
   lcd_SetPixelArea(static_cast<u16>(left), static_cast<u16>(top), static_cast<u16>(right - 1),
                    static_cast<u16>(bottom - 1));
-  for (int y = top; y < bottom; ++y) {
-    const u16* pl_Row = pl_Screen + y * DSC0_SCREEN_W;
-    for (int x = left; x < right; ++x) hsc_BusWrite16(HSC_LCD_DATA_PORT, pl_Row[x]);
-  }
+  for (int y = top; y < bottom; ++y) hsc_BusWriteRow(pl_Screen + y * DSC0_SCREEN_W + left, right - left);
 }
 
 namespace {
@@ -143,11 +144,8 @@ void TransferMain(s16 left, s16 top, s16 right, s16 bottom, int vp_Step) {
   SetMainLcd();
   lcd_SetPixelArea(static_cast<u16>(left), static_cast<u16>(top), static_cast<u16>(right - 1),
                    static_cast<u16>(bottom - 1));
-  for (int y = top; y < bottom; ++y) {
-    const u16* pl_Row = pl_Screen + y * DSC0_SCREEN_W;
-    for (int x = left; x < right; x += vp_Step)
-      for (int k = 0; k < vp_Step; ++k) hsc_BusWrite16(HSC_LCD_DATA_PORT, pl_Row[x + k]);
-  }
+  // vp_Step pixels a transfer, a row's transfers one after the other.
+  for (int y = top; y < bottom; ++y) hsc_BusWriteRow(pl_Screen + y * DSC0_SCREEN_W + left, right - left);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "din2ctl.h"
 #include "din3gd.h"
 #include "hostcpu.h"
+#include "hostcpubank.h"
 #include "hostmachine.h"
 #if FW_ASAN
 #include <sanitizer/asan_interface.h>
@@ -49,22 +50,64 @@ void din6_RamWindowRead(u32 vp_Offset, u8* pp_Out, u32 vp_Length, bool (*pp_IsSe
   dinhost_RamWindowRead(vp_Offset, pp_Out, vp_Length, pp_IsSecret, vp_Fill);
 }
 
+namespace {
+u32 ModeOf(u8 vp_Interrupted) {
+  return vp_Interrupted == 2 ? DIN_MODE_FIQ : vp_Interrupted == 1 ? DIN_MODE_IRQ : DIN_MODE_SYSTEM;
+}
+u32 CurrentMode() { return hostcpu_InInterrupt() ? (hostcpu_InFiq() ? DIN_MODE_FIQ : DIN_MODE_IRQ) : DIN_MODE_SYSTEM; }
+}  // namespace
+
 u32 din6_0GetCPSR() {
   u32 vl_Status = hostcpu_GetStatus() & (HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK);
-  u32 vl_Mode = hostcpu_InInterrupt() ? DIN_MODE_IRQ : DIN_MODE_SYSTEM;
-  return vl_Status | vl_Mode;
+  return vl_Status | CurrentMode();
 }
-u32 din6_1GetSPSR() { return DIN_MODE_SYSTEM; }
+// The saved status of the interrupt mode running: the interrupted context's
+// masks and mode. System mode has none: its own status.
+u32 din6_1GetSPSR() {
+  const u32 vl_Mode = CurrentMode();
+  if (vl_Mode == DIN_MODE_SYSTEM) return din6_0GetCPSR();
+  const t_hostcpu_Banked b = hostcpu_Banked(vl_Mode == DIN_MODE_FIQ);
+  return (b.v_Status & (HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK)) | ModeOf(b.v_Interrupted);
+}
 u32 din6_3GetSP() {
   volatile u8 vl_Here = 0;
   return rtk_PtrToU32(const_cast<u8*>(&vl_Here));
 }
 u32 din6_4GetSSP(u32 /*vp_Psr*/) { return din6_3GetSP(); }
-u32 din6_2GetSLR(u32 /*vp_Psr*/) { return 0; }
-void din6_2GetLRFromPreviousMode(u32* pp_Dest) { *pp_Dest = 0; }
-void din6_5StoreRegisters() {
-  s_din1_Exception.r0 = s_din1_Exception.r1 = s_din1_Exception.r2 = s_din1_Exception.r3 = 0;
-  s_din1_Exception.r4 = s_din1_Exception.r5 = s_din1_Exception.r6 = s_din1_Exception.r7 = 0;
+// The link register of the mode in vp_Psr: for an interrupt mode, where the
+// context it interrupted resumes; system mode's, the caller's address.
+u32 din6_2GetSLR(u32 vp_Psr) {
+  const u32 vl_Mode = vp_Psr & 0x1F;
+  if (vl_Mode == DIN_MODE_IRQ || vl_Mode == DIN_MODE_FIQ) {
+    return static_cast<u32>(hostcpu_Banked(vl_Mode == DIN_MODE_FIQ).v_Resume);
+  }
+  return static_cast<u32>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+}
+void din6_2GetLRFromPreviousMode(u32* pp_Dest) { *pp_Dest = din6_2GetSLR(din6_1GetSPSR()); }
+// r0..r7: the host processor's first eight general registers at the call.
+__attribute__((noinline)) void din6_5StoreRegisters() {
+  u64 r[8] = {};
+#if defined(__x86_64__)
+  asm volatile("mov %%rdi, 0(%0)\n\tmov %%rsi, 8(%0)\n\tmov %%rdx, 16(%0)\n\tmov %%rcx, 24(%0)\n\t"
+               "mov %%r8, 32(%0)\n\tmov %%r9, 40(%0)\n\tmov %%rax, 48(%0)\n\tmov %%rbx, 56(%0)"
+               :
+               : "r"(r)
+               : "memory");
+#elif defined(__aarch64__)
+  asm volatile("stp x0, x1, [%0]\n\tstp x2, x3, [%0, #16]\n\tstp x4, x5, [%0, #32]\n\tstp x6, x7, [%0, #48]"
+               :
+               : "r"(r)
+               : "memory");
+#endif
+  t_din1_Exception& e = s_din1_Exception;
+  e.r0 = static_cast<u32>(r[0]);
+  e.r1 = static_cast<u32>(r[1]);
+  e.r2 = static_cast<u32>(r[2]);
+  e.r3 = static_cast<u32>(r[3]);
+  e.r4 = static_cast<u32>(r[4]);
+  e.r5 = static_cast<u32>(r[5]);
+  e.r6 = static_cast<u32>(r[6]);
+  e.r7 = static_cast<u32>(r[7]);
 }
 
 u32 __rt_raise(const u32* pp_Frame) {

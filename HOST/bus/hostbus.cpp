@@ -252,4 +252,23 @@ void hostbus_Write16(u32 a, u16 v) {
   }
 }
 
+void hostbus_Write16Block(u32 a, const u16* p, u32 n) {
+  const t_hostbus_Device* d = (a & 1) ? nullptr : DeviceAt(a);
+  if (!d) {
+    for (u32 i = 0; i < n; ++i) Fault(a, 16, true, p[i]);
+    return;
+  }
+  if (d->p_Write16Block) {
+    d->p_Write16Block(a, p, n);
+  } else if (d->p_Write16) {
+    for (u32 i = 0; i < n; ++i) d->p_Write16(a, p[i]);
+  } else if (d->p_Write8) {
+    for (u32 i = 0; i < n; ++i) {
+      d->p_Write8(a, static_cast<u8>(p[i] >> 8));
+      d->p_Write8(a + 1, static_cast<u8>(p[i]));
+    }
+  }
+}
+
 void hostbus_BusyPoll() { hostcpu_BusyPoll(); }
+u32 hostbus_BusyPolls(u32 vp_Most) { return hostcpu_BusyPolls(vp_Most); }

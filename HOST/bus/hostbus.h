@@ -15,9 +15,12 @@
 //    handler reads the word and takes its half; a byte write without one
 //    reads the word, replaces its half and writes the word back. A direction
 //    with no handler at all reads HOSTBUS_OPEN and ignores writes.
+//    A block write (hostbus_Write16Block) goes to the device that owns its
+//    address, looked up once: to its block handler when it has one, else
+//    word by word as above.
 //  - Faults: an access to an address that no device owns, and a 16-bit
 //    access at an odd address, reach no device. Each is recorded (address,
-//    width, direction, value written; the last HOSTBUS_FAULT_LOG are kept)
+//    width, direction, value written; each word of a block write counts; the last HOSTBUS_FAULT_LOG are kept)
 //    and reads HOSTBUS_OPEN.
 //  - Lookup takes constant time: a two-level page table over the 32-bit
 //    space, 4096 regions of 1 MiB, each of 4096 pages of 256 bytes. A page
@@ -54,6 +57,9 @@ struct t_hostbus_Device {
   void (*p_PowerOn)();
   void (*p_PreReset)();
   void (*p_WarmReset)();
+  // Words written in turn to one address, as many p_Write16 calls would
+  // write them; none: the bus makes those calls (or the derived writes).
+  void (*p_Write16Block)(u32 vp_Address, const u16* pp_Values, u32 vp_Count) = nullptr;
 };
 
 // Claims [vp_Low, vp_High] (inclusive) for the device. False, with nothing

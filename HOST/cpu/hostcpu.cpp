@@ -1,5 +1,6 @@
 // Processor model: masks, interrupt lines, fibers, virtual clock.
 #include "hostcpu.h"
+#include "hostcpubank.h"
 #include "hostwall.h"
 
 #include <time.h>
@@ -41,6 +42,9 @@ struct t_Cpu {
   u8 v_ServedFiq;
   u32 v_IrqDepth;
   u32 v_FiqDepth;
+  t_hostcpu_Banked s_BankedIrq;
+  t_hostcpu_Banked s_BankedFiq;
+  u8 v_Innermost;  // 0 none, 1 IRQ, 2 FIQ
   u32 v_Pending;  // one bit per line
   u32 v_Enabled;  // one bit per line
   t_Line a_Lines[HOSTCPU_NB_LINES];
@@ -53,7 +57,7 @@ struct t_Cpu {
   u64 v_VirtualBase;
 };
 
-constexpr t_Cpu kPowerOn = {0, 0xFF, 0xFF, 0, 0, 0, 0, {}, nullptr, nullptr, nullptr, false, {}, 0};
+constexpr t_Cpu kPowerOn = {0, 0xFF, 0xFF, 0, 0, {}, {}, 0, 0, 0, {}, nullptr, nullptr, nullptr, false, {}, 0};
 constinit t_Cpu gs_Cpu = kPowerOn;
 
 t_hostcpu_Fast& fast() { return gs_hostcpu_Fast; }
@@ -217,10 +221,14 @@ int nextLine() {
   return vl_Best;
 }
 
-void takeIrq(u8 vp_Line) {
+void takeIrq(u8 vp_Line, uintptr_t vp_Resume) {
   t_Cpu& c = gs_Cpu;
   u32 vl_Interrupted = fast().v_Status;
   u8 vl_OuterServed = c.v_ServedIrq;
+  const t_hostcpu_Banked sl_Outer = c.s_BankedIrq;
+  const u8 vl_OuterMode = c.v_Innermost;
+  c.s_BankedIrq = {vl_Interrupted, vl_OuterMode, vp_Resume};
+  c.v_Innermost = 1;
   fast().v_Status |= HOSTCPU_IRQ_MASK;
   c.v_Pending &= ~(1u << vp_Line);
   updateArmed();
@@ -234,6 +242,8 @@ void takeIrq(u8 vp_Line) {
     hostcpu_RunLineHandler(vp_Line);
   }
   c.v_ServedIrq = vl_OuterServed;
+  c.s_BankedIrq = sl_Outer;
+  c.v_Innermost = vl_OuterMode;
   --c.v_IrqDepth;
   --fast().v_Serving;
   fast().v_Status = HOSTCPU_IRQ_MASK | (vl_Interrupted & HOSTCPU_FIQ_MASK);
@@ -241,10 +251,14 @@ void takeIrq(u8 vp_Line) {
   fast().v_Status = vl_Interrupted;
 }
 
-void takeFiq(u8 vp_Line) {
+void takeFiq(u8 vp_Line, uintptr_t vp_Resume) {
   t_Cpu& c = gs_Cpu;
   u32 vl_Interrupted = fast().v_Status;
   u8 vl_OuterServed = c.v_ServedFiq;
+  const t_hostcpu_Banked sl_Outer = c.s_BankedFiq;
+  const u8 vl_OuterMode = c.v_Innermost;
+  c.s_BankedFiq = {vl_Interrupted, vl_OuterMode, vp_Resume};
+  c.v_Innermost = 2;
   fast().v_Status |= HOSTCPU_IRQ_MASK | HOSTCPU_FIQ_MASK;
   c.v_Pending &= ~(1u << vp_Line);
   updateArmed();
@@ -257,6 +271,8 @@ void takeFiq(u8 vp_Line) {
     hostcpu_RunLineHandler(vp_Line);
   }
   c.v_ServedFiq = vl_OuterServed;
+  c.s_BankedFiq = sl_Outer;
+  c.v_Innermost = vl_OuterMode;
   --c.v_FiqDepth;
   --fast().v_Serving;
   fast().v_Status = vl_Interrupted;
@@ -444,6 +460,8 @@ void hostcpu_SetIrqVector(t_hostcpu_IrqVector pp_Vector, t_hostcpu_Preempt pp_Pr
 void hostcpu_SetFiqVector(t_hostcpu_FiqVector pp_Vector) { gs_Cpu.p_FiqVector = pp_Vector; }
 
 u8 hostcpu_ServedIrq() { return gs_Cpu.v_ServedIrq; }
+bool hostcpu_InFiq() { return gs_Cpu.v_Innermost == 2; }
+t_hostcpu_Banked hostcpu_Banked(bool vp_Fiq) { return vp_Fiq ? gs_Cpu.s_BankedFiq : gs_Cpu.s_BankedIrq; }
 u8 hostcpu_ServedFiq() { return gs_Cpu.v_ServedFiq; }
 u32 hostcpu_IrqDepth() { return gs_Cpu.v_IrqDepth; }
 
@@ -460,15 +478,17 @@ void hostcpu_RunLineHandler(u8 vp_Line) {
   c.v_Level = vl_Level;
 }
 
-void hostcpu_DeliverDue() {
+__attribute__((noinline)) void hostcpu_DeliverDue() {
+  // The delivery point's caller: where the interrupted code goes on.
+  const uintptr_t vl_Resume = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
   if (postedWaiting()) drainPosted();
   for (;;) {
     int vl_Line = nextLine();
     if (vl_Line < 0) return;
     if (gs_Cpu.a_Lines[vl_Line].v_Fiq) {
-      takeFiq(static_cast<u8>(vl_Line));
+      takeFiq(static_cast<u8>(vl_Line), vl_Resume);
     } else {
-      takeIrq(static_cast<u8>(vl_Line));
+      takeIrq(static_cast<u8>(vl_Line), vl_Resume);
     }
   }
 }
@@ -569,6 +589,31 @@ void hostcpu_BusyPoll() {
   fast().v_Now = vl_Target;
   runEventsUntil(vl_Target);
   hostcpu_DeliveryPoint();
+}
+
+u32 hostcpu_BusyPolls(u32 vp_Most) {
+  if (vp_Most == 0) return 0;
+  // Polls before the next event's run nothing and take nothing, unless a
+  // line can be taken or input waits: those take effect at the first.
+  u64 vl_Polls = 1;
+  if (!gs_Cpu.v_RealTime && !postedWaiting() && nextLine() < 0) {
+    u64 vl_Next = 0;
+    if (!hostcpu_NextEventTime(&vl_Next)) {
+      vl_Polls = vp_Most;
+    } else if (vl_Next > fast().v_Now) {
+      vl_Polls = (vl_Next - fast().v_Now + HOSTCPU_POLL_NS - 1) / HOSTCPU_POLL_NS;
+      if (vl_Polls > vp_Most) vl_Polls = vp_Most;
+    }
+  }
+  if (vl_Polls == 1) {
+    hostcpu_BusyPoll();
+    return 1;
+  }
+  const u64 vl_Target = fast().v_Now + vl_Polls * HOSTCPU_POLL_NS;
+  fast().v_Now = vl_Target;
+  runEventsUntil(vl_Target);
+  hostcpu_DeliveryPoint();
+  return static_cast<u32>(vl_Polls);
 }
 
 void hostcpu_IdleUntil(u64 vp_Time) {

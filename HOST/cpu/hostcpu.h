@@ -8,12 +8,12 @@
 //    when its level is above the current level and its kind is unmasked.
 //    Lines are taken only at delivery points: when a mask is cleared
 //    (hostcpu_SetStatus), at hostcpu_DeliveryPoint (every kernel call),
-//    in hostcpu_WaitForInterrupt and in hostcpu_BusyPoll.
+//    in hostcpu_WaitForInterrupt and in hostcpu_BusyPoll(s).
 //  - Execution contexts: a context on a static stack with a guard page below
 //    it, and switching between contexts (Boost.Context fibers).
 //  - Virtual clock in nanoseconds with an ordered event queue of fixed
 //    capacity. Time moves only in hostcpu_WaitForInterrupt (to the next
-//    event) and hostcpu_BusyPoll (a small fixed cost). In real-time mode the
+//    event) and hostcpu_BusyPoll(s) (a small fixed cost a poll). In real-time mode the
 //    clock also waits for the wall clock before each jump, and wakes early
 //    on input posted from another thread.
 //
@@ -218,6 +218,12 @@ bool hostcpu_WaitForInterrupt();
 // A device register poll: the clock advances by HOSTCPU_POLL_NS, events due
 // by then run, and due interrupts are taken.
 void hostcpu_BusyPoll();
+// Up to vp_Most busy polls, as hostcpu_BusyPoll makes them one by one,
+// stopping after the poll in which an event ran, an interrupt was taken or
+// input was posted; the polls made (at least one when vp_Most > 0). The
+// quiet polls before it are one clock step in fast mode (in real-time mode
+// a call is one poll).
+u32 hostcpu_BusyPolls(u32 vp_Most);
 // The idle processor with nothing due before vp_Time (or the next event,
 // when that is earlier): the clock moves there. In real-time mode it first
 // waits for the wall clock, and stops early, where it got to, when input is

@@ -57,11 +57,13 @@ t_Dsp g_Dsp;
 
 u32 Word(const u16* p) { return static_cast<u32>(p[0]) << 16 | p[1]; }
 
-// The records are for tests; a long run keeps only the newest of them.
-enum : size_t { RECORDS_KEPT = 1u << 16 };
-template <typename T>
+// The records are for tests; a long run keeps only the newest of them. The
+// blocks (a few a minute in standby, each with words on the heap) keep
+// fewer, so that their ring is full within hours, not days.
+enum : size_t { RECORDS_KEPT = 1u << 16, BLOCKS_KEPT = 1u << 12 };
+template <size_t KEPT = RECORDS_KEPT, typename T>
 void Keep(std::vector<T>& v) {
-  if (v.size() >= 2 * RECORDS_KEPT) v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(RECORDS_KEPT));
+  if (v.size() >= 2 * KEPT) v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(KEPT));
 }
 
 u16 Answer(u32 vp_ReadWord) {
@@ -329,7 +331,7 @@ bool WalkSci(const u16* p, u32 n, bool vp_Take, u16* pp_Tag) {
       if (n - i < 8 || p[i + 2] != 6 || Word(p + i + 6) != READ_TRAILER) return false;
       if (vp_Take) {
         const u32 vl_Read = Word(p + i + 4);
-        Keep(g_Dsp.a_Blocks);
+        Keep<BLOCKS_KEPT>(g_Dsp.a_Blocks);
         g_Dsp.a_Blocks.push_back({p[i + 1], true, {vl_Read, READ_TRAILER}});
         PostReadBack(p[i + 1], vl_Read);
       }
@@ -346,7 +348,7 @@ bool WalkSci(const u16* p, u32 n, bool vp_Take, u16* pp_Tag) {
         b.a_Words.push_back(Word(p + i + 4 + k));
         KeepSerial(b.a_Words.back());
       }
-      Keep(g_Dsp.a_Blocks);
+      Keep<BLOCKS_KEPT>(g_Dsp.a_Blocks);
       g_Dsp.a_Blocks.push_back(std::move(b));
     }
     i += 4 + vl_Data;

@@ -49,7 +49,6 @@ void hostdsp9_LoopSync() {
   const double vl_Gain = !g_Loop.v_On      ? 0.0
                          : g_Loop.v_RxMuted ? CodecGain(CODEC_SIDEPGA) / kUnity
                                             : CodecGain(CODEC_RXVOL) / kUnity;
-  g_Loop.a_Out.reserve(vl_Target);
   for (size_t i = g_Loop.a_Out.size(); i < vl_Target; ++i) {
     const double v = i < g_Loop.a_Mic.size() ? g_Loop.a_Mic[i] * vl_Gain : 0.0;
     g_Loop.a_Out.push_back(static_cast<s16>(std::clamp(v, -32768.0, 32767.0)));

@@ -102,7 +102,10 @@ void Command(u8 vp_Cmd, const u8* pp_Param) {
 }
 
 void CommandByte(u8 vp_Byte) {
-  g_Lcd.a_Log.push_back(vp_Byte);
+  std::vector<u8>& rl_Log = g_Lcd.a_Log;
+  if (rl_Log.size() == HOSTLCD_LOG_BYTES)
+    rl_Log.erase(rl_Log.begin(), rl_Log.begin() + HOSTLCD_LOG_BYTES / 2);
+  rl_Log.push_back(vp_Byte);
   if (g_Lcd.v_Pending > 0) {
     g_Lcd.a_Param[g_Lcd.v_Got++] = vp_Byte;
     if (--g_Lcd.v_Pending == 0) Command(g_Lcd.v_Cmd, g_Lcd.a_Param);
@@ -114,15 +117,16 @@ void CommandByte(u8 vp_Byte) {
   if (g_Lcd.v_Pending == 0) Command(vp_Byte, g_Lcd.a_Param);
 }
 
-void Pixel(u16 vp_Value) {
+// One pixel at the write position, which moves on; true when it changed the
+// memory.
+inline bool PutPixel(u16 vp_Value) {
   t_hostlcd_State& s = g_Lcd.s_State;
   ++s.v_PixelWrites;
+  bool vl_Changed = false;
   if (g_Lcd.v_X < HOSTLCD_RAM && g_Lcd.v_Y < HOSTLCD_RAM) {
     u16& p = g_Lcd.a_Ram[g_Lcd.v_Y][g_Lcd.v_X];
-    if (p != vp_Value) {
-      p = vp_Value;
-      Changed();
-    }
+    vl_Changed = p != vp_Value;
+    p = vp_Value;
   }
   // A window whose end lies before its start behaves as a single line.
   if (g_Lcd.v_X >= s.v_Col1 || g_Lcd.v_X >= HOSTLCD_RAM - 1) {
@@ -135,6 +139,42 @@ void Pixel(u16 vp_Value) {
   } else {
     ++g_Lcd.v_X;
   }
+  return vl_Changed;
+}
+
+void Pixel(u16 vp_Value) {
+  if (PutPixel(vp_Value)) Changed();
+}
+
+// As many PutPixel calls, a run of a window's row at a time where the
+// position is inside the memory and not past the row's end. The clock stands
+// still during a block: one notice check for all of it.
+void Pixels(const u16* pp_Values, u32 vp_Count) {
+  t_hostlcd_State& s = g_Lcd.s_State;
+  bool vl_Changed = false;
+  while (vp_Count > 0) {
+    const u32 vl_End = s.v_Col1 < HOSTLCD_RAM - 1 ? s.v_Col1 : HOSTLCD_RAM - 1;
+    if (g_Lcd.v_Y >= HOSTLCD_RAM || g_Lcd.v_X > vl_End) {
+      vl_Changed |= PutPixel(*pp_Values++);
+      --vp_Count;
+      continue;
+    }
+    const u32 vl_Run = vl_End - g_Lcd.v_X + 1 < vp_Count ? vl_End - g_Lcd.v_X + 1 : vp_Count;
+    u16* pl_Ram = &g_Lcd.a_Ram[g_Lcd.v_Y][g_Lcd.v_X];
+    if (!vl_Changed && std::memcmp(pl_Ram, pp_Values, vl_Run * sizeof(u16)) != 0) vl_Changed = true;
+    std::memcpy(pl_Ram, pp_Values, vl_Run * sizeof(u16));
+    s.v_PixelWrites += vl_Run;
+    pp_Values += vl_Run;
+    vp_Count -= vl_Run;
+    if (g_Lcd.v_X + vl_Run <= vl_End) {
+      g_Lcd.v_X = static_cast<u8>(g_Lcd.v_X + vl_Run);
+    } else {
+      // The row's last pixel: on to the next row, or back to the first.
+      g_Lcd.v_X = s.v_Col0;
+      g_Lcd.v_Y = g_Lcd.v_Y >= s.v_Row1 || g_Lcd.v_Y >= HOSTLCD_RAM - 1 ? s.v_Row0 : static_cast<u8>(g_Lcd.v_Y + 1);
+    }
+  }
+  if (vl_Changed) Changed();
 }
 
 }  // namespace
@@ -142,6 +182,7 @@ void Pixel(u16 vp_Value) {
 // The change hook is the host's wiring, not the controller's: it stays.
 void hostlcd_Reset() {
   g_Lcd.a_Log.clear();
+  g_Lcd.a_Log.reserve(HOSTLCD_LOG_BYTES);
   for (auto& row : g_Lcd.a_Ram)
     for (u16& p : row) p = 0;
   g_Lcd.s_State = t_hostlcd_State{false, false, 0, 0, HOSTLCD_RAM - 1, 0, HOSTLCD_RAM - 1, 0};
@@ -154,7 +195,8 @@ void hostlcd_Reset() {
 }
 
 namespace {
-const t_hostbus_Device kDevice{"lcd", nullptr, nullptr, hostlcd_Read16, hostlcd_Write16, hostlcd_Reset, nullptr, nullptr};
+const t_hostbus_Device kDevice{"lcd",   nullptr, nullptr, hostlcd_Read16, hostlcd_Write16, hostlcd_Reset,
+                               nullptr, nullptr, hostlcd_Write16Block};
 }  // namespace
 
 bool hostlcd_AttachBus() { return hostbus_Attach(&kDevice, HOSTLCD_CMD_PORT, HOSTLCD_DATA_PORT + 1); }
@@ -164,6 +206,14 @@ void hostlcd_Write16(u32 vp_Address, u16 vp_Value) {
     CommandByte(static_cast<u8>(vp_Value));
   } else if (vp_Address == HOSTLCD_DATA_PORT) {
     Pixel(vp_Value);
+  }
+}
+
+void hostlcd_Write16Block(u32 vp_Address, const u16* pp_Values, u32 vp_Count) {
+  if (vp_Address == HOSTLCD_DATA_PORT) {
+    Pixels(pp_Values, vp_Count);
+  } else if (vp_Address == HOSTLCD_CMD_PORT) {
+    for (u32 i = 0; i < vp_Count; ++i) CommandByte(static_cast<u8>(pp_Values[i]));
   }
 }
 

@@ -25,15 +25,18 @@
 enum : u32 { HOSTLCD_CMD_PORT = 0x02000000, HOSTLCD_DATA_PORT = 0x02000002 };
 enum : int { HOSTLCD_W = 128, HOSTLCD_H = 128, HOSTLCD_OFFSET = 2, HOSTLCD_RAM = 132 };
 enum : u64 { HOSTLCD_SETTLE_NS = 1'000'000 };
+enum : u32 { HOSTLCD_LOG_BYTES = 4096 };
 
 // Power-on state: memory black, window the whole memory, panel off, no log
-// (the change hook stays).
+// (the change hook stays). Takes the log's room from the heap once.
 void hostlcd_Reset();
 // The two ports on the register bus; power-on is hostlcd_Reset. The
 // controller sits outside the processor: a warm reset leaves it as it is.
 bool hostlcd_AttachBus();
 
 void hostlcd_Write16(u32 vp_Address, u16 vp_Value);
+// The words written in turn to one port, as many hostlcd_Write16 calls.
+void hostlcd_Write16Block(u32 vp_Address, const u16* pp_Values, u32 vp_Count);
 u16 hostlcd_Read16(u32 vp_Address);  // the bus reads 0
 
 // Visible pixel (x, y), 0..127 each.
@@ -51,7 +54,8 @@ struct t_hostlcd_State {
 };
 t_hostlcd_State hostlcd_GetState();
 
-// Every byte written to the command port since reset or the last clear.
+// The bytes written to the command port since reset or the last clear, the
+// newest HOSTLCD_LOG_BYTES at most: a full log drops its older half.
 const std::vector<u8>& hostlcd_CommandLog();
 void hostlcd_ClearCommandLog();
 

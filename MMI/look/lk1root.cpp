@@ -4,6 +4,7 @@
 #include "din5reg.h"
 #include "lk4idle.h"
 #include "lk4int.h"
+#include "lk8nav.h"
 #include "lk8screen.h"
 #include "lk9int.h"
 #include "lk9scripts.h"
@@ -104,9 +105,41 @@ void DebugKeys(u8 vp_Key) {
   generate_key_tone(LK_TONE_KEY);
 }
 
+u8 gv_KeypadLocked;   // the keypad lock is on
+u8 gv_UnlockPending;  // "Unlock" pressed: a star next unlocks
+
+// The idle screen's keys while the keypad is locked: "Unlock" then the
+// star key unlocks; a digit opens the emergency-only dial editor; every
+// other key does nothing.
+void LockedKeys() {
+  const u8 vl_Key = s_mes.v_KeyInfo, vl_Digit = s_mes.v_DigitValue;
+  const bool vl_Pending = gv_UnlockPending != 0;
+  gv_UnlockPending = 0;
+  if (s_mes.v_TypeOfPress == 1) return;
+  if (vl_Key == 14) {
+    gv_UnlockPending = 1;
+    generate_key_tone(LK_TONE_KEY);
+  } else if (vl_Key == 3 && vl_Digit == 11 && vl_Pending) {
+    gv_KeypadLocked = 0;
+    generate_key_tone(LK_TONE_KEY);
+    OpenScreen(0);
+    Start(mcc_lk_keypad_unlocked);
+  } else if (vl_Key == 3 && vl_Digit >= 1 && vl_Digit <= 10) {
+    const char a_Text[2] = {"1234567890"[vl_Digit - 1], 0};
+    OpenScreen(0);
+    generate_key_tone(static_cast<u8>(LK_TONE_DIGIT + vl_Digit));
+    lk2_12start_menu_edit_fsm(mcc_ed_sos_dial_prep, a_Text);
+  }
+}
+
 void IdleKeys() {
   const u8 vl_Key = s_mes.v_KeyInfo;
   const bool vl_Long = s_mes.v_TypeOfPress == 1;
+  gv_CheckKeypadLock = 0;  // a check the menu left without a key
+  if (gv_KeypadLocked != 0) {
+    LockedKeys();
+    return;
+  }
   if (gv_TolvoLoading != 0 && vl_Key != 1 && vl_Key != 2 && vl_Key != 9 && vl_Key != 16 && vl_Key != 19) {
     Start(mcc_lk_kvrpl_sync_ind);
     return;
@@ -178,6 +211,7 @@ void IdleKeys() {
       generate_key_tone(LK_TONE_KEY);
       OpenScreen(1);
       lk_ResetMainMenuPosition();
+      gv_CheckKeypadLock = 1;  // a star first in the menu locks the keypad
       Start(mcc_lk_main_menu);
       break;
     case 15:
@@ -246,6 +280,12 @@ void WakeFromSleep() {
 }
 
 }  // namespace
+
+bool lk_IsKeypadLocked() { return gv_KeypadLocked != 0; }
+void lk_LockKeypad() {
+  gv_KeypadLocked = 1;
+  gv_UnlockPending = 0;
+}
 
 void lk_FolderClose() {
   if (!InCall()) {

@@ -39,7 +39,7 @@ namespace {
 enum : u16 { TXT_MISSED_CALL = 680, TXT_MISSED_CALLS = 681, TXT_NEW_SMS = 685, TXT_NEW_SMSS = 686,
              TXT_SEARCHING = 733, TXT_VOICE_MAIL = 1484, TXT_SMS_FULL = 1332, TXT_MMS_ONE = 2134,
              TXT_MMS_FULL = 2360, TXT_SIM_FULL = 2839, TXT_MMS_MANY = 3068, TXT_WELCOME = 3464,
-             SK_MENU = 41, SK_MENU_PADDED = 42, SK_CONNECT = 94, SK_VIEW = 142, SK_CONTACTS = 187,
+             SK_NONE = 0, SK_MENU = 41, SK_UNLOCK = 46, SK_MENU_PADDED = 42, SK_CONNECT = 94, SK_VIEW = 142, SK_CONTACTS = 187,
              TXT_CAL_MISSED = 678, TXT_CAL_SMS_FULL = 1733, TXT_CAL_SIM_FULL = 1330, TXT_CAL_MMS_ONE = 2135,
              TXT_CAL_MMS_MANY = 3069, INFO_TEXT_FORMAT = 129,
              GREEN_KEY = 0x07E0, BLOCK_GREETING = 0x0F08, WHITE = 0xFFFF, BLACK = 0x0000 };
@@ -419,7 +419,9 @@ void idle_SK_part() {
   const bool missed = (Flag() & LK_FL_MISSED_CALL) != 0, sms = (Flag() & LK_FL_NEW_SMS) != 0;
   const bool vm = (Flag2() & LK_FL2_VOICEMAIL) != 0, mms = (Flag2() & LK_FL2_MMS_UNREAD) != 0;
   u16 left = SK_MENU, right = SK_CONTACTS;
-  if (missed) {
+  if (lk_IsKeypadLocked()) {
+    left = SK_UNLOCK, right = SK_NONE;
+  } else if (missed) {
     left = SK_MENU_PADDED, right = SK_VIEW;
   } else if (sms) {
     left = SK_MENU_PADDED, right = vm ? SK_CONNECT : SK_VIEW;

@@ -10,6 +10,7 @@
 #include "lk4int.h"
 #include "lk7anim.h"
 #include "lk9int.h"
+#include "lk9scripts.h"
 #include "melody.h"
 #include "rtke.h"
 #include "sms.h"
@@ -538,7 +539,15 @@ u16 HandleKey(t_me* pp_Me) {
     generate_key_tone(ERR_TONE);
     return 1;
   }
+  const bool vl_LockCheck = gv_CheckKeypadLock == 1;
   gv_CheckKeypadLock = 0;
+  if (vl_LockCheck && m.v_KeyInfo == LK_K_DIGIT && m.v_DigitValue == 11 && Lvl() == 0 && Set() == 0) {
+    // The star first in the main menu: the keypad locks, its report shows.
+    Leave(pp_Me, LK_K_END);
+    lk_LockKeypad();
+    pp_Me->p_mcc = mcc_lk_keypad_locked;
+    return 0;
+  }
   if (lk_GetMenuType() == MENU_CALLLOG && MenuDisth_CallLog == 1 && MaxItemMenu == 0)
     return LeaveEmptyDynamic(pp_Me, LK_GD_CALLLOG_EMPTY);
   switch (m.v_KeyInfo) {

@@ -3,7 +3,7 @@
 
 #include "look.h"
 
-enum : u16 { LK_NB_ENGLISH_TEXTS = 4635, LK_NB_CHINESE_TEXTS = LK_NB_ENGLISH_TEXTS, LK_NB_SOFTKEYS = 188 };
+enum : u16 { LK_NB_ENGLISH_TEXTS = 4637, LK_NB_CHINESE_TEXTS = LK_NB_ENGLISH_TEXTS, LK_NB_SOFTKEYS = 188 };
 extern const char* const English_Texts[LK_NB_ENGLISH_TEXTS];
 extern const char* const Chinese_S_Texts[LK_NB_CHINESE_TEXTS];
 extern const char* const EnglishSoftKeys[LK_NB_SOFTKEYS];

@@ -4637,6 +4637,8 @@ const char* const English_Texts[LK_NB_ENGLISH_TEXTS] = {
     "Clear refused",
     "Selection refused",
     "Message not sent",
+    "Keypad locked",
+    "Keypad unlocked",
 };
 
 const char* const Chinese_S_Texts[LK_NB_CHINESE_TEXTS] = {
@@ -9275,6 +9277,8 @@ const char* const Chinese_S_Texts[LK_NB_CHINESE_TEXTS] = {
     "\xE6""\xB8""\x85""\xE9""\x99""\xA4""\xE8""\xA2""\xAB""\xE6""\x8B""\x92""\xE7""\xBB""\x9D""",
     "\xE9""\x80""\x89""\xE6""\x8B""\xA9""\xE8""\xA2""\xAB""\xE6""\x8B""\x92""\xE7""\xBB""\x9D""",
     "\xE4""\xBF""\xA1""\xE6""\x81""\xAF""\xE6""\x9C""\xAA""\xE5""\x8F""\x91""\xE9""\x80""\x81""",
+    "\xE9""\x94""\xAE""\xE7""\x9B""\x98""\xE5""\xB7""\xB2""\xE9""\x94""\x81""",
+    "\xE9""\x94""\xAE""\xE7""\x9B""\x98""\xE5""\xB7""\xB2""\xE8""\xA7""\xA3""\xE9""\x94""\x81""",
 };
 
 const char* const EnglishSoftKeys[LK_NB_SOFTKEYS] = {

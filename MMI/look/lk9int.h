@@ -194,7 +194,10 @@ bool lk_MmsEditorActive();
 bool lk_MmsIndicatorOn();
 bool lk_MmsClientActive();
 bool lk_PowerOnSequence();
+// The keypad lock: on from the main menu's star key while the lock check
+// waits (lk_LockKeypad), off by "Unlock" then star on the idle screen.
 bool lk_IsKeypadLocked();
+void lk_LockKeypad();
 bool lk_HeadsetConnected();
 bool lk_CallRinging();
 bool lk_AnswerOnOpenSet();

@@ -36,7 +36,6 @@ u8 fCalculatorResult;
 // ---- what routing, root and the control instructions need: no stored
 // context, no menu
 u8 lk_GetMenuItemCount() { return 0; }
-bool lk_IsKeypadLocked() { return false; }
 u8 gv_TolvoLoading;
 
 // ---- what the menus and key waits read of modules not built yet: no call

@@ -29,6 +29,10 @@ const t_mcc mcc_lk_main_menu[] = {
     I(MCC_EXIT),
 };
 
+// The keypad lock's reports (report types 11 and 12), two seconds each.
+const t_mcc mcc_lk_keypad_locked[] = {I(MCC_REPORT, 11, 2, 0, 4635), I(MCC_EXIT)};
+const t_mcc mcc_lk_keypad_unlocked[] = {I(MCC_REPORT, 12, 2, 0, 4636), I(MCC_EXIT)};
+
 const t_mcc mcc_lk_idle_init_restore[] = {I(MCC_INIT_RESTORE), I(MCC_RESET_INIT_RESTORE), I(MCC_RETURN)};
 
 const t_mcc mcc_lk_idle_screen[] = {

@@ -28,4 +28,5 @@ extern const t_mcc mcc_lk_main_menu[], mcc_lk_idle_screen[], mcc_lk_idle_init_re
     mcc_lk_idle_charging_full[], mcc_lk_idle_charging_err[], mcc_lk_idle_screen_mat[], mcc_lk_sms_class_0_screen[],
     mcc_lk_dir_mcl_consult[], mcc_lk_sms_new_consult[], mcc_lk_sms_cb_new_consult[], mcc_lk_sms_voice_mail_waiting[],
     mcc_lk_kvrpl_sync_ind[], mcc_lk_confirm_offline_mode[], mcc_lk_init_poweron_animation[],
-    mcc_lk_init_poweron_melody[], mcc_lk_init_poweron_settings[], mcc_lk_display_ONS[], mcc_lk_return[];
+    mcc_lk_init_poweron_melody[], mcc_lk_init_poweron_settings[], mcc_lk_display_ONS[], mcc_lk_return[],
+    mcc_lk_keypad_locked[], mcc_lk_keypad_unlocked[];

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -41,6 +42,11 @@
 #include "bnxems.h"
 #include "spn.h"
 #include "ttykeys.h"
+#include "din0state.h"
+#include "hostdsp.h"
+#ifdef HANDSET_WINDOW
+#include "window.h"
+#endif
 
 // The SMS module starts the messaging engine (set before the power-on RAM
 // is taken, as data in flash).
@@ -154,12 +160,96 @@ struct PowerKey {
 
 bool IsPowerKey(harness::Key k) { return k == harness::Key::kEnd || k == harness::Key::kOn; }
 
+#ifdef HANDSET_WINDOW
+// The window's side of the loop: the panel and its light redrawn, the
+// sounds played, the mouse's holds given to the keypad. Off, a power key
+// held with the mouse past the chip's time comes back as a power-on press.
+struct WindowSide {
+  runner::Window window;
+  bool open = false;
+  u32 frame_count = ~0u;
+  std::vector<u16> frame;
+  // Keys the mouse holds on the running handset, and when each was pressed
+  // (a click shorter than a plain press is held as long as one).
+  std::vector<std::pair<harness::Key, u64>> down;
+  bool power_held = false;         // off: a power key held since power_down
+  harness::Key power_key = harness::Key::kEnd;
+  std::chrono::steady_clock::time_point power_down;
+
+  void Show(const harness::Handset& h) {
+    if (!open) return;
+    if (hostlcd_ChangeCount() != frame_count) {
+      frame_count = hostlcd_ChangeCount();
+      frame = hostlcd_Frame();
+    }
+    const t_hostlcd_State st = hostlcd_GetState();
+    // The light as the driver left it: 1 on, 2 dimmed, 4 off (0: not yet set).
+    runner::WindowView::Light light = runner::WindowView::kLit;
+    if (!h.Powered() || st.v_Standby || v_din_LcdlightOn == 4) light = runner::WindowView::kDark;
+    else if (v_din_LcdlightOn == 2) light = runner::WindowView::kDimmed;
+    window.Show({&frame, light, h.Powered() && Flip_On_Off_Flag == 0});
+    // The audio loop's output is silence while it is open.
+    static const std::vector<s16> k_None;
+    if (h.Powered()) window.Play(hostdsp_ToneAudio(), hostdsp_LoopOn() ? hostdsp_LoopAudio() : k_None);
+  }
+  // Running: holds to the keypad, typed keys to pp_Typed.
+  void Take(harness::Handset& h, std::vector<runner::TtyKey>* pp_Typed) {
+    if (!open) return;
+    for (const runner::WindowEvent& e : window.Poll()) {
+      switch (e.kind) {
+        case runner::WindowEvent::kClose: g_stop = true; break;
+        case runner::WindowEvent::kTyped: pp_Typed->push_back(e.typed); break;
+        case runner::WindowEvent::kDown:
+          if (h.KeyDown(e.key)) down.emplace_back(e.key, h.Now());
+          break;
+        case runner::WindowEvent::kUp:
+          for (size_t i = 0; i < down.size(); ++i) {
+            if (down[i].first != e.key) continue;
+            h.KeyUpAt(down[i].second + harness::kKeyPressNs, e.key);
+            down.erase(down.begin() + static_cast<long>(i));
+            break;
+          }
+          break;
+      }
+    }
+  }
+  // Off: typed keys to pp_Typed, and a power key held past the chip's time
+  // as a typed power-key hold.
+  void TakeOff(std::vector<runner::TtyKey>* pp_Typed) {
+    if (!open) return;
+    down.clear();
+    for (const runner::WindowEvent& e : window.Poll()) {
+      if (e.kind == runner::WindowEvent::kClose) g_stop = true;
+      if (e.kind == runner::WindowEvent::kTyped) pp_Typed->push_back(e.typed);
+      if (e.kind == runner::WindowEvent::kDown && IsPowerKey(e.key)) {
+        power_held = true;
+        power_key = e.key;
+        power_down = std::chrono::steady_clock::now();
+      }
+      if (e.kind == runner::WindowEvent::kUp) power_held = false;
+    }
+    if (power_held && std::chrono::steady_clock::now() - power_down > std::chrono::nanoseconds(harness::kPowerKeyNs)) {
+      power_held = false;
+      pp_Typed->push_back({power_key, false, 2 * harness::kPowerKeyNs});
+    }
+  }
+};
+#else
+struct WindowSide {
+  bool open = false;
+  void Show(const harness::Handset&) {}
+  void Take(harness::Handset&, std::vector<runner::TtyKey>*) {}
+  void TakeOff(std::vector<runner::TtyKey>*) {}
+};
+#endif
+WindowSide g_window;
+
 // While off: waits (in real time, as the clock would run; at once in fast
 // time) for the script's next power key held past the chip's time, or a long
 // END or ON typed on the terminal. False at the end of the run (the time it
 // ended in at_ns) or on Ctrl-C.
-bool WaitForPowerKey(const std::vector<runner::KeyEvent>& pp_Script, runner::TtyKeys& pp_Tty, u64 vp_OffAt,
-                     u64 vp_End, bool vp_Fast, bool vp_Tty, PowerKey* pp_On) {
+bool WaitForPowerKey(const harness::Handset& pp_Handset, const std::vector<runner::KeyEvent>& pp_Script,
+                     runner::TtyKeys& pp_Tty, u64 vp_OffAt, u64 vp_End, bool vp_Fast, bool vp_Tty, PowerKey* pp_On) {
   const runner::KeyEvent* pl_Next = nullptr;
   for (const runner::KeyEvent& e : pp_Script) {
     if (!e.folder && e.at_ns >= vp_OffAt && IsPowerKey(e.key) && e.hold_ns > harness::kPowerKeyNs) {
@@ -177,7 +267,10 @@ bool WaitForPowerKey(const std::vector<runner::KeyEvent>& pp_Script, runner::Tty
       *pp_On = {pl_Next->at_ns, pl_Next->key, pl_Next->hold_ns};
       return true;
     }
-    for (const runner::TtyKey& k : pp_Tty.Poll()) {
+    std::vector<runner::TtyKey> vl_Keys = pp_Tty.Poll();
+    g_window.TakeOff(&vl_Keys);
+    g_window.Show(pp_Handset);
+    for (const runner::TtyKey& k : vl_Keys) {
       if (!k.folder && (k.long_press || k.hold_ns > harness::kPowerKeyNs) && IsPowerKey(k.key)) {
         *pp_On = {vl_Now, k.key, k.hold_ns > harness::kPowerKeyNs ? k.hold_ns : 2 * harness::kPowerKeyNs};
         return true;
@@ -187,7 +280,7 @@ bool WaitForPowerKey(const std::vector<runner::KeyEvent>& pp_Script, runner::Tty
       pp_On->at_ns = vl_Now < vp_End ? vl_Now : vp_End;
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(vp_Tty ? 10 : 20));
   }
 }
 
@@ -208,6 +301,14 @@ std::string PlmnText(u16 mcc, u16 mnc) {
 }
 
 // The keypad test console (a test card): its start and each test a key runs.
+// Resident set size of this process; 0 when /proc does not tell it.
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0, resident = 0;
+  if (!(statm >> pages >> resident)) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
 void ReportConsole(harness::Handset& handset) {
   static bool s_On;
   static u8 s_Test, s_Page;
@@ -366,6 +467,14 @@ struct ClockKeeper {
   std::string path;  // empty: never written
   u32 start = 0;     // the chip's counter at power-on
   u64 saved_at_ns = 0;
+  std::chrono::steady_clock::time_point saved_wall{};
+
+  // A minute of virtual time since the last save, and (as fast as possible
+  // a minute passes in milliseconds) a second of wall time.
+  bool Due() const {
+    return hostcpu_Now() - saved_at_ns >= 60'000'000'000ull &&
+           std::chrono::steady_clock::now() - saved_wall >= std::chrono::seconds(1);
+  }
 
   void Save() {
     if (path.empty()) return;
@@ -375,6 +484,7 @@ struct ClockKeeper {
     if (!hostsim::WriteWholeFile(path, std::vector<u8>(text.begin(), text.end()), why))
       std::fprintf(stderr, "clock not kept: %s\n", why.c_str());
     saved_at_ns = hostcpu_Now();
+    saved_wall = std::chrono::steady_clock::now();
   }
 };
 
@@ -489,6 +599,23 @@ int main(int argc, char** argv) {
   if (o.image.empty()) o.image = dir + "handset-flash.img";
   if (o.screen.empty()) o.screen = dir + "handset-screen.png";
   if (o.screen == "none") o.screen.clear();
+  if (o.window) {
+#ifdef HANDSET_WINDOW
+    if (!runner::Window::DisplayNamed()) {
+      std::fprintf(stderr, "--window: no display (DISPLAY and WAYLAND_DISPLAY are unset); under Xvfb: xvfb-run -a ./run.sh --window\n");
+      return 1;
+    }
+    if (!g_window.window.Open(o.window_scale, &error)) {
+      std::fprintf(stderr, "--window: %s\n", error.c_str());
+      return 1;
+    }
+    g_window.open = true;
+    std::printf("window: the panel at %u x, the keypad beneath it\n", o.window_scale);
+#else
+    std::fprintf(stderr, "--window: this runner was built without SDL2 (libsdl2-dev)\n");
+    return 1;
+#endif
+  }
 
   struct stat image_stat {};
   const bool new_image = !o.read_only && stat(o.image.c_str(), &image_stat) != 0;
@@ -680,19 +807,32 @@ int main(int argc, char** argv) {
   std::printf("handset running (%s clock)\n", o.fast ? "fast" : "real-time");
   std::fflush(stdout);
   bool stores = ReportStores();
-  const u64 step = 100'000'000ull;
+  // With the window, slices short enough that a key's effect shows at once.
+  const u64 step = g_window.open ? 10'000'000ull : 100'000'000ull;
   const u64 end = o.has_seconds ? o.seconds_ns : ~0ull;
   bool drawn = false;
   u64 stopped_at = 0;
   u64 tty_free = 0;  // when the last terminal key is released
   constexpr u64 kTtyKeyGapNs = 100'000'000;
+  // The process's resident size, against the virtual and the wall clock.
+  u64 resident_next = o.resident_every_ns;
+  const auto run_wall = std::chrono::steady_clock::now();
+  auto report_resident = [&run_wall](u64 at_ns) {
+    std::printf("resident: %.1f MiB at %.0f s virtual, %.1f s wall\n", ResidentBytes() / 1048576.0, at_ns / 1e9,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - run_wall).count());
+    std::fflush(stdout);
+  };
   while (!g_stop && base + handset.Now() < end) {
+    if (o.resident_every_ns != 0 && base + handset.Now() >= resident_next) {
+      report_resident(base + handset.Now());
+      resident_next += o.resident_every_ns;
+    }
     if (!handset.Powered()) {
       const u64 off_at = base + handset.Now();
       std::printf("handset switched off at %.3f s virtual: hold END (or ON) to switch it on\n", off_at / 1e9);
       std::fflush(stdout);
       PowerKey on;
-      if (!WaitForPowerKey(key_script, tty_keys, off_at, end, o.fast, o.keys == "tty", &on)) {
+      if (!WaitForPowerKey(handset, key_script, tty_keys, off_at, end, o.fast, o.keys == "tty" || g_window.open, &on)) {
         stopped_at = on.at_ns;
         break;
       }
@@ -714,7 +854,9 @@ int main(int argc, char** argv) {
     ir.Poll(handset);
     // Keys typed together follow each other, each released before the next;
     // a long END or ON (E, O) is the power key held past the chip's time.
-    for (const runner::TtyKey& k : tty_keys.Poll()) {
+    std::vector<runner::TtyKey> typed = tty_keys.Poll();
+    g_window.Take(handset, &typed);
+    for (const runner::TtyKey& k : typed) {
       const u64 at = tty_free > handset.Now() ? tty_free : handset.Now();
       const u64 hold = k.hold_ns != 0       ? k.hold_ns
                        : !k.long_press      ? harness::kKeyPressNs
@@ -729,15 +871,18 @@ int main(int argc, char** argv) {
       }
     }
     const u64 left = end - base - handset.Now();
-    const u64 slice = left < step ? left : step;
+    u64 slice = left < step ? left : step;
+    if (o.resident_every_ns != 0 && resident_next - (base + handset.Now()) < slice)
+      slice = resident_next - (base + handset.Now());
     // With the infrared port the run ends early when its sockets have bytes.
     if (ir.Active()) {
       handset.RunUntil([&ir] { return ir.Ready(); }, slice);
     } else {
       handset.RunFor(slice);
     }
+    g_window.Show(handset);
     if (card) card_keeper.Save(*card);
-    if (handset.Now() - clock_keeper.saved_at_ns >= 60'000'000'000ull) clock_keeper.Save();
+    if (clock_keeper.Due()) clock_keeper.Save();
     if (!stores) stores = ReportStores();
     ReportConsole(handset);
     g_hooks.Poll(handset);
@@ -761,6 +906,7 @@ int main(int argc, char** argv) {
     }
   }
   if (handset.Powered()) stopped_at = base + handset.Now();
+  if (o.resident_every_ns != 0) report_resident(stopped_at);
   if (card) card_keeper.Save(*card);
   clock_keeper.Save();
   std::printf("handset stopped at %.3f s virtual%s\n", stopped_at / 1e9,

@@ -195,6 +195,16 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
       return ParseOutcome::kHelp;
     } else if (arg == "--fast") {
       if (!flag(&o.fast)) return ParseOutcome::kError;
+    } else if (arg == "--window") {
+      if (!flag(&o.window)) return ParseOutcome::kError;
+    } else if (arg == "--window-scale") {
+      if (!take()) return ParseOutcome::kError;
+      if (value != "2" && value != "3" && value != "4") {
+        *error = Bad(arg, value, "is not 2, 3 or 4");
+        return ParseOutcome::kError;
+      }
+      o.window_scale = static_cast<u8>(value[0] - '0');
+      o.window = true;
     } else if (arg == "--wait-pc") {
       if (!flag(&o.wait_pc)) return ParseOutcome::kError;
     } else if (arg == "--no-dtr") {
@@ -305,6 +315,12 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
         return ParseOutcome::kError;
       }
       o.has_seconds = true;
+    } else if (arg == "--resident-every") {
+      if (!take()) return ParseOutcome::kError;
+      if (!ParseSeconds(value, &o.resident_every_ns) || o.resident_every_ns == 0) {
+        *error = Bad(arg, value, "is not a number of seconds (more than 0, finite)");
+        return ParseOutcome::kError;
+      }
     } else {
       *error = "unknown switch '" + std::string(argv[i]) + "'";
       return ParseOutcome::kError;
@@ -419,9 +435,18 @@ std::string Usage(const char* program) {
          "                      E and O hold END and ON 3 s (the power key's long\n"
          "                      press), f closes and F opens the folder; keys typed\n"
          "                      together follow each other, 0.1 s after a release\n"
+         "  --window            the live panel and a keypad to click in a window on\n"
+         "                      the display (X11 or Wayland); the PC keyboard as\n"
+         "                      with --keys tty, the handset's sounds on the PC's\n"
+         "                      audio; closing the window stops the runner\n"
+         "  --window-scale N    the panel's pixels N x N in the window: 2, 3 (the\n"
+         "                      default) or 4; implies --window\n"
          "  --fast              clock as fast as possible (default: real time)\n"
          "  --seconds N         stop when the virtual clock reaches N seconds after\n"
          "                      power-on (default: run until interrupted)\n"
+         "  --resident-every N  every N virtual seconds (and at the stop) print the\n"
+         "                      process's resident size and the wall time since\n"
+         "                      power-on\n"
          "  --help              this text\n";
 }
 

@@ -65,9 +65,12 @@ struct RunOptions {
   std::string infrared_peer_host;  // the peer pushes go to (empty: none)
   u16 infrared_peer_port = 0;
   u16 infrared_port = 0;   // the infrared port's OBEX on 127.0.0.1:PORT; 0: none
+  bool window = false;     // the panel and a keypad in a window on the display
+  u8 window_scale = 3;     // panel pixels a handset pixel, 2-4
   bool fast = false;
   bool has_seconds = false;
   u64 seconds_ns = 0;      // stop when the virtual clock reaches it
+  u64 resident_every_ns = 0;  // print the resident size this often (virtual); 0: never
 };
 
 enum class ParseOutcome { kRun, kHelp, kError };

@@ -2,7 +2,10 @@
 // line (unescaping, check sequence, header, handed on and released), and a
 // 1,400-octet datagram framed with the default map (header, check sequence,
 // escapes) into the stream's buffer. Bytes per second are octets of the
-// information field.
+// information field. Beside each, its peer in the same run: a plain C HDLC
+// framer or deframer over the same octets (escapes by the same map, the
+// check sequence by the RFC 1662 table, one pass), checked to give the same
+// octets.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -66,6 +69,57 @@ pppctest::Bytes Payload(size_t n) {
   return b;
 }
 
+
+// The peers: one pass each, a byte at a time, the table of RFC 1662.
+size_t PeerFrame(const u8* info, size_t n, u16 proto, u32 accm, u8* out) {
+  size_t o = 0;
+  u16 fcs = 0xFFFF;
+  auto put = [&](u8 c) {
+    fcs = static_cast<u16>(fcs >> 8 ^ ka_enip_Fcs16Tab[(fcs ^ c) & 0xFF]);
+    if (c == 0x7E || c == 0x7D || (c < 0x20 && (accm >> c & 1u))) {
+      out[o++] = 0x7D;
+      out[o++] = static_cast<u8>(c ^ 0x20);
+    } else {
+      out[o++] = c;
+    }
+  };
+  out[o++] = 0x7E;
+  put(0xFF);
+  put(0x03);
+  put(static_cast<u8>(proto >> 8));
+  put(static_cast<u8>(proto));
+  for (size_t i = 0; i < n; ++i) put(info[i]);
+  const u16 f = static_cast<u16>(~fcs);
+  const u8 lo = static_cast<u8>(f), hi = static_cast<u8>(f >> 8);
+  put(lo);
+  put(hi);
+  out[o++] = 0x7E;
+  return o;
+}
+// Octets between the flags unescaped and checked: the frame's length
+// without the check sequence, 0 when it is bad.
+size_t PeerDeframe(const u8* in, size_t n, u32 accm, u8* out) {
+  size_t o = 0;
+  u16 fcs = 0xFFFF;
+  bool esc = false;
+  for (size_t i = 1; i < n; ++i) {
+    u8 c = in[i];
+    if (c == 0x7E) break;
+    if (c < 0x20 && (accm >> c & 1u)) continue;
+    if (c == 0x7D) {
+      esc = true;
+      continue;
+    }
+    if (esc) {
+      c ^= 0x20;
+      esc = false;
+    }
+    out[o++] = c;
+    fcs = static_cast<u16>(fcs >> 8 ^ ka_enip_Fcs16Tab[(fcs ^ c) & 0xFF]);
+  }
+  return fcs == 0xF0B8 && o >= 2 ? o - 2 : 0;
+}
+
 // A frame of a protocol the link does not run while LCP negotiates: taken
 // off the line, checked and dropped (its packet back in the pool).
 void BM_PppDeframe1400(benchmark::State& state) {
@@ -82,6 +136,22 @@ void BM_PppDeframe1400(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1400);
 }
 BENCHMARK(BM_PppDeframe1400);
+
+void BM_PppDeframe1400Peer(benchmark::State& state) {
+  const pppctest::Bytes line = pppctest::Encode(0x0021, Payload(1400), 0x000A0000u);
+  const pppctest::Bytes want = pppctest::Contents(0x0021, Payload(1400));
+  static u8 s_Out[4096];
+  if (PeerDeframe(line.data(), line.size(), 0x000A0000u, s_Out) != want.size() ||
+      std::memcmp(s_Out, want.data(), want.size()) != 0) {
+    state.SkipWithError("not the same");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PeerDeframe(line.data(), line.size(), 0x000A0000u, s_Out));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1400);
+}
+BENCHMARK(BM_PppDeframe1400Peer);
 
 void BM_PppFrame1400DefaultMap(benchmark::State& state) {
   Start();
@@ -103,6 +173,22 @@ void BM_PppFrame1400DefaultMap(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1400);
 }
 BENCHMARK(BM_PppFrame1400DefaultMap);
+
+void BM_PppFrame1400DefaultMapPeer(benchmark::State& state) {
+  const pppctest::Bytes d = Payload(1400);
+  const pppctest::Bytes want = pppctest::Encode(0x0021, d, 0x000A0000u);
+  static u8 s_Out[4096];
+  if (PeerFrame(d.data(), d.size(), 0x0021, 0x000A0000u, s_Out) != want.size() ||
+      std::memcmp(s_Out, want.data(), want.size()) != 0) {
+    state.SkipWithError("not the same");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PeerFrame(d.data(), d.size(), 0x0021, 0x000A0000u, s_Out));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1400);
+}
+BENCHMARK(BM_PppFrame1400DefaultMapPeer);
 
 }  // namespace
 

@@ -2,6 +2,9 @@
 // a 1500-octet IP packet from SNDCP's N-PDU to the escaped chunks MIS
 // reads (MIS confirms each at once), and a 1500-octet IP frame from the PC
 // to SN_NPDU_REQ. Figures per packet, bytes of packet per second. Host time.
+// Beside each, its peer in the same run: a plain C HDLC framer (downlink,
+// the PC's map 0) or deframer (uplink) over the same octets, one pass, the
+// check sequence by the RFC 1662 table, checked to give the same octets.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -105,6 +108,83 @@ void BM_DownlinkNpduToChunks(benchmark::State& state) {
 }
 BENCHMARK(BM_DownlinkNpduToChunks);
 
+
+// The peers: one pass each, a byte at a time.
+size_t PeerFrame(const u8* ip, size_t n, u32 accm, u8* out) {
+  size_t o = 0;
+  u16 fcs = PPP_INITFCS;
+  auto put = [&](u8 c) {
+    fcs = static_cast<u16>(FCS16Table[(fcs ^ c) & 0xFF] ^ (fcs >> 8));
+    if (c == 0x7E || c == 0x7D || (c < 0x20 && (accm >> c & 1u))) {
+      out[o++] = 0x7D;
+      out[o++] = static_cast<u8>(c ^ 0x20);
+    } else {
+      out[o++] = c;
+    }
+  };
+  out[o++] = 0x7E;
+  for (u8 h : {u8{0xFF}, u8{0x03}, u8{0x00}, u8{0x21}}) put(h);
+  for (size_t i = 0; i < n; ++i) put(ip[i]);
+  const u16 f = static_cast<u16>(~fcs);
+  const u8 lo = static_cast<u8>(f), hi = static_cast<u8>(f >> 8);
+  put(lo);
+  put(hi);
+  out[o++] = 0x7E;
+  return o;
+}
+size_t PeerDeframe(const u8* in, size_t n, u32 accm, u8* out) {
+  size_t o = 0;
+  u16 fcs = PPP_INITFCS;
+  bool esc = false;
+  for (size_t i = 1; i < n; ++i) {
+    u8 c = in[i];
+    if (c == 0x7E) break;
+    if (c < 0x20 && (accm >> c & 1u)) continue;
+    if (c == 0x7D) {
+      esc = true;
+      continue;
+    }
+    if (esc) {
+      c ^= 0x20;
+      esc = false;
+    }
+    out[o++] = c;
+    fcs = static_cast<u16>(FCS16Table[(fcs ^ c) & 0xFF] ^ (fcs >> 8));
+  }
+  return fcs == PPP_GOODFCS && o >= 2 ? o - 2 : 0;
+}
+
+void BM_DownlinkNpduToChunksPeer(benchmark::State& state) {
+  const Bytes ip = Packet();
+  static u8 s_Out[2 * PACKET + 32];
+  // The same octets as the server's chunks (checked against it once).
+  Bytes want = {0xFF, 0x03, 0x00, 0x21};
+  want.insert(want.end(), ip.begin(), ip.end());
+  const u16 fcs = static_cast<u16>(~ppp14_05ComputeFCS16Bytewise(PPP_INITFCS, want.data(), want.size()));
+  want.push_back(static_cast<u8>(fcs));
+  want.push_back(static_cast<u8>(fcs >> 8));
+  Bytes esc = {0x7E};
+  for (u8 c : want) {
+    if (c == 0x7E || c == 0x7D) {
+      esc.push_back(0x7D);
+      esc.push_back(c ^ 0x20);
+    } else {
+      esc.push_back(c);
+    }
+  }
+  esc.push_back(0x7E);
+  if (PeerFrame(ip.data(), ip.size(), 0, s_Out) != esc.size() || std::memcmp(s_Out, esc.data(), esc.size()) != 0) {
+    state.SkipWithError("not the same");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PeerFrame(ip.data(), ip.size(), 0, s_Out));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PACKET);
+  state.counters["escaped_octets"] = benchmark::Counter(static_cast<double>(esc.size()));
+}
+BENCHMARK(BM_DownlinkNpduToChunksPeer);
+
 void BM_UplinkFrameToNpdu(benchmark::State& state) {
   if (!Start()) {
     state.SkipWithError("kernel set-up");
@@ -141,6 +221,37 @@ void BM_UplinkFrameToNpdu(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PACKET);
 }
 BENCHMARK(BM_UplinkFrameToNpdu);
+
+void BM_UplinkFrameToNpduPeer(benchmark::State& state) {
+  const Bytes ip = Packet();
+  Bytes f = {0xFF, 0x03, 0x00, 0x21};
+  f.insert(f.end(), ip.begin(), ip.end());
+  const u16 fcs = static_cast<u16>(~ppp14_05ComputeFCS16Bytewise(PPP_INITFCS, f.data(), f.size()));
+  f.push_back(static_cast<u8>(fcs));
+  f.push_back(static_cast<u8>(fcs >> 8));
+  const Bytes content(f.begin(), f.end() - 2);
+  Bytes esc = {0x7E};
+  for (u8 c : f) {
+    if (c == 0x7E || c == 0x7D || (c < 0x20 && ((0x000A0000u >> c) & 1))) {
+      esc.push_back(0x7D);
+      esc.push_back(c ^ 0x20);
+    } else {
+      esc.push_back(c);
+    }
+  }
+  esc.push_back(0x7E);
+  static u8 s_Out[2 * PACKET + 32];
+  if (PeerDeframe(esc.data(), esc.size(), 0x000A0000u, s_Out) != content.size() ||
+      std::memcmp(s_Out, content.data(), content.size()) != 0) {
+    state.SkipWithError("not the same");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PeerDeframe(esc.data(), esc.size(), 0x000A0000u, s_Out));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * PACKET);
+}
+BENCHMARK(BM_UplinkFrameToNpduPeer);
 
 }  // namespace
 

@@ -1,14 +1,19 @@
 // Kernel hot paths: a message round trip between two tasks (allocate, send,
 // engine dispatch, release, and back), timer start and stop, pool get and
 // release; and, for comparison, the same round trip between two OS threads
-// handing over through a mutex and a condition variable.
+// handing over through a mutex and a condition variable. With
+// --benchmark_repetitions, the closing line gives the medians of both round
+// trips and the median of the ratios of the runs, kernel run i against
+// thread run i.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "benchkernel.h"
 #include "rtkpool.h"
@@ -18,8 +23,21 @@ namespace {
 
 constexpr u32 kRoundTripsPerIteration = 1000;
 
-double gv_KernelNs;  // per round trip, last run
-double gv_ThreadNs;
+// Per round trip, one entry a measured run (the library's shorter runs that
+// size the iteration count are left out: under 0.4 s with the default
+// minimum time of 0.5 s).
+std::vector<double> gv_KernelNs;
+std::vector<double> gv_ThreadNs;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void Keep(std::vector<double>* pp_Runs, std::chrono::steady_clock::duration vp_Elapsed, double vp_Ns) {
+  if (vp_Elapsed >= std::chrono::milliseconds(400)) pp_Runs->push_back(vp_Ns);
+}
 
 double NsPerRoundTrip(std::chrono::steady_clock::duration vp_Elapsed, benchmark::State& state) {
   double vl_Trips = static_cast<double>(state.iterations()) * kRoundTripsPerIteration;
@@ -34,8 +52,10 @@ void BM_KernelMessageRoundTrip(benchmark::State& state) {
     gv_bk_Remaining = kRoundTripsPerIteration;
     benchkernel_SetOff();
   }
-  gv_KernelNs = NsPerRoundTrip(std::chrono::steady_clock::now() - vl_Start, state);
-  state.counters["ns_per_round_trip"] = gv_KernelNs;
+  const auto vl_Elapsed = std::chrono::steady_clock::now() - vl_Start;
+  const double vl_Ns = NsPerRoundTrip(vl_Elapsed, state);
+  Keep(&gv_KernelNs, vl_Elapsed, vl_Ns);
+  state.counters["ns_per_round_trip"] = vl_Ns;
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRoundTripsPerIteration);
 }
 
@@ -61,14 +81,16 @@ void BM_ThreadRoundTrip(benchmark::State& state) {
       vl_Cv.wait(vl_Lock, [&] { return vl_Turn == 0; });
     }
   }
-  gv_ThreadNs = NsPerRoundTrip(std::chrono::steady_clock::now() - vl_Start, state);
+  const auto vl_Elapsed = std::chrono::steady_clock::now() - vl_Start;
+  const double vl_Ns = NsPerRoundTrip(vl_Elapsed, state);
+  Keep(&gv_ThreadNs, vl_Elapsed, vl_Ns);
   {
     std::lock_guard<std::mutex> vl_Lock(vl_Mutex);
     vl_Turn = 2;
   }
   vl_Cv.notify_all();
   vl_Ponger.join();
-  state.counters["ns_per_round_trip"] = gv_ThreadNs;
+  state.counters["ns_per_round_trip"] = vl_Ns;
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRoundTripsPerIteration);
 }
 
@@ -107,9 +129,12 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gv_KernelNs > 0 && gv_ThreadNs > 0) {
-    std::printf("message round trip: kernel tasks %.1f ns, OS threads %.1f ns, ratio %.1fx\n",
-                gv_KernelNs, gv_ThreadNs, gv_ThreadNs / gv_KernelNs);
+  const size_t n = std::min(gv_KernelNs.size(), gv_ThreadNs.size());
+  if (n > 0) {
+    std::vector<double> vl_Ratios;
+    for (size_t i = 0; i < n; ++i) vl_Ratios.push_back(gv_ThreadNs[i] / gv_KernelNs[i]);
+    std::printf("message round trip (medians of %zu runs): kernel tasks %.1f ns, OS threads %.1f ns, ratio %.1fx\n",
+                n, Median(gv_KernelNs), Median(gv_ThreadNs), Median(vl_Ratios));
   }
   return 0;
 }

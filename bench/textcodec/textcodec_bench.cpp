@@ -1,12 +1,15 @@
 // Text codecs on 1024-character texts, in ns per character: UTF-8 to and
 // from UCS-2, alpha-identifier encoding, GSM packing and quoted-printable,
-// beside glibc's iconv (in this process) and Python's codecs (timed by
-// Python itself on the same bytes, reported as counters); and the
+// beside glibc's iconv (in this process), Python's codecs (timed by Python
+// itself on the same bytes, reported as counters) and, for the alpha
+// identifier, GSM packing and quoted-printable, a plain C loop over the same
+// bytes (the *Peer benches, checked to give the same output); and the
 // bidirectional class of every 16-bit value, in ns per value.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,6 +84,129 @@ void AddPython(benchmark::State& state, const char* vp_Name) {
   if (m.count(vp_Name) != 0) state.counters["python_ns_per_char"] = m.at(vp_Name);
 }
 
+
+// The plain C loops: each what a programmer writes for one job, no tables
+// beyond the alphabet's.
+u16 PeerUtf16Be(u8* out, const ucs2* s, u16 n) {
+  out[0] = 0x80;
+  for (u16 i = 0; i < n; ++i) {
+    out[1 + 2 * i] = static_cast<u8>(s[i] >> 8);
+    out[2 + 2 * i] = static_cast<u8>(s[i]);
+  }
+  return static_cast<u16>(1 + 2 * n);
+}
+u16 PeerGsmPack(u8* out, const ucs2* s, u16 n) {
+  u32 acc = 0, bits = 0;
+  u16 o = 0;
+  for (u16 i = 0; i < n; ++i) {
+    if (s[i] > 0xFF || ui_UnicodeToGsmTab[s[i]] >= 0x80) return 0;
+    acc |= u32{ui_UnicodeToGsmTab[s[i]]} << bits;
+    bits += 7;
+    if (bits >= 8) {
+      out[o++] = static_cast<u8>(acc);
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits > 0) out[o++] = static_cast<u8>(acc);
+  return o;
+}
+u16 PeerGsmUnpack(ucs2* out, const u8* p, u16 septets) {
+  u32 acc = 0, bits = 0;
+  u16 j = 0;
+  for (u16 k = 0; k < septets; ++k) {
+    if (bits < 7) {
+      acc |= u32{p[j++]} << bits;
+      bits += 8;
+    }
+    out[k] = ui_GsmToUnicodeTab[acc & 0x7F];
+    acc >>= 7;
+    bits -= 7;
+  }
+  out[septets] = 0;
+  return septets;
+}
+u16 PeerQpEncode(const u8* in, u16 n, u8* out) {
+  static const char hex[] = "0123456789ABCDEF";
+  u16 o = 0, col = 0;
+  for (u16 i = 0; i + 1 < n; i += 2) {
+    const u16 c = static_cast<u16>(in[i] << 8 | in[i + 1]);
+    u8 u[3];
+    u16 m = 1;
+    if (c < 0x80) {
+      u[0] = static_cast<u8>(c);
+    } else if (c < 0x800) {
+      u[0] = static_cast<u8>(0xC0 | c >> 6);
+      u[1] = static_cast<u8>(0x80 | (c & 0x3F));
+      m = 2;
+    } else {
+      u[0] = static_cast<u8>(0xE0 | c >> 12);
+      u[1] = static_cast<u8>(0x80 | (c >> 6 & 0x3F));
+      u[2] = static_cast<u8>(0x80 | (c & 0x3F));
+      m = 3;
+    }
+    for (u16 j = 0; j < m; ++j) {
+      const u8 b = u[j];
+      const bool esc = (b < 0x20 && b != 0x09) || (b >= 0x7F && b <= 0xA0) || b == '=';
+      const u16 k = esc ? 3 : 1;
+      if (col + k > 75) {
+        out[o++] = '=';
+        out[o++] = '\r';
+        out[o++] = '\n';
+        col = 0;
+      }
+      if (esc) {
+        out[o++] = '=';
+        out[o++] = static_cast<u8>(hex[b >> 4]);
+        out[o++] = static_cast<u8>(hex[b & 0x0F]);
+      } else {
+        out[o++] = b;
+      }
+      col = static_cast<u16>(col + k);
+    }
+  }
+  return o;
+}
+int PeerHex(u8 b) {
+  if (b >= '0' && b <= '9') return b - '0';
+  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+  return -1;
+}
+// Quoted-printable to bytes, then UTF-8 to UCS-2 big-endian.
+u16 PeerQpDecode(const u8* in, u16 n, u8* out) {
+  u8 bytes[3 * kChars + 16];
+  u16 m = 0;
+  for (u16 i = 0; i < n;) {
+    if (in[i] == '=' && i + 1 < n && (in[i + 1] == '\r' || in[i + 1] == '\n')) {
+      i = static_cast<u16>(i + (i + 2 < n && in[i + 2] == '\n' ? 3 : 2));
+    } else if (in[i] == '=' && i + 2 < n && PeerHex(in[i + 1]) >= 0 && PeerHex(in[i + 2]) >= 0) {
+      bytes[m++] = static_cast<u8>(PeerHex(in[i + 1]) << 4 | PeerHex(in[i + 2]));
+      i = static_cast<u16>(i + 3);
+    } else {
+      bytes[m++] = in[i++];
+    }
+  }
+  u16 o = 0;
+  for (u16 i = 0; i < m;) {
+    u16 c = bytes[i];
+    if (c < 0x80) {
+      i += 1;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < m) {
+      c = static_cast<u16>((c & 0x1F) << 6 | (bytes[i + 1] & 0x3F));
+      i += 2;
+    } else if (i + 2 < m) {
+      c = static_cast<u16>((c & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+      i += 3;
+    } else {
+      return 0;
+    }
+    out[o++] = static_cast<u8>(c >> 8);
+    out[o++] = static_cast<u8>(c);
+  }
+  return o;
+}
+
 void BM_Ucs2ToUtf8(benchmark::State& state) {
   const std::vector<ucs2> t = MixedText();
   u8 out[3 * kChars];
@@ -136,6 +262,19 @@ void BM_AlphaIdEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_AlphaIdEncode);
 
+void BM_AlphaIdEncodePeer(benchmark::State& state) {
+  const std::vector<ucs2> t = MixedText();
+  u8 out[2 * kChars + 4], ref[2 * kChars + 4];
+  const u16 n = UI_ConvertUnicodeToAlphaID(ref, t.data(), sizeof ref, kChars);
+  if (PeerUtf16Be(out, t.data(), kChars) != n || std::memcmp(out, ref, n) != 0) state.SkipWithError("not the same");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PeerUtf16Be(out, t.data(), kChars));
+    benchmark::ClobberMemory();
+  }
+  PerChar(state);
+}
+BENCHMARK(BM_AlphaIdEncodePeer);
+
 void BM_AlphaIdDecode(benchmark::State& state) {
   const std::vector<ucs2> t = MixedText();
   u8 alpha[2 * kChars + 4];
@@ -154,6 +293,19 @@ void BM_GsmPack(benchmark::State& state) {
 }
 BENCHMARK(BM_GsmPack);
 
+void BM_GsmPackPeer(benchmark::State& state) {
+  const std::vector<ucs2> t = GsmText();
+  u8 out[kChars], ref[kChars];
+  const u16 n = UI_UnicodeToPackedGsm(ref, t.data(), sizeof ref, kChars, 0);
+  if (PeerGsmPack(out, t.data(), kChars) != n || std::memcmp(out, ref, n) != 0) state.SkipWithError("not the same");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PeerGsmPack(out, t.data(), kChars));
+    benchmark::ClobberMemory();
+  }
+  PerChar(state);
+}
+BENCHMARK(BM_GsmPackPeer);
+
 void BM_GsmUnpack(benchmark::State& state) {
   const std::vector<ucs2> t = GsmText();
   u8 packed[kChars];
@@ -163,6 +315,21 @@ void BM_GsmUnpack(benchmark::State& state) {
   PerChar(state);
 }
 BENCHMARK(BM_GsmUnpack);
+
+void BM_GsmUnpackPeer(benchmark::State& state) {
+  const std::vector<ucs2> t = GsmText();
+  u8 packed[kChars];
+  const u16 n = UI_UnicodeToPackedGsm(packed, t.data(), sizeof packed, kChars, 1);
+  ucs2 out[kChars + 1], ref[kChars + 1];
+  UI_PackedGsmToUnicode(ref, packed, kChars, n, 1);
+  if (PeerGsmUnpack(out, packed, n) != n || std::memcmp(out, ref, sizeof ref) != 0) state.SkipWithError("not the same");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PeerGsmUnpack(out, packed, n));
+    benchmark::ClobberMemory();
+  }
+  PerChar(state);
+}
+BENCHMARK(BM_GsmUnpackPeer);
 
 void BM_QuotedPrintableEncode(benchmark::State& state) {
   const std::vector<u8> src = WithLen(MixedText());
@@ -176,6 +343,22 @@ void BM_QuotedPrintableEncode(benchmark::State& state) {
   AddPython(state, "qp_encode");
 }
 BENCHMARK(BM_QuotedPrintableEncode);
+
+void BM_QuotedPrintableEncodePeer(benchmark::State& state) {
+  const std::vector<u8> src = WithLen(MixedText());
+  std::vector<u8> out(STR_MAX_CHAR_BYTES * kChars), ref(out.size());
+  u16 n = 0;
+  strC7_CnvFromUcs2WithLen(src.data(), STR_CHARSET_UTF8, STR_ENC_QUOPRINT, static_cast<u16>(ref.size()), ref.data(), &n);
+  if (PeerQpEncode(src.data() + 2, 2 * kChars, out.data()) != n || std::memcmp(out.data(), ref.data(), n) != 0) {
+    state.SkipWithError("not the same");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PeerQpEncode(src.data() + 2, 2 * kChars, out.data()));
+    benchmark::ClobberMemory();
+  }
+  PerChar(state);
+}
+BENCHMARK(BM_QuotedPrintableEncodePeer);
 
 void BM_QuotedPrintableDecode(benchmark::State& state) {
   const std::vector<u8> src = WithLen(MixedText());
@@ -191,6 +374,23 @@ void BM_QuotedPrintableDecode(benchmark::State& state) {
   AddPython(state, "qp_decode");
 }
 BENCHMARK(BM_QuotedPrintableDecode);
+
+void BM_QuotedPrintableDecodePeer(benchmark::State& state) {
+  const std::vector<u8> src = WithLen(MixedText());
+  std::vector<u8> qp(STR_MAX_CHAR_BYTES * kChars);
+  u16 n = 0;
+  strC7_CnvFromUcs2WithLen(src.data(), STR_CHARSET_UTF8, STR_ENC_QUOPRINT, static_cast<u16>(qp.size()), qp.data(), &n);
+  std::vector<u8> out(2 * kChars + 2);
+  if (PeerQpDecode(qp.data(), n, out.data()) != 2 * kChars || std::memcmp(out.data(), src.data() + 2, 2 * kChars) != 0) {
+    state.SkipWithError("not the same");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PeerQpDecode(qp.data(), n, out.data()));
+    benchmark::ClobberMemory();
+  }
+  PerChar(state);
+}
+BENCHMARK(BM_QuotedPrintableDecodePeer);
 
 void BM_BidiClassAll(benchmark::State& state) {
   for (auto _ : state) {

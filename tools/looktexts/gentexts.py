@@ -7,7 +7,7 @@ table has a row for every English number.
 Run from the top of the tree: tools/looktexts/gentexts.py > MMI/look/lk8texttab.cpp
 """
 
-ENGLISH_COUNT = 4635
+ENGLISH_COUNT = 4637
 CHINESE_COUNT = ENGLISH_COUNT
 
 # number: (English, Chinese)
@@ -1510,6 +1510,9 @@ TEXTS = {
     4632: ('Clear refused', '清除被拒绝'),
     4633: ('Selection refused', '选择被拒绝'),
     4634: ('Message not sent', '信息未发送'),
+    # The keypad lock's reports.
+    4635: ('Keypad locked', '键盘已锁'),
+    4636: ('Keypad unlocked', '键盘已解锁'),
     # The customer manager's name and number.
     4573: ("Name", "姓名"),
     4574: ("Number", "号码"),

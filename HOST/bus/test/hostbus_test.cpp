@@ -47,6 +47,10 @@ const t_hostbus_Device kOther{"other", ByteRead, ByteWrite, nullptr, nullptr, nu
 const t_hostbus_Device kBehind{"behind", nullptr, nullptr, nullptr, nullptr,
                                [] { g_Log.push_back("J on"); }, [] { g_Log.push_back("J pre"); }, nullptr};
 
+// A word device that takes blocks whole.
+void BlockWrite(u32 a, const u16* p, u32 n) { Note("K", "block", a, n ? p[0] << 16 | n : 0); }
+const t_hostbus_Device kBlocks{"blocks", nullptr, nullptr, WordRead, WordWrite, nullptr, nullptr, nullptr, BlockWrite};
+
 class Bus : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -151,6 +155,32 @@ TEST_F(Bus, WordsAndBytesAreSplitBigEndian) {
       "W r16 2000006=A077", "W w16 2000006=6677"};
   EXPECT_EQ(g_Log, want);
   EXPECT_EQ(hostbus_FaultCount(), 0u);
+}
+
+// A block write is the words one by one to the same address, whatever the
+// device serves; a block handler takes it whole; nobody's address faults
+// once a word.
+TEST_F(Bus, BlockWritesAreTheirWordsInTurn) {
+  ASSERT_TRUE(hostbus_Attach(&kBytes, 0xFFFF8000, 0xFFFF80FF));
+  ASSERT_TRUE(hostbus_Attach(&kWords, 0x02000000, 0x020000FF));
+  ASSERT_TRUE(hostbus_Attach(&kBlocks, 0x03000000, 0x030000FF));
+  const u16 words[] = {0x1234, 0xBEEF};
+  hostbus_Write16Block(0x02000002, words, 2);
+  hostbus_Write16Block(0xFFFF8010, words, 2);
+  hostbus_Write16Block(0x03000002, words, 2);
+  hostbus_Write16Block(0x02000004, words, 0);
+  EXPECT_EQ(g_Words[1], 0xBEEF);
+  const std::vector<std::string> want = {"W w16 2000002=1234", "W w16 2000002=BEEF", "B w8 FFFF8010=12",
+                                         "B w8 FFFF8011=34",   "B w8 FFFF8010=BE",   "B w8 FFFF8011=EF",
+                                         "K block 3000002=12340002"};
+  EXPECT_EQ(g_Log, want);
+  EXPECT_EQ(hostbus_FaultCount(), 0u);
+  hostbus_Write16Block(0x04000000, words, 2);
+  hostbus_Write16Block(0x02000003, words, 1);
+  ASSERT_EQ(hostbus_FaultCount(), 3u);
+  EXPECT_EQ(hostbus_Fault(1).v_Value, 0xBEEF);
+  EXPECT_EQ(hostbus_Fault(2).v_Address, 0x02000003u);
+  EXPECT_EQ(g_Log.size(), want.size());
 }
 
 TEST_F(Bus, PowerOnAndWarmResetReachEveryDeviceInAttachOrder) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hostcpu.h"
+#include "hostcpubank.h"
 
 namespace {
 
@@ -167,6 +168,34 @@ TEST_F(HostCpuTest, BusyPollAdvancesAFixedCostAndRunsDueEvents) {
   EXPECT_EQ(hostcpu_Now(), 3u * HOSTCPU_POLL_NS);
 }
 
+// Batched polls end where polls one by one would: after the poll that runs
+// the next event, at the limit, or at once where a line can be taken; a
+// line that is masked does not stop them.
+TEST_F(HostCpuTest, BusyPollsStopAfterThePollThatRunsAnEvent) {
+  static char a[] = "a", b[] = "b";
+  hostcpu_ScheduleIn(2500, logEvent, a);
+  hostcpu_ScheduleIn(7000, logEvent, b);
+  hostcpu_ConfigureLine(1, 3, false, [](u8) { gs_Log += "<1>"; });
+  hostcpu_RaiseLine(1);  // masked since reset
+  EXPECT_EQ(hostcpu_BusyPolls(0), 0u);
+  EXPECT_EQ(hostcpu_BusyPolls(100), 3u);
+  EXPECT_EQ(hostcpu_Now(), 3u * HOSTCPU_POLL_NS);
+  EXPECT_EQ(gs_Log, "a");
+  EXPECT_EQ(hostcpu_BusyPolls(2), 2u);
+  EXPECT_EQ(hostcpu_BusyPolls(100), 2u);
+  EXPECT_EQ(hostcpu_Now(), 7u * HOSTCPU_POLL_NS);
+  EXPECT_EQ(gs_Log, "ab");
+  EXPECT_EQ(hostcpu_BusyPolls(50), 50u);
+  EXPECT_EQ(hostcpu_Now(), 57u * HOSTCPU_POLL_NS);
+  hostcpu_SetStatus(0);
+  EXPECT_EQ(gs_Log, "ab<1>");
+  hostcpu_ScheduleIn(9000, logEvent, a);
+  hostcpu_RaiseLine(1);  // takeable: taken at the first poll
+  EXPECT_EQ(hostcpu_BusyPolls(100), 1u);
+  EXPECT_EQ(gs_Log, "ab<1><1>");
+  EXPECT_EQ(hostcpu_Now(), 58u * HOSTCPU_POLL_NS);
+}
+
 // Lines log their number on entry and exit.
 void lineHandler(u8 vp_Line) {
   gs_Log += "<" + std::to_string(vp_Line);
@@ -210,6 +239,41 @@ TEST_F(HostCpuTest, OnlyMoreUrgentLinesNestInsideAHandler) {
   hostcpu_RaiseLine(1);
   hostcpu_DeliveryPoint();
   EXPECT_EQ(gs_Log, "<1<2>><3>");
+}
+
+// What each interrupt banked, read inside its handler.
+t_hostcpu_Banked gs_IrqBanked, gs_FiqBanked;
+bool gs_FiqSeen;
+u32 gs_IrqStatus;
+void bankingHandler(u8 vp_Line) {
+  if (vp_Line == 6) {
+    gs_IrqBanked = hostcpu_Banked(false);
+    EXPECT_FALSE(hostcpu_InFiq());
+    hostcpu_RaiseLine(7);
+    gs_IrqStatus = hostcpu_GetStatus() & ~HOSTCPU_FIQ_MASK;
+    hostcpu_SetStatus(gs_IrqStatus);  // the FIQ nests here
+    EXPECT_FALSE(hostcpu_InFiq()) << "back in the IRQ";
+    EXPECT_EQ(hostcpu_Banked(false).v_Resume, gs_IrqBanked.v_Resume) << "the IRQ's bank survives the FIQ";
+  } else {
+    gs_FiqBanked = hostcpu_Banked(true);
+    gs_FiqSeen = hostcpu_InFiq();
+  }
+}
+
+TEST_F(HostCpuTest, AnInterruptBanksTheInterruptedStatusModeAndResumeAddress) {
+  hostcpu_ConfigureLine(6, 3, false, bankingHandler);
+  hostcpu_ConfigureLine(7, 5, true, bankingHandler);
+  hostcpu_SetStatus(HOSTCPU_FIQ_MASK);
+  hostcpu_RaiseLine(6);
+  hostcpu_DeliveryPoint();
+  EXPECT_EQ(gs_IrqBanked.v_Status, HOSTCPU_FIQ_MASK);
+  EXPECT_EQ(gs_IrqBanked.v_Interrupted, 0) << "task code";
+  EXPECT_NE(gs_IrqBanked.v_Resume, 0u);
+  EXPECT_TRUE(gs_FiqSeen);
+  EXPECT_EQ(gs_FiqBanked.v_Interrupted, 1) << "the IRQ";
+  EXPECT_EQ(gs_FiqBanked.v_Status, gs_IrqStatus);
+  EXPECT_NE(gs_FiqBanked.v_Resume, 0u);
+  EXPECT_FALSE(hostcpu_InFiq());
 }
 
 TEST_F(HostCpuTest, FiqIgnoresTheIrqMaskAndDisabledLinesWait) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "hostcpu.h"
@@ -89,6 +91,80 @@ TEST_F(HostLcdTest, ParametersAreNotTakenForCommands) {
   EXPECT_FALSE(s.v_On);
   EXPECT_EQ(hostlcd_CommandLog().size(), 13u);
   EXPECT_EQ(hostlcd_CommandLog()[3], 0x2E);
+}
+
+// A long run's log keeps only its newest bytes.
+TEST_F(HostLcdTest, CommandLogKeepsTheNewestBytes) {
+  for (u32 i = 0; i < 3 * HOSTLCD_LOG_BYTES + 5; ++i) Cmd({static_cast<u8>(i % 251)});
+  const std::vector<u8>& log = hostlcd_CommandLog();
+  ASSERT_LE(log.size(), u32{HOSTLCD_LOG_BYTES});
+  ASSERT_GE(log.size(), u32{HOSTLCD_LOG_BYTES / 2});
+  const u32 first = 3 * HOSTLCD_LOG_BYTES + 5 - static_cast<u32>(log.size());
+  for (u32 i = 0; i < log.size(); ++i) ASSERT_EQ(log[i], (first + i) % 251) << i;
+}
+
+// Blocks of any length, over windows that wrap, lie reversed or reach the
+// memory's edge, leave the memory, the state and the notices as the same
+// words one by one.
+TEST_F(HostLcdTest, BlockWritesAreTheWordsOneByOne) {
+  struct t_Result {
+    std::vector<u16> frame;
+    t_hostlcd_State state;
+    std::vector<u8> log;
+    u32 changes;
+    u64 settled;
+  };
+  auto run = [](bool blocks) {
+    hostcpu_Reset();
+    hostlcd_Reset();
+    u32 seed = 5;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    u32 lens = 9;  // the blocks' lengths
+    std::vector<u16> words;
+    for (int round = 0; round < 40; ++round) {
+      words.clear();
+      const u8 c0 = static_cast<u8>(next() % 140), c1 = static_cast<u8>(next() % 140);  // past the memory too
+      const u8 r0 = static_cast<u8>(next() % 140), r1 = static_cast<u8>(next() % 140);
+      for (u16 w : {u16{0x43}, u16{c0}, u16{c1}, u16{0x42}, u16{r0}, u16{r1}}) words.push_back(w);
+      if (blocks) {
+        hostlcd_Write16Block(HOSTLCD_CMD_PORT, words.data(), static_cast<u32>(words.size()));
+      } else {
+        for (u16 w : words) hostlcd_Write16(HOSTLCD_CMD_PORT, w);
+      }
+      words.clear();
+      const u32 n = next() % 3000;
+      const u16 base = round % 4 == 3 ? 0 : static_cast<u16>(next());  // some rounds write what is there
+      for (u32 i = 0; i < n; ++i) words.push_back(static_cast<u16>(base + (i / 7) * 3));
+      for (u32 i = 0; i < n;) {
+        lens = lens * 69069u + 1u;
+        const u32 k = blocks ? std::min<u32>(n - i, 1 + (lens >> 8) % 200) : 1;
+        if (blocks) {
+          hostlcd_Write16Block(HOSTLCD_DATA_PORT, words.data() + i, k);
+        } else {
+          hostlcd_Write16(HOSTLCD_DATA_PORT, words[i]);
+        }
+        i += k;
+      }
+      if (round % 5 == 0) {
+        while (hostcpu_WaitForInterrupt()) {
+        }
+      }
+    }
+    while (hostcpu_WaitForInterrupt()) {
+    }
+    return t_Result{hostlcd_Frame(), hostlcd_GetState(), hostlcd_CommandLog(), hostlcd_ChangeCount(),
+                    hostcpu_Now()};
+  };
+  const t_Result one = run(false), block = run(true);
+  EXPECT_EQ(block.frame, one.frame);
+  const t_hostlcd_State& a = block.state;
+  const t_hostlcd_State& b = one.state;
+  EXPECT_EQ(std::tie(a.v_On, a.v_Standby, a.v_Contrast, a.v_Col0, a.v_Col1, a.v_Row0, a.v_Row1, a.v_PixelWrites),
+            std::tie(b.v_On, b.v_Standby, b.v_Contrast, b.v_Col0, b.v_Col1, b.v_Row0, b.v_Row1, b.v_PixelWrites));
+  EXPECT_EQ(block.log, one.log);
+  EXPECT_EQ(block.changes, one.changes);
+  EXPECT_GT(one.changes, 5u);
+  EXPECT_EQ(block.settled, one.settled);
 }
 
 TEST_F(HostLcdTest, PngHoldsTheVisibleFrame) {

@@ -26,6 +26,7 @@
 #include "calint.h"
 #include "din0state.h"
 #include "handsetkeys.h"
+#include "keywalk.h"
 #include "hfda.h"
 #include "hostcpu.h"
 #include "hostdpram.h"
@@ -280,7 +281,6 @@ TEST_F(CallKeys, DialsByKeysConnectsAndEndsWithTheEndKey) {
 // incoming screen it moves one digit per step; END rejects the call.
 TEST_F(CallKeys, ALongCallingNumberMovesAlongItsLine) {
   ASSERT_NO_FATAL_FAILURE(Boot());
-  handset->Inject([] { gv_ShowCallerInfo = 1; });
   PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
   const bool mo = false;
@@ -310,7 +310,6 @@ TEST_F(CallKeys, ALongCallingNumberMovesAlongItsLine) {
 // DISCONNECT ends the call with the result screen, then idle.
 TEST_F(CallKeys, AnIncomingCallRingsSendAnswersAndTheFarEndEndsIt) {
   ASSERT_NO_FATAL_FAILURE(Boot());
-  handset->Inject([] { gv_ShowCallerInfo = 1; });  // the setting that shows the caller
   const size_t first = hostair_NetReceived(0).size();
   PageByTmsi();
   ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
@@ -433,7 +432,7 @@ TEST_F(CallKeys, ACallFromACardWithItsOwnRingToneRingsWithIt) {
 // melody; its alert "Vibration": the next call vibrates (the vibrator's
 // output, bit 3 of the GPIO register) with no ring melody. (With "Mute"
 // the framework's vibration timer still pulses the vibrator: see
-// docs/settings.md.)
+// docs/design/settings.md.)
 TEST_F(CallKeys, QuietModeMutesOrVibratesAnIncomingCallAsSetByKeys) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   const auto Phone = [this](std::vector<const char*> vp_Keys) {
@@ -852,10 +851,20 @@ void RecordDtmf(t_MsgHeader* m) {
 // those digits with sox and multimon-ng.
 TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
   ASSERT_NO_FATAL_FAILURE(Boot());
+  // Key tones as tones: Display/Sound settings (the grid's eighth item),
+  // Key tones, its third line; the list opens on the marked line.
+  Keys({"LSK", "8", "DOWN", "LSK"});
+  static constexpr int ka_Line[4] = {0, 3, 2, 1};  // the line of each key-tone setting
+  for (int line = ka_Line[gv_keytone_alert & 3]; line != 2; line += line > 2 ? -1 : 1)
+    Keys({line > 2 ? "UP" : "DOWN"});
+  Keys({"LSK"});
+  handset->RunFor(3 * kSecond);  // "Saved", then the settings list
+  for (int i = 0; i < 3 && !Idle(2 * kSecond); ++i) Keys({"END"});
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(gv_keytone_alert, 2) << "key tones not chosen by keys";
   handset->Inject([] {
-    gv_DtmfSet = 1;
-    gv_keytone_alert = 2;  // key tones as tones
-    // In-call volume 3 (bits 2 to 4 of the settings word): the echo's level.
+    // In-call volume 3 (bits 2 to 4 of the settings word): the echo's level
+    // (a fresh image holds 0, and the volume keys act only in the call).
     if (u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01)) rtk_PutBe32(p, (rtk_GetBe32(p) & ~(7u << 2)) | 3u << 2);
   });
   std::vector<DtmfStamp> stamps;
@@ -972,6 +981,104 @@ TEST_F(CallKeys, TheOptionsSendDtmfSendsTheTypedDigits) {
     EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
 }
 
+// The keypad lock, by keys: the left soft key then the star key lock it
+// ("Keypad locked", the idle screen with "Unlock"); the idle screen's keys
+// then do nothing; 112 SEND still makes an emergency call; an incoming call
+// rings and SEND answers it; "Unlock" then star unlocks, and the left soft
+// key opens the main menu again, where a star after another key does not
+// lock.
+TEST_F(CallKeys, TheKeypadLockLetsOnlyEmergencyCallsAndAnsweringThroughUntilUnlocked) {
+  using harness::KeyStep;
+  using harness::Sees;
+  ASSERT_NO_FATAL_FAILURE(Boot());
+  constexpr u64 kPace = 800'000'000;
+  std::vector<KeyStep> lock = {
+      {kPace, Key::kLsk, Sees::kChange},
+      {kPace, Key::kStar, Sees::kChange, Golden("call-keys-lock-report")},
+  };
+  ASSERT_EQ(harness::WalkKeys(*handset, lock), "");
+  handset->RunFor(3 * kSecond);
+  ExpectScreen("call-keys-lock-idle");
+
+  // Every key of the idle screen, after a pause in the dark, and between.
+  std::vector<KeyStep> dead = {{40 * kSecond, Key::kRight, Sees::kWakes}};
+  for (Key k : {Key::kLsk, Key::kRsk, Key::kUp, Key::kDown, Key::kLeft, Key::kRight, Key::kSend, Key::kEnd,
+                Key::kStar, Key::kHash, Key::kVolUp, Key::kVolDown, Key::kInt, Key::kEar, Key::kLsk, Key::kHash})
+    dead.push_back({kPace, k, Sees::kSame, Golden("call-keys-lock-idle")});
+  dead.push_back({kPace, Key::kEnd, Sees::kSame, Golden("call-keys-lock-idle"), harness::kKeyLongNs / 2});
+  EXPECT_EQ(harness::WalkKeys(*handset, dead), "");
+  EXPECT_EQ(Count(PD_MM, MM_CM_SERVICE_REQUEST), 0u);
+
+  // 1002 is refused; 112 is dialled, confirmed and goes out as an emergency
+  // call (CM service type 2).
+  Type("1002");
+  ASSERT_TRUE(Press(Key::kSend));
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-lock-refused");
+  handset->RunFor(5 * kSecond);
+  EXPECT_EQ(Count(PD_MM, MM_CM_SERVICE_REQUEST), 0u) << "an ordinary number dialled while locked";
+  ASSERT_TRUE(Idle());
+  Type("112");
+  handset->RunFor(kSecond / 2);
+  ExpectScreen("call-keys-lock-112");
+  // SEND, then SEND again on the emergency call's confirmation.
+  ASSERT_TRUE(Press(Key::kSend));
+  handset->RunFor(kSecond);
+  ExpectScreen("call-keys-lock-sos-confirm");
+  EXPECT_EQ(Count(PD_MM, MM_CM_SERVICE_REQUEST), 0u);
+  Bytes up;
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST for 112";
+  Last(PD_MM, MM_CM_SERVICE_REQUEST, &up);
+  ASSERT_GE(up.size(), 3u);
+  EXPECT_EQ(up[2] & 0x0F, 2) << "not an emergency call";
+  ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, 0x0E)) << "no EMERGENCY SETUP";
+  ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "END does not end the emergency call";
+  ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
+  handset->Inject([] { hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00}); });
+  ASSERT_TRUE(Idle(30 * kSecond));
+  handset->RunFor(5 * kSecond);
+  ExpectScreen("call-keys-lock-idle");
+
+  // An incoming call: SEND answers it; the far end ends it; still locked.
+  PageByTmsi();
+  ASSERT_TRUE(Exchange({}, PD_RR, RR_PAGING_RESPONSE)) << "no PAGING RESPONSE";
+  ASSERT_TRUE(Exchange(Cc(CC_SETUP, false, {0x04, 0x01, 0xA0, 0x34, 0x01, 0x5C, 0x04, 0x01, 0x80, 0x01, 0x20}), PD_CC,
+                       CC_ALERTING))
+      << "no ALERTING";
+  handset->RunFor(kSecond);
+  ASSERT_TRUE(PressUntilSent(Key::kSend, PD_CC, CC_CONNECT)) << "SEND does not answer while locked";
+  handset->Inject([] { hostair_NetSend(0, 0, Cc(CC_CONNECT_ACK, false)); });
+  handset->RunFor(3 * kSecond);
+  ASSERT_TRUE(Exchange(Cc(CC_DISCONNECT, false, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE)) << "no RELEASE";
+  handset->Inject([] {
+    hostair_NetSend(0, 0, Cc(CC_RELEASE_COMPLETE, false, {0x08, 0x02, 0xE0, 0x90}));
+    hostair_NetSend(0, 0, {PD_RR, 0x0D, 0x00});
+  });
+  ASSERT_TRUE(Idle(30 * kSecond));
+  handset->RunFor(5 * kSecond);
+  ExpectScreen("call-keys-lock-idle");
+
+  // Unlock: "Unlock", then star; the menu opens again.
+  std::vector<KeyStep> unlock = {
+      {40 * kSecond, Key::kRight, Sees::kWakes},
+      {kPace, Key::kLsk, Sees::kSame},
+      {kPace, Key::kStar, Sees::kChange, Golden("call-keys-unlock-report")},
+      {4 * kSecond, Key::kLsk, Sees::kChange, Golden("call-keys-lock-menu-again")},
+  };
+  EXPECT_EQ(harness::WalkKeys(*handset, unlock), "");
+  // A star after another key in the menu does not lock (the title strip,
+  // where a long title slides, is not looked at).
+  const std::vector<KeyStep> star = {
+      {kPace, Key::kDown, Sees::kChange},
+      {kPace, Key::kStar, Sees::kSame},
+      {kPace, Key::kEnd, Sees::kChange},
+      {kPace, Key::kLsk, Sees::kChange, Golden("call-keys-lock-menu-again")},
+  };
+  EXPECT_EQ(harness::WalkKeys(*handset, star, 500'000'000, {{0, 20}}), "");
+  for (u32 i = 0; i < handset->GdCount(); ++i)
+    EXPECT_NE(handset->Gd(i).v_Level, 1) << std::hex << handset->Gd(i).v_Code;
+}
+
 }  // namespace
 
 // "12" on the idle screen opens the dial editor, END drops it; "34" then
@@ -995,7 +1102,6 @@ TEST_F(CallKeys, ASecondDialFromIdleOpensTheDialEditorAgain) {
 // answered while the call rings, so SEND answers it.
 TEST_F(CallKeys, AnIncomingCallRightAfterADialledOneIsNamedAndAnswered) {
   ASSERT_NO_FATAL_FAILURE(Boot());
-  handset->Inject([] { gv_ShowCallerInfo = 1; });
   ASSERT_NO_FATAL_FAILURE(Connected());
   ASSERT_TRUE(PressUntilSent(Key::kEnd, PD_CC, CC_DISCONNECT)) << "no DISCONNECT";
   ASSERT_TRUE(Exchange(Cc(CC_RELEASE, true, {0x08, 0x02, 0xE0, 0x90}), PD_CC, CC_RELEASE_COMPLETE));
@@ -1028,9 +1134,10 @@ TEST_F(CallKeys, AnIncomingCallRightAfterADialledOneIsNamedAndAnswered) {
 // key in that wait is consumed, SEND after it answers.
 TEST_F(CallKeys, AnIncomingCallDuringTheCleanUpsEraseIsNamedOnceTheEraseEnds) {
   ASSERT_NO_FATAL_FAILURE(Boot());
-  handset->Inject([] { v_din_LcdState = 0; gv_ShowCallerInfo = 1; });
-  // The cyclic process asks for the clean-up; its steps follow on its timer.
+  // Left alone until the display goes dark; the cyclic process then asks
+  // for the clean-up, and its steps follow on its timer.
   const size_t dark = seen.size();
+  ASSERT_TRUE(handset->RunUntil([this] { return handset->PanelDark(); }, 120 * kSecond)) << "the display stays lit";
   ASSERT_TRUE(handset->RunUntil([&] { return SeenSince(dark, GC_DO_RECYCLE_REQ) != nullptr; }, 60 * kSecond))
       << "no clean-up asked for";
   PageByTmsi();

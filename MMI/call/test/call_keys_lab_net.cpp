@@ -208,7 +208,6 @@ TEST_F(CallKeysLab, IncomingCallRingsIsAnsweredWithSendAndClearedByTheCaller) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
   ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
-  hs().Inject([] { gv_ShowCallerInfo = 1; });  // the setting that shows the caller
   cmlab::Peer peer;
   ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_DIAL=0110", "CMLAB_PEER_SECONDS=240",
                                        "CMLAB_PEER_HANGUP_MS=4000"}));  // 1001

@@ -12,6 +12,8 @@
 
 #include "handsetcell.h"
 #include "hostair.h"
+#include "hostdsp.h"
+#include "hostlcd.h"
 #include "din0state.h"
 #include "hostpmic.h"
 #include "lk4date.h"
@@ -378,3 +380,26 @@ TEST_F(ScreenHandset, AGifWallpaperAnimatesAsImageMagickDecodesIt) {
 }
 
 }  // namespace
+
+// An hour of camped standby on the default cell: the idle screen's redraws
+// fill the stand-ins' logs and records many times over, and each stays
+// under its cap (the DSP stand-in keeps at most twice 2^16 of each record).
+TEST_F(ScreenHandset, AnHourOfStandbyKeepsEveryHostLogUnderItsCap) {
+  Start(hostsim::DefaultProfile());
+  ASSERT_TRUE(Register());
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 30 * handsetcell::kSecond));
+  const u32 writes = hostlcd_GetState().v_PixelWrites;
+  handset->RunFor(3600 * handsetcell::kSecond);
+  EXPECT_EQ(AnimationTimerId, IDLE_ANIMATION);
+  EXPECT_GT(hostlcd_GetState().v_PixelWrites - writes, 10'000'000u);  // the animation kept redrawing
+  EXPECT_LE(hostlcd_CommandLog().size(), u32{HOSTLCD_LOG_BYTES});
+  EXPECT_GE(hostlcd_CommandLog().size(), u32{HOSTLCD_LOG_BYTES / 2});  // it was full
+  constexpr size_t kRecords = 2u << 16;
+  EXPECT_LE(hostdsp_JobList().size(), kRecords);
+  EXPECT_GT(hostdsp_JobList().size(), kRecords / 4);  // an hour of frames: well past the cap
+  EXPECT_LE(hostdsp_Jobs().size(), kRecords);
+  EXPECT_LE(hostdsp_SerialWords().size(), kRecords);
+  EXPECT_LE(hostdsp_Blocks().size(), kRecords);
+  EXPECT_LE(hostdsp_DataWrites().size(), kRecords);
+  EXPECT_LE(hostdsp_Written().size(), kRecords);
+}

@@ -420,10 +420,6 @@ TEST_F(MmsKeysHandset, AMessageComposedByKeysIsQueuedForSendingOnceSaved) {
   Boot();
   if (HasFatalFailure()) return;
   mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
-  handset->Inject([] {
-    const u8 multitap = 3;  // the input menu's English multi-tap
-    set1_1write_eeprom(18, &multitap);
-  });
   auto pause = [this] { handset->RunFor(2 * kSecond); };
   Keys({"LSK", "5"});
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
@@ -541,7 +537,6 @@ TEST_F(MmsKeysHandset, APageTextTypedByKeysReachesThePageAndTheDocument) {
       {3, {"4", "4"}, {"4", "4", "4"}, "LSK", "Hi", "mms-keys-editor-text"},
       {2, {"4", "4"}, {}, "SEND", "hi", nullptr},
   };
-  static u8 s_Input;
   const auto slideText = [] {
     std::string t;
     const PP_S_SMIL_DOC* d = pEditor != nullptr ? EV_Doc(pEditor) : nullptr;
@@ -554,10 +549,22 @@ TEST_F(MmsKeysHandset, APageTextTypedByKeysReachesThePageAndTheDocument) {
   Boot();
   if (HasFatalFailure()) return;
   mmstask::InMmsTask(*handset, mmstask::MakeDirectories, nullptr);
+  u8 vl_Input = 3;  // a fresh image's
   for (const Case& c : cases) {
     SCOPED_TRACE(c.p_Leave);
-    s_Input = c.v_Input;
-    handset->Inject([] { set1_1write_eeprom(18, &s_Input); });
+    if (c.v_Input != vl_Input) {
+      // Settings, Phone settings' sixth item, Input language: its list opens
+      // on the marked line, the wanted one is as many lines up or down.
+      Keys({"LSK", "9", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "LSK"});
+      ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+      for (; vl_Input > c.v_Input; --vl_Input) Keys({"UP"});
+      for (; vl_Input < c.v_Input; ++vl_Input) Keys({"DOWN"});
+      Keys({"LSK"});
+      handset->RunFor(3 * kSecond);  // "Saved", then the settings list
+      for (int i = 0; i < 3 && !Idle(2 * kSecond); ++i) Keys({"END"});
+      ASSERT_TRUE(Idle());
+      ASSERT_EQ(*set1_0read_eeprom(18), c.v_Input) << "the input language chosen by keys";
+    }
     Keys({"LSK", "5"});
     ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
     Keys({"DOWN", "SEND"});

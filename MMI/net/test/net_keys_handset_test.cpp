@@ -269,7 +269,18 @@ TEST_F(NetKeys, AForbiddenNetworkShowsTheRefusal) {
 // Offline, the network services that need the radio say so and send nothing.
 TEST_F(NetKeys, OfflineModeWarnsBeforeTheNetworkMenus) {
   ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
-  handset->Inject([] { gs_RFOffMode = 1; });
+  // Settings (the ninth item of the grid), Phone settings' third item,
+  // Offline mode: On (its first line, highlighted as the list opens).
+  for (Key k : {Key::kLsk, Key::k9, Key::kDown, Key::kDown, Key::kLsk}) {
+    ASSERT_TRUE(Press(k));
+    handset->RunFor(kSecond / 2);
+  }
+  ASSERT_TRUE(InMenu()) << "the offline mode's list";
+  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_TRUE(handset->RunUntil([] { return gs_RFOffMode == 1; }, 5 * kSecond)) << "offline mode not set by its menu";
+  handset->RunFor(3 * kSecond);  // "Saved", then the settings list
+  for (int i = 0; i < 3 && !Idle(2 * kSecond); ++i) ASSERT_TRUE(Press(Key::kEnd));
+  ASSERT_TRUE(Idle());
   for (int item : {0, 1, 2, 3}) {
     SCOPED_TRACE(item);
     ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(item));

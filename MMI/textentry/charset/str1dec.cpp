@@ -7,7 +7,7 @@ constexpr u8 CR = 0x0D, LF = 0x0A;
 
 inline bool str_IsTrail(u8 b) { return (b & 0xC0) == 0x80; }
 
-inline s8 str_Hex(u8 b) {
+constexpr s8 str_Hex(u8 b) {
   if (b >= '0' && b <= '9') return static_cast<s8>(b - '0');
   if (b >= 'A' && b <= 'F') return static_cast<s8>(b - 'A' + 10);
   if (b >= 'a' && b <= 'f') return static_cast<s8>(b - 'a' + 10);
@@ -206,4 +206,76 @@ u8 str1A_DecCharFromUtf8QuoPrintVersit(const u8* pp_InputChar, u16 vp_NbLeftByte
                                        u16* pp_EncodedCharLen, u16* pp_DecodedCharLen) {
   return str_Versit(str17_DecCharFromUtf8QuoPrint, pp_InputChar, vp_NbLeftByte, pp_OutputChar, pp_EncodedCharLen,
                     pp_DecodedCharLen);
+}
+
+namespace {
+
+// What a quoted-printable unit gives without a soft line break or a
+// dropped byte: 0 for a unit the character-by-character decoder handles
+// (its length otherwise, the byte in *pp_Byte).
+struct t_str_QpUnitTab {
+  u8 a_Len[256];  // of a unit that starts with the byte
+  s8 a_Hex[256];
+};
+constexpr t_str_QpUnitTab str_MakeQpUnitTab() {
+  t_str_QpUnitTab t{};
+  for (u16 b = 0; b < 256; ++b) {
+    t.a_Hex[b] = str_Hex(static_cast<u8>(b));
+    t.a_Len[b] = b == '=' ? 3 : (b >= 0x20 && b <= 0x7E) || b >= 0xA1 || b == CR || b == LF ? 1 : 0;
+  }
+  return t;
+}
+constexpr t_str_QpUnitTab s_str_QpUnit = str_MakeQpUnitTab();
+
+inline u16 str_QpPlainUnit(const u8* p, u16 n, u8* pp_Byte) {
+  const u8 l = s_str_QpUnit.a_Len[p[0]];
+  if (l == 1) {
+    *pp_Byte = p[0];
+    return 1;
+  }
+  if (l == 0 || n < 3) return 0;
+  const s8 h = s_str_QpUnit.a_Hex[p[1]], g = s_str_QpUnit.a_Hex[p[2]];
+  if (h < 0 || g < 0) return 0;
+  *pp_Byte = static_cast<u8>(h << 4 | g);
+  return 3;
+}
+
+}  // namespace
+
+u16 str_QpDecodeRun(const u8* pp_In, u16 vp_Len, u16* pp_Pos, u8* pp_Out, u16* pp_Done, u16* pp_Room) {
+  u16 i = *pp_Pos, o = *pp_Done, vl_Room = *pp_Room, n = 0;
+  while (i < vp_Len && vl_Room > STR_MAX_CHAR_BYTES) {
+    u8 b = 0, t = 0, v = 0;
+    u16 u = str_QpPlainUnit(pp_In + i, static_cast<u16>(vp_Len - i), &b);
+    if (u == 0) break;
+    u16 c = b;
+    if (b >= 0x80) {
+      // Two or three units of a UTF-8 character, each plain.
+      if ((b & 0xE0) == 0xC0) {
+        const u16 u1 = i + u < vp_Len ? str_QpPlainUnit(pp_In + i + u, static_cast<u16>(vp_Len - i - u), &t) : 0;
+        if (u1 == 0 || !str_IsTrail(t)) break;
+        c = static_cast<u16>((b & 0x1F) << 6 | (t & 0x3F));
+        u = static_cast<u16>(u + u1);
+      } else if ((b & 0xF0) == 0xE0) {
+        const u16 u1 = i + u < vp_Len ? str_QpPlainUnit(pp_In + i + u, static_cast<u16>(vp_Len - i - u), &t) : 0;
+        if (u1 == 0 || !str_IsTrail(t)) break;
+        const u16 u2 =
+            i + u + u1 < vp_Len ? str_QpPlainUnit(pp_In + i + u + u1, static_cast<u16>(vp_Len - i - u - u1), &v) : 0;
+        if (u2 == 0 || !str_IsTrail(v)) break;
+        c = static_cast<u16>((b & 0x0F) << 12 | (t & 0x3F) << 6 | (v & 0x3F));
+        u = static_cast<u16>(u + u1 + u2);
+      } else {
+        break;
+      }
+    }
+    str_PutChar(pp_Out + o, c);
+    i = static_cast<u16>(i + u);
+    o = static_cast<u16>(o + 2);
+    vl_Room = static_cast<u16>(vl_Room - 2);
+    ++n;
+  }
+  *pp_Pos = i;
+  *pp_Done = o;
+  *pp_Room = vl_Room;
+  return n;
 }

@@ -130,3 +130,63 @@ u16 str3A_EncCharToUtf8QuoPrintVersit(const u8* pp_InputChar, u16* pp_OutStrPosi
   const u16 k = str37_EncCharToUtf8QuoPrint(pp_InputChar, pp_OutStrPosition, a_Qp);
   return str_VersitBytes(a_Qp, k, pp_OutputChar);
 }
+
+namespace {
+
+// Bytes that quoted-printable writes as they are.
+struct t_str_QpPlainTab {
+  bool a_Plain[256];
+};
+constexpr t_str_QpPlainTab str_MakeQpPlainTab() {
+  t_str_QpPlainTab t{};
+  for (u16 b = 0; b < 256; ++b) t.a_Plain[b] = !str_QpEscaped(static_cast<u8>(b));
+  return t;
+}
+constexpr t_str_QpPlainTab s_str_QpPlain = str_MakeQpPlainTab();
+
+}  // namespace
+
+u16 str_QpEncodeRun(const u8* pp_In, u16 vp_Len, u16* pp_Pos, u8* pp_Out, u16* pp_Done, u16* pp_Room,
+                    u16* pp_Column) {
+  u16 i = *pp_Pos, o = *pp_Done, vl_Room = *pp_Room, p = *pp_Column, n = 0;
+  while (i + 1 < vp_Len && vl_Room > STR_MAX_CHAR_BYTES) {
+    const u16 c = static_cast<u16>(pp_In[i] << 8 | pp_In[i + 1]);
+    u16 k = 0;
+    if (c < 0x80 && s_str_QpPlain.a_Plain[c] && p < STR_QP_LINE) {
+      pp_Out[o] = static_cast<u8>(c);
+      ++p;
+      k = 1;
+    } else if (p + 9 <= STR_QP_LINE) {
+      // No soft break can fall inside: each byte as it is or "=" and its
+      // two digits.
+      u8 a_Utf8[3];
+      const u16 m = str_Utf8Bytes(c, a_Utf8);
+      u8* const w = pp_Out + o;
+      for (u16 j = 0; j < m; ++j) {
+        const u8 b = a_Utf8[j];
+        if (s_str_QpPlain.a_Plain[b]) {
+          w[k++] = b;
+        } else {
+          w[k] = '=';
+          w[k + 1] = static_cast<u8>(a_str_Hex[b >> 4]);
+          w[k + 2] = static_cast<u8>(a_str_Hex[b & 0x0F]);
+          k = static_cast<u16>(k + 3);
+        }
+      }
+      p = static_cast<u16>(p + k);
+    } else {
+      u8 a_Utf8[3];
+      const u16 m = str_Utf8Bytes(c, a_Utf8);
+      for (u16 j = 0; j < m; ++j) k = static_cast<u16>(k + str_QuoPrintByte(a_Utf8[j], p, pp_Out + o + k));
+    }
+    i = static_cast<u16>(i + 2);
+    o = static_cast<u16>(o + k);
+    vl_Room = static_cast<u16>(vl_Room - k);
+    ++n;
+  }
+  *pp_Pos = i;
+  *pp_Done = o;
+  *pp_Room = vl_Room;
+  *pp_Column = p;
+  return n;
+}

@@ -58,8 +58,25 @@ u8 strA0_CnvGenericChar(const u8* pp_InputChar, u16 vp_NbLeftByte, u8* pp_Output
   return r;
 }
 
-u8 strC0_CnvGenericString(const u8* pp_InputString, u16 vp_InputStringLength, u8* pp_OutputString,
-                          u16* pp_OutputStringLength, u16 vp_OutputMaxLength, const t_str_UsedFunctions* pp_UsedFct) {
+namespace {
+
+enum class t_str_Run : u8 { NONE, QP_ENCODE, QP_DECODE };
+
+// The fast run that does what the three functions do, where there is one.
+t_str_Run str_RunOf(const t_str_UsedFunctions* f, u16 vp_Len) {
+  if (f->ChangeChar != strA2_CnvCharUcs2ToUcs2) return t_str_Run::NONE;
+  if (f->DecodeChar == str11_DecCharFromNone2 && f->EncodeChar == str37_EncCharToUtf8QuoPrint && vp_Len % 2 == 0) {
+    return t_str_Run::QP_ENCODE;
+  }
+  if (f->DecodeChar == str17_DecCharFromUtf8QuoPrint && f->EncodeChar == str31_EncCharToNone2) {
+    return t_str_Run::QP_DECODE;
+  }
+  return t_str_Run::NONE;
+}
+
+u8 str_CnvGenericString(const u8* pp_InputString, u16 vp_InputStringLength, u8* pp_OutputString,
+                        u16* pp_OutputStringLength, u16 vp_OutputMaxLength, const t_str_UsedFunctions* pp_UsedFct,
+                        bool vp_Fast) {
   if (pp_InputString == nullptr || vp_InputStringLength == 0 || pp_OutputString == nullptr) {
     stp1_00SysError(STR_BAD_PARAMETER, str_Code(0xC0, 0));
     if (pp_OutputStringLength != nullptr) *pp_OutputStringLength = 0;
@@ -73,7 +90,17 @@ u8 strC0_CnvGenericString(const u8* pp_InputString, u16 vp_InputStringLength, u8
     vl_Status = STR_OUTPUT_FULL;
     vl_AllReplaced = false;
   }
+  const t_str_Run vl_Run = vp_Fast ? str_RunOf(pp_UsedFct, vp_InputStringLength) : t_str_Run::NONE;
   while (vl_In < vp_InputStringLength && vl_Room != 0) {
+    if (vl_Run != t_str_Run::NONE) {
+      const u16 vl_Done =
+          vl_Run == t_str_Run::QP_ENCODE
+              ? str_QpEncodeRun(pp_InputString, vp_InputStringLength, &vl_In, pp_OutputString, &vl_Out, &vl_Room,
+                                &vl_Column)
+              : str_QpDecodeRun(pp_InputString, vp_InputStringLength, &vl_In, pp_OutputString, &vl_Out, &vl_Room);
+      if (vl_Done != 0) vl_AllReplaced = false;
+      if (vl_In >= vp_InputStringLength) break;
+    }
     // Encoded in place while the longest character fits, else aside.
     u8 a_Char[STR_MAX_CHAR_BYTES];
     const bool vl_InPlace = vl_Room >= STR_MAX_CHAR_BYTES;
@@ -106,6 +133,21 @@ u8 strC0_CnvGenericString(const u8* pp_InputString, u16 vp_InputStringLength, u8
   if (vl_AllReplaced) vl_Status = STR_NOTHING_CONVERTED;
   if (pp_OutputStringLength != nullptr) *pp_OutputStringLength = vl_Out;
   return vl_Status;
+}
+
+}  // namespace
+
+u8 strC0_CnvGenericString(const u8* pp_InputString, u16 vp_InputStringLength, u8* pp_OutputString,
+                          u16* pp_OutputStringLength, u16 vp_OutputMaxLength, const t_str_UsedFunctions* pp_UsedFct) {
+  return str_CnvGenericString(pp_InputString, vp_InputStringLength, pp_OutputString, pp_OutputStringLength,
+                              vp_OutputMaxLength, pp_UsedFct, true);
+}
+
+u8 str_CnvGenericStringByChar(const u8* pp_InputString, u16 vp_InputStringLength, u8* pp_OutputString,
+                              u16* pp_OutputStringLength, u16 vp_OutputMaxLength,
+                              const t_str_UsedFunctions* pp_UsedFct) {
+  return str_CnvGenericString(pp_InputString, vp_InputStringLength, pp_OutputString, pp_OutputStringLength,
+                              vp_OutputMaxLength, pp_UsedFct, false);
 }
 
 u8 strC1_CnvFromAsciiToGsmExt(const u8* pp_InputString, u16 vp_InputStringLength, u8* pp_OutputString,

@@ -14,11 +14,23 @@ constexpr t_uni_Greek a_uni_Greek[] = {
 };
 constexpr ucs2 UNI_EURO = 0x20AC;
 
+// The Greek capitals' codes by character from U+0393, 0xFF where none.
+constexpr ucs2 UNI_GREEK_FIRST = 0x0393, UNI_GREEK_LAST = 0x03A9;
+struct t_uni_GreekTab {
+  u8 a_Code[UNI_GREEK_LAST - UNI_GREEK_FIRST + 1];
+};
+constexpr t_uni_GreekTab uni_MakeGreekTab() {
+  t_uni_GreekTab t{};
+  for (u8& c : t.a_Code) c = 0xFF;
+  for (const t_uni_Greek& g : a_uni_Greek) t.a_Code[g.v_Char - UNI_GREEK_FIRST] = g.v_Code;
+  return t;
+}
+constexpr t_uni_GreekTab s_uni_GreekTab = uni_MakeGreekTab();
+
 u16 uni_GreekCode(ucs2 c) {
-  for (const t_uni_Greek& g : a_uni_Greek) {
-    if (g.v_Char == c) return g.v_Code;
-  }
-  return UI_NOT_GSM;
+  if (c < UNI_GREEK_FIRST || c > UNI_GREEK_LAST) return UI_NOT_GSM;
+  const u8 g = s_uni_GreekTab.a_Code[c - UNI_GREEK_FIRST];
+  return g != 0xFF ? u16{g} : UI_NOT_GSM;
 }
 
 }  // namespace

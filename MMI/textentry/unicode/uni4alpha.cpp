@@ -1,4 +1,6 @@
 // SIM alpha identifiers: the GSM form and the UCS2 forms 0x80, 0x81, 0x82.
+#include <cstring>
+
 #include "uni0int.h"
 
 namespace {
@@ -13,11 +15,61 @@ u16 uni_SourceLen(const ucs2* s, u16 srclength) {
   return srclength == 0 ? uni_Ucs2Len(s, 0xFFFF) : uni_Ucs2Len(s, srclength);
 }
 
+// n characters big-endian at t; apart buffers without reloads, the
+// characters read after each store where they overlap.
+void uni_PutBe16Run(u8* t, const ucs2* s, u16 n) {
+  const auto* b = reinterpret_cast<const u8*>(s);
+  if (t + 2 * n <= b || b + 2 * n <= t) {
+    u8* __restrict o = t;
+    const ucs2* __restrict c = s;
+    for (u16 i = 0; i < n; ++i) {
+      o[2 * i] = static_cast<u8>(c[i] >> 8);
+      o[2 * i + 1] = static_cast<u8>(c[i]);
+    }
+    return;
+  }
+  for (u16 i = 0; i < n; ++i) rtk_PutBe16(t + 2 * i, s[i]);
+}
+
+u16 uni_Write80(u8* t, const ucs2* s, u16 tarlength, u16 n);
+
+// The 0x80 form of the characters before the first 0 of at most vp_Bound
+// (all of them inside the input), the length not known before: found as
+// written, 8 at a time where the output is apart from the input.
+u16 uni_Write80Until0(u8* t, const ucs2* s, u16 tarlength, u16 vp_Bound) {
+  if (tarlength < 1) return 0;
+  const u16 vl_Cap = uni_Min(vp_Bound, (tarlength - 1) / 2);
+  const auto* b = reinterpret_cast<const u8*>(s);
+  if (!(t + 1 + 2 * vl_Cap <= b || b + 2 * vl_Cap <= t)) {
+    return uni_Write80(t, s, tarlength, uni_Ucs2Len(s, vp_Bound));
+  }
+  t[0] = UCS2_ID_80;
+  u8* const o = t + 1;
+  u16 i = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  typedef u16 t_uni_V8 __attribute__((vector_size(16)));
+  for (; i + 16 <= vl_Cap; i = static_cast<u16>(i + 16)) {
+    t_uni_V8 v, u;
+    std::memcpy(&v, s + i, sizeof v);
+    std::memcpy(&u, s + i + 8, sizeof u);
+    const t_uni_V8 z = (v == 0) | (u == 0);
+    u64 a_Z[2];
+    std::memcpy(a_Z, &z, sizeof a_Z);
+    if ((a_Z[0] | a_Z[1]) != 0) break;
+    const t_uni_V8 w = v << 8 | v >> 8, x = u << 8 | u >> 8;
+    std::memcpy(o + 2 * i, &w, sizeof w);
+    std::memcpy(o + 2 * i + 16, &x, sizeof x);
+  }
+#endif
+  for (; i < vl_Cap && s[i] != 0; ++i) rtk_PutBe16(o + 2 * i, s[i]);
+  return static_cast<u16>(1 + 2 * i);
+}
+
 u16 uni_Write80(u8* t, const ucs2* s, u16 tarlength, u16 n) {
   if (tarlength < 1) return 0;
   n = uni_Min(n, (tarlength - 1) / 2);
   t[0] = UCS2_ID_80;
-  for (u16 i = 0; i < n; ++i) rtk_PutBe16(t + 1 + 2 * i, s[i]);
+  uni_PutBe16Run(t + 1, s, n);
   return static_cast<u16>(1 + 2 * n);
 }
 
@@ -26,7 +78,7 @@ u16 uni_Write80Quorv(u8* t, const ucs2* s, u16 tarlength, u16 n) {
   n = uni_Min(uni_Min(n, (tarlength - 2) / 2), UNI_MAX_FORM_CHARS);
   t[0] = UCS2_ID_80;
   t[1] = static_cast<u8>(n);
-  for (u16 i = 0; i < n; ++i) rtk_PutBe16(t + 2 + 2 * i, s[i]);
+  uni_PutBe16Run(t + 2, s, n);
   return static_cast<u16>(2 + 2 * n);
 }
 
@@ -131,13 +183,14 @@ u16 uni_Collect(ucs2* target, u16 tarlength, Decode vp_Decode) {
 
 }  // namespace
 
-u8 UI_FindUCS2Mode(const ucs2* str, u16 length, ucs2* Page) {
-  if (str == nullptr) return UCS2MODE_NONE;
-  const u16 n = uni_SourceLen(str, length);
-  if (n == 0) return UCS2MODE_NONE;
+namespace {
+
+// The form of the characters before the first 0 of at most n (n >= 1, the
+// first not 0).
+u8 uni_FindMode(const ucs2* str, u16 n, ucs2* Page) {
   bool vl_Any = false;
   ucs2 vl_Min = 0, vl_Max = 0;
-  for (u16 i = 0; i < n; ++i) {
+  for (u16 i = 0; i < n && str[i] != 0; ++i) {
     const ucs2 c = str[i];
     if (UI_IsGsmChar(c) != UI_NOT_GSM) continue;
     if (!vl_Any || c < vl_Min) vl_Min = c;
@@ -154,6 +207,15 @@ u8 UI_FindUCS2Mode(const ucs2* str, u16 length, ucs2* Page) {
   return UCS2MODE_COMPRESS82;
 }
 
+}  // namespace
+
+u8 UI_FindUCS2Mode(const ucs2* str, u16 length, ucs2* Page) {
+  if (str == nullptr) return UCS2MODE_NONE;
+  const u16 n = uni_SourceLen(str, length);
+  if (n == 0) return UCS2MODE_NONE;
+  return uni_FindMode(str, n, Page);
+}
+
 u16 UI_ConvertUnicodeToUCS2(u8* target, const ucs2* source, u16 tarlength, u16 srclength, u8 mode) {
   return uni_ConvertToUCS2(target, source, tarlength, srclength, mode, false);
 }
@@ -164,6 +226,16 @@ u16 UI_ConvertUnicodeToUCS2Quorv(u8* target, const ucs2* source, u16 tarlength, 
 
 u16 UI_ConvertUnicodeToAlphaID(u8* strOut, const ucs2* strIn, u16 Outlength, u16 Inlength) {
   if (strIn == nullptr) return 0;
+  if (Inlength != 0 && strIn[0] != 0 && strOut != nullptr) {
+    // A given length: every pass stops at the first 0 itself, and the
+    // 0x80 form is written as the length is found.
+    const u16 r = UI_UnicodeToGsm(strOut, strIn, Outlength, Inlength);
+    if (r != UI_NOT_GSM) return r;
+    ucs2 vl_Page = 0;
+    const u8 vl_Mode = uni_FindMode(strIn, Inlength, &vl_Page);
+    if (vl_Mode == UCS2MODE_NOCOMPRESS) return uni_Write80Until0(strOut, strIn, Outlength, Inlength);
+    return uni_WriteCompressed(strOut, strIn, Outlength, uni_Ucs2Len(strIn, Inlength), vl_Mode, vl_Page);
+  }
   const u16 n = uni_SourceLen(strIn, Inlength);
   const u16 r = UI_UnicodeToGsm(strOut, strIn, Outlength, n == 0 ? 1 : n);
   return r != UI_NOT_GSM ? r : UI_ConvertUnicodeToUCS2(strOut, strIn, Outlength, n, UCS2MODE_AUTO);

@@ -60,7 +60,7 @@ using handsetlab::kSecond;
 using mmstask::InMmsTask;
 
 // Below this downlink frame number the PCU's request references name the
-// frame 256 before the burst (docs/gprslive.md).
+// frame 256 before the burst (docs/notes/gprslive.md).
 inline constexpr u32 kFirstFn = 42688;
 // The GGSN's side of the handsets' contexts, in the network's namespace.
 inline constexpr char kServerHost[] = "10.45.0.1";

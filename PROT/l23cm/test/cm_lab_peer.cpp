@@ -49,6 +49,13 @@ class CmLabPeer : public mmlab::MmLab {
     ASSERT_TRUE(registered) << Trail();
     Say("registered");
   }
+  // After a call: RR back in idle, by the network's channel release or, when
+  // that was missed on the air, by the radio-link failure (said apart).
+  void BackToIdle() {
+    if (!RunAnswering([this] { return Released(); }, 30 * kSecond)) return;
+    if (!From(PROCESS_RR, RR_ABORT_IND).empty()) Say("link lost");
+    Say("idle");
+  }
 };
 
 TEST_F(CmLabPeer, AnswersACall) {
@@ -81,7 +88,7 @@ TEST_F(CmLabPeer, AnswersACall) {
     RunAnswering(cleared, left());
   }
   if (cleared()) Say("cleared");
-  if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+  BackToIdle();
 }
 
 // With CMLAB_PEER_DIAL set (BCD octets in hex, "0110" for 1001): calls
@@ -118,14 +125,14 @@ TEST_F(CmLabPeer, DialsAndClearsACall) {
       Send(CAPI_CALL_DISCONNECT_REQ, {ti, 0, 16, 0, 0, 0}, PROCESS_SPC, PROCESS_CMR);
       RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond);
       Say("cleared");
-      if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+      BackToIdle();
       return;
     }
   }
   if (!RunAnswering([&] { return ended() || connected(); }, left()) ||
       ended() || To(PROCESS_SPC, CAPI_CALL_SETUP_CNF).empty()) {
     Say(ended() ? "cleared" : "failed call");
-    if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+    BackToIdle();
     return;
   }
   const u8 ti = To(PROCESS_SPC, CAPI_CALL_SETUP_CNF)[0].body.at(0);
@@ -135,7 +142,7 @@ TEST_F(CmLabPeer, DialsAndClearsACall) {
     RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond);
   }
   Say("cleared");
-  if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+  BackToIdle();
 }
 
 }  // namespace

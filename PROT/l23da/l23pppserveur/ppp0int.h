@@ -247,10 +247,16 @@ void ChapChallengeTimeout(chap_state* c);
 // ---- Framing -------------------------------------------------------------------
 
 extern const u16 FCS16Table[256];
-inline u16 ppp14_04MacroComputeFCS16(u16 fcs, const u8* data, u32 count) {
+// The check sequence one octet a step, as it is defined (for tests).
+inline u16 ppp14_05ComputeFCS16Bytewise(u16 fcs, const u8* data, u32 count) {
   while (count--) fcs = static_cast<u16>(FCS16Table[(fcs ^ *data++) & 0xFF] ^ (fcs >> 8));
   return fcs;
 }
+// The same 4 octets a step.
+u16 ppp14_04MacroComputeFCS16(u16 fcs, const u8* data, u32 count);
+// True: framing octet by octet and the check sequence one octet a step,
+// as before their fast runs (for tests).
+extern bool g_ppp_OctetByOctet;
 enum : u16 { PPP_INITFCS = 0xFFFF, PPP_GOODFCS = 0xF0B8 };
 
 void ppp14_01BuildPPPFrame(u8 vp_Phase, t_ppp_PPPUpLinkBuffer* b, const u8* data, u16 count);

@@ -7,6 +7,7 @@
 #include "dmm.h"
 #include "ppp0int.h"
 
+bool g_ppp_OctetByOctet = false;
 u32 v_ppp_ShortFrames;
 u32 v_ppp_FcsErrors;
 t_ppp_PPPUpLinkBuffer s_ppp_SigFrame;
@@ -45,7 +46,43 @@ void Abandon(t_ppp_PPPUpLinkBuffer* b) {
   v_Gppp.v_InvalidFrame = true;
 }
 
+// The check sequence 4 octets a step: table k gives the effect of an octet
+// followed by k zero octets (table 0 is FCS16Table's).
+struct t_ppp_FcsSlices {
+  u16 a_Tab[4][256];
+};
+constexpr t_ppp_FcsSlices MakeFcsSlices() {
+  t_ppp_FcsSlices t{};
+  for (u32 b = 0; b < 256; ++b) {
+    u16 v = static_cast<u16>(b);
+    for (int k = 0; k < 8; ++k) v = static_cast<u16>(v & 1 ? v >> 1 ^ 0x8408 : v >> 1);
+    t.a_Tab[0][b] = v;
+  }
+  for (u32 k = 1; k < 4; ++k) {
+    for (u32 b = 0; b < 256; ++b) {
+      const u16 v = t.a_Tab[k - 1][b];
+      t.a_Tab[k][b] = static_cast<u16>(v >> 8 ^ t.a_Tab[0][v & 0xFF]);
+    }
+  }
+  return t;
+}
+constexpr t_ppp_FcsSlices s_FcsSlices = MakeFcsSlices();
+
+inline u32 EscapedBit(u8 c, u32 accm) { return (u32{c < TRANS} & accm >> (c & 0x1F)) | u32{c == FLAG} | u32{c == ESC}; }
+
 }  // namespace
+
+u16 ppp14_04MacroComputeFCS16(u16 fcs, const u8* data, u32 count) {
+  if (g_ppp_OctetByOctet) return ppp14_05ComputeFCS16Bytewise(fcs, data, count);
+  const auto& t = s_FcsSlices.a_Tab;
+  u32 i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const u32 a = (fcs ^ data[i]) & 0xFF, b = (fcs >> 8 ^ data[i + 1]) & 0xFF;
+    fcs = static_cast<u16>(t[3][a] ^ t[2][b] ^ t[1][data[i + 2]] ^ t[0][data[i + 3]]);
+  }
+  for (; i < count; ++i) fcs = static_cast<u16>(FCS16Table[(fcs ^ data[i]) & 0xFF] ^ (fcs >> 8));
+  return fcs;
+}
 
 void ppp14_01BuildPPPFrame(u8 vp_Phase, t_ppp_PPPUpLinkBuffer* b, const u8* data, u16 count) {
   u8& st = v_Gppp.v_RState;
@@ -68,6 +105,24 @@ void ppp14_01BuildPPPFrame(u8 vp_Phase, t_ppp_PPPUpLinkBuffer* b, const u8* data
       continue;
     }
     if (c < TRANS && ((v_Gppp.v_Raccm >> c) & 1) != 0) continue;
+    if (!g_ppp_OctetByOctet && !(st & PPP_RSTATE_ESCAPE) && c != FLAG && c != ESC && b->v_Offset + 1u < PPP_FRAME_SIZE) {
+      // A plain octet in a frame: it and the plain ones after it stored in
+      // one run while the buffer keeps room (the steps below, fewer loads).
+      const u32 vl_Accm = v_Gppp.v_Raccm;
+      u16 o = b->v_Offset;
+      u8* const f = b->a_Frame;
+      f[o++] = c;
+      u16 j = static_cast<u16>(i + 1);
+      for (; j < count && o + 1u < PPP_FRAME_SIZE; ++j) {
+        const u8 x = data[j];
+        if (x == FLAG || x == ESC || (x < TRANS && ((vl_Accm >> x) & 1) != 0)) break;
+        f[o++] = x;
+      }
+      b->v_Offset = o;
+      st = PPP_RSTATE_FRAME;
+      i = static_cast<u16>(j - 1);
+      continue;
+    }
     if (c == FLAG) {
       if (st & PPP_RSTATE_ESCAPE) {
         // 0x7D 0x7E aborts the frame; the flag opens the next one.
@@ -318,6 +373,26 @@ void ppp14_02TranscodeAndSendIpFrame(t_ppp_PPPDownLinkBuffer* d) {
   const u16 n = d->v_DataLen;
   const u32 accm = v_Gppp.v_Saccm;
   u16 i = d->v_Offset, o = 0;
+  if (!g_ppp_OctetByOctet && n >= 2) {
+    // The opening flag as it stands, then the octets between the flags
+    // without branches while the output has room for each as a pair: both
+    // stored, the second kept when escaped.
+    if (i == 0) {
+      v_ppp_OutPacketBuf[o++] = p[0];
+      i = 1;
+    }
+    const u16 vl_Run = static_cast<u16>(std::min<u32>(i < n - 1 ? n - 1 - i : 0, (PPP_OUT_SIZE - o) / 2u));
+    u8* w = v_ppp_OutPacketBuf + o;
+    for (const u8* q = p + i; q < p + i + vl_Run; ++q) {
+      const u8 c = *q;
+      const u32 e = EscapedBit(c, accm);
+      w[0] = e ? u8{ESC} : c;
+      w[1] = static_cast<u8>(c ^ TRANS);
+      w += 1 + e;
+    }
+    i = static_cast<u16>(i + vl_Run);
+    o = static_cast<u16>(w - v_ppp_OutPacketBuf);
+  }
   while (i < n) {
     const u8 c = p[i];
     if (i != 0 && i != n - 1 && Escaped(c, accm, false)) {

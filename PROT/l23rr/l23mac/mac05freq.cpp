@@ -187,6 +187,14 @@ bool mac05_29TestIfEnoughtFreeTimeslot(u16 vp_FirstBitmap, u16 vp_SecondBitmap, 
   return vl_Free >= vp_NbFreeTimeslot;
 }
 
+u8 mac05_KnownGamma(const u8* ap_Gamma) {
+  for (u8 i = 0; ap_Gamma != nullptr && i < 8; ++i)
+    if (ap_Gamma[i] != 0xFF) return ap_Gamma[i];
+  for (u8 g : s_mac_UpAndDwTbf.a_Gamma)
+    if (g != 0xFF) return g;
+  return 0xFF;
+}
+
 u16 mac05_08TestIfAllocIsCompliant(u16 vp_ListOfTest, u8 vp_TxTimeslot, u8 vp_RxTimeslot,
                                    const t_mac_MobileAllocation* pp_Ma, u8 vp_DwRlcMode, u8 vp_MacMode,
                                    u8 vp_DwCtrlTimeslot, const u8* ap_Gamma) {
@@ -238,7 +246,10 @@ u16 mac05_08TestIfAllocIsCompliant(u16 vp_ListOfTest, u8 vp_TxTimeslot, u8 vp_Rx
     }
     if (vl_Fail) vl_Result |= MAC_TEST_BAND;
   }
-  if ((vp_ListOfTest & MAC_TEST_UP_GAMMA) != 0) {
+  // A timeslot without a gamma of its own takes a known one at storing
+  // (the network may assign timeslots without power control parameters):
+  // only with no gamma known at all does the test fail.
+  if ((vp_ListOfTest & MAC_TEST_UP_GAMMA) != 0 && mac05_KnownGamma(ap_Gamma) == 0xFF) {
     for (u8 i = 0; i < 8; ++i) {
       if ((vp_TxTimeslot & ar_mac_TimeslotAlloc[i]) == 0 || r.a_Gamma[i] != 0xFF) continue;
       if (ap_Gamma == nullptr || ap_Gamma[i] == 0xFF) vl_Result |= MAC_TEST_UP_GAMMA;

@@ -14,6 +14,18 @@ void StoreGammas(const u8* ap_Gamma) {
   }
 }
 
+// An uplink timeslot the assignment gives no gamma (a timeslot allocation
+// without power control) takes the one the mobile already knows.
+void FillUplinkGammas(const u8* ap_Gamma) {
+  const u8 vl_Known = mac05_KnownGamma(ap_Gamma);
+  if (vl_Known == 0xFF) return;
+  u8* g = s_mac_UpAndDwTbf.a_Gamma;
+  const u8 vl_Up = s_mac_UplinkTbf.v_TimeslotAllocUp;
+  for (u8 i = 0; i < 8; ++i) {
+    if ((vl_Up & ar_mac_TimeslotAlloc[i]) != 0 && g[i] == 0xFF) g[i] = vl_Known;
+  }
+}
+
 // The allocation after the starting time becomes the current one; 15 goes
 // through slot 7, another number is taken from its slot.
 void StoreCurrentMa(const t_mac_MobileAllocation& rp_Ma) {
@@ -66,7 +78,12 @@ void StoreDynamic(const t_mac_DynAllocUp& rp_Dyn, bool vp_OnlyNewBitmap) {
 u16 mac05_26ComputeStartingTime(u16 vp_MessageStartingTime, u32 vp_PollingExecTime, u8, u8) {
   if (vp_PollingExecTime == MAC_NOT_POLLED) return vp_MessageStartingTime;
   const u32 f = (vp_PollingExecTime >> 16) % MAC_FN_MODULO;
-  if (vp_MessageStartingTime != MAC_NO_TIME && vp_MessageStartingTime > f) return vp_MessageStartingTime;
+  // Later than f on the wrapping reduced frame number: within the 32024
+  // frames ahead that a starting time may lie.
+  if (vp_MessageStartingTime != MAC_NO_TIME) {
+    const u32 d = (vp_MessageStartingTime % MAC_FN_MODULO + MAC_FN_MODULO - f) % MAC_FN_MODULO;
+    if (d != 0 && d < MAC_FN_FUTURE) return vp_MessageStartingTime;
+  }
   return static_cast<u16>((f + 8) % MAC_FN_MODULO);
 }
 
@@ -103,6 +120,7 @@ u8 mac05_09SaveUplinkTbfInfo(const t_mac_PacketUplinkAssignment* pp_PUA) {
   u.v_TlliCs = a.v_TlliCs;
   r.s_BtsDownPowerControl = a.s_BtsDownPowerControl;
   StoreGammas(a.a_Gamma);
+  FillUplinkGammas(a.a_Gamma);
   const t_mac_PacketTimingAdvance& ta = a.s_PacketTimingAdvance;
   if (ta.v_Value != 0xFF) r.s_TimingAdvance.v_TimingAdvValue = ta.v_Value;
   if (ta.v_Index != 0xFF) {
@@ -187,6 +205,7 @@ u8 mac05_24SaveTimeslotReconfInfo(const t_mac_PacketTimeslotReconfigure* pp_PTR)
   u.v_DataCs = a.v_DataCs;
   if (a.s_BtsDownPowerControl.v_P0 != 0xFF) r.s_BtsDownPowerControl = a.s_BtsDownPowerControl;
   StoreGammas(a.a_Gamma);
+  FillUplinkGammas(a.a_Gamma);
   r.s_TimingAdvance = a.s_TimingAdvance;
   if (a.v_Alpha != 0xFF) r.s_GlobalPowCtrlParam.v_Alpha = a.v_Alpha;
   r.v_MacMode = a.v_AllocType;

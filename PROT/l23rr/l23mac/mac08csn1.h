@@ -24,7 +24,7 @@ extern const u8 ar_mac_TraValueBitmap[MAC_NB_MULTISLOT_CLASS];
 enum : u8 { MAC_NB_FREQ = 64, MAC_NB_RFL = 4, MAC_NB_MA_SLOT = 8, MAC_NB_PSI2_MA = 7, MAC_MA_DIRECT = 15,
             MAC_MA_SI13 = 14, MAC_RAW_MA_SIZE = 20, MAC_RAW_FREQ_SIZE = 22, MAC_RFL_CONTENTS = 18 };
 enum : u16 { MAC_FREQ_END = 0xFFFF, MAC_NO_TIME = 0xFFFF };
-enum : u32 { MAC_FN_MODULO = 42432 };
+enum : u32 { MAC_FN_MODULO = 42432, MAC_FN_FUTURE = 32024 };
 
 // Decoder results.
 enum : u8 { MAC_DEC_OK = 0, MAC_DEC_FREQ = 35, MAC_DEC_INVALID = 67 };
@@ -208,6 +208,9 @@ u16 mac05_08TestIfAllocIsCompliant(u16 vp_ListOfTest, u8 vp_TxTimeslot, u8 vp_Rx
                                    const t_mac_MobileAllocation* pp_Ma, u8 vp_DwRlcMode, u8 vp_MacMode,
                                    u8 vp_DwCtrlTimeslot, const u8* ap_Gamma);
 
+// The first new gamma of ap_Gamma (may be none), else the first stored one;
+// 0xFF when none is known.
+u8 mac05_KnownGamma(const u8* ap_Gamma);
 u16 mac05_26ComputeStartingTime(u16 vp_MessageStartingTime, u32 vp_PollingExecTime, u8 vp_NewUpTimeslotAlloc,
                                 u8 vp_NewDwTimeslotAlloc);
 u8 mac05_09SaveUplinkTbfInfo(const t_mac_PacketUplinkAssignment* pp_PUA);

@@ -253,3 +253,5 @@ struct t_rld_FilterOut {
 // 1 when the message concerns this mobile.
 u8 rld4_Filter(u8 vp_Type, u8 vp_Length, const u8* pp_Message, t_rld_FilterOut* pp_Out);
 u8 rld4_22CompareTlli(u32 vp_Tlli);
+u8 rld4_CompareDwTfi(u8 vp_Tfi);
+u8 rld4_CompareUpTfi(u8 vp_Tfi);

@@ -194,8 +194,7 @@ void rld2_TreatPdu(const t_pdu_down_array& rp_Entry, u8 vp_ReceptionChannel) {
   v_rld_AckQueue = L1S_Q_DL_CTRL_ACK;
   v_rld_BurstType = h.v_SP && c.v_MessageType == 1 ? RLD_BURST_ACCESS : RLD_BURST_NORMAL;
   if (h.v_AC) {
-    const t_FilterFromMac& f = s_rld_FilterFromMac;
-    if ((h.v_D && h.v_TFI == f.v_DwTfi) || (!h.v_D && h.v_TFI == f.v_UpTfi)) {
+    if (h.v_D ? rld4_CompareDwTfi(h.v_TFI) : rld4_CompareUpTfi(h.v_TFI)) {
       v_rld_TFIInMACHeader = RLD_TFI_OURS;
       if (!h.v_D) v_rld_AckQueue = L1S_Q_UL_CTRL_ACK;
     } else {

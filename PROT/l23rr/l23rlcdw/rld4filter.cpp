@@ -59,14 +59,8 @@ void Persistence(Reader& r, t_rld_FilterOut* pp_Out) {
   pp_Out->p_Persistence = &m->s_Header;
 }
 
-u8 CompareDwTfi(u8 vp_Tfi) {
-  const t_FilterFromMac& f = s_rld_FilterFromMac;
-  return (f.v_FilterType == MAC_FILTER_DW_TFI || f.v_FilterType == MAC_FILTER_UP_AND_DW_TFI) && vp_Tfi == f.v_DwTfi;
-}
-u8 CompareUpTfi(u8 vp_Tfi) {
-  const t_FilterFromMac& f = s_rld_FilterFromMac;
-  return (f.v_FilterType == MAC_FILTER_UP_TFI || f.v_FilterType == MAC_FILTER_UP_AND_DW_TFI) && vp_Tfi == f.v_UpTfi;
-}
+u8 CompareDwTfi(u8 vp_Tfi) { return rld4_CompareDwTfi(vp_Tfi); }
+u8 CompareUpTfi(u8 vp_Tfi) { return rld4_CompareUpTfi(vp_Tfi); }
 
 u8 CompareTfi(Reader& r) {
   if (r.Get(1)) return CompareDwTfi(static_cast<u8>(r.Get(5)));
@@ -361,6 +355,17 @@ u8 PagingRequest(Reader& r, t_rld_FilterOut* o) {
 }
 
 }  // namespace
+
+// A TFI matches only while the filter holds it: that of an ended TBF is
+// another mobile's.
+u8 rld4_CompareDwTfi(u8 vp_Tfi) {
+  const t_FilterFromMac& f = s_rld_FilterFromMac;
+  return (f.v_FilterType == MAC_FILTER_DW_TFI || f.v_FilterType == MAC_FILTER_UP_AND_DW_TFI) && vp_Tfi == f.v_DwTfi;
+}
+u8 rld4_CompareUpTfi(u8 vp_Tfi) {
+  const t_FilterFromMac& f = s_rld_FilterFromMac;
+  return (f.v_FilterType == MAC_FILTER_UP_TFI || f.v_FilterType == MAC_FILTER_UP_AND_DW_TFI) && vp_Tfi == f.v_UpTfi;
+}
 
 u8 rld4_22CompareTlli(u32 vp_Tlli) {
   t_FilterFromRRM& f = s_rld_FilterFromRRM;

@@ -869,6 +869,9 @@ u8 rrm64_06ArfcnInWhichBand(T_radio_freq_no vp_Arfcn);
 void rrm57_34SortListByIncreasingArfcnOrder(T_radio_freq_no* pp_List, u8 vp_Max, u8 vp_Start);
 void rrm57_10StoreSysinfo2();
 bool rrm64_10SearchPlmnInPlmnBandIndList(const T_plmn_selected* pp_Plmn, u8* pp_BandIndicator);
+// Marks the neighbours of a kept SI2 (a_rrm_FalseNearInfo) for the power
+// search, then releases it and clears its entry's pointer.
+void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);
 bool rrm60_53IsSysInfoBisSupported();
 bool rrm60_54IsSysInfoTerSupported();
 void rrm59_11RachData(const u8* pp_Octets);

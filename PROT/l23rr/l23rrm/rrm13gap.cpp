@@ -4,6 +4,7 @@
 
 #include "lint.h"
 #include "rrm02camp.h"
+#include "rrm40gprs.h"
 
 namespace {
 
@@ -169,6 +170,40 @@ bool rrm64_04CrNormalPriorityCell(const T_cell_info* c) {
 s16 rrm64_05GetIntroducedHysteresis() {
   if (rrm51_15SimTestCard() && v_rrm_CampedStatus != RRM_CAMPED_ANY) return 0;
   return rrm_Flag(RRM_FIRST_CAMPED_C1_BELOW_0) ? 0 : 3;
+}
+
+// The neighbours an SI2 of a kept cell of another PLMN describes are marked
+// for the power search; the kept copy is released, used or not.
+void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2) {
+  if (pp_Si2 == nullptr) return;
+  T_rrm_FalseNearInfo* e = nullptr;
+  for (T_rrm_FalseNearInfo& f : a_rrm_FalseNearInfo)
+    if (f.msgPtr == pp_Si2) e = &f;
+  const T_cell_info* c = e != nullptr ? rrm_FindCell(e->arfcn) : nullptr;
+  if (c != nullptr && c->bcch_arfcn != RRM_ARFCN_NONE && (c->flags & (RRM_CELL_C1_NOT_OK | RRM_CELL_BAR_ACCESS)) == 0 &&
+      pp_Si2->v_Length >= sizeof(t_MsgHeader) + sizeof(Ph_CcchInd_t)) {
+    const u8* d = rrm_BodyAs<const Ph_CcchInd_t>(pp_Si2)->Data;
+    T_radio_freq_no al_List[RRM_BA_SIZE];
+    const u8 b = v_rrm_ConfigFreqBand;
+    u8 vl_Indicator = (b & RRM_BAND_PCS) ? 1 : 0;
+    const bool vl_Listed = rrm64_10SearchPlmnInPlmnBandIndList(rrm_LaiPlmn(c->lai), &vl_Indicator);
+    const u8 vl_Band = rrm64_06ArfcnInWhichBand(c->bcch_arfcn);
+    if ((b & (RRM_BAND_EGSM | RRM_BAND_DCS | RRM_BAND_PCS | RRM_BAND_850)) == 0) {
+      rrm57_02CnvFreqBitPattToFreqList(d + 3, al_List, RRM_BA_SIZE);
+    } else {
+      rrm57_22DecodeFreqList(d + 3, 16, al_List, RRM_BA_SIZE, 0, vl_Band, vl_Indicator);
+    }
+    // 512..810 are 1800 or 1900 carriers; unknown which, they are left out.
+    const bool vl_Ambiguous = !vl_Listed && vl_Band != GUF_BAND_DCS && vl_Band != GUF_BAND_PCS &&
+                              (b & RRM_BAND_DCS) && (b & RRM_BAND_PCS);
+    for (u8 i = 0; i < RRM_BA_SIZE && al_List[i] != RRM_ARFCN_NONE; ++i) {
+      const u16 a = al_List[i] & 0x7FFF;
+      if (vl_Ambiguous && a >= 512 && a <= 810) continue;
+      rrm51_36SetPowerLevListSearchStatus(al_List[i], RRM_SEARCH_EXAMINED);
+    }
+  }
+  RtkReleaseMemory(pp_Si2);
+  if (e != nullptr) e->msgPtr = nullptr;
 }
 
 void rrm64_07AccessNetworkForPaging() {
@@ -436,4 +471,34 @@ RRM_HANDLER(rr13_16Gap_RR_ESTABLISH_REQ) {
       Gd(GD_ESTABLISH_STATUS);
       return nullptr;
   }
+}
+
+// A circuit paging on the packet channel ends the search and is answered
+// on CCCH as in packet idle.
+RRM_HANDLER(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND) {
+  rrm_Take(pp_Object);
+  const T_FsmMsg* m = p_rrm_InFsmMsgPtr;
+  if (m == nullptr || m->v_Length < sizeof(t_MsgHeader) + 3) return nullptr;
+  if (v_rrm_MsMode == MS_GPRS_ONLY || !rrm58_01AccessAllowed()) return nullptr;
+  rrm13_EndPlmnSearch(true);
+  return rr32_05I52_RLM_DW_CIRCUIT_PAGING_IND(pp_Object);
+}
+
+// A packet cell change order in packet idle on PCCCH ends the search; it is
+// then carried out (or refused) as in that state.
+RRM_HANDLER(rr13_15Gap_RLM_DW_CELL_CHANGE_IND) {
+  rrm_Take(pp_Object);
+  if (v_rrm_CampedStatus != RRM_PACKET_IDLE_PCCCH) return nullptr;
+  rrm13_EndPlmnSearch(false);
+  v_rrm_Before_Gap_State = 0;
+  return rr32_04I52_RLM_DW_CELL_CHANGE_IND(pp_Object);
+}
+
+// No packet access while the search runs.
+RRM_HANDLER(rr13_14Gap_RAM_START_MAC_PROCEDURE_IND) { return rr29_08Psa_RAM_START_MAC_PROCEDURE_IND(pp_Object); }
+
+RRM_HANDLER(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND) {
+  rrm_Take(pp_Object);
+  rrm70_06CreStopMacProcedureRsp();
+  return nullptr;
 }

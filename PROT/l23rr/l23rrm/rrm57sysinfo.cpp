@@ -77,9 +77,9 @@ void RachBarring(T_cell_info* pp_Cell, const u8* pp_Rach) {
 // Rest octets of SI4: after the optional CBCH description and mobile
 // allocation; null when none are left in the block.
 const u8* Si4Rest(const u8* d, u8* pp_Size) {
-  u8 p = 13;
-  if (p < RRM_SI_SIZE && d[p] == 0x64) p = static_cast<u8>(p + 4);
-  if (p + 1 < RRM_SI_SIZE && d[p] == 0x72) p = static_cast<u8>(p + 2 + d[p + 1]);
+  u32 p = 13;
+  if (p < RRM_SI_SIZE && d[p] == 0x64) p += 4;
+  if (p + 1 < RRM_SI_SIZE && d[p] == 0x72) p += 2u + d[p + 1];  // any length: past the block is none left
   if (p >= RRM_SI_SIZE) return nullptr;
   *pp_Size = static_cast<u8>(RRM_SI_SIZE - p);
   return d + p;
@@ -112,6 +112,16 @@ void StoreSysinfo(const Ph_CcchInd_t& rp_Ind, u8 vp_StoreType, u8 vp_UpdType);
 }  // namespace
 
 // ---------------------------------------------------------------- rest octets
+
+// The GPRS part of the camped cell's SI4: its rest octets, behind the
+// optional CBCH description and mobile allocation, when any are left.
+void rrm40_74ProcessSi4RestOctets(const u8* pp_Block) {
+  T_cell_info* c = p_rrm_CampedCellPtr;
+  if (pp_Block == nullptr || c == nullptr || pp_Block[2] != RRM_MT_SI4) return;
+  u8 vl_Size = 0;
+  const u8* pl_Rest = Si4Rest(pp_Block, &vl_Size);
+  if (pl_Rest != nullptr) rrm57_32DecodeSiRestOctets(pl_Rest, vl_Size, c, RRM_MT_SI4);
+}
 
 u8 rrm57_32DecodeSiRestOctets(const u8* pp_SiRestOctets, u8 vp_Size, T_cell_info* pp_Cell, u8 vp_SysInfoType) {
   t_Rest r{pp_SiRestOctets, vp_Size};

@@ -24,12 +24,7 @@
     return nullptr;       \
   }
 
-RRM_PENDING(rr01_17All_RR_GPRS_STATE_REQ)
 RRM_PENDING(rr13_11Gap_PH_PACK_MEAS_IND)
-RRM_PENDING(rr13_14Gap_RAM_START_MAC_PROCEDURE_IND)
-RRM_PENDING(rr13_15Gap_RLM_DW_CELL_CHANGE_IND)
-RRM_PENDING(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND)
-RRM_PENDING(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND)
 
 // The access states answer a home-PLMN search with a refusal.
 RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
@@ -41,9 +36,5 @@ RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ) {
 // ---------------------------------------------------------------- GPRS, measurements, messages
 
 void rrm80_ResetGprsReselParams() { rrm60_57ResetGprsReselParamUpdatedI51Flags(); }
-void rrm40_74ProcessSi4RestOctets(const u8*) {}
 
-// ---------------------------------------------------------------- camping's later parts
-
-void rrm64_11ProcessNearCellBaList(T_FsmMsg*) {}
 

@@ -8,13 +8,5 @@
 
 #define RRM_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
 
-RRM_HANDLER(rr01_17All_RR_GPRS_STATE_REQ);
 RRM_HANDLER(rr13_11Gap_PH_PACK_MEAS_IND);
-RRM_HANDLER(rr13_14Gap_RAM_START_MAC_PROCEDURE_IND);
-RRM_HANDLER(rr13_15Gap_RLM_DW_CELL_CHANGE_IND);
-RRM_HANDLER(rr13_17Gap_RLM_DW_CIRCUIT_PAGING_IND);
-RRM_HANDLER(rr13_17Gap_RAM_STOP_MAC_PROCEDURE_IND);
 RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ);
-
-// Functions of later parts that camping calls.
-void rrm64_11ProcessNearCellBaList(T_FsmMsg* pp_Si2);

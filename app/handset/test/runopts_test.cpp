@@ -29,8 +29,13 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--seconds", "nan"}, "--seconds: 'nan'"},
       {{"--seconds", "5s"}, "--seconds: '5s'"},
       {{"--seconds", ""}, "--seconds: ''"},
+      {{"--resident-every", "0"}, "--resident-every: '0'"},
+      {{"--resident-every", "x"}, "--resident-every: 'x'"},
       {{"--seconds=1e11"}, "--seconds: '1e11'"},
       {{"--boot-answer", "zz"}, "--boot-answer: 'zz'"},
+      {{"--window-scale", "1"}, "--window-scale: '1'"},
+      {{"--window-scale", "5"}, "--window-scale: '5'"},
+      {{"--window-scale", "3x"}, "--window-scale: '3x'"},
       {{"--infrared", "0"}, "--infrared: '0'"},
       {{"--infrared", "650x"}, "--infrared: '650x'"},
       {{"--infrared-peer", "localhost"}, "--infrared-peer: 'localhost'"},
@@ -104,18 +109,26 @@ TEST(RunOptions, GoodValuesAreTakenWhole) {
                    "--image", "x.img", "--read-only", "--fast", "--wait-pc", "--no-dtr", "--screen", "none", "--sim", "none", "--new-sim",
                    "--sim-pcap=apdus.pcap", "--cells", "two.cells", "--gsmtap-pcap=air.pcap",
                    "--master-log", "ipc.log", "--infrared=650", "--infrared-peer", "127.0.0.1:651",
-                   "--data-peer=tcp:4000", "--data-loss", "10"},
+                   "--data-peer=tcp:4000", "--data-loss", "10", "--resident-every", "86400"},
                   &o, &error),
             ParseOutcome::kRun)
       << error;
   EXPECT_TRUE(o.has_seconds);
   EXPECT_EQ(o.seconds_ns, 2'500'000'000u);
+  EXPECT_EQ(o.resident_every_ns, 86'400'000'000'000u);
   EXPECT_EQ(o.boot_answer, 0xA0);
   EXPECT_EQ(o.uart0.kind, UartTarget::kTcp);
   EXPECT_EQ(o.uart0.port, 65535);
   EXPECT_EQ(o.uart1.kind, UartTarget::kFile);
   EXPECT_EQ(o.uart1.output, "t.bin");
   EXPECT_EQ(o.uart1.input, "in.bin");
+  RunOptions window, scaled;
+  ASSERT_EQ(Parse({"--window"}, &window, &error), ParseOutcome::kRun) << error;
+  EXPECT_TRUE(window.window);
+  EXPECT_EQ(window.window_scale, 3);
+  ASSERT_EQ(Parse({"--window-scale=4"}, &scaled, &error), ParseOutcome::kRun) << error;
+  EXPECT_TRUE(scaled.window);
+  EXPECT_EQ(scaled.window_scale, 4);
   RunOptions plug;
   ASSERT_EQ(Parse({"--uart1", "loop"}, &plug, &error), ParseOutcome::kRun) << error;
   EXPECT_EQ(plug.uart1.kind, UartTarget::kLoop);

@@ -199,14 +199,22 @@ TEST_F(MacLib, OtherCompliance) {
   EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_MAC_MODE, 0, 0, nullptr, 0xFF, 1, 0xFF, nullptr), 0);
   s_mac_UpAndDwTbf.v_MacMode = MAC_MODE_DYNAMIC;
   EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_MAC_MODE, 0, 0, nullptr, 0xFF, 1, 0xFF, nullptr), MAC_TEST_MAC_MODE);
-  // Gammas: every uplink slot needs one, the downlink at least one.
-  s_mac_UpAndDwTbf.a_Gamma[2] = 4;
+  // Gammas: the uplink needs one known (new or stored: a slot without its
+  // own takes it), the downlink at least one on its slots.
+  std::memset(s_mac_UpAndDwTbf.a_Gamma, 0xFF, 8);
   u8 fresh[8];
   std::memset(fresh, 0xFF, 8);
   EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_UP_GAMMA, 0x30, 0, nullptr, 0xFF, 0xFF, 0xFF, fresh),
             MAC_TEST_UP_GAMMA);
+  EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_UP_GAMMA, 0x30, 0, nullptr, 0xFF, 0xFF, 0xFF, nullptr),
+            MAC_TEST_UP_GAMMA);
   fresh[3] = 1;
   EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_UP_GAMMA, 0x30, 0, nullptr, 0xFF, 0xFF, 0xFF, fresh), 0);
+  fresh[3] = 0xFF;
+  s_mac_UpAndDwTbf.a_Gamma[7] = 4;  // the single block's timeslot, say
+  EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_UP_GAMMA, 0x30, 0, nullptr, 0xFF, 0xFF, 0xFF, fresh), 0);
+  s_mac_UpAndDwTbf.a_Gamma[7] = 0xFF;
+  s_mac_UpAndDwTbf.a_Gamma[2] = 4;
   EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_DW_GAMMA, 0, 0x03, nullptr, 0xFF, 0xFF, 0xFF, nullptr),
             MAC_TEST_DW_GAMMA);
   EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_DW_GAMMA, 0, 0x23, nullptr, 0xFF, 0xFF, 0xFF, nullptr), 0);
@@ -218,6 +226,11 @@ TEST_F(MacLib, StartingTimeAfterPolling) {
   EXPECT_EQ(mac05_26ComputeStartingTime(100, 200u << 16 | 1250, 0, 0), 208);
   EXPECT_EQ(mac05_26ComputeStartingTime(300, 200u << 16, 0, 0), 300);
   EXPECT_EQ(mac05_26ComputeStartingTime(0xFFFF, 42430u << 16, 0, 0), 6);
+  // Across the wrap of the reduced frame number: 5 comes after 42430, 42000
+  // lies before 100.
+  EXPECT_EQ(mac05_26ComputeStartingTime(5, 42430u << 16, 0, 0), 5);
+  EXPECT_EQ(mac05_26ComputeStartingTime(42000, 100u << 16, 0, 0), 108);
+  EXPECT_EQ(mac05_26ComputeStartingTime(200, 200u << 16, 0, 0), 208);
 }
 
 class MacStore : public MacLib {
@@ -229,6 +242,30 @@ class MacStore : public MacLib {
     return a;
   }
 };
+
+// Two-phase access: the single block's timeslot had a gamma; the assignment
+// gives its timeslots without power control parameters, and they take it.
+TEST_F(MacStore, TimeslotsAssignedWithoutGammaTakeTheKnownOne) {
+  std::memset(s_mac_UpAndDwTbf.a_Gamma, 0xFF, 8);
+  t_mac_PacketUplinkAssignment single = Pua(MAC_ALLOC_SINGLE);
+  single.u_UpAlloc.s_SingleAlloc.v_Timeslot = 7;
+  single.a_Gamma[7] = 9;
+  single.s_MobileAllocationAT = Ma(15, {33});
+  EXPECT_EQ(mac05_09SaveUplinkTbfInfo(&single), 1);
+  t_mac_PacketUplinkAssignment a = Pua(MAC_ALLOC_DYNAMIC);
+  a.u_UpAlloc.s_DynAlloc.v_Tfi = 0;
+  a.u_UpAlloc.s_DynAlloc.v_TimeslotAllocation = 0x30;  // timeslots 2 and 3
+  a.u_UpAlloc.s_DynAlloc.a_Usf[2] = a.u_UpAlloc.s_DynAlloc.a_Usf[3] = 1;
+  a.u_UpAlloc.s_DynAlloc.v_NbBlocksGranted = 0;
+  a.s_MobileAllocationAT = Ma(15, {33});
+  EXPECT_EQ(mac05_08TestIfAllocIsCompliant(MAC_TEST_UPLINK | MAC_TEST_UP_GAMMA, 0x30, 0xFF, nullptr, 0xFF,
+                                           MAC_ALLOC_DYNAMIC, 0xFF, a.a_Gamma) & MAC_TEST_UP_GAMMA,
+            0);
+  EXPECT_EQ(mac05_09SaveUplinkTbfInfo(&a), 1);
+  EXPECT_EQ(s_mac_UpAndDwTbf.a_Gamma[2], 9);
+  EXPECT_EQ(s_mac_UpAndDwTbf.a_Gamma[3], 9);
+  EXPECT_EQ(s_mac_UpAndDwTbf.a_Gamma[0], 0xFF) << "no uplink there";
+}
 
 TEST_F(MacStore, UplinkAssignmentsSetChangeFlagsAndTheCurrentAllocation) {
   t_mac_PacketUplinkAssignment a = Pua(MAC_ALLOC_DYNAMIC);

@@ -108,6 +108,26 @@ TEST_F(RldCtrlTest, AddressInTheHeaderDecidesBeforeTheMessage) {
   EXPECT_EQ(Of(RAL_PEER_TBF_RELEASE_REQ).size(), 1u);
 }
 
+// A TFI the filter no longer holds (its TBF ended) is another mobile's: a
+// polled block with it in the header is neither answered nor treated.
+TEST_F(RldCtrlTest, TfiOfAnEndedTbfAnswersNoPoll) {
+  Filter(MAC_FILTER_UP_AND_DW_TFI);
+  Establish();
+  Filter(MAC_FILTER_DW_TFI);
+  const Bytes up = Filler(Msg(8).Put(0, 1).Put(0, 1).Put(kUpTfi, 5), 20);
+  Pdch({Ctrl(up, {.pt = 2, .sp = 1, .rbsn = 0, .fs = 1, .ac = 1, .tfi = kUpTfi, .d = 0})});
+  EXPECT_TRUE(g_Tx.empty());
+  EXPECT_TRUE(Of(RAL_PEER_TBF_RELEASE_REQ).empty());
+  Filter(MAC_FILTER_UP_TFI);
+  const Bytes dw = Filler(Msg(8).Put(0, 1).Put(1, 1).Put(kDwTfi, 5), 20);
+  Pdch({Ctrl(dw, {.pt = 2, .sp = 1, .rbsn = 0, .fs = 1, .ac = 1, .tfi = kDwTfi, .d = 1})});
+  EXPECT_TRUE(g_Tx.empty());
+  // The TFI in force still answers.
+  Pdch({Ctrl(up, {.pt = 2, .sp = 1, .rbsn = 0, .fs = 1, .ac = 1, .tfi = kUpTfi, .d = 0})});
+  ASSERT_EQ(g_Tx.size(), 1u);
+  EXPECT_EQ(g_Tx[0].s_Header.v_queue_id, 10);
+}
+
 TEST_F(RldCtrlTest, MeasurementOrderOnPccchIsNotAnswered) {
   const Bytes pmo = Filler(Msg(3).Put(1, 1).Put(0, 1).Put(kTlli, 32), 22);
   Pccch(Ctrl(pmo, {.pt = 1, .sp = 1}));

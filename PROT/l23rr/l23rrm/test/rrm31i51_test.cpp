@@ -383,6 +383,61 @@ TEST_F(GprsIdle, CellChangeOrderOnPccch) {
   }
 }
 
+// During a PLMN list search: a circuit paging on the packet channel and a
+// cell change order end the search and are carried out; MAC's access is
+// refused for now and its stop answered.
+TEST_F(GprsIdle, PlmnListSearchYieldsToPagingAndCellChangeOrder) {
+  auto search = [this] {
+    SetUp();
+    cell->PbcchPresentFlag = 1;
+    v_rrm_CampedStatus = RRM_PACKET_IDLE_PCCCH;
+    v_rrm_Before_Gap_State = 2;
+    rrm_SetFlag(RRM_ALL_PLMNS_SEARCH);
+    SetState(s_rrm_Gap);
+  };
+  search();
+  Inject(0x0723 /* RLM_DW_CIRCUIT_PAGING_IND */, {0, 1, 4}, PROCESS_RLD);
+  EXPECT_EQ(State(), s_rrm_Wae);
+  EXPECT_EQ(s_rrm_Access.establish_reason, 0x11);
+  EXPECT_TRUE(Sent(RR_GET_PLMN_REJ));
+  EXPECT_FALSE(rrm_Flag(RRM_ALL_PLMNS_SEARCH));
+
+  search();
+  v_rrm_MsMode = 2;
+  Inject(0x0723, {0, 1, 4}, PROCESS_RLD);
+  EXPECT_EQ(State(), s_rrm_Gap) << "GPRS only: no circuit paging";
+  EXPECT_TRUE(rrm_Flag(RRM_ALL_PLMNS_SEARCH));
+
+  search();
+  s_rrm_IdleBaCells.rf_nei_cell_channels[0] = 600;  // a neighbour of the BA list
+  T_cell_info* t = AddCell(600, 45);
+  t->flags = 0;
+  rrm_SetCtxStatus(t, RRM_CTX_NEAR_PCCCH);
+  t->bsic = 45;
+  v_rrm_GmmState = 4;
+  v_rrm_T3174Running = 0;
+  Bits c;
+  c.Put(0x01, 6).Put(0, 2).Put(2, 2).Put(0xC0001234, 32).Put(0, 1).Put(0, 1).Put(600, 10).Put(45, 6);
+  c.Put(0, 2).Put(0, 1).Put(0, 1);
+  Inject(0x071B /* RLM_DW_CELL_CHANGE_IND */, c.Block(44), PROCESS_RLD);
+  EXPECT_TRUE(Sent(RR_GET_PLMN_CNF));
+  EXPECT_EQ(v_rrm_Before_Gap_State, 0);
+  EXPECT_EQ(v_rrm_T3174Running, 1);
+  EXPECT_EQ(v_rrm_CellReselectReason, RRM_CR_NETWORK_ORDER);
+
+  search();
+  Inject(RAM_START_MAC_PROCEDURE_IND, {1, 1, 0, 0, 0, 20, 0}, PROCESS_MAC);
+  const auto err = Of(RAM_START_MAC_PROCEDURE_ERR);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(err[0].body[0], 1);
+  EXPECT_EQ(err[0].body[1], 16);
+  Inject(RAM_STOP_MAC_PROCEDURE_IND, {}, PROCESS_MAC);
+  EXPECT_TRUE(Sent(RAM_STOP_MAC_PROCEDURE_RSP));
+  EXPECT_EQ(State(), s_rrm_Gap);
+  EXPECT_TRUE(rrm_Flag(RRM_ALL_PLMNS_SEARCH));
+  rrm_ClearFlag(RRM_ALL_PLMNS_SEARCH);
+}
+
 // Leaving PBCCH camping: the neighbours' GPRS parameters turn into GSM
 // ones; cells of no order forget their PBCCH.
 TEST_F(GprsIdle, ReselectionParametersBackToGsm) {

@@ -1,6 +1,8 @@
 // The power-level list: entries of every band, campaign levels and delays,
 // the next carrier to examine, the bands from the band capability, and
 // output powers.
+#include <cstring>
+
 #include "hfda.h"
 #include "rrmtest.h"
 
@@ -255,6 +257,38 @@ TEST_F(Power, PcsMarkByBandInUseAndIndicator) {
     p_rrm_CampedCellPtr->lai[0] = static_cast<u8>((mcc / 10 % 10) << 4 | mcc / 100);
     p_rrm_CampedCellPtr->lai[1] = static_cast<u8>(0xF0 | mcc % 10);
     EXPECT_EQ(rrm51_40IsMobileInUSA(), usa) << mcc;
+  }
+}
+
+// The neighbours of a kept SI2 of another PLMN's cell are marked examined;
+// the kept copy goes either way, a barred cell's marking nothing.
+TEST_F(Power, NeighboursOfAKeptSi2AreMarkedAndTheCopyReleased) {
+  for (const bool barred : {false, true}) {
+    SCOPED_TRACE(barred);
+    ClearCells();
+    T_cell_info* c = AddCell(30, 40);
+    c->flags = barred ? RRM_CELL_BAR_ACCESS : 0;
+    for (T_radio_freq_no a : {1, 2, 3}) rrm51_39ResetAlreadySearched(a);
+    Ph_CcchInd_t ind{};
+    ind.ChanType = 2;
+    ind.Arfcn = 30;
+    ind.Data[0] = 0x59;
+    ind.Data[1] = 0x06;
+    ind.Data[2] = RRM_MT_SI2;
+    ind.Data[18] = 0x03;  // bit map 0: ARFCNs 1 and 2
+    const u16 n = sizeof(t_MsgHeader) + sizeof ind;
+    auto* m = static_cast<T_FsmMsg*>(RtkGetMemory(n));
+    ASSERT_NE(m, nullptr);
+    std::memset(m, 0, n);
+    m->v_Length = n;
+    std::memcpy(rrm_BodyAs<Ph_CcchInd_t>(m), &ind, sizeof ind);
+    a_rrm_FalseNearInfo[1] = {30, 0x0E, m};
+    rrm64_11ProcessNearCellBaList(m);
+    EXPECT_EQ(a_rrm_FalseNearInfo[1].msgPtr, nullptr);
+    EXPECT_EQ(rrm51_37IsAlreadySearched(1), !barred);
+    EXPECT_EQ(rrm51_37IsAlreadySearched(2), !barred);
+    EXPECT_FALSE(rrm51_37IsAlreadySearched(3));
+    a_rrm_FalseNearInfo[1] = {RRM_ARFCN_NONE, 0, nullptr};
   }
 }
 

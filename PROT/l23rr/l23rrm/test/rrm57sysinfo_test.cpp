@@ -142,6 +142,35 @@ TEST_F(Sysinfo, RestOctetsOfSi4AfterCbchAndOfSi1) {
   EXPECT_EQ(v_rrm_ReceivedSysinfoFlags & RRM_SI_FLAG_SI1, RRM_SI_FLAG_SI1);
 }
 
+// The GPRS part of an SI4 the idle states take: L L (no selection
+// parameters, no power offset), H GPRS indicator, RA_COLOUR 5, SI13 on the
+// extended BCCH. A CBCH allocation longer than the block leaves no rest.
+TEST_F(Sysinfo, Si4RestOctetsGiveTheCampedCellsGprsIndicator) {
+  p_rrm_CampedCellPtr = cell;
+  Bytes si4 = {0x31, 0x06, 0x1C, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x47, 0x05, 0xE5, 0x04, 0x00, 0x17};
+  si4.resize(23, 0x2B);
+  struct Row {
+    const char* what;
+    Bytes block;
+    u8 gprs, colour, position;
+  };
+  Bytes long_ma = {0x31, 0x06, 0x1C, 0x00, 0xF1, 0x10, 0x00, 0x01, 0x47, 0x05, 0xE5, 0x04, 0x00,
+                   0x64, 0x01, 0x02, 0x03, 0x72, 0xF6, 0x17, 0x17, 0x17, 0x17};
+  Bytes other = si4;
+  other[2] = RRM_MT_SI3;
+  const Row rows[] = {{"GPRS cell", si4, 1, 5, 1}, {"allocation past the block", long_ma, 0, 0, 0},
+                      {"not an SI4", other, 0, 0, 0}};
+  for (const Row& r : rows) {
+    cell->Si4GprsIndicatorFlag = 0;
+    cell->ra_colour = 0;
+    cell->si13_location = 0;
+    rrm40_74ProcessSi4RestOctets(r.block.data());
+    EXPECT_EQ(cell->Si4GprsIndicatorFlag, r.gprs) << r.what;
+    EXPECT_EQ(cell->ra_colour, r.colour) << r.what;
+    EXPECT_EQ(cell->si13_location, r.position) << r.what;
+  }
+}
+
 TEST_F(Sysinfo, Si6DtxAndLengths) {
   const Bytes head = {0x06, 0x1E, 0x1B, 0x39, 0x00, 0xF1, 0x10, 0x00, 0x01};
   // DTX 9 (top bit with 01): the half-rate flag; 2: the full-rate one off.
