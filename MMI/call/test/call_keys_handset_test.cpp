@@ -854,7 +854,7 @@ TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
   // Key tones as tones: Display/Sound settings (the grid's eighth item),
   // Key tones, its third line; the list opens on the marked line.
   Keys({"LSK", "8", "DOWN", "LSK"});
-  static constexpr int ka_Line[4] = {0, 3, 2, 1};  // the line of each key-tone setting
+  static constexpr int ka_Line[4] = {0, 1, 2, 3};  // the line of each key-tone setting
   for (int line = ka_Line[gv_keytone_alert & 3]; line != 2; line += line > 2 ? -1 : 1)
     Keys({line > 2 ? "UP" : "DOWN"});
   Keys({"LSK"});
@@ -864,7 +864,8 @@ TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
   ASSERT_EQ(gv_keytone_alert, 2) << "key tones not chosen by keys";
   handset->Inject([] {
     // In-call volume 3 (bits 2 to 4 of the settings word): the echo's level
-    // (a fresh image holds 0, and the volume keys act only in the call).
+    // (a fresh image holds the factory 4, and the volume keys act only in
+    // the call).
     if (u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01)) rtk_PutBe32(p, (rtk_GetBe32(p) & ~(7u << 2)) | 3u << 2);
   });
   std::vector<DtmfStamp> stamps;
