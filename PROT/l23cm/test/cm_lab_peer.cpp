@@ -33,6 +33,25 @@ u64 EnvMs(const char* name, u64 fallback) {
 
 class CmLabPeer : public mmlab::MmLab {
  protected:
+  // RR in idle after the call's channel (the second after registration's)
+  // is released: "idle", or "failed idle: ..." with RR's state and what it
+  // told MM, so that a run that never gets there says why.
+  void SayIdle() {
+    if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) return Say("idle");
+    static const struct {
+      const t_OperationDescriptor* state;
+      const char* name;
+    } kStates[] = {{s_rrm_Sel, "Sel"}, {s_rrm_Syn, "Syn"}, {s_rrm_Idl, "Idl"}, {s_rrm_Emi, "Emi"},
+                   {s_rrm_Cch, "Cch"}, {s_rrm_Wl3, "Wl3"}, {s_rrm_Es3, "Es3"}, {s_rrm_Ass, "Ass"},
+                   {s_rrm_Lro, "Lro"}, {s_rrm_Lrt, "Lrt"}, {s_rrm_Nro, "Nro"}, {s_rrm_Nrt, "Nrt"}};
+    std::string state = "other";
+    for (const auto& k : kStates)
+      if (State() == k.state) state = k.name;
+    Say("failed idle: RR state " + state + ", " + std::to_string(From(PROCESS_RR, RR_RELEASE_IND).size()) +
+        " releases, " + std::to_string(From(PROCESS_RR, RR_ABORT_IND).size()) + " aborts, " +
+        std::to_string(From(PROCESS_RR, RR_ESTABLISH_IND).size() + From(PROCESS_RR, RR_ESTABLISH_CNF).size()) +
+        " connections");
+  }
   void SetUp() override {
     MmLab::SetUp();
     UseCard(mmlab::kSubscriber2);
@@ -81,7 +100,7 @@ TEST_F(CmLabPeer, AnswersACall) {
     RunAnswering(cleared, left());
   }
   if (cleared()) Say("cleared");
-  if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+  SayIdle();
 }
 
 // With CMLAB_PEER_DIAL set (BCD octets in hex, "0110" for 1001): calls
@@ -118,14 +137,14 @@ TEST_F(CmLabPeer, DialsAndClearsACall) {
       Send(CAPI_CALL_DISCONNECT_REQ, {ti, 0, 16, 0, 0, 0}, PROCESS_SPC, PROCESS_CMR);
       RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond);
       Say("cleared");
-      if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+      SayIdle();
       return;
     }
   }
   if (!RunAnswering([&] { return ended() || connected(); }, left()) ||
       ended() || To(PROCESS_SPC, CAPI_CALL_SETUP_CNF).empty()) {
     Say(ended() ? "cleared" : "failed call");
-    if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+    SayIdle();
     return;
   }
   const u8 ti = To(PROCESS_SPC, CAPI_CALL_SETUP_CNF)[0].body.at(0);
@@ -135,7 +154,7 @@ TEST_F(CmLabPeer, DialsAndClearsACall) {
     RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond);
   }
   Say("cleared");
-  if (RunAnswering([this] { return Released(2); }, 30 * kSecond)) Say("idle");
+  SayIdle();
 }
 
 }  // namespace
