@@ -29,6 +29,11 @@
 #       A Google Benchmark executable, built only with FW_BENCH.
 #   fw_program(name SOURCES ... [DEPS ...])
 #       A program (the runner, developer tools).
+#   FW_LIBRARY_DEBUG (cache variable, test build only)
+#       The libraries' debug information: -g1 by default (functions and
+#       lines: what the sanitizers' reports and a backtrace show), -g for a
+#       debugger's types and variables: cmake --preset dev -DFW_LIBRARY_DEBUG=-g
+#       (the tests' own sources always have -g).
 #   fw_check_host_use()
 #       After every module: firmware libraries link no stand-in but the
 #       register bus and the processor (and start-up the machine), and a
@@ -39,9 +44,14 @@ set(FW_FIRMWARE_FLAGS -fno-exceptions -fno-rtti)
 # a little, which runs the tests about twice as fast under the sanitizers;
 # the tests' own sources stay unoptimised, where optimising costs more
 # compile time than it saves.
+# They also carry less debug information (FW_LIBRARY_DEBUG, default -g1:
+# functions and lines, which is what a sanitizer's report and a backtrace
+# need); -DFW_LIBRARY_DEBUG=-g gives a debugger their types and variables.
 set(FW_LIBRARY_FLAGS)
+set(FW_LIBRARY_DEBUG -g1 CACHE STRING
+    "Debug information of the test build's libraries: -g1 (functions, lines) or -g (all)")
 if(FW_TESTS AND CMAKE_BUILD_TYPE STREQUAL "Debug")
-  set(FW_LIBRARY_FLAGS -O1)
+  set(FW_LIBRARY_FLAGS -O1 ${FW_LIBRARY_DEBUG})
 endif()
 
 # Tests that keep the processor busy take one of the run's `cpus`; the

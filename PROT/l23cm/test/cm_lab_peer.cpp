@@ -33,6 +33,29 @@ u64 EnvMs(const char* name, u64 fallback) {
 
 class CmLabPeer : public mmlab::MmLab {
  protected:
+  // RR in idle after the call's channel is released, or lost when the
+  // release was missed on the air (then "link lost" first): "idle", or
+  // "failed idle: ..." with RR's state and what it told MM, so that a run
+  // that never gets there says why.
+  void SayIdle() {
+    if (RunAnswering([this] { return Released(); }, 30 * kSecond)) {
+      if (!From(PROCESS_RR, RR_ABORT_IND).empty()) Say("link lost");
+      return Say("idle");
+    }
+    static const struct {
+      const t_OperationDescriptor* state;
+      const char* name;
+    } kStates[] = {{s_rrm_Sel, "Sel"}, {s_rrm_Syn, "Syn"}, {s_rrm_Idl, "Idl"}, {s_rrm_Emi, "Emi"},
+                   {s_rrm_Cch, "Cch"}, {s_rrm_Wl3, "Wl3"}, {s_rrm_Es3, "Es3"}, {s_rrm_Ass, "Ass"},
+                   {s_rrm_Lro, "Lro"}, {s_rrm_Lrt, "Lrt"}, {s_rrm_Nro, "Nro"}, {s_rrm_Nrt, "Nrt"}};
+    std::string state = "other";
+    for (const auto& k : kStates)
+      if (State() == k.state) state = k.name;
+    Say("failed idle: RR state " + state + ", " + std::to_string(From(PROCESS_RR, RR_RELEASE_IND).size()) +
+        " releases, " + std::to_string(From(PROCESS_RR, RR_ABORT_IND).size()) + " aborts, " +
+        std::to_string(From(PROCESS_RR, RR_ESTABLISH_IND).size() + From(PROCESS_RR, RR_ESTABLISH_CNF).size()) +
+        " connections");
+  }
   void SetUp() override {
     MmLab::SetUp();
     UseCard(mmlab::kSubscriber2);
@@ -48,13 +71,6 @@ class CmLabPeer : public mmlab::MmLab {
     if (!registered) Say("failed registration");
     ASSERT_TRUE(registered) << Trail();
     Say("registered");
-  }
-  // After a call: RR back in idle, by the network's channel release or, when
-  // that was missed on the air, by the radio-link failure (said apart).
-  void BackToIdle() {
-    if (!RunAnswering([this] { return Released(); }, 30 * kSecond)) return;
-    if (!From(PROCESS_RR, RR_ABORT_IND).empty()) Say("link lost");
-    Say("idle");
   }
 };
 
@@ -88,7 +104,7 @@ TEST_F(CmLabPeer, AnswersACall) {
     RunAnswering(cleared, left());
   }
   if (cleared()) Say("cleared");
-  BackToIdle();
+  SayIdle();
 }
 
 // With CMLAB_PEER_DIAL set (BCD octets in hex, "0110" for 1001): calls
@@ -125,14 +141,14 @@ TEST_F(CmLabPeer, DialsAndClearsACall) {
       Send(CAPI_CALL_DISCONNECT_REQ, {ti, 0, 16, 0, 0, 0}, PROCESS_SPC, PROCESS_CMR);
       RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond);
       Say("cleared");
-      BackToIdle();
+      SayIdle();
       return;
     }
   }
   if (!RunAnswering([&] { return ended() || connected(); }, left()) ||
       ended() || To(PROCESS_SPC, CAPI_CALL_SETUP_CNF).empty()) {
     Say(ended() ? "cleared" : "failed call");
-    BackToIdle();
+    SayIdle();
     return;
   }
   const u8 ti = To(PROCESS_SPC, CAPI_CALL_SETUP_CNF)[0].body.at(0);
@@ -142,7 +158,7 @@ TEST_F(CmLabPeer, DialsAndClearsACall) {
     RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond);
   }
   Say("cleared");
-  BackToIdle();
+  SayIdle();
 }
 
 }  // namespace
