@@ -13,7 +13,7 @@ using namespace mmsscr;
 namespace {
 
 enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_TIMING = 61,
-             ED_MMS_URL = 62, ED_MMS_PROFILE_NAME = 64 };
+             ED_MMS_URL = 48, ED_MMS_PROFILE_NAME = 64 };
 // The framework's network settings editors (IP address, port, access
 // point, login, password).
 enum : u16 { ED_NET_IP_ADDRESS = 50, ED_NET_PORT = 51, ED_NET_APN = 52, ED_NET_LOGIN = 53, ED_NET_PASSWORD = 54 };

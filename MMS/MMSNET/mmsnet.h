@@ -138,6 +138,10 @@ V3_ESTATUS HTTP_ResponseClosed(t_HttpResponse* pp_Resp);
 void mmsnet3_22UtilCompleteOldest(V3_ESTATUS vp_Status);
 // The process's state (initial state, the object and table zeroed) and its instance.
 void mmsnet0_0Init();
+// The profile in use (vCurrentProxy) := the MMS settings' current one; the
+// bearer, the APN, the login, the proxy and the name servers are read from
+// it. Taken at each start of the data connection.
+void mmsnet3_10UtilUpdateNetInfo();
 
 // The engine's one private timer in this task (operation 0x565E): fills
 // the slot and starts it; the expiry posts V3_EBNX_MMSNET_Timer to the

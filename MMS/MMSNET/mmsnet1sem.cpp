@@ -180,6 +180,7 @@ MMSNET_HANDLER(mmsnet1_10SemStartTxnReq) {
   t_dcm_MapiStartTransactionReq sl_Req{};
   sl_Req.v_ApplicationId = MMSNET_APPLICATION_ID;
   sl_Req.v_TransactionProfileNb = 1;
+  mmsnet3_10UtilUpdateNetInfo();
   mmsnet3_0UtilFillProfileArray(&sl_Req.a_ProfileList[0]);
   rtk_SendMsg(ks_Self, rtk_MakeIdentity(0, PROCESS_DCM), MAPI_DCM_START_TRANSACTION_REQ, sl_Req);
   Start(MMSNET_GPRS_PDP_ACT_REQ_TIMER, MMSNET_PDP_REQ_TICKS);
@@ -320,3 +321,5 @@ MMSNET_HANDLER(mmsnet1_22SemStoreGprsAvailabilityStay) {
   mmsnet1_1SemStoreGprsAvailability(pp_Object);
   return nullptr;
 }
+
+void mmsnet3_10UtilUpdateNetInfo() { gv_MmsnetObject.vCurrentProxy = mms4_3GetCurrentProxy(); }
