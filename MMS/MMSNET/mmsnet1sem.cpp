@@ -298,6 +298,19 @@ MMSNET_HANDLER(mmsnet1_17SemDirListStatus) {
 
 MMSNET_HANDLER(mmsnet1_20SemNothing) { return nullptr; }
 
+MMSNET_HANDLER(mmsnet1_43SemPostMessage) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg == nullptr || pl_Msg->v_Length < sizeof(t_mmsnet_post_msg_ind)) return nullptr;
+  const auto* pl_Ind = reinterpret_cast<const t_mmsnet_post_msg_ind*>(pl_Msg);
+  if (pl_Ind->s_aevtHandle == nullptr) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, MMSNET_GD_NULL_HANDLE);
+    return nullptr;
+  }
+  DVT_TracePostMessage(pl_Ind->v_aeId, pl_Ind->v_aeType, pl_Ind->v_ampParam, pl_Ind->s_aevtHandle, __LINE__,
+                       __FILE__);
+  return nullptr;
+}
+
 MMSNET_HANDLER(mmsnet1_42SemPrivateTimer) {
   t_MmsPrivateTimer& t = gs_MmsnetPrivateTimer;
   if (!t.v_IsRunning) return nullptr;
