@@ -208,9 +208,17 @@ bool NumberEditor(u8 vp_Editor) {
   }
 }
 
+// The network settings' editors (server address, dial-up number, IP
+// address, port, access point, login, password) and the greeting editor
+// (also a profile's name): the name editor's framed box.
+enum : u8 { ED_NET_FIRST = 48, ED_NET_LAST = 54, ED_SET_GREET = 64 };
+bool FieldEditor(u8 vp_Editor) {
+  return (vp_Editor >= ED_NET_FIRST && vp_Editor <= ED_NET_LAST) || vp_Editor == ED_SET_GREET;
+}
+
 t_editor_ext_info ExtInfo(u8 vp_Editor) {
   if (vp_Editor <= ED_PWD_LAST) return k_PasswordEditorExtInfo;
-  if (NumberEditor(vp_Editor)) return k_NameEditorExtInfo;
+  if (NumberEditor(vp_Editor) || FieldEditor(vp_Editor)) return k_NameEditorExtInfo;
   if (vp_Editor == ED_CALCULATOR) return k_CalculatorEditorExtInfo;
   if (vp_Editor == ED_CONVERSION) return k_ConversionEditorExtInfo;
   if (vp_Editor == ED_DIAL_PREP || vp_Editor == ED_SCRATCHPAD_1) return k_DialPrepEditorExtInfo;

@@ -13,7 +13,7 @@ using namespace mmsscr;
 namespace {
 
 enum : u16 { ED_MMS_SUBJECT = 56, ED_MMS_TEXT = 57, ED_MMS_NUMBER = 59, ED_MMS_EMAIL = 60, ED_MMS_TIMING = 61,
-             ED_MMS_URL = 62, ED_MMS_PROFILE_NAME = 64 };
+             ED_MMS_URL = 48, ED_MMS_PROFILE_NAME = 64 };
 // The framework's network settings editors (IP address, port, access
 // point, login, password).
 enum : u16 { ED_NET_IP_ADDRESS = 50, ED_NET_PORT = 51, ED_NET_APN = 52, ED_NET_LOGIN = 53, ED_NET_PASSWORD = 54 };
@@ -1461,6 +1461,7 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_proxy_selected) = {Task(TASK_MMS_SETTING
 extern const t_mcc mcc_mms_menu_setting_network_server_settings_gprs_settings[],
     mcc_mms_menu_setting_network_server_settings_bearer_menu[];
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change) = {
+    k_EditEnd,
     k_DropList,
     k_NewScreen,
     Task(TASK_MMS_PROXY_NAME),
@@ -1487,6 +1488,7 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_back) = {k_DropList,
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_name) = {
     k_DropList,
     Task(TASK_MMS_SETTINGS_PROPERTY, 18, 2),
+    Title(TX_MMS_PROFILE_NAME),
     Soft(SK_SAVE, SK_MMS_EXIT),
     Edit(ED_MMS_PROFILE_NAME, TX_MMS_PROFILE_NAME),
     TakeKey(),
@@ -1502,6 +1504,7 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_name_set_data) = 
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_change_url) = {
     k_DropList,
     Task(TASK_MMS_SETTINGS_PROPERTY, 19, 2),
+    Title(TX_MMS_SERVER_URL),
     Soft(SK_SAVE, SK_MMS_EXIT),
     Edit(ED_MMS_URL, TX_MMS_SERVER_URL),
     TakeKey(),
@@ -1525,6 +1528,7 @@ extern const t_mcc mcc_mms_menu_setting_network_server_settings_gprs_ip_address[
     mcc_mms_menu_setting_network_server_settings_gprs_password[],
     mcc_mms_menu_setting_network_server_settings_gprs_back[];
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_settings) = {
+    k_EditEnd,
     k_DropList,
     k_NewScreen,
     Title(TX_MMS_GPRS_SETTING),
@@ -1550,10 +1554,12 @@ MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_settings) = {
 };
 MMS_SCRIPT(mcc_mms_menu_setting_network_server_settings_gprs_back) = {
     k_DropList, Transf(mcc_mms_menu_setting_network_server_settings_change)};
-// The field's editor with the stored value; Save goes to the field's
-// store script, END leaves, the right soft key or a held CLEAR back.
+// The field's editor with the stored value under the field's title; Save
+// goes to the field's store script, END leaves, the right soft key or a
+// held CLEAR back. The menus it comes back to end the editor first (its
+// keys are the list's again).
 #define MMS_PROFILE_FIELD_EDIT(editor, title, set)                                                        \
-  {Soft(SK_SAVE, SK_MMS_EXIT), Edit(editor, title), TakeKey(), OnKey(K_END, mcc_mms_exit),                   \
+  {Title(title), Soft(SK_SAVE, SK_MMS_EXIT), Edit(editor, title), TakeKey(), OnKey(K_END, mcc_mms_exit),                   \
    OnKey(K_CLEAR_HELD, mcc_mms_menu_setting_network_server_settings_gprs_settings),                        \
    OnKey(K_RSOFT, mcc_mms_menu_setting_network_server_settings_gprs_settings), Transf(set)}
 // The field stored, the controller told, "Saved" (or "Not saved" for what

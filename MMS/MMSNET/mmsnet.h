@@ -27,7 +27,7 @@ MInt32 DeviceMMSGetProxyPort(const t_MmsnetProxyConf* pp_Conf);
 V3_ESTATUS DeviceMMSGetProxyServer(const t_MmsnetProxyConf* pp_Conf, char* pp_Host, u16 vp_Capacity);
 
 // ---------------------------------------------------------------- URLs
-enum : u8 { HTTP_URL_NO_SCHEME = 0, HTTP_URL_OK = 1, HTTP_URL_BAD_PORT = 2 };
+enum : u8 { HTTP_URL_NO_SCHEME = 0, HTTP_URL_OK = 1, HTTP_URL_BAD_PORT = 2, HTTP_URL_NO_HOST = 3 };
 struct t_HttpUrl {
   u16 v_Port;            // 80 without a port
   u16 v_HostOffset;      // after "http://"
@@ -37,8 +37,10 @@ struct t_HttpUrl {
   u16 v_AbsPathLength;
 };
 // HTTP_URL_NO_SCHEME without "http://"; HTTP_URL_BAD_PORT when the port has
-// a non-digit, no digit or a value above 65535. Texts longer than 65535
-// bytes are refused as without scheme.
+// a non-digit, no digit or a value above 65535; HTTP_URL_NO_HOST when
+// nothing stands between "http://" and the port or the path (a profile's
+// URL left at "http://"). Texts longer than 65535 bytes are refused as
+// without scheme.
 u8 _HTTP_ParseURL(const char* pp_Url, t_HttpUrl* pp_Out);
 
 // Finds pp_Pattern in the first vp_MaxLength bytes; *pp_Found = the index
@@ -138,6 +140,10 @@ V3_ESTATUS HTTP_ResponseClosed(t_HttpResponse* pp_Resp);
 void mmsnet3_22UtilCompleteOldest(V3_ESTATUS vp_Status);
 // The process's state (initial state, the object and table zeroed) and its instance.
 void mmsnet0_0Init();
+// The profile in use (vCurrentProxy) := the MMS settings' current one; the
+// bearer, the APN, the login, the proxy and the name servers are read from
+// it. Taken at each start of the data connection.
+void mmsnet3_10UtilUpdateNetInfo();
 
 // The engine's one private timer in this task (operation 0x565E): fills
 // the slot and starts it; the expiry posts V3_EBNX_MMSNET_Timer to the

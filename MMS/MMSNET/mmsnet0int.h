@@ -45,7 +45,8 @@ enum : u32 {
 enum : u8 { MMSNET_APPLICATION_ID = 86, MMSNET_MAX_PDP_RETRIES = 3 };
 // General Defense codes: start refused by the manager (cause 0 to 2), an
 // availability out of range, a timeout with no socket to tell.
-enum : u32 { MMSNET_GD_DCM_CAUSE = 0xEE010C01, MMSNET_GD_AVAILABILITY = 0xEE010201, MMSNET_GD_NO_SOCKET = 0xEE010D01 };
+enum : u32 { MMSNET_GD_DCM_CAUSE = 0xEE010C01, MMSNET_GD_AVAILABILITY = 0xEE010201, MMSNET_GD_NO_SOCKET = 0xEE010D01,
+             MMSNET_GD_NULL_HANDLE = 0xEE010F01 };
 
 #define MMSNET_HANDLER(name) const t_OperationDescriptor* name([[maybe_unused]] t_RtkObject* pp_Object)
 MMSNET_HANDLER(mmsnet1_0SemStoreRegistration);
@@ -85,6 +86,15 @@ void mmsnet2_1SocketReset();
 // Forgets a pending lookup (process start).
 void mmsnet2_0DnsReset();
 MMSNET_HANDLER(mmsnet1_22SemStoreGprsAvailabilityStay);
+// An engine event handed to the process to post (MMSNET_POST_MESSAGE_IND).
+typedef struct st_mmsnet_post_msg_ind {
+  t_MsgHeader s_Header;
+  V3_EVENT_ID v_aeId;
+  V3_EVENT_TYPE v_aeType;
+  MESSAGE_PARAM v_ampParam;
+  EVT_HANDLE s_aevtHandle;
+} t_mmsnet_post_msg_ind;
+MMSNET_HANDLER(mmsnet1_43SemPostMessage);
 
 extern const t_OperationDescriptor s_mmsnet_NULL[], s_mmsnet_DEACTIVATED[], s_mmsnet_ACTIVATING[],
     s_mmsnet_ACTIVATED[], s_mmsnet_DEACTIVATING[], s_mmsnet_CLOSE[];

@@ -180,6 +180,7 @@ MMSNET_HANDLER(mmsnet1_10SemStartTxnReq) {
   t_dcm_MapiStartTransactionReq sl_Req{};
   sl_Req.v_ApplicationId = MMSNET_APPLICATION_ID;
   sl_Req.v_TransactionProfileNb = 1;
+  mmsnet3_10UtilUpdateNetInfo();
   mmsnet3_0UtilFillProfileArray(&sl_Req.a_ProfileList[0]);
   rtk_SendMsg(ks_Self, rtk_MakeIdentity(0, PROCESS_DCM), MAPI_DCM_START_TRANSACTION_REQ, sl_Req);
   Start(MMSNET_GPRS_PDP_ACT_REQ_TIMER, MMSNET_PDP_REQ_TICKS);
@@ -297,6 +298,19 @@ MMSNET_HANDLER(mmsnet1_17SemDirListStatus) {
 
 MMSNET_HANDLER(mmsnet1_20SemNothing) { return nullptr; }
 
+MMSNET_HANDLER(mmsnet1_43SemPostMessage) {
+  const t_MsgHeader* pl_Msg = pp_Object->u_ReceivedObj.p_MessageAddress;
+  if (pl_Msg == nullptr || pl_Msg->v_Length < sizeof(t_mmsnet_post_msg_ind)) return nullptr;
+  const auto* pl_Ind = reinterpret_cast<const t_mmsnet_post_msg_ind*>(pl_Msg);
+  if (pl_Ind->s_aevtHandle == nullptr) {
+    din3_0GeneralDefense(DIN_GD_BLOCKING, MMSNET_GD_NULL_HANDLE);
+    return nullptr;
+  }
+  DVT_TracePostMessage(pl_Ind->v_aeId, pl_Ind->v_aeType, pl_Ind->v_ampParam, pl_Ind->s_aevtHandle, __LINE__,
+                       __FILE__);
+  return nullptr;
+}
+
 MMSNET_HANDLER(mmsnet1_42SemPrivateTimer) {
   t_MmsPrivateTimer& t = gs_MmsnetPrivateTimer;
   if (!t.v_IsRunning) return nullptr;
@@ -320,3 +334,5 @@ MMSNET_HANDLER(mmsnet1_22SemStoreGprsAvailabilityStay) {
   mmsnet1_1SemStoreGprsAvailability(pp_Object);
   return nullptr;
 }
+
+void mmsnet3_10UtilUpdateNetInfo() { gv_MmsnetObject.vCurrentProxy = mms4_3GetCurrentProxy(); }

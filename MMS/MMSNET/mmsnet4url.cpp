@@ -58,6 +58,7 @@ u8 _HTTP_ParseURL(const char* pp_Url, t_HttpUrl* pp_Out) {
   if (!_Q7_HTTP_FindString(pp_Url, (u32)vl_Len, "http://", &vl_Host)) return HTTP_URL_NO_SCHEME;
   u32 i = vl_Host;
   while (i < vl_Len && pp_Url[i] != '/' && pp_Url[i] != ':') ++i;
+  if (i == vl_Host) return HTTP_URL_NO_HOST;
   pp_Out->v_HostOffset = (u16)vl_Host;
   pp_Out->v_HostLength = (u16)(i - vl_Host);
   pp_Out->v_Port = 80;

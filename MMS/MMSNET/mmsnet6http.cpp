@@ -204,7 +204,7 @@ V3_ESTATUS Prepare(const t_Txn& t, bool vp_Build) {
   r.pFullUrl = t.a_Url;
   const u8 vl_Parse = _HTTP_ParseURL(t.a_Url, &r.s_Url);
   if (vl_Parse == HTTP_URL_NO_SCHEME) return V3_EBadArgument;
-  if (vl_Parse == HTTP_URL_BAD_PORT) return V3_ESysBadConfig;
+  if (vl_Parse == HTTP_URL_BAD_PORT || vl_Parse == HTTP_URL_NO_HOST) return V3_ESysBadConfig;
   const MInt32 vl_ProxyPort = DeviceMMSGetProxyPort(&s_Proxy);
   if (vl_ProxyPort != -1) {
     const V3_ESTATUS s = DeviceMMSGetProxyServer(&s_Proxy, g_Http.a_Server, sizeof g_Http.a_Server);

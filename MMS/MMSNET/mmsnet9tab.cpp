@@ -56,6 +56,7 @@ const t_OperationDescriptor s_mmsnet_ACTIVATED[] = {
     ROW(MMSNET_CALL_CALLBACK_FUNC_IND, mmsnet1_40SemCallCallbackFunc),
     ROW(MMSNET_SOCKET_HEARTBEAT_TIMER, mmsnet1_41SemHeartbeat),
     ROW(MMSNET_PRIVATE_TIMER, mmsnet1_42SemPrivateTimer),
+    ROW(MMSNET_POST_MESSAGE_IND, mmsnet1_43SemPostMessage),
     COMMON_ROWS,
 };
 

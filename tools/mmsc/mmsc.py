@@ -528,7 +528,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    # Each request's line and Host header, as the client sent them (bounded).
+    def _log_request(self):
+        log.info("request %r host %r", self.requestline[:300], (self.headers.get("Host") or "")[:300])
+
     def do_GET(self):
+        self._log_request()
         status, body = self.mmsc.fetch(self.path.split("?", 1)[0])
         if status != 200 or not self.mmsc.chunks:
             return self._answer(status, body)
@@ -544,6 +549,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(b"0\r\n\r\n")
 
     def do_POST(self):
+        self._log_request()
         ctype = (self.headers.get("Content-Type") or "").split(";", 1)[0].strip().lower()
         length = self.headers.get("Content-Length")
         if self.headers.get("Transfer-Encoding") or length is None or not re.fullmatch(r"[0-9]{1,9}", length):

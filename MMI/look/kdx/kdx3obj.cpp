@@ -250,7 +250,8 @@ bool kcp_ChangeDisplayData(char** dst, const char* src, u16 length, u8 DspType) 
     } else if (length > 0) {
       std::memcpy(p, src, length);
     }
-    const u16 n = static_cast<u16>(kdx_Length(p) < length ? kdx_Length(p) : length);
+    // Only the bytes written are looked at: the rest of the block is not set.
+    const u16 n = static_cast<u16>(length > 0 ? strnlen(p, length) : 0);
     p[n] = ' ';
     p[n + 1] = 0;
   }

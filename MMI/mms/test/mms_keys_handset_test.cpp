@@ -725,6 +725,119 @@ TEST_F(MmsKeysHandset, AGprsPasswordIsTypedAsStars) {
   EXPECT_EQ(DspList.pList, nullptr);
 }
 
+// The second profile set by keys: its server URL and APN typed by
+// multi-tap, each drawn as typed and saved ("Saved"), the profile chosen as
+// the current one; after a switch-off and on by the power key, the
+// reopened editors show the saved values and the current profile's list
+// its cursor on it.
+TEST_F(MmsKeysHandset, AProfileTypedByKeysIsSavedChosenAndKeptOverARestart) {
+  Boot();
+  if (HasFatalFailure()) return;
+  const auto shown = [] {
+    const char* d = gs_Editor.s_InputBox.DspData.textinfo.data;
+    return std::string(d != nullptr ? d : "");
+  };
+  const auto editing = [this] {
+    return handset->RunUntil([] { return gs_look.s_me.v_State == MCC_EDIT_S; }, 5 * kSecond);
+  };
+  // Letters by multi-tap: each group, then the pause that takes it.
+  const auto letters = [this](const std::vector<std::vector<const char*>>& groups) {
+    for (const auto& g : groups) {
+      Keys(g);
+      handset->RunFor(2 * kSecond);
+    }
+  };
+  const auto profiles = [this] {
+    Keys({"LSK", "5"});
+    ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S; }, 5 * kSecond));
+    Keys({"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "SEND"});
+    ASSERT_TRUE(AwaitTitle("Multimedia message settings")) << Title();
+    Keys({"DOWN", "DOWN", "LSK"});
+    ASSERT_TRUE(AwaitTitle("Multimedia message Profiles")) << Title();
+  };
+  // The profile list's cursor starts on the current profile.
+  const auto second_profile = [this](bool vp_Current) {
+    Keys({"DOWN", "LSK"});  // Profile setting
+    ASSERT_TRUE(AwaitTitle("Profile setting")) << Title();
+    EXPECT_EQ(DspList.CurList, vp_Current ? 1 : 0);
+    if (!vp_Current) Keys({"DOWN"});
+    Keys({"LSK"});  // the second profile
+    ASSERT_TRUE(handset->RunUntil([] { return DspList.pList != nullptr && DspList.NumberOfList == 4; }, 5 * kSecond))
+        << Title();
+    ASSERT_EQ(Title(), "Profile2");
+  };
+  profiles();
+  if (HasFatalFailure()) return;
+  second_profile(false);
+  if (HasFatalFailure()) return;
+  Keys({"DOWN", "LSK"});  // Server URL
+  ASSERT_TRUE(editing()) << Title();
+  EXPECT_EQ(shown(), "http:// ") << "the stored default";
+  letters({{"6"}, {"6"}, {"7", "7", "7", "7"}, {"2", "2", "2"}});
+  EXPECT_EQ(shown(), "http://mmsc ");
+  Keys({"LSK"});  // Save
+  ASSERT_TRUE(handset->RunUntil([] { return DspList.pList != nullptr && DspList.NumberOfList == 4; }, 10 * kSecond))
+      << "the profile's menu again; " << Title();
+  handset->RunFor(3 * kSecond);  // "Saved" goes
+  EXPECT_EQ(Title(), "Profile2");
+  Keys({"DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(AwaitTitle("GPRS setting")) << Title();
+  Keys({"DOWN", "DOWN", "LSK"});  // APN
+  ASSERT_TRUE(editing()) << Title();
+  EXPECT_EQ(shown(), " ") << "no APN yet";
+  letters({{"4", "4", "4"}, {"6", "6"}, {"8"}, {"3", "3"}, {"7", "7", "7"}, {"6", "6"}, {"3", "3"}, {"8"}});
+  EXPECT_EQ(shown(), "internet ");
+  Keys({"LSK"});  // Save
+  ASSERT_TRUE(AwaitTitle("GPRS setting")) << Title();
+  handset->RunFor(3 * kSecond);
+  Keys({"RSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return DspList.pList != nullptr && DspList.NumberOfList == 4; }, 5 * kSecond));
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitTitle("Profile setting")) << Title();
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitTitle("Multimedia message Profiles")) << Title();
+  Keys({"LSK"});  // Current profile
+  ASSERT_TRUE(AwaitTitle("Current profile")) << Title();
+  EXPECT_EQ(DspList.CurList, 0) << "the first profile is the current one";
+  Keys({"DOWN", "LSK"});
+  ASSERT_TRUE(AwaitTitle("Multimedia message Profiles", 10 * kSecond)) << Title();
+  Keys({"END"});
+  ASSERT_TRUE(Idle());
+
+  // Off and on by the power key.
+  handset->RunFor(30 * kSecond);  // the light goes off
+  ASSERT_TRUE(handset->PressAsPerson(Key::kEnd, 3 * kSecond));
+  ASSERT_TRUE(handset->RunUntil([this] { return !handset->Powered(); }, 30 * kSecond))
+      << "switched off; switch-offs " << handset->SwitchOffs();
+  handset->RunFor(5 * kSecond);
+  ASSERT_TRUE(handset->PressKey(Key::kEnd, 3 * kSecond)) << "switched on";
+  ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 90 * kSecond));
+  ASSERT_TRUE(Idle());
+  handset->RunFor(5 * kSecond);
+
+  profiles();
+  if (HasFatalFailure()) return;
+  Keys({"LSK"});  // Current profile
+  ASSERT_TRUE(AwaitTitle("Current profile")) << Title();
+  EXPECT_EQ(DspList.CurList, 1) << "the second profile chosen";
+  Keys({"RSK"});
+  ASSERT_TRUE(AwaitTitle("Multimedia message Profiles")) << Title();
+  second_profile(true);
+  if (HasFatalFailure()) return;
+  Keys({"DOWN", "LSK"});
+  ASSERT_TRUE(editing()) << Title();
+  EXPECT_EQ(shown(), "http://mmsc ");
+  Keys({"RSK"});
+  ASSERT_TRUE(handset->RunUntil([] { return DspList.pList != nullptr && DspList.NumberOfList == 4; }, 5 * kSecond));
+  Keys({"DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(AwaitTitle("GPRS setting")) << Title();
+  Keys({"DOWN", "DOWN", "LSK"});
+  ASSERT_TRUE(editing()) << Title();
+  EXPECT_EQ(shown(), "internet ");
+  Keys({"END"});
+  ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 5 * kSecond));
+}
+
 // The MMS memory status from Messages' memory menu, on the handset's
 // flash: its screen with "Exit", back to the memory menu.
 TEST_F(MmsKeysHandset, TheMemoryStatusFromTheMemoryMenu) {

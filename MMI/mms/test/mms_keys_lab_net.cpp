@@ -119,6 +119,60 @@ class MmsKeysLab : public mmslab::MmsLab {
       hs().RunFor(2 * kSecond);
     }
   }
+  // A digit in a text editor: the key held (its long press).
+  void Digit(char c) {
+    Key k;
+    ASSERT_TRUE(harness::KeyByName(std::string(1, c), &k)) << c;
+    ASSERT_TRUE(hs().PressAsPerson(k, 3 * kSecond / 2)) << c;
+    hs().RunFor(kSecond);
+  }
+  // A's first profile by keys, as a person sets it up: Messages, MMS
+  // settings, Profiles, Profile setting, the first profile; its server URL
+  // "http://" + host:port and its APN "internet", each saved.
+  void ProfileByKeys(const std::string& host_port) {
+    ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 10 * kSecond));
+    Keys({"LSK", "5"});
+    ASSERT_TRUE(AwaitState(MCC_NAVIG_S));
+    Keys({"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "SEND"});
+    ASSERT_TRUE(AwaitTitle("Multimedia message settings")) << Title();
+    Keys({"DOWN", "DOWN", "LSK"});
+    ASSERT_TRUE(AwaitTitle("Multimedia message Profiles")) << Title();
+    Keys({"DOWN", "LSK"});
+    ASSERT_TRUE(AwaitTitle("Profile setting")) << Title();
+    Keys({"LSK"});
+    ASSERT_TRUE(AwaitTitle("Profile1")) << Title();
+    Keys({"DOWN", "LSK"});  // Server URL, "http://" in it
+    ASSERT_TRUE(AwaitState(MCC_EDIT_S));
+    // The editor's first long press also leaves the key's letter: a
+    // person's first key is a short one, taken back by CLEAR.
+    Letters({{"1"}});
+    Keys({"CLEAR"});
+    for (char c : host_port) {
+      if (c == '.') {
+        Letters({{"1"}});
+      } else if (c == ':') {
+        Letters({{"1", "1", "1", "1", "1", "1", "1", "1", "1"}});
+      } else {
+        Digit(c);
+      }
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_STREQ(gs_Editor.v_EditedString, ("http://" + host_port).c_str());
+    Keys({"LSK"});  // Save
+    ASSERT_TRUE(AwaitTitle("Profile1", 10 * kSecond)) << Title();
+    hs().RunFor(3 * kSecond);
+    Keys({"DOWN", "DOWN", "LSK"});
+    ASSERT_TRUE(AwaitTitle("GPRS setting")) << Title();
+    Keys({"DOWN", "DOWN", "LSK"});  // APN
+    ASSERT_TRUE(AwaitState(MCC_EDIT_S));
+    Letters({{"4", "4", "4"}, {"6", "6"}, {"8"}, {"3", "3"}, {"7", "7", "7"}, {"6", "6"}, {"3", "3"}, {"8"}});
+    EXPECT_STREQ(gs_Editor.v_EditedString, "internet");
+    Keys({"LSK"});  // Save
+    ASSERT_TRUE(AwaitTitle("GPRS setting", 10 * kSecond)) << Title();
+    hs().RunFor(3 * kSecond);
+    Keys({"END"});
+    ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 10 * kSecond));
+  }
   static std::string Title() {
     const auto* t = static_cast<const char*>(lk6_GetRestoreData(RESTORE_TITLE, 255));
     return t != nullptr ? t : "";
@@ -156,9 +210,12 @@ TEST_F(MmsKeysLab, AMessageWrittenByKeysOn1001IsRetrievedAndShownOn1002) {
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_TRUE(mmsc.Start(net)) << "the test MMSC did not start";
   // ---- A writes and sends
-  ReadyHandset("1001", "001010000000001", "mmskeys_a.pcap", mmsc);
+  ReadyHandset("1001", "001010000000001", "mmskeys_a.pcap", mmsc, false);
   if (HasFatalFailure()) return;
   Idle();
+  if (HasFatalFailure()) return;
+  const std::string host_port = std::string(kServerHost) + ":" + std::to_string(mmsc.port);
+  ProfileByKeys(host_port);
   if (HasFatalFailure()) return;
   InMmsTask(hs(), StorePicture, nullptr);
   hs().Inject([] {
@@ -214,6 +271,8 @@ TEST_F(MmsKeysLab, AMessageWrittenByKeysOn1001IsRetrievedAndShownOn1002) {
   const u64 virt0_end = hs().Now();
   std::string log = mmsc.Log();
   EXPECT_NE(log.find("to ['1002'], subject 'Hi'"), std::string::npos) << log;
+  EXPECT_NE(log.find("request 'POST / HTTP/1.1' host '" + host_port + "'"), std::string::npos)
+      << "the URL typed by keys; " << log;
   const long sent_octets = StoredOctets(log, "00000001");
   EXPECT_GT(sent_octets, 0) << log;
   ASSERT_TRUE(AwaitTitle("Information", 10 * kSecond)) << "the sent result" << Title();

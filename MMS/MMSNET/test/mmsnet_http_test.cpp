@@ -29,6 +29,9 @@ TEST(HttpUrl, PartsPortsAndRefusals) {
       {"http://host:65536/p", HTTP_URL_BAD_PORT, 0, nullptr, nullptr},
       {"http://host:80a/p", HTTP_URL_BAD_PORT, 0, nullptr, nullptr},
       {"http://host:/p", HTTP_URL_BAD_PORT, 0, nullptr, nullptr},
+      {"http://", HTTP_URL_NO_HOST, 0, nullptr, nullptr},  // a profile's URL left empty
+      {"http:///mms", HTTP_URL_NO_HOST, 0, nullptr, nullptr},
+      {"http://:8002/mms", HTTP_URL_NO_HOST, 0, nullptr, nullptr},
       {"ftp://host/p", HTTP_URL_NO_SCHEME, 0, nullptr, nullptr},
       {"HTTP://host/p", HTTP_URL_NO_SCHEME, 0, nullptr, nullptr},
   };

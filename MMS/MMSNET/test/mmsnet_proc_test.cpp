@@ -388,6 +388,26 @@ TEST_F(NetProcess, EngineEventsRunInTheNetworkTask) {
   for (const auto& r : rtkmsgtest::Errors()) ADD_FAILURE() << std::hex << r.v_Code;
 }
 
+// An event handed over by MMSNET_POST_MESSAGE_IND while activated is
+// posted to its handle; a null handle is a blocking report.
+TEST_F(NetProcess, HandedEventsArePostedToTheirHandle) {
+  Register();
+  Activate(1, 0);
+  Cnf();  // activated: handed events are taken
+  g_Posted.clear();
+  Send(MMSNET_POST_MESSAGE_IND, t_mmsnet_post_msg_ind{{}, V3_EBNX_DataReady, 0, 77, H(1)}, PROCESS_MMS);
+  ASSERT_EQ(g_Posted.size(), 1u);
+  EXPECT_EQ(g_Posted[0].id, V3_EBNX_DataReady);
+  EXPECT_EQ(g_Posted[0].param, 77u);
+  EXPECT_EQ(g_Posted[0].handle, H(1));
+  EXPECT_EQ(din3_GdReportCount(), 0u);
+  Send(MMSNET_POST_MESSAGE_IND, t_mmsnet_post_msg_ind{{}, V3_EBNX_DataReady, 0, 78, nullptr}, PROCESS_MMS);
+  EXPECT_EQ(g_Posted.size(), 1u) << "nothing posted without a handle";
+  ASSERT_EQ(din3_GdReportCount(), 1u);
+  EXPECT_EQ(din3_GdReport(0).v_Code, MMSNET_GD_NULL_HANDLE);
+  EXPECT_EQ(din3_GdReport(0).v_Level, DIN_GD_BLOCKING);
+}
+
 TEST_F(NetProcess, PrivateTimerPostsToItsHandleOnceOrPeriodically) {
   Register();
   Activate(1, 0);

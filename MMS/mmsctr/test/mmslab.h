@@ -143,14 +143,13 @@ struct Mmsc {
   std::string Log() const { return ReadFile(log); }
 };
 
-// The MMSC's URL and the APN written through the profiles' own store
-// call, in the MMS task.
+// The MMSC's URL and the APN written into the first MMS profile (the
+// current one on a new image) through the profiles' own store call, in the
+// MMS task.
 inline std::string g_Server;
 inline void WriteProfile(void*) {
   wap1_1WriteEeprom(WAP_ID_HOME_URL, MMS_FIRST_PROFILE, reinterpret_cast<const u8*>(g_Server.c_str()));
-  // The network process takes its bearer from the first profile.
-  for (u8 p : {u8{0}, u8{MMS_FIRST_PROFILE}})
-    wap1_1WriteEeprom(WAP_ID_GPRS_APN, p, reinterpret_cast<const u8*>("internet"));
+  wap1_1WriteEeprom(WAP_ID_GPRS_APN, MMS_FIRST_PROFILE, reinterpret_cast<const u8*>("internet"));
 }
 
 class MmsLab : public handsetlab::LabHandset {
@@ -183,8 +182,10 @@ class MmsLab : public handsetlab::LabHandset {
   bool Attached() const { return State(PROCESS_GMM) == s_gmm_RegNormalService; }
   // Powered on with the subscriber's card, registered, GPRS attached from
   // the MMI's class switch, MM registered again after its own update; the
-  // MMS engine started with the server and the APN in its profile.
-  void ReadyHandset(const std::string& msisdn, const std::string& imsi, const std::string& pcap, const Mmsc& mmsc) {
+  // MMS engine started, with the server and the APN in its profile unless
+  // the test types them by keys (vp_WriteProfile false).
+  void ReadyHandset(const std::string& msisdn, const std::string& imsi, const std::string& pcap, const Mmsc& mmsc,
+                    bool vp_WriteProfile = true) {
     ASSERT_TRUE(net.Ready()) << net.Error();
     ASSERT_EQ(net.mode, "gprs");
     ASSERT_TRUE(AwaitFrame()) << "no downlink frame at " << kFirstFn;
@@ -195,7 +196,7 @@ class MmsLab : public handsetlab::LabHandset {
     StartEngine();
     if (HasFatalFailure()) return;
     g_Server = "http://" + std::string(kServerHost) + ":" + std::to_string(mmsc.port) + "/mms";
-    InMmsTask(hs(), WriteProfile, nullptr);
+    if (vp_WriteProfile) InMmsTask(hs(), WriteProfile, nullptr);
     ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
     const size_t at_switch = seen.size();
     FromMmi(PROCESS_SPN, APPI_NET_GPRS_SWITCH_CLASS_REQ, {0, 0, 0, 0, 1, 0});
