@@ -3,7 +3,7 @@
 #include <array>
 
 #include "accessi.h"
-#include "dirint.h"
+#include "phonebook.h"
 #include "orgpc.h"
 #include "sms.h"
 #include "atp9int.h"
