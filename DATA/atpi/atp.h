@@ -198,8 +198,8 @@ typedef struct st_atp_Function {
   t_atp_Handler ar_Function[3];  // set/execute, test, read
 } t_atp_Function;
 
-enum : u8 { ATP_NB_COMMANDS = 160, ATP_RESTRICTED_ROWS = 46 };
-extern const t_atp_CommandList a_atp_CommandList[ATP_NB_COMMANDS];
+// The command rows (a_atp_CommandList) are in atpcmdtab.h.
+enum : u8 { ATP_NB_COMMANDS = 160 };
 extern const t_atp_Function as_atp_Function[];
 extern const u8 a_atp_GPRSAllowedCommands[];
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "atp9int.h"
+#include "atpcmdtab.h"
 
 t_atp_CurrentCommandInfo s_atp_CurrentCommandInfo;
 
@@ -33,15 +34,6 @@ u16 SkipBlanks(u16 i) {
 u8 Fail(u16* pp_Pos, u16 vp_At) {
   *pp_Pos = vp_At;
   return ATP_ERROR;
-}
-
-enum : u8 { ROW_A = 0, ROW_D = 2, ROW_DIR = 3, ROW_H = 5, ROW_CPROT = 41, ROW_CHUP = 55, ROW_CMGD = 75,
-            ROW_CMGL = 77, ROW_CMGW = 80, ROW_CRES = 83, ROW_CSAS = 85, ROW_CSMS = 89, ROW_CGACT = 110,
-            ROW_CGDATA = 111, ROW_CGPADDR = 112 };
-
-bool RunsWithoutParams(u8 vp_Row) {
-  return vp_Row == ROW_CMGL || vp_Row == ROW_CSAS || vp_Row == ROW_CRES || vp_Row == ROW_CMGW ||
-         vp_Row == ROW_CGDATA || vp_Row == ROW_CGPADDR;
 }
 
 void SetName(const char* pp_Name) {
@@ -169,7 +161,7 @@ u8 atp2_3ParseExtCmd(u16* pp_Pos) {
   al_Name[n] = 0;
   r.v_CurrentCommand = n < ATP_NAME_SIZE ? atp4_100FindCommand(al_Name) : static_cast<u8>(ATP_NB_COMMANDS);
   SetName(al_Name);
-  if (r.v_ExtendedCmd != 0 && (r.v_CurrentCommand < ROW_CMGD || r.v_CurrentCommand > ROW_CSMS)) {
+  if (r.v_ExtendedCmd != 0 && !atp_IsSmsRow(r.v_CurrentCommand)) {
     v_atp_ErrorType = ATP_ERR_CME;
     v_atp_AddInfo = 3;
   }
@@ -197,7 +189,7 @@ u8 atp2_3ParseExtCmd(u16* pp_Pos) {
     *pp_Pos = static_cast<u16>(i + 1);
     return 0;
   }
-  if (a_atp_CommandList[r.v_CurrentCommand].v_MaxParameters == 0 || RunsWithoutParams(r.v_CurrentCommand)) return 0;
+  if (a_atp_CommandList[r.v_CurrentCommand].v_MaxParameters == 0 || atp_RunsWithoutParams(r.v_CurrentCommand)) return 0;
   return ATP_ERROR;
 }
 
@@ -251,7 +243,7 @@ void ClirAndSemicolon(u16* pp_Pos) {
 u8 atp4_6DirectDialling(u16* pp_Pos) {
   u16 i = SkipBlanks(static_cast<u16>(*pp_Pos + 2));
   SetName("D>");
-  s_atp_CurrentCommandInfo.v_CurrentCommand = ROW_DIR;
+  s_atp_CurrentCommandInfo.v_CurrentCommand = ATP_ROW_DIR;
   if (At(i) == '"') {
     const u16 vl_Start = static_cast<u16>(i + 1);
     u16 j = vl_Start;
@@ -303,13 +295,13 @@ u8 atp2_4ParseDCmd(u16* pp_Pos) {
     u16 vl_Pos = vl_Star;
     const u8 vl_Result = atp4_7GPRSDialling(&vl_Pos, vl_99);
     *pp_Pos = vl_Pos;
-    if (vl_Result == 0) s_atp_CurrentCommandInfo.v_CurrentCommand = ROW_D;
+    if (vl_Result == 0) s_atp_CurrentCommandInfo.v_CurrentCommand = ATP_ROW_D;
     return vl_Result;
   }
   if (c == '>') return atp4_6DirectDialling(pp_Pos);
   // Voice or data: the dial characters and blanks up to ";", "I" or "G".
   SetName("D");
-  s_atp_CurrentCommandInfo.v_CurrentCommand = ROW_D;
+  s_atp_CurrentCommandInfo.v_CurrentCommand = ATP_ROW_D;
   u16 j = static_cast<u16>(i + 1);
   while (j < v_N && p_L[j] != ';' && !Is(p_L[j], 'I') && !Is(p_L[j], 'G') &&
          (atp4_104IsPhonenum(static_cast<u8>(p_L[j])) || Blank(p_L[j])))
@@ -420,18 +412,18 @@ u8 atp2_12CheckCommandRestrictions(u8 vp_InhibitActions, u8 vp_Result) {
   const t_atp_CurrentCommandInfo& r = s_atp_CurrentCommandInfo;
   const u8 vl_Row = r.v_CurrentCommand;
   u8 vl_Class = Gprs(vl_Row) ? ATP_CLASS_GPRS : ATP_CLASS_OTHER;
-  if (vl_Row == ROW_H && v_atp_PdpOpen == 0) vl_Class = ATP_CLASS_OTHER;
-  if (vl_Row == ROW_D)
+  if (vl_Row == ATP_ROW_H && v_atp_PdpOpen == 0) vl_Class = ATP_CLASS_OTHER;
+  if (vl_Row == ATP_ROW_D)
     vl_Class = (std::strcmp(r.a_Command, "D*98") == 0 || std::strcmp(r.a_Command, "D*99") == 0)
                    ? ATP_CLASS_GPRS | ATP_CLASS_GPRS_DIAL
                    : ATP_CLASS_OTHER;
-  if (vl_Row == ROW_CGACT || vl_Row == ROW_CGDATA) vl_Class |= ATP_CLASS_OTHER;
+  if (vl_Row == ATP_ROW_CGACT || vl_Row == ATP_ROW_CGDATA) vl_Class |= ATP_CLASS_OTHER;
   if ((vl_Class & vp_InhibitActions) != 0) return ATP_ERROR;
   const t_OperationDescriptor* pl_State = nullptr;
   Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_State);
   if (pl_State == a_atp_Blocked) {
-    if (vl_Row == ROW_CPROT) return ATP_NO_CARRIER;
-    if (vl_Row != ROW_H && vl_Row != ROW_CHUP) return ATP_ERROR;
+    if (vl_Row == ATP_ROW_CPROT) return ATP_NO_CARRIER;
+    if (vl_Row != ATP_ROW_H && vl_Row != ATP_ROW_CHUP) return ATP_ERROR;
   }
   return vp_Result;
 }
@@ -499,7 +491,7 @@ u8 atp2_1ParseLine(u8 vp_InhibitActions) {
     if (v_atp_Result == ATP_OK) v_atp_Result = atp4_3TreatCommand();
     CmsForSms();
     const u8 vl_Row = s_atp_CurrentCommandInfo.v_CurrentCommand;
-    if (vl_Row == ROW_A || vl_Row == ROW_D || vl_Row == ROW_DIR) i = v_N;
+    if (vl_Row == ATP_ROW_A || vl_Row == ATP_ROW_D || vl_Row == ATP_ROW_DIR) i = v_N;
     if ((v_atp_Result != ATP_OK && v_atp_Result != ATP_NO_FINAL_RESULT) || At(i) == v_S3 ||
         v_atp_ReturnState == ATP_RET_STOP_LINE)
       break;

@@ -2,19 +2,16 @@
 #include <cstring>
 
 #include "atp9int.h"
+#include "atpcmdtab.h"
 
 bool atp2_EqualsWithoutParameter();
-
-namespace {
-enum : u8 { ROW_CMGL = 77, ROW_CMGW = 80, ROW_CRES = 83, ROW_CSAS = 85, ROW_CGDATA = 111, ROW_CGPADDR = 112 };
-}  // namespace
 
 namespace {
 u8 FindIn(const char* pp_Name, bool vp_Restricted) {
   if (std::strcmp(pp_Name, "IMEINUM") == 0) return ATP_NB_COMMANDS;
   if (vp_Restricted && (std::strcmp(pp_Name, "TSMDON") == 0 || std::strcmp(pp_Name, "TSMDOFF") == 0))
     return ATP_NB_COMMANDS;
-  const u8 vl_Rows = vp_Restricted ? ATP_RESTRICTED_ROWS : ATP_NB_COMMANDS;
+  const u8 vl_Rows = vp_Restricted ? ATP_RESTRICTED_ROWS : static_cast<u8>(ATP_NB_COMMANDS);
   for (u8 k = 0; k < vl_Rows; ++k)
     if (std::strcmp(a_atp_CommandList[k].p_Command, pp_Name) == 0) return k;
   return ATP_NB_COMMANDS;
@@ -62,8 +59,7 @@ u8 atp4_3TreatCommand() {
   if (vl_Row >= ATP_NB_COMMANDS) return ATP_ERROR;
   const t_atp_CommandList& rl_Row = a_atp_CommandList[vl_Row];
   if (r.v_ExtendedCmd != 0 && r.v_CommandType == ATP_KIND_SET && atp2_EqualsWithoutParameter() &&
-      rl_Row.v_MaxParameters != 0 && vl_Row != ROW_CMGL && vl_Row != ROW_CSAS && vl_Row != ROW_CRES &&
-      vl_Row != ROW_CMGW && vl_Row != ROW_CGDATA && vl_Row != ROW_CGPADDR)
+      rl_Row.v_MaxParameters != 0 && !atp_RunsWithoutParams(vl_Row))
     return ATP_OK;
   if ((rl_Row.v_SupportedTypes & r.v_CommandType) == 0) return ATP_ERROR;
   if (atp4_101VerifyParameter(vl_Row) != 0) return ATP_ERROR;

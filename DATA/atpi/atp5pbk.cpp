@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "atp9int.h"
+#include "atpcmdtab.h"
 #include "atp9param.h"
 #include "dmn.h"
 #include "hfda.h"
@@ -603,7 +604,6 @@ const t_OperationDescriptor* atp1_DirRecordErr(t_RtkObject* pp_Object) {
 // ---- Direct dial from a phonebook (D>) -------------------------------------------------------
 
 namespace {
-enum : u8 { ROW_D = 2 };
 u16 v_DialList = 0x0001;
 
 // The parameter that names the entry: the second when a store is named.
@@ -613,10 +613,10 @@ u8 EntryParam() { return Cmd().v_NumberOfParam >= 2 ? 1 : 0; }
 const t_OperationDescriptor* Dial(const char* pp_Number) {
   atp1_121GetPhoneNumber(pp_Number);
   t_atp_CurrentCommandInfo& r = s_atp_CurrentCommandInfo;
-  r.v_CurrentCommand = ROW_D;
+  r.v_CurrentCommand = ATP_ROW_D;
   std::strcpy(r.a_Command, "D");
   v_atp_ReturnState = ATP_RET_DONE;
-  const t_atp_Handler pl_Dial = as_atp_Function[a_atp_CommandList[ROW_D].v_FunctionIndex].ar_Function[0];
+  const t_atp_Handler pl_Dial = as_atp_Function[a_atp_CommandList[ATP_ROW_D].v_FunctionIndex].ar_Function[0];
   const u8 vl_Result = pl_Dial != nullptr ? pl_Dial() : static_cast<u8>(ATP_ERROR);
   if (v_atp_ReturnState == ATP_RET_BLOCKED) return a_atp_Blocked;
   if (v_atp_ReturnState == ATP_RET_SPV_WAIT) return a_atp_SpvWait;

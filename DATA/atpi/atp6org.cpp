@@ -8,7 +8,7 @@
 #include "atp9int.h"
 #include "atp9param.h"
 #include "atp9pc.h"
-#include "dirint.h"
+#include "phonebook.h"
 #include "orgpc.h"
 
 namespace {

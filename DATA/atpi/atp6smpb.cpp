@@ -5,7 +5,7 @@
 
 #include "atp9int.h"
 #include "atp9param.h"
-#include "dirint.h"
+#include "phonebook.h"
 #include "phonebook.h"
 #include "smpb.h"
 #include "unicode.h"

@@ -3,10 +3,11 @@
 #include <array>
 
 #include "accessi.h"
-#include "dirint.h"
+#include "phonebook.h"
 #include "orgpc.h"
 #include "sms.h"
 #include "atp9int.h"
+#include "atpcmdtab.h"
 #include "atp9sms.h"
 #include "dsm.h"
 #include "hkbd.h"
@@ -67,7 +68,9 @@ const char* const p_atp_CMEErrorParam[ATP_NB_CME_TEXTS] = {
 
 // D, H, O, +CGQREQ, +CGQMIN, +CGDCONT, +CGACT, +CGDATA, +CGPADDR, +CGSMS,
 // +CGCLASS, +CGATT, +CGREG; then the row count.
-const u8 a_atp_GPRSAllowedCommands[] = {2, 5, 10, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, ATP_NB_COMMANDS};
+const u8 a_atp_GPRSAllowedCommands[] = {ATP_ROW_D,      ATP_ROW_H,      ATP_ROW_O,      ATP_ROW_CGQREQ,  ATP_ROW_CGQMIN,
+                                        ATP_ROW_CGDCONT, ATP_ROW_CGACT,  ATP_ROW_CGDATA, ATP_ROW_CGPADDR, ATP_ROW_CGSMS,
+                                        ATP_ROW_CGCLASS, ATP_ROW_CGATT,  ATP_ROW_CGREG,  ATP_NB_COMMANDS};
 
 u16 atp1_116ExtractCMEError(u8 vp_CauseSelect, u8 vp_Cause) {
   switch (vp_CauseSelect) {

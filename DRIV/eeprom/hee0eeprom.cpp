@@ -3,7 +3,7 @@
 
 #include "din3gd.h"
 #include "hee.h"
-#include "hfd0int.h"
+#include "hfda.h"
 #include "hfda.h"
 #include "hi2c.h"
 #include "hi2chw.h"

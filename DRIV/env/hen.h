@@ -89,3 +89,8 @@ extern u8 v_hen_LowBat_LcdControl;
 extern u8 gv_Lowbattery_off;
 void hen5_3SaveDBGErrorInParam(u8 vp_Type, u32 vp_Code);
 void hen5_4ResetDBGErrorInfos();
+
+// Switches the power supply off now; switches the handset off after too
+// many blocking defences.
+void hen3_30ShutDownPMU();
+void hen3_17SwitchOffTooManyBlockingDefenses();

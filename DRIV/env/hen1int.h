@@ -1,6 +1,7 @@
 // Handlers of ENV's state tables.
 #pragma once
 
+#include "hen.h"
 #include "rtkproc.h"
 
 #include "din5reg.h"
@@ -39,8 +40,6 @@ HEN_HANDLER(hen3_30ShutDownPMUHandler);
 HEN_HANDLER(hen3_42OnkeySwitchOff);
 HEN_HANDLER(hen3_40OnkeyInhibitionEnd);
 HEN_HANDLER(hen3_41ReconfigurationTimer);
-void hen3_30ShutDownPMU();
-void hen3_17SwitchOffTooManyBlockingDefenses();
 
 // Number of ENV's current state (1 s_env_Init .. 8 s_env_Wake_Up, 0 none).
 u8 hen5_StateNumber();

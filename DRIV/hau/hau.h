@@ -122,6 +122,10 @@ static_assert(sizeof(t_Tipc_SlaveAudioParams_Read_Cnf) == 618);
 void hau2_25AudioE2PRead();
 
 // The organ the audio path is on (the melody's tone level depends on it).
+// The audio state the test commands report: a call's or a melody's path
+// open, the mute, the switched path, the loudspeaker volume and the organs.
+extern u8 v_hau_CommActive, v_hau_MelActive, v_hau_AudioMute, v_hau_AudioSwitchPath, v_hau_Yamaha_Current_Spk_Vol;
+extern u8 v_hau_PreviousOrgan, v_hau_DefaultOrgan, v_hau_NextOrgan;
 extern u8 v_hau_CurrentOrgan;
 // A speech-recognition session is open with the receiver only (its
 // microphone muted): the melody's tones take their in-call levels.

@@ -43,15 +43,13 @@ extern t_SavedCommConfig st_hau_CommConfig;
 extern t_SavedMelConfig st_hau_MelConfig;
 extern t_SavedSRConfig st_hau_SRConfig;
 extern t_RtkQueue s_ActiveSessionsList;
-extern u8 v_hau_ActiveSessions, v_hau_CommActive, v_hau_MelActive,
-    v_hau_SRActive, v_hau_OneCommStarted, v_hau_MicroOn, v_hau_UnMuteOn, v_hau_AudioMute,
+extern u8 v_hau_ActiveSessions, v_hau_SRActive, v_hau_OneCommStarted, v_hau_MicroOn, v_hau_UnMuteOn,
     v_hau_StatusBai, v_hau_WaitForTimer, v_hau_WaitForHwlReady, v_hau_Send,
-    v_hau_Mode, v_hau_BaiCmd, v_hau_Level, v_hau_AudioSwitchPath, v_hau_AudioAccessoryPlugged,
+    v_hau_Mode, v_hau_BaiCmd, v_hau_Level, v_hau_AudioAccessoryPlugged,
     v_hau_EqMode, v_Flagsetasnormal, v_hau1MelDuringCall, v_hau_ActiveMuteTimer,
-    v_hau_ActiveMuteTimer1, v_hau_Yamaha_Current_Spk_Vol;
+    v_hau_ActiveMuteTimer1;
 extern u16 v_hau_EqValue;
 extern bool v_hau_EqSent;
-extern u8 v_hau_PreviousOrgan, v_hau_DefaultOrgan, v_hau_NextOrgan;
 extern u8 v_hau_DSPFunctionToCall;
 extern u8 v_hau_LineOrigin;  // what the line timer announces: 1 open, 2 change, 3 default
 

@@ -31,9 +31,8 @@ enum : u32 { HMEL_NB_TONE_GAINS = 25 };
 extern const u32 tone_gain_table[HMEL_NB_TONE_GAINS];
 
 // The RAM melodies: the converted iMelody (id 106) and the user's own ring
-// melody (id 41), each ending with an end word.
-enum : u32 { HMEL_IMELODY_WORDS = 200, HMEL_USER_RING_WORDS = 64 };
-extern u32 a_hmel_BNX_IMELODY[HMEL_IMELODY_WORDS];
+// melody (id 41), each ending with an end word (the iMelody in melody.h).
+enum : u32 { HMEL_USER_RING_WORDS = 64 };
 extern u32 a_hmel_UserRingMelody[HMEL_USER_RING_WORDS];
 
 // Note words.

@@ -135,5 +135,8 @@ void Ma3_SpeakerOff();
 u8 Yma_FlagCheck();
 void Yma_PlayEnd();
 
+// The converted iMelody played as melody 106, ending with an end word.
+enum : u32 { HMEL_IMELODY_WORDS = 200 };
+extern u32 a_hmel_BNX_IMELODY[HMEL_IMELODY_WORDS];
 extern const t_OperationDescriptor s_mel_INIT[];
 extern const t_OperationDescriptor s_mel_ON[];

@@ -155,11 +155,6 @@ typedef struct st_SMPBIndex {
 } t_SMPBIndex;
 enum : u16 { SMPB_AT_ROWS = 301 };
 extern t_SMPBIndex SMPBFixedIndex[SMPB_AT_ROWS];
-extern u16 SMPBFixedTotalIndex;
-void InitialIzeSMPBIndex(u8 vp_CheckInitialState);
-void CheckAllList();
-u16 GetLogicalIdOfSMPBATP(u16 vp_AtIndex);
-u16 GetPhysicalIdOfSMPBATP(u16 vp_LogicalId);
 u16 GetPhysicalIdOfSMPB(u16 vp_LogicalId);
 u16 ATPGetPhysicalIdOfSMPB(u16 vp_LogicalId);
 u16 GetLogicalIdOfSMPB(u16 vp_PhysicalId);
@@ -347,50 +342,6 @@ bool CaseIF_DIR_MCL_LIST_EMPTY();
 // A call-log entry number that holds no callable number ("Unknown").
 bool dir7_UnknownNumber(const char* pp_Number);
 bool dir7_Task(u16 vp_Code, u16 vp_A3, u16 vp_A4);
-// PC-suite commands (LOXR, LOXD, LOXE, LOXT, LOXC): the request kept in
-// ga_dir_LinkReq, one answer to ATPCTM.
-enum : u16 {
-  APPI_PB_READ_LOXR_REQ = 0x2A68, APPI_PB_EXEC_LOXR_REQ = 0x2A70, APPI_PB_EXEC_LOXD_REQ = 0x2A78,
-  APPI_PB_EXEC_LOXE_REQ = 0x2A80, APPI_PB_EXEC_LOXT_REQ = 0x2A88, APPI_PB_EXEC_LOXC_REQ = 0x2A90,
-  APPI_PB_READ_LOXR_CNF = 0x2A69, APPI_PB_EXEC_LOXR_CNF = 0x2A71, APPI_PB_EXEC_LOXD_CNF = 0x2A79,
-  APPI_PB_EXEC_LOXE_CNF = 0x2A81, APPI_PB_EXEC_LOXT_CNF = 0x2A89, APPI_PB_EXEC_LOXC_CNF = 0x2A91,
-};
-// A refused request is answered with the confirmation + 1 and no body.
-// Requests: {type 1 missed, 2 received, 3 dialled; index 1-20}.
-struct t_phb_AppiPbExecLoxReq {
-  t_upv_AppiMsgHeader s_Header;
-  u8 type, index;
-  u8 a_Reserved[2];
-};
-struct t_phb_AppiPbReadLoxrCnf {
-  t_upv_AppiMsgHeader s_Header;
-  u8 missed, maxmissed, received, maxreceived, dialed, maxdialed;
-  u8 a_Reserved[4];
-};
-static_assert(sizeof(t_phb_AppiPbReadLoxrCnf) == 22);
-struct t_phb_AppiPbExecLoxrCnf {
-  t_upv_AppiMsgHeader s_Header;
-  u8 type, day, month, year, second, minute, hour;
-  char number[48];
-  u8 callseconds, callminutes, callhours;
-  u16 callcost;
-  u8 Err;
-};
-static_assert(sizeof(t_phb_AppiPbExecLoxrCnf) == 74);
-struct t_phb_AppiPbExecLoxtCnf {
-  t_upv_AppiMsgHeader s_Header;
-  u32 totaltime, totalsendtime, totalreceivedtime, lasttime;
-  u8 Err;
-};
-static_assert(sizeof(t_phb_AppiPbExecLoxtCnf) == 32);
-struct t_phb_AppiPbExecLoxcCnf {
-  t_upv_AppiMsgHeader s_Header;
-  u32 totalcost, lastcost, maxcost;
-  char unitprice[20];
-  char currency[5];
-  u8 Err;
-};
-static_assert(sizeof(t_phb_AppiPbExecLoxcCnf) == 52);
 // Caller identification (code 61) and the duplicate-number check (221).
 void CaseTASK_DIR_SELECT_PUT_NAME();
 void CaseTASK_DIR_CHECK_PHONE_NUM();

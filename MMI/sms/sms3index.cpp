@@ -8,6 +8,7 @@
 #include "rtkcore.h"
 #include "rtkpool.h"
 #include "smsint.h"
+#include "spm0int.h"  // the supervisor's memory-capacity flag
 
 t_sms_MenuTable ga_sms_InboxMenuTable[SMS_LIST_MAX];
 t_sms_MenuTable ga_sms_OutboxMenuTable[SMS_LIST_MAX];

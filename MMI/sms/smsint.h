@@ -3,7 +3,7 @@
 #pragma once
 
 #include "sms.h"
-#include "spm0int.h"
+#include "spvmsgi.h"
 #include "spvmsgi.h"
 #include "tipc.h"
 

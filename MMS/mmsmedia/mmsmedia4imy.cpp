@@ -1,7 +1,7 @@
 // iMelody text to the melody driver's notes, and its player (melody 106).
 #include <cstring>
 
-#include "hmel0int.h"
+#include "melody.h"
 #include "look.h"
 #include "melody.h"
 #include "mmsmedia.h"

@@ -171,7 +171,7 @@ void mma3_24CheckRrRelInd() {
 }
 
 u8 mma3_26StatusToSent() {
-  if (v_mma_StatusToBeSent != 0) v_mma_MmStatus = 99;
+  if (v_mma_StatusToBeSent != 0) v_mma_MmStatus = MM_CAUSE_IE_NON_EXISTENT;
   return v_mma_StatusToBeSent;
 }
 

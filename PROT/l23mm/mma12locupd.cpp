@@ -497,7 +497,7 @@ MMA_HANDLER(mma16_02RrDataInd) {
     case MM_STATUS: StatusIfOwed(); return nullptr;
     case MM_INFORMATION:
     default:
-      v_mma_MmStatus = 98;
+      v_mma_MmStatus = MM_CAUSE_TYPE_NOT_COMPATIBLE;
       SendRrData(KIND_STATUS);
       return nullptr;
   }

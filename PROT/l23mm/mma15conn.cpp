@@ -538,7 +538,7 @@ MMA_HANDLER(mma15_01RrDataInd) {
     case MM_ABORT: return mma11_08AbortMsg();
     case MM_STATUS: return nullptr;
     default:
-      v_mma_MmStatus = 98;
+      v_mma_MmStatus = MM_CAUSE_TYPE_NOT_COMPATIBLE;
       mma4_05CreateRrDataMsg(11);
       mma7_01PmbP0(PROCESS_RR, RR_DATA_REQ);
       return nullptr;

@@ -131,17 +131,26 @@ u8 mma0_07MobileIdent() {
 
 u8 mma3_01ExamineMmCause(u8 vp_Cause) {
   switch (vp_Cause) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 11: case 12: case 13: case 17: case 22: case 32:
-    case 33: case 34: case 38: case 95: case 96: case 97: case 98: case 99: case 100: case 101: case 111:
+    case 1: case MM_CAUSE_IMSI_UNKNOWN_IN_HLR: case MM_CAUSE_ILLEGAL_MS: case MM_CAUSE_IMSI_UNKNOWN_IN_VLR:
+    case MM_CAUSE_IMEI_NOT_ACCEPTED: case MM_CAUSE_ILLEGAL_ME: case MM_CAUSE_PLMN_NOT_ALLOWED:
+    case MM_CAUSE_LA_NOT_ALLOWED: case MM_CAUSE_ROAMING_NOT_ALLOWED: case MM_CAUSE_NETWORK_FAILURE:
+    case MM_CAUSE_CONGESTION: case MM_CAUSE_SERVICE_NOT_SUPPORTED: case MM_CAUSE_SERVICE_NOT_SUBSCRIBED:
+    case MM_CAUSE_SERVICE_OUT_OF_ORDER: case MM_CAUSE_CALL_NOT_IDENTIFIED: case MM_CAUSE_SEMANTICALLY_INCORRECT:
+    case MM_CAUSE_INVALID_MANDATORY: case MM_CAUSE_TYPE_NON_EXISTENT: case MM_CAUSE_TYPE_NOT_COMPATIBLE:
+    case MM_CAUSE_IE_NON_EXISTENT: case MM_CAUSE_CONDITIONAL_IE: case MM_CAUSE_MSG_NOT_COMPATIBLE:
+    case MM_CAUSE_PROTOCOL_ERROR:
       return vp_Cause;
-    default: return vp_Cause >= 48 && vp_Cause <= 63 ? 63 : 34;
+    default:
+      return vp_Cause >= MM_CAUSE_RETRY_FIRST && vp_Cause <= MM_CAUSE_RETRY_IN_NEW_CELL
+                 ? u8{MM_CAUSE_RETRY_IN_NEW_CELL}
+                 : u8{MM_CAUSE_SERVICE_OUT_OF_ORDER};
   }
 }
 
 bool mma3_02ExamineMobId(u8 vp_Type) { return vp_Type == 0 || vp_Type == 1 || vp_Type == 2 || vp_Type == 4; }
 
 u8 mma3_06MessageCheck() {
-  v_mma_MmStatus = 100;
+  v_mma_MmStatus = MM_CAUSE_CONDITIONAL_IE;
   v_mma_StatusToBeSent = 0;
   u8 vl_Length = mma_L3Length();
   if (vl_Length < 2) return MMA_CHECK_IGNORE;
@@ -169,27 +178,27 @@ u8 mma3_06MessageCheck() {
   };
   switch (vl_Type) {
     case MM_LU_ACCEPT: {
-      if (mma_InState(s_mm_MmConActive)) return refuse(98);
-      if (!decode()) return refuse(96);
+      if (mma_InState(s_mm_MmConActive)) return refuse(MM_CAUSE_TYPE_NOT_COMPATIBLE);
+      if (!decode()) return refuse(MM_CAUSE_INVALID_MANDATORY);
       const u8 vl_Id = mma0_07MobileIdent();
-      if (vl_Id == IMEI || vl_Id == IMEISV) return refuse(95);
+      if (vl_Id == IMEI || vl_Id == IMEISV) return refuse(MM_CAUSE_SEMANTICALLY_INCORRECT);
       return MMA_CHECK_ACCEPT;
     }
     case MM_LU_REJECT:
-      if (mma_InState(s_mm_MmConActive)) return refuse(98);
+      if (mma_InState(s_mm_MmConActive)) return refuse(MM_CAUSE_TYPE_NOT_COMPATIBLE);
       [[fallthrough]];
     case MM_CM_SERVICE_REJECT: case MM_ABORT: case MM_STATUS:
-      if (!decode()) return refuse(96);
+      if (!decode()) return refuse(MM_CAUSE_INVALID_MANDATORY);
       normalise();
       return MMA_CHECK_ACCEPT;
     case MM_AUTH_REJECT: case MM_AUTH_REQUEST: case MM_IDENTITY_REQUEST: case MM_CM_SERVICE_ACCEPT:
-      return decode() ? MMA_CHECK_ACCEPT : refuse(96);
+      return decode() ? MMA_CHECK_ACCEPT : refuse(MM_CAUSE_INVALID_MANDATORY);
     case MM_TMSI_REALLOC_COMMAND: {
-      if (!decode()) return refuse(96);
+      if (!decode()) return refuse(MM_CAUSE_INVALID_MANDATORY);
       const u8 vl_Id = mma0_07MobileIdent();
-      return vl_Id == TMSI || vl_Id == IMSI ? MMA_CHECK_ACCEPT : refuse(95);
+      return vl_Id == TMSI || vl_Id == IMSI ? MMA_CHECK_ACCEPT : refuse(MM_CAUSE_SEMANTICALLY_INCORRECT);
     }
-    default: return refuse(97);
+    default: return refuse(MM_CAUSE_TYPE_NON_EXISTENT);
   }
 }
 

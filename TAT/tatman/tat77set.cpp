@@ -13,7 +13,7 @@
 #include "lint.h"
 #include "mateng.h"
 #include "rtke.h"
-#include "spn0int.h"
+#include "spn.h"
 #include "tatman.h"
 #include "tfsapp.h"
 #include "trace.h"

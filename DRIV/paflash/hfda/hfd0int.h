@@ -149,7 +149,6 @@ void hfd_ScanSectors();
 void hfd1_2InitParamSections(u32 vp_SectionTable);
 // Every section counts as not loaded (a new start begins).
 void hfd_ForgetLoadedSections();
-void hfd_RecordStatus(u8 vp_Section, u8 vp_Status);
 
 // Recovery compactions (job in s_FMM_Global); return the old sector.
 u32 hfd4_3SaveRamError();

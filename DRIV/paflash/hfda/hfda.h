@@ -190,3 +190,6 @@ void hfd2_800Delete_SmpbOnTffsAppVol();
 // be examined or closed.
 s32 hfd2_900GetTotalSize_SmpbOnTffsAppVol();
 bool IsDefaultWapSettings();
+
+// Notes a section's load status.
+void hfd_RecordStatus(u8 vp_Section, u8 vp_Status);

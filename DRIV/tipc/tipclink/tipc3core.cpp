@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "din3gd.h"
-#include "hen1int.h"
+#include "hen.h"
 #include "tipc.h"
 #include "tipc1dpram.h"
 #include "tipclink.h"

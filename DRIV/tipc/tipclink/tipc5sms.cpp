@@ -8,7 +8,7 @@
 #include "rtke.h"
 #include "rtktimer.h"
 #include "sms.h"
-#include "spm0int.h"
+#include "spvmsgi.h"
 #include "tipc2fam.h"
 
 t_tipc_SmsReplay s_tipc_SmsReplay;

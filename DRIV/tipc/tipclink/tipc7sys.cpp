@@ -8,7 +8,7 @@
 #include "hacd.h"
 #include "hau.h"
 #include "hen.h"
-#include "hen1int.h"
+#include "hen.h"
 #include "hfda.h"
 #include "hostreg.h"
 #include "mateng.h"

@@ -26,6 +26,7 @@
 #include "rtkmsgtest.h"
 #include "sms.h"
 #include "smsint.h"
+#include "spm0int.h"
 #include "lookfuzz.h"
 
 // ---- the editor process and the display are not there

@@ -19,6 +19,7 @@
 #include "look.h"
 #include "sms.h"
 #include "smsint.h"
+#include "spm0int.h"
 
 namespace {
 

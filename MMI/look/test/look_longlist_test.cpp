@@ -20,6 +20,7 @@
 #include "rtke.h"
 #include "sms.h"
 #include "smsint.h"
+#include "spm0int.h"
 #include "smspick.h"
 
 using namespace looktest;

@@ -5,10 +5,9 @@
 
 #include "bnx.h"
 #include "bnxmel.h"
-#include "hmel0int.h"
+#include "melody.h"
 #include "look.h"
 #include "mboxint.h"
-#include "melody.h"
 #include "settings.h"
 #include "sms.h"
 #include "sms7media.h"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "smsint.h"
+#include "spm0int.h"
 #include "smsscan.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "smsint.h"
+#include "spm0int.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "smsint.h"
+#include "spm0int.h"
 
 namespace smsfuzz {
 // False when the volume cannot be started.

@@ -14,6 +14,7 @@
 #include "settings.h"
 #include "sms.h"
 #include "smsint.h"
+#include "spm0int.h"
 
 namespace {
 struct Melody {

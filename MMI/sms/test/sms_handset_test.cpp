@@ -17,6 +17,7 @@
 #include "rtkpool.h"
 #include "guf.h"
 #include "smsint.h"
+#include "spm0int.h"
 #include "smssend.h"
 #include "tipc.h"
 #include "upvi.h"

@@ -10,6 +10,7 @@
 #include "hfda.h"
 #include "look.h"
 #include "smsint.h"
+#include "spm0int.h"
 #include "smssend.h"
 #include "spvtest.h"
 

@@ -29,6 +29,7 @@
 #include "smssend.h"
 #include "sms7scr.h"
 #include "smsint.h"
+#include "spm0int.h"
 #include "guf.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "gfltest.h"
 #include "smsint.h"
+#include "spm0int.h"
 
 namespace smstest {
 

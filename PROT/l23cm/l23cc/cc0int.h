@@ -36,6 +36,12 @@ enum : u8 { CC_RING_EMPTY = 104, CC_RING_WAITING = 105, CC_RING_FULL = 106 };
 // Conditions of the call (flag word) and the cause store.
 enum : u8 { CC_COND_DISCONNECT = 0, CC_COND_CLEAR_TERM = 1, CC_COND_UAF_CLEAR = 2, CC_COND_STATUS97 = 3,
             CC_COND_CAUSE = 4 };
+// Causes the entity sets itself.
+enum : u8 {
+  CC_CAUSE_NORMAL_CLEARING = 16, CC_CAUSE_USER_BUSY = 17, CC_CAUSE_STATUS_ENQUIRY = 30,
+  CC_CAUSE_INCOMPATIBLE_DESTINATION = 88, CC_CAUSE_INVALID_MANDATORY = 96, CC_CAUSE_TYPE_NON_EXISTENT = 97,
+  CC_CAUSE_TYPE_NOT_COMPATIBLE = 98, CC_CAUSE_MSG_NOT_COMPATIBLE = 101,
+};
 // Local causes towards the call supervisor.
 enum : u8 { CC_LOCAL_CLEARING = 0x07, CC_LOCAL_NO_ANSWER = 0x26, CC_LOCAL_NO_DATA = 0x28 };
 // Return codes of the message being handled.

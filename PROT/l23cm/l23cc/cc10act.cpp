@@ -491,7 +491,7 @@ CC_HANDLER(cc10_30DsmOpenCnf) {
     cc_CapiConnectActiveInd();
     return s_cc_Active;
   }
-  cmr10_07SetCause(16);
+  cmr10_07SetCause(CC_CAUSE_NORMAL_CLEARING);
   cc_CapiCause(CAPI_CALL_DISCONNECT_IND, CAPI_CAUSE_LOCAL, CC_LOCAL_NO_DATA);
   cmr09_20BldDsmMsg(MOBI_DSM_CLOSE_REQ, 1);
   cc32_10CallClearingInit();

@@ -341,16 +341,16 @@ bool cc24_52CheckMsg(u8 vp_Type) {
   } else {
     switch (vp_Type) {  // cc24_56HandleMandError
       case CC_SETUP:
-        cmr10_07SetCause(96);
+        cmr10_07SetCause(CC_CAUSE_INVALID_MANDATORY);
         cmr10_10CreateEntireMsg(CC_RELEASE_COMPLETE);
         break;
       case CC_HOLD_REJECT:
       case CC_RETRIEVE_REJECT:
       case CC_RELEASE_COMPLETE: cmr10_06SetReturnCode(CC_RC_CORRECT); break;
       case CC_DISCONNECT:
-      case CC_RELEASE: cmr10_07SetCause(96); break;
+      case CC_RELEASE: cmr10_07SetCause(CC_CAUSE_INVALID_MANDATORY); break;
       default:
-        cmr10_07SetCause(96);
+        cmr10_07SetCause(CC_CAUSE_INVALID_MANDATORY);
         cmr10_10CreateEntireMsg(CC_STATUS);
         break;
     }
@@ -368,7 +368,7 @@ const t_OperationDescriptor* cc32_45DataIndDefault() {
     cc_ReleaseEntity();
     return s_cc_Null;
   }
-  cmr10_07SetCause(v_cm_msg_header_msg_type == 253 ? 97 : 98);
+  cmr10_07SetCause(v_cm_msg_header_msg_type == 253 ? CC_CAUSE_TYPE_NON_EXISTENT : CC_CAUSE_TYPE_NOT_COMPATIBLE);
   cmr10_10CreateEntireMsg(CC_STATUS);
   return Stay();
 }
@@ -462,7 +462,7 @@ const t_OperationDescriptor* cc32_34DataIndDisconnect() {
     cc24_29TimerStop(CC_RETRIEVE_TIMER);
     cc32_06AbortDtmf(CC_LOCAL_CLEARING);
   }
-  if (cc24_52CheckMsg(CC_DISCONNECT)) cmr10_07SetCause(16);
+  if (cc24_52CheckMsg(CC_DISCONNECT)) cmr10_07SetCause(CC_CAUSE_NORMAL_CLEARING);
   const bool vl_Data = s_cm_inst_list.bearer_type[act_instance] == 1;
   if (In(s_cc_DiscReq)) {
     cc32_12DiscInd();
@@ -493,10 +493,10 @@ const t_OperationDescriptor* cc32_36DataIndRelease() {
     cc_StopStateTimer();
   if (cc24_52CheckMsg(CC_RELEASE)) {
     if (p_cc_LocalDataAddress->cm_clearing_msg_nr == 1 && !guf2_6IEPosition(CC_SLOT_CAUSE)) {
-      cmr10_07SetCause(96);
+      cmr10_07SetCause(CC_CAUSE_INVALID_MANDATORY);
       cmr10_01CreDiagnosticField(0x08);
     } else {
-      cmr10_07SetCause(16);
+      cmr10_07SetCause(CC_CAUSE_NORMAL_CLEARING);
     }
   }
   if (In(s_cc_DiscInd)) {
@@ -656,7 +656,7 @@ const t_OperationDescriptor* cc32_32DataIndRetrieveReject() {
 }
 
 const t_OperationDescriptor* cc32_38DataIndStatusEnquiry() {
-  cmr10_07SetCause(cc24_52CheckMsg(CC_STATUS_ENQUIRY) ? 30 : 97);
+  cmr10_07SetCause(cc24_52CheckMsg(CC_STATUS_ENQUIRY) ? CC_CAUSE_STATUS_ENQUIRY : CC_CAUSE_TYPE_NON_EXISTENT);
   v_cc_call_state_call_state_value = act_state;
   cmr10_10CreateEntireMsg(CC_STATUS);
   if (In(s_cc_Null)) cc_ReleaseEntity();
@@ -679,9 +679,9 @@ const t_OperationDescriptor* cc32_43DataIndStatus() {
         } else {
           vl_Action = 3;
         }
-        if (vl_Action == 4) cmr10_07SetCause(101);
+        if (vl_Action == 4) cmr10_07SetCause(CC_CAUSE_MSG_NOT_COMPATIBLE);
       } else if (vl_Peer != 0) {
-        cmr10_07SetCause(101);
+        cmr10_07SetCause(CC_CAUSE_MSG_NOT_COMPATIBLE);
         vl_Action = 4;
       } else {
         vl_Action = 5;

@@ -49,7 +49,7 @@ u8 cmr08_10Test(u8 vp_Cond) {
         return 1;
       }
       const u8* c = guf3_3CapiGetParameter(2, &s_cm_capi_dcd_table);
-      cmr10_07SetCause(c != nullptr ? c[0] & 0x7F : u8{16});
+      cmr10_07SetCause(c != nullptr ? c[0] & 0x7F : u8{CC_CAUSE_NORMAL_CLEARING});
       return 0;
     }
     case 132: return v_uaf_component_type == 0xA1 && v_uaf_ss_operation_id == CM_OP_CHARGE_ADVICE;
@@ -183,7 +183,7 @@ bool cmr08_02CheckComp() {
     const u8 o3 = Octet3(at);
     const u8 vl_Itc = o3 & 7;
     if ((o3 & 0x18) != 0) {
-      cmr10_07SetCause(88);
+      cmr10_07SetCause(CC_CAUSE_INCOMPATIBLE_DESTINATION);
       return false;
     }
     if (vl_Itc == 6) vl_Aux = true;
@@ -192,7 +192,7 @@ bool cmr08_02CheckComp() {
     if (vl_Itc == 1 || vl_Itc == 2 || vl_Itc == 3) {
       const u8 n = gp_cc_L3[at + 1];
       if (n + 1u > CC_SAVED_BEARER_SIZE || at + 2u + n > gv_cc_L3Len) {
-        cmr10_07SetCause(88);
+        cmr10_07SetCause(CC_CAUSE_INCOMPATIBLE_DESTINATION);
         return false;
       }
       s_cm_inst_list.bearer_type[act_instance] = 1;

@@ -250,7 +250,7 @@ bool cmr09_02DcdCapiMsg(t_OperationType vp_Op) {
         cmr10_07SetCause(Fixed(2) & 0x7F);
         return true;
       }
-      cmr10_07SetCause(16);
+      cmr10_07SetCause(CC_CAUSE_NORMAL_CLEARING);
       v_uaf_ss_operation_id = Fixed(2);
       if (v_uaf_ss_operation_id == CM_OP_CALL_DEFLECTION && p_cmr_FsmState != s_cc_CallCnf) return true;
       if (!cmr08_17FillFacGsm()) v_cc_facility_refused = 1;

@@ -132,7 +132,7 @@ void cmr10_10CreateEntireMsg(u8 vp_Type) {
       }
       if (s_cm_inst_list.bearer_type[i] == 1) dsm1_21ConfigureDsp(d->cm_saved_bearer_capab_ie);
       if (s_cm_inst_list.act > 1) {
-        cmr10_07SetCause(17);
+        cmr10_07SetCause(CC_CAUSE_USER_BUSY);
         CreateIeCause(m, true);
       }
       break;

@@ -97,13 +97,13 @@ const t_OperationDescriptor* sm05_01Sms_Message_Ind() {
       Result(SMS_R_CP);
       return ReleaseAndEnd();
     }
-    smsr09_03DataReq(97);
+    smsr09_03DataReq(SMS_K_CP_TYPE_NON_EXISTENT);
     sms_StartTimer(SMS_TC1M);
     sms_StartTimer(SMS_TR1M);
     return Stay();
   }
   if (!sm03_04DataCheck(SMS_DC_RP_PRESENT)) {
-    smsr09_03DataReq(96);
+    smsr09_03DataReq(SMS_K_CP_INVALID_MANDATORY);
     Result(SMS_R_CP);
     return ReleaseAndEnd();
   }
@@ -208,7 +208,7 @@ const t_OperationDescriptor* sm01_02Mmsms_Est_Ind() {
   sms_StopTimer(SMS_TC1M);
   if (sm03_04DataCheck(SMS_DC_CP_DATA)) {
     if (!sm03_04DataCheck(SMS_DC_RP_PRESENT)) {
-      smsr09_03DataReq(96);
+      smsr09_03DataReq(SMS_K_CP_INVALID_MANDATORY);
       return ReleaseAndEnd();
     }
     smsr09_03DataReq(SMS_K_CP_ACK);
@@ -232,9 +232,9 @@ const t_OperationDescriptor* sm01_02Mmsms_Est_Ind() {
     return s_sms_idle;
   }
   if (sm03_04DataCheck(SMS_DC_CP_ACK)) {
-    smsr09_03DataReq(81);
+    smsr09_03DataReq(SMS_K_CP_INVALID_TI);
   } else if (!sm03_04DataCheck(SMS_DC_CP_ERROR)) {
-    smsr09_03DataReq(97);
+    smsr09_03DataReq(SMS_K_CP_TYPE_NON_EXISTENT);
   }
   return ReleaseAndEnd();
 }

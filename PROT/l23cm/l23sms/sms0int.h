@@ -10,9 +10,11 @@
 
 #define SMS_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
 
-// Data kinds sent towards the network (besides the CP-ERROR causes 81,
-// 96, 97, 98 given as kinds).
+// Data kinds sent towards the network; a CP-ERROR's cause other than by
+// SMS_K_CP_ERROR_98 is given as the kind itself.
 enum : u8 {
+  SMS_K_CP_INVALID_TI = 81, SMS_K_CP_INVALID_MANDATORY = 96, SMS_K_CP_TYPE_NON_EXISTENT = 97,
+  SMS_K_CP_NOT_COMPATIBLE = 98,
   SMS_K_CP_ACK = 3, SMS_K_SAVED = 4, SMS_K_CP_ERROR_98 = 11, SMS_K_RP_ERROR_81 = 30, SMS_K_RP_ERROR_97 = 31,
   SMS_K_RP_ERROR_98 = 32, SMS_K_RP_ERROR_96 = 33,
 };

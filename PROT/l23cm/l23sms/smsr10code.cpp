@@ -291,7 +291,8 @@ u16 smsr10_07GetDataLength(u8 vp_Kind) {
     case SMS_K_CP_ACK: return 2;
     case SMS_K_SAVED:
       return SMSE.saved_msg_ptr == nullptr ? 0 : SMSE.saved_msg_ptr->v_Length;
-    case SMS_K_CP_ERROR_98: case 81: case 96: case 97: case 98: return 3;
+    case SMS_K_CP_ERROR_98: case SMS_K_CP_INVALID_TI: case SMS_K_CP_INVALID_MANDATORY:
+    case SMS_K_CP_TYPE_NON_EXISTENT: case SMS_K_CP_NOT_COMPATIBLE: return 3;
     case SMS_K_RP_ERROR_81: case SMS_K_RP_ERROR_97: case SMS_K_RP_ERROR_98: case SMS_K_RP_ERROR_96: return 7;
     default: din3_0GeneralDefense(DIN_GD_BLOCKING, GD_LENGTH_KIND); return 0;
   }
@@ -308,9 +309,10 @@ u16 smsr10_08FillDataFrame(u8 vp_Kind, u8* pp_Out) {
       if (n != 0) std::memcpy(pp_Out, SMSE.saved_msg_ptr + 1, n);
       return n;
     }
-    case SMS_K_CP_ERROR_98: case 81: case 96: case 97: case 98:
+    case SMS_K_CP_ERROR_98: case SMS_K_CP_INVALID_TI: case SMS_K_CP_INVALID_MANDATORY:
+    case SMS_K_CP_TYPE_NON_EXISTENT: case SMS_K_CP_NOT_COMPATIBLE:
       pp_Out[1] = CP_ERROR;
-      pp_Out[2] = vp_Kind == SMS_K_CP_ERROR_98 ? u8{98} : vp_Kind;
+      pp_Out[2] = vp_Kind == SMS_K_CP_ERROR_98 ? u8{SMS_K_CP_NOT_COMPATIBLE} : vp_Kind;
       return 3;
     case SMS_K_RP_ERROR_81: case SMS_K_RP_ERROR_97: case SMS_K_RP_ERROR_98: case SMS_K_RP_ERROR_96: {
       static constexpr u8 ka_Cause[] = {81, 97, 98, 96};

@@ -191,6 +191,8 @@ static_assert(sizeof(T_rr_new_la_param_req) == 19 && sizeof(T_rr_new_gprs_param_
 
 // ---------------------------------------------------------------- process
 
+// The serving cell's routing area code and network mode of operation.
+extern u8 v_rrm_Rac, v_rrm_NMO;
 extern const t_OperationDescriptor s_rrm_Null[];
 
 // Debug number of RR's active state (255 for a state without one).

@@ -389,7 +389,7 @@ extern u16 v_rrm_NbBadSynchNew;
 extern u8 v_rrm_ReduceDelayCounter, v_rrm_LaChangeCounter, v_rrm_AccessAllowed;
 extern u8 v_rrm_BaOrHighRxLvlCellCheck, v_rrm_CampedFieldStrength, v_rrm_MaxRetransLevel;
 extern u8 v_rrm_NoSysInfoReqToL1, v_rrm_PccoRecd, v_rrm_PmoRecd, v_rrm_NearCellSI13e, v_rrm_Abort,
-    v_rrm_SmscbListenAll, v_rrm_CellReselectReason, v_rrm_Rac, v_rrm_NMO, v_rrm_SpgcCcchSup,
+    v_rrm_SmscbListenAll, v_rrm_CellReselectReason, v_rrm_SpgcCcchSup,
     v_rrm_GprsResumptionStatus, v_rrm_GmmState, v_rrm_PriorityAccessThr, v_rrm_BcchChangeMark,
     v_rrm_StateIdlReqSi13, v_rrm_BaListNoService, v_rrm_FastPwr, v_rrm_RegistrationAccepted,
     v_rrm_PowerCampaignOccur, v_rrm_IsBcchSent, v_rrm_SysinfoL1IsDecoding, v_rrm_IdxBlocPch,

@@ -1,5 +1,5 @@
-// SMS supervisor: what its files share (states, the record image, the
-// reception context, the actions, the replies).
+// SMS supervisor: what its files share (states, the reception context,
+// the actions, the replies).
 #pragma once
 
 #include "accessi.h"
@@ -18,56 +18,6 @@ SPM_STATES(SPM_DECLARE)
 
 typedef const t_OperationDescriptor* t_spm_Handler(t_RtkObject* pp_Object);
 
-// ---------------------------------------------------------------- record image
-
-typedef struct st_spm_ReadToBeReadInfo {
-  u8 v_Alphabet, v_TypeReplacePID;
-  u8 a_TypeReplaceSCA[SPM_ADDRESS_MAX];
-  u8 a_TypeReplaceOA[SPM_ADDRESS_MAX];
-  u8 v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos, v_SpecialInfo;
-} t_spm_ReadToBeReadInfo;
-
-typedef struct st_spm_SentInfo {
-  u8 v_Alphabet, v_MsgRef;
-  u8 a_StatusReportRA[SPM_ADDRESS_MAX];
-  u8 a_StatusReportSCTS[7];
-  u8 a_StatusReportDT[7];
-  u8 v_StatusReportStatus, v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos;
-} t_spm_SentInfo;
-
-typedef struct st_spm_ToBeSentInfo {
-  u8 v_Alphabet, v_ConcatMsgRef, v_MaxConcatMsg, v_ConcatSequencePos;
-} t_spm_ToBeSentInfo;
-
-typedef union un_spm_SmsInfo {
-  t_spm_ReadToBeReadInfo s_Received;
-  t_spm_SentInfo s_Sent;
-  t_spm_ToBeSentInfo s_ToBeSent;
-  u8 a_Raw[32];
-} t_spm_SmsInfo;
-static_assert(sizeof(t_spm_SmsInfo) == 32);
-
-// v_WhichInfo bits.
-enum : u8 { SPM_WI_REPLACE = 0x01, SPM_WI_SENT = 0x02, SPM_WI_STATUS_REPORT = 0x04, SPM_WI_CONCAT = 0x08 };
-
-typedef struct st_spm_RecordImage {
-  u8 v_Status;
-  u8 v_WhichInfo;
-  u8 a_Gap[2];
-  t_spm_SmsInfo u_Info;
-  t_upv_ShortPhoneNumber s_ServCentAdd;
-  t_spm_SmsTPDU u_SmsTPDU;
-} t_spm_RecordImage;
-
-typedef struct st_spm_RecordSmspImage {
-  u8 v_ParamIndicator;
-  u8 a_DestAdd[SPM_ADDRESS_MAX];
-  t_spm_Smsp v_Smsp;
-} t_spm_RecordSmspImage;
-
-extern t_spm_RecordImage a_spm_RecordImage[SPM_NB_SMS];
-extern t_spm_RecordSmspImage a_spm_RecordSmspImage[SPM_NB_SMSP];
-extern u8 a_spm_StatusReportImage[SPM_NB_SMS];
 
 // ---------------------------------------------------------------- process data
 
@@ -90,8 +40,6 @@ enum : u8 {
 };
 // RP acknowledgements.
 enum : u8 { SPM_RP_ACK = 0, SPM_RP_ERROR = 69, SPM_RP_MEMORY_FULL = 22, SPM_RP_PROTOCOL_ERROR = 111 };
-// Storage decision (v_spm_ExtendedMsg).
-enum : u8 { SPM_ON_SIM = 0, SPM_IN_PHONE = 1, SPM_REFUSED_CLASS2 = 2, SPM_REFUSED_FULL = 3, SPM_ON_SIM_FULL = 4 };
 enum : u16 { SPM_RETRY_TICKS = 434, SPM_WAP_PORT = 2948 };
 enum : u8 { SPM_MODULE = 99, SPM_MAX_PART = 12, SPM_MAX_RETRIES = 2 };
 

@@ -10,6 +10,7 @@
 #include "bnxview.h"
 #include "rtkmsgtest.h"
 #include "smsint.h"
+#include "spm0int.h"
 #include "smssend.h"
 
 namespace {

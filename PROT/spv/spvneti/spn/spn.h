@@ -168,5 +168,7 @@ bool spn1_191IsTruePlmn(u16 vp_Mcc, u16 vp_Mnc);
 // The PNN record for a PLMN and LAC (0: none).
 u8 spn1_190GetPnnRecord(u16 vp_Mcc, u16 vp_Mnc, u16 vp_Lac);
 
+// The GPRS registration state last reported.
+extern u8 v_spn_CurrGprsState;
 extern const t_OperationDescriptor a_spn_Init[];
 void spn0_0Init();

@@ -22,7 +22,7 @@ enum : u16 { SPN_NO_LAC = 0xFFFE, SPN_NO_PLMN = 0xFFFF };
 // not tell: MNC 00x).
 inline bool spn_ThreeDigitMnc(u16 vp_Mnc) { return (vp_Mnc & 0xF0) == 0xF0; }
 
-extern u8 v_spn_CurrGprsState, v_spn_AccessPreviousRegState, v_spn_SimConfiguration, v_spn_SimPhase;
+extern u8 v_spn_AccessPreviousRegState, v_spn_SimConfiguration, v_spn_SimPhase;
 extern u8 v_spn_BandIndication, Attach_Cause, v_spn_LengthPlmnSel;
 extern u16 v_spn_LacIdentity, v_spn_CellIdentity;
 extern t_upv_RcvObject s_spn_CurrCtxt, s_spn_Registration, s_spn_AccRegistration, sl_spn_AccRegistration,
