@@ -1,5 +1,5 @@
 # Fails when a firmware file includes a HOST header other than the register
-# access (hostreg.h), or the processor (hostcpu.h) and the machine
+# access (hostreg.h), or the processor (hostcpu.h, hostcpubank.h) and the machine
 # (hostmachine.h) outside the processor-dependent files that may.
 #   cmake -DDIRS=<firmware module dirs> -DROOT=<source root> -P checkhostincludes.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -14,6 +14,8 @@ endforeach()
 # header -> files (relative to ROOT, as regular expressions) that may include it
 set(allow_hostcpu.h "^DRIV/rtke/rtkcore\\.h$|^system/rtk10start\\.cpp$|^DRIV/init/din6cpu\\.cpp$")
 set(allow_hostmachine.h "^DRIV/init/din6cpu\\.cpp$")
+# The banked registers an interrupt leaves, for the crash record.
+set(allow_hostcpubank.h "^DRIV/init/din6cpu\\.cpp$")
 
 set(bad "")
 foreach(dir ${DIRS})
