@@ -157,12 +157,16 @@ extern const std::array<u8, 104> s_hee_DefaultTrace = hfd_DefaultImage<104>(3);
 // Settings: show caller info 1 (block 0x0F05, word 0 bits 6-9); the MMS
 // options (blocks 0x0F71 to 0x0F74): alert type 1; validity period 5
 // (maximum), leave a copy 1, priority 1; reception 1. The editor language
-// (block 0x0F08 byte 68) 3, English multi-tap: the texts are English.
+// (block 0x0F08 byte 68) 3, English multi-tap: the texts are English. The
+// display block 0x0F68: wallpaper 0, idle texts 1 (at the top), their
+// colour 1.
 namespace {
 constexpr std::array<u8, 10620> hfd_DefaultSettings() {
   std::array<u8, 10620> al_Image = hfd_DefaultImage<10620>(55);
   al_Image[112 + 3] = 1 << 6;
   al_Image[132 + 68] = 3;
+  al_Image[2512 + 1] = 1;
+  al_Image[2512 + 2] = 1;
   al_Image[3164 + 1] = 1;
   al_Image[3168 + 0] = 5;
   al_Image[3168 + 5] = 1;
