@@ -242,8 +242,9 @@ NAMED = {0: "ICON_MENU_BACKGROUND", 24: "ICON_INDEX", 25: "ICON_LISTINDEX_RADIO_
          156: "ICON_MSG_CUT_SOUND_BG"}
 
 
-# Icons drawn at their table place.
-PLACES = {154: (54, 111)}
+# Icons drawn at their table place: the soft-key logo, the pop-up's
+# background, title strip and soft-key strip.
+PLACES = {154: (54, 111), 59: (3, 9), 60: (3, 9), 61: (3, 94)}
 
 
 def icon_specs():
@@ -256,7 +257,7 @@ def icon_specs():
             fmt, w, h = 6, 5, 9               # spin arrows
         elif i in (0, 59, 81, 82, 60, 61, 156) or 83 <= i < 139 and i % 2 == 0:
             fmt = 12
-            w, h = {0: (128, 128), 59: (120, 80), 60: (120, 18), 61: (120, 17), 81: (128, 21),
+            w, h = {0: (128, 128), 59: (122, 105), 60: (122, 21), 61: (122, 21), 81: (128, 21),
                     82: (128, 21), 156: (128, 40)}.get(i, (32 + i % 5 * 8, 24 + i % 3 * 8))
         elif 139 <= i < 156 or 40 <= i < 50:
             fmt, w, h = 11, 24 + i % 4 * 4, 16 + i % 3 * 4
@@ -718,12 +719,29 @@ class Emitter:
                                                              duration)
 
 
+def popup_art(i, w, h):
+    """The pop-up's pictures: a plain panel with a light rim (59), and the
+    darker title (60) and soft-key (61) strips on it, so that the report's
+    text (white or black by skin) reads on an even ground."""
+    rim, body = rgb565(220, 224, 232), rgb565(96, 112, 144)
+    strip, line = rgb565(56, 68, 100), rgb565(150, 162, 190)
+    rows = [[body if i == 59 else strip] * w for _ in range(h)]
+    for y in range(h):
+        for x in range(w):
+            edge = x in (0, w - 1) or y in (0, h - 1)
+            if edge:
+                rows[y][x] = rim
+            elif i == 60 and y == h - 2 or i == 61 and y == 1:
+                rows[y][x] = line
+    return rows
+
+
 def tables(out):
     e = Emitter()
     icons = []
     for i, (name, fmt, w, h) in enumerate(icon_specs()):
         colours = 48 if fmt == 12 else None
-        rows = art(w, h, i, colours, key=(fmt == 6))
+        rows = popup_art(i, w, h) if i in (59, 60, 61) else art(w, h, i, colours, key=(fmt == 6))
         x, y = PLACES.get(i, (0, 0))
         icons.append("    %s,  // %d %s" % (e.record(x, y, w, h, fmt, rows), i, name or ""))
     frames_ogm, ogm = [], []

@@ -162,8 +162,8 @@ extern const std::array<u8, 104> s_hee_DefaultTrace = hfd_DefaultImage<104>(3);
 // new-message alerts on, backlight 0, any-key answer on, contrast 3, quiet
 // mode off, show caller info 1, active folder 0; dim 1 (word 1), mono font 1
 // (word 2); 0x0F06 (offset 124): auto redial on, alerts on call 1; side key 1
-// (0x0F08 byte 73); 0x0F68 (offset 2512): wallpaper 0, no date and time on
-// it (text 0), text colour 1, main contrast 5. The MMS options (blocks 0x0F71 to 0x0F74): alert type 1;
+// (0x0F08 byte 73); 0x0F68 (offset 2512): wallpaper 0, the idle texts at the
+// top (text 1), their colour 1, main contrast 5. The MMS options (blocks 0x0F71 to 0x0F74): alert type 1;
 // validity period 5 (maximum), leave a copy 1, priority 1; reception 1. The
 // editor language (block 0x0F08 byte 68) 3, English multi-tap: the texts
 // are English.
@@ -181,6 +181,7 @@ constexpr std::array<u8, 10620> hfd_DefaultSettings() {
   hfd_PutBe32(al_Image, 124, 1u << 9 | 1u << 3);
   al_Image[132 + 68] = 3;
   al_Image[132 + 73] = 1;
+  al_Image[2512 + 1] = 1;
   al_Image[2512 + 2] = 1;
   al_Image[2512 + 3] = 5;
   al_Image[3164 + 1] = 1;

@@ -999,7 +999,7 @@ TEST_F(CallKeys, TheKeypadLockLetsOnlyEmergencyCallsAndAnsweringThroughUntilUnlo
   };
   ASSERT_EQ(harness::WalkKeys(*handset, lock), "");
   handset->RunFor(3 * kSecond);
-  ExpectScreen("call-keys-lock-idle");
+  EXPECT_EQ(handset->ExpectScreen(Golden("call-keys-lock-idle"), {{47, 59}}), "");  // the clock's line aside
 
   // Every key of the idle screen, after a pause in the dark, and between.
   std::vector<KeyStep> dead = {{40 * kSecond, Key::kRight, Sees::kWakes}};
@@ -1007,7 +1007,8 @@ TEST_F(CallKeys, TheKeypadLockLetsOnlyEmergencyCallsAndAnsweringThroughUntilUnlo
                 Key::kStar, Key::kHash, Key::kVolUp, Key::kVolDown, Key::kInt, Key::kEar, Key::kLsk, Key::kHash})
     dead.push_back({kPace, k, Sees::kSame, Golden("call-keys-lock-idle")});
   dead.push_back({kPace, Key::kEnd, Sees::kSame, Golden("call-keys-lock-idle"), harness::kKeyLongNs / 2});
-  EXPECT_EQ(harness::WalkKeys(*handset, dead), "");
+  // The idle clock's line (47 to 59) runs on by itself.
+  EXPECT_EQ(harness::WalkKeys(*handset, dead, 500'000'000, {{47, 59}}), "");
   EXPECT_EQ(Count(PD_MM, MM_CM_SERVICE_REQUEST), 0u);
 
   // 1002 is refused; 112 is dialled, confirmed and goes out as an emergency

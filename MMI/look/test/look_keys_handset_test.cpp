@@ -46,7 +46,8 @@ TEST_F(KeysHandset, AfterAMinuteInTheDarkKeysWakeTheDisplayAndWork) {
       {kPace, Key::kDown, Sees::kChange, Golden("keys-main-grid-down")},
       {kPace, Key::kEnd, Sees::kChange, Golden("keys-idle-again")},
   };
-  EXPECT_EQ(harness::WalkKeys(*handset, walk), "");
+  // The idle clock's line (47 to 59) runs on by itself.
+  EXPECT_EQ(harness::WalkKeys(*handset, walk, 500'000'000, {{47, 59}}), "");
 }
 
 // Ten digits 50 ms apart from the runner's key script: each press ends

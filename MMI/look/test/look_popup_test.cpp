@@ -27,6 +27,7 @@
 #include "lk6ctx.h"
 #include "lk8input.h"
 #include "lk8report.h"
+#include "lk8text.h"
 #include "t9glue.h"
 #include "rtke.h"
 #include "rtkmsgtest.h"
@@ -250,6 +251,81 @@ int TextRows(const Screen& with, const Screen& without) {
 // Report texts wrap at words within the report area and keep their line
 // feeds: a confirmation of fewer than six lines, the result page of three
 // lines, the plain report; a short text stays on one line.
+// Every text of both tables, wrapped in the report area (116 pixels) with
+// the report style, has each line within the width and loses no character:
+// a word wider than the area is broken, not cut at the edge.
+TEST_F(LookPopupTest, EveryTextWrapsWithinTheReportArea) {
+  const kdxTextStyle_t st = lk_ReportStyle();
+  const Position_t area{6, 34, 116, 64};
+  const auto ink = [](const char* s, size_t n) {
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) k += s[i] != ' ' && s[i] != '\n' && s[i] != '\r';
+    return k;
+  };
+  int checked = 0;
+  for (const char* const* table : {English_Texts, Chinese_S_Texts}) {
+    for (u16 id = 0; id < LK_NB_ENGLISH_TEXTS; ++id) {
+      const char* s = table[id];
+      if (s == nullptr || s[0] == 0) continue;
+      const size_t n = std::strlen(s);
+      kdxText_t t{};
+      t.textinfo.data = static_cast<char*>(RtkGetMemory(static_cast<u16>(n + 1)));
+      ASSERT_NE(t.textinfo.data, nullptr);
+      std::memcpy(t.textinfo.data, s, n + 1);
+      kcp_MakeTextObj(area, &st, &t);
+      size_t drawn = 0;
+      for (u16 l = 0; l < t.textinfo.nb_lines; ++l) {
+        const kdxTextLineInfo_t& li = t.textinfo.lines[l];
+        const u32 w = kreGetTextWidth(st.fontsize, st.fontstyle, reinterpret_cast<const u8*>(s), li.offset, li.length);
+        EXPECT_LE(w, area.w) << "text " << id << " line " << l << ": " << s;
+        drawn += ink(s + li.offset, li.length);
+      }
+      EXPECT_EQ(drawn, ink(s, n)) << "text " << id << ": " << s;
+      kcp_ReleaseTextObj(&t);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 2 * 3000);
+}
+
+// The reports a person meets after a call, a keypad lock and a message:
+// every pixel of their text lies in the report area on the pop-up's even
+// ground (not on a picture; the watermark aside), on both skins.
+TEST_F(LookPopupTest, ReportTextsStandWholeOnThePanel) {
+  for (u8 skin : {0, 1}) {
+    Skin(skin);
+    for (u16 id : {u16{4635}, u16{4636}}) ASSERT_NE(lk_get_text(id)[0], 0);
+    const char* texts[] = {"Call ended\n1002", lk_get_text(4635), "Message sent", lk_get_text(4636)};
+    for (const char* s : texts) {
+      SCOPED_TRACE(std::string(s) + " skin " + std::to_string(skin));
+      NewScreen();
+      DisplayReport(REPORTTYPE_INFO, " ", 0, REPORT_DSP_ALL);
+      const Screen ground = Shot();
+      NewScreen();
+      DisplayReport(REPORTTYPE_INFO, s, 0, REPORT_DSP_ALL);
+      const Screen with = Shot();
+      const u16 panel = ground[90 * 128 + 64];
+      const IconTable_t& wm = IconTable[lk_ReportWatermark(REPORTTYPE_INFO, false)];
+      const auto onMark = [&](int x, int y) { return x >= 23 && x < 23 + wm.width && y >= 30 && y < 30 + wm.height; };
+      int ink = 0, minx = 128, maxx = -1;
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+          const int i = y * 128 + x;
+          if (with[i] == ground[i]) continue;
+          ++ink, minx = std::min(minx, x), maxx = std::max(maxx, x);
+          EXPECT_TRUE(x >= 6 && x < 122 && y >= 34 && y < 98) << x << "," << y;
+          if (!onMark(x, y)) {
+            EXPECT_EQ(ground[i], panel) << "under the text at " << x << "," << y;
+          }
+        }
+      EXPECT_GT(ink, 20);
+      // Centred: as much room on the left as on the right, give or take.
+      EXPECT_LE(std::abs((minx - 6) - (121 - maxx)), 3);
+    }
+  }
+  Skin(0);
+}
+
 TEST_F(LookPopupTest, ReportTextsWrapOverTheirLines) {
   const u16 fh = kreFontHeight[KRE_FONTSIZE_16];
   const auto confirm = [](const char* s) { DrawConfirm(REPORTTYPE_INFO, "New CB", "", 0, "Back", 0, s, 1); };
