@@ -89,7 +89,7 @@ TEST(SettingsHandset, AFreshHandsetHoldsTheFactoryValues) {
   const u8* pl_Lcd = hfd2_30ReadBlockNameInRamImage(0x0F68);
   ASSERT_NE(pl_Lcd, nullptr);
   EXPECT_EQ(pl_Lcd[0], 0) << "wallpaper";
-  EXPECT_EQ(pl_Lcd[1], 0) << "no date and time on the idle screen";
+  EXPECT_EQ(pl_Lcd[1], 1) << "the idle texts (operator, date and time) at the top";
   EXPECT_EQ(pl_Lcd[2], 1) << "idle text colour";
 }
 

@@ -147,8 +147,9 @@ TEST_F(SmsWrite, TheInputLanguageOfThePhoneSettingsStartsTheEditor) {
     SCOPED_TRACE(c.name);
     Boot();
     if (HasFatalFailure()) return;
-    // The main grid, Phone settings (bottom right), Input language.
-    Type({"LSK", "DOWN", "RIGHT", "SEND", "UP", "UP", "UP", "SEND"});
+    // The main grid, Phone settings (bottom right), Input language (fifth
+    // from the bottom, the list wraps).
+    Type({"LSK", "DOWN", "RIGHT", "SEND", "UP", "UP", "UP", "UP", "UP", "SEND"});
     ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
     for (int i = 0; i < c.ups; ++i) Press("UP");
     Press("LSK");
