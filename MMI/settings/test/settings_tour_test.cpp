@@ -229,9 +229,9 @@ TEST_F(SettingsTour, TheDimTimeSetByKeysHoldsAfterARestart) {
   EXPECT_FALSE(handset->PanelDark()) << "the stored dim time in effect";
 }
 
-// The date and time on the idle screen by keys: off from the factory, set
-// to the top, shown there, and still so after the power key's switch-off
-// and on.
+// The date and time on the idle screen by keys: at the top from the
+// factory, set to the bottom, shown there, and still so after the power
+// key's switch-off and on.
 TEST_F(SettingsTour, TheIdleDateAndTimeSetByKeysShowAndHoldAfterARestart) {
   Boot();
   const auto Golden = [](const char* name) { return std::string(SET_GOLDEN_DIR) + "/" + name + ".png"; };
@@ -241,13 +241,13 @@ TEST_F(SettingsTour, TheIdleDateAndTimeSetByKeysShowAndHoldAfterARestart) {
   handset->RunFor(kSecond);
   ASSERT_TRUE(InMenu());
   EXPECT_EQ(handset->ExpectScreen(Golden("idle-text-list")), "");
-  Key1(Key::kDown);  // Top
+  Key1(Key::kDown);  // Bottom
   Key1(Key::kLsk);
   handset->RunFor(3 * kSecond);
   for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) Key1(Key::kEnd);
   ASSERT_TRUE(Idle());
   handset->RunFor(2 * kSecond);
-  EXPECT_EQ(handset->ExpectScreen(Golden("idle-text-top")), "");
+  EXPECT_EQ(handset->ExpectScreen(Golden("idle-text-bottom")), "");
   Key1(Key::kEnd);
   handset->PressKey(Key::kEnd, harness::kPowerKeyNs + kSecond);
   ASSERT_TRUE(handset->RunUntil([this] { return !handset->Powered(); }, 30 * kSecond));
@@ -255,7 +255,7 @@ TEST_F(SettingsTour, TheIdleDateAndTimeSetByKeysShowAndHoldAfterARestart) {
   ASSERT_TRUE(handset->PressKey(Key::kEnd, harness::kPowerKeyNs + kSecond));
   ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
   handset->RunFor(5 * kSecond);
-  EXPECT_EQ(handset->ExpectScreen(Golden("idle-text-top-restarted")), "");
+  EXPECT_EQ(handset->ExpectScreen(Golden("idle-text-bottom-restarted")), "");
 }
 
 // The power on/off tone by keys: the power-on melody (123) at a factory
