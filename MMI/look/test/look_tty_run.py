@@ -9,6 +9,7 @@ the title strip is left out where a title slides.
 usage: look_tty_run.py HANDSET GOLDEN_DIR
 Exit 0 when every snapshot matches, 1 on a failure, 77 when ImageMagick is
 missing. FW_UPDATE_GOLDENS=1 writes the goldens instead (review them)."""
+import calendar
 import os
 import pty
 import shutil
@@ -66,6 +67,11 @@ def main():
     work = tempfile.mkdtemp(prefix="look_tty_")
     shot = os.path.join(work, "s.png")
     log_path = os.path.join(work, "log")
+    # The clock kept beside the image, set to a fixed noon: the idle screen
+    # shows the date and the time, which the goldens hold.
+    with open(os.path.join(work, "img.rtc"), "w") as rtc:
+        noon = calendar.timegm((2026, 12, 26, 12, 0, 0)) - 1167609600
+        rtc.write("rtc 1 %d %d\n" % (noon, int(time.time())))
     master, slave = pty.openpty()
     with open(log_path, "w") as log:
         proc = subprocess.Popen([handset, "--keys", "tty", "--screen", shot, "--image", os.path.join(work, "img"),
