@@ -31,7 +31,7 @@
 #include "look.h"
 #include "spc.h"
 
-extern const t_mcc mcc_call_incoming_call_keyhandling_not_anykey[];
+extern const t_mcc mcc_call_incoming_call_keyhandling_not_anykey[], mcc_call_incoming_keyhandling_anykey[];
 
 namespace {
 
@@ -80,13 +80,15 @@ class CallLogLab : public handsetlab::LabHandset {
       GTEST_SKIP() << "the network brought no call: the second handset: " << peer.Progress() << Trail();
     ASSERT_TRUE(rang) << peer.Progress() << Trail();
     // The caller named (the phonebook's reads answered), the ringing
-    // screen waiting for a key: a key during the reads is not taken.
+    // screen waiting for a key (any key answers, as a new handset's
+    // setting says, or only SEND): a key during the reads is not taken.
     const u64 alerted = Sent(kAny, PROCESS_MMI, APPI_CALL_USER_ALERT_IND).back().at;
     ASSERT_TRUE(hs().RunUntil(
         [] {
-          const t_mcc* p = mcc_call_incoming_call_keyhandling_not_anykey;
           const t_mcc* at = gs_look.s_me.p_mcc;
-          return gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S && at >= p && at < p + 16;
+          auto in = [at](const t_mcc* p) { return at >= p && at < p + 16; };
+          return gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S &&
+                 (in(mcc_call_incoming_call_keyhandling_not_anykey) || in(mcc_call_incoming_keyhandling_anykey));
         },
         15 * kSecond))
         << Trail();
