@@ -6,8 +6,6 @@
 
 #include "hkbd.h"
 #include "rrm02camp.h"
-#include "rrm30ptr.h"
-#include "rrm40gprs.h"
 #include "rrm85csn1.h"
 
 u8 v_rrm_PageMode;
@@ -713,11 +711,6 @@ RRM_HANDLER(rr01_18All_RR_NEW_GPRS_PARAM_REQ) {
 }
 
 namespace {
-void RenewPacketIdle51() {
-  rrm71_02CrePackIdle51Req(1);
-  rr02_10SmscbToListen();
-}
-
 void RenewPacketIdle() {
   const t_OperationDescriptor* s = rrm_ActiveState();
   if (s == s_rrm_I51) {
@@ -728,43 +721,6 @@ void RenewPacketIdle() {
   }
 }
 }  // namespace
-
-namespace {
-// NC reporting in layer 1 off, when it was on.
-void NcReportingOff() {
-  if (v_rrm_SendNcReport != 1) return;
-  v_rrm_SendNcReport = 0;
-  rrm71_05CrePackNc12MeasReq();
-}
-}  // namespace
-
-RRM_HANDLER(rr01_17All_RR_GPRS_STATE_REQ) {
-  rrm_Take(pp_Object);
-  enum : u8 { DETACHED = 1, READY = 4 };
-  const u8 vl_Old = v_rrm_GmmState;
-  const u8 vl_New = rrm_BodyAs<const T_rr_gprs_state_req>(p_rrm_InFsmMsgPtr)->gmm_state;
-  v_rrm_GmmState = vl_New;
-  if (vl_Old == vl_New) return nullptr;
-  const t_OperationDescriptor* s = rrm_ActiveState();
-  if (vl_New == READY) {
-    rr44_03StartNcMeas();
-    if (vl_Old == DETACHED && s == s_rrm_I51) RenewPacketIdle51();
-  } else if (vl_Old == READY) {
-    rr44_04StopNcMeas();
-    if (vl_New == DETACHED) {
-      if (s == s_rrm_I51) {
-        RenewPacketIdle51();
-      } else if (In(s, {s_rrm_I52, s_rrm_Wae, s_rrm_Ptr})) {
-        NcReportingOff();
-      }
-    } else if (In(s, {s_rrm_I51, s_rrm_I52, s_rrm_Wae, s_rrm_Ptr})) {
-      NcReportingOff();
-    }
-  } else if (vl_New == DETACHED && s == s_rrm_I51) {
-    RenewPacketIdle51();
-  }
-  return nullptr;
-}
 
 RRM_HANDLER(rr01_22All_RR_ATTACH_BEGIN_REQ) {
   rrm_Take(pp_Object);

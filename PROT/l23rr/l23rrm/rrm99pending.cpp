@@ -24,6 +24,7 @@
     return nullptr;       \
   }
 
+RRM_PENDING(rr01_17All_RR_GPRS_STATE_REQ)
 RRM_PENDING(rr13_11Gap_PH_PACK_MEAS_IND)
 
 // The access states answer a home-PLMN search with a refusal.

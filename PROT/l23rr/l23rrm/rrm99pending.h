@@ -8,5 +8,6 @@
 
 #define RRM_HANDLER(name) const t_OperationDescriptor* name(t_RtkObject* pp_Object)
 
+RRM_HANDLER(rr01_17All_RR_GPRS_STATE_REQ);
 RRM_HANDLER(rr13_11Gap_PH_PACK_MEAS_IND);
 RRM_HANDLER(rr22_09Wae_RR_GET_HPLMN_REQ);

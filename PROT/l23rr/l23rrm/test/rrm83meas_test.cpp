@@ -381,44 +381,4 @@ TEST_F(Meas, InterferenceReportAsTsharkReadsIt) {
   ExpectShown(got[0], w, "gsm_rlcmac.", 0);
 }
 
-// GMM's state changes start and stop NC reporting in layer 1 and renew
-// packet idle where the cell is read on CCCH.
-TEST_F(Meas, GmmStateChangesStartAndStopNcReporting) {
-  struct Row {
-    const char* what;
-    const t_OperationDescriptor* state;
-    u8 before, after, report_before;
-    int nc12_mode;  // -1: no NC request to layer 1
-    bool idle51;
-    u8 report_after;
-  };
-  const Row rows[] = {
-      {"ready from detached in I51", s_rrm_I51, 1, 4, 0, 1, true, 1},
-      {"ready from standby in I52", s_rrm_I52, 2, 4, 0, 1, false, 1},
-      {"ready again", s_rrm_I51, 4, 4, 1, -1, false, 1},
-      {"detached from ready in I51", s_rrm_I51, 4, 1, 1, -1, true, 1},
-      {"detached from ready in Wae", s_rrm_Wae, 4, 1, 1, 0, false, 0},
-      {"standby from ready in I51", s_rrm_I51, 4, 2, 1, 0, false, 0},
-      {"other from ready in Ptr", s_rrm_Ptr, 4, 3, 1, 0, false, 0},
-      {"detached from standby in I51", s_rrm_I51, 2, 1, 0, -1, true, 0},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    got.clear();
-    SetState(r.state);
-    s_rrm_NcParamStruct = {1, 3, 7, RRM_NC1, 2};
-    v_rrm_GmmState = r.before;
-    v_rrm_SendNcReport = r.report_before;
-    Inject(RR_GPRS_STATE_REQ, {r.after}, PROCESS_GMM);
-    EXPECT_EQ(v_rrm_GmmState, r.after);
-    EXPECT_EQ(v_rrm_SendNcReport, r.report_after);
-    const auto nc = Of(PH_PACK_NC12_MEAS_REQ);
-    ASSERT_EQ(nc.size(), r.nc12_mode < 0 ? 0u : 1u);
-    if (!nc.empty()) {
-      EXPECT_EQ(nc[0].body[0], r.nc12_mode);
-    }
-    EXPECT_EQ(Of(PH_PACK_IDLE_51_REQ).size(), r.idle51 ? 1u : 0u);
-  }
-}
-
 }  // namespace
