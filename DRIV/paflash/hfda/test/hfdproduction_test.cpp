@@ -1,6 +1,6 @@
-// A production block stored with every octet set, so that none of its texts
-// is terminated: the handset starts from it and hands the master the texts
-// cut to their fields. Then every stored section so: the start reads no
+// Sections stored with every octet set, so that none of their texts is
+// terminated: the handset starts from each and runs on; from the production
+// block it hands the master the texts cut to their fields. Then every stored section so: the start reads no
 // text past its record.
 #include <gtest/gtest.h>
 
@@ -90,5 +90,38 @@ TEST(ProductionBlock, EverySectionFullOfLettersStarts) {
   }
   for (u32 i = 0; i < h.GdCount(); ++i) EXPECT_NE(h.Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << h.Gd(i).v_Code;
 }
+
+class FullSection : public ::testing::TestWithParam<int> {};
+
+TEST_P(FullSection, StartsAndRunsWithoutBlockingReport) {
+  const u8 s = static_cast<u8>(GetParam());
+  harness::ScratchImage image("hfdfull");
+  harness::Options o;
+  o.image_path = image.path();
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  ASSERT_TRUE(h.RunUntil(hfdtest_StoreStarted, 5'000 * kMs));
+  const std::vector<u8> full = FullImage(s);
+  h.Inject([&full, s] { hfd2_31SaveBlockNameInRamImage(static_cast<u16>(s << 8), full.data()); });
+  h.RunFor(300 * kMs);
+  ASSERT_TRUE(h.RunUntil(hfdtest_FmmIdle, 5'000 * kMs));
+  const u32 gd = h.GdCount();
+  ASSERT_TRUE(h.PowerOn());
+  ASSERT_TRUE(h.RunUntil(hfdtest_StoreStarted, 5'000 * kMs));
+  h.RunFor(10'000 * kMs);
+  for (u32 i = gd; i < h.GdCount(); ++i)
+    if (h.Gd(i).v_Level == 1) ADD_FAILURE() << "blocking report 0x" << std::hex << h.Gd(i).v_Code;
+  EXPECT_EQ(h.Resets(), 0u);
+}
+
+// The sections kept in flash with a RAM record.
+std::vector<int> StoredSections() {
+  std::vector<int> v;
+  for (int s = 0; s < HEE_NB_SECTIONS; ++s)
+    if (a_hee_Sections[s].p_RamImage != nullptr && a_hee_Sections[s].v_Sector != HEE_NO_SECTOR) v.push_back(s);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, FullSection, ::testing::ValuesIn(StoredSections()));
 
 }  // namespace
