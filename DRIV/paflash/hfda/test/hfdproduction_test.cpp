@@ -1,7 +1,7 @@
 // Sections stored with every octet set, so that none of their texts is
-// terminated: the handset starts from each and runs on; from the production
-// block it hands the master the texts cut to their fields. Then every stored section so: the start reads no
-// text past its record.
+// terminated. From the production block the handset hands the master the
+// texts cut to their fields; from every stored section it starts, reads no
+// text past its record, and runs on without a blocking report or a reset.
 #include <gtest/gtest.h>
 
 #include <string>
