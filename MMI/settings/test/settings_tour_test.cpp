@@ -277,8 +277,7 @@ TEST_F(SettingsTour, ThePowerToneSetOffByKeysSilencesTheNextPowerOn) {
   Key1(Key::kLsk);
   handset->RunFor(kSecond);
   ASSERT_TRUE(InMenu());
-  // A two-entry list takes its first key without moving its highlight.
-  Key1(Key::kDown);
+  // The list opens on the factory "On"; one step down is "Off".
   Key1(Key::kDown);
   Key1(Key::kLsk);  // Off
   handset->RunFor(3 * kSecond);
