@@ -416,11 +416,11 @@ GPRS_CHOICE(mcc_multi_s_class10, SG_ED, 4, 10, ED_TX_MS10);
 GPRS_CHOICE(mcc_manual_attach, SG_ED, 5, 0, ED_TX_MANUAL_ATTACH);
 GPRS_CHOICE(mcc_auto_attach, SG_ED, 5, 1, ED_TX_AUTO_ATTACH);
 const t_mcc mcc_gprs_report[] = {Report(EDIT_BUFFER_TEXT), GOTO(mcc_ed_retmenu1)};
-// The current mode is the item whose condition is false.
+// The current mode marked and preselected (the attach bit set: automatic).
 const t_mcc mcc_gprs_setting[] = {
     I(MCC_TASK, SG_ED, 12, ED_MENU_GPRS_SETTING),
     I(MCC_MENU, 0, 0, 2, 2 | MENU_TEXTS),
-    SetItem(MCC_ENAVIGSA, SG_ED, ED_IF_GPRS_ATTACH, 1, mcc_manual_attach),
-    SetItem(MCC_ENAVIGEA, SG_ED, ED_IF_GPRS_ATTACH, 0, mcc_auto_attach),
+    SetItem(MCC_ENAVIGSA, SG_ED, ED_IF_GPRS_ATTACH, 0, mcc_manual_attach),
+    SetItem(MCC_ENAVIGEA, SG_ED, ED_IF_GPRS_ATTACH, 1, mcc_auto_attach),
     I(MCC_RETMENU, 1),
 };

@@ -243,9 +243,9 @@ void SetListComponent(List_t* L) {
   L->CurList = valid ? CurrentList : 0;
   const bool radioValid = gv_RadioOn != LK_NO_LIST && gv_RadioOn < L->NumberOfList;
   if (IsRadio(L->ListType) && L->pList != nullptr) {
+    // The cursor stays on the current item, in a list of two as in longer
+    // ones: on the marked choice when the script put it there.
     if (valid && radioValid) L->pList[gv_RadioOn].state = 1;
-    if (L->NumberOfList == 2 && L->ListType != KCP_LISTINDEX_EMS_USER_MELODY && valid)
-      L->CurList = static_cast<u16>(1 - L->CurList);
   } else if (L->ListType == KCP_LISTINDEX_AMPM_RADIO && L->pList != nullptr) {
     const bool two = L->NumberOfList == 2 && CurrentList == gv_RadioOn && radioValid;
     L->pList[two ? gv_RadioOn : L->CurList].state = 1;

@@ -154,7 +154,8 @@ void FillUpMenuString(t_me* pp_Me, u16 vp_Count) {
       const if_func f = p->v_attrib1 < SG_NB ? if_func_tab[p->v_attrib1] : nullptr;
       const bool on = f != nullptr && f(s_mes.v_Inparam, p);
       ItemPrintf(static_cast<u8>(i), on ? "* %s" : "  %s", 0, t);
-      if (vp_Count == 2 ? !on : on) OnPosition = static_cast<u8>(i);
+      // The cursor opens on the marked value, whatever the list's length.
+      if (on) OnPosition = static_cast<u8>(i);
       ++i;
     }
   }

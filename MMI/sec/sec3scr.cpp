@@ -109,12 +109,12 @@ const t_mcc mcc_sec_main_menu_no_fdn[] = {
     Item(MCC_NAVIGEA, TX_SEC_PRIVACY, mcc_sec_privacy),
     I(MCC_RETMENU, 1),
 };
-// FDN mode: the current setting preselected (the item whose condition is
-// false); the phonebook switches it.
+// FDN mode: the current setting marked and preselected; the phonebook
+// switches it.
 const t_mcc mcc_sec_menu_fdn_mode[] = {
     I(MCC_MENU, 0, TX_SEC_DISABLE, 2, SETTING_LIST),
-    SetItem(MCC_ENAVIGSA, SG_SEC, 27, 1, TX_SEC_DISABLE, mcc_dir_fdn_off),
-    SetItem(MCC_ENAVIGEA, SG_SEC, 27, 0, TX_SEC_ENABLE, mcc_dir_fdn_on),
+    SetItem(MCC_ENAVIGSA, SG_SEC, 27, 0, TX_SEC_DISABLE, mcc_dir_fdn_off),
+    SetItem(MCC_ENAVIGEA, SG_SEC, 27, 1, TX_SEC_ENABLE, mcc_dir_fdn_on),
     I(MCC_RETMENU, 0),
 };
 // Leaves the menus: editor closed, codes cleared.
@@ -197,9 +197,9 @@ const t_mcc mcc_sec_gsm_disp_pin1_set[] = {I(MCC_TASK, SG_SEC, 31),
 const t_mcc mcc_sec_menu_pin_check[] = {
     I(MCC_IF, SG_SEC, 28, 0, 0, mcc_sec_disp_mandatory),
     I(MCC_MENU, 0, TX_SEC_DISABLE, 2, SETTING_LIST),
-    // Two items: the one whose condition is false is the current one.
-    SetItem(MCC_ENAVIGSA, SG_SEC, 1, SEC_ENABLED, TX_SEC_DISABLE, mcc_sec_menu_disable_pin1),
-    SetItem(MCC_ENAVIGEA, SG_SEC, 1, SEC_DISABLED, TX_SEC_ENABLE, mcc_sec_menu_enable_pin1),
+    // The current state marked and preselected.
+    SetItem(MCC_ENAVIGSA, SG_SEC, 1, SEC_DISABLED, TX_SEC_DISABLE, mcc_sec_menu_disable_pin1),
+    SetItem(MCC_ENAVIGEA, SG_SEC, 1, SEC_ENABLED, TX_SEC_ENABLE, mcc_sec_menu_enable_pin1),
     I(MCC_RETMENU, 0),
 };
 const t_mcc mcc_sec_menu_enable_pin1[] = {
@@ -554,8 +554,8 @@ const t_mcc mcc_sec_puk2_status[] = {I(MCC_BSRP, SG_SEC, 8), I(MCC_RETURN)};
 
 const t_mcc mcc_sec_menu_phone_lock[] = {
     I(MCC_MENU, 0, TX_SEC_DISABLE, 2, SETTING_LIST),
-    SetItem(MCC_ENAVIGSA, SG_SEC, 15, 1, TX_SEC_DISABLE, mcc_sec_phone_lock_off),
-    SetItem(MCC_ENAVIGEA, SG_SEC, 15, 0, TX_SEC_ENABLE, mcc_sec_phone_lock_on),
+    SetItem(MCC_ENAVIGSA, SG_SEC, 15, 0, TX_SEC_DISABLE, mcc_sec_phone_lock_off),
+    SetItem(MCC_ENAVIGEA, SG_SEC, 15, 1, TX_SEC_ENABLE, mcc_sec_phone_lock_on),
     I(MCC_RETMENU, 0),
 };
 const t_mcc mcc_sec_phone_lock_on[] = {

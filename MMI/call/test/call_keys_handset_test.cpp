@@ -353,9 +353,8 @@ TEST_F(CallKeys, AnswerOnOpenSetByKeysAnswersWhenTheFolderOpens) {
   handset->RunFor(kSecond);
   ASSERT_NO_FATAL_FAILURE(Keys({"UP", "UP", "LSK"}));  // answer on open, the last item but one
   handset->RunFor(kSecond);
-  // A two-entry list takes its first key without moving its highlight
-  // (the menus' own); the second moves it to "On".
-  ASSERT_NO_FATAL_FAILURE(Keys({"UP", "UP", "LSK"}));
+  // The list opens on the factory "Off"; one step up is "On".
+  ASSERT_NO_FATAL_FAILURE(Keys({"UP", "LSK"}));
   handset->RunFor(3 * kSecond);
   for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) ASSERT_NO_FATAL_FAILURE(Keys({"END"}));
   ASSERT_TRUE(Idle());
@@ -444,9 +443,10 @@ TEST_F(CallKeys, QuietModeMutesOrVibratesAnIncomingCallAsSetByKeys) {
     handset->RunFor(3 * kSecond);
     for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) Keys({"END"});
   };
-  // A two-entry list takes its first key without moving its highlight.
-  ASSERT_NO_FATAL_FAILURE(Phone({"DOWN", "LSK", "DOWN", "DOWN", "LSK"}));  // quiet mode: on
-  ASSERT_NO_FATAL_FAILURE(Phone({"UP", "LSK", "DOWN", "DOWN", "LSK"}));  // its alert: mute
+  // The lists open on the stored value: quiet mode "Off", one step down
+  // round to "On"; its alert "Vibrate", one step down "Mute".
+  ASSERT_NO_FATAL_FAILURE(Phone({"DOWN", "LSK", "DOWN", "LSK"}));  // quiet mode: on
+  ASSERT_NO_FATAL_FAILURE(Phone({"UP", "LSK", "DOWN", "LSK"}));  // its alert: mute
   ASSERT_TRUE(Idle());
   const auto Ring = [this](bool* pp_Vibrated) {
     const size_t from = seen.size();
@@ -473,7 +473,7 @@ TEST_F(CallKeys, QuietModeMutesOrVibratesAnIncomingCallAsSetByKeys) {
   };
   bool vl_Vibrated = false;
   ASSERT_NO_FATAL_FAILURE(Ring(&vl_Vibrated));
-  ASSERT_NO_FATAL_FAILURE(Phone({"UP", "LSK", "UP", "UP", "LSK"}));  // its alert: vibration
+  ASSERT_NO_FATAL_FAILURE(Phone({"UP", "LSK", "UP", "LSK"}));  // its alert: from mute up to vibration
   ASSERT_TRUE(Idle());
   ASSERT_NO_FATAL_FAILURE(Ring(&vl_Vibrated));
   EXPECT_TRUE(vl_Vibrated) << "vibration";

@@ -204,6 +204,47 @@ TEST_F(EdHandset, TheGprsToolSetsTheMultislotClass) {
   EXPECT_EQ(lint02_01GetMultislotClass(), 8);
 }
 
+// GPRS tool > GPRS Setting ("Manual attach", "Auto attach"): the list
+// opens with the cursor on the marked (stored) attach mode, so soft key 1
+// at once reports and keeps it; one step down takes the other mode, which
+// the list then marks and opens on.
+TEST_F(EdHandset, TheGprsSettingOpensOnTheStoredAttachMode) {
+  const char* const k_Modes[] = {"Manual attach", "Auto attach"};
+  const auto open = [this] {
+    FromEditor(APPI_EDP_ACTIVATION_INT_IND, {ED_ACT_GPRS_TOOL, 0, 0, 0});
+    if (!AwaitWait(MCC_NAVIG_S)) return false;
+    for (int i = 0; i < 6; ++i) handset->PressKey(Key::kDown);
+    handset->PressKey(Key::kSend);
+    return handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIG_S && MaxItemMenu == 2; }, 5 * kSecond);
+  };
+  // The line marked with the star, -1 unless exactly one.
+  const auto marked = [] {
+    int m = -1, n = 0;
+    for (int i = 0; i < 2; ++i)
+      if (MenuString[i][0] == '*') m = i, ++n;
+    return n == 1 ? m : -1;
+  };
+  const auto choose = [this](int vp_Downs) {
+    for (int i = 0; i < vp_Downs; ++i) handset->PressKey(Key::kDown);
+    handset->PressKey(Key::kLsk);
+    if (!AwaitWait(MCC_REPORT_S)) return std::string();
+    const std::string r = ReportStr != nullptr ? ReportStr : "";
+    handset->PressKey(Key::kEnd);
+    handset->RunFor(2 * kSecond);
+    return r;
+  };
+  ASSERT_TRUE(open());
+  const int vl_Stored = marked();
+  ASSERT_GE(vl_Stored, 0) << "[" << MenuString[0] << "] [" << MenuString[1] << "]";
+  EXPECT_EQ(choose(0), k_Modes[vl_Stored]) << "soft key 1 without a move";
+  ASSERT_TRUE(open());
+  EXPECT_EQ(marked(), vl_Stored);
+  EXPECT_EQ(choose(1), k_Modes[1 - vl_Stored]);
+  ASSERT_TRUE(open());
+  EXPECT_EQ(marked(), 1 - vl_Stored) << "the new mode marked";
+  EXPECT_EQ(choose(0), k_Modes[1 - vl_Stored]) << "and highlighted";
+}
+
 // Test menu > H/W test > Audio Settings > Tx path > Mic gain: the normal
 // path's value typed and stored, END on the headset's leaves it unchanged.
 TEST_F(EdHandset, ATuningPageStoresEachPathUntilEnd) {

@@ -520,10 +520,26 @@ TEST_F(ListTest, LayoutWithBox) {
   EXPECT_EQ(L.ScrollbarPos.x, 20 + L.ListPos.w);
 }
 
-TEST_F(ListTest, TwoItemRadioStartsOnTheOtherItem) {
-  Make(KCP_LISTINDEX_RADIO, 2, 0, 0);
-  EXPECT_EQ(L.CurList, 1);
-  EXPECT_EQ(States(), "10");
+// A radio list starts on its current item, marked when it is the radio
+// choice: two items as more, the melody types too.
+TEST_F(ListTest, RadioListsStartOnTheirCurrentItem) {
+  struct Case {
+    u8 type, n;
+    u16 cur, radio;
+    const char* states;
+  } cases[] = {
+      {KCP_LISTINDEX_RADIO, 2, 0, 0, "10"},    {KCP_LISTINDEX_RADIO, 2, 1, 1, "01"},
+      {KCP_LISTINDEX_RADIO, 3, 2, 2, "001"},   {KCP_LISTINDEX_RADIO, 2, 0, 1, "01"},
+      {KCP_LISTINDEX_RINGTONE, 2, 1, 1, "01"}, {KCP_LISTINDEX_EMS_USER_MELODY, 2, 1, 1, "01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.n) + "/" + std::to_string(c.cur));
+    if (L.pList != nullptr) List_Destroy(&L);
+    L = List_t{};
+    Make(c.type, c.n, c.cur, c.radio);
+    EXPECT_EQ(L.CurList, c.cur);
+    EXPECT_EQ(States(), c.states);
+  }
 }
 
 TEST_F(ListTest, MovesWrapAndKeepTheCursorShown) {

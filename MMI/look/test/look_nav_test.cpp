@@ -3,6 +3,7 @@
 // modules' conditions and actions in slot 0.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "hen0data.h"
 #include "lk4int.h"
@@ -181,21 +182,36 @@ TEST_F(Nav, AMenuWithOneTextShowsItAndTheMovesKeepReturningToIt) {
   }
 }
 
-TEST_F(Nav, SettingListsMarkTheirCurrentValue) {
-  g_If[10] = true, g_If[11] = false;
-  Start(k_Set2);
-  EXPECT_EQ(OnPosition, 1) << "a two-item list marks its false item";
-  EXPECT_STREQ(MenuString[0], "* Text 0300");
-  EXPECT_STREQ(MenuString[1], "  Text 0301");
-  EXPECT_EQ(Pos(2), std::make_pair(0, 1));
-
-  lk2_11init_menu_edit_fsm();
-  for (bool& b : g_If) b = false;
-  g_If[21] = g_If[23] = true;
-  Start(k_Set5);
-  EXPECT_EQ(OnPosition, 3);
-  EXPECT_STREQ(MenuString[3], "* Text 0313");
-  EXPECT_EQ(Pos(2), std::make_pair(0, 3));
+// The cursor opens on the marked value, in a two-item list as in longer
+// ones; the last marked item when several are.
+TEST_F(Nav, SettingListsOpenOnTheirMarkedValue) {
+  struct Case {
+    const char* name;
+    const t_mcc* menu;
+    std::vector<int> on;  // the conditions that hold
+    u8 marked;
+  } cases[] = {
+      {"two, the first on", k_Set2, {10}, 0},
+      {"two, the second on", k_Set2, {11}, 1},
+      {"two, none on", k_Set2, {}, 0},
+      {"five, the second on", k_Set5, {21}, 1},
+      {"five, two on", k_Set5, {21, 23}, 3},
+      {"five, the last on", k_Set5, {24}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lk2_11init_menu_edit_fsm();
+    for (bool& b : g_If) b = false;
+    for (int n : c.on) g_If[n] = true;
+    Start(c.menu);
+    EXPECT_EQ(OnPosition, c.marked);
+    EXPECT_EQ(Pos(2), std::make_pair(0, static_cast<int>(c.marked)));
+    const int n = c.menu == k_Set2 ? 2 : 5;
+    for (int i = 0; i < n; ++i) {
+      const bool on = std::find(c.on.begin(), c.on.end(), (c.menu == k_Set2 ? 10 : 20) + i) != c.on.end();
+      EXPECT_EQ(MenuString[i][0], on ? '*' : ' ') << "line " << i;
+    }
+  }
 }
 
 // A menu ends the animation it covers (the idle or power-on one): stored

@@ -2128,11 +2128,11 @@ TEST_F(Flows, SettingsRadioListsStoreTheChoice) {
     Press(LK_K_LSOFT);
     EXPECT_EQ(Title(), c.title);
     EXPECT_EQ(Rows(), c.rows);
-    // The stored value marked (a two-row list puts the cursor on the other).
+    // The stored value marked, the cursor on it (two-row lists too).
     const u8 vl_Stored = mms4_0read_eeprom(c.record);
     ASSERT_LT(vl_Stored, c.rows.size());
     EXPECT_EQ(DspList.pList[vl_Stored].state, 1u);
-    EXPECT_EQ(DspList.CurList, c.rows.size() == 2 ? 1 - vl_Stored : vl_Stored);
+    EXPECT_EQ(DspList.CurList, vl_Stored);
     // From the first row down to the choice.
     for (u16 i = DspList.CurList; i > 0; --i) Press(LK_K_UP);
     for (u8 i = 0; i < c.choice; ++i) Press(LK_K_DOWN);

@@ -689,6 +689,50 @@ TEST_F(MmsKeysHandset, APagePictureChosenByKeysReachesThePageAndTheDocument) {
 // A profile's GPRS password typed by keys in its editor: the letter a key
 // is still choosing shows, then turns into a star; what is typed is kept
 // as typed.
+// Send settings' "Delivery report" (Off, On) by keys at a person's pace:
+// the list opens with the cursor on the stored value, which it marks; select
+// without a move keeps it (the list reopens as it was), one step down and
+// select take the other value, which the reopened list marks and
+// highlights.
+TEST_F(MmsKeysHandset, ATwoRowSettingListOpensOnItsValue) {
+  Boot();
+  if (HasFatalFailure()) return;
+  const auto step = [this](const char* pp_Key) {
+    Key k;
+    ASSERT_TRUE(harness::KeyByName(pp_Key, &k)) << pp_Key;
+    ASSERT_TRUE(Press(k)) << pp_Key;
+    handset->RunFor(kSecond / 2);
+  };
+  const auto open = [this, &step] {
+    for (int i = 0; i < 4 && !Idle(2 * kSecond); ++i) step("END");
+    ASSERT_TRUE(Idle());
+    handset->RunFor(35 * kSecond);  // the light goes off
+    for (const char* k : {"LSK", "5", "DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "SEND"}) step(k);
+    ASSERT_TRUE(AwaitTitle("Multimedia message settings")) << Title();
+    step("LSK");
+    ASSERT_TRUE(AwaitTitle("Send settings")) << Title();
+    for (const char* k : {"DOWN", "DOWN", "DOWN", "DOWN", "LSK"}) step(k);
+    ASSERT_TRUE(AwaitTitle("Delivery report")) << Title();
+    handset->RunFor(kSecond / 2);
+  };
+  const auto choose = [this, &step](int vp_Downs) {
+    for (int i = 0; i < vp_Downs; ++i) step("DOWN");
+    step("LSK");
+    ASSERT_TRUE(AwaitTitle("Send settings")) << "back in the group after \"Saved\": " << Title();
+  };
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-delivery-report-open")), "") << "the stored value highlighted";
+  const std::vector<u16> vl_Opened = handset->Screen();
+  ASSERT_NO_FATAL_FAILURE(choose(0));
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_TRUE(handset->Screen() == vl_Opened) << "select without a move kept the value";
+  ASSERT_NO_FATAL_FAILURE(choose(1));
+  ASSERT_NO_FATAL_FAILURE(open());
+  EXPECT_FALSE(handset->Screen() == vl_Opened) << "one step down changed the value";
+  EXPECT_EQ(handset->ExpectScreen(Golden("mms-delivery-report-changed")), "") << "the new value marked and highlighted";
+  step("END");
+}
+
 TEST_F(MmsKeysHandset, AGprsPasswordIsTypedAsStars) {
   Boot();
   if (HasFatalFailure()) return;

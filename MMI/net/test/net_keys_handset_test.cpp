@@ -88,12 +88,29 @@ class NetKeys : public handsetkeys::OnIdle {
   bool Confirming() {
     return handset->RunUntil([] { return gs_look.s_me.v_State == MCC_CONFIRM_S; }, 10 * kSecond);
   }
+  // In the PLMN mode list, which opens on the marked mode: the line
+  // naming pp_Mode chosen.
+  void PickPlmnMode(const char* pp_Mode) {
+    ASSERT_TRUE(InMenu());
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    int marked = -1, wanted = -1;
+    for (int i = 0; i < 2; ++i) {
+      if (lines[i].rfind("* ", 0) == 0) marked = i;
+      if (lines[i].find(pp_Mode) != std::string::npos) wanted = i;
+    }
+    ASSERT_GE(marked, 0);
+    ASSERT_GE(wanted, 0) << pp_Mode;
+    if (wanted != marked) {
+      ASSERT_TRUE(Press(Key::kDown));
+    }
+    ASSERT_TRUE(Press(Key::kLsk));
+  }
   // Network services, Network selection, Manual: the list of the three
   // networks up.
   void ManualList() {
     ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(0));
-    ASSERT_TRUE(InMenu());
-    ASSERT_TRUE(Press(Key::kLsk));
+    ASSERT_NO_FATAL_FAILURE(PickPlmnMode("Manual"));
     ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIGSD_S; }, 120 * kSecond));
     ASSERT_EQ(MaxItemMenu, 3);
   }
@@ -124,8 +141,9 @@ TEST_F(NetKeys, ManualSelectionListsTheCellsNetworksRegistersAndAutomaticReturns
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("* Automatic"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("Manual"), std::string::npos) << lines[1];
-  // A two-item setting list opens on the item not chosen.
+  // The list opens on the marked "Automatic"; down to "Manual".
   ExpectScreen("net-keys-plmn-mode");
+  ASSERT_TRUE(Press(Key::kDown));
   ASSERT_TRUE(Press(Key::kLsk));
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_NAVIGSD_S; }, 120 * kSecond))
       << "no list; networks found: " << int(gs_AppiAvailablePlmnList.v_NbPlmn) << " state "
@@ -157,7 +175,7 @@ TEST_F(NetKeys, ManualSelectionListsTheCellsNetworksRegistersAndAutomaticReturns
   lines = Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[1].find("* Manual"), std::string::npos) << lines[1];
-  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_NO_FATAL_FAILURE(PickPlmnMode("Automatic"));
   ASSERT_TRUE(handset->RunUntil([] { return gs_look.s_me.v_State == MCC_REPORT_S; }, 60 * kSecond));
   EXPECT_EQ(net_PlmnMode(), 0);
   EXPECT_TRUE(RegisteredOn(0x00F1, 0x10));
@@ -225,8 +243,7 @@ TEST_F(NetKeys, KeysCancelTheSearchAndTheRegistration) {
       ASSERT_NO_FATAL_FAILURE(Choose("Telekom"));
     } else {
       ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(0));
-      ASSERT_TRUE(InMenu());
-      ASSERT_TRUE(Press(Key::kLsk));
+      ASSERT_NO_FATAL_FAILURE(PickPlmnMode("Manual"));
     }
     ASSERT_TRUE(Waiting());
     EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_SPN, c.cancel), nullptr);
@@ -270,12 +287,14 @@ TEST_F(NetKeys, AForbiddenNetworkShowsTheRefusal) {
 TEST_F(NetKeys, OfflineModeWarnsBeforeTheNetworkMenus) {
   ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
   // Settings (the ninth item of the grid), Phone settings' third item,
-  // Offline mode: On (its first line, highlighted as the list opens).
+  // Offline mode: the list opens on the stored "Off", one step up is "On".
   for (Key k : {Key::kLsk, Key::k9, Key::kDown, Key::kDown, Key::kLsk}) {
     ASSERT_TRUE(Press(k));
     handset->RunFor(kSecond / 2);
   }
   ASSERT_TRUE(InMenu()) << "the offline mode's list";
+  ASSERT_TRUE(Press(Key::kUp));
+  handset->RunFor(kSecond / 2);
   ASSERT_TRUE(Press(Key::kLsk));
   ASSERT_TRUE(handset->RunUntil([] { return gs_RFOffMode == 1; }, 5 * kSecond)) << "offline mode not set by its menu";
   handset->RunFor(3 * kSecond);  // "Saved", then the settings list
@@ -394,8 +413,7 @@ TEST_F(NetKeys, FolderCancelsAndTheIdleSearchQuestion) {
   // waits: the cancel goes out.
   seen.clear();
   ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(0));
-  ASSERT_TRUE(InMenu());
-  ASSERT_TRUE(Press(Key::kLsk));
+  ASSERT_NO_FATAL_FAILURE(PickPlmnMode("Manual"));
   ASSERT_TRUE(Waiting());
   handset->Folder(true);
   EXPECT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_SPN, APPI_NET_CANCEL_MANUAL_SEARCH_REQ));
@@ -478,8 +496,7 @@ TEST_F(NetKeys, SupervisorAnswersTheCellsCannotGive) {
       ASSERT_NO_FATAL_FAILURE(Choose("Telekom"));
     } else {
       ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(0));
-      ASSERT_TRUE(InMenu());
-      ASSERT_TRUE(Press(Key::kLsk));
+      ASSERT_NO_FATAL_FAILURE(PickPlmnMode("Manual"));
     }
     ASSERT_TRUE(Waiting());
     if (c.op == 0) {

@@ -62,7 +62,9 @@ TEST_F(NetKeysLab, ManualSelectionRegistersOnTheTestNetworkAndAutomaticReturns) 
   EXPECT_TRUE(hs().RunUntil([] { return std::string(ga_PLMNString) == "TEST"; }, 30 * kSecond)) << ga_PLMNString;
 
   ASSERT_NO_FATAL_FAILURE(PlmnMode());
-  ASSERT_TRUE(Press(Key::kLsk));  // "Manual", the item not chosen
+  // The list opens on the marked "Automatic"; one step down is "Manual".
+  ASSERT_TRUE(Press(Key::kDown));
+  ASSERT_TRUE(Press(Key::kLsk));
   ASSERT_TRUE(State(MCC_NAVIGSD_S, 180 * kSecond)) << Trail();
   int home = -1;
   for (u16 i = 0; i < AvailPlmnList.NbList; ++i)
@@ -83,7 +85,9 @@ TEST_F(NetKeysLab, ManualSelectionRegistersOnTheTestNetworkAndAutomaticReturns) 
   EXPECT_NE(Vty("msc", "show subscriber msisdn 1001").find("LAC / cell ID: 1 / 6969"), std::string::npos);
 
   ASSERT_NO_FATAL_FAILURE(PlmnMode());
-  ASSERT_TRUE(Press(Key::kLsk));  // "Automatic"
+  // Now on the marked "Manual"; one step up is "Automatic".
+  ASSERT_TRUE(Press(Key::kUp));
+  ASSERT_TRUE(Press(Key::kLsk));
   ASSERT_TRUE(State(MCC_REPORT_S, 120 * kSecond)) << Trail();
   EXPECT_EQ(net_PlmnMode(), 0);
   EXPECT_EQ(gv_MccValue, 0x00F1);

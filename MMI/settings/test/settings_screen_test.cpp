@@ -155,9 +155,9 @@ TEST_F(SettingsScreen, ChoicesByKeysAreStoredAndSurviveAPowerCycle) {
   ExpectScreen("set-phone");
   Press(Key::kEnd);
   handset->RunFor(kSecond);
-  // The two-entry list starts on the entry not chosen: the first, the
-  // second text language.
-  Choose(mcc_set_main_menu, 0, 0, 0);
+  // The text language list opens on the stored English, the second entry;
+  // up to the first, the second text language.
+  Choose(mcc_set_main_menu, 0, 1, 0);
   EXPECT_EQ(gv_TextLanguage, 1);
   EXPECT_EQ(Item(SET_ITEM_TEXT_LANGUAGE), 1);
   Choose(mcc_set_main_menu, 5, 3, 2);  // input language: from English to Quick English
@@ -375,11 +375,11 @@ TEST_F(SettingsScreen, MessageAlertsChosenByKeys) {
   Press(Key::kSend);
   ASSERT_TRUE(AwaitWait(MCC_NAVIG_S));
   ExpectScreen("set-sms-alert");
-  // The lists open on the stored choice, the two-entry ones on the other
-  // entry ("On" first).
+  // The lists open on the stored choice, the two-entry one too ("On"
+  // first, so the stored 1 is its first entry).
   pick(0, sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TONE), 3);  // tone 4
   pick(1, sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TYPE), 2);  // vibration
-  pick(2, sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_REPETITION), 0);  // on
+  pick(2, 1 - sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_REPETITION), 0);  // on
   EXPECT_EQ(sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TONE), 3);
   EXPECT_EQ(sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_TYPE), 2);
   EXPECT_EQ(sms2_41GetSmsAlertInfo(SMS_ALERT_INFO_REPETITION), 1);

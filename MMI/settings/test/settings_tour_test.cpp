@@ -185,6 +185,54 @@ TEST_F(SettingsTour, AFreshHandsetsScreensShowTheFactoryValues) {
   }
 }
 
+// Setting lists by keys open with the cursor on the marked value: soft key
+// 1 without a move keeps it (the list reopens as it was); one step down and
+// soft key 1 take the next value, which the reopened list marks and
+// highlights. Two-value lists from either row, longer ones from the first,
+// a middle and the last row (down from the last wraps to the first).
+TEST_F(SettingsTour, SettingListsOpenOnTheirValue) {
+  Boot();
+  struct List {
+    const char* name;
+    Key digit;
+    int item;
+  } lists[] = {
+      {"auto-redial", Key::k9, 4},     // on, of on / off
+      {"minute-minder", Key::k8, 6},   // off, of on / off
+      {"backlight", Key::k8, 3},       // 10 s, the first of five
+      {"idle-text", Key::k8, 11},      // top, the middle of three
+      {"input-language", Key::k9, 5},  // English, the last of four
+  };
+  const auto Golden = [](const std::string& name) { return std::string(SET_GOLDEN_DIR) + "/" + name + ".png"; };
+  for (const List& li : lists) {
+    SCOPED_TRACE(li.name);
+    const auto Open = [this, &li] {
+      if (!Reach(li.digit, {})) return false;
+      for (int k = 0; k < li.item; ++k) Key1(Key::kDown);
+      Key1(Key::kLsk);
+      handset->RunFor(kSecond);
+      return InMenu();
+    };
+    const auto Choose = [this](int vp_Downs) {
+      for (int k = 0; k < vp_Downs; ++k) Key1(Key::kDown);
+      Key1(Key::kLsk);
+      handset->RunFor(3 * kSecond);
+    };
+    ASSERT_TRUE(Open());
+    const std::string open = std::string("onvalue-") + li.name + "-open";
+    EXPECT_EQ(handset->ExpectScreen(Golden(open)), "") << "the marked value highlighted";
+    const std::vector<u16> vl_Opened = handset->Screen();
+    Choose(0);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(handset->Screen() == vl_Opened) << "soft key 1 without a move kept the value";
+    Choose(1);
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(handset->Screen() == vl_Opened) << "one step down changed the value";
+    EXPECT_EQ(handset->ExpectScreen(Golden(std::string("onvalue-") + li.name + "-changed")), "")
+        << "the new value marked and highlighted";
+  }
+}
+
 // The dim time by keys: the factory 5 s after the 10 s light, then "30
 // seconds" chosen: the panel stays lit (dimmed) 40 s after a key; after a
 // restart the list shows the choice and the light holds it.
@@ -277,8 +325,7 @@ TEST_F(SettingsTour, ThePowerToneSetOffByKeysSilencesTheNextPowerOn) {
   Key1(Key::kLsk);
   handset->RunFor(kSecond);
   ASSERT_TRUE(InMenu());
-  // A two-entry list takes its first key without moving its highlight.
-  Key1(Key::kDown);
+  // The list opens on the factory "On"; one step down is "Off".
   Key1(Key::kDown);
   Key1(Key::kLsk);  // Off
   handset->RunFor(3 * kSecond);
