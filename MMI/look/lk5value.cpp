@@ -373,6 +373,31 @@ void WriteStyleValue(u8 vp_Entry) {
 }
 }  // namespace
 
+namespace {
+void MainMenuValue(const u8 p[10]);
+}  // namespace
+
+bool lk_ValuePath(const u8 p[10], u8 q[10]) {
+  std::memcpy(q, p, 10);
+  u8 d = 9;
+  while (d > 0 && p[d] == 0) --d;
+  // The deepest level on the path whose menu has a row.
+  for (u8 k = d; k >= 1; --k) {
+    const u16 menu = MenuAttrib2[lk_MenuSet()][k];
+    for (u8 i = 0; i < gv_lk_ValueLayoutCount; ++i) {
+      if (ga_lk_ValueLayouts[i].v_MenuText != menu) continue;
+      if (ga_lk_ValueLayouts[i].v_Values == LK_VALUES_NONE) return false;
+      std::memset(q, 0, 10);
+      u8 j = 0;
+      q[j++] = ga_lk_ValueLayouts[i].v_Values;
+      if (ga_lk_ValueLayouts[i].v_Entry != 0) q[j++] = ga_lk_ValueLayouts[i].v_Entry;
+      for (u8 l = k; l < 10 && j < 10; ++l) q[j++] = p[l];
+      return true;
+    }
+  }
+  return true;
+}
+
 void GetDefaultMenuValue(u8 family, const u8 p[10]) {
   std::memset(v_DefaultDispText, 0, sizeof v_DefaultDispText);
   if (p[0] == 0) return;
@@ -397,6 +422,13 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
     return;
   }
   if (family != FAMILY_MAIN) return;
+  // The entry's menu decides which values it takes, not its main item's number.
+  u8 q[10];
+  if (lk_ValuePath(p, q)) MainMenuValue(q);
+}
+
+namespace {
+void MainMenuValue(const u8 p[10]) {
   // Message counts on the inbox and outbox entries themselves.
   if (p[0] == 5 && p[1] == 1 && (p[2] == 2 || p[2] == 3) && p[3] == 0)
     std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%d",
@@ -423,6 +455,7 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
   if (p[0] == 9 && p[1] == 3 && p[3] == 0) CallSettingValue(p[2]);
   if (p[0] == 9 && p[1] == 2) SoundValue(p + 2);
 }
+}  // namespace
 
 void DisplayMenuNumberAndValue(u8 RadioMenuId) {
   u8 p[10], d;

@@ -35,6 +35,9 @@
 #include "rtkpool.h"
 #include "tfsapp.h"
 #include "aocint.h"
+#include "dir9flow.h"
+#include "settext.h"
+#include "sms7scr.h"
 #include "lk7anim.h"
 #include "setint.h"
 #include "dsc0mmi.h"
@@ -1121,6 +1124,48 @@ TEST_F(LookMenuTest, TimerCostDisplayAndSoundValues) {
   gv_CurrencyType[0] = 0;
   g_Blocks.clear();
   std::memset(g_Sound, 0, sizeof g_Sound);
+}
+
+// The values come by the menu the entry is on, not by its main item's
+// number: a menu laid out otherwise (the phonebook, the phone settings)
+// shows none of the values of the paths it shares; the call log and the
+// messages, wherever they stand, show theirs; a deeper menu's row wins over
+// a level left from another main item; menus on no row keep the paths.
+TEST_F(LookMenuTest, ValuesByTheMenuTheEntryIsOn) {
+  g_Blocks.clear();
+  g_Blocks[0x1C01][14] = 1;  // call list 1: one in use
+  g_Blocks[0x0F12] = {};
+  g_Blocks[0x0F12][2] = 3725 >> 8, g_Blocks[0x0F12][3] = 3725 & 0xFF;  // the last call's time
+  enum : u16 { CITY_CODE = 2800, TIMERS = 68 };
+  const struct {
+    std::array<u16, 4> menus;  // first texts of levels 0 to 3
+    std::array<u8, 5> p;
+    const char* want;
+  } cases[] = {
+      {{0, dirflow::TX_FIND_NAME, CITY_CODE, 0}, {2, 5, 1}, ""},     // Phonebook > Information
+      {{0, dirflow::TX_FIND_NAME, 0, 0}, {2, 2}, ""},                  // Phonebook > FDN list
+      {{0, 0, TX_SET_PHONE_MENU, 0}, {9, 1, 3}, ""},                   // Phone settings > Offline mode
+      {{0, 0, TX_SET_DISPLAY_MENU, 0}, {8, 1, 4, 1}, ""},              // Display and sound
+      {{0, 0, AOC_CALL_LOG_MENU, 0}, {1, 1, 1}, "1"},                  // Call log > Missed calls
+      {{0, dirflow::TX_FIND_NAME, AOC_CALL_LOG_MENU, 0}, {1, 1, 1}, "1"},
+      {{0, 0, AOC_CALL_LOG_MENU, TIMERS}, {1, 1, 5, 1}, "01:02:05"},  // Call log > Call time > Last call
+      {{0, 0, TX_SMS_CREATE, 0}, {5, 1, 2}, "12"},                     // Messages > Inbox
+      {{0, 0, TX_SMS_CREATE, 0}, {5, 1, 3}, "4"},                      // Messages > Outbox
+      {{0, 0, TX_SMS_CREATE, 0}, {5, 1, 1}, ""},                       // Messages > Create
+      {{0, 0, 0, 0}, {2, 1}, "1"},                                     // no row: the path itself
+      {{0, 0, 0, 0}, {2, 5, 1}, "01:02:05"},
+  };
+  for (const auto& c : cases) {
+    for (u8 l = 0; l < 4; ++l) MenuAttrib2[0][l] = c.menus[l];
+    u8 p[10] = {};
+    std::copy(c.p.begin(), c.p.end(), p);
+    GetDefaultMenuValue(1, p);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.want)
+        << c.menus[1] << "/" << c.menus[2] << "/" << c.menus[3] << ": " << int(p[0]) << "/" << int(p[1]) << "/"
+        << int(p[2]) << "/" << int(p[3]);
+  }
+  std::memset(MenuAttrib2, 0, sizeof MenuAttrib2);
+  g_Blocks.clear();
 }
 
 // The message write style under the messaging menus' families and in a
