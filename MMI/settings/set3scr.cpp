@@ -94,8 +94,6 @@ extern const t_mcc mcc_set_input_language[], mcc_set_input_language_0[], mcc_set
 // ---------------------------------------------------------------- menus
 
 const t_mcc mcc_set_menu_back[] = {k_Back};
-// END leaves the menus for the idle screen; the other leaving keys go back.
-const t_mcc mcc_set_menu_exit[] = {I(MCC_RESET_MENU_STACK), I(MCC_EXIT)};
 
 const t_mcc mcc_set_main_menu[] = {
     Menu(TX_SET_PHONE_MENU, 10, MENU_LEVEL),
@@ -109,8 +107,6 @@ const t_mcc mcc_set_main_menu[] = {
     Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 7, mcc_set_select_reset),
     Item(MCC_NAVIGA, TX_SET_PHONE_MENU + 8, mcc_set_activefolder_on_off),
     Item(MCC_NAVIGEA, TX_SET_PHONE_MENU + 9, mcc_set_quiet_mode_alert),
-    I(MCC_IP, SG_ED, ED_KEY_INFO),
-    OnKey(KEY_END, mcc_set_menu_exit),
     I(MCC_RETMENU, 1),
 };
 const t_mcc mcc_set_display_sound[] = {
@@ -129,8 +125,6 @@ const t_mcc mcc_set_display_sound[] = {
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 11, mcc_set_idle_text),
     Item(MCC_NAVIGA, TX_SET_DISPLAY_MENU + 12, mcc_set_power_onoff_melody),
     Item(MCC_NAVIGEA, TX_SET_DISPLAY_MENU + 13, mcc_set_wallpaper),
-    I(MCC_IP, SG_ED, ED_KEY_INFO),
-    OnKey(KEY_END, mcc_set_menu_exit),
     I(MCC_RETMENU, 1),
 };
 
