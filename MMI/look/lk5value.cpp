@@ -96,9 +96,20 @@ enum : u16 { TXT_ALERT_TYPE = 1103, TXT_POWER_TONE = 1107, TXT_QUIET_MODE = 1114
 enum : u16 { TXT_OFF_ON = 1234, TXT_LANGUAGE = 1218, TXT_SELECTION = 751, TXT_LINE = 1773, TXT_SETTING37_OFF = 1292 };
 enum : u8 { CALL_LIST_RECORDS = 20, RECORD_IN_USE = 14, SETTING_37 = 37 };
 
+// A value cut at the buffer's end loses the bytes of a character cut there.
+void WholeCharacters(int vp_Written) {
+  if (vp_Written < static_cast<int>(sizeof v_DefaultDispText) - 1) return;
+  size_t n = std::strlen(v_DefaultDispText), i = n;
+  while (i > 0 && (static_cast<u8>(v_DefaultDispText[i - 1]) & 0xC0) == 0x80) --i;
+  if (i == 0) return;
+  const u8 lead = static_cast<u8>(v_DefaultDispText[i - 1]);
+  const size_t need = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (n - (i - 1) < need) v_DefaultDispText[i - 1] = 0;
+}
+
 void Text(u16 vp_Id) {
   const char* t = lk_get_text(vp_Id);
-  std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%s", t != nullptr ? t : "");
+  WholeCharacters(std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%s", t != nullptr ? t : ""));
 }
 
 u16 CallListCount(u8 vp_List) {
@@ -232,8 +243,9 @@ void Printf(const char* pp_Format, ...) __attribute__((format(printf, 1, 2)));
 void Printf(const char* pp_Format, ...) {
   va_list a;
   va_start(a, pp_Format);
-  std::vsnprintf(v_DefaultDispText, sizeof v_DefaultDispText, pp_Format, a);
+  const int n = std::vsnprintf(v_DefaultDispText, sizeof v_DefaultDispText, pp_Format, a);
   va_end(a);
+  WholeCharacters(n);
 }
 
 // Call timers of a line: 1 last call, 2 total outgoing, 3 total incoming,

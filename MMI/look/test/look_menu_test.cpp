@@ -716,6 +716,36 @@ u32 Left(u8 vp_Timer) {
 }
 u16 Px(int x, int y) { return vScreenMem[y * 128 + x]; }
 
+// Names of any length and characters: long words, letters of two, three
+// and four bytes, control characters, more than a report line holds.
+std::vector<std::string> LongNames() {
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  return {times("W", 70),
+          times("\xC3\x84", 40),                  // Ä
+          times("\xE6\x9D\xB1", 30),              // a CJK ideograph
+          "x" + times("\xE2\x82\xAC", 25),        // euro signs after one byte
+          times("\xF0\x9F\x98\x80", 20),          // four-byte characters
+          "a" + times("\xC3\xA9", 40),            // é after one byte
+          "Tab\there\rand\x01there " + times("Name ", 20),
+          times("Long name ", 60)};               // 600 bytes
+}
+// Complete UTF-8 sequences only.
+bool WholeUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const u8 b = static_cast<u8>(s[i]);
+    const size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<u8>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
 TEST_F(LookMenuTest, NumberIcons) {
   struct Case {
     u8 n;
@@ -842,6 +872,41 @@ TEST_F(LookMenuTest, ValueBoxPlaceAndSlide) {
   DisplayDefault(94, 84);
   EXPECT_EQ(Dfy_Choice, 76);
   EXPECT_EQ(Left(TIMER_DEFAULT), 0u);
+}
+
+// A stored name of any length and characters as an entry's value (the MMS
+// server profile's): the value is a whole-character start of it within its
+// 58 bytes, and its box stays in its row under the line, left of the
+// scroll bar.
+TEST_F(LookMenuTest, LongNamesStayWholeInTheirValueBox) {
+  CurrentMenu = 2;
+  LcdPattern = 0;
+  GetMenuColor();  // the skin's end pieces of the box
+  for (const std::string& name : LongNames()) {
+    SCOPED_TRACE(name.substr(0, 24));
+    g_ProfileNames[5] = name;
+    const u8 p[10] = {5, 7, 2, 3, 1};
+    GetDefaultMenuValue(1, p);
+    const std::string v = v_DefaultDispText;
+    EXPECT_TRUE(WholeUtf8(v));
+    EXPECT_LE(v.size(), sizeof v_DefaultDispText - 1);
+    EXPECT_GE(v.size(), sizeof v_DefaultDispText - 4) << "more than a character lost";
+    EXPECT_EQ(name.compare(0, v.size(), v), 0) << "not a start of the name";
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0x5555);
+    DisplayDefault(22, 84);
+    int ink = 0, out = 0, maxy = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        if (Px(x, y) == 0x5555) continue;
+        ++ink;
+        // The line's row is 22 to 39; the box 37 to 56, x 116 - 84 to 123.
+        if (!(x >= 32 && x < 124 && y >= 37 && y < 57)) ++out, maxy = std::max(maxy, y);
+      }
+    EXPECT_EQ(out, 0) << "below to row " << maxy;
+    EXPECT_GT(ink, 0);
+  }
+  g_ProfileNames.clear();
+  RtkStopTimer(lk_TimerId(TIMER_DEFAULT));
 }
 
 TEST_F(LookMenuTest, MelodyPreviewWaitsForTheDelay) {
