@@ -70,10 +70,10 @@ TEST_F(KeysHandset, PhonebookInformationShowsItsEntriesWithoutAValue) {
   EXPECT_EQ(harness::WalkKeys(*handset, walk, 500'000'000, {{0, 20}, {47, 59}}), "");
 }
 
-// Phone settings: no other setting's value on its entries; END leaves for
-// the idle screen, drawn whole at once (bars, texts, soft keys); the menu
-// key then opens the main menu as from idle.
-TEST_F(KeysHandset, EndInPhoneSettingsLeavesForTheWholeIdleScreen) {
+// Phone settings: no other setting's value on its entries; the right soft
+// key goes back to the main menu on Phone settings, and END there gives the
+// idle screen whole at once (bars, texts, soft keys).
+TEST_F(KeysHandset, PhoneSettingsBackToTheMainMenuAndEndToTheWholeIdleScreen) {
   Boot();
   const std::vector<KeyStep> walk = {
       {60 * kSecond, Key::kLsk, Sees::kWakes, ""},
@@ -86,8 +86,8 @@ TEST_F(KeysHandset, EndInPhoneSettingsLeavesForTheWholeIdleScreen) {
       {kPace, Key::kLsk, Sees::kChange, ""},
       {kPace, Key::kDown, Sees::kChange, ""},
       {kPace, Key::kDown, Sees::kChange, Golden("keys-phone-settings-offline")},
+      {kPace, Key::kRsk, Sees::kChange, Golden("keys-main-grid-phone-settings")},
       {kPace, Key::kEnd, Sees::kChange, Golden("keys-idle-after-settings")},
-      {kPace, Key::kLsk, Sees::kChange, Golden("keys-main-grid")},
   };
   // The idle clock's line and the main menu's sliding title.
   EXPECT_EQ(harness::WalkKeys(*handset, walk, 500'000'000, {{0, 20}, {47, 59}}), "");
