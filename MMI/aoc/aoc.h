@@ -17,6 +17,8 @@ void aoc0_3ip(u32 v_inparam, const t_mcc* pp_Mcc);
 bool aoc0_4if(u32 v_inparam, const t_mcc* pp_Mcc);
 void aoc0_5task(const t_mcc* pp_Mcc);
 enum : u8 { AOC_NB_CNF_ERR = 4 };
+// The first text of the call-log menu (the framework shows its entries' values by it).
+enum : u16 { AOC_CALL_LOG_MENU = 62 };
 extern t_ce ga_aoc_cnf_err_tab[AOC_NB_CNF_ERR];
 
 // Scripts other modules and the framework enter.

@@ -304,6 +304,21 @@ bool CheckCbHandlingMenu();
 const char* lk_MenuPositionText();
 void DisplayMenuNumberAndValue(u8 RadioMenuId);
 void GetDefaultMenuValue(u8 MenuMainPhoneId, const u8 p[10]);
+// A menu (by its first text) and the values its entries take: the main item
+// of the value paths they stand for (or none) and, when not 0, the entry
+// under it that the menu stands for (lk5valuetab.cpp).
+enum : u8 { LK_VALUES_NONE = 0, LK_VALUES_CALL_LOG = 2, LK_VALUES_MESSAGES = 5 };
+struct t_lk_ValueLayout {
+  u16 v_MenuText;
+  u8 v_Values;
+  u8 v_Entry;
+};
+extern const t_lk_ValueLayout ga_lk_ValueLayouts[];
+extern const u8 gv_lk_ValueLayoutCount;
+// The value path of the entry on path p: the path below the deepest menu
+// on it that has a row, under that row's main item (p itself when none has
+// one); false when that menu shows no values.
+bool lk_ValuePath(const u8 p[10], u8 q[10]);
 // The message store's counts (stand-ins until the store is built).
 u16 sms2_40GetTotalNumMsgInbox();
 u16 sms2_40GetTotalNumMsgOutbox();

@@ -96,9 +96,20 @@ enum : u16 { TXT_ALERT_TYPE = 1103, TXT_POWER_TONE = 1107, TXT_QUIET_MODE = 1114
 enum : u16 { TXT_OFF_ON = 1234, TXT_LANGUAGE = 1218, TXT_SELECTION = 751, TXT_LINE = 1773, TXT_SETTING37_OFF = 1292 };
 enum : u8 { CALL_LIST_RECORDS = 20, RECORD_IN_USE = 14, SETTING_37 = 37 };
 
+// A value cut at the buffer's end loses the bytes of a character cut there.
+void WholeCharacters(int vp_Written) {
+  if (vp_Written < static_cast<int>(sizeof v_DefaultDispText) - 1) return;
+  size_t n = std::strlen(v_DefaultDispText), i = n;
+  while (i > 0 && (static_cast<u8>(v_DefaultDispText[i - 1]) & 0xC0) == 0x80) --i;
+  if (i == 0) return;
+  const u8 lead = static_cast<u8>(v_DefaultDispText[i - 1]);
+  const size_t need = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (n - (i - 1) < need) v_DefaultDispText[i - 1] = 0;
+}
+
 void Text(u16 vp_Id) {
   const char* t = lk_get_text(vp_Id);
-  std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%s", t != nullptr ? t : "");
+  WholeCharacters(std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%s", t != nullptr ? t : ""));
 }
 
 u16 CallListCount(u8 vp_List) {
@@ -232,8 +243,9 @@ void Printf(const char* pp_Format, ...) __attribute__((format(printf, 1, 2)));
 void Printf(const char* pp_Format, ...) {
   va_list a;
   va_start(a, pp_Format);
-  std::vsnprintf(v_DefaultDispText, sizeof v_DefaultDispText, pp_Format, a);
+  const int n = std::vsnprintf(v_DefaultDispText, sizeof v_DefaultDispText, pp_Format, a);
   va_end(a);
+  WholeCharacters(n);
 }
 
 // Call timers of a line: 1 last call, 2 total outgoing, 3 total incoming,
@@ -373,6 +385,31 @@ void WriteStyleValue(u8 vp_Entry) {
 }
 }  // namespace
 
+namespace {
+void MainMenuValue(const u8 p[10]);
+}  // namespace
+
+bool lk_ValuePath(const u8 p[10], u8 q[10]) {
+  std::memcpy(q, p, 10);
+  u8 d = 9;
+  while (d > 0 && p[d] == 0) --d;
+  // The deepest level on the path whose menu has a row.
+  for (u8 k = d; k >= 1; --k) {
+    const u16 menu = MenuAttrib2[lk_MenuSet()][k];
+    for (u8 i = 0; i < gv_lk_ValueLayoutCount; ++i) {
+      if (ga_lk_ValueLayouts[i].v_MenuText != menu) continue;
+      if (ga_lk_ValueLayouts[i].v_Values == LK_VALUES_NONE) return false;
+      std::memset(q, 0, 10);
+      u8 j = 0;
+      q[j++] = ga_lk_ValueLayouts[i].v_Values;
+      if (ga_lk_ValueLayouts[i].v_Entry != 0) q[j++] = ga_lk_ValueLayouts[i].v_Entry;
+      for (u8 l = k; l < 10 && j < 10; ++l) q[j++] = p[l];
+      return true;
+    }
+  }
+  return true;
+}
+
 void GetDefaultMenuValue(u8 family, const u8 p[10]) {
   std::memset(v_DefaultDispText, 0, sizeof v_DefaultDispText);
   if (p[0] == 0) return;
@@ -397,6 +434,13 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
     return;
   }
   if (family != FAMILY_MAIN) return;
+  // The entry's menu decides which values it takes, not its main item's number.
+  u8 q[10];
+  if (lk_ValuePath(p, q)) MainMenuValue(q);
+}
+
+namespace {
+void MainMenuValue(const u8 p[10]) {
   // Message counts on the inbox and outbox entries themselves.
   if (p[0] == 5 && p[1] == 1 && (p[2] == 2 || p[2] == 3) && p[3] == 0)
     std::snprintf(v_DefaultDispText, sizeof v_DefaultDispText, "%d",
@@ -423,6 +467,7 @@ void GetDefaultMenuValue(u8 family, const u8 p[10]) {
   if (p[0] == 9 && p[1] == 3 && p[3] == 0) CallSettingValue(p[2]);
   if (p[0] == 9 && p[1] == 2) SoundValue(p + 2);
 }
+}  // namespace
 
 void DisplayMenuNumberAndValue(u8 RadioMenuId) {
   u8 p[10], d;

@@ -269,6 +269,8 @@ void lk_ShowMenuAnimation(u8 vp_Id) {
   StartTimer(aduration);
 }
 
+u8 lk_IdleFrameRop() { return gv_wallpaper < LK_WALLPAPER_MBOX ? 24 : 25; }
+
 u8 ani_timer_display(t_me* p_me, t_me*, u8 v_Return) {
   ++AnimationTimerV;
   if (aduration == END) {
@@ -313,7 +315,7 @@ u8 ani_timer_display(t_me* p_me, t_me*, u8 v_Return) {
     case IDLE_ANIMATION:
       lk1_4idle_screen();
       CopyMemToMem(Position_t{0, 111, 128, 17}, 3, 0);
-      Draw(gv_wallpaper < LK_WALLPAPER_MBOX ? 24 : 25);
+      Draw(lk_IdleFrameRop());
       lk4_9LcdInvalidate(0, 0, 128, 128, 0, 0);
       break;
     case CALLING_ANIMATION:

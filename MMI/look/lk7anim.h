@@ -64,6 +64,10 @@ u8 lk_LoadWallpaperFrame(t_lk_WpRead pp_Read, void* pp_Ctx, u16 vp_Frame);
 
 void DisplayAnimation(u8 AnimationTimerV1);
 u8 ani_timer_display(t_me* p_me, t_me* s_me_save, u8 v_Return);
+// The raster operation of an idle frame: the frame under the idle screen's
+// texts and bars (screen memory 3, keyed), for a built-in wallpaper on the
+// whole screen, for any other picture with the paper around it.
+u8 lk_IdleFrameRop();
 bool Is_callanimation(u8 vp_Id);
 void DisplayAnimIcon(u8 AnimIconTimerV1);
 void CalculatorDisplayIcon(u8 IconTimerV1);

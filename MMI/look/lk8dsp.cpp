@@ -108,7 +108,8 @@ void DrawScreenAnimation(u8 id) {
       }
       IdleDisplay();
       CopyMemToMem(Position_t{0, 0, 128, 128}, 3, 0);
-      DrawAnimFrame(arop);
+      // Under the texts and bars just composed, as each next frame is.
+      DrawAnimFrame(lk_IdleFrameRop());
       break;
     case SMS_SENDING_ANIMATION: {
       DrawAnimFrame(0);

@@ -265,6 +265,8 @@ def icon_specs():
             fmt, w, h = 6, 14 + i % 3, 15 + i % 2
         if i == 154:
             w, h = 19, 19                     # the soft-key bar's logo
+        if i in (76, 77):
+            w, h = 2, 20                      # the value box's end pieces
         specs.append([NAMED.get(i), fmt, w, h])
     # Even out to the counts of the resource set.
     want = {6: 66, 12: 63, 11: 27, 4: 1}

@@ -50,6 +50,84 @@ TEST_F(KeysHandset, AfterAMinuteInTheDarkKeysWakeTheDisplayAndWork) {
   EXPECT_EQ(harness::WalkKeys(*handset, walk, 500'000'000, {{47, 59}}), "");
 }
 
+// Phonebook > Information: its entries show no value box (no call timer
+// over "Country code", which is not a call-log entry).
+TEST_F(KeysHandset, PhonebookInformationShowsItsEntriesWithoutAValue) {
+  Boot();
+  const std::vector<KeyStep> walk = {
+      {60 * kSecond, Key::kLsk, Sees::kWakes, ""},
+      {kPace, Key::kLsk, Sees::kChange, ""},
+      {kPace, Key::kUp, Sees::kChange, ""},    // 2 Phonebook
+      {kPace, Key::kLsk, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, Golden("keys-pb-information-item")},
+      {kPace, Key::kLsk, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, Golden("keys-pb-country-code")},
+  };
+  // The main menu's title slides while it waits; the idle clock runs on.
+  EXPECT_EQ(harness::WalkKeys(*handset, walk, 500'000'000, {{0, 20}, {47, 59}}), "");
+}
+
+// Phone settings: no other setting's value on its entries; the right soft
+// key goes back to the main menu on Phone settings, and END there gives the
+// idle screen whole at once (bars, texts, soft keys).
+TEST_F(KeysHandset, PhoneSettingsBackToTheMainMenuAndEndToTheWholeIdleScreen) {
+  Boot();
+  const std::vector<KeyStep> walk = {
+      {60 * kSecond, Key::kLsk, Sees::kWakes, ""},
+      {kPace, Key::kLsk, Sees::kChange, ""},
+      {kPace, Key::kLeft, Sees::kChange, ""},
+      {kPace, Key::kLeft, Sees::kChange, ""},
+      {kPace, Key::kLeft, Sees::kChange, ""},
+      {kPace, Key::kLeft, Sees::kChange, ""},
+      {kPace, Key::kLeft, Sees::kChange, ""},  // 9 Phone settings
+      {kPace, Key::kLsk, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, Golden("keys-phone-settings-offline")},
+      {kPace, Key::kRsk, Sees::kChange, Golden("keys-main-grid-phone-settings")},
+      {kPace, Key::kEnd, Sees::kChange, Golden("keys-idle-after-settings")},
+  };
+  // The idle clock's line and the main menu's sliding title.
+  EXPECT_EQ(harness::WalkKeys(*handset, walk, 500'000'000, {{0, 20}, {47, 59}}), "");
+}
+
+// A call ended by END: "Call ended" and the number in the pop-up, whole on
+// its panel; when the report's time is over the idle screen comes back with
+// its bars, texts and soft keys at once.
+TEST_F(KeysHandset, ACallEndedByEndShowsItsReportThenTheWholeIdleScreen) {
+  Boot();
+  const std::vector<KeyStep> walk = {
+      {60 * kSecond, Key::kRight, Sees::kWakes, ""},
+      {kPace, Key::k1, Sees::kChange, ""},
+      {kPace, Key::k0, Sees::kChange, ""},
+      {kPace, Key::k0, Sees::kChange, ""},
+      {kPace, Key::k2, Sees::kChange, ""},
+      {kPace, Key::kSend, Sees::kChange, ""},
+      {6 * kSecond, Key::kEnd, Sees::kChange, Golden("keys-call-ended")},
+  };
+  EXPECT_EQ(harness::WalkKeys(*handset, walk, 500'000'000, {{47, 59}}), "");
+  // Looked at every tenth of a second for three seconds: the report, then
+  // the whole idle screen, nothing between them.
+  int report = 0, idle = 0;
+  for (int i = 0; i < 30; ++i) {
+    handset->RunFor(kSecond / 10);
+    if (handset->ExpectScreen(Golden("keys-call-ended")).empty()) {
+      EXPECT_EQ(idle, 0) << "the report again at " << handset->Now() / 1e9 << " s";
+      ++report;
+      continue;
+    }
+    EXPECT_EQ(handset->ExpectScreen(Golden("keys-idle-after-call"), {{47, 59}}), "")
+        << "at " << handset->Now() / 1e9 << " s";
+    ++idle;
+  }
+  // About two seconds from the key (the walk looked for half a second).
+  EXPECT_GE(report, 10);
+  EXPECT_LE(report, 20);
+  EXPECT_GT(idle, 0);
+}
+
 // Ten digits 50 ms apart from the runner's key script: each press ends
 // before the next, and every digit reaches the dial editor.
 TEST_F(KeysHandset, DigitsFiftyMillisecondsApartAreEachTyped) {

@@ -35,6 +35,9 @@
 #include "rtkpool.h"
 #include "tfsapp.h"
 #include "aocint.h"
+#include "dir9flow.h"
+#include "settext.h"
+#include "sms7scr.h"
 #include "lk7anim.h"
 #include "setint.h"
 #include "dsc0mmi.h"
@@ -729,6 +732,36 @@ u32 Left(u8 vp_Timer) {
 }
 u16 Px(int x, int y) { return vScreenMem[y * 128 + x]; }
 
+// Names of any length and characters: long words, letters of two, three
+// and four bytes, control characters, more than a report line holds.
+std::vector<std::string> LongNames() {
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  return {times("W", 70),
+          times("\xC3\x84", 40),                  // Ä
+          times("\xE6\x9D\xB1", 30),              // a CJK ideograph
+          "x" + times("\xE2\x82\xAC", 25),        // euro signs after one byte
+          times("\xF0\x9F\x98\x80", 20),          // four-byte characters
+          "a" + times("\xC3\xA9", 40),            // é after one byte
+          "Tab\there\rand\x01there " + times("Name ", 20),
+          times("Long name ", 60)};               // 600 bytes
+}
+// Complete UTF-8 sequences only.
+bool WholeUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const u8 b = static_cast<u8>(s[i]);
+    const size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<u8>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
 TEST_F(LookMenuTest, NumberIcons) {
   struct Case {
     u8 n;
@@ -855,6 +888,41 @@ TEST_F(LookMenuTest, ValueBoxPlaceAndSlide) {
   DisplayDefault(94, 84);
   EXPECT_EQ(Dfy_Choice, 76);
   EXPECT_EQ(Left(TIMER_DEFAULT), 0u);
+}
+
+// A stored name of any length and characters as an entry's value (the MMS
+// server profile's): the value is a whole-character start of it within its
+// 58 bytes, and its box stays in its row under the line, left of the
+// scroll bar.
+TEST_F(LookMenuTest, LongNamesStayWholeInTheirValueBox) {
+  CurrentMenu = 2;
+  LcdPattern = 0;
+  GetMenuColor();  // the skin's end pieces of the box
+  for (const std::string& name : LongNames()) {
+    SCOPED_TRACE(name.substr(0, 24));
+    g_ProfileNames[5] = name;
+    const u8 p[10] = {5, 7, 2, 3, 1};
+    GetDefaultMenuValue(1, p);
+    const std::string v = v_DefaultDispText;
+    EXPECT_TRUE(WholeUtf8(v));
+    EXPECT_LE(v.size(), sizeof v_DefaultDispText - 1);
+    EXPECT_GE(v.size(), sizeof v_DefaultDispText - 4) << "more than a character lost";
+    EXPECT_EQ(name.compare(0, v.size(), v), 0) << "not a start of the name";
+    std::fill(vScreenMem, vScreenMem + 128 * 128, 0x5555);
+    DisplayDefault(22, 84);
+    int ink = 0, out = 0, maxy = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        if (Px(x, y) == 0x5555) continue;
+        ++ink;
+        // The line's row is 22 to 39; the box 37 to 56, x 116 - 84 to 123.
+        if (!(x >= 32 && x < 124 && y >= 37 && y < 57)) ++out, maxy = std::max(maxy, y);
+      }
+    EXPECT_EQ(out, 0) << "below to row " << maxy;
+    EXPECT_GT(ink, 0);
+  }
+  g_ProfileNames.clear();
+  RtkStopTimer(lk_TimerId(TIMER_DEFAULT));
 }
 
 TEST_F(LookMenuTest, MelodyPreviewWaitsForTheDelay) {
@@ -1137,6 +1205,48 @@ TEST_F(LookMenuTest, TimerCostDisplayAndSoundValues) {
   gv_CurrencyType[0] = 0;
   g_Blocks.clear();
   std::memset(g_Sound, 0, sizeof g_Sound);
+}
+
+// The values come by the menu the entry is on, not by its main item's
+// number: a menu laid out otherwise (the phonebook, the phone settings)
+// shows none of the values of the paths it shares; the call log and the
+// messages, wherever they stand, show theirs; a deeper menu's row wins over
+// a level left from another main item; menus on no row keep the paths.
+TEST_F(LookMenuTest, ValuesByTheMenuTheEntryIsOn) {
+  g_Blocks.clear();
+  g_Blocks[0x1C01][14] = 1;  // call list 1: one in use
+  g_Blocks[0x0F12] = {};
+  g_Blocks[0x0F12][2] = 3725 >> 8, g_Blocks[0x0F12][3] = 3725 & 0xFF;  // the last call's time
+  enum : u16 { CITY_CODE = 2800, TIMERS = 68 };
+  const struct {
+    std::array<u16, 4> menus;  // first texts of levels 0 to 3
+    std::array<u8, 5> p;
+    const char* want;
+  } cases[] = {
+      {{0, dirflow::TX_FIND_NAME, CITY_CODE, 0}, {2, 5, 1}, ""},     // Phonebook > Information
+      {{0, dirflow::TX_FIND_NAME, 0, 0}, {2, 2}, ""},                  // Phonebook > FDN list
+      {{0, 0, TX_SET_PHONE_MENU, 0}, {9, 1, 3}, ""},                   // Phone settings > Offline mode
+      {{0, 0, TX_SET_DISPLAY_MENU, 0}, {8, 1, 4, 1}, ""},              // Display and sound
+      {{0, 0, AOC_CALL_LOG_MENU, 0}, {1, 1, 1}, "1"},                  // Call log > Missed calls
+      {{0, dirflow::TX_FIND_NAME, AOC_CALL_LOG_MENU, 0}, {1, 1, 1}, "1"},
+      {{0, 0, AOC_CALL_LOG_MENU, TIMERS}, {1, 1, 5, 1}, "01:02:05"},  // Call log > Call time > Last call
+      {{0, 0, TX_SMS_CREATE, 0}, {5, 1, 2}, "12"},                     // Messages > Inbox
+      {{0, 0, TX_SMS_CREATE, 0}, {5, 1, 3}, "4"},                      // Messages > Outbox
+      {{0, 0, TX_SMS_CREATE, 0}, {5, 1, 1}, ""},                       // Messages > Create
+      {{0, 0, 0, 0}, {2, 1}, "1"},                                     // no row: the path itself
+      {{0, 0, 0, 0}, {2, 5, 1}, "01:02:05"},
+  };
+  for (const auto& c : cases) {
+    for (u8 l = 0; l < 4; ++l) MenuAttrib2[0][l] = c.menus[l];
+    u8 p[10] = {};
+    std::copy(c.p.begin(), c.p.end(), p);
+    GetDefaultMenuValue(1, p);
+    EXPECT_EQ(std::string(v_DefaultDispText), c.want)
+        << c.menus[1] << "/" << c.menus[2] << "/" << c.menus[3] << ": " << int(p[0]) << "/" << int(p[1]) << "/"
+        << int(p[2]) << "/" << int(p[3]);
+  }
+  std::memset(MenuAttrib2, 0, sizeof MenuAttrib2);
+  g_Blocks.clear();
 }
 
 // The message write style under the messaging menus' families and in a

@@ -48,6 +48,36 @@ namespace {
 
 using Screen = std::vector<u16>;
 Screen Shot() { return Screen(vScreenMem, vScreenMem + 128 * 128); }
+
+// Names of any length and characters: long words, letters of two, three
+// and four bytes, control characters, more than a report line holds.
+std::vector<std::string> LongNames() {
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  return {times("W", 70),
+          times("\xC3\x84", 40),                  // Ä
+          times("\xE6\x9D\xB1", 30),              // a CJK ideograph
+          "x" + times("\xE2\x82\xAC", 25),        // euro signs after one byte
+          times("\xF0\x9F\x98\x80", 20),          // four-byte characters
+          "a" + times("\xC3\xA9", 40),            // é after one byte
+          "Tab\there\rand\x01there " + times("Name ", 20),
+          times("Long name ", 60)};               // 600 bytes
+}
+// Complete UTF-8 sequences only.
+bool WholeUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const u8 b = static_cast<u8>(s[i]);
+    const size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<u8>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
 u16 Width(const char* s) {
   return static_cast<u16>(kreGetTextWidth(KRE_FONTSIZE_16, 0, reinterpret_cast<const u8*>(s), 0, 0));
 }
@@ -321,6 +351,39 @@ TEST_F(LookPopupTest, ReportTextsStandWholeOnThePanel) {
       EXPECT_GT(ink, 20);
       // Centred: as much room on the left as on the right, give or take.
       EXPECT_LE(std::abs((minx - 6) - (121 - maxx)), 3);
+    }
+  }
+  Skin(0);
+}
+
+// A released call's report with a name of any length and characters: the
+// text kept is a whole-character start of it within the report line, and
+// every pixel drawn lies in the report area, on both skins.
+TEST_F(LookPopupTest, LongNamesStayInTheReportArea) {
+  for (u8 skin : {0, 1}) {
+    Skin(skin);
+    for (const std::string& name : LongNames()) {
+      const std::string s = "Call ended\n" + name;
+      SCOPED_TRACE(name.substr(0, 24) + " skin " + std::to_string(skin));
+      NewScreen();
+      DisplayReport(REPORTTYPE_INFO, " ", 0, REPORT_DSP_ALL);
+      const Screen ground = Shot();
+      NewScreen();
+      DisplayReport(REPORTTYPE_INFO, s.c_str(), 0, REPORT_DSP_ALL);
+      const Screen with = Shot();
+      const std::string kept = DspReportStr;
+      EXPECT_TRUE(WholeUtf8(kept));
+      EXPECT_LE(kept.size(), size_t{LK_REPORT_LINE});
+      EXPECT_EQ(s.compare(0, kept.size(), kept), 0) << "not a start of the text";
+      EXPECT_GE(kept.size(), std::min(s.size(), size_t{LK_REPORT_LINE}) - 3) << "more than a character lost";
+      int ink = 0;
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+          if (with[y * 128 + x] == ground[y * 128 + x]) continue;
+          ++ink;
+          EXPECT_TRUE(x >= 6 && x < 122 && y >= 34 && y < 98) << x << "," << y;
+        }
+      EXPECT_GT(ink, 20);
     }
   }
   Skin(0);
