@@ -253,7 +253,8 @@ bool hostdsp_ParseWav(const u8* pp_Bytes, size_t vp_Size, std::vector<s16>* pp_S
 bool hostdsp_ReadWav(const std::string& vp_Path, std::vector<s16>* pp_Samples, std::string* pp_Why);
 // What the microphone hears while a speech channel runs: silence (the
 // default), the samples (played once from the first speech frame on, then
-// silence), or a sine of vp_Hz (at a quarter of full scale).
+// silence), or a sine of vp_Hz (at a quarter of full scale); to the samples
+// and the sine the microphone adds its own noise (+-4, about -80 dBFS).
 void hostdsp_MicSilence();
 void hostdsp_MicSamples(const std::vector<s16>& pp_Samples);
 void hostdsp_MicTone(double vp_Hz);
@@ -267,7 +268,8 @@ void hostdsp_MicTone(double vp_Hz);
 // run's clock (sample n at n / 8000 s of virtual time, silence outside the
 // channels): from a channel's start 160 samples each speech frame, silence
 // where no good frame came. At most 4 hours, and an hour past the start of
-// the channel (the rest is counted, not kept). Tones are not in it.
+// the channel (the rest is counted, not kept). Tones are not in it. It is
+// kept only from hostdsp_KeepEarpiece(true) on (off at start).
 enum : u32 { HOSTDSP_SPEECH_SAMPLES = 160, HOSTDSP_FR_FRAME = 33 };
 // A received speech frame: its codec as GSMTAP's voice types name them
 // (0 HR, 1 FR, 2 EFR, 3 AMR), its octets and the network frame number of
@@ -285,6 +287,7 @@ u32 hostdsp_SpeechDropped(t_hostdsp_SpeechDrop vp_Why);
 u32 hostdsp_SpeechFramesSent();
 u32 hostdsp_SpeechFramesPlayed();  // good frames decoded to the earpiece
 // The earpiece's samples so far, and the WAV of them; false when it cannot be written.
+void hostdsp_KeepEarpiece(bool vp_Keep);
 const std::vector<s16>& hostdsp_EarpieceAudio();
 bool hostdsp_WriteEarpieceWav(const std::string& vp_Path);
 // Forgets the earpiece's samples and the counts (the microphone stays).

@@ -67,4 +67,5 @@ struct t_hostdsp9_Jobs {
 void hostdsp9_SpeechStart(u8 vp_Codec);
 void hostdsp9_SpeechStop();
 bool hostdsp9_SpeechUplink(u8* pp_Type, u8* pp_Frame, u8* pp_Length);
+bool hostdsp9_MicSilent();  // no file nor tone
 void hostdsp9_SpeechBlock();

@@ -247,9 +247,11 @@ void Transmit(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier) {
       s.v_Speech = false;
       if (vl_Fresh) std::memcpy(s.a_Block, vl_Traffic ? g.a_Facch : g.a_Uplink, AIR_BLOCK);
       vl_Fresh = false;
-      // A traffic block without FACCH carries the speech frame.
+      // A traffic block without FACCH carries the speech frame; DTX keeps a
+      // silent microphone's off the air.
       u8 vl_Type = 0;
-      if (vl_Traffic && !s.v_Valid && hostdsp9_SpeechUplink(&vl_Type, s.a_Speech + 1, &s.v_Length)) {
+      if (vl_Traffic && !s.v_Valid && !((cw & CW_DTX) && hostdsp9_MicSilent()) &&
+          hostdsp9_SpeechUplink(&vl_Type, s.a_Speech + 1, &s.v_Length)) {
         s.a_Speech[0] = vl_Type;
         ++s.v_Length;
         s.v_Speech = true;

@@ -32,6 +32,7 @@ struct t_Speech {
   std::vector<s16> a_Mic;
   size_t v_MicAt = 0;
   double v_Step = 0, v_Phase = 0;
+  u32 v_Noise = 0x2545F491;
   // The channel.
   bool v_On = false;
   u8 v_Codec = 0;
@@ -41,6 +42,7 @@ struct t_Speech {
   t_Frame a_Queue[QUEUE];
   u32 v_Head = 0, v_Count = 0;
   // The earpiece and the counts.
+  bool v_Keep = false;
   std::vector<s16> a_Ear;
   u32 v_EarLost = 0;
   u32 a_Drops[HOSTDSP_SPEECH_DROPS] = {};
@@ -53,22 +55,36 @@ gsm Fresh(gsm p) {
   return gsm_create();
 }
 
+// The microphone's own noise, +-4 of full scale's 32768 (about -80 dBFS):
+// without it a tone whose period divides the frame drives the encoder into
+// frames that only a decoder which heard the channel from its first frame
+// plays at their level.
+s16 Noise() {
+  g.v_Noise ^= g.v_Noise << 13;
+  g.v_Noise ^= g.v_Noise >> 17;
+  g.v_Noise ^= g.v_Noise << 5;
+  return static_cast<s16>(static_cast<s32>(g.v_Noise % 9) - 4);
+}
+
 void NextMic(s16* s) {
   for (u32 i = 0; i < HOSTDSP_SPEECH_SAMPLES; ++i) {
+    s32 v = 0;
     switch (g.v_Mic) {
-      case t_Speech::SILENCE: s[i] = 0; break;
-      case t_Speech::SAMPLES: s[i] = g.v_MicAt < g.a_Mic.size() ? g.a_Mic[g.v_MicAt++] : 0; break;
+      case t_Speech::SILENCE: s[i] = 0; continue;
+      case t_Speech::SAMPLES: v = g.v_MicAt < g.a_Mic.size() ? g.a_Mic[g.v_MicAt++] : 0; break;
       case t_Speech::TONE:
-        s[i] = static_cast<s16>(std::lround(kToneLevel * std::sin(g.v_Phase)));
+        v = static_cast<s32>(std::lround(kToneLevel * std::sin(g.v_Phase)));
         g.v_Phase = std::fmod(g.v_Phase + g.v_Step, kTwoPi);
         break;
     }
+    s[i] = static_cast<s16>(std::clamp<s32>(v + Noise(), -32768, 32767));
   }
 }
 
 // The frames go one after another (six a 120 ms multiframe, the channel's
 // pace); room for them is made at the channel's start.
 void ToEar(const s16* s) {
+  if (!g.v_Keep) return;
   if (g.a_Ear.size() + HOSTDSP_SPEECH_SAMPLES > g.a_Ear.capacity()) {
     ++g.v_EarLost;
     return;
@@ -131,6 +147,7 @@ bool hostdsp_ReadWav(const std::string& vp_Path, std::vector<s16>* pp_Samples, s
 }
 
 void hostdsp_MicSilence() { g.v_Mic = t_Speech::SILENCE; }
+bool hostdsp9_MicSilent() { return g.v_Mic == t_Speech::SILENCE; }
 
 void hostdsp_MicSamples(const std::vector<s16>& pp_Samples) {
   g.v_Mic = t_Speech::SAMPLES;
@@ -183,10 +200,12 @@ t_hostdsp_SpeechDrop hostdsp_TakeSpeechFrame(u8 vp_Type, const u8* pp_Data, size
 
 void hostdsp9_SpeechStart(u8 vp_Codec) {
   // The earpiece's time is the run's: silence up to now, room for an hour.
-  const u64 vl_Now = std::min<u64>(hostcpu_Now() / kSampleNs, EARPIECE_MAX);
-  if (g.a_Ear.capacity() < std::min<u64>(vl_Now + EARPIECE_AHEAD, EARPIECE_MAX))
-    g.a_Ear.reserve(std::min<u64>(vl_Now + EARPIECE_AHEAD, EARPIECE_MAX));
-  if (g.a_Ear.size() < vl_Now) g.a_Ear.resize(vl_Now, 0);
+  if (g.v_Keep) {
+    const u64 vl_Now = std::min<u64>(hostcpu_Now() / kSampleNs, EARPIECE_MAX);
+    const u64 vl_Room = std::min<u64>(vl_Now + EARPIECE_AHEAD, EARPIECE_MAX);
+    if (g.a_Ear.capacity() < vl_Room) g.a_Ear.reserve(vl_Room);
+    if (g.a_Ear.size() < vl_Now) g.a_Ear.resize(vl_Now, 0);
+  }
   g.v_On = true;
   g.v_Codec = vp_Codec;
   g.v_HaveFn = false;
@@ -231,6 +250,7 @@ u32 hostdsp_SpeechDropped(t_hostdsp_SpeechDrop vp_Why) {
 }
 u32 hostdsp_SpeechFramesSent() { return g.v_Sent; }
 u32 hostdsp_SpeechFramesPlayed() { return g.v_Played; }
+void hostdsp_KeepEarpiece(bool vp_Keep) { g.v_Keep = vp_Keep; }
 const std::vector<s16>& hostdsp_EarpieceAudio() { return g.a_Ear; }
 bool hostdsp_WriteEarpieceWav(const std::string& vp_Path) { return hostdsp9_WriteWav(vp_Path, g.a_Ear, 0, 0); }
 

@@ -639,7 +639,10 @@ int main(int argc, char** argv) {
     hostdsp_MicTone(o.mic_tone_hz);
     std::printf("microphone: a tone of %u Hz\n", o.mic_tone_hz);
   }
-  if (!o.earpiece.empty() && !Writable("--earpiece", o.earpiece)) return 1;
+  if (!o.earpiece.empty()) {
+    if (!Writable("--earpiece", o.earpiece)) return 1;
+    hostdsp_KeepEarpiece(true);
+  }
 
   // The card in the slot, and the capture of its APDUs.
   std::unique_ptr<hostsim::SimCard> card;

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   um.Configure({{871, 63, -60}});
   hostdsp9_SpeechStop();
   hostdsp_SpeechClear();
+  hostdsp_KeepEarpiece(true);
   hostdsp9_SpeechStart(static_cast<u8>(in.Byte() & 1 ? 0 : 2));
   u32 vl_Blocks = 0, vl_Frames = 0;
   while (in.Left() > 0) {

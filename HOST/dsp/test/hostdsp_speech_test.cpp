@@ -112,6 +112,7 @@ class SpeechChannel : public ::testing::Test {
     hostdsp9_SpeechStop();
     hostdsp_SpeechClear();
     hostdsp_MicSilence();
+    hostdsp_KeepEarpiece(true);
   }
   void TearDown() override { hostdsp9_SpeechStop(); }
   // The next uplink frame.
@@ -168,6 +169,14 @@ TEST_F(SpeechChannel, FramesThatAreCutOfAnotherCodecOrOutOfOrderAreDroppedAndCou
   for (u32 k = 0; k < 10; ++k)
     EXPECT_EQ(hostdsp_TakeSpeechFrame(HOSTDSP_VOICE_FR, fr, sizeof fr, 200 + 4 * k), HOSTDSP_SPEECH_TAKEN);
   EXPECT_EQ(hostdsp_SpeechDropped(HOSTDSP_SPEECH_LATE), 2u);
+  // Without an earpiece file to keep, nothing is kept.
+  const size_t kept = hostdsp_EarpieceAudio().size();
+  hostdsp_KeepEarpiece(false);
+  hostdsp9_SpeechBlock();
+  EXPECT_EQ(hostdsp_EarpieceAudio().size(), kept);
+  hostdsp_KeepEarpiece(true);
+  hostdsp9_SpeechBlock();
+  EXPECT_EQ(hostdsp_EarpieceAudio().size(), kept + HOSTDSP_SPEECH_SAMPLES);
   // Another codec's channel sends no frames and takes none.
   hostdsp9_SpeechStart(2);
   EXPECT_TRUE(Up().empty());
@@ -213,6 +222,23 @@ TEST_F(SpeechChannel, TheMicrophoneReachesTheFarEarpiece) {
       EXPECT_LT(tail / (e.size() - 52 * HOSTDSP_SPEECH_SAMPLES), 1000.0);
     }
   }
+  // A far end that joins late (its decoder fresh, the encoder long at a
+  // tone of 8 samples a period) still hears the tone at its level.
+  SetUp();
+  hostdsp_MicTone(1000);
+  hostdsp9_SpeechStart(0);
+  for (u32 k = 0; k < 1500; ++k) ASSERT_EQ(Up().size(), HOSTDSP_FR_FRAME);
+  for (u32 k = 0; k < 60; ++k) {
+    const std::vector<u8> f = Up();
+    ASSERT_EQ(hostdsp_TakeSpeechFrame(HOSTDSP_VOICE_FR, f.data(), f.size(), 4 * k), HOSTDSP_SPEECH_TAKEN);
+    hostdsp9_SpeechBlock();
+  }
+  hostdsp9_SpeechStop();
+  const std::vector<s16>& late = hostdsp_EarpieceAudio();
+  double energy = 0;
+  for (size_t i = 20 * HOSTDSP_SPEECH_SAMPLES; i < late.size(); ++i) energy += static_cast<double>(late[i]) * late[i];
+  EXPECT_GT(std::sqrt(energy / (late.size() - 20 * HOSTDSP_SPEECH_SAMPLES)), 1000.0);  // above -30 dBFS
+  EXPECT_GT(Share(&late[20 * HOSTDSP_SPEECH_SAMPLES], late.size() - 20 * HOSTDSP_SPEECH_SAMPLES, 1000), 0.7);
   // The earpiece's file reads back as it was played.
   const std::string path = ::testing::TempDir() + "earpiece.wav";
   ASSERT_TRUE(hostdsp_WriteEarpieceWav(path));
