@@ -1,5 +1,5 @@
 # Debian packages the project needs; sourced by run.sh and test.sh.
-FW_PACKAGES="cmake ninja-build ccache lld g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev libssl-dev libgif-dev libjpeg62-turbo-dev libosmocore-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique libsdl2-dev"
+FW_PACKAGES="cmake ninja-build ccache lld g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libboost-context-dev libpng-dev zlib1g-dev libssl-dev libgif-dev libjpeg62-turbo-dev libosmocore-dev python3 pcf2bdf xfonts-base xfonts-terminus xfonts-terminus-oblique libsdl2-dev libgsm1-dev"
 # The fuzz preset: clang and its libFuzzer runtime.
 FW_FUZZ_PACKAGES="clang libclang-rt-dev"
 # Real programs and data some tests check the handset's output with (audio

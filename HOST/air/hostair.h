@@ -77,6 +77,25 @@ struct t_air_Tx {
   u8 v_Length;
   u8 a_Data[AIR_PDCH_BLOCK];
   bool v_Access11 = false;  // an access burst of 11 bits (a_Data: bits 10-8, 7-0)
+  // A speech frame in the block's place (burst 0 only): a_Data is the
+  // voice type (AIR_VOICE_*) and the frame, v_Length octets in all.
+  bool v_Speech = false;
+};
+
+// A speech frame on a traffic channel as GSMTAP's voice channels carry it:
+// the first octet names the codec, the frame follows (full rate: 33
+// octets, RFC 3551's layout). v_Length counts what came, v_Data holds at
+// most AIR_SPEECH_MAX octets of it.
+enum : u8 { AIR_VOICE_HR = 0, AIR_VOICE_FR = 1, AIR_VOICE_EFR = 2, AIR_VOICE_AMR = 3 };
+enum : u8 { AIR_SUB_VOICE_F = 0x10, AIR_SUB_VOICE_H = 0x11 };
+enum : u32 { AIR_SPEECH_MAX = 40 };
+struct t_air_Speech {
+  u16 v_Carrier;
+  u8 v_Tn;
+  u32 v_Fn;      // the network's frame of the block
+  u8 v_Sub;      // AIR_SUB_VOICE_F or _H
+  u32 v_Length;  // octets after the header, the voice type included
+  u8 a_Data[AIR_SPEECH_MAX];
 };
 
 class Air {
@@ -88,6 +107,12 @@ class Air {
   // Takes a burst the handset sends, at the time it starts; an air that
   // has no network side hears nothing.
   virtual void Transmit(const t_air_Tx& rp_Tx) { (void)rp_Tx; }
+  // The oldest speech frame received for the timeslot nearest to handset
+  // time vp_Qb on the carrier, taken off the air; false when none waits.
+  virtual bool TakeSpeech(u16 vp_Carrier, s64 vp_Qb, t_air_Speech* pp_Frame) {
+    (void)vp_Carrier, (void)vp_Qb, (void)pp_Frame;
+    return false;
+  }
 };
 
 // ---- Virtual cells -------------------------------------------------------------
@@ -186,6 +211,10 @@ Air* hostair_Cells();
 // next three (the network starts them at FN mod 104 = 12: frames 12, 38,
 // 64 and 90 of the 104). The SACCH of a traffic channel (sub-types 0x89,
 // 0x8A) is read so too: from its first frame, every 26th.
+// Speech frames (sub-types 0x10 and 0x11, voice full and half rate: the
+// codec octet and the frame, any length from 1 octet) wait in a queue of
+// their own, VUM_SPEECH deep (the oldest gives way, counted by
+// SpeechOverruns), until TakeSpeech takes them for their timeslot.
 //
 //   VirtualUm um;
 //   um.Configure({{871, 63, -60}});
@@ -237,6 +266,7 @@ class VirtualUm : public Air {
   void SetHeard(bool vp_Heard) { v_Heard = vp_Heard; }
   t_air_Rx Receive(u16 vp_Carrier, s64 vp_Qb) override;
   void Transmit(const t_air_Tx& rp_Tx) override;
+  bool TakeSpeech(u16 vp_Carrier, s64 vp_Qb, t_air_Speech* pp_Frame) override;
   void SetSink(t_air_UplinkSink pp_Sink, void* pp_Context) {
     p_Sink = pp_Sink;
     p_SinkContext = pp_Context;
@@ -245,10 +275,14 @@ class VirtualUm : public Air {
   u32 UplinkDropped(t_air_UlDrop vp_Why) const { return vp_Why < AIR_UL_DROPS ? a_UlDrops[vp_Why] : 0; }
   // Bursts asked for, and those that held a block sent.
   u32 Reads() const { return v_Reads; }
+  u32 SpeechOverruns() const { return v_SpeechOverruns; }
   u32 BlockReads() const { return v_BlockReads; }
 
  private:
   enum : u32 { VUM_BLOCKS = 64 };  // the newest blocks, about a second of a busy carrier
+  enum : u32 { VUM_SPEECH = 16 };  // speech frames not yet taken, 320 ms of one channel
+  t_air_Speech a_Speech[VUM_SPEECH] = {};
+  u32 v_SpeechHead = 0, v_SpeechCount = 0, v_SpeechOverruns = 0;
   const t_air_VumCarrier* Find(u16 vp_Carrier) const;
   std::vector<t_air_VumCarrier> a_Carriers;
   t_air_VumBlock a_Blocks[VUM_BLOCKS] = {};

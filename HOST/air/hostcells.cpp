@@ -144,6 +144,7 @@ class Cells : public Air {
   }
 
   void Transmit(const t_air_Tx& rp_Tx) override {
+    if (rp_Tx.v_Speech) return;  // the cells' network takes no speech
     for (u16 i = 0; i < g_Cells.size(); ++i) {
       const t_air_Cell& c = g_Cells[i];
       if (!c.v_On || c.v_Carrier != rp_Tx.v_Carrier) continue;

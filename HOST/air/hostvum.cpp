@@ -21,6 +21,8 @@ u8 CodingScheme(size_t n) {
   return 0;
 }
 
+bool Voice(u8 vp_Sub) { return vp_Sub == AIR_SUB_VOICE_F || vp_Sub == AIR_SUB_VOICE_H; }
+
 bool PtcchFrame(u32 vp_Fn) { return vp_Fn % PDCH_T == PTCCH_A || vp_Fn % PDCH_T == PTCCH_B; }
 
 // The burst of a block sent at vp_BlockFn that frame vp_Fn holds: 0..3,
@@ -48,7 +50,24 @@ void VirtualUm::Configure(const std::vector<t_air_VumCarrier>& rp_Carriers) {
 void VirtualUm::Clear() {
   for (t_air_VumBlock& b : a_Blocks) b.v_Used = false;
   v_Next = 0;
+  v_SpeechHead = v_SpeechCount = v_SpeechOverruns = 0;
   for (u32& d : a_Drops) d = 0;
+}
+
+bool VirtualUm::TakeSpeech(u16 vp_Carrier, s64 vp_Qb, t_air_Speech* pp_Frame) {
+  const s64 vl_Slot = FloorDiv(vp_Qb + AIR_QB_SLOT / 2, AIR_QB_SLOT);
+  const u8 vl_Tn = static_cast<u8>(vl_Slot - FloorDiv(vl_Slot, 8) * 8);
+  for (u32 i = 0; i < v_SpeechCount; ++i) {
+    const u32 k = (v_SpeechHead + i) % VUM_SPEECH;
+    if (a_Speech[k].v_Carrier != vp_Carrier || a_Speech[k].v_Tn != vl_Tn) continue;
+    *pp_Frame = a_Speech[k];
+    // Close the gap: the frames behind it move up.
+    for (u32 j = i; j + 1 < v_SpeechCount; ++j)
+      a_Speech[(v_SpeechHead + j) % VUM_SPEECH] = a_Speech[(v_SpeechHead + j + 1) % VUM_SPEECH];
+    --v_SpeechCount;
+    return true;
+  }
+  return false;
 }
 
 const t_air_VumCarrier* VirtualUm::Find(u16 vp_Carrier) const {
@@ -65,7 +84,7 @@ t_air_VumDrop VirtualUm::Take(const u8* p, size_t n) {
     vl_Why = AIR_VUM_VERSION;
   else if (p[2] != GSMTAP_UM)
     vl_Why = AIR_VUM_TYPE;
-  else if (p[1] < HEADER_WORDS || n < p[1] * 4u + AIR_BLOCK)
+  else if (p[1] < HEADER_WORDS || n < p[1] * 4u + (Voice(p[12]) ? 1u : u32{AIR_BLOCK}))
     vl_Why = AIR_VUM_SHORT;
   if (vl_Why != AIR_VUM_TAKEN) {
     ++a_Drops[vl_Why];
@@ -82,6 +101,25 @@ t_air_VumDrop VirtualUm::Take(const u8* p, size_t n) {
     return vl_Why;
   }
   const size_t vl_Length = n - p[1] * 4u;
+  const u32 vl_Fn =
+      (static_cast<u32>(p[8]) << 24 | static_cast<u32>(p[9]) << 16 | static_cast<u32>(p[10]) << 8 | p[11]) %
+      AIR_HYPERFRAME;
+  if (Voice(p[12])) {
+    if (v_SpeechCount == VUM_SPEECH) {
+      v_SpeechHead = (v_SpeechHead + 1) % VUM_SPEECH;
+      --v_SpeechCount;
+      ++v_SpeechOverruns;
+    }
+    t_air_Speech& f = a_Speech[(v_SpeechHead + v_SpeechCount++) % VUM_SPEECH];
+    f = {};
+    f.v_Carrier = vl_Carrier;
+    f.v_Tn = p[3];
+    f.v_Fn = vl_Fn;
+    f.v_Sub = p[12];
+    f.v_Length = static_cast<u32>(vl_Length);
+    std::memcpy(f.a_Data, p + p[1] * 4u, vl_Length < size_t{AIR_SPEECH_MAX} ? vl_Length : size_t{AIR_SPEECH_MAX});
+    return AIR_VUM_TAKEN;
+  }
   const u8 vl_Cs = p[12] == AIR_SUB_PDCH ? CodingScheme(vl_Length) : u8{0};
   if (p[12] == AIR_SUB_PDCH && vl_Cs == 0) {
     ++a_Drops[AIR_VUM_LENGTH];
@@ -93,8 +131,7 @@ t_air_VumDrop VirtualUm::Take(const u8* p, size_t n) {
   b.v_Used = true;
   b.v_Carrier = vl_Carrier;
   b.v_Tn = p[3];
-  b.v_Fn = (static_cast<u32>(p[8]) << 24 | static_cast<u32>(p[9]) << 16 | static_cast<u32>(p[10]) << 8 | p[11]) %
-           AIR_HYPERFRAME;
+  b.v_Fn = vl_Fn;
   b.v_Sub = p[12];
   b.v_Cs = vl_Cs;
   b.v_Length = vl_Cs ? static_cast<u8>(vl_Length) : u8{AIR_BLOCK};

@@ -139,6 +139,12 @@ bool Datagram(const t_air_Tx& x, u16 vp_Carrier, u8 vp_Tn, const t_air_UlChannel
   } else if (x.v_Access) {
     u->v_Length = 1;
     u->a_Data[0] = x.a_Data[1];  // the 8-bit RA
+  } else if (x.v_Speech) {
+    // A speech frame: on the voice channel of its traffic channel.
+    if ((u->v_Sub != SUB_TCHF && u->v_Sub != SUB_TCHH) || x.v_Length == 0 || x.v_Length > AIR_PDCH_BLOCK) return false;
+    u->v_Sub = u->v_Sub == SUB_TCHF ? u8{AIR_SUB_VOICE_F} : u8{AIR_SUB_VOICE_H};
+    u->v_Length = x.v_Length;
+    std::memcpy(u->a_Data, x.a_Data, x.v_Length);
   } else if (u->v_Sub == u8{SUB_PDTCH}) {
     if (x.v_Length < AIR_BLOCK || x.v_Length > AIR_PDCH_BLOCK) return false;
     u->v_Length = x.v_Length;

@@ -242,3 +242,57 @@ u32 hostdsp_LlcKeystreamSeed(const u16 pp_Kc[4], u32 vp_Input, u8 vp_Direction);
 // A violation found outside the port: counted and answered with the fatal
 // message.
 void hostdsp_Fault(u16 vp_Code);
+
+// Speech on a traffic channel: the microphone, the speech codec and the
+// earpiece.
+//
+// WAV files are 8 kHz mono 16-bit PCM; hostdsp_ParseWav takes the file's
+// bytes and gives the samples, or false with the reason ("not 8 kHz mono:
+// 44100 Hz, 2 channels").
+bool hostdsp_ParseWav(const u8* pp_Bytes, size_t vp_Size, std::vector<s16>* pp_Samples, std::string* pp_Why);
+bool hostdsp_ReadWav(const std::string& vp_Path, std::vector<s16>* pp_Samples, std::string* pp_Why);
+// What the microphone hears while a speech channel runs: silence (the
+// default), the samples (played once from the first speech frame on, then
+// silence), or a sine of vp_Hz (at a quarter of full scale); to the samples
+// and the sine the microphone adds its own noise (+-4, about -80 dBFS).
+void hostdsp_MicSilence();
+void hostdsp_MicSamples(const std::vector<s16>& pp_Samples);
+void hostdsp_MicTone(double vp_Hz);
+// Every 20 ms speech frame of a full-rate channel (codec 0 of the start
+// job's control word) carries the GSM 06.10 frame of the microphone's 160
+// samples (33 octets, RFC 3551 layout); frames received are decoded to the
+// earpiece. Other codecs (EFR, AMR, half rate) are not modelled: their
+// channels carry no speech frames uplink and their received frames are
+// dropped (HOSTDSP_SPEECH_CODEC), so the earpiece stays silent.
+// The earpiece keeps what the handset plays during speech channels, on the
+// run's clock (sample n at n / 8000 s of virtual time, silence outside the
+// channels): from a channel's start 160 samples each speech frame, silence
+// where no good frame came. At most 4 hours, and an hour past the start of
+// the channel (the rest is counted, not kept). Tones are not in it. It is
+// kept only from hostdsp_KeepEarpiece(true) on (off at start).
+enum : u32 { HOSTDSP_SPEECH_SAMPLES = 160, HOSTDSP_FR_FRAME = 33 };
+// A received speech frame: its codec as GSMTAP's voice types name them
+// (0 HR, 1 FR, 2 EFR, 3 AMR), its octets and the network frame number of
+// the block. Taken, or dropped and counted by reason: a frame of a length
+// the codec does not have or without its signature (cut), of another codec
+// than the channel's, no later than the last frame taken (out of order),
+// while no speech channel runs (idle), or taken but pushed out unplayed by
+// newer ones (late: at most 8 wait).
+enum t_hostdsp_SpeechDrop : u8 { HOSTDSP_SPEECH_TAKEN, HOSTDSP_SPEECH_CUT, HOSTDSP_SPEECH_CODEC,
+                                 HOSTDSP_SPEECH_ORDER, HOSTDSP_SPEECH_IDLE, HOSTDSP_SPEECH_LATE,
+                                 HOSTDSP_SPEECH_DROPS };
+enum : u8 { HOSTDSP_VOICE_HR = 0, HOSTDSP_VOICE_FR = 1, HOSTDSP_VOICE_EFR = 2, HOSTDSP_VOICE_AMR = 3 };
+t_hostdsp_SpeechDrop hostdsp_TakeSpeechFrame(u8 vp_Type, const u8* pp_Data, size_t vp_Length, u32 vp_Fn);
+u32 hostdsp_SpeechDropped(t_hostdsp_SpeechDrop vp_Why);
+u32 hostdsp_SpeechFramesSent();
+u32 hostdsp_SpeechFramesPlayed();  // good frames decoded to the earpiece
+// The earpiece's samples so far, and the WAV of them; false when it cannot be written.
+void hostdsp_KeepEarpiece(bool vp_Keep);
+const std::vector<s16>& hostdsp_EarpieceAudio();
+bool hostdsp_WriteEarpieceWav(const std::string& vp_Path);
+// Forgets the earpiece's samples and the counts (the microphone stays).
+void hostdsp_SpeechClear();
+// The codec by itself: 160 samples to a 33-octet frame and back (false: not
+// a frame of that codec). For tests and benchmarks.
+void hostdsp_FrEncode(const s16* pp_Samples, u8* pp_Frame);
+bool hostdsp_FrDecode(const u8* pp_Frame, s16* pp_Samples);

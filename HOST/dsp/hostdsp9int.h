@@ -59,3 +59,13 @@ struct t_hostdsp9_Jobs {
   const t_hostdsp9_Job* begin() const { return a; }
   const t_hostdsp9_Job* end() const { return a + v_Count; }
 };
+
+// Speech: a speech channel starts with its codec (the control word's) and
+// stops; each traffic block's uplink takes the next speech frame (false:
+// none for this codec), and each downlink block plays the oldest frame
+// received, or silence.
+void hostdsp9_SpeechStart(u8 vp_Codec);
+void hostdsp9_SpeechStop();
+bool hostdsp9_SpeechUplink(u8* pp_Type, u8* pp_Frame, u8* pp_Length);
+bool hostdsp9_MicSilent();  // no file nor tone
+void hostdsp9_SpeechBlock();

@@ -53,6 +53,9 @@ struct t_Search {
 struct t_Sending {
   bool v_Valid;
   u8 a_Block[AIR_BLOCK];
+  bool v_Speech;  // a speech frame in the block's place
+  u8 v_Length;
+  u8 a_Speech[1 + HOSTDSP_FR_FRAME];
 };
 
 // What the DC-offset job reports.
@@ -241,9 +244,29 @@ void Transmit(u16 vp_Proc, const std::vector<u16>& j, u16 vp_Carrier) {
     if (vl_Burst == 0) {
       bool& vl_Fresh = vl_Traffic ? g.v_FacchFresh : g.v_CchFresh;
       s.v_Valid = vl_Fresh;
+      s.v_Speech = false;
       if (vl_Fresh) std::memcpy(s.a_Block, vl_Traffic ? g.a_Facch : g.a_Uplink, AIR_BLOCK);
       vl_Fresh = false;
-      if (vl_Traffic) Post(j[1], vp_Proc, {static_cast<u16>(s.v_Valid || !(cw & CW_DTX) ? 1 : 0)});
+      // A traffic block without FACCH carries the speech frame; DTX keeps a
+      // silent microphone's off the air.
+      u8 vl_Type = 0;
+      if (vl_Traffic && !s.v_Valid && !((cw & CW_DTX) && hostdsp9_MicSilent()) &&
+          hostdsp9_SpeechUplink(&vl_Type, s.a_Speech + 1, &s.v_Length)) {
+        s.a_Speech[0] = vl_Type;
+        ++s.v_Length;
+        s.v_Speech = true;
+      }
+      if (vl_Traffic) Post(j[1], vp_Proc, {static_cast<u16>(s.v_Valid || s.v_Speech || !(cw & CW_DTX) ? 1 : 0)});
+    }
+    if (s.v_Speech) {
+      // The frame goes once, with the block's first burst.
+      if (vl_Burst != 0) return;
+      x.v_Burst = 0;
+      x.v_Speech = true;
+      x.v_Length = s.v_Length;
+      std::memcpy(x.a_Data, s.a_Speech, s.v_Length);
+      if (g.p_Air) g.p_Air->Transmit(x);
+      return;
     }
     if (!s.v_Valid) {
       // No block behind it (a factory test's burst): the burst alone to the
@@ -396,7 +419,23 @@ void DataBlock() {
   g.a_Results.insert(g.a_Results.end(), {EVENT_MSG, EVENT_DATA_DOWN, EVENT_MSG, EVENT_DATA_UP});
 }
 
-void TrafficBlock(const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r) {
+// The speech frames the air holds for the channel go to the codec, which
+// plays one a block (a FACCH block steals its frame).
+void SpeechBlock(u16 vp_Carrier, s64 vp_Window, s16 vp_Dbm) {
+  t_air_Speech f;
+  while (g.p_Air && g.p_Air->TakeSpeech(vp_Carrier, vp_Window, &f)) {
+    // The codec octet, then the frame; none at all is a cut frame.
+    const u8 vl_Type = f.v_Length ? f.a_Data[0] : u8{HOSTDSP_VOICE_FR};
+    const size_t n = f.v_Length ? f.v_Length - 1 : 0;
+    if (hostdsp_TakeSpeechFrame(vl_Type, f.a_Data + 1, n, f.v_Fn) == HOSTDSP_SPEECH_TAKEN)
+      hostair_PcapBlock(vp_Carrier, f.v_Tn, f.v_Fn, f.v_Sub, f.a_Data, static_cast<s8>(vp_Dbm), false, hostcpu_Now(),
+                        0, static_cast<u8>(f.v_Length));
+  }
+  hostdsp9_SpeechBlock();
+}
+
+void TrafficBlock(const std::vector<u16>& j, u16 vp_Carrier, const t_air_Rx& r, s64 vp_Window) {
+  SpeechBlock(vp_Carrier, vp_Window, r.v_LevelDbm);
   const u16 cw = j.size() > 9 ? j[9] : 0;
   const u16 vl_Qual = static_cast<u16>((cw & CW_TAF ? 0x8000 : 0) | (cw & CW_ERP ? 0x4000 : 0));
   const bool vl_Facch = r.v_Cell != 0xFFFF && r.v_Kind == AIR_NORMAL && !r.v_BlockError &&
@@ -498,7 +537,7 @@ void Run(const std::vector<u16>& j) {
     case NB_CMI:
     case NB_IDLE52:
       NormalBurst(vl_Proc, j, vl_Carrier, r, vl_Window, vl_Foi);
-      if (vl_Proc == NB && g.v_Tch && vl_Burst == (g.v_Half ? 1 : 3)) TrafficBlock(j, vl_Carrier, r);
+      if (vl_Proc == NB && g.v_Tch && vl_Burst == (g.v_Half ? 1 : 3)) TrafficBlock(j, vl_Carrier, r, vl_Window);
       break;
     default: break;
   }
@@ -559,6 +598,7 @@ void hostdsp_RadioReset() {
   u16 al_Steps[4];
   std::memcpy(al_Steps, g.a_AfcStep, sizeof al_Steps);
   g = t_Radio{};
+  hostdsp9_SpeechStop();
   hostdsp_PtxReset();
   hostdsp_PdchReset();
   g.p_Air = pl_Air;
@@ -609,6 +649,10 @@ void hostdsp_RadioJob(const u16* p, u32 n) {
     g.v_TchJobWord = p[1];
     g.v_FacchFresh = false;
     g.s_Tch = {};
+    if (p[2] == TCH_SPEECH)
+      hostdsp9_SpeechStart(static_cast<u8>(vl_Codec));
+    else
+      hostdsp9_SpeechStop();
     // Data: the uplink and downlink buffers' addresses and the feature.
     const bool vl_Data = p[2] == TCH_DATA && n >= 10;
     g.v_DataTx = vl_Data ? static_cast<u32>(p[5]) << 16 | p[6] : 0;
@@ -633,6 +677,7 @@ void hostdsp_RadioJob(const u16* p, u32 n) {
   if ((p[0] == TCH_STOP && n >= 4 && p[2] == TCH_SPEECH && p[3] == 2) ||
       (p[0] == TCH_DATA_STOP && n >= 4 && p[2] == TCH_DATA && (p[3] == 2 || p[3] == 128))) {
     g.v_Tch = false;
+    hostdsp9_SpeechStop();
     g.v_DataFeature = 0;
     return;
   }

@@ -64,9 +64,13 @@
 // ...} until the stop {0x4106, ., 0xB440, 2, ...} or {0x4104, ., 0xB441, 2
 // or 128}) the bursts of frames without a control-buffer receive (0x403C)
 // are traffic bursts: their block is the FACCH encoder's {0x0113, job
-// word, 0x00BC, 0xB0CF, 5, 13, 1, 12 byte pairs}, or none (speech); the
-// first burst of each traffic block is answered with {Txen}, 0 when the
-// control word's DTX bit kept an empty block off the air. The last burst
+// word, 0x00BC, 0xB0CF, 5, 13, 1, 12 byte pairs}, or else on a full-rate
+// speech channel the speech frame (hostdsp.h), which goes to the air with
+// the block's burst 0 (Air::Transmit, v_Speech); the first burst of each
+// traffic block is answered with {Txen}, 0 when the control word's DTX bit
+// kept an empty block off the air (no FACCH block, no speech frame: DTX
+// keeps a silent microphone's frames off). Its last burst takes the speech
+// frames the air holds for the timeslot (Air::TakeSpeech) and plays one. The last burst
 // of a traffic block on 0x4038 (burst 3; on a TCH/H, whose start job's
 // control word names codec 4 or 5, burst 1: every second burst of the
 // sub-channel) brings the indication {0xC000 | n, start job word, 0x1003,

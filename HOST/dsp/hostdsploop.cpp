@@ -90,33 +90,11 @@ bool hostdsp_LoadMicWav(const std::string& vp_Path) {
 }
 
 bool hostdsp_TakeMicWav(const u8* b, size_t n) {
-  auto le = [b](size_t at, int bytes) {
-    u32 v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
-    return v;
-  };
-  if (n < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) return false;
-  bool vl_Format = false;
-  for (size_t at = 12; at + 8 <= n;) {
-    const u32 vl_Size = le(at + 4, 4);
-    if (vl_Size > n - at - 8) return false;
-    const u8* c = b + at;
-    if (std::memcmp(c, "fmt ", 4) == 0) {
-      // PCM, mono, 8 kHz, 16 bits only.
-      if (vl_Size < 16 || le(at + 8, 2) != 1 || le(at + 10, 2) != 1 || le(at + 12, 4) != 8000 ||
-          le(at + 22, 2) != 16)
-        return false;
-      vl_Format = true;
-    } else if (std::memcmp(c, "data", 4) == 0) {
-      if (!vl_Format) return false;
-      std::vector<s16> s(vl_Size / 2);
-      for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<s16>(le(at + 8 + 2 * i, 2));
-      hostdsp_SetMicInput(s);
-      return true;
-    }
-    at += 8 + size_t{vl_Size} + (vl_Size & 1);
-  }
-  return false;
+  std::vector<s16> s;
+  std::string vl_Why;
+  if (!hostdsp_ParseWav(b, n, &s, &vl_Why)) return false;
+  hostdsp_SetMicInput(s);
+  return true;
 }
 
 bool hostdsp_LoopOn() { return g_Loop.v_On; }

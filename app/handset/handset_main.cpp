@@ -24,6 +24,7 @@
 #include "harness.h"
 #include "hostdpram.h"
 #include "hostcpu.h"
+#include "hostdsp.h"
 #include "hfda.h"
 #include "hostlcd.h"
 #include "hostnor.h"
@@ -99,16 +100,16 @@ bool Attach(u8 uart, const UartTarget& target) {
 
 // The snapshot path can be written: an existing file stays as it is, a new
 // one is removed again.
-bool ScreenWritable(const std::string& path) {
+bool Writable(const char* option, const std::string& path) {
   struct stat st;
   const bool existed = stat(path.c_str(), &st) == 0;
   if (existed && (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
-    std::fprintf(stderr, "--screen: %s: %s\n", path.c_str(), S_ISDIR(st.st_mode) ? "is a directory" : std::strerror(EACCES));
+    std::fprintf(stderr, "%s: %s: %s\n", option, path.c_str(), S_ISDIR(st.st_mode) ? "is a directory" : std::strerror(EACCES));
     return false;
   }
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    std::fprintf(stderr, "--screen: %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: %s: %s\n", option, path.c_str(), std::strerror(errno));
     return false;
   }
   close(fd);
@@ -624,7 +625,24 @@ int main(int argc, char** argv) {
                  error.find("read-only") != std::string::npos ? " (--read-only runs it without writing it)" : "");
     return 1;
   }
-  if (!o.screen.empty() && !ScreenWritable(o.screen)) return 1;
+  if (!o.screen.empty() && !Writable("--screen", o.screen)) return 1;
+  // The microphone and the earpiece of calls.
+  if (!o.mic.empty()) {
+    std::vector<s16> samples;
+    if (!hostdsp_ReadWav(o.mic, &samples, &error)) {
+      std::fprintf(stderr, "--mic: %s: %s\n", o.mic.c_str(), error.c_str());
+      return 1;
+    }
+    hostdsp_MicSamples(samples);
+    std::printf("microphone: %s, %.1f s\n", o.mic.c_str(), samples.size() / 8000.0);
+  } else if (o.mic_tone_hz != 0) {
+    hostdsp_MicTone(o.mic_tone_hz);
+    std::printf("microphone: a tone of %u Hz\n", o.mic_tone_hz);
+  }
+  if (!o.earpiece.empty()) {
+    if (!Writable("--earpiece", o.earpiece)) return 1;
+    hostdsp_KeepEarpiece(true);
+  }
 
   // The card in the slot, and the capture of its APDUs.
   std::unique_ptr<hostsim::SimCard> card;
@@ -909,6 +927,18 @@ int main(int argc, char** argv) {
   if (o.resident_every_ns != 0) report_resident(stopped_at);
   if (card) card_keeper.Save(*card);
   clock_keeper.Save();
+  if (!o.earpiece.empty()) {
+    if (hostdsp_WriteEarpieceWav(o.earpiece)) {
+      std::printf("earpiece: %.1f s of calls to %s (%u speech frames sent, %u played; dropped: %u cut, %u codec, "
+                  "%u out of order, %u late)\n",
+                  hostdsp_EarpieceAudio().size() / 8000.0, o.earpiece.c_str(), hostdsp_SpeechFramesSent(),
+                  hostdsp_SpeechFramesPlayed(), hostdsp_SpeechDropped(HOSTDSP_SPEECH_CUT),
+                  hostdsp_SpeechDropped(HOSTDSP_SPEECH_CODEC), hostdsp_SpeechDropped(HOSTDSP_SPEECH_ORDER),
+                  hostdsp_SpeechDropped(HOSTDSP_SPEECH_LATE));
+    } else {
+      std::fprintf(stderr, "--earpiece: %s: cannot be written\n", o.earpiece.c_str());
+    }
+  }
   std::printf("handset stopped at %.3f s virtual%s\n", stopped_at / 1e9,
               handset.Powered() ? "" : " (switched off)");
   return 0;

@@ -228,6 +228,28 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
        : arg == "--master-log"  ? o.master_log
        : arg == "--keys"        ? o.keys
                                 : o.gsmtap_pcap) = value;
+    } else if (arg == "--mic") {
+      if (!take()) return ParseOutcome::kError;
+      if (value.rfind("tone:", 0) == 0) {
+        if (!ParseTone(value, &o.mic_tone_hz)) {
+          *error = Bad(arg, value, "is not tone:HZ (1-3999 Hz)");
+          return ParseOutcome::kError;
+        }
+        o.mic.clear();
+      } else if (value.empty()) {
+        *error = arg + ": a WAV file or tone:HZ is needed";
+        return ParseOutcome::kError;
+      } else {
+        o.mic = value;
+        o.mic_tone_hz = 0;
+      }
+    } else if (arg == "--earpiece") {
+      if (!take()) return ParseOutcome::kError;
+      if (value.empty()) {
+        *error = arg + ": a path is needed";
+        return ParseOutcome::kError;
+      }
+      o.earpiece = value;
     } else if (arg == "--virtual-um") {
       if (!take()) return ParseOutcome::kError;
       if (!hostair_ParseGroup(value, &o.vum_group, &o.vum_port)) {
@@ -358,6 +380,16 @@ ParseOutcome ParseRunOptions(int argc, const char* const* argv, RunOptions* opti
   return ParseOutcome::kRun;
 }
 
+bool ParseTone(const std::string& text, u16* hz) {
+  if (text.rfind("tone:", 0) != 0) return false;
+  const std::string d = text.substr(5);
+  if (d.empty() || d.size() > 4 || !IsDigits(d)) return false;
+  const unsigned long v = std::strtoul(d.c_str(), nullptr, 10);
+  if (v < 1 || v > 3999) return false;
+  *hz = static_cast<u16>(v);
+  return true;
+}
+
 std::string Usage(const char* program) {
   return std::string("usage: ") + program +
          " [options]\n"
@@ -435,6 +467,13 @@ std::string Usage(const char* program) {
          "                      E and O hold END and ON 3 s (the power key's long\n"
          "                      press), f closes and F opens the folder; keys typed\n"
          "                      together follow each other, 0.1 s after a release\n"
+         "  --mic FILE|tone:HZ  what the microphone hears in calls: an 8 kHz mono 16-bit\n"
+         "                      WAV file (played once from the first call on), or a\n"
+         "                      tone of HZ (1-3999); default: silence\n"
+         "  --earpiece FILE     what the handset plays in calls, written at the stop as\n"
+         "                      an 8 kHz mono 16-bit WAV file on the run's clock\n"
+         "                      (silence outside calls and for missing speech\n"
+         "                      frames; the ring and key tones are not in it)\n"
          "  --window            the live panel and a keypad to click in a window on\n"
          "                      the display (X11 or Wayland); the PC keyboard as\n"
          "                      with --keys tty, the handset's sounds on the PC's\n"

@@ -48,6 +48,9 @@ struct RunOptions {
   std::string gsmtap_pcap; // every block on the air as GSMTAP; empty: none
   std::string master_log;  // every link message the firmware sends the master; empty: none
   std::string keys;        // key script file, or "tty": the terminal's keys; empty: none
+  std::string mic;         // what the microphone hears: an 8 kHz mono WAV file; empty: silence or the tone
+  u16 mic_tone_hz = 0;     // tone:HZ, 1-3999 Hz; 0: none
+  std::string earpiece;    // what the handset plays during calls, as a WAV file; empty: none
   std::vector<u8> test_sim_patterns;  // the four 3-byte EF AD patterns of a test card; empty: as stored
   // The IMEI a new image gets, as the factory writes it: 15 digits, the
   // last the check digit (a test range by default); empty: none.
@@ -95,6 +98,8 @@ bool ParseImei(const std::string& text, std::string* digits);
 // The IMEI's 14 digits as the parameter store's IMEI block holds them
 // (bytes 8-14: two digits a byte, the first in the high nibble).
 void ImeiBlockBytes(const std::string& digits, u8 out[7]);
+// tone:HZ with HZ 1..3999 (whole hertz).
+bool ParseTone(const std::string& text, u16* hz);
 // A TCP port, 1..65535.
 bool ParsePort(const std::string& text, u16* port);
 // An external RAM address line stuck: A1..A16, then :low or :high.

@@ -205,4 +205,30 @@ TEST_F(VumUp, WhatTheNetworkCannotTakeIsDroppedAndCounted) {
   EXPECT_TRUE(g_Sent.empty());
 }
 
+TEST_F(VumUp, ASpeechFrameGoesOutOnTheVoiceChannelOfItsTrafficChannel) {
+  // A TCH/F on timeslot 2 (the default carrier's); block from frame 13 of the 26.
+  const u32 fn = 104 * 100 + 13;
+  t_air_Tx x = Burst(fn, 2, false, 0, 0);
+  x.v_Speech = true;
+  x.v_Length = 34;
+  x.a_Data[0] = AIR_VOICE_FR;
+  for (u8 i = 1; i < 34; ++i) x.a_Data[i] = static_cast<u8>(0xD0 + i);
+  um.Transmit(x);
+  ASSERT_EQ(g_Sent.size(), 1u);
+  EXPECT_EQ(g_Sent[0].v_Sub, AIR_SUB_VOICE_F);
+  EXPECT_EQ(g_Sent[0].v_Tn, 2);
+  EXPECT_EQ(g_Sent[0].v_Fn, fn);
+  ASSERT_EQ(g_Sent[0].v_Length, 34);
+  EXPECT_EQ(g_Sent[0].a_Data[0], AIR_VOICE_FR);
+  EXPECT_EQ(g_Sent[0].a_Data[33], 0xD0 + 33);
+  u8 o[AIR_GSMTAP_MAX];
+  ASSERT_EQ(hostair_EncodeUplink(g_Sent[0], o), 16u + 34u);
+  EXPECT_EQ(o[12], 0x10);  // GSMTAP's full-rate voice
+  // Not on a channel without speech: an SDCCH/8 block of timeslot 1.
+  t_air_Tx y = x;
+  y.v_StartQb = (s64{9792 + 15 + 51 * 10} - 9790) * AIR_QB_FRAME + 4 * AIR_QB_SLOT;
+  um.Transmit(y);
+  EXPECT_EQ(g_Sent.size(), 1u);
+}
+
 }  // namespace

@@ -170,4 +170,53 @@ TEST_F(Vum, TrafficChannelSacchTakesFourFrames26Apart) {
   EXPECT_EQ(At(s + 38 + 104, 2).v_Kind, AIR_NOTHING);
 }
 
+TEST_F(Vum, SpeechFramesWaitForTheirTimeslotOldestFirst) {
+  auto voice = [](u8 tn, u32 fn, std::vector<u8> payload) {
+    std::vector<u8> d = {0x02, 0x04, 0x01, tn, 0x03, 0x67, 0x3F, 0x3F, static_cast<u8>(fn >> 24),
+                         static_cast<u8>(fn >> 16), static_cast<u8>(fn >> 8), static_cast<u8>(fn), AIR_SUB_VOICE_F, 0, 0, 0};
+    d.insert(d.end(), payload.begin(), payload.end());
+    return d;
+  };
+  std::vector<u8> fr(34, 0x11);
+  fr[0] = AIR_VOICE_FR;
+  fr[1] = 0xD5;
+  for (u32 k = 0; k < 3; ++k) {
+    const std::vector<u8> d = voice(2, 11200 + 4 * k, fr);
+    ASSERT_EQ(um.Take(d.data(), d.size()), AIR_VUM_TAKEN);
+  }
+  const std::vector<u8> other = voice(3, 11300, {AIR_VOICE_EFR});  // one octet: still a frame
+  ASSERT_EQ(um.Take(other.data(), other.size()), AIR_VUM_TAKEN);
+  const std::vector<u8> bare = voice(2, 11300, {});
+  EXPECT_EQ(um.Take(bare.data(), bare.size()), AIR_VUM_SHORT);
+  // They read as nothing on the bursts.
+  EXPECT_EQ(At(11200, 2).v_Kind, AIR_NOTHING);
+  t_air_Speech f;
+  const s64 ts2 = 2 * AIR_QB_SLOT, ts3 = 3 * AIR_QB_SLOT;
+  for (u32 k = 0; k < 3; ++k) {
+    ASSERT_TRUE(um.TakeSpeech(871, ts2, &f)) << k;
+    EXPECT_EQ(f.v_Fn, 11200 + 4 * k);
+    EXPECT_EQ(f.v_Length, 34u);
+    EXPECT_EQ(f.a_Data[1], 0xD5);
+    EXPECT_EQ(f.v_Sub, AIR_SUB_VOICE_F);
+  }
+  EXPECT_FALSE(um.TakeSpeech(871, ts2, &f));
+  EXPECT_FALSE(um.TakeSpeech(700, ts3, &f));  // another carrier
+  ASSERT_TRUE(um.TakeSpeech(871, ts3, &f));
+  EXPECT_EQ(f.v_Length, 1u);
+  // A long frame keeps its length, and its first octets only.
+  std::vector<u8> big(200, 0xAA);
+  const std::vector<u8> d = voice(2, 11400, big);
+  ASSERT_EQ(um.Take(d.data(), d.size()), AIR_VUM_TAKEN);
+  ASSERT_TRUE(um.TakeSpeech(871, ts2, &f));
+  EXPECT_EQ(f.v_Length, 200u);
+  // More than wait: the oldest give way, counted.
+  for (u32 k = 0; k < 20; ++k) {
+    const std::vector<u8> e = voice(2, 12000 + 4 * k, fr);
+    um.Take(e.data(), e.size());
+  }
+  EXPECT_EQ(um.SpeechOverruns(), 4u);
+  ASSERT_TRUE(um.TakeSpeech(871, ts2, &f));
+  EXPECT_EQ(f.v_Fn, 12000u + 16);
+}
+
 }  // namespace

@@ -93,12 +93,46 @@ TEST(RunOptions, BadValuesAreRefusedNamingTheSwitchAndTheValue) {
       {{"--data-peer", "pty", "--data-loss", "1001"}, "--data-loss: '1001' is not a per mille"},
       {{"--data-loss", "10"}, "--data-loss: there are no data calls without --data-peer"},
       {{"--data-peer", "loop", "--virtual-um", "239.193.23.1:4729"}, "--data-peer: the network's cell has no data calls"},
+      {{"--mic"}, "--mic needs a value"},
+      {{"--mic", ""}, "--mic: a WAV file or tone:HZ is needed"},
+      {{"--mic", "tone:"}, "--mic: 'tone:' is not tone:HZ"},
+      {{"--mic", "tone:0"}, "--mic: 'tone:0' is not tone:HZ"},
+      {{"--mic", "tone:4000"}, "--mic: 'tone:4000' is not tone:HZ"},
+      {{"--mic", "tone:440.5"}, "--mic: 'tone:440.5' is not tone:HZ"},
+      {{"--mic", "tone:-5"}, "--mic: 'tone:-5' is not tone:HZ"},
+      {{"--earpiece", ""}, "--earpiece: a path is needed"},
   };
   for (const Case& c : k_Cases) {
     RunOptions o;
     std::string error;
     EXPECT_EQ(Parse(c.args, &o, &error), ParseOutcome::kError) << c.error;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+TEST(RunOptions, MicrophoneAndEarpiece) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string mic;
+    u16 tone;
+    std::string earpiece;
+  };
+  const Case k_Cases[] = {
+      {{}, "", 0, ""},
+      {{"--mic", "tone:1000"}, "", 1000, ""},
+      {{"--mic=tone:1", "--earpiece", "ear.wav"}, "", 1, "ear.wav"},
+      {{"--mic", "tone:3999"}, "", 3999, ""},
+      {{"--mic", "speech.wav", "--earpiece=b.wav"}, "speech.wav", 0, "b.wav"},
+      {{"--mic", "tone:440", "--mic", "a.wav"}, "a.wav", 0, ""},  // the last one counts
+      {{"--mic", "a.wav", "--mic", "tone:440"}, "", 440, ""},
+  };
+  for (const Case& c : k_Cases) {
+    RunOptions o;
+    std::string error;
+    ASSERT_EQ(Parse(c.args, &o, &error), ParseOutcome::kRun) << error;
+    EXPECT_EQ(o.mic, c.mic);
+    EXPECT_EQ(o.mic_tone_hz, c.tone);
+    EXPECT_EQ(o.earpiece, c.earpiece);
   }
 }
 
