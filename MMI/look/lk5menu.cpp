@@ -112,11 +112,11 @@ void MenuSetting(u8 v_attrib1, u16 v_attrib2, u16 v_attrib3, u16 v_attrib4, u16 
   CurrentMenu = l;
   if (l >= LK_MENU_LEVELS) return;
   MaxItem[s][l] = static_cast<u8>(v_attrib3);
-  // Reached from the level below, or from no menu or one further down; a
-  // level set up again or come back to from a deeper one keeps how it was
-  // reached.
-  if (p_EntryType != ENTRY_RETURN && (PreviousMenu >= LK_MENU_LEVELS || PreviousMenu + 1 <= l))
-    ga_MenuFromParent[s][l] = l > 0 && PreviousMenu + 1 == l ? 1 : 0;
+  // Reached from a menu below (the one just below, or the grid straight to
+  // a deeper level), or from no menu; a level set up again or come back to
+  // from a deeper one keeps how it was reached.
+  if (p_EntryType != ENTRY_RETURN && (PreviousMenu >= LK_MENU_LEVELS || PreviousMenu < l))
+    ga_MenuFromParent[s][l] = l > 0 && PreviousMenu < l ? static_cast<u8>(PreviousMenu + 1) : 0;
   MenuAttrib1[s][l] = v_attrib1, MenuAttrib2[s][l] = v_attrib2, MenuAttrib3[s][l] = v_attrib3;
   MenuAttrib4[s][l] = v_attrib4, MenuAttrib5[s][l] = v_attrib5;
   if (IsTraceEnable()) tra1_3trace(PROCESS_MMI, "MSIdx:0");

@@ -18,9 +18,9 @@ extern u16 MenuAttrib2[LK_MENU_SETS][LK_MENU_LEVELS], MenuAttrib3[LK_MENU_SETS][
     MenuAttrib5[LK_MENU_SETS][LK_MENU_LEVELS], NumberCtrl[LK_MENU_SETS][LK_MENU_LEVELS];
 extern char TitleText[LK_MENU_SETS][LK_MENU_LEVELS][LK_MENU_TEXT];
 extern char MenuString[LK_MENU_STRINGS][LK_MENU_TEXT];
-// Per level: 1 when the menu of the level below led to it (its highlighted
-// item names the level's title); 1 when a script gave the level a title
-// since the menus were entered (CopyMenuTextTitle).
+// Per level: the level + 1 of the menu that led to it (its highlighted item
+// names the level's title), 0 when no menu below did; 1 when a script gave
+// the level a title since the menus were entered (CopyMenuTextTitle).
 extern u8 ga_MenuFromParent[LK_MENU_SETS][LK_MENU_LEVELS], ga_MenuTitleGiven[LK_MENU_SETS][LK_MENU_LEVELS];
 extern u8 PreviousMenu, MaxItemMenu, gv_ReturnedDynMenuFlag, gv_SmsTransferWithChoice;
 

@@ -172,7 +172,8 @@ void SubMenuTitle() {
     // below holds another menu's item, so only a title the script gave.
     std::snprintf(b, sizeof b, "%s", ga_MenuTitleGiven[s][l] != 0 ? TitleText[s][l] : "");
   } else {
-    const u8 p = static_cast<u8>(l - 1);
+    // The item of the menu that led here.
+    const u8 p = static_cast<u8>(ga_MenuFromParent[s][l] - 1);
     const char* t = lk_get_text(static_cast<u16>(MenuAttrib2[s][p] + MenuId[s][p] + ScrollDspIndex[s][p]));
     std::snprintf(b, sizeof b, "%s", t != nullptr ? t : "");
   }
@@ -204,13 +205,21 @@ void MainDraw(t_me* pp_Me) {
   const u8 s = Set();
   const u8 st = MenuStartId[s][0];
   const t_mcc* pl_Item = Forward(StartItem(pp_Me->p_mcc), MenuId[s][0]);
-  // The highlighted item's picture: its animation id, or its place + 1.
-  MainMenuTimerId = pl_Item->v_attrib2 != 0 ? static_cast<u8>(pl_Item->v_attrib2) : static_cast<u8>(MenuId[s][0] + 1);
   const bool vl_Phonebook = lk_GetMenuType() == MENU_PHONEBOOK;
-  // The area under the picture (the grid, or above the phonebook type's
-  // strip): nothing names a background, so the list background, and no
-  // earlier picture stays around the new one.
-  FillBoxColorInvalid(0, 21, 128, vl_Phonebook ? 60 : 90, ListNormalColor);
+  // The highlighted item's picture: in the grid the frame of its place (the
+  // items' numbers skip 6, so theirs would light another cell); in the
+  // phonebook type its animation id, or its place + 1.
+  MainMenuTimerId = !vl_Phonebook || pl_Item->v_attrib2 == 0 ? static_cast<u8>(MenuId[s][0] + 1)
+                                                             : static_cast<u8>(pl_Item->v_attrib2);
+  // Under the highlighted picture: the grid's nine pictures (the menu
+  // background at its place), or above the phonebook type's strip the
+  // list background; no earlier picture stays around the new one.
+  if (vl_Phonebook) {
+    FillBoxColorInvalid(0, 21, 128, 60, ListNormalColor);
+  } else {
+    lk_GetIconInfo(ICON_MENU_BACKGROUND);
+    lk4_8GraphicWindow(0, Ix_pos, Iy_pos, Iwidth, Iheight, Isize, Ibit_size, Iversion, IGraphic, 0, 0);
+  }
   lk_ShowMenuAnimation(MainMenuTimerId);
   DrawMainTitleBG();
   MainMenuTitle();

@@ -243,8 +243,8 @@ NAMED = {0: "ICON_MENU_BACKGROUND", 24: "ICON_INDEX", 25: "ICON_LISTINDEX_RADIO_
 
 
 # Icons drawn at their table place: the soft-key logo, the pop-up's
-# background, title strip and soft-key strip.
-PLACES = {154: (54, 111), 59: (3, 9), 60: (3, 9), 61: (3, 94)}
+# background, title strip and soft-key strip, the main grid's background.
+PLACES = {154: (54, 111), 59: (3, 9), 60: (3, 9), 61: (3, 94), 0: (0, 21)}
 
 
 def icon_specs():
@@ -257,7 +257,7 @@ def icon_specs():
             fmt, w, h = 6, 5, 9               # spin arrows
         elif i in (0, 59, 81, 82, 60, 61, 156) or 83 <= i < 139 and i % 2 == 0:
             fmt = 12
-            w, h = {0: (128, 128), 59: (122, 105), 60: (122, 21), 61: (122, 21), 81: (128, 21),
+            w, h = {0: (128, 90), 59: (122, 105), 60: (122, 21), 61: (122, 21), 81: (128, 21),
                     82: (128, 21), 156: (128, 40)}.get(i, (32 + i % 5 * 8, 24 + i % 3 * 8))
         elif 139 <= i < 156 or 40 <= i < 50:
             fmt, w, h = 11, 24 + i % 4 * 4, 16 + i % 3 * 4
@@ -267,6 +267,11 @@ def icon_specs():
             w, h = 19, 19                     # the soft-key bar's logo
         if i in (76, 77):
             w, h = 2, 20                      # the value box's end pieces
+        elif NUMBER_BACK <= i <= NUMBER_ZERO:
+            w, h = 14, 15                     # list numbers and their backgrounds
+        elif WATERMARK_FIRST <= i <= WATERMARK_LAST:
+            o = i - WATERMARK_MOVED                # the reports' watermarks
+            w, h = (24 + o % 4 * 4, 16 + o % 3 * 4) if o < 50 else (14 + o % 3, 15 + o % 2)
         specs.append([NAMED.get(i), fmt, w, h])
     # Even out to the counts of the resource set.
     want = {6: 66, 12: 63, 11: 27, 4: 1}
@@ -635,6 +640,14 @@ GLYPHS = {
     "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
     "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
     "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    "0": ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
+    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    "4": ["00010", "00110", "01010", "10010", "11111", "00010", "00010"],
+    "5": ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
+    "6": ["00110", "01000", "10000", "11110", "10001", "10001", "01110"],
+    "7": ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
+    "8": ["01110", "10001", "10001", "01110", "10001", "10001", "01110"],
+    "9": ["01110", "10001", "10001", "01111", "00001", "00010", "01100"],
 }
 OPERATORS = "+-*/%()"
 
@@ -699,6 +712,155 @@ def calculator_pictures():
     return pics
 
 
+# ---------------------------------------------------------------- list numbers and the main grid
+
+# The number cells of numbered lists: icons 37 to 56 show 1 to 20, 57 shows
+# 0 (the tenth line of a list of ten, chosen by the 0 key). 14 x 15, white
+# (left alone by the list's raster operation) around a dark figure, so that
+# the figure stands on the number background (35, or 36 on the highlighted
+# line).
+NUMBER_FIRST, NUMBER_ZERO, NUMBER_BACK, NUMBER_BACK_ACTIVE = 37, 57, 35, 36
+# The reports' watermarks: seven kinds and their second skin's series, the
+# pictures they had at 40 to 53, before the list numbers took those.
+WATERMARK_FIRST, WATERMARK_LAST, WATERMARK_MOVED = 62, 75, 22
+
+
+def number_cell(n):
+    w, h = 14, 15
+    rows = [[0xFFFF] * w for _ in range(h)]
+    text = str(n)
+    x = (w - (6 * len(text) - 1)) // 2
+    for k, ch in enumerate(text):
+        glyph(rows, ch, x + 6 * k, 4, rgb565(16, 24, 40))
+    return rows
+
+
+def number_back(active, w, h):
+    """The cell behind a number: a rounded light tile (amber when active)."""
+    fill = rgb565(250, 190, 60) if active else rgb565(190, 200, 220)
+    rim = rgb565(150, 100, 20) if active else rgb565(110, 120, 150)
+    rows = [[MAGENTA] * w for _ in range(h)]
+    for y in range(h):
+        for x in range(w):
+            corner = (x in (0, w - 1)) and (y in (0, h - 1))
+            if corner:
+                continue
+            edge = x in (0, w - 1) or y in (0, h - 1)
+            rows[y][x] = rim if edge else fill
+    return rows
+
+
+# The title bars of the main menu (81) and of submenus (82): an even strip,
+# shaded from top to bottom only, so that the title reads on it and a
+# sliding title's strip matches it row for row.
+TITLE_MAIN, TITLE_SUB = 81, 82
+
+
+def title_bar(w, h, main):
+    top, bottom = ((70, 100, 160), (30, 46, 84)) if main else ((90, 96, 130), (44, 48, 72))
+    rows = []
+    for y in range(h):
+        t = y / max(1, h - 1)
+        c = rgb565(*(int(a + (b - a) * t) for a, b in zip(top, bottom)))
+        rows.append([c] * w)
+    return rows
+
+
+# The main menu's nine pictures, 13 x 11 each, in grid order: call log,
+# phonebook, organiser, SIM toolkit, messages, network services, customer
+# service, display and sound settings, phone settings. "." is the ground;
+# the other letters are the picture's colours (GRID_INK).
+GRID_ART = [
+    ["....kkkkk....", "..kkwwwwwkk..", ".kwwwwkwwwwk.", ".kwwwwkwwwwk.", "kwwwwwkwwwwwk", "kwwwwwkkkkwwk",
+     "kwwwwwwwwwwwk", ".kwwwwwwwwwk.", ".kwwwwwwwwwk.", "..kkwwwwwkk..", "....kkkkk...."],
+    [".kkkkkkkkkkk.", "kbkwwwwwwwwwk", "kbkwwwkkkwwwk", "kbkwwkwwwkwwk", "kbkwwwkkkwwwk", "kbkwwkkkkkwwk",
+     "kbkwkwwwwwkwk", "kbkwkwwwwwkwk", "kbkwwwwwwwwwk", "kbkkkkkkkkkkk", ".kk.........."],
+    ["kkkkkkkkkkkkk", "krrrrrrrrrrrk", "krrwrrrrrwrrk", "kkkkkkkkkkkkk", "kwwwwwwwwwwwk", "kwkwkwkwkwkwk",
+     "kwwwwwwwwwwwk", "kwkwkwkwkwkwk", "kwwwwwwwwwwwk", "kwkwkwkwwwwwk", "kkkkkkkkkkkkk"],
+    ["...kkkkkkkk..", "..kgggggggk..", ".kggggggggk..", "kgggyyyyyggk.", "kggyykyykggk.", "kggyyyyyyggk.",
+     "kggyykyykggk.", "kgggyyyyyggk.", "kggggggggggk.", "kggggggggggk.", "kkkkkkkkkkkk."],
+    ["kkkkkkkkkkkkk", "kwkwwwwwwwkwk", "kwwkwwwwwkwwk", "kwwwkwwwkwwwk", "kwwwwkwkwwwwk", "kwwwwwkwwwwwk",
+     "kwwwwwwwwwwwk", "kwwwwwwwwwwwk", "kwwwwwwwwwwwk", "kkkkkkkkkkkkk", "............."],
+    [".b....r....b.", "b.b..rrr..b.b", "b.b.r.r.r.b.b", "b.b...r...b.b", ".b....r....b.", "......r......",
+     ".....rrr.....", ".....r.r.....", "....rr.rr....", "....r...r....", "...rr...rr..."],
+    ["...kkkkkkk...", "..kwwwwwwwk..", ".kwwwkkkwwwk.", ".kwwkwwwkwwk.", ".kwwwwwkwwwk.", ".kwwwwkwwwwk.",
+     ".kwwwwkwwwwk.", "..kwwwwwwwk..", "...kkkkkwk...", ".......kwk...", "........k...."],
+    [".....k....b..", "....kk.....b.", "...kwk..b..b.", "kkkwwk...b.b.", "kwwwwk.b.b.b.", "kwwwwk.b.b.b.",
+     "kwwwwk.b.b.b.", "kkkwwk...b.b.", "...kwk..b..b.", "....kk.....b.", ".....k....b.."],
+    [".....kkk.....", "..kk.kgk.kk..", "..kgkkgkkgk..", "...kgggggk...", "kkkggkkkggkkk", "kggggk.kggggk",
+     "kkkggkkkggkkk", "...kgggggk...", "..kgkkgkkgk..", "..kk.kgk.kk..", ".....kkk....."],
+]
+GRID_INK = {"k": rgb565(20, 24, 36), "w": rgb565(245, 245, 240), "b": rgb565(70, 150, 240), "r": rgb565(220, 60, 50),
+            "g": rgb565(200, 170, 60), "y": rgb565(235, 220, 150)}
+# Each picture's own tint of "w" and "g", so that the nine differ at a glance.
+GRID_TINT = [rgb565(255, 230, 160), rgb565(240, 240, 240), rgb565(250, 250, 250), rgb565(200, 170, 60),
+             rgb565(250, 250, 250), rgb565(70, 150, 240), rgb565(200, 240, 200), rgb565(245, 245, 240),
+             rgb565(170, 180, 200)]
+# The grid: columns 43 pixels apart, rows of 30 from y 21; the highlighted
+# item's 52 x 52 frame at the animation table's place holds it larger, on a
+# lit tile centred on its cell as far as the frame allows.
+GRID_GROUND, GRID_CELL = rgb565(24, 36, 64), rgb565(36, 54, 92)
+GRID_TILE, GRID_TILE_RIM = rgb565(250, 200, 80), rgb565(255, 250, 220)
+GRID_XY = [(1, 21), (40, 21), (75, 21), (1, 43), (40, 43), (75, 43), (1, 58), (40, 58), (75, 58)]
+
+
+def grid_picture(rows, item, x0, y0, scale):
+    for y, line in enumerate(GRID_ART[item]):
+        for x, ch in enumerate(line):
+            if ch == ".":
+                continue
+            c = GRID_INK[ch]
+            if ch == "w" or (ch == "g" and item == 8):
+                c = GRID_TINT[item]
+            for dy in range(scale):
+                for dx in range(scale):
+                    yy, xx = y0 + y * scale + dy, x0 + x * scale + dx
+                    if 0 <= yy < len(rows) and 0 <= xx < len(rows[0]):
+                        rows[yy][xx] = c
+
+
+def grid_background():
+    """ICON_MENU_BACKGROUND: the nine pictures in their cells (128 x 90 at
+    y 21), each with its digit key at the cell's top left."""
+    rows = [[GRID_GROUND] * 128 for _ in range(90)]
+    for i in range(9):
+        cx, cy = 43 * (i % 3), 30 * (i // 3)
+        for y in range(cy + 1, cy + 29):
+            for x in range(cx + 1, min(128, cx + 42)):
+                rows[y][x] = GRID_CELL
+        grid_picture(rows, i, cx + 21 - 13, cy + 15 - 11, 2)
+        glyph(rows, str(i + 1), cx + 3, cy + 3, rgb565(150, 170, 210))
+    return rows
+
+
+def grid_tile(i):
+    """Screen rectangle (x, y, w, h) of item i's lit tile."""
+    tw, th = 44, 38
+    fx, fy = GRID_XY[i]
+    cx, cy = 43 * (i % 3) + 21, 21 + 30 * (i // 3) + 15
+    x = min(max(cx - tw // 2, fx), fx + 52 - tw)
+    y = min(max(cy - th // 2, fy), fy + 52 - th)
+    return x, y, tw, th
+
+
+def grid_frame(i):
+    """Item i's highlighted frame: the item on its lit tile, three times its
+    size; the rest of the frame is the magenta key, so that the grid (or the
+    phonebook type's page) shows around the tile."""
+    fx, fy = GRID_XY[i]
+    rows = [[MAGENTA] * 52 for _ in range(52)]
+    tx, ty, tw, th = grid_tile(i)
+    tx, ty = tx - fx, ty - fy
+    for y in range(th):
+        for x in range(tw):
+            edge = x in (0, tw - 1) or y in (0, th - 1)
+            corner = (x in (0, tw - 1)) and (y in (0, th - 1))
+            if not corner:
+                rows[ty + y][tx + x] = GRID_TILE_RIM if edge else GRID_TILE
+    grid_picture(rows, i, tx + (tw - 39) // 2, ty + (th - 33) // 2, 3)
+    return rows
+
+
 def encode(fmt, rows):
     return {1: enc1, 4: enc4, 6: enc6, 11: enc11, 12: enc12}[fmt](rows)
 
@@ -743,7 +905,21 @@ def tables(out):
     icons = []
     for i, (name, fmt, w, h) in enumerate(icon_specs()):
         colours = 48 if fmt == 12 else None
-        rows = popup_art(i, w, h) if i in (59, 60, 61) else art(w, h, i, colours, key=(fmt == 6))
+        if i in (59, 60, 61):
+            rows = popup_art(i, w, h)
+        elif i == 0:
+            rows = grid_background()
+        elif NUMBER_FIRST <= i <= NUMBER_ZERO:
+            rows = number_cell(0 if i == NUMBER_ZERO else i - NUMBER_FIRST + 1)
+        elif i in (NUMBER_BACK, NUMBER_BACK_ACTIVE):
+            rows = number_back(i == NUMBER_BACK_ACTIVE, w, h)
+        elif WATERMARK_FIRST <= i <= WATERMARK_LAST:
+            o = i - WATERMARK_MOVED
+            rows = art(w, h, o, None, key=o >= 50)
+        elif i in (TITLE_MAIN, TITLE_SUB):
+            rows = title_bar(w, h, i == TITLE_MAIN)
+        else:
+            rows = art(w, h, i, colours, key=(fmt == 6))
         x, y = PLACES.get(i, (0, 0))
         icons.append("    %s,  // %d %s" % (e.record(x, y, w, h, fmt, rows), i, name or ""))
     frames_ogm, ogm = [], []
@@ -769,8 +945,7 @@ def tables(out):
     # Frame animations: main-menu items, power on and off, wallpapers, call
     # and message screens; then the skin-1 sending frame, the animated icons
     # (no picture) and the calculator pictures.
-    menu_xy = [(1, 21), (40, 21), (75, 21), (1, 43), (40, 43), (75, 43), (1, 58), (40, 58), (75, 58)]
-    anim = [(x, y, 52, 52, 0xFFFF) for x, y in menu_xy]
+    anim = [(x, y, 52, 52, 0xFFFF) for x, y in GRID_XY]
     anim += [(0, 0, 128, 128, d) for d in (140, 140, 140, 150, 0xFFFF)]
     anim += [(0, 0, 128, 128, d) for d in (400, 400, 400, 400, 0xFFFF)]
     anim += [(0, 0, 128, 128, 700)] * 4
@@ -778,7 +953,8 @@ def tables(out):
     anim += [(0, 14, 128, 65, 200)] * 13
     anim += [(0, 14, 128, 60, 100)]
     assert len(anim) == 40
-    frames_anim = [e.record(x, y, w, h, 12, art(w, h, 900 + i, 48), d) for i, (x, y, w, h, d) in enumerate(anim)]
+    frames_anim = [e.record(x, y, w, h, 12, grid_frame(i) if i < 9 else art(w, h, 900 + i, 48), d)
+                   for i, (x, y, w, h, d) in enumerate(anim)]
     sms_set02 = e.record(0, 14, 128, 65, 12, art(128, 65, 960, 48), 200)
     frames_calc = [e.record(x, y, len(rows[0]), len(rows), fmt, rows) for x, y, fmt, rows in calculator_pictures()]
     indicators = [e.record(x, 0, w, 14, 6, indicator_art(i, k, w))

@@ -128,6 +128,29 @@ TEST_F(KeysHandset, ACallEndedByEndShowsItsReportThenTheWholeIdleScreen) {
   EXPECT_GT(idle, 0);
 }
 
+// The grid by keys: its nine pictures with the middle one lit, DOWN lights
+// the one below and, from the bottom row, the top of the next column; the
+// 9 key opens the phone settings under their title, and DOWN walks their
+// numbered lines past the fifth.
+TEST_F(KeysHandset, TheGridAndThePhoneSettingsByKeys) {
+  Boot();
+  const std::vector<KeyStep> walk = {
+      {60 * kSecond, Key::kLsk, Sees::kWakes, ""},
+      {kPace, Key::kLsk, Sees::kChange, Golden("keys-grid-5")},
+      {kPace, Key::kDown, Sees::kChange, Golden("keys-grid-8")},
+      {kPace, Key::kDown, Sees::kChange, Golden("keys-grid-3")},
+      {1'500'000'000, Key::k9, Sees::kChange, Golden("keys-phone-settings")},
+      {kPace, Key::kDown, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, ""},
+      {kPace, Key::kDown, Sees::kChange, Golden("keys-phone-settings-6")},
+      {kPace, Key::kEnd, Sees::kChange, ""},
+  };
+  // The idle clock's line (47 to 59) runs on by itself.
+  EXPECT_EQ(harness::WalkKeys(*handset, walk, 500'000'000, {{47, 59}}), "");
+}
+
 // Ten digits 50 ms apart from the runner's key script: each press ends
 // before the next, and every digit reaches the dial editor.
 TEST_F(KeysHandset, DigitsFiftyMillisecondsApartAreEachTyped) {

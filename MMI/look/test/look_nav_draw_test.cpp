@@ -145,6 +145,18 @@ TEST_F(NavDraw, SubmenuTitlesThroughTheMenusAndStraightFromIdle) {
   Start(k_Main);
   Press(LK_K_OK);
   EXPECT_EQ(Title(), vl_FromGrid);
+  // A menu of level 2 opened straight from the grid (as the settings menus
+  // are) is named by the grid's item too, not by the empty level between.
+  static constexpr t_mcc k_Level2[] = {I(MCC_MENU, 0, 400, 3, 0x0002), Item(MCC_NAVIGSA, 400, k_Open[0]),
+                                       Item(MCC_NAVIGA, 401, k_Open[1]), Item(MCC_NAVIGEA, 402, k_Open[2]), AFTER};
+  static constexpr t_mcc k_Grid2[] = {k_Main[0], k_Main[1], k_Main[2], k_Main[3], k_Main[4],
+                                      Item(MCC_NAVIGA, 3367, k_Level2, 5), k_Main[6], k_Main[7], k_Main[8],
+                                      k_Main[9], AFTER};
+  Press(LK_K_END);
+  Start(k_Grid2);
+  Press(LK_K_OK);
+  ASSERT_EQ(CurrentMenu, 2);
+  EXPECT_EQ(Title(), vl_FromGrid);
 }
 
 // The phonebook-type main menu after a DOWN: the main title, the strip of

@@ -234,8 +234,9 @@ TEST_F(Nav, TheMainGridStartsInItsMiddleAndMovesByTheGrid) {
   EXPECT_EQ(Me().p_mcc, &k_Main[1]);
   EXPECT_EQ(gv_KbdConfig, KBD_MAIN_MENU);
   EXPECT_EQ(DirectMenuActiveId, 1);
-  // The highlighted item's picture: its animation (the item's number) at its
-  // place, timed by the animation timer.
+  // The highlighted item's picture: the animation of its place at that
+  // place, timed by the animation timer (not its item number's, which skips
+  // 6 and would light the next cell from the sixth item on).
   EXPECT_EQ(AnimationTimerId, 5);
   EXPECT_EQ(std::make_pair(ax_pos, ay_pos), std::make_pair(s16{40}, s16{43}));
   EXPECT_NE(RtkTimerExtractValue(lk_TimerId(TIMER_ANIMATION)), 0u);
@@ -244,8 +245,8 @@ TEST_F(Nav, TheMainGridStartsInItsMiddleAndMovesByTheGrid) {
   EXPECT_EQ(Me().p_mcc, &k_Main[8]);
   Press(LK_K_LEFT);
   EXPECT_EQ(MenuId[0][0], 6);
-  EXPECT_EQ(AnimationTimerId, 8);
-  EXPECT_EQ(std::make_pair(ax_pos, ay_pos), std::make_pair(s16{40}, s16{58}));
+  EXPECT_EQ(AnimationTimerId, 7);
+  EXPECT_EQ(std::make_pair(ax_pos, ay_pos), std::make_pair(s16{1}, s16{58}));
   Press(LK_K_UP);
   EXPECT_EQ(MenuId[0][0], 3);
   Press(LK_K_OK);
