@@ -16,6 +16,7 @@
 #include "din0state.h"
 #include "hkbd.h"
 #include "hostbus.h"
+#include "hostchip.h"
 #include "hostdpram.h"
 #include "hostkeypad.h"
 
@@ -543,6 +544,52 @@ TEST(AtHandset, PictureUploadedListedDownloadedAndDeleted) {
   EXPECT_EQ(Ask(h, "AT+FSFR=0,\"pic.png\"\r", k_Wait), "\r\n+CME ERROR: 2000\r\n");
   EXPECT_EQ(Ask(h, "AT+FSDL=\"/Downloaded images\"\r", k_Wait), "\r\nOK\r\n");
   EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace
+
+namespace {
+
+// A PC that writes the moment it opens the port (DTR and the line in one
+// instant) gets its answer, whether the handset is awake or in deep sleep
+// then (the UART may take the first byte before the DTR interrupt runs),
+// after the port was closed for longer than the drop window each time.
+TEST(AtHandset, ALineWrittenAsThePortOpensIsAnswered) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  struct Line {
+    const char* v_Sent;
+    const char* v_Answer;
+  };
+  const Line k_Lines[] = {
+      {"AT\r", "AT\r\r\nOK\r\n"},
+      {"ATI\r", "ATI\r\r\nWVX-Q5N2\r\n\r\nOK\r\n"},
+      {"AT+CMEE?\r", "AT+CMEE?\r\r\n+CMEE: 0\r\n\r\nOK\r\n"},
+  };
+  int vl_Asleep = 0, vl_Awake = 0;
+  // Closed for 2.2 s and then 37 ms longer each time: the opens fall at
+  // every phase of the paging cycle, in deep sleep and out of it.
+  for (int i = 0; i < 24; ++i) {
+    const Line& l = k_Lines[i % 3];
+    bool vl_Slept = false;
+    h.UartTake(0);
+    h.Inject([&vl_Slept, &l] {
+      vl_Slept = hostchip_InDeepSleep();
+      hostuart_SetDtr(0, true);
+      hostuart_TestSend(0, std::string(l.v_Sent));
+    });
+    h.RunFor(2'000'000'000ull);
+    ++(vl_Slept ? vl_Asleep : vl_Awake);
+    EXPECT_EQ(Text(h.UartTake(0)), l.v_Answer) << "open " << i << (vl_Slept ? " in deep sleep" : " awake");
+    h.Inject([] { hostuart_SetDtr(0, false); });
+    h.RunFor(2'200'000'000ull + 37'000'000ull * static_cast<u64>(i));
+  }
+  EXPECT_GE(vl_Asleep, 4);
+  EXPECT_GE(vl_Awake, 4);
 }
 
 }  // namespace
