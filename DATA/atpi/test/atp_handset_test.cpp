@@ -19,6 +19,7 @@
 #include "hostchip.h"
 #include "hostdpram.h"
 #include "hostkeypad.h"
+#include "hostcpu.h"
 
 namespace {
 
@@ -590,6 +591,53 @@ TEST(AtHandset, ALineWrittenAsThePortOpensIsAnswered) {
   }
   EXPECT_GE(vl_Asleep, 4);
   EXPECT_GE(vl_Awake, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A PC that opens the port while the handset starts (before power-on, as
+// the SIM comes up, while the MMI is still busy with its start) and types
+// AT every second as a modem program does: answered from some point on,
+// and every line after that.
+TEST(AtHandset, APortOpenedDuringStartUpIsAnsweredOnceTheHandsetIsUp) {
+  struct Case {
+    const char* v_What;
+    s64 v_OpenNs;  // after power-on; < 0: before it
+  };
+  const Case k_Cases[] = {
+      {"before power-on", -1},
+      {"as the serial link starts", 900'000'000},
+      {"as the SIM's start-up ends", 1'100'000'000},
+      {"while the MMI starts", 1'530'000'000},
+      {"once it is up", 3'000'000'000},
+  };
+  for (const Case& c : k_Cases) {
+    SCOPED_TRACE(c.v_What);
+    hostsim::SimCard card(hostsim::DefaultProfile());
+    harness::Options o;
+    o.sim_card = &card;
+    if (c.v_OpenNs < 0) o.before_boot = [] { hostuart_SetDtr(0, true); };
+    harness::Handset h(o);
+    ASSERT_TRUE(h.PowerOn());
+    if (c.v_OpenNs >= 0) {
+      h.RunFor(static_cast<u64>(c.v_OpenNs) - h.Now());
+      h.Inject([] { hostuart_SetDtr(0, true); });
+    }
+    std::vector<std::string> vl_Answers;
+    for (int i = 0; i < 12; ++i) {
+      h.UartTake(0);
+      h.Inject([] { hostuart_TestSend(0, std::string("AT\r")); });
+      h.RunFor(1'000'000'000ull);
+      vl_Answers.push_back(Text(h.UartTake(0)));
+    }
+    const auto vl_First = std::find(vl_Answers.begin(), vl_Answers.end(), "AT\r\r\nOK\r\n");
+    ASSERT_NE(vl_First, vl_Answers.end());
+    EXPECT_LE(vl_First - vl_Answers.begin(), 6);
+    for (auto it = vl_First; it != vl_Answers.end(); ++it)
+      EXPECT_EQ(*it, "AT\r\r\nOK\r\n") << "line " << (it - vl_Answers.begin());
+  }
 }
 
 }  // namespace
