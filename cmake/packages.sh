@@ -5,9 +5,9 @@ FW_FUZZ_PACKAGES="clang libclang-rt-dev"
 # Real programs and data some tests check the handset's output with (audio
 # decoders, aubio's note finder, the Unicode character database, ImageMagick and Pillow for the
 # screen pictures, the picture tools of libjpeg, giflib and netpbm, a PC's
-# serial programs, vobject, obexftp and obex_tcp, expect, efax for the fax checks); test.sh installs them. Where they
+# serial programs (ModemManager with udev and the system bus), vobject, obexftp and obex_tcp, expect, efax for the fax checks); test.sh installs them. Where they
 # are missing, those tests report skipped.
-FW_CHECK_PACKAGES="sox aubio-tools multimon-ng unicode-data imagemagick pngcheck python3-pil libjpeg-turbo-progs giflib-tools netpbm python3-serial ppp python3-icu gammu modemmanager python3-vobject obexftp openobex-apps expect ncal units efax xvfb xdotool"
+FW_CHECK_PACKAGES="sox aubio-tools multimon-ng unicode-data imagemagick pngcheck python3-pil libjpeg-turbo-progs giflib-tools netpbm python3-serial ppp python3-icu gammu modemmanager udev dbus-daemon python3-vobject obexftp openobex-apps expect ncal units efax xvfb xdotool"
 # The GSM network that the tests labelled `network` run against (tools/netlab);
 # test.sh installs them. Where they are missing, those tests report skipped.
 FW_NETWORK_PACKAGES="osmo-stp osmo-hlr osmo-mgw osmo-msc osmo-bsc osmo-bts osmo-pcu osmo-sgsn osmo-ggsn tshark sqlite3 iproute2 iputils-ping ncat netcat-openbsd socat dnsmasq-base"

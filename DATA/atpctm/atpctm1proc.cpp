@@ -177,6 +177,13 @@ bool Intercept(const t_atpctm_MsgInterceptDef* pp_Table, u8* pp_TxP, u8* pp_TxI,
   return false;
 }
 
+// The interpreter drops the lines it gets (no PC connection, data mode).
+bool AtpTakesNoLine() {
+  const t_OperationDescriptor* pl_AtpState = nullptr;
+  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_AtpState);
+  return pl_AtpState == a_atp_Init || pl_AtpState == a_atp_Data;
+}
+
 // ---- Processing a permitted line -------------------------------------------------
 
 const t_OperationDescriptor* atpctm4_1UserAtCmdProcess() {
@@ -193,6 +200,9 @@ const t_OperationDescriptor* atpctm4_1UserAtCmdProcess() {
   } else {
     atpctm1_105FreeCmdSeq();
     atpctm1_116SendCommandToATP(p_atpctm_ATCmdString, v_atpctm_ATCmdLength);
+    // Taken by none (the PC's connection not yet accepted): no end will
+    // come, and the interpreter may take the next line once it is there.
+    if (AtpTakesNoLine()) v_atpctm_LineBusy = 0;
   }
   p_atpctm_ATCmdString = nullptr;
   v_atpctm_ATCmdLength = 0;
@@ -431,11 +441,7 @@ const t_OperationDescriptor* atpctm1_5BuildATCommand(t_RtkObject* pp_Object) {
   const u16 vl_Len = pl_Ind->v_Length < vl_Avail ? pl_Ind->v_Length : vl_Avail;
   // A line handed to an interpreter that takes none (no PC, data mode) no
   // longer holds the next ones back.
-  const t_OperationDescriptor* pl_AtpState = nullptr;
-  Rtk05_13GetCurrentInstanceState(PROCESS_ATP_PS, 0, &pl_AtpState);
-  if (v_atpctm_LineBusy != 0 && p_atpctm_ATCmdString == nullptr &&
-      (pl_AtpState == a_atp_Init || pl_AtpState == a_atp_Data))
-    v_atpctm_LineBusy = 0;
+  if (v_atpctm_LineBusy != 0 && p_atpctm_ATCmdString == nullptr && AtpTakesNoLine()) v_atpctm_LineBusy = 0;
   bool vl_Refused = false;
   if (atpctm1_5Accumulate(reinterpret_cast<const u8*>(pl_Ind + 1), vl_Len, &vl_Refused))
     atpctm1_124SendMapiAtpGetPermissionInd(0);

@@ -81,6 +81,10 @@ extern u8 v_DslTaskNumber;
 extern u8 v_dsl_DTRState;
 // The receive ring.
 extern u8 DSL_BUFFER_Base[DSL_RING_BYTES];
+// What the PC sent after raising DTR while the serial link layer still had
+// UART0, taken at the connection; the first receive poll sends it up.
+extern u8 a_dsl_HandOver[SL3_PC_BYTES];
+extern u8 v_dsl_HandOverLength;
 
 // Process creation.
 void dsl1_0Init();

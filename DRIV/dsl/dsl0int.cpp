@@ -13,6 +13,8 @@
 t_duart_services* p_dsl_duart_services;
 t_duart_configuration s_dsl_DuartConfiguration;
 alignas(DSL_RING_BYTES) u8 DSL_BUFFER_Base[DSL_RING_BYTES];
+u8 a_dsl_HandOver[SL3_PC_BYTES];
+u8 v_dsl_HandOverLength;
 
 namespace {
 
@@ -72,21 +74,26 @@ void dsl0_11StopRxTimer() {
   mc_rtk_restore_int(s);
 }
 
-// What waits in the ring goes up in chunks of at most DSL_MAX_CHUNK; a
-// chunk that finds no block stays in the ring for the next poll.
+// What waits in the ring goes up in chunks of at most DSL_MAX_CHUNK, the
+// bytes of the hand-over ahead of the first; a chunk that finds no block
+// stays for the next poll.
 void dsl0_0RxTimerExpired() {
   dsl0_11StopRxTimer();
   t_duart_services* s = p_dsl_duart_services;
   if (!s) return;
+  const u16 h = v_dsl_HandOverLength;
   u16 n = s->p_ReadStatus ? s->p_ReadStatus() : 0;
-  if (n > 0) {
-    if (n > DSL_MAX_CHUNK) n = DSL_MAX_CHUNK;
-    t_drv_DataInd* pl_Ind = rtk_NewMsg<t_drv_DataInd>(static_cast<u16>(sizeof(t_drv_DataInd) + n));
+  if (n > DSL_MAX_CHUNK - h) n = static_cast<u16>(DSL_MAX_CHUNK - h);
+  if (h + n > 0) {
+    t_drv_DataInd* pl_Ind = rtk_NewMsg<t_drv_DataInd>(static_cast<u16>(sizeof(t_drv_DataInd) + h + n));
     if (pl_Ind) {
+      u8* pl_Data = reinterpret_cast<u8*>(pl_Ind) + sizeof(t_drv_DataInd);
       pl_Ind->v_ObjectType = v_dsl_ObjType;
-      pl_Ind->v_Length = n;
+      pl_Ind->v_Length = static_cast<u16>(h + n);
       pl_Ind->v_ChannelNb = 0xFF;
-      s->p_Read(n, reinterpret_cast<u8*>(pl_Ind) + sizeof(t_drv_DataInd));
+      std::memcpy(pl_Data, a_dsl_HandOver, h);
+      v_dsl_HandOverLength = 0;
+      if (n > 0) s->p_Read(n, pl_Data + h);
       if (Rtk05_2SendMsgToProcess(kSelf, kMis, MOBI_DRV_DATA_IND, &pl_Ind->s_Header) != RTK_OK)
         RtkReleaseMemory(pl_Ind);
     }
@@ -143,6 +150,7 @@ const t_OperationDescriptor* dsl0_7DtrTimerExpired(t_RtkObject*) {
 }
 
 void dsl0_9ActivatedDriver() {
+  p_sl3_Uart0PcActive = DtrOnNow;
   if (DtrOnNow()) {
     v_dsl_DtrState = DSL_DTR_ON;
     SendDtr(MOBI_DRV_DTR_ACTIVE_IND);
@@ -164,5 +172,6 @@ void dsl0_8DeactivatedDriver() {
     SendDtr(MOBI_DRV_DTR_DESACTIVE_IND);
   }
   din2_11DisableInterrupt(1u << EXT1_SOURCE);
+  p_sl3_Uart0PcActive = nullptr;
   if (p_din_AddressExt1Int == dsl0_6DtrInterruptTreatment) din2_47RestoreExt1Int();
 }

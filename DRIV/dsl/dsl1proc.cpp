@@ -186,6 +186,7 @@ const t_OperationDescriptor* dsl1_1ConnectReq(t_RtkObject* pp_Object) {
     SendZerosOnUart1();
   }
   v_dsl_RxTimerPeriod = DSL_RX_PERIOD;
+  v_dsl_HandOverLength = sl304_TakePcBytes(a_dsl_HandOver, sizeof a_dsl_HandOver);
   rtk_SendMsg(kSelf, kMis, MOBI_DRV_CONNECT_CNF, sl_Cnf);
   v_dsl_RTS_status = 1;
   dsl0_10ArmRxTimer();
@@ -209,6 +210,7 @@ const t_OperationDescriptor* dsl1_3DisconnectReq(t_RtkObject* pp_Object) {
   v_DslEmptyQueue = true;
   dsl0_11StopRxTimer();
   din2_59RestoreTimer_1Channel_2Interrupt();
+  v_dsl_HandOverLength = 0;
   if (v_dsl_DCD_status == DSL_DCD_ON) {
     Report(DSL_ERR_DISCONNECT_DCD);
     SetDcd(false);

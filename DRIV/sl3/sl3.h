@@ -160,6 +160,12 @@ void sl300_00InitSl3Process();
 extern void (*p_sl3_RxUart0FlowControl)();
 extern void (*p_sl3_TxUart0FlowControlInitialState)();
 extern void (*p_sl3_TxUart0FlowControl)();
+// UART0 with the PC's DTR on (set by the AT link's driver; none: never):
+// the hunt keeps what it reads for the AT link, which takes it when it gets
+// the UART (bytes that came between DTR and the hand-over).
+extern bool (*p_sl3_Uart0PcActive)();
+enum : u8 { SL3_PC_BYTES = 64 };
+u8 sl304_TakePcBytes(u8* pp_Out, u8 vp_Max);
 // The layer's own trace buffer is empty: nothing is pending to drain.
 void sl303_03SetEndBufferFlag();
 u16 sl303_04GetContiguousBlock(u8** pp_Block);

@@ -12,6 +12,7 @@
 void (*p_sl3_RxUart0FlowControl)();
 void (*p_sl3_TxUart0FlowControlInitialState)();
 void (*p_sl3_TxUart0FlowControl)();
+bool (*p_sl3_Uart0PcActive)();
 
 namespace {
 
@@ -25,6 +26,8 @@ t_duart_services* p_sl3_UartConnexionId[2];
 u8 a_sl3_RxBuffer[2][SL3_RX_BUFFER];
 t_Phase a_sl3_Phase[2];
 u8* p_sl3_MessageToSend[2];
+u8 a_sl3_PcBytes[SL3_PC_BYTES];
+u8 v_sl3_PcByteCount;
 
 constexpr u32 kRxVeto[2] = {VETO_RX0, VETO_RX1};
 constexpr u32 kTxVeto[2] = {VETO_TX0, VETO_TX1};
@@ -69,6 +72,13 @@ void Received() {
   u8* b = a_sl3_RxBuffer[n];
   switch (a_sl3_Phase[n]) {
     case HUNT:
+      if (n == 0 && p_sl3_Uart0PcActive && p_sl3_Uart0PcActive()) {
+        // The PC's, not a frame: kept for the AT link (beyond the room, lost).
+        if (v_sl3_PcByteCount < SL3_PC_BYTES) a_sl3_PcBytes[v_sl3_PcByteCount++] = b[0];
+        Veto(kRxVeto[n], false);  // a start byte among them opens no frame
+        Hunt(n);
+        return;
+      }
       if (b[0] != SL3_FRAME_START) {
         Hunt(n);
         return;
@@ -144,6 +154,7 @@ void SetDuartParameters(u8 n, u32 vp_Speed) {
 
 bool sl304_OpenUart(u8 n, u32 vp_Speed) {
   SetDuartParameters(n, vp_Speed);
+  if (n == 0) v_sl3_PcByteCount = 0;
   p_sl3_UartConnexionId[n] = dua1Init_1Open(&s_sl3_UartConfiguration[n]);
   if (!p_sl3_UartConnexionId[n]) return false;
   Veto(kRxVeto[n], false);
@@ -167,6 +178,15 @@ void sl304_CloseUart(u8 n) {
     RtkReleaseMemory(pl_Frame);
     Veto(kTxVeto[n], false);
   }
+}
+
+u8 sl304_TakePcBytes(u8* pp_Out, u8 vp_Max) {
+  const u32 vl_Status = mc_rtk_save_disable_int();
+  const u8 vl_Count = v_sl3_PcByteCount < vp_Max ? v_sl3_PcByteCount : vp_Max;
+  std::memcpy(pp_Out, a_sl3_PcBytes, vl_Count);
+  v_sl3_PcByteCount = 0;
+  mc_rtk_restore_int(vl_Status);
+  return vl_Count;
 }
 
 bool sl304_IsOpen(u8 n) { return p_sl3_UartConnexionId[n] != nullptr; }

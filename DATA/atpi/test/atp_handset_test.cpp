@@ -16,8 +16,10 @@
 #include "din0state.h"
 #include "hkbd.h"
 #include "hostbus.h"
+#include "hostchip.h"
 #include "hostdpram.h"
 #include "hostkeypad.h"
+#include "hostcpu.h"
 
 namespace {
 
@@ -543,6 +545,99 @@ TEST(AtHandset, PictureUploadedListedDownloadedAndDeleted) {
   EXPECT_EQ(Ask(h, "AT+FSFR=0,\"pic.png\"\r", k_Wait), "\r\n+CME ERROR: 2000\r\n");
   EXPECT_EQ(Ask(h, "AT+FSDL=\"/Downloaded images\"\r", k_Wait), "\r\nOK\r\n");
   EXPECT_TRUE(h.Powered());
+}
+
+}  // namespace
+
+namespace {
+
+// A PC that writes the moment it opens the port (DTR and the line in one
+// instant) gets its answer, whether the handset is awake or in deep sleep
+// then (the UART may take the first byte before the DTR interrupt runs),
+// after the port was closed for longer than the drop window each time.
+TEST(AtHandset, ALineWrittenAsThePortOpensIsAnswered) {
+  hostsim::SimCard card(hostsim::DefaultProfile());
+  harness::Options o;
+  o.sim_card = &card;
+  harness::Handset h(o);
+  ASSERT_TRUE(h.PowerOn());
+  h.RunFor(20'000'000'000ull);
+  struct Line {
+    const char* v_Sent;
+    const char* v_Answer;
+  };
+  const Line k_Lines[] = {
+      {"AT\r", "AT\r\r\nOK\r\n"},
+      {"ATI\r", "ATI\r\r\nWVX-Q5N2\r\n\r\nOK\r\n"},
+      {"AT+CMEE?\r", "AT+CMEE?\r\r\n+CMEE: 0\r\n\r\nOK\r\n"},
+  };
+  int vl_Asleep = 0, vl_Awake = 0;
+  // Closed for 2.2 s and then 37 ms longer each time: the opens fall at
+  // every phase of the paging cycle, in deep sleep and out of it.
+  for (int i = 0; i < 24; ++i) {
+    const Line& l = k_Lines[i % 3];
+    bool vl_Slept = false;
+    h.UartTake(0);
+    h.Inject([&vl_Slept, &l] {
+      vl_Slept = hostchip_InDeepSleep();
+      hostuart_SetDtr(0, true);
+      hostuart_TestSend(0, std::string(l.v_Sent));
+    });
+    h.RunFor(2'000'000'000ull);
+    ++(vl_Slept ? vl_Asleep : vl_Awake);
+    EXPECT_EQ(Text(h.UartTake(0)), l.v_Answer) << "open " << i << (vl_Slept ? " in deep sleep" : " awake");
+    h.Inject([] { hostuart_SetDtr(0, false); });
+    h.RunFor(2'200'000'000ull + 37'000'000ull * static_cast<u64>(i));
+  }
+  EXPECT_GE(vl_Asleep, 4);
+  EXPECT_GE(vl_Awake, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A PC that opens the port while the handset starts (before power-on, as
+// the SIM comes up, while the MMI is still busy with its start) and types
+// AT every second as a modem program does: answered from some point on,
+// and every line after that.
+TEST(AtHandset, APortOpenedDuringStartUpIsAnsweredOnceTheHandsetIsUp) {
+  struct Case {
+    const char* v_What;
+    s64 v_OpenNs;  // after power-on; < 0: before it
+  };
+  const Case k_Cases[] = {
+      {"before power-on", -1},
+      {"as the serial link starts", 900'000'000},
+      {"as the SIM's start-up ends", 1'100'000'000},
+      {"while the MMI starts", 1'530'000'000},
+      {"once it is up", 3'000'000'000},
+  };
+  for (const Case& c : k_Cases) {
+    SCOPED_TRACE(c.v_What);
+    hostsim::SimCard card(hostsim::DefaultProfile());
+    harness::Options o;
+    o.sim_card = &card;
+    if (c.v_OpenNs < 0) o.before_boot = [] { hostuart_SetDtr(0, true); };
+    harness::Handset h(o);
+    ASSERT_TRUE(h.PowerOn());
+    if (c.v_OpenNs >= 0) {
+      h.RunFor(static_cast<u64>(c.v_OpenNs) - h.Now());
+      h.Inject([] { hostuart_SetDtr(0, true); });
+    }
+    std::vector<std::string> vl_Answers;
+    for (int i = 0; i < 12; ++i) {
+      h.UartTake(0);
+      h.Inject([] { hostuart_TestSend(0, std::string("AT\r")); });
+      h.RunFor(1'000'000'000ull);
+      vl_Answers.push_back(Text(h.UartTake(0)));
+    }
+    const auto vl_First = std::find(vl_Answers.begin(), vl_Answers.end(), "AT\r\r\nOK\r\n");
+    ASSERT_NE(vl_First, vl_Answers.end());
+    EXPECT_LE(vl_First - vl_Answers.begin(), 6);
+    for (auto it = vl_First; it != vl_Answers.end(); ++it)
+      EXPECT_EQ(*it, "AT\r\r\nOK\r\n") << "line " << (it - vl_Answers.begin());
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // and trace objects connected: any bytes, at any pace, between data requests.
 // Input: events: 0 bytes (a length byte, then the bytes), 1 a well-formed
 // frame (type byte, then a chunk of data), 2 time for N characters, 3 a data
-// request of the factory-test object (a chunk).
+// request of the factory-test object (a chunk). Bit 7 of an event byte: the
+// PC's DTR is on from that event (off without it), and what the hunt kept
+// for the AT link is taken.
 
 #include <cstring>
 
@@ -21,6 +23,9 @@
 namespace {
 
 const t_OperationDescriptor* Mis(t_RtkObject*) { return nullptr; }
+
+bool g_Dtr;
+bool Dtr() { return g_Dtr; }
 
 template <typename T>
 void ToSl3(t_OperationType vp_Op, const T& vp_Body, u16 vp_Length = sizeof(T)) {
@@ -53,6 +58,8 @@ void Platform() {
     ToSl3(MOBI_DRV_CONNECT_REQ, r);
   }
   rtktest_RunFor(10'000'000);
+  g_Dtr = false;
+  p_sl3_Uart0PcActive = Dtr;
 }
 
 }  // namespace
@@ -61,7 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzkit::Input in(data, size);
   Platform();
   for (int events = 0; !in.Empty() && events < 64; ++events) {
-    switch (in.Byte() % 4) {
+    const u8 vl_Event = in.Byte();
+    if (g_Dtr && !(vl_Event & 0x80)) {
+      u8 al_Kept[SL3_PC_BYTES + 1];
+      if (sl304_TakePcBytes(al_Kept, sizeof al_Kept) > SL3_PC_BYTES) __builtin_trap();
+    }
+    g_Dtr = (vl_Event & 0x80) != 0;
+    switch (vl_Event % 4) {
       case 0: {
         const std::vector<u8> bytes = in.Chunk();
         hostuart_TestSend(0, bytes.data(), bytes.size());

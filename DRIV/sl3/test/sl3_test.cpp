@@ -393,4 +393,39 @@ TEST_F(Sl3, Uart0FlowControlHooksFrameEachUart0Frame) {
   p_sl3_TxUart0FlowControlInitialState = p_sl3_TxUart0FlowControl = p_sl3_RxUart0FlowControl = nullptr;
 }
 
+bool g_PcDtr;
+bool PcDtr() { return g_PcDtr; }
+
+// With the PC's DTR on, what the hunt reads on UART0 is the PC's: kept in
+// order (a start byte among it opens no frame), up to the room, for the AT
+// link to take once; without DTR the hunt looks for frames again.
+TEST_F(Sl3, HuntKeepsThePcsBytesWhileItsDtrIsOn) {
+  Connect(OBJ_TAT, 0);
+  Run();
+  g_Mis.clear();
+  p_sl3_Uart0PcActive = PcDtr;
+  g_PcDtr = true;
+  const std::vector<u8> k_Line = {'A', 'T', 0xAA, 0x03, 0x00, 0x01, '\r'};
+  Send(0, k_Line);
+  Run();
+  EXPECT_TRUE(g_Mis.empty());
+  EXPECT_EQ(v_dpw_SleepBitField & 0x8000, 0u);  // no frame arriving
+  u8 al_Out[SL3_PC_BYTES];
+  u8 n = sl304_TakePcBytes(al_Out, sizeof al_Out);
+  EXPECT_EQ(std::vector<u8>(al_Out, al_Out + n), k_Line);
+  EXPECT_EQ(sl304_TakePcBytes(al_Out, sizeof al_Out), 0);  // taken once
+  Send(0, std::vector<u8>(SL3_PC_BYTES + 10, 'x'));
+  Run();
+  n = sl304_TakePcBytes(al_Out, 5);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(sl304_TakePcBytes(al_Out, sizeof al_Out), 0);
+  g_PcDtr = false;
+  Send(0, Frame(SL3_TYPE_TAT, {'q'}));
+  Run();
+  ASSERT_EQ(MisOps(), (std::vector<t_OperationType>{MOBI_DRV_DATA_IND}));
+  EXPECT_EQ(g_Mis[0].a_Body.back(), 'q');
+  EXPECT_EQ(sl304_TakePcBytes(al_Out, sizeof al_Out), 0);
+  p_sl3_Uart0PcActive = nullptr;
+}
+
 }  // namespace

@@ -275,7 +275,12 @@ void ExtractFileEnqData(t_RtkObject* pp_Object) {
     const auto e = acc_Body<t_sap_MobiErr>(m);
     vl_Index = e.v_IndexId;
     const u8 vl_Cause = upv0_90DecodeSimErrorCause(m);
-    if (vl_Cause != FILE_NOT_FOUND) acc2_102SendErrorToMmi(ACC_REPORT_MMI, e.v_CauseSelect, vl_Cause, e.v_Sw1, e.v_Sw2);
+    // A service row (no file id) has nothing to enquire: its refusal is no
+    // card error, and would drop the PC's connection.
+    const bool vl_NoFile = e.v_CauseSelect == SAP_CAUSE_INVALID_REQUEST && vl_Index < UPV_NB_FILES &&
+                           a_upv_StatusOfFile[vl_Index].v_FileId == 0;
+    if (vl_Cause != FILE_NOT_FOUND && !vl_NoFile)
+      acc2_102SendErrorToMmi(ACC_REPORT_MMI, e.v_CauseSelect, vl_Cause, e.v_Sw1, e.v_Sw2);
   }
   if (l < ACC_NB_LISTS) {
     for (const t_acc_InvPrefSubList& f : ar_acc_InvPrefList[l].a_SubList) {

@@ -32,6 +32,9 @@ TEST_F(AccStartTest, CardWithChv1DisabledRunsEveryStepAndRegisters) {
   EXPECT_EQ(pin->body(6 + 1), ACC_PIN_DISABLED);  // CHV1's status
   EXPECT_EQ(pin->body(12 + 1), ACC_PIN_ENABLED);  // UNBLOCK CHV1's
   EXPECT_EQ(CountTo(PROCESS_MMI, APPI_ACC_SPV_INIT_INFO_IND), 1u);
+  // Nothing failed: no error for the MMI and the PC (the service row of
+  // the CHV1 list is no file, and SIM access refuses to enquire it).
+  EXPECT_EQ(CountTo(PROCESS_MMI, APPI_ACC_ERROR_IND), 0u);
   const saptest::Msg* reg = To(PROCESS_SPN, SPV_NET_REGISTRATION_REQ);
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->body(4), ACC_REG_NORMAL);
