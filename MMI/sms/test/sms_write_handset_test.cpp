@@ -227,3 +227,28 @@ TEST_F(SmsWriteSwitch, SymbolsPickedFromTheTableJoinTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// After "Message sent" the way back is the Messages menu; END, END leave
+// it with no script running (the text editor's screen, stored by its send
+// key, came back there with the text sent), and the next "Create" starts
+// an empty text.
+TEST_F(SmsWrite, AfterASendEndLeavesForIdleAndCreateStartsEmpty) {
+  Boot();
+  if (HasFatalFailure()) return;
+  Menu();
+  if (HasFatalFailure()) return;
+  Type({"4", "4", ".", "4", "4", "4", "."});
+  ASSERT_EQ(SendTo1002(nullptr), "Hi");
+  handset->RunFor(4 * kSecond);  // the report's time
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "not back in the Messages menu";
+  Type({"END", ".", "END", "."});
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S) << "no script left running: the text sent came back";
+  Menu();
+  if (HasFatalFailure()) return;
+  Type({"2", "."});  // "A" alone
+  ExpectScreen("sms-write-after-send");
+}
+
+}  // namespace
