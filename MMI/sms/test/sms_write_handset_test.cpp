@@ -252,3 +252,32 @@ TEST_F(SmsWrite, AfterASendEndLeavesForIdleAndCreateStartsEmpty) {
 }
 
 }  // namespace
+namespace {
+
+// The capital first letter is for that letter alone, whether the time-out
+// or the next key closes it; the same key again changes the open letter,
+// still a capital. The panel and the SUBMIT hold the text.
+struct Capital {
+  const char* name;
+  std::vector<std::string> keys;
+  const char* text;
+};
+const Capital k_Capitals[] = {{"next-key", {"2", "3", "4", "5", ".", "6", "7", "."}, "Adgjmp"},
+                              {"same-key", {"2", "2", "3", "3", "3", "4", "."}, "Bfg"}};
+
+TEST_F(SmsWrite, TheFirstCapitalEndsWithItsLetter) {
+  for (const Capital& c : k_Capitals) {
+    SCOPED_TRACE(c.name);
+    Boot();
+    if (HasFatalFailure()) return;
+    Menu();
+    if (HasFatalFailure()) return;
+    Type(c.keys);
+    ExpectScreen((std::string("sms-write-capital-") + c.name).c_str());
+    EXPECT_EQ(SendTo1002(nullptr), c.text);
+    TearDown();
+    seen.clear();
+  }
+}
+
+}  // namespace
