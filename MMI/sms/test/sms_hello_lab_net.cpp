@@ -229,20 +229,19 @@ TEST_F(SmsHelloLab, HelloFromATypedByKeysIsReadOnB) {
   ExpectOnTheAir(a, b, "Hello from A", 0);
 }
 
-// 160 characters, one whole part in the default alphabet: the capital
-// first letter and a pause, then the first letter of each key from 2 to 9
-// (the next key closes a letter) up to twenty times eight. (Without the
-// pause the letters closed by the next key stay capitals: docs/guide/status.md.)
+// 160 characters, one whole part in the default alphabet: the first letter
+// of each key from 2 to 9, twenty times (the next key closes a letter; the
+// first a capital).
 TEST_F(SmsHelloLab, AWholePartTypedByKeysArrivesWholeOnB) {
   ASSERT_TRUE(net.Ready()) << net.Error();
-  Keys keys = {"2", "."};
-  std::string text = "A";
+  Keys keys;
+  std::string text;
   for (int i = 0; i < 20; ++i)
     for (const char* k : {"2", "3", "4", "5", "6", "7", "8", "9"}) {
-      if (i == 0 && k[0] == '2') continue;
       keys.push_back(k);
       text += "adgjmptw"[k[0] - '2'];
     }
+  text[0] = 'A';
   keys.push_back(".");
   ASSERT_EQ(text.size(), 160u);
   const std::string a = SendFromA("whole", keys, "sms-hello-whole");
