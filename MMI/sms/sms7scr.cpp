@@ -3,6 +3,7 @@
 // module's exits and its indication scripts.
 #include "sms7scr.h"
 extern const t_mcc mcc_call_mo_setup[], mcc_sec_privacy_enter_pw_from_sms_menu[];
+extern const t_mcc mcc_sms_pre_menu_leave_editor_stored[];
 
 using namespace smsscr;
 
@@ -89,8 +90,13 @@ SMS_SCRIPT(mcc_sms_pre_menu) = {
     Item(MCC_NAVIGA, TX_SMS_MENU_MEM_STATUS, mcc_sms_msg_mem_stutus),
     Item(MCC_NAVIGA, TX_SMS_MENU_PRESET, mcc_sms_preset_msg_list_for_edit),
     Item(MCC_NAVIGEA, TX_SMS_MENU_MEDIA_BOX, mcc_mbox_menu),
+    If(IF_SMS_TEXT_EDITOR_STORED, 1, mcc_sms_pre_menu_leave_editor_stored),
     RetMenu(1),
 };
+// Left with the text editor's screen still stored (the send ends here with
+// it, for "Create" to take up): it goes, else it came back, with the text
+// sent, as soon as no script ran.
+SMS_SCRIPT(mcc_sms_pre_menu_leave_editor_stored) = {I(MCC_CLEAR_CTX, 2), RetMenu(1)};
 
 // Voice mail: the mailbox called or its numbers listed (the phonebook
 // module's screens); not in offline mode.

@@ -227,3 +227,57 @@ TEST_F(SmsWriteSwitch, SymbolsPickedFromTheTableJoinTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// After "Message sent" the way back is the Messages menu; END, END leave
+// it with no script running (the text editor's screen, stored by its send
+// key, came back there with the text sent), and the next "Create" starts
+// an empty text.
+TEST_F(SmsWrite, AfterASendEndLeavesForIdleAndCreateStartsEmpty) {
+  Boot();
+  if (HasFatalFailure()) return;
+  Menu();
+  if (HasFatalFailure()) return;
+  Type({"4", "4", ".", "4", "4", "4", "."});
+  ASSERT_EQ(SendTo1002(nullptr), "Hi");
+  handset->RunFor(4 * kSecond);  // the report's time
+  ASSERT_TRUE(AwaitWait(MCC_NAVIG_S)) << "not back in the Messages menu";
+  Type({"END", ".", "END", "."});
+  EXPECT_EQ(gs_look.s_me.v_State, MCC_ZERO_S) << "no script left running: the text sent came back";
+  Menu();
+  if (HasFatalFailure()) return;
+  Type({"2", "."});  // "A" alone
+  ExpectScreen("sms-write-after-send");
+}
+
+}  // namespace
+namespace {
+
+// The capital first letter is for that letter alone, whether the time-out
+// or the next key closes it; the same key again changes the open letter,
+// still a capital. The panel and the SUBMIT hold the text.
+struct Capital {
+  const char* name;
+  std::vector<std::string> keys;
+  const char* text;
+};
+const Capital k_Capitals[] = {{"next-key", {"2", "3", "4", "5", ".", "6", "7", "."}, "Adgjmp"},
+                              {"same-key", {"2", "2", "3", "3", "3", "4", "."}, "Bfg"}};
+
+TEST_F(SmsWrite, TheFirstCapitalEndsWithItsLetter) {
+  for (const Capital& c : k_Capitals) {
+    SCOPED_TRACE(c.name);
+    Boot();
+    if (HasFatalFailure()) return;
+    Menu();
+    if (HasFatalFailure()) return;
+    Type(c.keys);
+    ExpectScreen((std::string("sms-write-capital-") + c.name).c_str());
+    EXPECT_EQ(SendTo1002(nullptr), c.text);
+    TearDown();
+    seen.clear();
+  }
+}
+
+}  // namespace

@@ -580,6 +580,10 @@ u16 edp4_T9BrenixParser(t_RtkObject* pp_Rcv, t_edp_EditorDef* e) {
         e->LastKey = 0;
         SaveWord();
       } else if (m == ENGLISH_SP_MODULE) {
+        // Another key closes the open letter: a shift (not caps lock) was
+        // for that letter alone, as when its time runs out.
+        if (!continued && GetT9KeyState() && (f->dwStateBits & (T9_SHIFT | T9_CAPS_LOCK)) == T9_SHIFT)
+          ProcessT9CtrlEvent(8);
         if (!continued) T9BufferInit();
       } else if (m != SYMBOLS_MODULE) {
         T9BufferInit();
