@@ -179,11 +179,14 @@ class MmLab : public rrmlab::LabHandset {
       }
     }
   }
-  // Runs, answering for SIM access, until the condition holds.
+  // What the test answers while it runs: SIM access; a test in another
+  // process's place adds that process's answers.
+  virtual void Answer() { AnswerSim(); }
+  // Runs, answering, until the condition holds.
   bool RunAnswering(const std::function<bool()>& done, u64 max_ns) {
     return hs().RunUntil(
         [&] {
-          AnswerSim();
+          Answer();
           return done();
         },
         max_ns);
