@@ -37,8 +37,9 @@ u64 EnvMs(const char* name, u64 fallback) {
 
 class CmLabPeer : public mmlab::MmLab {
  protected:
-  // RR in idle after the call's channel is released, or lost when the
-  // release was missed on the air (then "link lost" first): "idle", or
+  // RR in idle after the call's channel is released, lost when the
+  // release was missed on the air (then "link lost" first), or aborted by
+  // MM when the network kept it past T3240: "idle", or
   // "failed idle: ..." with RR's state and what it told MM, so that a run
   // that never gets there says why.
   void SayIdle() {
@@ -50,13 +51,15 @@ class CmLabPeer : public mmlab::MmLab {
       const t_OperationDescriptor* state;
       const char* name;
     } kStates[] = {{s_rrm_Sel, "Sel"}, {s_rrm_Syn, "Syn"}, {s_rrm_Idl, "Idl"}, {s_rrm_Emi, "Emi"},
-                   {s_rrm_Cch, "Cch"}, {s_rrm_Wl3, "Wl3"}, {s_rrm_Es3, "Es3"}, {s_rrm_Ass, "Ass"},
-                   {s_rrm_Lro, "Lro"}, {s_rrm_Lrt, "Lrt"}, {s_rrm_Nro, "Nro"}, {s_rrm_Nrt, "Nrt"}};
+                   {s_rrm_Cch, "Cch"}, {s_rrm_Es0, "Es0"}, {s_rrm_Wl3, "Wl3"}, {s_rrm_Es3, "Es3"},
+                   {s_rrm_Ass, "Ass"}, {s_rrm_Lro, "Lro"}, {s_rrm_Lrt, "Lrt"}, {s_rrm_Nro, "Nro"},
+                   {s_rrm_Nrt, "Nrt"}};
     std::string state = "other";
     for (const auto& k : kStates)
       if (State() == k.state) state = k.name;
     Say("failed idle: RR state " + state + ", " + std::to_string(From(PROCESS_RR, RR_RELEASE_IND).size()) +
         " releases, " + std::to_string(From(PROCESS_RR, RR_ABORT_IND).size()) + " aborts, " +
+        std::to_string(From(PROCESS_RR, RR_ABORT_CNF).size()) + " aborts asked by MM, " +
         std::to_string(From(PROCESS_RR, RR_ESTABLISH_IND).size() + From(PROCESS_RR, RR_ESTABLISH_CNF).size()) +
         " connections, " + std::to_string(texts_taken) + " texts taken");
   }
