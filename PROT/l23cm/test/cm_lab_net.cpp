@@ -311,9 +311,17 @@ TEST_F(CmLab, TextTo1002DuringACallIsTakenAndItsChannelReleased) {
 
   const std::string out = rrmlab::Vty(net, "msc", "subscriber msisdn 1002 sms sender msisdn 1001 send During the call");
   ASSERT_EQ(out.find('%'), std::string::npos) << out;
-  // The caller clears a few seconds after the text went out, long before
-  // the network would give up waiting for its acknowledgement.
-  RunAnswering([&] { return peer.Said("text") || ended(); }, 8 * kSecond);
+  // Texts held for 1002 before may have come with its registration: this
+  // one is the next "text". The caller clears a second after it was taken,
+  // long before the network would give up waiting for its acknowledgement.
+  auto taken = [&] {
+    size_t n = 0;
+    const std::string p = peer.Progress();
+    for (size_t at = 0; (at = p.find("peer: text;", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const size_t before = taken();
+  EXPECT_TRUE(RunAnswering([&] { return taken() > before || ended(); }, 20 * kSecond)) << peer.Progress();
   hs().RunFor(kSecond);
   EXPECT_FALSE(ended()) << "the call was lost" << Trail();
 
@@ -321,10 +329,9 @@ TEST_F(CmLab, TextTo1002DuringACallIsTakenAndItsChannelReleased) {
   ASSERT_TRUE(RunAnswering([this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond))
       << Trail();
   EXPECT_TRUE(RunAnswering([this] { return Released(2); }, 30 * kSecond)) << "channel not released" << Trail();
-  // Idle within the seconds of a channel release, well inside the
-  // network's wait for an acknowledgement that does not come.
+  // Idle within seconds: the network, acknowledged, releases at once (it
+  // would wait some 40 s for an acknowledgement that did not come).
   EXPECT_TRUE(peer.WaitFor("idle", 20)) << peer.Progress();
-  EXPECT_TRUE(peer.Said("text")) << peer.Progress();
   // The text's own CP-DATA comes in segments that the capture's reader
   // does not join; the handset's acknowledgements are whole.
   ExpectCapture(net, "cm_lab_peer.pcap",
