@@ -285,4 +285,59 @@ TEST_F(CmLab, CallTo1002IsAlertedConnectedAndCleared) {
                 {});
 }
 
+// A text for 1002 while it is in the call goes on the call's connection:
+// the second handset takes it (RP-ACK), and once the caller has cleared
+// the network releases its channel at once, not after its wait for the
+// acknowledgement.
+TEST_F(CmLab, TextTo1002DuringACallIsTakenAndItsChannelReleased) {
+  netlab::Network net;
+  ASSERT_TRUE(net.Ready()) << net.Error();
+  cmlab::Peer peer;
+  ASSERT_TRUE(peer.Start(CM_LAB_PEER, {"CMLAB_PEER_SECONDS=150", "CMLAB_PEER_CONNECT_MS=2000"}));
+  ASSERT_TRUE(peer.WaitFor("registered", 150)) << "the second handset did not register: " << peer.Progress();
+  StartRegistered(net, "cm_lab_call_text.pcap", PROCESS_SPC);
+  if (HasFatalFailure()) return;
+
+  Send(CAPI_CALL_SETUP_REQ, CallSetupReq({0x01, 0x20}), PROCESS_SPC, PROCESS_CMR);  // "1002"
+  auto ended = [this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_IND).empty(); };
+  ASSERT_TRUE(RunAnswering([&] { return ended() || !To(PROCESS_SPC, CAPI_CALL_CONNECT_ACTIVE_IND).empty(); },
+                           60 * kSecond))
+      << "neither connected nor cleared; the second handset: " << peer.Progress() << Trail();
+  if (ended() && peer.Progress().find("setup") == std::string::npos)
+    GTEST_SKIP() << "the BTS did not bring the call to the second handset: " << peer.Progress();
+  ASSERT_FALSE(ended()) << "cleared; the second handset: " << peer.Progress();
+  const u8 ti = To(PROCESS_SPC, CAPI_CALL_SETUP_CNF).at(0).body.at(0);
+  ASSERT_TRUE(RunAnswering([&] { return peer.Said("active"); }, 10 * kSecond)) << peer.Progress();
+
+  const std::string out = rrmlab::Vty(net, "msc", "subscriber msisdn 1002 sms sender msisdn 1001 send During the call");
+  ASSERT_EQ(out.find('%'), std::string::npos) << out;
+  // Texts held for 1002 before may have come with its registration: this
+  // one is the next "text". The caller clears a second after it was taken,
+  // long before the network would give up waiting for its acknowledgement.
+  auto taken = [&] {
+    size_t n = 0;
+    const std::string p = peer.Progress();
+    for (size_t at = 0; (at = p.find("peer: text;", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const size_t before = taken();
+  EXPECT_TRUE(RunAnswering([&] { return taken() > before || ended(); }, 20 * kSecond)) << peer.Progress();
+  hs().RunFor(kSecond);
+  EXPECT_FALSE(ended()) << "the call was lost" << Trail();
+
+  Send(CAPI_CALL_DISCONNECT_REQ, {ti, 0, 16, 0, 0, 0}, PROCESS_SPC, PROCESS_CMR);
+  ASSERT_TRUE(RunAnswering([this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond))
+      << Trail();
+  EXPECT_TRUE(RunAnswering([this] { return Released(2); }, 30 * kSecond)) << "channel not released" << Trail();
+  // Idle within seconds: the network, acknowledged, releases at once (it
+  // would wait some 40 s for an acknowledgement that did not come).
+  EXPECT_TRUE(peer.WaitFor("idle", 20)) << peer.Progress();
+  // The text's own CP-DATA comes in segments that the capture's reader
+  // does not join; the handset's acknowledgements are whole.
+  ExpectCapture(net, "cm_lab_peer.pcap",
+                {"U Paging Response", "D Setup", "U Connect", "U CP-ACK", "U RP-ACK (MS to Network)",
+                 "D Channel Release"},
+                {});
+}
+
 }  // namespace

@@ -6,7 +6,11 @@
 // the call is cleared or CMLAB_PEER_SECONDS have passed; with
 // CMLAB_PEER_DIAL it calls instead (below). Its progress goes to standard
 // output, one "peer: WORD" line each: registered, setup, alerting,
-// connecting, active, cleared, idle; or "peer: failed WHAT".
+// connecting, active, cleared, idle; or "peer: failed WHAT". Texts that
+// the network's centre holds for 1002 come whenever it has a connection
+// (with the registration, during or after a call): the test in the
+// message supervisor's place takes each ("peer: text"), as a handset that
+// stores it, so that the network gets its RP-ACK and releases the channel.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,8 +37,9 @@ u64 EnvMs(const char* name, u64 fallback) {
 
 class CmLabPeer : public mmlab::MmLab {
  protected:
-  // RR in idle after the call's channel is released, or lost when the
-  // release was missed on the air (then "link lost" first): "idle", or
+  // RR in idle after the call's channel is released, lost when the
+  // release was missed on the air (then "link lost" first), or aborted by
+  // MM when the network kept it past T3240: "idle", or
   // "failed idle: ..." with RR's state and what it told MM, so that a run
   // that never gets there says why.
   void SayIdle() {
@@ -46,15 +51,26 @@ class CmLabPeer : public mmlab::MmLab {
       const t_OperationDescriptor* state;
       const char* name;
     } kStates[] = {{s_rrm_Sel, "Sel"}, {s_rrm_Syn, "Syn"}, {s_rrm_Idl, "Idl"}, {s_rrm_Emi, "Emi"},
-                   {s_rrm_Cch, "Cch"}, {s_rrm_Wl3, "Wl3"}, {s_rrm_Es3, "Es3"}, {s_rrm_Ass, "Ass"},
-                   {s_rrm_Lro, "Lro"}, {s_rrm_Lrt, "Lrt"}, {s_rrm_Nro, "Nro"}, {s_rrm_Nrt, "Nrt"}};
+                   {s_rrm_Cch, "Cch"}, {s_rrm_Es0, "Es0"}, {s_rrm_Wl3, "Wl3"}, {s_rrm_Es3, "Es3"},
+                   {s_rrm_Ass, "Ass"}, {s_rrm_Lro, "Lro"}, {s_rrm_Lrt, "Lrt"}, {s_rrm_Nro, "Nro"},
+                   {s_rrm_Nrt, "Nrt"}};
     std::string state = "other";
     for (const auto& k : kStates)
       if (State() == k.state) state = k.name;
     Say("failed idle: RR state " + state + ", " + std::to_string(From(PROCESS_RR, RR_RELEASE_IND).size()) +
         " releases, " + std::to_string(From(PROCESS_RR, RR_ABORT_IND).size()) + " aborts, " +
+        std::to_string(From(PROCESS_RR, RR_ABORT_CNF).size()) + " aborts asked by MM, " +
         std::to_string(From(PROCESS_RR, RR_ESTABLISH_IND).size() + From(PROCESS_RR, RR_ESTABLISH_CNF).size()) +
-        " connections");
+        " connections, " + std::to_string(texts_taken) + " texts taken");
+  }
+  // A text received is taken (RP-ACK asked for), as the message supervisor
+  // answers once it has stored it.
+  void Answer() override {
+    MmLab::Answer();
+    for (const size_t n = To(PROCESS_SPM, CAPI_SMS_RECEIVE_IND).size(); texts_taken < n; ++texts_taken) {
+      Send(CAPI_SMS_RECEIVE_RSP, {0, 0, 0}, PROCESS_SPM, PROCESS_CMR);
+      Say("text");
+    }
   }
   void SetUp() override {
     MmLab::SetUp();
@@ -66,12 +82,14 @@ class CmLabPeer : public mmlab::MmLab {
     ASSERT_TRUE(net.Ready()) << net.Error();
     StartOn(net, "cm_lab_peer.pcap");
     if (HasFatalFailure()) return Say("failed start");
-    TakePlaces({PROCESS_SPC});
+    TakePlaces({PROCESS_SPC, PROCESS_SPM});
     const auto registered = Register();
     if (!registered) Say("failed registration");
     ASSERT_TRUE(registered) << Trail();
     Say("registered");
   }
+
+  size_t texts_taken = 0;
 };
 
 TEST_F(CmLabPeer, AnswersACall) {

@@ -179,11 +179,14 @@ class MmLab : public rrmlab::LabHandset {
       }
     }
   }
-  // Runs, answering for SIM access, until the condition holds.
+  // What the test answers while it runs: SIM access; a test in another
+  // process's place adds that process's answers.
+  virtual void Answer() { AnswerSim(); }
+  // Runs, answering, until the condition holds.
   bool RunAnswering(const std::function<bool()>& done, u64 max_ns) {
     return hs().RunUntil(
         [&] {
-          AnswerSim();
+          Answer();
           return done();
         },
         max_ns);
@@ -238,15 +241,16 @@ class MmLab : public rrmlab::LabHandset {
   }
   // RR in idle after the n-th release of a channel.
   bool Released(size_t n) const { return State() == s_rrm_Idl && From(PROCESS_RR, RR_RELEASE_IND).size() >= n; }
-  // RR idle, its last connection released or lost (or none opened): a
-  // channel release missed on the air ends in a radio-link failure, which
-  // RR reports as an abort.
+  // RR idle, its last connection released, lost or aborted by MM (or none
+  // opened): a channel release missed on the air ends in a radio-link
+  // failure, which RR reports as an abort; MM aborts the connection itself
+  // when the network has not released it within T3240, and RR confirms.
   bool Released() const {
     bool vl_Open = false;
     for (const Sent& s : sent) {
       if (s.from != PROCESS_RR || s.to != PROCESS_MM) continue;
       if (s.op == RR_ESTABLISH_CNF || s.op == RR_ESTABLISH_IND) vl_Open = true;
-      if (s.op == RR_RELEASE_IND || s.op == RR_ABORT_IND) vl_Open = false;
+      if (s.op == RR_RELEASE_IND || s.op == RR_ABORT_IND || s.op == RR_ABORT_CNF) vl_Open = false;
     }
     return !vl_Open && State() == s_rrm_Idl;
   }
