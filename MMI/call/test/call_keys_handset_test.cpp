@@ -109,8 +109,9 @@ class CallKeys : public handsetkeys::OnIdle {
     Type("1002");
     ConnectTyped();
   }
-  // SEND on the number typed, the network's set-up to connect.
-  void ConnectTyped() {
+  // SEND on the number typed, the network's set-up to connect; the key
+  // given (not SEND) is pressed while it rings at the far end.
+  void ConnectTyped(Key vp_WhileAlerting = Key::kSend) {
     ASSERT_TRUE(PressUntilSent(Key::kSend, PD_MM, MM_CM_SERVICE_REQUEST)) << "no CM SERVICE REQUEST";
     ASSERT_TRUE(Exchange({PD_MM, MM_CM_SERVICE_ACCEPT}, PD_CC, CC_SETUP)) << "no SETUP";
     handset->Inject([] {
@@ -118,6 +119,10 @@ class CallKeys : public handsetkeys::OnIdle {
       hostair_NetSend(0, 0, Cc(CC_ALERTING, true));
     });
     handset->RunFor(kSecond);
+    if (vp_WhileAlerting != Key::kSend) {
+      ASSERT_TRUE(Press(vp_WhileAlerting));
+      handset->RunFor(kSecond);
+    }
     ASSERT_TRUE(Exchange(Cc(CC_CONNECT, true), PD_CC, CC_CONNECT_ACK)) << "no CONNECT ACKNOWLEDGE";
     ASSERT_TRUE(handset->RunUntil([] { return cal4_3IsCallInState(CALL_ACTIVE_STATE); }, 5 * kSecond));
     handset->RunFor(kSecond);
@@ -847,8 +852,9 @@ void RecordDtmf(t_MsgHeader* m) {
 // stored digits go out 2.5 s and the leading pause of 3 s after the
 // connect, each tone 300 ms, 3 s for the second pause, on the air as START
 // and STOP DTMF with their digits; then the keys "1" and "#" in the call.
-// With the DTMF tones setting on, the key tones echoing all six decode as
-// those digits with sox and multimon-ng.
+// With the DTMF tones setting on and the in-call volume turned down in a
+// call before, the key tones echoing all six decode as those digits with
+// sox and multimon-ng.
 TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
   ASSERT_NO_FATAL_FAILURE(Boot());
   // Key tones as tones: Display/Sound settings (the grid's eighth item),
@@ -862,12 +868,14 @@ TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
   for (int i = 0; i < 3 && !Idle(2 * kSecond); ++i) Keys({"END"});
   ASSERT_TRUE(Idle());
   ASSERT_EQ(gv_keytone_alert, 2) << "key tones not chosen by keys";
-  handset->Inject([] {
-    // In-call volume 3 (bits 2 to 4 of the settings word): the echo's level
-    // (a fresh image holds the factory 4, and the volume keys act only in
-    // the call).
-    if (u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01)) rtk_PutBe32(p, (rtk_GetBe32(p) & ~(7u << 2)) | 3u << 2);
-  });
+  // In-call volume 3 (bits 2 to 4 of the settings word), the echo's level:
+  // a fresh image holds the factory 4; the volume key turns it down one
+  // step while the call rings at the far end.
+  const auto InCallVolume = [] {
+    const u8* p = hfd2_30ReadBlockNameInRamImage(0x0F01);
+    return p != nullptr ? static_cast<int>(rtk_GetBe32(p) >> 2 & 7) : -1;
+  };
+  ASSERT_EQ(InCallVolume(), 4) << "the factory in-call volume";
   std::vector<DtmfStamp> stamps;
   handset->Inject([&stamps] {
     g_DtmfStamps = &stamps;
@@ -886,7 +894,8 @@ TEST_F(CallKeys, StoredDigitsAndKeysGoAsDtmfAndTheirTonesDecode) {
   Type("34");
   handset->RunFor(kSecond / 2);
   ASSERT_STREQ(lk3_3ReadEditBuffer(), "1002P12P34");
-  ASSERT_NO_FATAL_FAILURE(ConnectTyped());
+  ASSERT_NO_FATAL_FAILURE(ConnectTyped(Key::kVolDown));
+  ASSERT_EQ(InCallVolume(), 3) << "the volume key while it rang";
   Bytes setup;
   Last(PD_CC, CC_SETUP, &setup);
   const Bytes called = {0x5E, 0x03, 0x81, 0x01, 0x20};  // 1002 alone

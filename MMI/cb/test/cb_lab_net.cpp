@@ -3,7 +3,8 @@
 // in the stored settings, listening to every channel asked in the MMI's
 // place (the keys of the Broadcast menu are the virtual cell's test's);
 // the BSC broadcasts a page for identifier 50, scope 0, "Hello area", and
-// the idle screen shows it and the viewer's text ends with "***End***".
+// the idle screen shows it and the viewer, opened by keys from the
+// received list, ends its text with "***End***".
 // tshark reads the pages from the handset's capture. (Two-page messages
 // are the virtual cell's test's.)
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 #include "cbint.h"
 #include "handsetlab.h"
+#include "harness.h"
+#include "lk5menu.h"
 #include "look.h"
 #include "rrmlab.h"
 #include "spb0int.h"
@@ -100,6 +103,24 @@ class CbLab : public handsetlab::LabHandset {
     const u8* c = reinterpret_cast<const u8*>(&choice);
     FromMmi(PROCESS_SPB, APPI_CB_ACTIVE_FILTER_REQ, Bytes(c + sizeof(t_MsgHeader), c + sizeof choice));
   }
+  void Keys(std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+      harness::Key key;
+      ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
+      ASSERT_TRUE(hs().PressAsPerson(key));
+      hs().RunFor(7 * kSecond / 10);
+    }
+  }
+  // The main grid, Messages, Broadcast, Read, Temporary: the received
+  // list; its first message opened in the viewer.
+  void ReadByKeys() {
+    ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_ZERO_S; }, 10 * kSecond)) << Trail();
+    Keys({"LSK", "5", "4"});
+    Keys({"SEND", "DOWN", "SEND"});
+    ASSERT_GE(MaxItemMenu, 1) << "the received list" << Trail();
+    Keys({"SEND"});
+    ASSERT_TRUE(hs().RunUntil([] { return gs_look.s_me.v_State == MCC_GETKEY_S; }, 5 * kSecond)) << "the viewer";
+  }
   bool AwaitIdleText(const std::string& text, u64 max_ns) {
     return hs().RunUntil(
         [text] {
@@ -121,8 +142,8 @@ TEST_F(CbLab, APageFromTheCellReachesTheIdleScreenAndTheViewerText) {
   ASSERT_TRUE(AwaitIdleText("Hello area", 90 * kSecond)) << Trail();
   hs().RunFor(2 * kSecond);
   EXPECT_EQ(hs().ExpectScreen(std::string(CB_GOLDEN_DIR) + "/cb-lab-idle-hello.png"), "");
-  hs().Inject([] { cb1_ShowReceived(0); });
-  hs().RunFor(kSecond / 10);
+  ReadByKeys();
+  if (HasFatalFailure()) return;
   EXPECT_STREQ(ga_CBMessageForDisplaying, "Hello area\n***End***");
 
 
@@ -158,14 +179,17 @@ TEST_F(CbLab, TwoPagesFromTheCellAreJoined) {
   }
   if (CbchBlocks(net, 20) == 0) GTEST_SKIP() << "the network sends no CBCH on virtual Um";
   ASSERT_TRUE(AwaitIdleText("New CB(51)", 120 * kSecond)) << Trail();
+  // Both pages kept (the cell repeats them), then read by keys.
   ASSERT_TRUE(hs().RunUntil(
       [] {
-        cb1_ShowReceived(0);
-        return std::string(ga_CBMessageForDisplaying).find("Second of two pages") != std::string::npos &&
-               std::string(ga_CBMessageForDisplaying).find("First of two pages") != std::string::npos;
+        u8 n = 0;
+        for (u8 i = 0; i < CB_RECV; ++i) n += gs_RecvCbMsg[i].v_Id == 51;
+        return n >= 2;
       },
       120 * kSecond))
-      << ga_CBMessageForDisplaying;
+      << Trail();
+  ReadByKeys();
+  if (HasFatalFailure()) return;
   EXPECT_STREQ(ga_CBMessageForDisplaying, "First of two pagesSecond of two pages\n***End***");
   const bool both = gs_RecvCbMsg[0].v_Id == 51 && gs_RecvCbMsg[1].v_Id == 51;
   EXPECT_TRUE(both);

@@ -88,8 +88,8 @@ TEST_F(ScreenLab, TheIdleScreenShowsTheNetworksNameTheDateAndTime) {
   hs().Inject([] {
     hostpmic_SetRtcCounter(1204545597);  // 3 March 2005 11:59:57 (chip year 2045)
     GreetingEndId = 3;                   // the power-on display is over
-    gv_idletext = 1;                     // idle texts at the top
   });
+  ASSERT_EQ(gv_idletext, 1) << "the idle texts at the top, the factory setting";
   ASSERT_TRUE(hs().RunUntil([] { return std::string(ga_TimeString) == "12:00"; }, 10 * kSecond))
       << "time: " << ga_TimeString;
   hs().RunFor(kSecond);
@@ -97,10 +97,7 @@ TEST_F(ScreenLab, TheIdleScreenShowsTheNetworksNameTheDateAndTime) {
   EXPECT_STREQ(ga_DateString, "Thu 03 Mar");
   EXPECT_EQ(hs().ExpectScreen(std::string(LK_GOLDEN_DIR) + "/handset-idle-netlab.png"), "");
   EXPECT_EQ(UnexpectedGd(), "");
-  hs().Inject([] {
-    gv_idletext = 0;
-    GreetingEndId = 0;
-  });
+  hs().Inject([] { GreetingEndId = 0; });
 }
 
 // A menu waits while the network registers and then loses its cell

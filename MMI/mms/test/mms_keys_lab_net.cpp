@@ -3,7 +3,9 @@
 // (card 1001) composes a picture, a subject and a page text, recipient
 // 1002, Send, and shows the sent result; B (card 1002) gets the push as an
 // SMS, its own MMS module retrieves the message (automatic reception),
-// alerts, and its inbox and viewer show it by keys; a second message, left
+// alerts, and its inbox and viewer show it by keys; each handset's server
+// URL and APN are typed by keys in its MMS settings (B's in a start of its
+// own before A sends); a second message, left
 // for manual reception, is retrieved from B's inbox by keys. Real time, the
 // test in the MMI's place for the registration's class switch only.
 #include <arpa/inet.h>
@@ -104,6 +106,8 @@ long StoredOctets(const std::string& log, const std::string& id) {
 
 class MmsKeysLab : public mmslab::MmsLab {
  protected:
+  // B's flash image across its two starts.
+  harness::ScratchImage b_image{"mmskeys_b"};
   void Keys(const std::vector<const char*>& keys) {
     for (const char* name : keys) {
       Key k;
@@ -126,7 +130,7 @@ class MmsKeysLab : public mmslab::MmsLab {
     ASSERT_TRUE(hs().PressAsPerson(k, 3 * kSecond / 2)) << c;
     hs().RunFor(kSecond);
   }
-  // A's first profile by keys, as a person sets it up: Messages, MMS
+  // The first profile by keys, as a person sets it up: Messages, MMS
   // settings, Profiles, Profile setting, the first profile; its server URL
   // "http://" + host:port and its APN "internet", each saved.
   void ProfileByKeys(const std::string& host_port) {
@@ -209,12 +213,25 @@ TEST_F(MmsKeysLab, AMessageWrittenByKeysOn1001IsRetrievedAndShownOn1002) {
   mmslab::Mmsc mmsc;
   ASSERT_TRUE(net.Ready()) << net.Error();
   ASSERT_TRUE(mmsc.Start(net)) << "the test MMSC did not start";
+  const std::string host_port = std::string(kServerHost) + ":" + std::to_string(mmsc.port);
+  // ---- B's profile by keys first, before a message waits for it (its
+  // module retrieves a push at once, as it registers); its flash image
+  // kept for its second start.
+  image_path = b_image.path();
+  ReadyHandset("1002", "001010000000002", "mmskeys_b0.pcap", mmsc, false);
+  if (HasFatalFailure()) return;
+  Idle();
+  if (HasFatalFailure()) return;
+  ProfileByKeys(host_port);
+  if (HasFatalFailure()) return;
+  TearDown();
+  seen.clear();
+  image_path.clear();
   // ---- A writes and sends
   ReadyHandset("1001", "001010000000001", "mmskeys_a.pcap", mmsc, false);
   if (HasFatalFailure()) return;
   Idle();
   if (HasFatalFailure()) return;
-  const std::string host_port = std::string(kServerHost) + ":" + std::to_string(mmsc.port);
   ProfileByKeys(host_port);
   if (HasFatalFailure()) return;
   InMmsTask(hs(), StorePicture, nullptr);
@@ -286,7 +303,8 @@ TEST_F(MmsKeysLab, AMessageWrittenByKeysOn1001IsRetrievedAndShownOn1002) {
   seen.clear();
 
   // ---- B: the push, its own retrieval, the alert, the message by keys
-  ReadyHandset("1002", "001010000000002", "mmskeys_b.pcap", mmsc);
+  image_path = b_image.path();
+  ReadyHandset("1002", "001010000000002", "mmskeys_b.pcap", mmsc, false);
   if (HasFatalFailure()) return;
   Idle();
   if (HasFatalFailure()) return;

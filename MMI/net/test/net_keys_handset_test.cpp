@@ -79,6 +79,22 @@ class NetKeys : public handsetkeys::OnIdle {
     for (int i = 0; i < vp_Item; ++i) ASSERT_TRUE(Press(Key::kDown));
     ASSERT_TRUE(Press(Key::kLsk));
   }
+  // From the factory band (the list's first line), the band of this line
+  // by keys: each question (the Americas warning, the restart) answered
+  // yes; up again on the idle screen after the restart.
+  void BandByKeys(u8 vp_Line) {
+    ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(1));
+    ASSERT_TRUE(InMenu());
+    for (int i = 0; i < vp_Line; ++i) ASSERT_TRUE(Press(Key::kDown));
+    ASSERT_TRUE(Press(Key::kLsk));
+    ASSERT_TRUE(Confirming()) << "the restart question";
+    for (int i = 0; i < 2 && Confirming(); ++i) ASSERT_TRUE(Press(Key::kLsk));
+    ASSERT_TRUE(AwaitSent(PROCESS_MMI, PROCESS_ENV, HARI_ENV_INIT_RESTART_REQ, 30 * kSecond));
+    ASSERT_TRUE(handset->RunUntil([] { return v_env_InitType == ENV_INIT_RESTART; }, 90 * kSecond));
+    ASSERT_TRUE(handset->RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 90 * kSecond));
+    ASSERT_TRUE(Idle());
+    handset->RunFor(5 * kSecond);
+  }
   bool Waiting() {
     return handset->RunUntil([] { return gs_look.s_me.v_State == MCC_USER_EVENT_WAIT_S; }, 10 * kSecond);
   }
@@ -339,8 +355,21 @@ TEST_F(NetKeys, BandsAreConfirmedStoredAndRestartTheHandset) {
     TearDown();
     seen.clear();
     ASSERT_NO_FATAL_FAILURE(BootOnThreeCells());
-    const u8 start = c.start;
-    handset->Inject([start] { net1_13BandSelection(start); });
+    ASSERT_EQ(net1_14CurrentBand(), 0) << "the factory 900/1800";
+    // Another band before: chosen by keys, the handset restarted on it.
+    if (c.start != 0) {
+      // The restart starts the firmware's RAM anew: the record of its
+      // messages is put back after it.
+      void (*const record)(t_MsgHeader*) = p_RtkProcessTracePoint2;
+      ASSERT_NO_FATAL_FAILURE(BandByKeys(c.start == 2 ? 4 : c.start));
+      ASSERT_EQ(net1_14CurrentBand(), c.start);
+      p_RtkProcessTracePoint2 = record;
+      seen.clear();
+    }
+    const u8 init_before = v_env_InitType;
+    if (c.start == 0) {
+      ASSERT_NE(init_before, ENV_INIT_RESTART);
+    }
     ASSERT_NO_FATAL_FAILURE(OpenNetworkServices(1));
     ASSERT_TRUE(InMenu());
     ASSERT_EQ(MaxItemMenu, 5);
@@ -385,7 +414,7 @@ TEST_F(NetKeys, BandsAreConfirmedStoredAndRestartTheHandset) {
     } else {
       handset->RunFor(3 * kSecond);
       EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_ENV, HARI_ENV_INIT_RESTART_REQ), nullptr);
-      EXPECT_NE(v_env_InitType, ENV_INIT_RESTART);
+      EXPECT_EQ(v_env_InitType, init_before) << "no restart since the band's own";
     }
     EXPECT_EQ(net1_14CurrentBand(), c.stored);
     EXPECT_EQ(Sent(PROCESS_MMI, PROCESS_ENV, MOBI_ENV_SWITCHOFF_REQ), nullptr);

@@ -47,12 +47,39 @@ constexpr u32 kMarch3At0905 = ((31 + 28 + 2) * 24 + 9) * 3600 + 5 * 60;
 
 class CallLogLab : public handsetlab::LabHandset {
  protected:
-  void Keys(std::initializer_list<const char*> keys) {
+  // Keys as a person presses them, a pause after each (none by default:
+  // a call's key is pressed as soon as it is seen).
+  void Keys(std::initializer_list<const char*> keys, u64 pause_ns = 0) {
     for (const char* k : keys) {
       harness::Key key;
       ASSERT_TRUE(harness::KeyByName(k, &key)) << k;
       ASSERT_TRUE(hs().PressAsPerson(key));
+      if (pause_ns != 0) hs().RunFor(pause_ns);
     }
+  }
+  bool AwaitState(u8 state, u64 max_ns = 10 * kSecond) {
+    return hs().RunUntil([state] { return gs_look.s_me.v_State == state; }, max_ns);
+  }
+  // The main menu's call log, "Delete all": every list marked ("All call
+  // records"), confirmed; a handset with no call logged says "Empty" at
+  // once. Back to the idle screen with END.
+  void EmptyTheLogsByKeys() {
+    ASSERT_TRUE(AwaitState(MCC_ZERO_S));
+    const u64 pace = 7 * kSecond / 10;
+    Keys({"LSK", "1"}, pace);
+    ASSERT_TRUE(AwaitState(MCC_NAVIG_S)) << Trail();
+    Keys({"4"}, pace);
+    ASSERT_TRUE(hs().RunUntil(
+        [] { return gs_look.s_me.v_State == MCC_REPORT_S || gs_look.s_me.v_State == MCC_NAVIG_S; }, 10 * kSecond));
+    if (gs_look.s_me.v_State != MCC_REPORT_S) {
+      Keys({"OK", "RSK"}, pace);
+      ASSERT_TRUE(AwaitState(MCC_CONFIRM_S)) << Trail();
+      Keys({"LSK"}, pace);  // Yes
+      ASSERT_TRUE(AwaitState(MCC_REPORT_S)) << Trail();
+    }
+    ASSERT_TRUE(AwaitState(MCC_NAVIG_S)) << "back on the call-log menu" << Trail();
+    Keys({"END"}, pace);
+    ASSERT_TRUE(AwaitState(MCC_ZERO_S)) << Trail();
   }
   size_t ToMmi(t_OperationType op) const { return Sent(kAny, PROCESS_MMI, op).size(); }
   // The clock at 09:05 again: each call is stamped within its minute.
@@ -120,7 +147,9 @@ TEST_F(CallLogLab, ReceivedMissedAndDialledCallsNameBobAndAPcReadsThem) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RunUntilRegistered(120 * kSecond)) << Trail();
   ASSERT_TRUE(hs().RunUntil([] { return AnimationTimerId == IDLE_ANIMATION; }, 60 * kSecond));
-  hs().Inject([] { dir_CallLogDelete(); });
+  EmptyTheLogsByKeys();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(dir7_CountTyped(DIR_CL_MISSED) + dir7_CountTyped(DIR_CL_RECEIVED) + dir7_CountTyped(DIR_CL_DIALLED), 0);
 
   {  // Answered with SEND, cleared by the caller 4 s later: received.
     cmlab::Peer peer;

@@ -157,6 +157,7 @@ class LabHandset : public ::testing::Test {
     card = std::make_unique<hostsim::SimCard>(std::move(profile));
     harness::Options o = rrmlab::Options(net, pcap);
     o.sim_card = card.get();
+    o.image_path = image_path;
     handset = std::make_unique<harness::Handset>(o);
     for (u8 p : watched) g_Watched.set(p);
     g_Seen = &seen;
@@ -172,6 +173,9 @@ class LabHandset : public ::testing::Test {
       p_RtkProcessTracePoint2 = Record;
     }
   }
+  // Set before Start: the flash image, kept for the next handset made on
+  // it (empty: a fresh image each time).
+  std::string image_path;
   harness::Handset& hs() { return *handset; }
   const harness::Handset& hs() const { return *handset; }
 
