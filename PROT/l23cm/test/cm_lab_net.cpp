@@ -329,9 +329,13 @@ TEST_F(CmLab, TextTo1002DuringACallIsTakenAndItsChannelReleased) {
   ASSERT_TRUE(RunAnswering([this] { return !To(PROCESS_SPC, CAPI_CALL_DISCONNECT_CNF).empty(); }, 30 * kSecond))
       << Trail();
   EXPECT_TRUE(RunAnswering([this] { return Released(2); }, 30 * kSecond)) << "channel not released" << Trail();
-  // Idle within seconds: the network, acknowledged, releases at once (it
-  // would wait some 40 s for an acknowledgement that did not come).
-  EXPECT_TRUE(peer.WaitFor("idle", 20)) << peer.Progress();
+  // Idle within seconds of the last text taken: the network, acknowledged,
+  // releases at once (it would wait some 40 s for an acknowledgement that
+  // did not come); texts still held for 1002 may follow on the channel.
+  bool idle = false;
+  for (size_t seen = taken(), round = 0; round < 8; ++round, seen = taken())
+    if ((idle = peer.WaitFor("idle", 20)) || taken() == seen) break;
+  EXPECT_TRUE(idle) << peer.Progress();
   // The text's own CP-DATA comes in segments that the capture's reader
   // does not join; the handset's acknowledgements are whole.
   ExpectCapture(net, "cm_lab_peer.pcap",

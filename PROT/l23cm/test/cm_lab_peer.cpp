@@ -42,8 +42,15 @@ class CmLabPeer : public mmlab::MmLab {
   // MM when the network kept it past T3240: "idle", or
   // "failed idle: ..." with RR's state and what it told MM, so that a run
   // that never gets there says why.
+  // Texts still held for 1002 follow one another on the same channel: the
+  // 30 s start again after each text taken (at most 8 times).
   void SayIdle() {
-    if (RunAnswering([this] { return Released(); }, 30 * kSecond)) {
+    bool idle = false;
+    for (int round = 0; round < 8; ++round) {
+      const size_t taken = texts_taken;
+      if ((idle = RunAnswering([this] { return Released(); }, 30 * kSecond)) || texts_taken == taken) break;
+    }
+    if (idle) {
       if (!From(PROCESS_RR, RR_ABORT_IND).empty()) Say("link lost");
       return Say("idle");
     }
