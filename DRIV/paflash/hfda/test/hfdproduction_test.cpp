@@ -109,8 +109,7 @@ TEST_P(FullSection, StartsAndRunsWithoutBlockingReport) {
   ASSERT_TRUE(h.PowerOn());
   ASSERT_TRUE(h.RunUntil(hfdtest_StoreStarted, 5'000 * kMs));
   h.RunFor(10'000 * kMs);
-  for (u32 i = gd; i < h.GdCount(); ++i)
-    if (h.Gd(i).v_Level == 1) ADD_FAILURE() << "blocking report 0x" << std::hex << h.Gd(i).v_Code;
+  for (u32 i = gd; i < h.GdCount(); ++i) EXPECT_NE(h.Gd(i).v_Level, DIN_GD_BLOCKING) << std::hex << h.Gd(i).v_Code;
   EXPECT_EQ(h.Resets(), 0u);
 }
 
